@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+namespace orvanta {
+
+// Compiled-in deployment settings and the process-wide active API base.
+class AppConfig
+{
+public:
+    static QStringList apiBaseUrls();
+    // The active base when one is set, else the primary.
+    static QString apiBaseUrl();
+    // Accepts only one of apiBaseUrls (trailing "/" ignored); anything else is dropped.
+    static void setActiveApiBaseUrl(const QString& url);
+    static QString hubBaseUrl();
+    static QString wordpressPluginDownloadUrl();
+    static QString androidDownloadUrl();
+    static QString windowsDownloadUrl();
+    static QString supportPhone();
+    static QUrl knowledgeBaseUri();
+    static QUrl supportWhatsAppUri();
+    static QString testOtpCode();
+
+    // Tests point the client at local backends; reset restores the build's values.
+    static void overrideForTesting(const QStringList& bases, const QString& supportPhone = {});
+    static void resetForTesting();
+};
+
+} // namespace orvanta

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/api/api_exception.h"
+#include "core/json.h"
+
+#include <QCoroTask>
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QNetworkAccessManager;
+
+namespace orvanta {
+
+class Prefs;
+class SecretStore;
+
+// Query parameters in the order they are sent.
+using Query = QList<std::pair<QString, QString>>;
+
+struct GetOptions
+{
+    std::optional<Query> query;
+    bool withStore = true;
+};
+
+struct MultipartOptions
+{
+    std::optional<QByteArray> bytes;
+    QString filePath;
+    QString filename; // for bytes; "upload.jpg" when empty
+    QList<std::pair<QString, QString>> fields;
+};
+
+// The one client of the backend API: bearer token and store header, hedged
+// failover between the configured bases, the answer decoded or thrown as
+// ApiException.
+class ApiClient final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ApiClient)
+
+public:
+    ApiClient(Prefs& prefs, SecretStore& secrets, QObject* parent = nullptr);
+    ~ApiClient() override;
+
+    const std::optional<QString>& token() const { return m_token; }
+    const std::optional<qint64>& storeId() const { return m_storeId; }
+
+    QCoro::Task<Json> get(QString path, GetOptions options = {});
+    QCoro::Task<Json> post(QString path, std::optional<Json> body = std::nullopt, bool withStore = true);
+    QCoro::Task<Json> patch(QString path, Json body, bool withStore = true);
+    QCoro::Task<Json> put(QString path, Json body);
+    QCoro::Task<Json> del(QString path, std::optional<Query> query = std::nullopt);
+    // Throws std::invalid_argument before any request when neither bytes nor a file path is given.
+    QCoro::Task<Json> postMultipart(QString path, QString fieldName, MultipartOptions options);
+    QCoro::Task<QByteArray> postBytes(QString path, Json body);
+    QCoro::Task<QByteArray> getBytes(QString path, std::optional<Query> query = std::nullopt);
+
+    QCoro::Task<> setToken(std::optional<QString> token);
+    QCoro::Task<> setStoreId(std::optional<qint64> storeId);
+    QCoro::Task<> clear();
+    // Token (secret store), store id and active base (preferences) from the last run.
+    QCoro::Task<> loadSession();
+
+    QNetworkAccessManager& network();
+
+    // The unreachable error's message.
+    static QString unreachableMessage();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    Prefs& m_prefs;
+    SecretStore& m_secrets;
+    std::optional<QString> m_token;
+    std::optional<qint64> m_storeId;
+};
+
+} // namespace orvanta

@@ -1,0 +1,11 @@
+#include "core/timings.h"
+
+namespace orvanta {
+
+AppTimings& AppTimings::current()
+{
+    static AppTimings timings;
+    return timings;
+}
+
+} // namespace orvanta

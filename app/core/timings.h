@@ -1,0 +1,36 @@
+#pragma once
+
+#include <chrono>
+
+namespace orvanta {
+
+// Every interval of the client in one place, so tests can shorten them.
+struct AppTimings
+{
+    std::chrono::milliseconds apiHedge{3000};
+    std::chrono::milliseconds apiAttemptLimit{12000};
+    std::chrono::milliseconds newOrderPoll{25000};
+    std::chrono::milliseconds updateCheck{1800 * 1000};
+    std::chrono::milliseconds otpResendCooldown{60 * 1000};
+
+    static AppTimings& current();
+};
+
+// Swaps in other timings for the life of a test.
+class ScopedTimings
+{
+public:
+    explicit ScopedTimings(const AppTimings& timings)
+        : m_saved(AppTimings::current())
+    {
+        AppTimings::current() = timings;
+    }
+    ~ScopedTimings() { AppTimings::current() = m_saved; }
+    ScopedTimings(const ScopedTimings&) = delete;
+    ScopedTimings& operator=(const ScopedTimings&) = delete;
+
+private:
+    AppTimings m_saved;
+};
+
+} // namespace orvanta

@@ -1,0 +1,287 @@
+#include "dev_server.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace orvanta::devserver {
+
+namespace {
+
+std::string lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+struct Script
+{
+    std::string method;
+    std::string path;
+    Reply reply;
+    int times;
+};
+
+struct Route
+{
+    std::string method;
+    std::regex pattern;
+    Handler handler;
+};
+
+} // namespace
+
+std::optional<std::string> RecordedRequest::header(const std::string& lowerName) const
+{
+    const auto it = headers.find(lowerName);
+    if (it == headers.end())
+        return std::nullopt;
+    return it->second;
+}
+
+std::optional<std::string> RecordedRequest::queryValue(const std::string& key) const
+{
+    const auto it = query.find(key);
+    if (it == query.end())
+        return std::nullopt;
+    return it->second;
+}
+
+Json RecordedRequest::json() const
+{
+    Json j = Json::parse(body, nullptr, false);
+    return j.is_discarded() ? Json() : j;
+}
+
+Reply Reply::json(const Json& body, int status)
+{
+    Reply r;
+    r.status = status;
+    r.body = body.dump();
+    return r;
+}
+
+Reply Reply::error(int status, const std::string& message)
+{
+    return json(Json{{"message", message}}, status);
+}
+
+Reply Reply::validation(const std::string& field, const std::string& message)
+{
+    return json(Json{{"message", message}, {"errors", Json{{field, Json::array({message})}}}}, 422);
+}
+
+struct DevServer::Impl
+{
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    std::vector<Script> scripts;
+    std::vector<Route> routes;
+    std::vector<RecordedRequest> requests;
+    std::mutex waitMutex;
+    std::condition_variable waitCv;
+    std::atomic<bool> stopping{false};
+};
+
+DevServer::DevServer()
+    : DevServer(Options{})
+{
+}
+
+DevServer::DevServer(Options options)
+    : d(std::make_unique<Impl>())
+    , m_options(std::move(options))
+{
+    if (m_options.seed) {
+        m_data = defaultSeedData(m_options);
+        registerSeedRoutes(*this);
+    }
+
+    auto handle = [this](const httplib::Request& req, httplib::Response& res) {
+        RecordedRequest rec;
+        rec.method = req.method;
+        rec.path = req.path;
+        if (rec.path.rfind("/api", 0) == 0)
+            rec.path = rec.path.substr(4);
+        if (rec.path.empty())
+            rec.path = "/";
+        for (const auto& [k, v] : req.params) {
+            rec.query.emplace(k, v);
+            rec.rawQuery += (rec.rawQuery.empty() ? "" : "&") + k + "=" + v;
+        }
+        for (const auto& [k, v] : req.headers)
+            rec.headers[lower(k)] = v;
+        rec.body = req.body;
+        rec.contentType = req.get_header_value("Content-Type");
+        for (const auto& [name, file] : req.files)
+            rec.parts.push_back({file.name, file.filename, file.content_type, file.content});
+
+        std::optional<Reply> reply;
+        {
+            std::lock_guard lock(m_mutex);
+            d->requests.push_back(rec);
+            for (auto it = d->scripts.begin(); it != d->scripts.end(); ++it) {
+                if ((it->method == "*" || it->method == rec.method) && it->path == rec.path) {
+                    reply = it->reply;
+                    if (it->times > 0 && --it->times == 0)
+                        d->scripts.erase(it);
+                    break;
+                }
+            }
+        }
+        if (!reply) {
+            std::smatch match;
+            for (const auto& route : d->routes) {
+                if (route.method != rec.method)
+                    continue;
+                if (std::regex_match(rec.path, match, route.pattern)) {
+                    try {
+                        reply = route.handler(rec, match);
+                    } catch (const std::exception& e) {
+                        reply = Reply::error(500, e.what());
+                    }
+                    break;
+                }
+            }
+        }
+        if (!reply)
+            reply = Reply::error(404, "Not found");
+
+        if (reply->delay.count() > 0) {
+            std::unique_lock lock(d->waitMutex);
+            d->waitCv.wait_for(lock, reply->delay, [this] { return d->stopping.load(); });
+        }
+        if (reply->drop) {
+            // Headers go out, then the connection closes without the body.
+            res.status = 200;
+            res.set_content_provider(
+                1024, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; });
+            return;
+        }
+        res.status = reply->status;
+        if (reply->contentType.empty()) {
+            res.body = reply->body;
+        } else {
+            res.set_content(reply->body, reply->contentType.c_str());
+        }
+    };
+
+    d->server.Get(".*", handle);
+    d->server.Post(".*", handle);
+    d->server.Put(".*", handle);
+    d->server.Patch(".*", handle);
+    d->server.Delete(".*", handle);
+}
+
+DevServer::~DevServer()
+{
+    stop();
+}
+
+int DevServer::start(int port)
+{
+    if (d->thread.joinable())
+        return d->port;
+    d->stopping = false;
+    if (port == 0)
+        d->port = d->server.bind_to_any_port("127.0.0.1");
+    else
+        d->port = d->server.bind_to_port("127.0.0.1", port) ? port : -1;
+    if (d->port <= 0)
+        return -1;
+    d->thread = std::thread([this] { d->server.listen_after_bind(); });
+    while (!d->server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return d->port;
+}
+
+void DevServer::stop()
+{
+    if (!d->thread.joinable())
+        return;
+    {
+        std::lock_guard lock(d->waitMutex);
+        d->stopping = true;
+    }
+    d->waitCv.notify_all();
+    d->server.stop();
+    d->thread.join();
+}
+
+int DevServer::port() const
+{
+    return d->port;
+}
+
+std::string DevServer::baseUrl() const
+{
+    return "http://127.0.0.1:" + std::to_string(d->port) + "/api";
+}
+
+void DevServer::script(const std::string& method, const std::string& path, Reply reply, int times)
+{
+    std::lock_guard lock(m_mutex);
+    // The newest script for a path wins.
+    d->scripts.insert(d->scripts.begin(), Script{method, path, std::move(reply), times});
+}
+
+void DevServer::clearScripts()
+{
+    std::lock_guard lock(m_mutex);
+    d->scripts.clear();
+}
+
+std::vector<RecordedRequest> DevServer::requests() const
+{
+    std::lock_guard lock(m_mutex);
+    return d->requests;
+}
+
+std::vector<RecordedRequest> DevServer::requestsTo(const std::string& path) const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<RecordedRequest> out;
+    for (const auto& r : d->requests)
+        if (r.path == path)
+            out.push_back(r);
+    return out;
+}
+
+void DevServer::clearRequests()
+{
+    std::lock_guard lock(m_mutex);
+    d->requests.clear();
+}
+
+void DevServer::route(const std::string& method, const std::string& pathRegex, Handler handler)
+{
+    d->routes.push_back(Route{method, std::regex(pathRegex), std::move(handler)});
+}
+
+int DevServer::deadPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    int port = 1;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+        socklen_t len = sizeof addr;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        port = ntohs(addr.sin_port);
+    }
+    ::close(fd);
+    return port;
+}
+
+} // namespace orvanta::devserver
