@@ -4,22 +4,70 @@
 #include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QCoreApplication>
+#include <QEventLoop>
 
 #include <chrono>
+#include <exception>
 #include <functional>
+#include <optional>
 
 namespace orvanta::test {
+
+namespace detail {
+
+// QCoro::waitFor never returns when the task throws; these catch instead.
+template<typename T>
+QCoro::Task<> drive(QCoro::Task<T> task, std::optional<T>* result, std::exception_ptr* error, bool* done,
+                    QEventLoop* loop)
+{
+    try {
+        result->emplace(co_await std::move(task));
+    } catch (...) {
+        *error = std::current_exception();
+    }
+    *done = true;
+    loop->quit();
+}
+
+inline QCoro::Task<> drive(QCoro::Task<> task, std::exception_ptr* error, bool* done, QEventLoop* loop)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        *error = std::current_exception();
+    }
+    *done = true;
+    loop->quit();
+}
+
+} // namespace detail
 
 // Runs a task to completion on a local event loop; exceptions propagate.
 template<typename T>
 T run(QCoro::Task<T>&& task)
 {
-    return QCoro::waitFor(std::move(task));
+    QEventLoop loop;
+    std::optional<T> result;
+    std::exception_ptr error;
+    bool done = false;
+    auto driver = detail::drive(std::move(task), &result, &error, &done, &loop);
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*result);
 }
 
 inline void run(QCoro::Task<>&& task)
 {
-    QCoro::waitFor(std::move(task));
+    QEventLoop loop;
+    std::exception_ptr error;
+    bool done = false;
+    auto driver = detail::drive(std::move(task), &error, &done, &loop);
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
 }
 
 // Spins the event loop until the predicate holds or the time runs out.

@@ -13,12 +13,15 @@
 #include <optional>
 #include <utility>
 
+class QHttpMultiPart;
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace orvanta {
 
 class Prefs;
 class SecretStore;
+struct HttpAnswer;
 
 // Query parameters in the order they are sent.
 using Query = QList<std::pair<QString, QString>>;
@@ -27,6 +30,9 @@ struct GetOptions
 {
     std::optional<Query> query;
     bool withStore = true;
+    // Sent as "X-Store-Id" in place of the held store id (with withStore), so a
+    // store can be loaded before it is selected.
+    std::optional<qint64> storeIdOverride;
 };
 
 struct MultipartOptions
@@ -74,7 +80,15 @@ public:
     static QString unreachableMessage();
 
 private:
+    struct Outgoing;
     struct Impl;
+
+    // The answer of the first base that answers, by the request's failover rules.
+    QCoro::Task<HttpAnswer> exchange(Outgoing out);
+    QNetworkReply* sendAttempt(const Outgoing& out, const QString& base);
+    static QHttpMultiPart* buildMultipart(const QString& fieldName, const MultipartOptions& options);
+    void rememberBase(const QString& base);
+
     std::unique_ptr<Impl> d;
     Prefs& m_prefs;
     SecretStore& m_secrets;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/json.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace orvanta {
+
+// One answer of the backend as it came off the wire.
+struct HttpAnswer
+{
+    int status = 0;
+    QByteArray contentType; // the Content-Type header; empty when absent
+    QByteArray body;
+};
+
+// Pure functions (no event loop, no application object), so that fuzzing and
+// benchmarks can drive them directly.
+
+// The payload of a JSON answer: null for an empty 2xx body. Any other status,
+// and any body that is not JSON, throws ApiException.
+Json decodeJsonAnswer(const HttpAnswer& answer);
+
+// The raw bytes of a file answer (a 2xx of a document content type); anything
+// else throws ApiException.
+QByteArray decodeFileAnswer(const HttpAnswer& answer);
+
+// "خطای سرور (503)" and the like.
+QString defaultErrorMessage(int status);
+
+} // namespace orvanta

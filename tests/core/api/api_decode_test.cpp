@@ -1,0 +1,205 @@
+#include "core/api/api_decode.h"
+#include "core/api/api_exception.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringEncoder>
+
+using namespace orvanta;
+
+namespace {
+
+const QByteArray kJsonType = "application/json; charset=utf-8";
+
+QString server(int status)
+{
+    return QStringLiteral("خطای سرور (%1)").arg(status);
+}
+
+// The ApiException a decode throws; fails the test when it returns instead.
+template<typename Decode>
+std::optional<ApiException> thrown(Decode decode, const HttpAnswer& answer)
+{
+    try {
+        decode(answer);
+    } catch (const ApiException& e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST(ApiDecodeTest, SuccessPayloads)
+{
+    struct Case { const char* name; QByteArray contentType; QByteArray body; Json expected; };
+    const Case cases[] = {
+        {"object", kJsonType, R"({"data":{"id":1}})", Json{{"data", Json{{"id", 1}}}}},
+        {"list", kJsonType, R"([1,"a"])", Json::array({1, "a"})},
+        {"empty body", kJsonType, "", Json()},
+        {"no content type", "", R"({"a":1})", Json{{"a", 1}}},
+        {"204-like", "text/plain", "", Json()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(decodeJsonAnswer({200, c.contentType, c.body}), c.expected) << c.name;
+    EXPECT_EQ(decodeJsonAnswer({204, {}, {}}), Json());
+}
+
+TEST(ApiDecodeTest, KeepsKeyOrderOfTheBody)
+{
+    const Json payload = decodeJsonAnswer({200, kJsonType, R"({"z":1,"a":2,"m":3})"});
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : payload.items())
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"z", "a", "m"}));
+}
+
+TEST(ApiDecodeTest, CharsetOfTheContentType)
+{
+    const QString persian = QStringLiteral("سفارش ثبت شد");
+    const QByteArray utf8Body = R"({"message":")" + persian.toUtf8() + R"("})";
+    const Json expected{{"message", persian.toStdString()}};
+
+    // JSON is UTF-8 unless the answer says otherwise.
+    EXPECT_EQ(decodeJsonAnswer({200, "application/json", utf8Body}), expected);
+    EXPECT_EQ(decodeJsonAnswer({200, "", utf8Body}), expected);
+    EXPECT_EQ(decodeJsonAnswer({200, "application/json; charset=\"UTF-8\"", utf8Body}), expected);
+    // An unknown charset falls back to UTF-8.
+    EXPECT_EQ(decodeJsonAnswer({200, "application/json; charset=x-unknown", utf8Body}), expected);
+
+    // A named charset is honoured.
+    const QByteArray latin1 = QByteArray(R"({"name":"caf)") + char(0xE9) + R"("})";
+    EXPECT_EQ(decodeJsonAnswer({200, "application/json; charset=ISO-8859-1", latin1}),
+              (Json{{"name", "caf\u00e9"}}));
+    QStringEncoder toUtf16(QStringConverter::Utf16LE);
+    const QByteArray utf16 = toUtf16(QString::fromUtf8(utf8Body));
+    EXPECT_EQ(decodeJsonAnswer({200, "application/json;charset=utf-16le", utf16}), expected);
+}
+
+TEST(ApiDecodeTest, ErrorMessages)
+{
+    struct Case { const char* name; int status; QByteArray body; QString message; };
+    const Case cases[] = {
+        {"message", 422, R"({"message":"نام الزامی است."})", QStringLiteral("نام الزامی است.")},
+        {"empty message kept", 400, R"({"message":""})", QString()},
+        {"message not a text", 400, R"({"message":5})", server(400)},
+        {"first error wins", 422,
+         R"({"message":"کلی","errors":{"phone":["اول","دوم"],"name":["سوم"]}})", QStringLiteral("اول")},
+        {"first field's list empty", 422, R"({"message":"کلی","errors":{"phone":[],"name":["سوم"]}})",
+         QStringLiteral("کلی")},
+        {"empty errors object", 422, R"({"errors":{}})", server(422)},
+        {"errors not an object", 422, R"({"message":"m","errors":["x"]})", QStringLiteral("m")},
+        {"error item not a text", 422, R"({"errors":{"qty":[3]}})", QStringLiteral("3")},
+        {"list body", 500, R"(["bad"])", server(500)},
+        {"text body", 500, R"("bad")", server(500)},
+        {"empty body", 404, "", server(404)},
+        {"null body", 404, "null", server(404)},
+    };
+    for (const auto& c : cases) {
+        const auto e = thrown(decodeJsonAnswer, {c.status, kJsonType, c.body});
+        ASSERT_TRUE(e) << c.name;
+        EXPECT_EQ(e->statusCode(), c.status) << c.name;
+        EXPECT_EQ(e->message(), c.message) << c.name;
+    }
+}
+
+TEST(ApiDecodeTest, BodiesThatAreNotJson)
+{
+    const QByteArray page = "<html><body>" + QByteArray(400, 'x') + "</body></html>";
+    struct Case { const char* name; int status; QByteArray body; QString message; };
+    const Case cases[] = {
+        // A proxy's page on a 2xx is a failure as well.
+        {"short text on 200", 200, "Bad Gateway", QStringLiteral("Bad Gateway")},
+        {"short text on 502", 502, "<h1>502</h1>", QStringLiteral("<h1>502</h1>")},
+        {"299 characters", 400, QByteArray(299, 'a'), QString(299, QLatin1Char('a'))},
+        {"300 characters", 400, QByteArray(300, 'a'), server(400)},
+        {"long page on 200", 200, page, server(200)},
+        {"truncated JSON", 200, R"({"data":[1,2)", QStringLiteral(R"({"data":[1,2)")},
+        // Characters, not bytes, are counted.
+        {"299 Persian letters", 500, QStringLiteral("خ").repeated(299).toUtf8(), QStringLiteral("خ").repeated(299)},
+    };
+    for (const auto& c : cases) {
+        const auto e = thrown(decodeJsonAnswer, {c.status, "text/html", c.body});
+        ASSERT_TRUE(e) << c.name;
+        EXPECT_EQ(e->statusCode(), c.status) << c.name;
+        EXPECT_EQ(e->message(), c.message) << c.name;
+    }
+}
+
+TEST(ApiDecodeTest, FileAnswersOfDocumentTypes)
+{
+    const QByteArray bytes("%PDF-1.7\n\x00\xff", 11);
+    for (const QByteArray type : {"application/pdf", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+                                  "application/vnd.ms-excel", "application/octet-stream", "Application/PDF"})
+        EXPECT_EQ(decodeFileAnswer({200, type, bytes}), bytes) << type.constData();
+}
+
+TEST(ApiDecodeTest, FileAnswerFailures)
+{
+    struct Case { const char* name; int status; QByteArray contentType; QByteArray body; QString message; };
+    const Case cases[] = {
+        {"200 with JSON message", 200, kJsonType, R"({"message":"گزارشی نیست"})", QStringLiteral("گزارشی نیست")},
+        {"200 with JSON, no message", 200, kJsonType, R"({"data":[]})", server(200)},
+        {"200 without content type", 200, "", "", server(200)},
+        {"validation error", 422, kJsonType, R"({"errors":{"from":["تاریخ نامعتبر"]}})",
+         QStringLiteral("تاریخ نامعتبر")},
+        {"pdf type on an error status", 500, "application/pdf", "%PDF", QStringLiteral("%PDF")},
+        {"plain text error", 403, "text/plain", "Forbidden", QStringLiteral("Forbidden")},
+        {"299 characters of text", 403, "text/plain", QByteArray(299, 'b'), QString(299, QLatin1Char('b'))},
+        {"300 characters of text", 403, "text/plain", QByteArray(300, 'b'), server(403)},
+        // Valid JSON that is not an object: its text is the message when short.
+        {"list body", 400, kJsonType, "[1,2]", QStringLiteral("[1,2]")},
+        {"empty body", 500, kJsonType, "", server(500)},
+    };
+    for (const auto& c : cases) {
+        const auto e = thrown(decodeFileAnswer, {c.status, c.contentType, c.body});
+        ASSERT_TRUE(e) << c.name;
+        EXPECT_EQ(e->statusCode(), c.status) << c.name;
+        EXPECT_EQ(e->message(), c.message) << c.name;
+    }
+}
+
+TEST(ApiDecodeTest, DeeplyNestedBodiesAreNotPayloads)
+{
+    const auto nested = [](int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); };
+    EXPECT_TRUE(decodeJsonAnswer({200, kJsonType, nested(500)}).is_array());
+
+    const auto tooDeep = thrown(decodeJsonAnswer, {200, kJsonType, nested(1000000)});
+    ASSERT_TRUE(tooDeep);
+    EXPECT_EQ(tooDeep->message(), server(200));
+    // The message of an error body prints its first error item.
+    const auto deepError =
+        thrown(decodeJsonAnswer, {422, kJsonType, R"({"errors":{"a":[)" + nested(1000000) + "]}}"});
+    ASSERT_TRUE(deepError);
+    EXPECT_EQ(deepError->message(), server(422));
+
+    // Brackets inside texts are not nesting.
+    const QByteArray text = R"({"a":"\")" + QByteArray(2000, '[') + R"("})";
+    EXPECT_EQ(decodeJsonAnswer({200, kJsonType, text})["a"].get<std::string>().size(), 2001u);
+}
+
+TEST(ApiDecodeTest, HostileBodiesOnlyEverThrowApiException)
+{
+    const QByteArray bodies[] = {
+        QByteArray("\xff\xfe\x00{", 4),
+        QByteArray(R"({"message":")") + char(0xC3) + R"("})",
+        QByteArray(100000, '['),
+        R"({"errors":{"a":[)" + QByteArray(5000, '[') + QByteArray(5000, ']') + "]}}",
+        "1e999999",
+        "\xef\xbb\xbf{\"a\":1}",
+    };
+    for (const QByteArray& body : bodies) {
+        for (int status : {200, 404, 503}) {
+            try {
+                decodeJsonAnswer({status, kJsonType, body});
+            } catch (const ApiException&) {
+            }
+            try {
+                decodeFileAnswer({status, "text/html; charset=utf-16", body});
+            } catch (const ApiException&) {
+            }
+        }
+    }
+    // A byte-order mark before JSON is not an error.
+    EXPECT_EQ(decodeJsonAnswer({200, kJsonType, "\xef\xbb\xbf{\"a\":1}"}), (Json{{"a", 1}}));
+}
