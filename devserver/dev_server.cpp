@@ -106,7 +106,8 @@ DevServer::DevServer(Options options)
         registerSeedRoutes(*this);
     }
 
-    auto handle = [this](const httplib::Request& req, httplib::Response& res) {
+    auto handle = [this](const httplib::Request& req, httplib::Response& res,
+                         std::vector<RecordedRequest::Part>* orderedParts = nullptr) {
         RecordedRequest rec;
         rec.method = req.method;
         rec.path = req.path;
@@ -122,6 +123,8 @@ DevServer::DevServer(Options options)
             rec.headers[lower(k)] = v;
         rec.body = req.body;
         rec.contentType = req.get_header_value("Content-Type");
+        if (orderedParts)
+            rec.parts = std::move(*orderedParts);
         for (const auto& [name, file] : req.files)
             rec.parts.push_back({file.name, file.filename, file.content_type, file.content});
 
@@ -175,11 +178,35 @@ DevServer::DevServer(Options options)
         }
     };
 
-    d->server.Get(".*", handle);
-    d->server.Post(".*", handle);
-    d->server.Put(".*", handle);
-    d->server.Patch(".*", handle);
-    d->server.Delete(".*", handle);
+    // Bodies are read here: req.files would sort a form's parts by name.
+    auto handleWithBody = [handle](const httplib::Request& req, httplib::Response& res,
+                                   const httplib::ContentReader& read) {
+        httplib::Request withBody = req;
+        std::vector<RecordedRequest::Part> parts;
+        if (req.is_multipart_form_data()) {
+            read(
+                [&](const httplib::MultipartFormData& file) {
+                    parts.push_back({file.name, file.filename, file.content_type, {}});
+                    return true;
+                },
+                [&](const char* data, size_t size) {
+                    parts.back().content.append(data, size);
+                    return true;
+                });
+        } else {
+            read([&](const char* data, size_t size) {
+                withBody.body.append(data, size);
+                return true;
+            });
+        }
+        handle(withBody, res, &parts);
+    };
+
+    d->server.Get(".*", [handle](const httplib::Request& req, httplib::Response& res) { handle(req, res); });
+    d->server.Post(".*", handleWithBody);
+    d->server.Put(".*", handleWithBody);
+    d->server.Patch(".*", handleWithBody);
+    d->server.Delete(".*", [handle](const httplib::Request& req, httplib::Response& res) { handle(req, res); });
 }
 
 DevServer::~DevServer()

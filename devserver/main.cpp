@@ -44,8 +44,10 @@ int main(int argc, char** argv)
     if (fallbackPort > 0 && fallback.start(fallbackPort) <= 0)
         std::cerr << "orvanta-devserver: fallback port " << fallbackPort << " is taken; serving the primary only\n";
 
+    // What the running server accepts, not what was asked for on the command line.
+    const auto& served = primary.options();
     std::cout << "orvanta-devserver listening on " << primary.baseUrl() << "\n"
-              << "sign in with phone " << options.loginPhone << " and code " << options.loginCode << std::endl;
+              << "sign in with phone " << served.loginPhone << " and code " << served.loginCode << std::endl;
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);

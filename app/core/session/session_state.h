@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/api/api_client.h"
+#include "core/json.h"
+#include "core/session/workspace_mode.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace orvanta {
+
+class Prefs;
+class SecretStore;
+
+// The signed-in user, the user's stores and the selected store, with the
+// operations that change them. Nobody is notified of changes: a screen that
+// changes the session rebuilds itself or calls the callback it was given.
+class SessionState final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SessionState)
+
+public:
+    SessionState(Prefs& prefs, SecretStore& secrets, QObject* parent = nullptr);
+    ~SessionState() override;
+
+    ApiClient& api() { return m_api; }
+    const ApiClient& api() const { return m_api; }
+
+    // The "user" object of the last answer that carried one; null when signed out.
+    const Json& user() const { return m_user; }
+    // The user's store records in the server's order (always an array).
+    const Json& stores() const { return m_stores; }
+    // The "data" of "/stores/current" for the selected store; null when none.
+    const Json& currentStore() const { return m_currentStore; }
+
+    bool isLoggedIn() const;
+    bool needsProfile() const;
+
+    static std::optional<qint64> readId(const Json& value) { return json::readId(value); }
+
+    // Restores the saved session at start. A 401 signs out; an unreachable
+    // backend keeps the token for the next run.
+    QCoro::Task<> bootstrap();
+    QCoro::Task<Json> otpConfig();
+    QCoro::Task<Json> sendOtp(QString phone);
+    QCoro::Task<> verifyOtp(QString phone, QString code, std::optional<QString> acceptedTermsVersion = std::nullopt);
+    // Loads the store and the user first and commits the new selection only
+    // when both arrived; on failure the previous selection stays as it was.
+    QCoro::Task<> selectStore(qint64 storeId);
+    // Keeps the current store when it is still the user's, else selects the
+    // first store that loads (the saved one first), else none.
+    QCoro::Task<> syncStoreSelection();
+    // Returns the whole answer; the new store becomes the current one.
+    QCoro::Task<Json> createStore(QString name, WorkspaceMode mode, std::optional<QString> referralCode = std::nullopt);
+    QCoro::Task<> setWorkspaceMode(WorkspaceMode mode);
+    QCoro::Task<> updateProfile(QString name);
+    // Signs out locally whatever the backend answers.
+    QCoro::Task<> logout();
+
+private:
+    bool hasStore(qint64 storeId) const;
+    void setUser(Json user);
+    void reset();
+
+    ApiClient m_api;
+    Json m_user;
+    Json m_stores = Json::array();
+    Json m_currentStore;
+};
+
+} // namespace orvanta

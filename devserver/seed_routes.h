@@ -1,0 +1,59 @@
+#pragma once
+
+// Shared pieces of the seeded routes. Every function here reads or changes
+// server.data(): call it with server.mutex() held.
+
+#include "dev_server.h"
+
+#include <optional>
+#include <string>
+
+namespace orvanta::devserver {
+
+void registerAuthRoutes(DevServer& server);
+void registerStoreRoutes(DevServer& server);
+void registerOrderRoutes(DevServer& server);
+void registerDownloadRoutes(DevServer& server);
+
+// The caller of a request: the signed-in user and, for store-scoped requests,
+// the store of "X-Store-Id" with the user's role in it. `denied` holds the
+// answer to send instead when the request may not go on.
+struct Caller
+{
+    Json* user = nullptr;
+    Json* store = nullptr;
+    std::string role;
+    std::optional<Reply> denied;
+
+    explicit operator bool() const { return !denied.has_value(); }
+};
+
+// 401 without a valid bearer token.
+Caller signedIn(DevServer& server, const RecordedRequest& request);
+// signedIn, then 400 without "X-Store-Id", 404 for an unknown store and 403
+// for a store the user is no member of.
+Caller inStore(DevServer& server, const RecordedRequest& request);
+
+// A new random bearer token for the user, valid until revoked.
+std::string issueToken(DevServer& server, long long userId);
+void revokeToken(DevServer& server, const std::string& token);
+std::optional<std::string> bearerToken(const RecordedRequest& request);
+
+Json* findUser(DevServer& server, long long id);
+Json* findUserByPhone(DevServer& server, const std::string& phone);
+Json* findStore(DevServer& server, long long id);
+// The user's role in the store, or nullopt for a non-member.
+std::optional<std::string> memberRole(const Json& store, long long userId);
+// One more than the largest "id" of the list (1 for an empty list).
+long long nextId(const Json& list);
+
+// The user as "/auth/me" returns it, with the list of the user's stores.
+Json userRecord(DevServer& server, const Json& user);
+// A store as "/stores/current" returns it for a member of the given role.
+Json currentStoreRecord(const Json& store, const std::string& role);
+
+std::optional<long long> idOf(const Json& value);
+std::string trimmed(const std::string& text);
+std::string nowIso();
+
+} // namespace orvanta::devserver
