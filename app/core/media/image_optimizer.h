@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace orvanta {
+
+// Prepares a picture for upload: upright (EXIF orientation applied), at most
+// maxLongSide pixels on its long side, flattened on white, encoded as JPEG.
+class ImageOptimizer final
+{
+public:
+    static constexpr int maxLongSide = 1600;
+    static constexpr int defaultQuality = 82;
+
+    // Empty input and bytes no decoder recognises come back unchanged, as does
+    // the input when the encoder produces nothing. A recognised picture that
+    // fails to decode throws std::runtime_error.
+    static QByteArray optimize(const QByteArray& bytes, int quality = defaultQuality);
+
+    ImageOptimizer() = delete;
+};
+
+} // namespace orvanta
