@@ -1,0 +1,167 @@
+#include "core/widgets/app_assets.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHash>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QSvgRenderer>
+
+namespace orvanta {
+
+namespace {
+
+QString& rootOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+QString styleFolder(AppAssets::IconStyle style)
+{
+    return style == AppAssets::IconStyle::Filled ? QStringLiteral("filled") : QStringLiteral("outlined");
+}
+
+// Renders an SVG tinted with one colour; the colour is applied by wrapping
+// the drawing in a group, which every Material icon inherits its fill from.
+class TintedSvgIconEngine final : public QIconEngine
+{
+public:
+    TintedSvgIconEngine(QByteArray svg, QColor color)
+        : m_svg(std::move(svg))
+        , m_color(std::move(color))
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
+    {
+        QColor color = m_color.isValid() ? m_color : QGuiApplication::palette().color(QPalette::WindowText);
+        if (mode == QIcon::Disabled)
+            color.setAlphaF(color.alphaF() * 0.38f);
+        QSvgRenderer renderer(tinted(color));
+        if (renderer.isValid())
+            renderer.render(painter, rect);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        QPixmap pm(size * scale);
+        pm.fill(Qt::transparent);
+        {
+            QPainter painter(&pm);
+            paint(&painter, QRect(QPoint(), pm.size()), mode, state);
+        }
+        pm.setDevicePixelRatio(scale);
+        return pm;
+    }
+
+    QIconEngine* clone() const override { return new TintedSvgIconEngine(m_svg, m_color); }
+    QString key() const override { return QStringLiteral("orvanta-tinted-svg"); }
+
+private:
+    QByteArray tinted(const QColor& color) const
+    {
+        QByteArray svg = m_svg;
+        const qsizetype open = svg.indexOf("<svg");
+        const qsizetype openEnd = open < 0 ? -1 : svg.indexOf('>', open);
+        const qsizetype close = svg.lastIndexOf("</svg>");
+        if (openEnd < 0 || close < openEnd)
+            return svg;
+        const QByteArray fill = color.name(QColor::HexRgb).toLatin1();
+        const QByteArray opacity = QByteArray::number(color.alphaF(), 'f', 3);
+        svg.insert(close, "</g>");
+        svg.insert(openEnd + 1, "<g fill=\"" + fill + "\" fill-opacity=\"" + opacity + "\">");
+        return svg;
+    }
+
+    QByteArray m_svg;
+    QColor m_color;
+};
+
+QByteArray readIcon(const QString& path)
+{
+    static QHash<QString, QByteArray> cache;
+    const auto it = cache.constFind(path);
+    if (it != cache.cend())
+        return *it;
+    QFile file(path);
+    const QByteArray svg = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    cache.insert(path, svg);
+    return svg;
+}
+
+} // namespace
+
+QString AppAssets::root()
+{
+    if (!rootOverride().isEmpty())
+        return rootOverride();
+    static const QString found = [] {
+        const QString dir = QCoreApplication::applicationDirPath();
+        // The program's data folder; tests run one level below the build root.
+        for (const QString& candidate : {dir + QStringLiteral("/data/assets"), dir + QStringLiteral("/assets"),
+                                         dir + QStringLiteral("/../data/assets")}) {
+            if (QDir(candidate).exists())
+                return QDir(candidate).canonicalPath();
+        }
+        return QString();
+    }();
+    return found;
+}
+
+void AppAssets::setRootForTesting(const QString& folder)
+{
+    rootOverride() = folder;
+}
+
+QStringList AppAssets::loadFonts()
+{
+    static QStringList loaded;
+    static bool done = false;
+    if (done || root().isEmpty())
+        return loaded;
+    done = true;
+    const QDir fonts(root() + QStringLiteral("/fonts"));
+    for (const QString& file : fonts.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files, QDir::Name)) {
+        const int id = QFontDatabase::addApplicationFont(fonts.filePath(file));
+        for (const QString& family : QFontDatabase::applicationFontFamilies(id)) {
+            if (!loaded.contains(family))
+                loaded.append(family);
+        }
+    }
+    return loaded;
+}
+
+QString AppAssets::iconPath(const QString& name, IconStyle style)
+{
+    // Material names are lower-case words joined by "_": anything else is not an icon.
+    static const QRegularExpression valid(QStringLiteral("^[a-z0-9_]+$"));
+    if (root().isEmpty() || !valid.match(name).hasMatch())
+        return {};
+    const QString path = QStringLiteral("%1/icons/%2/%3.svg").arg(root(), styleFolder(style), name);
+    return QFile::exists(path) ? path : QString();
+}
+
+QIcon AppAssets::icon(const QString& name, IconStyle style, const QColor& color)
+{
+    const QString path = iconPath(name, style);
+    if (path.isEmpty())
+        return {};
+    const QByteArray svg = readIcon(path);
+    if (svg.isEmpty())
+        return {};
+    return QIcon(new TintedSvgIconEngine(svg, color));
+}
+
+} // namespace orvanta

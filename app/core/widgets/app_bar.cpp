@@ -1,0 +1,92 @@
+#include "core/widgets/app_bar.h"
+
+#include "core/extensions/app_context.h"
+#include "core/widgets/app_assets.h"
+#include "core/widgets/navigator.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+namespace orvanta {
+
+AppBar::AppBar(const QString& title, QWidget* parent)
+    : QWidget(parent)
+    , m_layout(new QHBoxLayout(this))
+    , m_title(new QLabel(this))
+    , m_actions(new QHBoxLayout)
+{
+    setObjectName(QStringLiteral("appBar"));
+    setProperty("appBar", true);
+    setAttribute(Qt::WA_StyledBackground);
+    setFixedHeight(64);
+    m_layout->setContentsMargins(16, 0, 8, 0);
+    m_layout->setSpacing(8);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setText(title);
+    m_title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_title->setProperty("appBarTitle", true);
+    m_actions->setSpacing(4);
+    m_layout->addWidget(m_title, 1);
+    m_layout->addLayout(m_actions);
+}
+
+void AppBar::setTitle(const QString& title)
+{
+    m_title->setText(title);
+}
+
+QString AppBar::title() const
+{
+    return m_title->text();
+}
+
+QToolButton* AppBar::showBackButton(std::function<void()> onBack)
+{
+    m_onBack = std::move(onBack);
+    if (!m_back) {
+        m_back = new QToolButton(this);
+        m_back->setObjectName(QStringLiteral("appBarBack"));
+        m_back->setAutoRaise(true);
+        m_back->setIconSize(QSize(24, 24));
+        m_back->setToolTip(AppLocalizations::current().pick(QStringLiteral("بازگشت"), QStringLiteral("Back")));
+        connect(m_back, &QToolButton::clicked, this, [this] {
+            if (m_onBack) {
+                m_onBack();
+            } else if (Navigator* navigator = Navigator::of(this)) {
+                navigator->pop();
+            }
+        });
+        m_layout->setContentsMargins(4, 0, 8, 0);
+        m_layout->insertWidget(0, m_back);
+        updateBackIcon();
+    }
+    return m_back;
+}
+
+void AppBar::addActionWidget(QWidget* widget)
+{
+    m_actions->addWidget(widget);
+}
+
+void AppBar::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        updateBackIcon();
+}
+
+void AppBar::updateBackIcon()
+{
+    if (!m_back)
+        return;
+    // Back points towards the start edge.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    m_back->setIcon(AppAssets::icon(rtl ? QStringLiteral("arrow_forward") : QStringLiteral("arrow_back")));
+    if (m_back->icon().isNull())
+        m_back->setText(rtl ? QStringLiteral("→") : QStringLiteral("←"));
+}
+
+} // namespace orvanta

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
+
+namespace orvanta {
+
+// A page's top bar: an optional back button at the start, the title, and
+// action widgets at the end.
+class AppBar final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AppBar)
+
+public:
+    explicit AppBar(const QString& title = {}, QWidget* parent = nullptr);
+
+    void setTitle(const QString& title);
+    QString title() const;
+    QLabel* titleLabel() const { return m_title; }
+
+    // Shows the back button; without a callback it pops the page's navigator.
+    QToolButton* showBackButton(std::function<void()> onBack = {});
+    QToolButton* backButton() const { return m_back; }
+
+    void addActionWidget(QWidget* widget);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void updateBackIcon();
+
+    QHBoxLayout* m_layout;
+    QToolButton* m_back = nullptr;
+    QLabel* m_title;
+    QHBoxLayout* m_actions;
+    std::function<void()> m_onBack;
+};
+
+} // namespace orvanta

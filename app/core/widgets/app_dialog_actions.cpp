@@ -1,0 +1,82 @@
+#include "core/widgets/app_dialog_actions.h"
+
+#include "core/extensions/app_context.h"
+#include "core/widgets/close_sheet.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/progress_ring.h"
+
+#include <QEvent>
+#include <QPushButton>
+
+namespace orvanta {
+
+AppDialogActions::AppDialogActions(const QString& confirmLabel, std::function<void()> onConfirm,
+                                   const QString& cancelLabel, std::function<void()> onCancel, QWidget* parent)
+    : QWidget(parent)
+    , m_confirm(new QPushButton(confirmLabel, this))
+    , m_confirmLabel(confirmLabel)
+{
+    const AppContext& context = AppContext::of(parent);
+    m_cancel = new QPushButton(cancelLabel.isEmpty() ? context.l10n().pick(QStringLiteral("انصراف"), QStringLiteral("Cancel"))
+                                                     : cancelLabel,
+                               this);
+    m_confirm->setProperty("variant", QStringLiteral("filled"));
+    m_cancel->setProperty("variant", QStringLiteral("text"));
+    m_confirm->setDefault(true);
+
+    m_ring = new ProgressRing(18, 2, m_confirm);
+    m_ring->setColor(context.colors().onPrimary);
+    m_ring->hide();
+    m_confirm->installEventFilter(this);
+
+    if (onConfirm) {
+        connect(m_confirm, &QPushButton::clicked, this, [this, onConfirm = std::move(onConfirm)] {
+            if (!m_busy)
+                onConfirm();
+        });
+    }
+    connect(m_cancel, &QPushButton::clicked, this, [this, onCancel = std::move(onCancel)] {
+        if (onCancel)
+            onCancel();
+        else
+            closeSheet(this);
+    });
+
+    auto* layout = new FlowLayout(this, 8, 8);
+    layout->addWidget(m_confirm);
+    layout->addWidget(m_cancel);
+}
+
+void AppDialogActions::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    if (busy) {
+        // Keep the button's width so the row does not jump.
+        m_confirm->setMinimumWidth(m_confirm->sizeHint().width());
+        m_confirm->setText(QString());
+        centreRing();
+        m_ring->show();
+    } else {
+        m_ring->hide();
+    m_confirm->installEventFilter(this);
+        m_confirm->setText(m_confirmLabel);
+        m_confirm->setMinimumWidth(0);
+    }
+    m_confirm->setEnabled(!busy);
+}
+
+bool AppDialogActions::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_confirm && event->type() == QEvent::Resize)
+        centreRing();
+    return QWidget::eventFilter(watched, event);
+}
+
+void AppDialogActions::centreRing()
+{
+    m_ring->move((m_confirm->width() - m_ring->width()) / 2, (m_confirm->height() - m_ring->height()) / 2);
+}
+
+} // namespace orvanta

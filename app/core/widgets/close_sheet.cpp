@@ -1,0 +1,30 @@
+#include "core/widgets/close_sheet.h"
+
+#include "core/widgets/bottom_sheet.h"
+#include "core/widgets/sheet_dialog.h"
+
+namespace orvanta {
+
+bool closeSheet(QWidget* inside, QVariant result)
+{
+    for (QWidget* w = inside; w; w = w->parentWidget()) {
+        if (auto* sheet = qobject_cast<BottomSheet*>(w)) {
+            sheet->finish(std::move(result));
+            return true;
+        }
+        if (auto* dialog = qobject_cast<SheetDialog*>(w)) {
+            dialog->finish(std::move(result));
+            return true;
+        }
+        if (auto* dialog = qobject_cast<QDialog*>(w)) {
+            if (result.isValid())
+                dialog->accept();
+            else
+                dialog->reject();
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace orvanta

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/widgets/async_result.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVariant>
+
+namespace orvanta {
+
+// The root window's stack of routes. Each pushed page can be awaited for the
+// result it is popped with; a page that disappears any other way (deleted,
+// replaced, the navigator destroyed) gives an empty result.
+class Navigator final : public QStackedWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Navigator)
+
+public:
+    explicit Navigator(QWidget* parent = nullptr);
+    ~Navigator() override;
+
+    // The navigator of the root that holds a widget (nullptr when none).
+    static Navigator* of(const QWidget* widget);
+
+    // Replaces every route with one page (earlier awaiters get an empty result).
+    void setRoot(QWidget* page);
+    // Shows the page on top and completes with the result it is popped with.
+    QCoro::Task<QVariant> push(QWidget* page);
+    // Removes the top route unless it is the only one; the page is deleted later.
+    bool pop(QVariant result = {});
+    // Removes the page's route and every route above it (no-op for the bottom route).
+    bool popPage(QWidget* page, QVariant result = {});
+    void popUntilRoot();
+
+    bool canPop() const { return m_routes.size() > 1; }
+    int depth() const { return int(m_routes.size()); }
+    QWidget* currentPage() const;
+    bool isCurrent(const QWidget* page) const;
+
+signals:
+    void currentPageChanged(QWidget* page);
+
+private:
+    struct Route
+    {
+        QPointer<QWidget> page;
+        AsyncResult result;
+    };
+
+    void addRoute(QWidget* page, const AsyncResult& result);
+    void removeTop(QVariant result);
+    void onPageDestroyed(QObject* page);
+
+    QList<Route> m_routes;
+};
+
+} // namespace orvanta

@@ -1,0 +1,79 @@
+#include "core/widgets/sheet_dialog.h"
+
+#include "core/widgets/app_breakpoints.h"
+
+#include <QVBoxLayout>
+
+namespace orvanta {
+
+namespace {
+// Room kept between a dialog and its window's edges.
+constexpr QSize windowInset{80, 48};
+} // namespace
+
+SheetDialog::SheetDialog(QWidget* parent, QWidget* content, QSize maxSize, Sizing sizing)
+    : QDialog(parent)
+    , m_content(content)
+    , m_maxSize(maxSize)
+    , m_sizing(sizing)
+{
+    setObjectName(QStringLiteral("sheetDialog"));
+    setWindowModality(Qt::WindowModal);
+    if (content && !content->windowTitle().isEmpty())
+        setWindowTitle(content->windowTitle());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (content)
+        layout->addWidget(content);
+    setMaximumSize(maxSize);
+    fitToWindow();
+}
+
+SheetDialog::~SheetDialog()
+{
+    m_result.complete();
+}
+
+void SheetDialog::finish(QVariant result)
+{
+    if (m_result.isCompleted())
+        return;
+    m_pending = std::move(result);
+    done(m_pending.isValid() ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void SheetDialog::done(int code)
+{
+    QDialog::done(code);
+    if (m_result.isCompleted())
+        return;
+    m_result.complete(std::exchange(m_pending, {}));
+    deleteLater();
+}
+
+void SheetDialog::fitToWindow()
+{
+    QSize limit = m_maxSize;
+    if (const QWidget* window = AppBreakpoints::rootWindow(parentWidget()))
+        limit = limit.boundedTo(window->size() - windowInset).expandedTo(QSize(280, 200));
+    if (m_sizing == Sizing::Fill) {
+        resize(limit);
+        return;
+    }
+    const int width = limit.width();
+    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : layout()->totalSizeHint().height();
+    resize(width, qMin(height, limit.height()));
+}
+
+QCoro::Task<QVariant> showSheetDialog(QWidget* context, QWidget* content, QSize maxSize, SheetDialog::Sizing sizing)
+{
+    QWidget* parent = context ? context->window() : nullptr;
+    auto* dialog = new SheetDialog(parent, content, maxSize, sizing);
+    // Never exec(): the caller's coroutine waits while the event loop runs on.
+    dialog->open();
+    const AsyncResult result = dialog->result();
+    co_return co_await result;
+}
+
+} // namespace orvanta

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+
+class QTimer;
+class QWidget;
+
+namespace orvanta {
+
+// Short notices at the bottom of a root window, one at a time: a message
+// shown while another is up waits its turn instead of replacing it.
+class SnackBarHost final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SnackBarHost)
+
+public:
+    static constexpr std::chrono::milliseconds defaultDuration{4000};
+
+    struct Action
+    {
+        QString label;
+        std::function<void()> onPressed;
+    };
+
+    explicit SnackBarHost(QWidget* root);
+    ~SnackBarHost() override;
+
+    // The host of the root that holds the widget; without an app context,
+    // the one of the widget's own window (made on first use).
+    static SnackBarHost* of(QWidget* widget);
+
+    // Texts are shown as plain text. An action needs both a label and a callback.
+    void show(const QString& text, std::chrono::milliseconds duration = defaultDuration, Action action = {});
+    void hideCurrent();
+    // Drops the waiting messages (the one on screen stays).
+    void clearQueue();
+
+    QWidget* root() const { return m_root; }
+    QString lastShown() const { return m_lastShown; }
+    bool isShowing() const { return m_bar != nullptr; }
+    int queuedCount() const { return int(m_queue.size()); }
+    // The bar on screen, for tests (nullptr when none).
+    QWidget* currentBar() const { return m_bar; }
+
+signals:
+    void shown(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Message
+    {
+        QString text;
+        std::chrono::milliseconds duration;
+        Action action;
+    };
+
+    void showNext();
+    void place();
+
+    QPointer<QWidget> m_root;
+    QPointer<QWidget> m_bar;
+    QTimer* m_timer;
+    std::deque<Message> m_queue;
+    QString m_lastShown;
+};
+
+} // namespace orvanta

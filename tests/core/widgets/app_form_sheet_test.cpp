@@ -1,0 +1,140 @@
+#include "core/widgets/app_form_sheet.h"
+
+#include "core/widgets/app_sheet_actions.h"
+#include "core/widgets/bottom_sheet.h"
+#include "core/widgets/close_sheet.h"
+#include "core/widgets/sheet_dialog.h"
+#include "support/coro.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace orvanta;
+
+namespace {
+
+struct Root
+{
+    explicit Root(QSize size)
+    {
+        window.resize(size);
+        window.show();
+    }
+    QWidget window;
+};
+
+AppFormSheet* formWithBody(QLabel** body = nullptr)
+{
+    auto* label = new QLabel(QStringLiteral("فرم"));
+    if (body)
+        *body = label;
+    return new AppFormSheet(QStringLiteral("ویرایش"), label);
+}
+
+} // namespace
+
+TEST(AppFormSheetTest, CompactWindowGetsABottomSheetOf92PercentHeight)
+{
+    Root root(QSize(599, 800));
+    AppFormSheet* form = formWithBody();
+    auto task = showAppFormSheet(&root.window, form);
+    auto* sheet = root.window.findChild<BottomSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(root.window.findChild<SheetDialog*>(), nullptr);
+    EXPECT_EQ(sheet->panel()->height(), int(800 * 0.92));
+    EXPECT_EQ(sheet->panel()->width(), 599);
+    EXPECT_EQ(sheet->panel()->geometry().bottom(), 799);
+
+    // The window grows taller: the sheet keeps its share.
+    root.window.resize(599, 1000);
+    EXPECT_EQ(sheet->panel()->height(), 920);
+
+    ASSERT_TRUE(closeSheet(form, 42));
+    ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
+    EXPECT_EQ(test::run(std::move(task)).toInt(), 42);
+}
+
+TEST(AppFormSheetTest, ExpandedWindowGetsABoundedDialog)
+{
+    Root root(QSize(600, 900));
+    AppFormSheet* form = formWithBody();
+    auto task = showAppFormSheet(&root.window, form);
+    EXPECT_EQ(root.window.findChild<BottomSheet*>(), nullptr);
+    auto* dialog = root.window.findChild<SheetDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_LE(dialog->width(), 560);
+    EXPECT_LE(dialog->height(), 720);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("ویرایش"));
+
+    // The header's close button dismisses: the result is empty.
+    QTest::mouseClick(form->closeButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
+    EXPECT_FALSE(test::run(std::move(task)).isValid());
+}
+
+TEST(AppFormSheetTest, DismissingTheBottomSheetGivesNothing)
+{
+    Root root(QSize(400, 700));
+    auto task = showAppFormSheet(&root.window, formWithBody());
+    auto* sheet = root.window.findChild<BottomSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(200, 10)); // on the scrim above the panel
+    ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
+    EXPECT_FALSE(test::run(std::move(task)).isValid());
+}
+
+TEST(AppFormSheetTest, CloseActionLoadingAndLayout)
+{
+    int closes = 0;
+    QLabel* body = nullptr;
+    auto* label = new QLabel(QStringLiteral("body"));
+    body = label;
+    auto* footer = new QPushButton(QStringLiteral("ذخیره"));
+    AppFormSheet form(QStringLiteral("<i>title</i>"), body, footer, [&] { ++closes; }, true);
+    form.resize(500, 600);
+    form.show();
+    EXPECT_TRUE(form.isLoading());
+    EXPECT_FALSE(body->isVisible());
+    form.setLoading(false);
+    EXPECT_TRUE(body->isVisible());
+    EXPECT_EQ(form.titleLabel()->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(form.titleLabel()->alignment() & Qt::AlignRight);
+    EXPECT_TRUE(form.titleLabel()->alignment() & Qt::AlignAbsolute);
+    EXPECT_EQ(body->mapTo(form.scrollArea()->widget(), QPoint(0, 0)).x(), 20);
+    EXPECT_EQ(form.height() - footer->geometry().bottom() - 1, 16);
+    QTest::mouseClick(form.closeButton(), Qt::LeftButton);
+    EXPECT_EQ(closes, 1);
+}
+
+TEST(AppSheetActionsTest, StackedOnCompactRowAtTheEndOtherwise)
+{
+    QWidget window;
+    window.resize(500, 400);
+    auto* a = new QPushButton(QStringLiteral("انصراف"));
+    auto* b = new QPushButton(QStringLiteral("ذخیره"));
+    auto* actions = new AppSheetActions({a, b}); // placed later, as forms do
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(actions);
+    layout->addStretch(1);
+    window.show();
+    actions->layout()->activate();
+    EXPECT_TRUE(actions->isStacked());
+    EXPECT_EQ(a->width(), 500);
+    EXPECT_EQ(b->y() - a->geometry().bottom() - 1, 8);
+
+    window.resize(800, 400);
+    EXPECT_FALSE(actions->isStacked());
+    layout->activate();
+    actions->layout()->activate();
+    EXPECT_EQ(a->y(), b->y());
+    EXPECT_EQ(b->geometry().right(), 799); // aligned to the end (left to right here)
+    EXPECT_EQ(b->x() - a->geometry().right() - 1, 8);
+}

@@ -1,0 +1,58 @@
+#include "core/widgets/app_scaffold.h"
+
+#include "core/widgets/app_bar.h"
+#include "core/widgets/navigator.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace orvanta;
+
+TEST(AppScaffoldTest, StacksBarBodyAndBottomBarWithTheButtonAtTheEndCorner)
+{
+    auto* body = new QLabel(QStringLiteral("body"));
+    AppScaffold scaffold(body, new AppBar(QStringLiteral("<b>سفارش‌ها</b>")));
+    auto* bottom = new QWidget;
+    bottom->setFixedHeight(80);
+    scaffold.setBottomBar(bottom);
+    auto* fab = new QPushButton(QStringLiteral("+"));
+    fab->setFixedSize(56, 56);
+    scaffold.setFloatingActionButton(fab);
+    scaffold.resize(400, 700);
+    scaffold.show();
+
+    EXPECT_EQ(scaffold.appBar()->titleLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(scaffold.appBar()->height(), 64);
+    EXPECT_EQ(body->y(), 64);
+    EXPECT_EQ(bottom->geometry().bottom(), 699);
+    EXPECT_EQ(fab->geometry(), QRect(400 - 16 - 56, 700 - 80 - 16 - 56, 56, 56));
+
+    scaffold.setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(fab->x(), 16);
+
+    QPointer<QWidget> old = body;
+    scaffold.setBody(new QLabel(QStringLiteral("new")));
+    EXPECT_TRUE(old.isNull());
+}
+
+TEST(AppBarTest, BackButtonPopsTheNavigatorUnlessToldOtherwise)
+{
+    Navigator navigator;
+    navigator.setRoot(new QWidget);
+    auto* bar = new AppBar(QStringLiteral("جزئیات"));
+    auto* page = new AppScaffold(new QWidget, bar);
+    auto task = navigator.push(page);
+    navigator.show();
+    QTest::mouseClick(bar->showBackButton(), Qt::LeftButton);
+    EXPECT_EQ(navigator.depth(), 1);
+
+    int backs = 0;
+    AppBar custom(QStringLiteral("x"));
+    QTest::mouseClick(custom.showBackButton([&] { ++backs; }), Qt::LeftButton);
+    EXPECT_EQ(backs, 1);
+}
