@@ -1,0 +1,111 @@
+#include "core/update/app_update_gate.h"
+
+#include "core/timings.h"
+#include "core/update/app_update_service.h"
+
+#include <QCoroSignal>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QWidget>
+
+namespace orvanta {
+
+AppUpdateGate::AppUpdateGate(QWidget* root, Prefs& prefs, AppUpdateGateOptions options)
+    : QObject(root)
+    , m_root(root)
+    , m_prefs(prefs)
+    , m_options(std::move(options))
+{
+    m_lastState = QGuiApplication::applicationState();
+    m_wasActive = m_lastState == Qt::ApplicationActive;
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &AppUpdateGate::onApplicationStateChanged);
+
+    connect(&m_timer, &QTimer::timeout, this, &AppUpdateGate::startCheck);
+    m_timer.start(AppTimings::current().updateCheck);
+
+    if (root->isVisible()) {
+        m_firstFrameSeen = true;
+        QTimer::singleShot(0, this, &AppUpdateGate::startCheck);
+    } else {
+        root->installEventFilter(this);
+    }
+}
+
+AppUpdateGate::~AppUpdateGate() = default;
+
+AppUpdateService& AppUpdateGate::service()
+{
+    if (!m_service)
+        m_service = new AppUpdateService(m_prefs, m_options.installedVersion, m_options.installedBuild, this);
+    return *m_service;
+}
+
+bool AppUpdateGate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_root && event->type() == QEvent::Show && !m_firstFrameSeen) {
+        m_firstFrameSeen = true;
+        m_root->removeEventFilter(this);
+        // Queued behind the window's first paint.
+        QTimer::singleShot(0, this, &AppUpdateGate::startCheck);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void AppUpdateGate::onApplicationStateChanged(Qt::ApplicationState state)
+{
+    const bool resumed = state == Qt::ApplicationActive && m_lastState != Qt::ApplicationActive && m_wasActive;
+    m_lastState = state;
+    if (state == Qt::ApplicationActive)
+        m_wasActive = true;
+    if (resumed)
+        startCheck();
+}
+
+void AppUpdateGate::startCheck()
+{
+    // Failures end the check quietly; the next tick tries again.
+    check();
+}
+
+QCoro::Task<> AppUpdateGate::check()
+{
+    if (!m_root || m_checking)
+        co_return;
+    m_checking = true;
+    const QPointer<AppUpdateGate> self(this);
+    struct ClearMark
+    {
+        QPointer<AppUpdateGate> gate;
+        ~ClearMark()
+        {
+            if (gate)
+                gate->m_checking = false;
+        }
+    } clearMark{self};
+
+    const std::optional<AppUpdateInfo> info = co_await service().check();
+    if (!self || !m_root || !info)
+        co_return;
+    if (service().wasDismissed(*info))
+        co_return;
+    co_await showDialog(*info);
+}
+
+QCoro::Task<> AppUpdateGate::showDialog(AppUpdateInfo info)
+{
+    if (!m_root || m_dialog)
+        co_return;
+    auto* dialog = new AppUpdateDialog(std::move(info), &service(), m_root, m_options.opener);
+    m_dialog = dialog;
+    const QPointer<AppUpdateGate> self(this);
+    const QPointer<AppUpdateDialog> guard(dialog);
+    dialog->open();
+    // The signal arrives queued, so the dialog is deleted here, not on close.
+    co_await qCoro(dialog, &QDialog::finished);
+    if (guard)
+        guard->deleteLater();
+    if (self)
+        m_dialog = nullptr;
+}
+
+} // namespace orvanta
