@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIcon>
+#include <QList>
+#include <QPoint>
+
+#include <optional>
+
+class QWidget;
+
+// What the host needs from the operating system. Windows has its own
+// implementation; every other system uses the portable one.
+namespace orvanta::host::platform {
+
+// Output goes to the console the program was started from, when there is one.
+void attachConsole();
+
+void initializeCom();
+void uninitializeCom();
+
+// The program's arguments without its own name, as UTF-8 texts in order.
+QList<QByteArray> commandLineArguments(int argc, char** argv);
+
+// Dots per inch of the monitor nearest the point, relative to the host's logical pixels.
+qreal dpiNearestPoint(QPoint point);
+
+// The user's choice for apps, when the system tells it.
+std::optional<bool> appsUseLightTheme();
+void useDarkTitleBar(QWidget* window, bool dark);
+
+// The program's own icon (icon group 101 on Windows).
+QIcon applicationIcon();
+
+} // namespace orvanta::host::platform

@@ -1,0 +1,84 @@
+// The host's system calls where Windows is not the system: the process
+// already writes to its terminal, there is no COM, and arguments come from main().
+#include "platform.h"
+
+#include "app_icon.h"
+#include "arguments.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QPixmap>
+#include <QScreen>
+
+#include <limits>
+
+namespace orvanta::host::platform {
+
+namespace {
+constexpr qreal kDefaultDpi = 96.0;
+}
+
+void attachConsole()
+{
+}
+
+void initializeCom()
+{
+}
+
+void uninitializeCom()
+{
+}
+
+QList<QByteArray> commandLineArguments(int argc, char** argv)
+{
+    // Decoded from the locale's encoding, then through the same conversion as on Windows.
+    QList<std::u16string> utf16;
+    for (int i = 1; i < argc; ++i)
+        utf16.append(QString::fromLocal8Bit(argv[i]).toStdU16String());
+    return utf16ArgumentsToUtf8(utf16);
+}
+
+qreal dpiNearestPoint(QPoint point)
+{
+    QScreen* nearest = QGuiApplication::screenAt(point);
+    if (!nearest) {
+        qint64 best = std::numeric_limits<qint64>::max();
+        const auto screens = QGuiApplication::screens();
+        for (QScreen* screen : screens) {
+            const QRect area = screen->geometry();
+            const qint64 dx = qMax(qMax(area.left() - point.x(), point.x() - area.right()), 0);
+            const qint64 dy = qMax(qMax(area.top() - point.y(), point.y() - area.bottom()), 0);
+            if (dx * dx + dy * dy < best) {
+                best = dx * dx + dy * dy;
+                nearest = screen;
+            }
+        }
+    }
+    return nearest ? nearest->logicalDotsPerInch() : kDefaultDpi;
+}
+
+std::optional<bool> appsUseLightTheme()
+{
+    if (!qGuiApp)
+        return std::nullopt;
+    const QPalette palette = QGuiApplication::palette();
+    return palette.color(QPalette::Window).lightness() >= palette.color(QPalette::WindowText).lightness();
+}
+
+void useDarkTitleBar(QWidget* window, bool dark)
+{
+    // The window manager draws the title bar in its own theme.
+    Q_UNUSED(window);
+    Q_UNUSED(dark);
+}
+
+QIcon applicationIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 256})
+        icon.addPixmap(QPixmap::fromImage(drawAppIcon(size)));
+    return icon;
+}
+
+} // namespace orvanta::host::platform

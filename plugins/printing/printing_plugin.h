@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/engine.h"
+
+#include <QObject>
+#include <QRect>
+#include <QSizeF>
+
+namespace orvanta::plugins {
+
+inline constexpr char kPrintingChannel[] = "orvanta/printing";
+
+// Prints PDF documents the backend rendered, or hands a copy to the system's viewer.
+class PrintingPlugin final : public QObject
+{
+public:
+    explicit PrintingPlugin(QObject* parent = nullptr);
+
+    // Where a page of `pagePoints` goes on the printable area: as large as fits, aspect kept, centred.
+    static QRect fitPage(QSizeF pagePoints, const QRect& printable);
+    // Pixels for a page of `pagePoints` rendered at `dpi`.
+    static QSize renderSize(QSizeF pagePoints, int dpi);
+    // A file name for a shared copy: no folders, no characters file systems refuse, ending in ".pdf".
+    static QString shareFileName(const QString& name);
+    // Writes the copy into a new folder of its own under the temporary folder; empty on failure.
+    static QString writeShareCopy(const QByteArray& bytes, const QString& name);
+
+    // printPdf {bytes, name} → bool (false: the user cancelled); sharePdf {bytes, name} → bool
+    QCoro::Task<QVariant> handle(QString method, QVariant arguments);
+
+private:
+    QCoro::Task<QVariant> printPdf(QByteArray bytes, QString name);
+};
+
+} // namespace orvanta::plugins
+
+extern "C" void PrintingRegisterWithRegistrar(orvanta::engine::PluginRegistrar* registrar);

@@ -1,0 +1,90 @@
+#include "host/single_instance.h"
+
+#include "support/coro.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QSignalSpy>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace orvanta::host {
+namespace {
+
+QString uniqueName()
+{
+    return QStringLiteral("orvanta-test-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+}
+
+TEST(SingleInstance, SecondStartForwardsItsLinkToTheRunningOne)
+{
+    const QString name = uniqueName();
+    SingleInstance running(name);
+    ASSERT_TRUE(running.listen());
+    QSignalSpy received(&running, &SingleInstance::linkReceived);
+
+    SingleInstance second(name);
+    EXPECT_TRUE(second.forwardToRunning(QStringLiteral("orvanta://orders/12?note=سلام")));
+    ASSERT_TRUE(test::waitUntil([&] { return received.count() == 1; }));
+    EXPECT_EQ(received.first().first().toString(), QStringLiteral("orvanta://orders/12?note=سلام"));
+
+    // A start without a link still reaches the running program, to bring it forward.
+    EXPECT_TRUE(SingleInstance(name).forwardToRunning(QString()));
+    ASSERT_TRUE(test::waitUntil([&] { return received.count() == 2; }));
+    EXPECT_EQ(received.last().first().toString(), QString());
+}
+
+TEST(SingleInstance, FirstStartFindsNobodyAndListensItself)
+{
+    const QString name = uniqueName();
+    SingleInstance first(name);
+    EXPECT_FALSE(first.forwardToRunning(QStringLiteral("/orders"), std::chrono::milliseconds(200)));
+    EXPECT_TRUE(first.listen());
+
+    SingleInstance rival(name);
+    EXPECT_FALSE(rival.listen());
+    EXPECT_TRUE(first.isListening());
+}
+
+TEST(SingleInstance, ALineBreakCannotSplitOneLinkIntoTwo)
+{
+    const QString name = uniqueName();
+    SingleInstance running(name);
+    ASSERT_TRUE(running.listen());
+    QSignalSpy received(&running, &SingleInstance::linkReceived);
+    EXPECT_TRUE(SingleInstance(name).forwardToRunning(QStringLiteral("orvanta://a\n/b")));
+    ASSERT_TRUE(test::waitUntil([&] { return received.count() == 1; }));
+    test::spin(std::chrono::milliseconds(20));
+    EXPECT_EQ(received.count(), 1);
+    EXPECT_EQ(received.first().first().toString(), QStringLiteral("orvanta://a/b"));
+}
+
+#ifndef Q_OS_WIN
+TEST(SingleInstance, TakesOverASocketLeftByACrashedProgram)
+{
+    const QString name = uniqueName();
+    QLocalServer crashed;
+    ASSERT_TRUE(crashed.listen(name));
+    const QString socketPath = crashed.fullServerName();
+    // Closing removes the socket file; put a stale one back in its place.
+    crashed.close();
+    QFile stale(socketPath);
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+
+    SingleInstance next(name);
+    EXPECT_TRUE(next.listen());
+}
+#endif
+
+TEST(SingleInstance, DefaultNameIsStableAndOurs)
+{
+    EXPECT_EQ(SingleInstance::defaultServerName(), SingleInstance::defaultServerName());
+    EXPECT_TRUE(QFileInfo(SingleInstance::defaultServerName()).fileName().startsWith(QStringLiteral("orvanta-")));
+}
+
+} // namespace
+} // namespace orvanta::host
