@@ -6,6 +6,27 @@
 
 namespace orvanta {
 
+namespace {
+Prefs*& registered()
+{
+    static Prefs* prefs = nullptr;
+    return prefs;
+}
+} // namespace
+
+Prefs& Prefs::current()
+{
+    if (Prefs* prefs = registered())
+        return *prefs;
+    static MemoryPrefs fallback;
+    return fallback;
+}
+
+void Prefs::setCurrent(Prefs* prefs)
+{
+    registered() = prefs;
+}
+
 SettingsPrefs::SettingsPrefs()
     : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
                                              QStringLiteral("Orvanta"), QStringLiteral("orvanta")))

@@ -18,6 +18,11 @@ class Prefs
 public:
     virtual ~Prefs() = default;
 
+    // The app's store, registered by the root for code that has no screen
+    // (the sound switch, tour flags). Without a registration, an in-memory one.
+    static Prefs& current();
+    static void setCurrent(Prefs* prefs);
+
     virtual std::optional<QString> string(const QString& key) const = 0;
     virtual std::optional<qint64> integer(const QString& key) const = 0;
     virtual std::optional<bool> boolean(const QString& key) const = 0;

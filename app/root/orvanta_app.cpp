@@ -1,0 +1,150 @@
+#include "root/orvanta_app.h"
+
+#include "core/extensions/app_context.h"
+#include "core/prefs/prefs.h"
+#include "core/session/session_state.h"
+#include "core/update/app_update_gate.h"
+#include "core/widgets/app_loading.h"
+#include "core/widgets/app_logo.h"
+#include "core/widgets/navigator.h"
+#include "core/widgets/snack_bar_host.h"
+#include "features/auth/login_page.h"
+#include "features/shell/shell_page.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace orvanta {
+
+OrvantaApp::OrvantaApp(Prefs& prefs, SecretStore& secrets, QWidget* parent)
+    : QWidget(parent)
+    , m_prefs(prefs)
+    , m_secrets(secrets)
+    , m_theme(prefs)
+    , m_locale(prefs)
+    , m_context(new AppContext(this))
+    , m_navigator(new Navigator(this))
+{
+    setObjectName(QStringLiteral("orvantaApp"));
+    setWindowTitle(QStringLiteral("اروانتا"));
+    m_locale.registerAsCurrent();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_navigator);
+
+    AppContext::install(this, m_context);
+    m_context->setNavigator(m_navigator);
+    m_context->setSnackBars(new SnackBarHost(this));
+    m_updateGate = new AppUpdateGate(this, prefs);
+
+    // Both are quick reads of the preference store, done before the first
+    // frame so that the loading screen already has the saved theme and language.
+    try {
+        m_theme.load();
+        m_locale.load();
+    } catch (...) {
+        // A broken preference store leaves the defaults.
+    }
+    // Either controller changing rebuilds everything at once.
+    connect(&m_theme, &ThemeController::changed, this, &OrvantaApp::rebuild);
+    connect(&m_locale, &LocaleController::changed, this, &OrvantaApp::rebuild);
+
+    rebuild();
+    // The session restore starts once the loading screen is up.
+    QTimer::singleShot(0, this, [this] { boot(); });
+}
+
+OrvantaApp::~OrvantaApp()
+{
+    // Pages hold references to the session; they go first.
+    delete m_navigator;
+    m_navigator = nullptr;
+}
+
+QWidget* OrvantaApp::home() const
+{
+    return m_home;
+}
+
+void OrvantaApp::refresh()
+{
+    rebuild();
+}
+
+SessionState& OrvantaApp::ensureSession()
+{
+    if (!m_session) {
+        m_session = std::make_unique<SessionState>(m_prefs, m_secrets);
+        m_context->setSession(m_session.get());
+    }
+    return *m_session;
+}
+
+QCoro::Task<> OrvantaApp::boot()
+{
+    const QPointer<OrvantaApp> self(this);
+    try {
+        co_await ensureSession().bootstrap();
+    } catch (...) {
+        // Whatever failed (a broken preference or secret store included),
+        // booting ends and the sign-in page follows.
+    }
+    if (!self)
+        co_return;
+    m_booting = false;
+    rebuild();
+    emit booted();
+}
+
+void OrvantaApp::applyThemeAndDirection()
+{
+    const AppThemeData theme = m_theme.theme();
+    m_context->setTheme(theme);
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        theme.applyTo(*app);
+        app->setLayoutDirection(m_locale.textDirection());
+    }
+    setLayoutDirection(m_locale.textDirection());
+}
+
+QWidget* OrvantaApp::buildLoading()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("loadingPage"));
+    auto* column = new QVBoxLayout(page);
+    column->addStretch();
+    column->addWidget(AppLogo::icon(page), 0, Qt::AlignHCenter);
+    column->addSpacing(24);
+    const AppLocalizations& l10n = AppLocalizations::lookup(m_locale.languageCode());
+    column->addWidget(new AppLoading(l10n.pick(QStringLiteral("در حال بارگذاری…"), QStringLiteral("Loading…")), page));
+    column->addStretch();
+    return page;
+}
+
+void OrvantaApp::rebuild()
+{
+    applyThemeAndDirection();
+    int shellTab = 0;
+    if (auto* shell = qobject_cast<ShellPage*>(m_home.data()))
+        shellTab = shell->currentTab();
+
+    QWidget* page = nullptr;
+    if (m_booting) {
+        page = buildLoading();
+    } else if (m_session && m_session->isLoggedIn()) {
+        auto* shell = new ShellPage(*m_session, m_theme, m_locale, [this] { refresh(); });
+        shell->setCurrentTab(shellTab);
+        page = shell;
+    } else {
+        page = new LoginPage(ensureSession(), m_locale, [this] { refresh(); });
+    }
+    // The old home may be the caller (a sign-out button): it goes later.
+    m_home = page;
+    m_navigator->setRoot(page);
+    emit rebuilt();
+}
+
+} // namespace orvanta

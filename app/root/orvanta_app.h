@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/l10n/locale_controller.h"
+#include "core/theme/theme_controller.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+namespace orvanta {
+
+class AppContext;
+class AppUpdateGate;
+class Navigator;
+class Prefs;
+class SecretStore;
+class SessionState;
+
+// The root window content: owns what lives as long as the app (session and
+// backend client, theme and language controllers, navigator, snack bars,
+// update gate) and decides the home screen: loading while it boots, then the
+// sign-in page or the shell. A language or theme change rebuilds it all.
+class OrvantaApp final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OrvantaApp)
+
+public:
+    // The stores must outlive the root.
+    OrvantaApp(Prefs& prefs, SecretStore& secrets, QWidget* parent = nullptr);
+    ~OrvantaApp() override;
+
+    bool isBooting() const { return m_booting; }
+    // Null until boot creates it.
+    SessionState* session() const { return m_session.get(); }
+    ThemeController& themeController() { return m_theme; }
+    LocaleController& localeController() { return m_locale; }
+    Navigator& navigator() const { return *m_navigator; }
+    AppContext& context() const { return *m_context; }
+    AppUpdateGate* updateGate() const { return m_updateGate; }
+    // The page at the bottom of the navigator: loading, sign-in or shell.
+    QWidget* home() const;
+
+    // Picks the home screen again (after a sign-in, a sign-out or another
+    // change of the session); nothing else changes.
+    void refresh();
+
+signals:
+    void booted();
+    // Emitted after every rebuild of the home screen.
+    void rebuilt();
+
+private:
+    QCoro::Task<> boot();
+    SessionState& ensureSession();
+    void applyThemeAndDirection();
+    void rebuild();
+    QWidget* buildLoading();
+
+    Prefs& m_prefs;
+    SecretStore& m_secrets;
+    bool m_booting = true;
+    ThemeController m_theme;
+    LocaleController m_locale;
+    std::unique_ptr<SessionState> m_session;
+    AppContext* m_context;
+    Navigator* m_navigator;
+    AppUpdateGate* m_updateGate = nullptr;
+    QPointer<QWidget> m_home;
+};
+
+} // namespace orvanta
