@@ -1,5 +1,9 @@
 #include "core/widgets/navigator.h"
 
+#include "core/widgets/bottom_sheet.h"
+
+#include <QApplication>
+
 #include "core/extensions/app_context.h"
 
 namespace orvanta {
@@ -78,6 +82,24 @@ QWidget* Navigator::currentPage() const
 bool Navigator::isCurrent(const QWidget* page) const
 {
     return page && currentPage() == page;
+}
+
+bool Navigator::isRouteCurrent(const QWidget* widget)
+{
+    if (!widget)
+        return false;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != widget->window())
+        return false;
+    for (const BottomSheet* sheet : widget->window()->findChildren<BottomSheet*>()) {
+        if (!sheet->isFinished() && !sheet->isAncestorOf(widget))
+            return false;
+    }
+    // The route is the navigator's child that holds the widget.
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (const auto* navigator = qobject_cast<const Navigator*>(w->parentWidget()))
+            return navigator->isCurrent(w);
+    }
+    return true;
 }
 
 void Navigator::addRoute(QWidget* page, const AsyncResult& result)

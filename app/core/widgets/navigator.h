@@ -40,6 +40,11 @@ public:
     QWidget* currentPage() const;
     bool isCurrent(const QWidget* page) const;
 
+    // Whether nothing covers the widget: its route is the top one of its
+    // navigator (when it has one), and no modal dialog or bottom sheet is
+    // open over its window. Polls pause while this is false.
+    static bool isRouteCurrent(const QWidget* widget);
+
 signals:
     void currentPageChanged(QWidget* page);
 

@@ -1,0 +1,136 @@
+#include "core/orders/new_order_alert.h"
+
+#include "core/api/api_exception.h"
+#include "core/json.h"
+#include "core/orders/order_alert_prefs.h"
+#include "core/session/session_state.h"
+#include "core/timings.h"
+#include "core/widgets/navigator.h"
+#include "core/widgets/snack_bar_host.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <chrono>
+
+namespace orvanta {
+
+namespace {
+
+QString cursorPath()
+{
+    return QStringLiteral("/orders/cursor");
+}
+
+// Missing or null counts as 0; a real number is cut to an integer.
+qint64 latestIdOf(const Json& answer)
+{
+    if (!answer.is_object())
+        return 0;
+    return json::readId(answer.value("latest_id", Json())).value_or(0);
+}
+
+} // namespace
+
+NewOrderAlert::NewOrderAlert(QWidget* host, SessionState& session, std::function<void()> onNewOrderDetected)
+    : QObject(host)
+    , m_host(host)
+    , m_session(session)
+    , m_onNewOrderDetected(std::move(onNewOrderDetected))
+{
+    connect(&m_timer, &QTimer::timeout, this, [this] { checkForNewOrders(); });
+}
+
+NewOrderAlert::~NewOrderAlert() = default;
+
+void NewOrderAlert::start()
+{
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &NewOrderAlert::onApplicationStateChanged,
+            Qt::UniqueConnection);
+    syncLatestId();
+    m_timer.start(AppTimings::current().newOrderPoll);
+}
+
+void NewOrderAlert::resetCursor()
+{
+    m_latestId.reset();
+    m_cursorStore.reset();
+    ++m_generation;
+    syncLatestId();
+}
+
+void NewOrderAlert::stop()
+{
+    disconnect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &NewOrderAlert::onApplicationStateChanged);
+    m_timer.stop();
+    ++m_generation;
+}
+
+void NewOrderAlert::onApplicationStateChanged(Qt::ApplicationState state)
+{
+    m_appState = state;
+    if (state == Qt::ApplicationActive)
+        checkForNewOrders();
+}
+
+QCoro::Task<> NewOrderAlert::syncLatestId()
+{
+    const QPointer<NewOrderAlert> self(this);
+    const quint64 generation = m_generation;
+    const std::optional<qint64> store = m_session.api().storeId();
+    try {
+        const Json answer = co_await m_session.api().get(cursorPath());
+        if (!self || !m_host || generation != m_generation || m_session.api().storeId() != store)
+            co_return;
+        m_latestId = latestIdOf(answer);
+        m_cursorStore = store;
+    } catch (const ApiException&) {
+        // The known id stays; the next check learns it.
+    }
+}
+
+QCoro::Task<> NewOrderAlert::checkForNewOrders()
+{
+    if (!m_host || m_checking || m_appState != Qt::ApplicationActive || !Navigator::isRouteCurrent(m_host))
+        co_return;
+    const QPointer<NewOrderAlert> self(this);
+    const quint64 generation = m_generation;
+    const std::optional<qint64> store = m_session.api().storeId();
+    m_checking = true;
+    Json answer;
+    try {
+        answer = co_await m_session.api().get(cursorPath());
+    } catch (const ApiException&) {
+        if (self)
+            m_checking = false;
+        co_return;
+    } catch (...) {
+        if (self)
+            m_checking = false;
+        throw;
+    }
+    if (!self)
+        co_return;
+    m_checking = false;
+    // An answer read for a store that is no longer selected says nothing
+    // about the current one.
+    if (!m_host || generation != m_generation || m_session.api().storeId() != store)
+        co_return;
+
+    const qint64 latest = latestIdOf(answer);
+    const std::optional<qint64> previous = m_cursorStore == store ? m_latestId : std::nullopt;
+    m_latestId = latest;
+    m_cursorStore = store;
+    if (!previous || latest <= *previous)
+        co_return;
+
+    if (m_onNewOrderDetected)
+        m_onNewOrderDetected();
+    OrderAlertPrefs::playNewOrderSound();
+    if (m_host) {
+        if (SnackBarHost* host = SnackBarHost::of(m_host))
+            host->show(noticeText(), std::chrono::seconds(2));
+    }
+}
+
+} // namespace orvanta

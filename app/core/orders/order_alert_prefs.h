@@ -1,0 +1,26 @@
+#pragma once
+
+namespace orvanta {
+
+// The user's switch for the new-order sound, shared by every page that
+// alerts (cached for the life of the process), backed by the preference
+// "orders_new_order_sound" (true when missing).
+class OrderAlertPrefs final
+{
+public:
+    static constexpr auto prefKey = "orders_new_order_sound";
+
+    // Failures of the preference store reach the caller.
+    static bool isSoundEnabled();
+    static void setSoundEnabled(bool enabled);
+    // Plays the system alert sound when the switch is on; a failure to play is ignored.
+    static void playNewOrderSound();
+
+    // Tests count sounds instead of hearing them, and start from an empty cache.
+    static void setSoundPlayerForTesting(void (*player)());
+    static void resetCacheForTesting();
+
+    OrderAlertPrefs() = delete;
+};
+
+} // namespace orvanta
