@@ -17,6 +17,21 @@
 
 namespace orvanta {
 
+QWidget* buildLoadingScreen(bool fa)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("loadingPage"));
+    auto* loading = new AppLoading(fa ? QStringLiteral("در حال بارگذاری…") : QStringLiteral("Loading…"), page);
+    loading->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto* column = new QVBoxLayout(page);
+    column->addStretch();
+    column->addWidget(AppLogo::icon(page), 0, Qt::AlignHCenter);
+    column->addSpacing(24);
+    column->addWidget(loading);
+    column->addStretch();
+    return page;
+}
+
 OrvantaApp::OrvantaApp(Prefs& prefs, SecretStore& secrets, QWidget* parent)
     : QWidget(parent)
     , m_prefs(prefs)
@@ -110,20 +125,6 @@ void OrvantaApp::applyThemeAndDirection()
     setLayoutDirection(m_locale.textDirection());
 }
 
-QWidget* OrvantaApp::buildLoading()
-{
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("loadingPage"));
-    auto* column = new QVBoxLayout(page);
-    column->addStretch();
-    column->addWidget(AppLogo::icon(page), 0, Qt::AlignHCenter);
-    column->addSpacing(24);
-    const AppLocalizations& l10n = AppLocalizations::lookup(m_locale.languageCode());
-    column->addWidget(new AppLoading(l10n.pick(QStringLiteral("در حال بارگذاری…"), QStringLiteral("Loading…")), page));
-    column->addStretch();
-    return page;
-}
-
 void OrvantaApp::rebuild()
 {
     applyThemeAndDirection();
@@ -133,7 +134,7 @@ void OrvantaApp::rebuild()
 
     QWidget* page = nullptr;
     if (m_booting) {
-        page = buildLoading();
+        page = buildLoadingScreen(m_locale.isFa());
     } else if (m_session && m_session->isLoggedIn()) {
         auto* shell = new ShellPage(*m_session, m_theme, m_locale, [this] { refresh(); });
         shell->setCurrentTab(shellTab);

@@ -18,6 +18,9 @@ class Prefs;
 class SecretStore;
 class SessionState;
 
+// The loading screen: the logo over a progress ring and "Loading…", centred.
+QWidget* buildLoadingScreen(bool fa);
+
 // The root window content: owns what lives as long as the app (session and
 // backend client, theme and language controllers, navigator, snack bars,
 // update gate) and decides the home screen: loading while it boots, then the
@@ -57,7 +60,6 @@ private:
     SessionState& ensureSession();
     void applyThemeAndDirection();
     void rebuild();
-    QWidget* buildLoading();
 
     Prefs& m_prefs;
     SecretStore& m_secrets;
