@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/app_bar.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -7,7 +9,6 @@ class QVBoxLayout;
 
 namespace orvanta {
 
-class AppBar;
 
 // The standard page frame: app bar, body, bottom bar, all optional but the
 // body, and a floating action button over the body's bottom end corner.
