@@ -1,10 +1,14 @@
 // orvanta-devserver: the local backend for the demo and for trying pages by hand.
 #include "dev_server.h"
+#include "seed_routes.h"
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -17,6 +21,7 @@ int main(int argc, char** argv)
 {
     int port = 8787;
     int fallbackPort = 8788;
+    int newOrderEvery = 0;
     orvanta::devserver::DevServer::Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -27,8 +32,10 @@ int main(int argc, char** argv)
             fallbackPort = std::atoi(next().c_str());
         else if (arg == "--data")
             options.dataDir = next();
+        else if (arg == "--new-order-every")
+            newOrderEvery = std::atoi(next().c_str());
         else if (arg == "--help" || arg == "-h") {
-            std::cout << "usage: orvanta-devserver [--port N] [--fallback-port N] [--data DIR]\n";
+            std::cout << "usage: orvanta-devserver [--port N] [--fallback-port N] [--data DIR] [--new-order-every SECONDS]\n";
             return 0;
         }
     }
@@ -49,9 +56,39 @@ int main(int argc, char** argv)
     std::cout << "orvanta-devserver listening on " << primary.baseUrl() << "\n"
               << "sign in with phone " << served.loginPhone << " and code " << served.loginCode << std::endl;
 
+    // New orders while the demo runs, so the new-order alert can be seen:
+    // both servers get the same order, as they share one store in the demo.
+    std::mutex addLock;
+    auto addOrder = [&](long long storeId) {
+        std::lock_guard lock(addLock);
+        const auto order = orvanta::devserver::addGeneratedOrder(primary, storeId);
+        if (fallbackPort > 0)
+            orvanta::devserver::addGeneratedOrder(fallback, storeId);
+        std::cout << "new order #" << order.value("id", 0LL) << " for store " << storeId << std::endl;
+    };
+    std::cout << "press Enter to add an order to store 1 (type 2 and Enter for store 2)";
+    if (newOrderEvery > 0)
+        std::cout << "; adding one to store 1 every " << newOrderEvery << " s";
+    std::cout << std::endl;
+    std::thread input([&] {
+        std::string line;
+        while (!g_stop && std::getline(std::cin, line)) {
+            if (g_stop)
+                break;
+            addOrder(line.find('2') != std::string::npos ? 2 : 1);
+        }
+    });
+    input.detach();
+
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
-    while (!g_stop)
+    auto lastAdded = std::chrono::steady_clock::now();
+    while (!g_stop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (newOrderEvery > 0 && std::chrono::steady_clock::now() - lastAdded >= std::chrono::seconds(newOrderEvery)) {
+            lastAdded = std::chrono::steady_clock::now();
+            addOrder(1);
+        }
+    }
     return 0;
 }

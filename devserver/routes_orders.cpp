@@ -1,12 +1,382 @@
-// Orders of the current store.
+// Orders of the current store: the list with its query, one order and the
+// actions on it, and a generated sample of a few hundred orders.
 #include "seed_routes.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 
 namespace orvanta::devserver {
 
+namespace {
+
+constexpr int generatedForStore1 = 300;
+constexpr int generatedForStore2 = 80;
+
+const char* const statuses[] = {"pending", "confirmed", "paid", "fulfilled", "cancelled"};
+
+bool isChatChannel(const std::string& channel)
+{
+    return channel == "telegram" || channel == "bale" || channel == "instagram";
+}
+
+std::string isoAt(std::time_t when)
+{
+    std::tm utc{};
+    gmtime_r(&when, &utc);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return buffer;
+}
+
+// A small deterministic generator: the same sample on every start.
+struct Sequence
+{
+    unsigned long long state;
+    unsigned next()
+    {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return unsigned(state >> 33);
+    }
+    int below(int n) { return int(next() % unsigned(n)); }
+    template<typename T, size_t N>
+    const T& pick(const T (&items)[N])
+    {
+        return items[below(int(N))];
+    }
+};
+
+struct Person
+{
+    const char* name;
+    const char* phone;
+    const char* address;
+    const char* postalCode;
+};
+
+const Person people[] = {
+    {"مریم کاظمی", "09121110001", "تهران، خیابان ولیعصر، کوچه نسترن، پلاک ۱۲", "1415893311"},
+    {"علی رضایی", "09122220002", "اصفهان، خیابان چهارباغ بالا، مجتمع پارک، واحد ۴", "8174673111"},
+    {"زهرا محمدی", "09133330003", "شیراز، بلوار زند، کوچه ۱۴، پلاک ۷", "7134845511"},
+    {"حسین کریمی", "09144440004", "تبریز، خیابان امام، کوی گلستان، پلاک ۳", "5166614711"},
+    {"فاطمه حسینی", "09155550005", "مشهد، بلوار وکیل‌آباد، نبش وکیل ۱۲", "9188917711"},
+    {"رضا موسوی", "09166660006", "اهواز، کیانپارس، خیابان ۵ غربی، پلاک ۲۰", "6155689911"},
+    {"نرگس جعفری", "09177770007", "رشت، خیابان معلم، کوچه یاس، پلاک ۹", "4144635511"},
+    {"محمد صادقی", "09188880008", "کرج، عظیمیه، میدان مهران، پلاک ۵۱", "3156643311"},
+    {"سارا نوری", "09199990009", "قم، بلوار امین، کوچه ۲۴، پلاک ۶", "3715688811"},
+    {"امیر قاسمی", "09351230010", "یزد، خیابان کاشانی، کوچه ۳، پلاک ۱۸", "8916913311"},
+    {"لیلا احمدی", "09362340011", "کرمان، بلوار جمهوری، کوچه ۱۷، پلاک ۴", "7619713511"},
+    {"مهدی یزدانی", "09373450012", "همدان، خیابان بوعلی، کوچه ارم، پلاک ۲", "6517838611"},
+    {"الهام شریفی", "09384560013", "ساری، خیابان فرهنگ، کوچه ۸، پلاک ۳۳", "4816683111"},
+    {"بهنام طاهری", "09395670014", "اراک، خیابان شهید بهشتی، پلاک ۱۱۰", "3813734511"},
+    {"شیما رحیمی", "09016780015", "قزوین، خیابان نوروزیان، کوچه ۵، پلاک ۱", "3414863311"},
+    {"کامران فرهادی", "09027890016", "کرمانشاه، خیابان ۲۲ بهمن، پلاک ۴۰", "6715847711"},
+};
+
+struct Product
+{
+    const char* title;
+    const char* sku;
+    long long price;
+    const char* option;
+    const char* value;
+};
+
+const Product products[] = {
+    {"تابلو مینیاتور اصفهان", "MIN-ESF-01", 1850000, "اندازه", "۳۰×۴۰"},
+    {"قلمدان خاتم", "KHT-QL-01", 2400000, "", ""},
+    {"کاسه سفالی لالجین", "SFL-KS-02", 420000, "رنگ", "فیروزه‌ای"},
+    {"رومیزی ترمه", "TRM-RM-03", 980000, "اندازه", "۱۲۰×۸۰"},
+    {"جعبه جواهر منبت", "MNB-JB-04", 1250000, "", ""},
+    {"گلدان میناکاری", "MNA-GL-05", 1650000, "اندازه", "متوسط"},
+    {"بشقاب قلمزنی مس", "MES-BS-06", 2150000, "", ""},
+    {"شال ابریشم", "ABR-SH-07", 760000, "رنگ", "لاجوردی"},
+    {"کیف چرم دست‌دوز", "CHR-KF-08", 1390000, "رنگ", "قهوه‌ای"},
+    {"زیرلیوانی گلیم", "GLM-ZL-09", 180000, "تعداد", "۶ عددی"},
+};
+
+const char* const channels[] = {"telegram", "telegram", "instagram", "instagram", "bale", "wordpress", "manual"};
+const char* const shippingMethods[] = {"پست پیشتاز", "پست سفارشی", "تیپاکس", "پیک تهران", "پسکرایه"};
+
+// The status of a generated order: the newest are still open, older ones mostly done.
+const char* statusFor(Sequence& seq, int ageDays)
+{
+    const int roll = seq.below(100);
+    if (ageDays < 2)
+        return roll < 45 ? "pending" : roll < 70 ? "confirmed" : roll < 92 ? "paid" : "cancelled";
+    if (ageDays < 10)
+        return roll < 12 ? "pending" : roll < 25 ? "confirmed" : roll < 45 ? "paid" : roll < 90 ? "fulfilled" : "cancelled";
+    return roll < 3 ? "pending" : roll < 6 ? "confirmed" : roll < 12 ? "paid" : roll < 88 ? "fulfilled" : "cancelled";
+}
+
+const char* paymentFor(Sequence& seq, const std::string& channel)
+{
+    if (channel == "wordpress")
+        return seq.below(3) == 0 ? "cod" : "zarinpal";
+    if (channel == "bale")
+        return seq.below(2) == 0 ? "bale_wallet" : "card_to_card";
+    if (channel == "manual")
+        return seq.below(2) == 0 ? "cod" : "card_to_card";
+    const int roll = seq.below(10);
+    return roll < 6 ? "card_to_card" : roll < 8 ? "shetab" : "cod";
+}
+
+Json makeOrder(Sequence& seq, long long id, long long storeId, std::time_t createdAt, int ageDays)
+{
+    const Person& person = seq.pick(people);
+    const std::string channel = seq.pick(channels);
+    const std::string payment = paymentFor(seq, channel);
+    const std::string status = statusFor(seq, ageDays);
+    const std::string method = seq.pick(shippingMethods);
+    const bool cod = method == "پسکرایه";
+
+    Json items = Json::array();
+    long long subtotal = 0;
+    const int lines = 1 + seq.below(3);
+    for (int i = 0; i < lines; ++i) {
+        const Product& product = seq.pick(products);
+        const int quantity = 1 + (seq.below(4) == 0 ? seq.below(3) : 0);
+        Json attributes = Json::object();
+        if (*product.option)
+            attributes[product.option] = product.value;
+        items.push_back(Json{{"title", product.title},
+                             {"image_url", nullptr},
+                             {"quantity", quantity},
+                             {"unit_price", product.price},
+                             {"attributes_json", attributes},
+                             {"variant", Json{{"sku", product.sku}}},
+                             {"warehouse", Json{{"name", "انبار مرکزی"}}},
+                             {"line_total", product.price * quantity}});
+        subtotal += product.price * quantity;
+    }
+    const long long shipping = cod ? 0 : method == std::string("پیک تهران") ? 120000 : seq.below(5) == 0 ? 0 : 95000;
+    const long long discount = seq.below(8) == 0 ? 100000 : 0;
+
+    const long long customerId = 100 + (&person - people);
+    const std::string externalId = channel == "manual" ? "" : std::to_string(540000000 + customerId * 37);
+    Json meta = Json{{"recipient_name", person.name}, {"recipient_phone", person.phone}};
+    if (channel == "wordpress")
+        meta["wc_order_number"] = std::to_string(1400 + id % 1000);
+    if (payment == "shetab")
+        meta["shetab_verify_id"] = 70000 + id;
+
+    Json order = Json::object();
+    order["id"] = id;
+    order["store_id"] = storeId;
+    order["status"] = status;
+    order["channel"] = channel;
+    order["external_id"] = channel == "wordpress" ? Json(std::to_string(900 + id % 1000)) : Json(externalId);
+    order["payment_method"] = payment;
+    order["payment_meta"] = meta;
+    order["currency"] = "IRT";
+    order["subtotal"] = subtotal;
+    order["discount_amount"] = discount;
+    order["discount_code"] = discount ? Json("NOWRUZ") : Json();
+    order["shipping_amount"] = shipping;
+    order["shipping_method_name"] = method;
+    order["is_cod"] = cod;
+    order["cost_type"] = cod ? "cod" : "prepaid";
+    order["total"] = subtotal - discount + shipping;
+    order["created_at"] = isoAt(createdAt);
+    order["updated_at"] = isoAt(createdAt + 3600);
+    order["customer"] = Json{{"id", customerId},
+                             {"name", person.name},
+                             {"phone", person.phone},
+                             {"external_id", externalId},
+                             {"channel", channel}};
+    order["shipping_address"] = person.address;
+    order["postal_code"] = person.postalCode;
+    order["tracking_code"] = status == "fulfilled" && !cod ? Json("2365400" + std::to_string(1230000000000LL + id * 7919)) : Json();
+    order["items"] = items;
+    Json reservations = Json::array();
+    if (status == "pending" || status == "confirmed" || status == "paid")
+        reservations.push_back(Json{{"status", "active"}});
+    else if (status == "fulfilled")
+        reservations.push_back(Json{{"status", "consumed"}});
+    else
+        reservations.push_back(Json{{"status", "released"}});
+    order["reservations"] = reservations;
+    if (payment == "card_to_card" && status != "pending" && status != "cancelled")
+        order["receipt_url"] = "/media/receipts/" + std::to_string(id) + ".jpg";
+    order["customer_note"] = seq.below(6) == 0 ? Json("لطفاً کادوپیچ شود.") : Json();
+    order["admin_notes"] = Json();
+    order["notes"] = Json();
+    Json messages = Json::array();
+    if (isChatChannel(channel) && (status == "confirmed" || status == "paid" || status == "fulfilled"))
+        messages.push_back(Json{{"kind", "status_confirmed"}, {"delivered", true}, {"at", isoAt(createdAt + 1800)}, {"has_photo", false},
+                                {"body", "سفارش شما <b>تأیید شد</b>. سپاس از خرید شما."}});
+    if (isChatChannel(channel) && status == "fulfilled" && !order["tracking_code"].is_null())
+        messages.push_back(Json{{"kind", "tracking"}, {"delivered", channel != "instagram" || ageDays < 8}, {"at", isoAt(createdAt + 86400)},
+                                {"has_photo", false},
+                                {"body", "مرسوله شما ارسال شد. کد رهگیری: <code>" + order["tracking_code"].get<std::string>() + "</code>"}});
+    order["staff_messages"] = messages;
+    return order;
+}
+
+void generateOrders(Json& orders, long long storeId, long long firstId, int count, unsigned long long seed)
+{
+    Sequence seq{seed};
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    // Oldest first: ids grow with time, spread over about five months.
+    for (int i = 0; i < count; ++i) {
+        const int fromEnd = count - 1 - i;
+        const std::time_t createdAt = now - 1800 - std::time_t(fromEnd) * (150 * 86400 / count) - seq.below(3000);
+        orders.push_back(makeOrder(seq, firstId + i, storeId, createdAt, int((now - createdAt) / 86400)));
+    }
+}
+
+bool hasId(const Json& orders, long long id)
+{
+    return std::any_of(orders.begin(), orders.end(),
+                       [&](const Json& o) { return o.is_object() && idOf(o.value("id", Json())) == id; });
+}
+
+long long storeOf(const Caller& caller)
+{
+    return idOf(caller.store->value("id", Json())).value_or(0);
+}
+
+Json* findOrder(DevServer& server, long long storeId, const std::string& idText)
+{
+    const auto id = idOf(Json(idText));
+    Json& orders = server.data()["orders"];
+    if (!id || !orders.is_array())
+        return nullptr;
+    for (Json& order : orders) {
+        if (order.is_object() && idOf(order.value("id", Json())) == *id && idOf(order.value("store_id", Json())) == storeId)
+            return &order;
+    }
+    return nullptr;
+}
+
+std::string textOf(const Json& object, const char* key)
+{
+    if (!object.is_object() || !object.contains(key) || !object[key].is_string())
+        return {};
+    return object[key].get<std::string>();
+}
+
+// What the client reads besides the stored record: whether an SMS and a chat
+// message can go out now.
+Json withReadiness(Json order)
+{
+    const std::string channel = textOf(order, "channel");
+    const std::string phone = textOf(order.value("customer", Json::object()), "phone");
+    order["sms"] = phone.empty() ? Json{{"ready", false}, {"price", 320}, {"reason", "شماره موبایل مشتری ثبت نشده است."}}
+                                 : Json{{"ready", true}, {"price", 320}};
+    if (!isChatChannel(channel)) {
+        order["messaging"] = Json{{"ready", false}, {"reason", "این کانال پیام مستقیم ندارد."}};
+    } else if (channel == "instagram") {
+        // Instagram lets a shop answer only within a day of the customer's last message.
+        const std::string created = textOf(order, "created_at");
+        const std::string today = nowIso().substr(0, 10);
+        const bool recent = created.substr(0, 10) == today;
+        order["messaging"] = recent ? Json{{"ready", true}}
+                                    : Json{{"ready", false}, {"reason", "مهلت ۲۴ ساعته پاسخ در اینستاگرام گذشته است."}};
+    } else {
+        order["messaging"] = Json{{"ready", true}};
+    }
+    return order;
+}
+
+Reply orderReply(const Json& order, const std::string& message = {})
+{
+    Json body = Json{{"data", withReadiness(order)}};
+    if (!message.empty())
+        body["message"] = message;
+    return Reply::json(body);
+}
+
+void addStaffMessage(Json& order, const std::string& kind, const std::string& body, bool hasPhoto = false)
+{
+    const Json ready = withReadiness(order)["messaging"];
+    const bool delivered = ready.value("ready", false);
+    Json entry = Json{{"kind", kind}, {"delivered", delivered}, {"at", nowIso()}, {"has_photo", hasPhoto}, {"body", body}};
+    if (!delivered)
+        entry["delivery_error"] = ready.value("reason", std::string("ارسال نشد."));
+    if (!order["staff_messages"].is_array())
+        order["staff_messages"] = Json::array();
+    order["staff_messages"].push_back(entry);
+}
+
+bool containsText(const Json& value, const std::string& needle)
+{
+    return value.is_string() && value.get<std::string>().find(needle) != std::string::npos;
+}
+
+bool matchesSearch(const Json& order, const std::string& rawQuery)
+{
+    std::string q = trimmed(rawQuery);
+    if (!q.empty() && q[0] == '#')
+        q = q.substr(1);
+    if (q.empty())
+        return true;
+    const Json customer = order.value("customer", Json::object());
+    return std::to_string(idOf(order.value("id", Json())).value_or(-1)) == q || containsText(customer.value("name", Json()), q)
+        || containsText(customer.value("phone", Json()), q) || containsText(order.value("tracking_code", Json()), q)
+        || containsText(order.value("shipping_address", Json()), q)
+        || containsText(order.value("payment_meta", Json::object()).value("recipient_name", Json()), q);
+}
+
+// Dates compare by the day of created_at; from and to are inclusive.
+bool inRange(const Json& order, const std::optional<std::string>& from, const std::optional<std::string>& to)
+{
+    const std::string day = textOf(order, "created_at").substr(0, 10);
+    if (from && !from->empty() && day < *from)
+        return false;
+    if (to && !to->empty() && day > *to)
+        return false;
+    return true;
+}
+
+bool validDay(const std::string& text)
+{
+    return text.size() == 10 && text[4] == '-' && text[7] == '-'
+        && std::all_of(text.begin(), text.end(), [](char c) { return c == '-' || (c >= '0' && c <= '9'); });
+}
+
+double amountOf(const Json& order)
+{
+    const Json total = order.value("total", Json());
+    return total.is_number() ? total.get<double>() : 0.0;
+}
+
+} // namespace
+
+Json addGeneratedOrder(DevServer& server, long long storeId)
+{
+    std::lock_guard lock(server.mutex());
+    Json& orders = server.data()["orders"];
+    if (!orders.is_array())
+        orders = Json::array();
+    const long long id = nextId(orders);
+    Sequence seq{static_cast<unsigned long long>(id) * 2654435761ULL};
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    Json order = makeOrder(seq, id, storeId, now, 0);
+    order["status"] = "pending";
+    order["tracking_code"] = Json();
+    order["staff_messages"] = Json::array();
+    order["reservations"] = Json::array({Json{{"status", "active"}}});
+    order.erase("receipt_url");
+    orders.push_back(order);
+    return order;
+}
+
 void registerOrderRoutes(DevServer& server)
 {
+    {
+        std::lock_guard lock(server.mutex());
+        Json& orders = server.data()["orders"];
+        if (!orders.is_array())
+            orders = Json::array();
+        // The generated sample fills ids after the hand-written orders of each store.
+        if (!hasId(orders, 1006))
+            generateOrders(orders, 1, 1006, generatedForStore1, 1);
+        if (!hasId(orders, 2004))
+            generateOrders(orders, 2, 2004, generatedForStore2, 2);
+    }
+
     // The newest order id of the store, polled by the new-order alert.
     server.route("GET", "/orders/cursor", [&server](const RecordedRequest& request, const std::smatch&) {
         std::lock_guard lock(server.mutex());
@@ -23,6 +393,229 @@ void registerOrderRoutes(DevServer& server)
             }
         }
         return Reply::json(Json{{"latest_id", latest}});
+    });
+
+    // The list: filters, search, sort and pages.
+    server.route("GET", "/orders", [&server](const RecordedRequest& request, const std::smatch&) {
+        std::lock_guard lock(server.mutex());
+        const Caller caller = inStore(server, request);
+        if (!caller)
+            return *caller.denied;
+        const long long storeId = storeOf(caller);
+        const auto query = [&](const char* key) { return request.queryValue(key); };
+        const auto from = query("from");
+        const auto to = query("to");
+        if ((from && !from->empty() && !validDay(*from)) || (to && !to->empty() && !validDay(*to)))
+            return Reply::validation(from && !validDay(*from) ? "from" : "to", "تاریخ نامعتبر است.");
+        const std::string queue = query("queue").value_or("");
+        const std::string status = query("status").value_or("");
+        const std::string channel = query("channel").value_or("");
+        const auto customerId = idOf(Json(query("customer_id").value_or("")));
+        const std::string search = query("q").value_or("");
+        const std::string sort = query("sort").value_or("newest");
+
+        std::vector<const Json*> found;
+        for (const Json& order : server.data()["orders"]) {
+            if (!order.is_object() || idOf(order.value("store_id", Json())) != storeId)
+                continue;
+            const std::string orderStatus = textOf(order, "status");
+            if (queue == "unpaid" && orderStatus != "pending" && orderStatus != "confirmed")
+                continue;
+            if (queue == "unshipped" && orderStatus != "paid")
+                continue;
+            if (!status.empty() && orderStatus != status)
+                continue;
+            if (!channel.empty() && textOf(order, "channel") != channel)
+                continue;
+            if (customerId && idOf(order.value("customer", Json::object()).value("id", Json())) != customerId)
+                continue;
+            if (!inRange(order, from, to) || !matchesSearch(order, search))
+                continue;
+            found.push_back(&order);
+        }
+        const auto idOfOrder = [](const Json* o) { return idOf(o->value("id", Json())).value_or(0); };
+        std::stable_sort(found.begin(), found.end(), [&](const Json* a, const Json* b) {
+            if (sort == "total_desc" || sort == "total_asc") {
+                if (amountOf(*a) != amountOf(*b))
+                    return sort == "total_desc" ? amountOf(*a) > amountOf(*b) : amountOf(*a) < amountOf(*b);
+                return idOfOrder(a) > idOfOrder(b);
+            }
+            const std::string ca = textOf(*a, "created_at");
+            const std::string cb = textOf(*b, "created_at");
+            if (ca != cb)
+                return sort == "oldest" ? ca < cb : ca > cb;
+            return sort == "oldest" ? idOfOrder(a) < idOfOrder(b) : idOfOrder(a) > idOfOrder(b);
+        });
+
+        const long long perPage = std::clamp<long long>(idOf(Json(query("per_page").value_or("20"))).value_or(20), 1, 100);
+        const long long page = std::max<long long>(1, idOf(Json(query("page").value_or("1"))).value_or(1));
+        const long long total = static_cast<long long>(found.size());
+        const long long lastPage = std::max<long long>(1, (total + perPage - 1) / perPage);
+        Json data = Json::array();
+        for (long long i = (page - 1) * perPage; i < std::min(total, page * perPage); ++i)
+            data.push_back(*found[size_t(i)]);
+        return Reply::json(Json{{"data", data}, {"total", total}, {"last_page", lastPage}, {"current_page", page}, {"per_page", perPage}});
+    });
+
+    server.route("GET", R"(/orders/(\d+))", [&server](const RecordedRequest& request, const std::smatch& match) {
+        std::lock_guard lock(server.mutex());
+        const Caller caller = inStore(server, request);
+        if (!caller)
+            return *caller.denied;
+        Json* order = findOrder(server, storeOf(caller), match[1].str());
+        if (!order)
+            return Reply::error(404, "سفارش پیدا نشد.");
+        return orderReply(*order);
+    });
+
+    // Address and internal note.
+    server.route("PATCH", R"(/orders/(\d+))", [&server](const RecordedRequest& request, const std::smatch& match) {
+        std::lock_guard lock(server.mutex());
+        const Caller caller = inStore(server, request);
+        if (!caller)
+            return *caller.denied;
+        Json* order = findOrder(server, storeOf(caller), match[1].str());
+        if (!order)
+            return Reply::error(404, "سفارش پیدا نشد.");
+        const Json body = request.json();
+        if (!body.is_object())
+            return Reply::error(400, "درخواست نامعتبر است.");
+        if (body.contains("postal_code")) {
+            const std::string postal = body["postal_code"].is_string() ? body["postal_code"].get<std::string>() : "";
+            if (!postal.empty()
+                && (postal.size() != 10 || !std::all_of(postal.begin(), postal.end(), [](char c) { return c >= '0' && c <= '9'; })))
+                return Reply::validation("postal_code", "کد پستی باید ۱۰ رقم باشد.");
+        }
+        for (const char* key : {"shipping_address", "postal_code", "admin_notes"}) {
+            if (body.contains(key))
+                (*order)[key] = body[key];
+        }
+        (*order)["updated_at"] = nowIso();
+        return orderReply(*order);
+    });
+
+    server.route("PATCH", R"(/orders/(\d+)/status)", [&server](const RecordedRequest& request, const std::smatch& match) {
+        std::lock_guard lock(server.mutex());
+        const Caller caller = inStore(server, request);
+        if (!caller)
+            return *caller.denied;
+        Json* order = findOrder(server, storeOf(caller), match[1].str());
+        if (!order)
+            return Reply::error(404, "سفارش پیدا نشد.");
+        const Json body = request.json();
+        const std::string status = textOf(body, "status");
+        if (std::none_of(std::begin(statuses), std::end(statuses), [&](const char* s) { return status == s; }))
+            return Reply::validation("status", "وضعیت نامعتبر است.");
+        if (textOf(*order, "status") == "cancelled" || textOf(*order, "status") == "fulfilled")
+            return Reply::error(422, "وضعیت این سفارش دیگر قابل تغییر نیست.");
+        (*order)["status"] = status;
+        (*order)["updated_at"] = nowIso();
+        const std::string reason = trimmed(textOf(body, "reason"));
+        if (!reason.empty())
+            (*order)["notes"] = "علت لغو: " + reason;
+        if (isChatChannel(textOf(*order, "channel"))) {
+            const std::string text = status == "confirmed" ? "سفارش شما <b>تأیید شد</b>."
+                : status == "paid"                         ? "پرداخت سفارش شما ثبت شد."
+                : status == "fulfilled"                    ? "سفارش شما ارسال شد."
+                                                           : "سفارش شما لغو شد.";
+            if (status != "pending")
+                addStaffMessage(*order, "status_" + status, text);
+        }
+        return orderReply(*order, "وضعیت سفارش به‌روز شد.");
+    });
+
+    const auto review = [&server](bool approve) {
+        return [&server, approve](const RecordedRequest& request, const std::smatch& match) {
+            std::lock_guard lock(server.mutex());
+            const Caller caller = inStore(server, request);
+            if (!caller)
+                return *caller.denied;
+            Json* order = findOrder(server, storeOf(caller), match[1].str());
+            if (!order)
+                return Reply::error(404, "سفارش پیدا نشد.");
+            if (textOf(*order, "status") != "pending")
+                return Reply::error(422, "این سفارش در انتظار بررسی پرداخت نیست.");
+            (*order)["status"] = approve ? "paid" : "cancelled";
+            (*order)["updated_at"] = nowIso();
+            if (!approve)
+                (*order)["notes"] = "رسید پرداخت رد شد.";
+            return orderReply(*order, approve ? "پرداخت تأیید شد و سفارش وارد صف ارسال شد." : "رسید رد و سفارش لغو شد.");
+        };
+    };
+    server.route("POST", R"(/orders/(\d+)/payment/approve)", review(true));
+    server.route("POST", R"(/orders/(\d+)/payment/reject)", review(false));
+
+    server.route("POST", R"(/orders/(\d+)/tracking)", [&server](const RecordedRequest& request, const std::smatch& match) {
+        std::lock_guard lock(server.mutex());
+        const Caller caller = inStore(server, request);
+        if (!caller)
+            return *caller.denied;
+        Json* order = findOrder(server, storeOf(caller), match[1].str());
+        if (!order)
+            return Reply::error(404, "سفارش پیدا نشد.");
+        const Json body = request.json();
+        const std::string code = trimmed(textOf(body, "tracking_code"));
+        if (code.empty())
+            return Reply::validation("tracking_code", "کد رهگیری را وارد کنید.");
+        (*order)["tracking_code"] = code;
+        (*order)["tracking_url"] = "https://tracking.post.ir/?id=" + code;
+        (*order)["tracking_provider_name"] = "پست";
+        (*order)["updated_at"] = nowIso();
+        bool notified = false;
+        if (body.value("notify_customer", false) && isChatChannel(textOf(*order, "channel"))) {
+            addStaffMessage(*order, "tracking", "مرسوله شما ارسال شد. کد رهگیری: <code>" + code + "</code>");
+            notified = (*order)["staff_messages"].back().value("delivered", false);
+        }
+        return orderReply(*order, notified ? "کد رهگیری ذخیره و برای مشتری ارسال شد." : "کد رهگیری ذخیره شد.");
+    });
+
+    server.route("POST", R"(/orders/(\d+)/sms)", [&server](const RecordedRequest& request, const std::smatch& match) {
+        std::lock_guard lock(server.mutex());
+        const Caller caller = inStore(server, request);
+        if (!caller)
+            return *caller.denied;
+        Json* order = findOrder(server, storeOf(caller), match[1].str());
+        if (!order)
+            return Reply::error(404, "سفارش پیدا نشد.");
+        const Json sms = withReadiness(*order)["sms"];
+        if (!sms.value("ready", false))
+            return Reply::error(422, sms.value("reason", std::string("ارسال پیامک ممکن نیست.")));
+        Json& log = server.data()["sms_log"];
+        if (!log.is_array())
+            log = Json::array();
+        log.push_back(Json{{"order_id", (*order)["id"]}, {"at", nowIso()}});
+        return Reply::json(Json{{"message", "پیامک وضعیت سفارش ارسال شد."}});
+    });
+
+    // A message in the order's chat channel, as JSON or with a photo as a multipart form.
+    server.route("POST", R"(/orders/(\d+)/message)", [&server](const RecordedRequest& request, const std::smatch& match) {
+        std::lock_guard lock(server.mutex());
+        const Caller caller = inStore(server, request);
+        if (!caller)
+            return *caller.denied;
+        Json* order = findOrder(server, storeOf(caller), match[1].str());
+        if (!order)
+            return Reply::error(404, "سفارش پیدا نشد.");
+        if (!isChatChannel(textOf(*order, "channel")))
+            return Reply::error(422, "ارسال پیام فقط برای سفارش‌های تلگرام، بله و اینستاگرام ممکن است.");
+        std::string body;
+        bool hasPhoto = false;
+        if (request.contentType.rfind("multipart/form-data", 0) == 0) {
+            for (const auto& part : request.parts) {
+                if (part.name == "body")
+                    body = part.content;
+                else if (part.name == "photo" && !part.content.empty())
+                    hasPhoto = true;
+            }
+        } else {
+            body = textOf(request.json(), "body");
+        }
+        if (trimmed(body).empty() && !hasPhoto)
+            return Reply::validation("body", "متن پیام را بنویسید.");
+        addStaffMessage(*order, "custom", body, hasPhoto);
+        const bool delivered = (*order)["staff_messages"].back().value("delivered", false);
+        Json reply = Json{{"data", withReadiness(*order)}, {"delivered", delivered}};
+        return Reply::json(reply);
     });
 }
 

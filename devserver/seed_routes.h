@@ -14,6 +14,8 @@ void registerAuthRoutes(DevServer& server);
 void registerStoreRoutes(DevServer& server);
 void registerOrderRoutes(DevServer& server);
 void registerDownloadRoutes(DevServer& server);
+// Adds a new pending order to the store, as a customer's checkout would (locks the mutex).
+Json addGeneratedOrder(DevServer& server, long long storeId);
 
 // The caller of a request: the signed-in user and, for store-scoped requests,
 // the store of "X-Store-Id" with the user's role in it. `denied` holds the
