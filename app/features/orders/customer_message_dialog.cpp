@@ -1,0 +1,392 @@
+#include "features/orders/customer_message_dialog.h"
+
+#include "core/extensions/app_context.h"
+#include "core/media/image_optimizer.h"
+#include "core/widgets/app_assets.h"
+#include "core/widgets/app_breakpoints.h"
+#include "engine/engine.h"
+#include "features/orders/order_widgets.h"
+#include "features/orders/telegram_html.h"
+
+#include <QCoroSignal>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTextCursor>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace orvanta {
+
+namespace {
+
+QLabel* mutedSmall(const QString& text, QWidget* parent)
+{
+    QLabel* label = orders_ui::plainLabel(text, "bodySmall", parent);
+    label->setProperty("muted", true);
+    return label;
+}
+
+QLabel* fieldLabel(const QString& text, QWidget* parent)
+{
+    return orders_ui::plainLabel(text, "labelLarge", parent);
+}
+
+// The selection of the field, clamped to its text; both ends at the end
+// when the field never had a cursor.
+std::pair<int, int> selectionOf(QPlainTextEdit* field, bool touched)
+{
+    const int length = field->document()->characterCount() - 1;
+    if (!touched)
+        return {length, length};
+    const QTextCursor cursor = field->textCursor();
+    return {qBound(0, cursor.selectionStart(), length), qBound(0, cursor.selectionEnd(), length)};
+}
+
+} // namespace
+
+TelegramLinkDialog::TelegramLinkDialog(const QString& initialText, QWidget* parent)
+    : QDialog(parent)
+    , m_text(new QLineEdit(this))
+    , m_address(new QLineEdit(this))
+    , m_error(orders_ui::plainLabel({}, "bodySmall", this))
+    , m_insert(orders_ui::button(QStringLiteral("درج"), "filled", {}, this))
+    , m_cancel(orders_ui::button(QStringLiteral("انصراف"), "text", {}, this))
+{
+    setObjectName(QStringLiteral("telegramLinkDialog"));
+    setWindowTitle(QStringLiteral("درج لینک"));
+    setLayoutDirection(Qt::RightToLeft);
+    setModal(true);
+    m_text->setText(initialText.isEmpty() ? QStringLiteral("لینک") : initialText);
+    m_address->setText(QStringLiteral("https://"));
+    m_address->setLayoutDirection(Qt::LeftToRight);
+    m_error->setProperty("error", true);
+    m_error->hide();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(8);
+    layout->addWidget(orders_ui::plainLabel(QStringLiteral("درج لینک"), "titleLarge", this));
+    layout->addWidget(fieldLabel(QStringLiteral("متن"), this));
+    layout->addWidget(m_text);
+    layout->addWidget(fieldLabel(QStringLiteral("آدرس"), this));
+    layout->addWidget(m_address);
+    layout->addWidget(m_error);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_insert);
+    buttons->addWidget(m_cancel);
+    buttons->addStretch(1);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+    setMinimumWidth(360);
+
+    m_insert->setDefault(true);
+    connect(m_insert, &QPushButton::clicked, this, &TelegramLinkDialog::tryInsert);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_address, &QLineEdit::textChanged, m_error, &QWidget::hide);
+}
+
+void TelegramLinkDialog::tryInsert()
+{
+    const QString text = m_text->text().trimmed();
+    QString address = m_address->text().trimmed();
+    address.remove(QLatin1Char('"'));
+    if (text.isEmpty() || address.isEmpty()) {
+        // Nothing to insert: the same as closing the dialog.
+        reject();
+        return;
+    }
+    if (!isAllowedTelegramLink(address)) {
+        m_error->setText(QStringLiteral("آدرس باید با http:// یا https:// یا tg:// شروع شود."));
+        m_error->show();
+        return;
+    }
+    m_link = telegramLink(address, text);
+    accept();
+}
+
+CustomerMessageDialog::CustomerMessageDialog(QWidget* parent)
+    : QDialog(parent)
+    , m_field(new QPlainTextEdit(this))
+    , m_counter(orders_ui::plainLabel({}, "bodySmall", this))
+    , m_previewEmpty(mutedSmall(QStringLiteral("پیشنمایش اینجا دیده میشود…"), this))
+    , m_preview(new TelegramTextView({}, this))
+    , m_send(orders_ui::button(QStringLiteral("ارسال"), "filled", QStringLiteral("send"), this))
+    , m_cancel(orders_ui::button(QStringLiteral("انصراف"), "text", {}, this))
+{
+    setObjectName(QStringLiteral("customerMessageDialog"));
+    setWindowTitle(QStringLiteral("پیام به مشتری"));
+    setLayoutDirection(Qt::RightToLeft);
+    setModal(true);
+    const AppContext& context = AppContext::of(parent);
+
+    const int windowWidth = AppBreakpoints::widthOf(parent);
+    const int contentWidth = windowWidth >= 560 || windowWidth <= 0 ? 520 : windowWidth - 32;
+
+    auto* content = new QWidget;
+    content->setFixedWidth(contentWidth);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(mutedSmall(
+        QStringLiteral("متن را استایل دهید، در صورت نیاز تصویر پیوست کنید و پیشنمایش را ببینید؛ سپس ارسال کنید."), content));
+
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setSpacing(4);
+    m_bold = toolButton(QStringLiteral("format_bold"), QStringLiteral("پررنگ"));
+    m_italic = toolButton(QStringLiteral("format_italic"), QStringLiteral("کج"));
+    m_underline = toolButton(QStringLiteral("format_underlined"), QStringLiteral("زیرخط"));
+    m_strike = toolButton(QStringLiteral("format_strikethrough"), QStringLiteral("خطخورده"));
+    m_code = toolButton(QStringLiteral("code"), QStringLiteral("کد"));
+    m_link = toolButton(QStringLiteral("link"), QStringLiteral("لینک"));
+    m_photoButton = toolButton(QStringLiteral("add_photo_alternate"), QStringLiteral("پیوست تصویر"));
+    m_removePhoto = toolButton(QStringLiteral("hide_image"), QStringLiteral("حذف تصویر"));
+    for (QToolButton* b : {m_bold, m_italic, m_underline, m_strike, m_code, m_link})
+        toolbar->addWidget(b);
+    toolbar->addSpacing(12);
+    toolbar->addWidget(m_photoButton);
+    toolbar->addWidget(m_removePhoto);
+    toolbar->addStretch(1);
+    column->addLayout(toolbar);
+
+    connect(m_bold, &QToolButton::clicked, this, [this] { wrap(QStringLiteral("<b>"), QStringLiteral("</b>")); });
+    connect(m_italic, &QToolButton::clicked, this, [this] { wrap(QStringLiteral("<i>"), QStringLiteral("</i>")); });
+    connect(m_underline, &QToolButton::clicked, this, [this] { wrap(QStringLiteral("<u>"), QStringLiteral("</u>")); });
+    connect(m_strike, &QToolButton::clicked, this, [this] { wrap(QStringLiteral("<s>"), QStringLiteral("</s>")); });
+    connect(m_code, &QToolButton::clicked, this, [this] { wrap(QStringLiteral("<code>"), QStringLiteral("</code>")); });
+    connect(m_link, &QToolButton::clicked, this, [this] { insertLink(); });
+    connect(m_photoButton, &QToolButton::clicked, this, [this] { pickImage(); });
+    connect(m_removePhoto, &QToolButton::clicked, this, [this] { setPhoto(std::nullopt); });
+
+    m_field->setObjectName(QStringLiteral("messageField"));
+    m_field->setTabChangesFocus(true);
+    const int lineHeight = m_field->fontMetrics().lineSpacing();
+    m_field->setFixedHeight(lineHeight * 6 + 2 * AppTheme::fieldPadding + 4);
+    column->addWidget(m_field);
+    m_counter->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    column->addWidget(m_counter);
+
+    auto* photoImage = new orders_ui::CoverImageView({}, 12);
+    photoImage->setObjectName(QStringLiteral("attachedPhoto"));
+    auto* photoBox = new orders_ui::AspectBox(photoImage, 16.0 / 9.0, content);
+    photoBox->setObjectName(QStringLiteral("attachedPhotoBox"));
+    column->addWidget(photoBox);
+
+    column->addWidget(fieldLabel(QStringLiteral("پیشنمایش"), content));
+    auto* previewBox = new QFrame(content);
+    previewBox->setObjectName(QStringLiteral("telegramPreview"));
+    previewBox->setStyleSheet(QStringLiteral("QFrame#telegramPreview { background-color: %1; border: 1px solid %2; border-radius: 12px; }")
+                                  .arg(context.colors().surfaceContainerHighest.name(), context.colors().outlineVariant.name()));
+    auto* previewLayout = new QVBoxLayout(previewBox);
+    previewLayout->setContentsMargins(12, 12, 12, 12);
+    previewLayout->setSpacing(8);
+    auto* previewImage = new orders_ui::CoverImageView({}, 8);
+    previewImage->setObjectName(QStringLiteral("previewPhoto"));
+    auto* previewPhotoBox = new orders_ui::AspectBox(previewImage, 16.0 / 9.0, previewBox);
+    previewPhotoBox->setObjectName(QStringLiteral("previewPhotoBox"));
+    previewLayout->addWidget(previewPhotoBox);
+    m_previewEmpty->setParent(previewBox);
+    previewLayout->addWidget(m_previewEmpty);
+    m_preview->setParent(previewBox);
+    previewLayout->addWidget(m_preview);
+    column->addWidget(previewBox);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    scroll->setMinimumWidth(contentWidth + 16);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 18, 20, 14);
+    layout->setSpacing(12);
+    layout->addWidget(orders_ui::plainLabel(QStringLiteral("پیام به مشتری"), "titleLarge", this));
+    layout->addWidget(scroll, 1);
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    actions->addWidget(m_cancel);
+    actions->addWidget(m_send);
+    layout->addLayout(actions);
+
+    connect(m_field, &QPlainTextEdit::textChanged, this, &CustomerMessageDialog::refresh);
+    // Until the user puts the cursor somewhere, tags go to the end of the text.
+    connect(m_field, &QPlainTextEdit::cursorPositionChanged, this, [this] { m_field->setProperty("touched", true); });
+    connect(m_send, &QPushButton::clicked, this, &CustomerMessageDialog::submit);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    if (const QWidget* window = parent ? parent->window() : nullptr)
+        resize(contentWidth + 56, qMin(720, qMax(480, window->height() - 48)));
+    refresh();
+}
+
+QToolButton* CustomerMessageDialog::toolButton(const QString& icon, const QString& tooltip)
+{
+    QToolButton* b = orders_ui::iconButton(icon, tooltip, this);
+    b->setIconSize(QSize(20, 20));
+    b->setStyleSheet(QStringLiteral("QToolButton { background-color: %1; border-radius: 8px; padding: 6px; }")
+                         .arg(AppContext::of(this).colors().secondaryContainer.name()));
+    return b;
+}
+
+void CustomerMessageDialog::wrap(const QString& open, const QString& close)
+{
+    const auto [start, end] = selectionOf(m_field, m_field->property("touched").toBool());
+    QTextCursor cursor(m_field->document());
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    const QString selected = cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    cursor.insertText(open + selected + close);
+    cursor.setPosition(start + int(open.size() + selected.size()));
+    m_field->setTextCursor(cursor);
+    m_field->setProperty("touched", true);
+    m_field->setFocus();
+}
+
+QCoro::Task<> CustomerMessageDialog::insertLink()
+{
+    const QPointer<CustomerMessageDialog> self(this);
+    const auto [start, end] = selectionOf(m_field, m_field->property("touched").toBool());
+    QTextCursor selection(m_field->document());
+    selection.setPosition(start);
+    selection.setPosition(end, QTextCursor::KeepAnchor);
+    const QString selected = selection.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+
+    auto* dialog = new TelegramLinkDialog(selected, this);
+    const QPointer<TelegramLinkDialog> guard(dialog);
+    dialog->open();
+    co_await qCoro(dialog, &QDialog::finished);
+    if (!self || !guard)
+        co_return;
+    const QString link = guard->link();
+    guard->deleteLater();
+    if (link.isEmpty())
+        co_return;
+    QTextCursor cursor(m_field->document());
+    const int length = m_field->document()->characterCount() - 1;
+    cursor.setPosition(qMin(start, length));
+    cursor.setPosition(qMin(end, length), QTextCursor::KeepAnchor);
+    cursor.insertText(link);
+    m_field->setTextCursor(cursor);
+    m_field->setProperty("touched", true);
+    m_field->setFocus();
+}
+
+QCoro::Task<> CustomerMessageDialog::pickImage()
+{
+    if (m_picking)
+        co_return;
+    const QPointer<CustomerMessageDialog> self(this);
+    m_picking = true;
+    refresh();
+    std::optional<QByteArray> prepared;
+    try {
+        engine::Engine* engine = engine::Engine::current();
+        if (engine) {
+            const QVariant picked = co_await engine->invokeMethod(QStringLiteral("orvanta/file_selector"),
+                                                                  QStringLiteral("pickImage"), QVariantMap{});
+            const QString path = picked.toString();
+            if (!path.isEmpty()) {
+                QFile file(path);
+                if (file.open(QIODevice::ReadOnly)) {
+                    const QByteArray bytes = file.readAll();
+                    if (!bytes.isEmpty())
+                        prepared = ImageOptimizer::optimize(bytes, 85);
+                }
+            }
+        }
+    } catch (const std::exception&) {
+        // A photo that cannot be picked or prepared leaves the dialog as it was.
+    }
+    if (!self)
+        co_return;
+    m_picking = false;
+    if (prepared)
+        setPhoto(prepared);
+    else
+        refresh();
+}
+
+void CustomerMessageDialog::setPhoto(std::optional<QByteArray> bytes)
+{
+    m_photo = std::move(bytes);
+    QImage image;
+    if (m_photo)
+        image.loadFromData(*m_photo);
+    findChild<orders_ui::CoverImageView*>(QStringLiteral("attachedPhoto"))->setImage(image);
+    findChild<orders_ui::CoverImageView*>(QStringLiteral("previewPhoto"))->setImage(image);
+    refresh();
+}
+
+QString CustomerMessageDialog::finalBody() const
+{
+    return normalizeTelegramHtml(m_field->toPlainText().trimmed());
+}
+
+void CustomerMessageDialog::refresh()
+{
+    const QString text = m_field->toPlainText();
+    const bool hasText = !text.trimmed().isEmpty();
+    const bool hasPhoto = m_photo.has_value();
+    const int length = int(finalBody().size());
+    const bool tooLong = length > limit();
+
+    m_photoButton->setEnabled(!m_picking);
+    m_photoButton->setIcon(AppAssets::icon(hasPhoto ? QStringLiteral("image") : QStringLiteral("add_photo_alternate")));
+    m_photoButton->setToolTip(hasPhoto ? QStringLiteral("تغییر تصویر") : QStringLiteral("پیوست تصویر"));
+    m_removePhoto->setVisible(hasPhoto);
+    m_field->setPlaceholderText(hasPhoto ? QStringLiteral("کپشن تصویر (اختیاری)…") : QStringLiteral("متن پیام…"));
+
+    m_counter->setText(tooLong ? QStringLiteral("%1 / %2 — متن از حد مجاز بلندتر است").arg(length).arg(limit())
+                               : QStringLiteral("%1 / %2").arg(length).arg(limit()));
+    m_counter->setProperty("error", tooLong);
+    m_counter->setProperty("muted", !tooLong);
+    orders_ui::repolish(m_counter);
+    m_field->setProperty("error", tooLong);
+    orders_ui::repolish(m_field);
+
+    findChild<QWidget*>(QStringLiteral("attachedPhotoBox"))->setVisible(hasPhoto);
+    findChild<QWidget*>(QStringLiteral("previewPhotoBox"))->setVisible(hasPhoto);
+    m_previewEmpty->setVisible(!hasText && !hasPhoto);
+    m_preview->setVisible(hasText);
+    if (hasText)
+        m_preview->setHtml(text);
+
+    m_send->setEnabled((hasText || hasPhoto) && !tooLong);
+}
+
+void CustomerMessageDialog::submit()
+{
+    if (!m_send->isEnabled())
+        return;
+    CustomerMessageDraft draft;
+    draft.body = finalBody();
+    draft.photoBytes = m_photo;
+    if (m_photo)
+        draft.photoName = QStringLiteral("message.jpg");
+    if (!draft.hasContent() || int(draft.body.size()) > limit())
+        return;
+    m_draft = std::move(draft);
+    accept();
+}
+
+QCoro::Task<std::optional<CustomerMessageDraft>> showCustomerMessageDialog(QWidget* context)
+{
+    auto* dialog = new CustomerMessageDialog(context);
+    const QPointer<CustomerMessageDialog> guard(dialog);
+    dialog->open();
+    co_await qCoro(dialog, &QDialog::finished);
+    if (!guard)
+        co_return std::nullopt;
+    std::optional<CustomerMessageDraft> draft = guard->draft();
+    guard->deleteLater();
+    co_return draft;
+}
+
+} // namespace orvanta
