@@ -57,6 +57,7 @@ void registerSeedRoutes(DevServer& server)
     registerStoreRoutes(server);
     registerOrderRoutes(server);
     registerDownloadRoutes(server);
+    registerChannelRoutes(server);
 }
 
 std::optional<long long> idOf(const Json& value)

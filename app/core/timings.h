@@ -12,6 +12,8 @@ struct AppTimings
     std::chrono::milliseconds newOrderPoll{25000};
     std::chrono::milliseconds updateCheck{1800 * 1000};
     std::chrono::milliseconds otpResendCooldown{60 * 1000};
+    // The sign-in card fading and sliding between its two steps.
+    std::chrono::milliseconds loginStepTransition{420};
 
     static AppTimings& current();
 };

@@ -71,6 +71,12 @@ void AppBar::addActionWidget(QWidget* widget)
     m_actions->addWidget(widget);
 }
 
+void AppBar::addLeadingWidget(QWidget* widget)
+{
+    m_layout->setContentsMargins(4, 0, 8, 0);
+    m_layout->insertWidget(m_layout->indexOf(m_title), widget);
+}
+
 void AppBar::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);

@@ -29,6 +29,8 @@ public:
     QToolButton* backButton() const { return m_back; }
 
     void addActionWidget(QWidget* widget);
+    // A widget before the title (a menu button), after the back button when there is one.
+    void addLeadingWidget(QWidget* widget);
 
 protected:
     void changeEvent(QEvent* event) override;

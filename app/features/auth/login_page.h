@@ -1,29 +1,140 @@
 #pragma once
 
+#include "features/auth/login_phone.h"
+
+#include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTimer;
+class QToolButton;
+class QVariantAnimation;
+class QVBoxLayout;
 
 namespace orvanta {
 
 class LocaleController;
 class SessionState;
 
+namespace login_detail {
+class BusyButton;
+class StepCardHost;
+class StepDots;
+class TermsRow;
+} // namespace login_detail
+
 // Phone-number and one-time-code sign-in. Calls onSignedIn once the session
 // holds the signed-in user.
+//
+// Two steps: the phone number (with the service's terms when the backend
+// requires them), then the five-digit code. A code can be sent again only
+// after the resend cooldown, whichever way it is asked for. In the backend's
+// test mode the page shows the code the backend disclosed, else the build's
+// fallback code when one is set, else none.
 class LoginPage final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LoginPage)
 
 public:
+    enum class Step { phone, code };
+
     LoginPage(SessionState& session, LocaleController& locale, std::function<void()> onSignedIn,
               QWidget* parent = nullptr);
+    ~LoginPage() override;
+
+    // State and controls, for tests and the snapshot tool.
+    Step step() const { return m_step; }
+    bool isBusy() const { return m_busy; }
+    bool isTransitioning() const { return m_transitioning; }
+    bool isSandbox() const { return m_config.sandbox; }
+    bool termsAccepted() const { return m_termsAccepted; }
+    int resendSeconds() const { return m_resendSeconds; }
+    std::optional<QString> error() const { return m_error; }
+    const OtpConfig& config() const { return m_config; }
+    // True once the configuration answer was applied (or failed).
+    bool isConfigLoaded() const { return m_configLoaded; }
+
+    QLineEdit* phoneField() const { return m_phone; }
+    QLineEdit* codeField() const { return m_code; }
+    QPushButton* sendButton() const;
+    QPushButton* verifyButton() const;
+    QPushButton* resendButton() const { return m_resend; }
+    QPushButton* changeNumberButton() const { return m_changeNumber; }
+    QCheckBox* termsCheckBox() const;
+    QLabel* termsLink() const;
+    QWidget* termsRow() const;
+    QLabel* titleLabel() const { return m_title; }
+    QLabel* subtitleLabel() const { return m_subtitle; }
+    QLabel* errorLabel() const { return m_errorLabel; }
+    QLabel* sandboxLabel() const { return m_sandbox; }
+    QToolButton* languageButton() const { return m_language; }
+
+    QString normalizedPhone() const;
+    bool canContinuePhone() const;
+
+    // The actions behind the buttons and the keyboard; each guards itself.
+    QCoro::Task<> sendOtp(bool fromResend = false);
+    QCoro::Task<> verify();
+    QCoro::Task<> showTermsSheet();
+    QCoro::Task<> goToStep(Step step);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QCoro::Task<> loadConfig();
+    QCoro::Task<> runTransition(bool forward);
+    void startResendCooldown();
+    void takeSandboxFrom(const Json& reply);
+    void setTermsAccepted(bool accepted);
+    void onPhoneEdited(const QString& text);
+    void onCodeEdited(const QString& text);
+    void refresh();
+    QWidget* buildPhoneStep();
+    QWidget* buildCodeStep();
+
     SessionState& m_session;
     LocaleController& m_locale;
     std::function<void()> m_onSignedIn;
+
+    Step m_step = Step::phone;
+    bool m_busy = false;
+    bool m_transitioning = false;
+    bool m_configLoaded = false;
+    OtpConfig m_config;
+    bool m_termsAccepted = false;
+    int m_resendSeconds = 0;
+    std::optional<QString> m_error;
+
+    QTimer* m_resendTimer;
+    QVariantAnimation* m_anim;
+    QVBoxLayout* m_outer;
+    QToolButton* m_language = nullptr;
+    login_detail::StepDots* m_dots = nullptr;
+    login_detail::StepCardHost* m_cardHost = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_subtitle = nullptr;
+    QStackedWidget* m_steps = nullptr;
+    QLineEdit* m_phone = nullptr;
+    QLabel* m_phoneHintLabel = nullptr;
+    login_detail::TermsRow* m_terms = nullptr;
+    login_detail::BusyButton* m_send = nullptr;
+    QLabel* m_sandbox = nullptr;
+    QLineEdit* m_code = nullptr;
+    login_detail::BusyButton* m_verify = nullptr;
+    QPushButton* m_resend = nullptr;
+    QPushButton* m_changeNumber = nullptr;
+    QLabel* m_errorLabel = nullptr;
 };
 
 } // namespace orvanta

@@ -1,18 +1,39 @@
 #pragma once
 
+#include "core/deeplink/deep_link_action.h"
+#include "core/session/workspace_mode.h"
+#include "core/widgets/app_bar.h"
+#include "features/shell/shell_destinations.h"
+#include "features/shell/shell_nav_menu.h"
+#include "features/shell/shell_pages.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+
+class QVBoxLayout;
 
 namespace orvanta {
 
 class LocaleController;
 class SessionState;
 class ThemeController;
+struct NewStoreRequest;
 
 // The signed-in shell: primary tabs, menu and every page reached from it.
 // Calls onSessionChanged after a change of the session that the root must
-// see (sign-out, a store without access).
+// see (sign-out).
+//
+// Narrow windows (below 600, or without a store at any width) get an app bar
+// with a menu button, a drawer and a bottom bar; wide ones a side bar of 228
+// (268 from 1024). Only the selected tab's page lives: switching tabs drops
+// the previous one. A store or workspace-mode change lands on the first tab.
 class ShellPage final : public QWidget
 {
     Q_OBJECT
@@ -21,17 +42,133 @@ class ShellPage final : public QWidget
 public:
     ShellPage(SessionState& session, ThemeController& theme, LocaleController& locale,
               std::function<void()> onSessionChanged, QWidget* parent = nullptr);
+    ~ShellPage() override;
 
     // The selected primary tab, kept across a rebuild for a language or theme change.
-    int currentTab() const { return m_tab; }
-    void setCurrentTab(int tab) { m_tab = tab; }
+    int currentTab() const { return m_tabIndex; }
+    void setCurrentTab(int tab);
+
+    // The one entry for every navigation request: menus, bars, the Instagram
+    // home's inbox chip and deep links.
+    void handleNav(ShellNavId id);
+    void handleDeepLinkAction(const DeepLinkAction& action);
+
+    bool hasStore() const;
+    WorkspaceMode workspaceMode() const;
+    bool canManage() const;
+    QList<ShellDestination> primaryDestinations() const;
+    int safePrimaryIndex() const;
+    bool isWideLayout() const { return m_wide; }
+    int productsRefreshCounter() const { return m_productsRefreshCounter; }
+    bool isQuickSetupOpen() const { return m_quickSetupOpen; }
+
+    // What is on screen (nullptr when the layout has none).
+    AppBar* appBar() const { return m_appBar; }
+    AppShellSidebar* sidebar() const { return m_sidebar; }
+    QWidget* bottomBar() const { return m_bottomBar; }
+    QPushButton* productFab() const { return m_fab; }
+    QToolButton* menuButton() const { return m_menuButton; }
+    QToolButton* languageButton() const { return m_languageButton; }
+    QToolButton* storeButton() const { return m_storeButton; }
+    // The page of the selected tab, or the empty state without a store.
+    QWidget* bodyPage() const { return m_bodyPage; }
+    AppShellDrawer* drawer() const;
+    void openDrawer();
+    void closeDrawer();
+
+    // The operations of the menu; each returns when it is done.
+    QCoro::Task<> switchStore();
+    QCoro::Task<> createStore();
+    QCoro::Task<> confirmSwitchWorkspaceMode();
+    QCoro::Task<> showThemeMenu();
+    QCoro::Task<> openProductForm();
+    QCoro::Task<> logout();
+    // Opens the quick-setup wizard when the user or store still needs setup.
+    QCoro::Task<> maybeStartQuickSetup(bool resume = false);
+
+signals:
+    // After every rebuild of the frame.
+    void rebuilt();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    struct BodyKey
+    {
+        QString store;
+        WorkspaceMode mode = WorkspaceMode::full;
+        int tab = -1;
+        bool operator==(const BodyKey&) const = default;
+    };
+
+    // Still the shown home: neither disposed nor replaced on the navigator.
+    bool isMounted() const;
+    QString currentStoreKey() const;
+    ShellPageArgs pageArgs(bool embedded, qint64 id = 0);
+
+    void rebuild();
+    QWidget* bodyForState();
+    QWidget* buildBodyPage();
+    QWidget* buildWide(QWidget* body);
+    QWidget* buildNarrow(QWidget* body);
+    AppBar* buildAppBar(bool wide);
+    QWidget* buildBottomBar();
+    QPushButton* buildFab();
+    void selectTab(int index);
+
+    // Pushes a page of the table; false when it is not built yet.
+    bool openFromTable(const ShellPageKey& key, qint64 id = 0, const QString& framedTitle = {});
+    void push(QWidget* page);
+    QWidget* framed(QWidget* page, const QString& title) const;
+    void showSnack(const QString& text);
+    QString destinationLabel(ShellLabelId id) const;
+    QCoro::Task<> openSupportLink(QUrl url, QString label);
+    QCoro::Task<std::optional<QString>> submitNewStore(NewStoreRequest request);
+
+    void afterFirstFrame();
+    void handlePendingDeepLink();
+    void onDeepLinkPublished(const DeepLinkAction& action);
+
+    // Hook of the quick-setup wizard (onboarding): loads the setup status,
+    // decides with it whether to open the wizard (resume: whether there is
+    // still something to show; otherwise whether it should open by itself),
+    // pushes it and returns once it is closed. Returns whether it was shown.
+    QCoro::Task<bool> runQuickSetupWizard(bool resume);
+
     SessionState& m_session;
     ThemeController& m_theme;
     LocaleController& m_locale;
     std::function<void()> m_onSessionChanged;
-    int m_tab = 0;
+
+    int m_tabIndex = 0;
+    int m_productsRefreshCounter = 0;
+    QString m_shownStoreKey;
+    WorkspaceMode m_shownMode = WorkspaceMode::full;
+    bool m_quickSetupOpen = false;
+    bool m_sessionBusy = false;
+    bool m_disposing = false;
+    bool m_built = false;
+    bool m_firstShown = false;
+    bool m_wide = false;
+    // A link taken as pending right after the first frame; its copy on the
+    // stream, when one is still on its way, is not handled twice.
+    std::optional<DeepLinkAction> m_takenPending;
+
+    QVBoxLayout* m_layout;
+    QPointer<QWidget> m_frame;
+    QPointer<QWidget> m_bodyPage;
+    BodyKey m_bodyKey;
+    int m_bodyRefreshCounter = 0;
+    QPointer<AppBar> m_appBar;
+    QPointer<AppShellSidebar> m_sidebar;
+    QPointer<QWidget> m_bottomBar;
+    QPointer<QPushButton> m_fab;
+    QPointer<QToolButton> m_menuButton;
+    QPointer<QToolButton> m_languageButton;
+    QPointer<QToolButton> m_storeButton;
+    QPointer<QWidget> m_drawerOverlay;
 };
 
 } // namespace orvanta

@@ -1,0 +1,383 @@
+#include "features/auth/login_page.h"
+
+#include "config/app_config.h"
+#include "core/l10n/locale_controller.h"
+#include "core/widgets/bottom_sheet.h"
+#include "support/page_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace orvanta;
+using devserver::Reply;
+
+namespace {
+
+AppTimings loginTimings(std::chrono::milliseconds cooldown)
+{
+    AppTimings timings = AppTimings::current();
+    timings.loginStepTransition = std::chrono::milliseconds(0);
+    timings.otpResendCooldown = cooldown;
+    return timings;
+}
+
+const QString kPhone = QStringLiteral("09120000001");
+
+// Types text key by key, as a keyboard of any script would.
+void type(QWidget* field, const QString& text)
+{
+    for (const QChar c : text) {
+        QTest::sendKeyEvent(QTest::Press, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+class LoginPageTest : public test::PageTest
+{
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        locale.registerAsCurrent();
+    }
+
+    LoginPage* open()
+    {
+        page = show(new LoginPage(*session, locale, [this] { ++signedIn; }));
+        EXPECT_TRUE(test::waitUntil([&] { return page->isConfigLoaded(); }));
+        return page;
+    }
+
+    void setSandbox(bool on)
+    {
+        std::lock_guard lock(primary->mutex());
+        primary->data()["otp_config"]["sandbox"] = on;
+    }
+
+    // Number and terms filled in, then sent; waits for the code step.
+    void sendCode(const QString& phone = kPhone)
+    {
+        page->phoneField()->setText(phone);
+        if (page->termsRow()->isVisible() && !page->termsAccepted())
+            page->termsCheckBox()->click();
+        ASSERT_TRUE(page->sendButton()->isEnabled());
+        page->sendButton()->click();
+        ASSERT_TRUE(test::waitUntil([&] { return page->step() == LoginPage::Step::code && !page->isBusy(); }));
+    }
+
+    size_t sends() const { return primary->requestsTo("/auth/otp/send").size(); }
+
+    void typeCode(const QString& code)
+    {
+        page->codeField()->clear();
+        type(page->codeField(), code);
+    }
+
+    ScopedTimings shortTimings{loginTimings(std::chrono::seconds(60))};
+    MemoryPrefs uiPrefs;
+    LocaleController locale{uiPrefs};
+    LoginPage* page = nullptr;
+    int signedIn = 0;
+};
+
+} // namespace
+
+TEST_F(LoginPageTest, PhoneValidationAndTermsDriveTheButton)
+{
+    open();
+    EXPECT_EQ(page->titleLabel()->text(), QStringLiteral("ورود با موبایل"));
+    EXPECT_EQ(page->termsLink()->text(), QStringLiteral("شرایط و قوانین استفاده"));
+    EXPECT_TRUE(page->termsRow()->isVisible());
+    struct Case
+    {
+        const char16_t* typed;
+        const char* shown;
+        bool valid;
+    };
+    const Case cases[] = {
+        {u"0912000000", "0912000000", false},
+        {u"09120000001", "09120000001", true},
+        {u"9120000001", "9120000001", true},
+        {u"۰۹۱۲۰۰۰۰۰۰۱", "09120000001", true},
+        {u"+98 912 000 0001", "98912000000", false}, // no "+" and at most 11 characters outside test mode
+        {u"0912abc0000001", "09120000001", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.typed).toStdString());
+        page->phoneField()->clear();
+        type(page->phoneField(), QString::fromUtf16(c.typed));
+        EXPECT_EQ(page->phoneField()->text(), QString::fromLatin1(c.shown));
+        // Terms not accepted yet.
+        EXPECT_FALSE(page->sendButton()->isEnabled());
+        page->termsCheckBox()->click();
+        EXPECT_EQ(page->sendButton()->isEnabled(), c.valid);
+        page->termsCheckBox()->click();
+    }
+    // A paste gets the same treatment.
+    page->phoneField()->clear();
+    page->phoneField()->insert(QStringLiteral("٠٩١٢٠٠٠٠٠٠١"));
+    EXPECT_EQ(page->phoneField()->text(), kPhone);
+
+    // An invalid number never reaches the backend, from the keyboard either.
+    page->phoneField()->setText(QStringLiteral("0912"));
+    page->termsCheckBox()->click();
+    QTest::keyClick(page->phoneField(), Qt::Key_Return);
+    test::spin(std::chrono::milliseconds(20));
+    EXPECT_EQ(sends(), 0u);
+}
+
+TEST_F(LoginPageTest, SendGoesOutWithAsciiDigitsAndOpensTheCodeStep)
+{
+    open();
+    type(page->phoneField(), QStringLiteral("۰۹۱۲۰۰۰۰۰۰۱"));
+    page->termsRow()->findChild<QLabel*>(QStringLiteral("loginTermsLink")); // the link stays a link
+    // A tap on the row (not the link) ticks the box.
+    QTest::mouseClick(page->termsRow(), Qt::LeftButton, {}, QPoint(page->termsRow()->width() - 2, 4));
+    EXPECT_TRUE(page->termsAccepted());
+    QTest::keyClick(page->phoneField(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return page->step() == LoginPage::Step::code && !page->isBusy(); }));
+    const auto sent = primary->requestsTo("/auth/otp/send");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].json(), (Json{{"phone", "09120000001"}}));
+    EXPECT_EQ(sent[0].header("x-store-id"), std::nullopt);
+    EXPECT_EQ(page->titleLabel()->text(), QStringLiteral("کد تأیید"));
+    EXPECT_TRUE(page->subtitleLabel()->text().contains(QStringLiteral("0912***0001")));
+    EXPECT_EQ(page->resendButton()->text(), QStringLiteral("ارسال مجدد کد (60)"));
+    EXPECT_FALSE(page->resendButton()->isEnabled());
+    // Outside test mode the page shows no code of its own.
+    EXPECT_FALSE(page->sandboxLabel()->isVisible());
+    EXPECT_TRUE(page->codeField()->text().isEmpty());
+}
+
+TEST_F(LoginPageTest, TheCooldownCoversEveryWayOfAskingForACode)
+{
+    open();
+    sendCode();
+    EXPECT_EQ(sends(), 1u);
+    EXPECT_EQ(page->resendSeconds(), 60);
+    // Resend while counting down: nothing.
+    page->sendOtp(true);
+    // Back to the number: the button counts down too, and Enter sends nothing.
+    page->changeNumberButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return page->step() == LoginPage::Step::phone; }));
+    EXPECT_EQ(page->phoneField()->text(), kPhone);
+    EXPECT_FALSE(page->sendButton()->isEnabled());
+    EXPECT_EQ(page->sendButton()->text(), QStringLiteral("دریافت کد تأیید (60)"));
+    QTest::keyClick(page->phoneField(), Qt::Key_Return);
+    page->sendOtp(false);
+    test::spin(std::chrono::milliseconds(20));
+    EXPECT_EQ(sends(), 1u);
+    EXPECT_EQ(page->step(), LoginPage::Step::phone);
+}
+
+TEST_F(LoginPageTest, ResendWorksAgainOnceTheCooldownIsOver)
+{
+    ScopedTimings quick{loginTimings(std::chrono::milliseconds(200))};
+    open();
+    sendCode();
+    EXPECT_EQ(page->resendSeconds(), 1);
+    EXPECT_FALSE(page->resendButton()->isEnabled());
+    ASSERT_TRUE(test::waitUntil([&] { return page->resendButton()->isEnabled(); }));
+    EXPECT_EQ(page->resendButton()->text(), QStringLiteral("ارسال مجدد کد"));
+    page->resendButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return sends() == 2u && !page->isBusy(); }));
+    // Sent again, counted again.
+    EXPECT_FALSE(page->resendButton()->isEnabled());
+    EXPECT_EQ(page->step(), LoginPage::Step::code);
+}
+
+TEST_F(LoginPageTest, CodeLengthWrongCodeAndSignIn)
+{
+    open();
+    sendCode();
+    // A four-digit code: the button stays off and Enter says what is missing.
+    typeCode(QStringLiteral("1234"));
+    EXPECT_FALSE(page->verifyButton()->isEnabled());
+    QTest::keyClick(page->codeField(), Qt::Key_Return);
+    EXPECT_EQ(page->errorLabel()->text(), QStringLiteral("کد ۵ رقمی"));
+    EXPECT_TRUE(page->errorLabel()->isVisible());
+    EXPECT_TRUE(primary->requestsTo("/auth/otp/verify").empty());
+    // No sixth digit; Persian digits become ASCII; no verification by itself.
+    typeCode(QStringLiteral("۰۰۰۰۰۹"));
+    EXPECT_EQ(page->codeField()->text(), QStringLiteral("00000"));
+    test::spin(std::chrono::milliseconds(20));
+    EXPECT_TRUE(primary->requestsTo("/auth/otp/verify").empty());
+
+    page->verifyButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !primary->requestsTo("/auth/otp/verify").empty() && !page->isBusy(); }));
+    EXPECT_EQ(page->errorLabel()->text(), QStringLiteral("کد وارد شده نادرست است."));
+    EXPECT_EQ(page->step(), LoginPage::Step::code);
+    EXPECT_EQ(signedIn, 0);
+
+    typeCode(QStringLiteral("12345"));
+    QTest::keyClick(page->codeField(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return signedIn == 1; }));
+    EXPECT_TRUE(session->isLoggedIn());
+    const auto verify = primary->requestsTo("/auth/otp/verify");
+    EXPECT_EQ(verify.back().json(),
+              (Json{{"phone", "09120000001"}, {"code", "12345"}, {"accepted_terms_version", "1403-01"}}));
+}
+
+TEST_F(LoginPageTest, TermsVersionFollowsTheConfiguration)
+{
+    struct Case
+    {
+        const char* name;
+        Json legal;
+        bool rowShown;
+        QString title;
+        Json sentVersion; // null: none sent
+    };
+    const Case cases[] = {
+        {"no legal", Json(), true, QStringLiteral("شرایط و قوانین استفاده"), "1"},
+        {"not required", Json{{"version", "7"}, {"required", false}}, false, {}, Json()},
+        {"empty version", Json{{"title", "قوانین فروشگاه"}, {"version", ""}}, true, QStringLiteral("قوانین فروشگاه"), Json()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json config{{"sandbox", false}};
+        if (!c.legal.is_null())
+            config["legal"] = c.legal;
+        primary->script("GET", "/auth/otp/config", Reply::json(config));
+        primary->clearRequests();
+        open();
+        EXPECT_EQ(page->termsRow()->isVisible(), c.rowShown);
+        if (c.rowShown)
+            EXPECT_EQ(page->termsLink()->text(), c.title);
+        page->phoneField()->setText(kPhone);
+        // Without a terms row the number alone decides.
+        EXPECT_EQ(page->sendButton()->isEnabled(), !c.rowShown);
+        sendCode();
+        typeCode(QStringLiteral("12345"));
+        page->verifyButton()->click();
+        ASSERT_TRUE(test::waitUntil([&] { return !primary->requestsTo("/auth/otp/verify").empty(); }));
+        const Json sent = primary->requestsTo("/auth/otp/verify").back().json();
+        EXPECT_EQ(sent.contains("accepted_terms_version") ? sent["accepted_terms_version"] : Json(), c.sentVersion);
+        test::waitUntil([&] { return !page->isBusy() || signedIn > 0; });
+    }
+}
+
+TEST_F(LoginPageTest, TermsSheetAcceptsAndThenOnlyCloses)
+{
+    open();
+    auto task = page->showTermsSheet();
+    auto* sheet = root->findChild<BottomSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("loginTermsSheetTitle"))->text(), QStringLiteral("شرایط و قوانین استفاده"));
+    EXPECT_TRUE(sheet->findChild<QLabel*>(QStringLiteral("loginTermsSheetText"))->text().startsWith(QStringLiteral("با ورود به اروانتا")));
+    auto* button = sheet->findChild<QPushButton*>(QStringLiteral("loginTermsSheetButton"));
+    EXPECT_EQ(button->text(), QStringLiteral("می\u200cپذیرم"));
+    button->click();
+    ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
+    EXPECT_TRUE(page->termsAccepted());
+    EXPECT_TRUE(page->termsCheckBox()->isChecked());
+
+    auto again = page->showTermsSheet();
+    sheet = nullptr;
+    test::waitUntil([&] {
+        for (auto* s : root->findChildren<BottomSheet*>())
+            if (!s->isFinished())
+                sheet = s;
+        return sheet != nullptr;
+    });
+    ASSERT_NE(sheet, nullptr);
+    button = sheet->findChild<QPushButton*>(QStringLiteral("loginTermsSheetButton"));
+    EXPECT_EQ(button->text(), QStringLiteral("بستن"));
+    button->click();
+    ASSERT_TRUE(test::waitUntil([&] { return again.isReady(); }));
+    EXPECT_TRUE(page->termsAccepted());
+}
+
+TEST_F(LoginPageTest, UnreachableBackendShowsTheErrorAndKeepsTheNumber)
+{
+    open();
+    primary->stop();
+    fallback->stop();
+    page->phoneField()->setText(kPhone);
+    page->termsCheckBox()->click();
+    page->sendButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return page->error().has_value() && !page->isBusy(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(*page->error(), ApiClient::unreachableMessage());
+    EXPECT_EQ(page->step(), LoginPage::Step::phone);
+    EXPECT_EQ(page->phoneField()->text(), kPhone);
+    // No countdown after a failed send: the user may try again at once.
+    EXPECT_EQ(page->resendSeconds(), 0);
+    EXPECT_TRUE(page->sendButton()->isEnabled());
+}
+
+TEST_F(LoginPageTest, AnUnreachableBackendAtStartLeavesTheDefaults)
+{
+    primary->script("GET", "/auth/otp/config", Reply::error(503, "down"));
+    fallback->script("GET", "/auth/otp/config", Reply::error(503, "down"));
+    open();
+    EXPECT_FALSE(page->isSandbox());
+    EXPECT_TRUE(page->config().termsRequired);
+    EXPECT_EQ(page->config().termsVersion, QStringLiteral("1"));
+    EXPECT_EQ(page->termsLink()->text(), QStringLiteral("شرایط و قوانین استفاده"));
+}
+
+TEST_F(LoginPageTest, TestModeTakesInternationalNumbersAndShowsTheDisclosedCode)
+{
+    setSandbox(true);
+    open();
+    EXPECT_TRUE(page->isSandbox());
+    EXPECT_TRUE(page->phoneField()->placeholderText().contains(QStringLiteral("+")));
+    type(page->phoneField(), QStringLiteral("+49 1511 2345 678"));
+    EXPECT_EQ(page->phoneField()->text(), QStringLiteral("+4915112345678"));
+    page->termsCheckBox()->click();
+    ASSERT_TRUE(page->sendButton()->isEnabled());
+    page->sendButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return page->step() == LoginPage::Step::code && !page->isBusy(); }));
+    EXPECT_EQ(primary->requestsTo("/auth/otp/send").back().json(), (Json{{"phone", "4915112345678"}}));
+    EXPECT_EQ(page->codeField()->text(), QStringLiteral("12345"));
+    EXPECT_TRUE(page->sandboxLabel()->isVisible());
+    EXPECT_EQ(page->sandboxLabel()->text(), QStringLiteral("حالت تست — کد: 12345"));
+    EXPECT_TRUE(page->subtitleLabel()->text().contains(QStringLiteral("4915***345678")));
+
+    // Entering the code step again puts the code back.
+    page->codeField()->clear();
+    page->changeNumberButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return page->step() == LoginPage::Step::phone && !page->isTransitioning(); }));
+    page->goToStep(LoginPage::Step::code);
+    ASSERT_TRUE(test::waitUntil([&] { return page->step() == LoginPage::Step::code && !page->isTransitioning(); }));
+    EXPECT_EQ(page->codeField()->text(), QStringLiteral("12345"));
+}
+
+TEST_F(LoginPageTest, TestModeWithoutADisclosedCodeShowsNoCodeOfItsOwn)
+{
+    // The fallback code is a build setting, empty unless a build sets one.
+    ASSERT_TRUE(AppConfig::testOtpCode().isEmpty());
+    primary->script("GET", "/auth/otp/config", Reply::json(Json{{"sandbox", true}}));
+    primary->script("POST", "/auth/otp/send", Reply::json(Json{{"sandbox", true}, {"message", "ok"}}));
+    open();
+    // A short international number is shown unmasked.
+    sendCode(QStringLiteral("+49151234"));
+    EXPECT_TRUE(page->sandboxLabel()->isVisible());
+    EXPECT_EQ(page->sandboxLabel()->text(), QStringLiteral("حالت تست"));
+    EXPECT_TRUE(page->codeField()->text().isEmpty());
+    EXPECT_TRUE(page->subtitleLabel()->text().contains(QStringLiteral("49151234")));
+    EXPECT_FALSE(page->subtitleLabel()->text().contains(QStringLiteral("***")));
+}
+
+TEST_F(LoginPageTest, EnglishTexts)
+{
+    locale.setLocale(QStringLiteral("en"));
+    open();
+    EXPECT_EQ(page->titleLabel()->text(), QStringLiteral("Sign in with phone"));
+    EXPECT_EQ(page->subtitleLabel()->text(), QStringLiteral("Enter your mobile number"));
+    EXPECT_EQ(page->sendButton()->text(), QStringLiteral("Get verification code"));
+    EXPECT_EQ(page->termsLink()->text(), QStringLiteral("شرایط و قوانین استفاده")); // the backend's own title
+    sendCode();
+    EXPECT_EQ(page->titleLabel()->text(), QStringLiteral("Verification code"));
+    EXPECT_TRUE(page->subtitleLabel()->text().startsWith(QStringLiteral("Enter the code sent to ")));
+    EXPECT_EQ(page->resendButton()->text(), QStringLiteral("Resend code (60)"));
+    EXPECT_EQ(page->changeNumberButton()->text(), QStringLiteral("Change number"));
+    typeCode(QStringLiteral("12"));
+    QTest::keyClick(page->codeField(), Qt::Key_Return);
+    EXPECT_EQ(page->errorLabel()->text(), QStringLiteral("5-digit code"));
+}

@@ -1,0 +1,827 @@
+#include "features/shell/shell_page.h"
+
+#include "core/deeplink/deep_link_coordinator.h"
+#include "core/l10n/locale_controller.h"
+#include "core/theme/theme_controller.h"
+#include "core/utils/open_external_url.h"
+#include "core/widgets/app_dialog_actions.h"
+#include "core/widgets/app_empty_state.h"
+#include "core/widgets/bottom_sheet.h"
+#include "core/widgets/language_sheet.h"
+#include "engine/engine.h"
+#include "features/shell/shell_nav_menu.h"
+#include "features/shell/shell_sheets.h"
+#include "features/shell/workspace_mode_cards.h"
+#include "support/page_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace orvanta;
+using devserver::Reply;
+
+namespace {
+
+using Id = ShellNavId;
+
+// A page of another area as the table builds it.
+struct Built
+{
+    QString key;
+    bool embedded = false;
+    qint64 id = 0;
+    WorkspaceMode mode = WorkspaceMode::full;
+};
+
+QString keyName(const ShellPageKey& key)
+{
+    if (const auto* id = std::get_if<ShellNavId>(&key))
+        return toString(*id);
+    switch (std::get<ShellTarget>(key)) {
+    case ShellTarget::productForm:
+        return QStringLiteral("productForm");
+    case ShellTarget::productImport:
+        return QStringLiteral("productImport");
+    case ShellTarget::orderDetail:
+        return QStringLiteral("orderDetail");
+    case ShellTarget::platformTicketDetail:
+        return QStringLiteral("platformTicketDetail");
+    case ShellTarget::briefing:
+        return QStringLiteral("briefing");
+    }
+    return {};
+}
+
+class ShellPageTest : public test::PageTest
+{
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        locale.registerAsCurrent();
+        DeepLinkCoordinator::instance()->resetForTesting();
+        ShellPages::setTableForTesting(fullTable());
+        setOsUrlOpenerForTesting([](const QUrl&) { return false; });
+    }
+
+    void TearDown() override
+    {
+        root.reset();
+        DeepLinkCoordinator::instance()->resetForTesting();
+        ShellPages::setTableForTesting(std::nullopt);
+        setOsUrlOpenerForTesting({});
+        PageTest::TearDown();
+    }
+
+    // Every page of another area exists, as a fake that records its build.
+    QList<ShellPageEntry> fullTable()
+    {
+        QList<ShellPageEntry> table;
+        auto page = [this](const ShellPageKey& key) {
+            return [this, key](const ShellPageArgs& args) -> QWidget* {
+                built.append(Built{keyName(key), args.embedded, args.id, args.mode});
+                auto* widget = new QWidget;
+                widget->setObjectName(keyName(key));
+                if (key == ShellPageKey(Id::products))
+                    widget->setProperty("refreshCounter", args.productsRefreshCounter);
+                if (key == ShellPageKey(Id::dashboard))
+                    openInbox = args.onOpenInbox;
+                return widget;
+            };
+        };
+        for (int i = 0; i < shellNavIdCount; ++i) {
+            if (!ShellPages::isShellOwn(Id(i)))
+                table.append(ShellPageEntry{Id(i), std::nullopt, page(Id(i)), {}});
+        }
+        for (const ShellTarget target : {ShellTarget::productForm, ShellTarget::productImport, ShellTarget::orderDetail,
+                                         ShellTarget::platformTicketDetail}) {
+            table.append(ShellPageEntry{target, std::nullopt, page(target), {}});
+        }
+        table.append(ShellPageEntry{ShellTarget::briefing, std::nullopt, {}, [this](const ShellPageArgs& args) {
+                                        built.append(Built{QStringLiteral("briefing"), false, args.id, args.mode});
+                                    }});
+        return table;
+    }
+
+    ShellPage* showShell()
+    {
+        shell = show(new ShellPage(*session, theme, locale, [this] { ++sessionChanges; }));
+        // The first frame's work (pending link, quick setup) has run.
+        test::spin(std::chrono::milliseconds(20));
+        return shell;
+    }
+
+    QWidget* top() const { return navigator->currentPage(); }
+
+    QStringList bottomLabels() const
+    {
+        QStringList out;
+        for (auto* item : shell->bottomBar()->findChildren<QToolButton*>())
+            out.append(item->text());
+        return out;
+    }
+
+    QList<Id> menuIds(ShellNavList* list) const
+    {
+        QList<Id> out;
+        for (ShellNavTile* tile : list->tiles())
+            out.append(tile->navId());
+        return out;
+    }
+
+    static QList<Id> expectedMenu(bool manager, WorkspaceMode mode)
+    {
+        QList<Id> out;
+        for (const ShellNavGroup& group : AppShellDestinations::groupsFor(manager, mode)) {
+            for (const ShellDestination& d : group.destinations)
+                out.append(d.id);
+        }
+        return out;
+    }
+
+    template<typename T>
+    T* waitFor()
+    {
+        T* found = nullptr;
+        test::waitUntil([&] {
+            for (T* widget : root->findChildren<T*>()) {
+                if (widget->isVisible())
+                    found = widget;
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    // The bottom sheet on screen (closed ones may wait to be deleted).
+    BottomSheet* openSheet()
+    {
+        BottomSheet* found = nullptr;
+        test::waitUntil([&] {
+            for (BottomSheet* sheet : root->findChildren<BottomSheet*>()) {
+                if (!sheet->isFinished())
+                    found = sheet;
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    template<typename T>
+    bool waitGone()
+    {
+        return test::waitUntil([&] {
+            for (T* widget : root->findChildren<T*>()) {
+                if (widget->isVisible())
+                    return false;
+            }
+            return true;
+        });
+    }
+
+    void route(const QString& link) { DeepLinkCoordinator::instance()->didPushRouteInformation(link); }
+
+    void installLauncher(bool opens)
+    {
+        engine = std::make_unique<engine::Engine>();
+        engine->setMethodHandler(launcherChannel(), [this, opens](QString, QVariant arguments) -> QCoro::Task<QVariant> {
+            launched.append(arguments.toMap().value(urlKey()).toString());
+            co_return QVariant(opens);
+        });
+    }
+    static QString launcherChannel() { return QStringLiteral("orvanta/url_launcher"); }
+    static QString urlKey() { return QStringLiteral("url"); }
+
+    MemoryPrefs uiPrefs;
+    ThemeController theme{uiPrefs};
+    LocaleController locale{uiPrefs};
+    ShellPage* shell = nullptr;
+    int sessionChanges = 0;
+    QList<Built> built;
+    std::function<void()> openInbox;
+    std::unique_ptr<engine::Engine> engine;
+    QStringList launched;
+};
+
+} // namespace
+
+TEST_F(ShellPageTest, WidthClassesPickTheLayout)
+{
+    signIn();
+    showShell();
+    struct Case
+    {
+        int width;
+        bool wide;
+        int sidebar;
+    };
+    for (const Case c : {Case{599, false, 0}, Case{600, true, 228}, Case{1023, true, 228}, Case{1024, true, 268},
+                         Case{500, false, 0}}) {
+        SCOPED_TRACE(c.width);
+        resizeRoot(c.width);
+        EXPECT_EQ(shell->isWideLayout(), c.wide);
+        if (c.wide) {
+            ASSERT_NE(shell->sidebar(), nullptr);
+            EXPECT_EQ(shell->sidebar()->width(), c.sidebar);
+            EXPECT_EQ(shell->bottomBar(), nullptr);
+            EXPECT_EQ(shell->menuButton(), nullptr);
+            EXPECT_NE(shell->storeButton(), nullptr);
+        } else {
+            EXPECT_EQ(shell->sidebar(), nullptr);
+            EXPECT_NE(shell->bottomBar(), nullptr);
+            EXPECT_NE(shell->menuButton(), nullptr);
+            EXPECT_NE(shell->languageButton(), nullptr);
+            EXPECT_EQ(shell->storeButton(), nullptr);
+        }
+        EXPECT_EQ(shell->appBar()->title(), QStringLiteral("گالری نقش"));
+    }
+}
+
+TEST_F(ShellPageTest, WithoutAStoreEveryWidthShowsTheEmptyState)
+{
+    signIn(QStringLiteral("09127770000"));
+    ASSERT_TRUE(session->isLoggedIn());
+    ASSERT_TRUE(session->currentStore().is_null());
+    showShell();
+    for (const int width : {500, 800, 1280}) {
+        SCOPED_TRACE(width);
+        resizeRoot(width);
+        EXPECT_FALSE(shell->isWideLayout());
+        EXPECT_EQ(shell->appBar()->title(), QStringLiteral("بدون فروشگاه"));
+        EXPECT_EQ(shell->menuButton(), nullptr);
+        EXPECT_EQ(shell->languageButton(), nullptr);
+        EXPECT_EQ(shell->bottomBar(), nullptr);
+        EXPECT_EQ(shell->productFab(), nullptr);
+        auto* empty = qobject_cast<AppEmptyState*>(shell->bodyPage());
+        ASSERT_NE(empty, nullptr);
+        EXPECT_EQ(empty->messageLabel()->text(), QStringLiteral("فروشگاه هنوز ساخته نشده است"));
+        EXPECT_EQ(empty->actionButton()->text(), QStringLiteral("ادامه راه\u200cاندازی"));
+    }
+    shell->openDrawer();
+    EXPECT_EQ(shell->drawer(), nullptr);
+}
+
+// The tabs and the menu for each workspace mode and role.
+TEST_F(ShellPageTest, TabsAndMenuPerModeAndRole)
+{
+    struct Case
+    {
+        const char* phone;
+        qint64 store;
+        bool manager;
+        WorkspaceMode mode;
+        QStringList tabs;
+    };
+    const QStringList fullTabs{QStringLiteral("داشبورد"), QStringLiteral("سفارش\u200cها"), QStringLiteral("محصولات"),
+                               QStringLiteral("مشتریان")};
+    const QStringList dmTabs{QStringLiteral("خانه"), QStringLiteral("اینباکس"), QStringLiteral("سفارش\u200cها"),
+                             QStringLiteral("محصولات")};
+    const Case cases[] = {
+        {"09120000001", 1, true, WorkspaceMode::full, fullTabs},         // owner
+        {"09120000001", 2, true, WorkspaceMode::instagramDm, dmTabs},    // owner
+        {"09120000002", 1, true, WorkspaceMode::full, fullTabs},         // admin
+        {"09120000004", 1, false, WorkspaceMode::full, fullTabs},        // viewer
+        {"09120000003", 2, false, WorkspaceMode::instagramDm, dmTabs},   // support agent
+        {"09120000004", 4, false, WorkspaceMode::instagramDm, dmTabs},   // staff
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.phone << " store " << c.store);
+        signIn(QString::fromLatin1(c.phone));
+        selectStore(c.store);
+        resizeRoot(500);
+        showShell();
+        EXPECT_EQ(shell->canManage(), c.manager);
+        EXPECT_EQ(shell->workspaceMode(), c.mode);
+        EXPECT_EQ(bottomLabels(), c.tabs);
+
+        shell->openDrawer();
+        ASSERT_NE(shell->drawer(), nullptr);
+        EXPECT_EQ(menuIds(shell->drawer()->list()), expectedMenu(c.manager, c.mode));
+
+        resizeRoot(1280);
+        ASSERT_NE(shell->sidebar(), nullptr);
+        const QList<Id> sidebar = menuIds(shell->sidebar()->list());
+        QList<Id> primary;
+        for (const ShellDestination& d : AppShellDestinations::primaryFor(c.mode))
+            primary.append(d.id);
+        EXPECT_EQ(sidebar.mid(0, 4), primary);
+        EXPECT_EQ(sidebar.mid(4), expectedMenu(c.manager, c.mode));
+        const QStringList captions = shell->sidebar()->list()->captions();
+        EXPECT_EQ(captions.first(), QStringLiteral("فروش"));
+        EXPECT_EQ(captions.contains(QStringLiteral("مدیریت")), c.manager);
+        EXPECT_EQ(captions.contains(QStringLiteral("ربات\u200cها")), c.manager && c.mode == WorkspaceMode::full);
+    }
+}
+
+TEST_F(ShellPageTest, EntriesWithoutAPageAreHiddenAndTabsSayTheyAreOnTheirWay)
+{
+    ShellPages::setTableForTesting(QList<ShellPageEntry>{});
+    signIn();
+    resizeRoot(1280);
+    showShell();
+    // The shell's own entries stay: they always lead somewhere.
+    EXPECT_EQ(menuIds(shell->sidebar()->list()),
+              (QList<Id>{Id::dashboard, Id::orders, Id::products, Id::customers, Id::switchWorkspaceMode,
+                         Id::contactWhatsApp, Id::knowledgeBase, Id::switchStore, Id::theme, Id::language, Id::logout}));
+    EXPECT_EQ(shell->bodyPage()->objectName(), QStringLiteral("shellTabPlaceholder"));
+    // No way to add a product yet: no add button on the products tab.
+    shell->handleNav(Id::products);
+    EXPECT_EQ(shell->currentTab(), 2);
+    EXPECT_EQ(shell->productFab(), nullptr);
+    // A page that is not built leads nowhere.
+    shell->handleNav(Id::team);
+    EXPECT_EQ(navigator->depth(), 1);
+}
+
+TEST_F(ShellPageTest, TabsSwitchInPlaceAndOnlyProductsHasTheAddButton)
+{
+    signIn();
+    resizeRoot(1280);
+    showShell();
+    EXPECT_EQ(shell->bodyPage()->objectName(), toString(Id::dashboard));
+    EXPECT_TRUE(built.last().embedded);
+
+    shell->handleNav(Id::orders);
+    EXPECT_EQ(shell->currentTab(), 1);
+    EXPECT_EQ(shell->bodyPage()->objectName(), toString(Id::orders));
+    EXPECT_EQ(shell->productFab(), nullptr);
+    EXPECT_EQ(navigator->depth(), 1);
+
+    // The side bar's tap does the same.
+    shell->sidebar()->list()->tiles().at(2)->click();
+    EXPECT_EQ(shell->currentTab(), 2);
+    ASSERT_NE(shell->productFab(), nullptr);
+    EXPECT_EQ(shell->productFab()->text(), QStringLiteral("محصول"));
+
+    // In Instagram-DM mode products is the fourth tab and still has it.
+    selectStore(2);
+    resizeRoot(500);
+    shell->setCurrentTab(3);
+    EXPECT_EQ(shell->bodyPage()->objectName(), toString(Id::products));
+    EXPECT_NE(shell->productFab(), nullptr);
+    // The Instagram home's inbox chip switches to the inbox tab.
+    shell->setCurrentTab(0);
+    ASSERT_TRUE(openInbox);
+    openInbox();
+    EXPECT_EQ(shell->currentTab(), 1);
+    EXPECT_EQ(shell->bodyPage()->objectName(), toString(Id::inbox));
+    EXPECT_TRUE(built.last().embedded);
+}
+
+TEST_F(ShellPageTest, DispatchOfEachKindOfNavigationId)
+{
+    signIn();
+    resizeRoot(1280);
+    showShell();
+
+    // Pushed pages.
+    shell->handleNav(Id::discountCodes);
+    EXPECT_EQ(top()->objectName(), toString(Id::discountCodes));
+    EXPECT_FALSE(built.last().embedded);
+    navigator->pop();
+    shell->handleNav(Id::wordpress);
+    EXPECT_EQ(top()->objectName(), toString(Id::wordpress));
+    navigator->pop();
+    // In full mode the inbox is pushed standalone.
+    shell->handleNav(Id::inbox);
+    EXPECT_EQ(top()->objectName(), toString(Id::inbox));
+    EXPECT_FALSE(built.last().embedded);
+    navigator->pop();
+
+    // Framed: an app bar with the menu label above a page that has none.
+    shell->handleNav(Id::stocks);
+    EXPECT_EQ(top()->objectName(), QStringLiteral("shellFramedPage"));
+    EXPECT_NE(top()->findChild<QWidget*>(toString(Id::stocks)), nullptr);
+    EXPECT_EQ(top()->findChild<AppBar*>()->title(), QStringLiteral("انبار"));
+    navigator->pop();
+    test::spin(std::chrono::milliseconds(10));
+
+    // A tab.
+    shell->handleNav(Id::customers);
+    EXPECT_EQ(shell->currentTab(), 3);
+    EXPECT_EQ(navigator->depth(), 1);
+
+    // Sheets and a dialog.
+    shell->handleNav(Id::theme);
+    ASSERT_NE(waitFor<ThemeSheet>(), nullptr);
+    EXPECT_TRUE(root->findChild<ThemeSheet*>()->button(ThemeController::ThemeMode::system)->isChecked());
+    root->findChild<ThemeSheet*>()->button(ThemeController::ThemeMode::dark)->click();
+    EXPECT_EQ(theme.mode(), ThemeController::ThemeMode::dark);
+    EXPECT_TRUE(waitGone<ThemeSheet>());
+
+    shell->handleNav(Id::language);
+    auto* languages = waitFor<LanguageSheet>();
+    ASSERT_NE(languages, nullptr);
+    languages->englishButton()->click();
+    EXPECT_FALSE(locale.isFa());
+    locale.setLocale(QStringLiteral("fa"));
+
+    shell->handleNav(Id::switchWorkspaceMode);
+    auto* confirm = waitFor<WorkspaceModeSwitchForm>();
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->titleLabel()->text(), QStringLiteral("حالت فقط اینستاگرام"));
+    EXPECT_EQ(confirm->actions()->confirmButton()->text(), QStringLiteral("محدود کن"));
+    confirm->actions()->cancelButton()->click();
+    EXPECT_TRUE(waitGone<WorkspaceModeSwitchForm>());
+    EXPECT_EQ(shell->workspaceMode(), WorkspaceMode::full);
+}
+
+TEST_F(ShellPageTest, InstagramModeFramesCustomersAndHasTheInboxAsATab)
+{
+    signIn();
+    selectStore(2);
+    resizeRoot(1280);
+    showShell();
+    shell->handleNav(Id::inbox);
+    EXPECT_EQ(shell->currentTab(), 1);
+    EXPECT_EQ(navigator->depth(), 1);
+    shell->handleNav(Id::customers);
+    ASSERT_EQ(navigator->depth(), 2);
+    EXPECT_EQ(top()->objectName(), QStringLiteral("shellFramedPage"));
+    EXPECT_EQ(top()->findChild<AppBar*>()->title(), QStringLiteral("مشتریان"));
+}
+
+TEST_F(ShellPageTest, OutsideLinksReportWhatCouldNotBeOpened)
+{
+    signIn();
+    showShell();
+    installLauncher(false);
+    shell->handleNav(Id::knowledgeBase);
+    EXPECT_TRUE(test::waitUntil([&] { return snackBars->lastShown() == QStringLiteral("باز کردن دانشنامه ممکن نشد"); }));
+    EXPECT_FALSE(launched.isEmpty());
+    snackBars->hideCurrent();
+
+    locale.setLocale(QStringLiteral("en"));
+    shell->handleNav(Id::contactWhatsApp);
+    EXPECT_TRUE(test::waitUntil([&] { return snackBars->lastShown() == QStringLiteral("Could not open WhatsApp support"); }));
+    EXPECT_TRUE(launched.last().startsWith(QStringLiteral("https://wa.me/98")));
+
+    installLauncher(true);
+    const QString before = snackBars->lastShown();
+    const int calls = int(launched.size());
+    shell->handleNav(Id::knowledgeBase);
+    EXPECT_TRUE(test::waitUntil([&] { return launched.size() > calls; }));
+    test::spin(std::chrono::milliseconds(20));
+    EXPECT_EQ(snackBars->lastShown(), before);
+}
+
+TEST_F(ShellPageTest, DeepLinksOpenTheirTargets)
+{
+    signIn();
+    showShell();
+    auto* coordinator = DeepLinkCoordinator::instance();
+    struct Case
+    {
+        const char* link;
+        const char* page;
+        qint64 id;
+    };
+    const Case cases[] = {
+        {"/orders/12", "orderDetail", 12},
+        {"/platform-tickets/5", "platformTicketDetail", 5},
+        {"/billing", "ShellNavId.smsWallet", 0},
+        {"https://app.example/?page=billing&tab=loyalty", "ShellNavId.smsWallet", 0},
+        {"/inbox", "ShellNavId.inbox", 0},
+        {"/inbox?conversation=40", "ShellNavId.inbox", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        route(QString::fromLatin1(c.link));
+        ASSERT_TRUE(test::waitUntil([&] { return navigator->depth() == 2; }));
+        EXPECT_EQ(top()->objectName(), QString::fromLatin1(c.page));
+        EXPECT_EQ(built.last().id, c.id);
+        EXPECT_FALSE(coordinator->pending().has_value());
+        navigator->pop();
+        test::spin(std::chrono::milliseconds(10));
+        EXPECT_EQ(navigator->depth(), 1);
+    }
+
+    route(QStringLiteral("/coo/briefings/7"));
+    ASSERT_TRUE(test::waitUntil([&] { return built.last().key == QStringLiteral("briefing"); }));
+    EXPECT_EQ(built.last().id, 7);
+    EXPECT_EQ(navigator->depth(), 1);
+}
+
+TEST_F(ShellPageTest, InboxLinkInInstagramModeSwitchesToTheTabWithOrWithoutConversation)
+{
+    signIn();
+    selectStore(2);
+    showShell();
+    for (const char* link : {"/inbox?conversation=40", "/inbox"}) {
+        SCOPED_TRACE(link);
+        shell->setCurrentTab(0);
+        route(QString::fromLatin1(link));
+        ASSERT_TRUE(test::waitUntil([&] { return shell->currentTab() == 1; }));
+        EXPECT_EQ(navigator->depth(), 1);
+        EXPECT_EQ(shell->bodyPage()->objectName(), toString(Id::inbox));
+    }
+}
+
+TEST_F(ShellPageTest, LinksToPagesNotBuiltYetDoNothingAndAreConsumed)
+{
+    ShellPages::setTableForTesting(QList<ShellPageEntry>{});
+    signIn();
+    showShell();
+    auto* coordinator = DeepLinkCoordinator::instance();
+    for (const char* link : {"/orders/12", "/inbox", "/inbox?conversation=40", "/billing", "/coo/briefings/7",
+                             "/platform-tickets/5"}) {
+        SCOPED_TRACE(link);
+        route(QString::fromLatin1(link));
+        test::spin(std::chrono::milliseconds(20));
+        EXPECT_EQ(navigator->depth(), 1);
+        EXPECT_EQ(shell->currentTab(), 0);
+        EXPECT_FALSE(coordinator->pending().has_value());
+    }
+    EXPECT_EQ(navigator->currentPage(), shell);
+}
+
+TEST_F(ShellPageTest, ALinkThatArrivedBeforeTheShellIsHandledOnceAfterItsFirstFrame)
+{
+    signIn();
+    route(QStringLiteral("/orders/12"));
+    showShell();
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->depth() == 2; }));
+    test::spin(std::chrono::milliseconds(30));
+    EXPECT_EQ(navigator->depth(), 2);
+    EXPECT_EQ(top()->objectName(), QStringLiteral("orderDetail"));
+    EXPECT_FALSE(DeepLinkCoordinator::instance()->pending().has_value());
+}
+
+TEST_F(ShellPageTest, ALinkArrivingWhileTheShellIsDisposedIsLeftForTheNextShell)
+{
+    signIn();
+    showShell();
+    const QPointer<ShellPage> old = shell;
+    // A sign-out or a language change replaces the shell; the old one waits to be deleted.
+    route(QStringLiteral("/orders/12"));
+    auto* placeholder = new QWidget;
+    navigator->setRoot(placeholder);
+    ASSERT_TRUE(old);
+    test::spin(std::chrono::milliseconds(20));
+    EXPECT_EQ(navigator->depth(), 1);
+    EXPECT_TRUE(DeepLinkCoordinator::instance()->pending().has_value());
+
+    // The next shell takes it.
+    showShell();
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->depth() == 2; }));
+    EXPECT_EQ(top()->objectName(), QStringLiteral("orderDetail"));
+    EXPECT_EQ(built.last().id, 12);
+}
+
+TEST_F(ShellPageTest, StoreSwitchLandsOnTheFirstTab)
+{
+    signIn();
+    showShell();
+    shell->setCurrentTab(2);
+    auto task = shell->switchStore();
+    auto* sheet = waitFor<StoreSwitchSheet>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->heading()->text(), QStringLiteral("انتخاب فروشگاه"));
+    ASSERT_EQ(sheet->storeRows().size(), 2);
+    EXPECT_TRUE(sheet->storeRows()[0]->isSelected());
+    EXPECT_EQ(sheet->storeRows()[0]->subtitle(), QStringLiteral("مالک · همه امکانات"));
+    EXPECT_EQ(sheet->storeRows()[1]->subtitle(), QStringLiteral("مالک · فقط اینستاگرام"));
+    EXPECT_EQ(sheet->newStoreRow()->text(), QStringLiteral("فروشگاه جدید"));
+    sheet->storeRows()[1]->click();
+    ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
+    EXPECT_EQ(session->api().storeId(), 2);
+    EXPECT_EQ(shell->currentTab(), 0);
+    EXPECT_EQ(shell->workspaceMode(), WorkspaceMode::instagramDm);
+    EXPECT_EQ(shell->bodyPage()->objectName(), toString(Id::dashboard));
+    EXPECT_EQ(built.last().mode, WorkspaceMode::instagramDm);
+}
+
+TEST_F(ShellPageTest, AFailedStoreSwitchKeepsTheStoreAndSaysWhy)
+{
+    signIn();
+    showShell();
+    shell->setCurrentTab(2);
+    primary->script("GET", "/stores/current", Reply::error(403, "به این فروشگاه دسترسی ندارید."));
+    auto task = shell->switchStore();
+    auto* sheet = waitFor<StoreSwitchSheet>();
+    ASSERT_NE(sheet, nullptr);
+    sheet->storeRows()[1]->click();
+    ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
+    EXPECT_EQ(snackBars->lastShown(), QStringLiteral("به این فروشگاه دسترسی ندارید."));
+    EXPECT_EQ(session->api().storeId(), 1);
+    EXPECT_EQ(shell->currentTab(), 2);
+}
+
+TEST_F(ShellPageTest, WorkspaceModeSwitchLandsOnTheFirstTabOfTheNewMode)
+{
+    signIn();
+    selectStore(2);
+    showShell();
+    shell->setCurrentTab(3);
+    auto task = shell->confirmSwitchWorkspaceMode();
+    auto* confirm = waitFor<WorkspaceModeSwitchForm>();
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->titleLabel()->text(), QStringLiteral("فعال\u200cسازی همه امکانات"));
+    EXPECT_EQ(confirm->actions()->confirmButton()->text(), QStringLiteral("فعال کن"));
+    confirm->actions()->confirmButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
+    Json sent;
+    for (const auto& request : primary->requestsTo("/stores/current")) {
+        if (request.method == "PATCH")
+            sent = request.json();
+    }
+    EXPECT_EQ(sent, (Json{{"workspace_mode", "full"}}));
+    EXPECT_EQ(shell->workspaceMode(), WorkspaceMode::full);
+    EXPECT_EQ(shell->currentTab(), 0);
+    EXPECT_EQ(shell->bodyPage()->objectName(), toString(Id::dashboard));
+}
+
+TEST_F(ShellPageTest, AFailedModeSwitchKeepsTheMode)
+{
+    signIn(QStringLiteral("09120000002"));
+    showShell();
+    primary->script("PATCH", "/stores/current", Reply::error(500, "خطای سرور"));
+    auto task = shell->confirmSwitchWorkspaceMode();
+    auto* confirm = waitFor<WorkspaceModeSwitchForm>();
+    ASSERT_NE(confirm, nullptr);
+    confirm->actions()->confirmButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
+    EXPECT_EQ(snackBars->lastShown(), QStringLiteral("خطای سرور"));
+    EXPECT_EQ(shell->workspaceMode(), WorkspaceMode::full);
+}
+
+TEST_F(ShellPageTest, StoreCreationSendsTheTrimmedNameAndModeAndLandsOnTheFirstTab)
+{
+    signIn();
+    showShell();
+    shell->setCurrentTab(2);
+    auto task = shell->createStore();
+    auto* form = waitFor<CreateStoreForm>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->modeCards()->selected(), WorkspaceMode::instagramDm);
+    form->modeCards()->card(WorkspaceMode::full)->click();
+    EXPECT_EQ(form->modeCards()->selected(), WorkspaceMode::full);
+
+    // A blank name does nothing and says nothing.
+    form->nameField()->setText(QStringLiteral("   "));
+    form->actions()->confirmButton()->click();
+    test::spin(std::chrono::milliseconds(20));
+    EXPECT_TRUE(primary->requestsTo("/stores").empty());
+    EXPECT_FALSE(form->errorLabel()->isVisible());
+
+    form->nameField()->setText(QStringLiteral("  کتاب\u200cفروشی نو  "));
+    form->actions()->confirmButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
+    const auto sent = primary->requestsTo("/stores");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].json(), (Json{{"name", "کتاب\u200cفروشی نو"}, {"workspace_mode", "full"}}));
+    EXPECT_EQ(json::text(session->currentStore(), "name"), QStringLiteral("کتاب\u200cفروشی نو"));
+    EXPECT_EQ(shell->currentTab(), 0);
+    EXPECT_EQ(shell->appBar()->title(), QStringLiteral("کتاب\u200cفروشی نو"));
+    EXPECT_TRUE(waitGone<CreateStoreForm>());
+}
+
+TEST_F(ShellPageTest, StoreCreationWithoutAnIdInTheAnswerSaysSoAndKeepsTheTab)
+{
+    signIn();
+    showShell();
+    shell->setCurrentTab(2);
+    primary->script("POST", "/stores", Reply::json(Json{{"message", "ok"}, {"data", Json{{"name", "بی\u200cشناسه"}}}}, 201));
+    auto task = shell->createStore();
+    auto* form = waitFor<CreateStoreForm>();
+    ASSERT_NE(form, nullptr);
+    form->nameField()->setText(QStringLiteral("بی\u200cشناسه"));
+    form->actions()->confirmButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
+    EXPECT_EQ(snackBars->lastShown(), QStringLiteral("فروشگاه ساخته شد اما شناسه نامعتبر است."));
+    // The store exists on the server: the form closed so it is not sent twice.
+    EXPECT_TRUE(waitGone<CreateStoreForm>());
+    EXPECT_EQ(primary->requestsTo("/stores").size(), 1u);
+    EXPECT_EQ(session->api().storeId(), 1);
+    EXPECT_EQ(shell->currentTab(), 2);
+}
+
+TEST_F(ShellPageTest, AFailedStoreCreationKeepsTheFormWithTheNameAndTheError)
+{
+    signIn();
+    showShell();
+    primary->script("POST", "/stores", Reply::validation("name", "این نام قبلاً استفاده شده است."), 1);
+    auto task = shell->createStore();
+    auto* form = waitFor<CreateStoreForm>();
+    ASSERT_NE(form, nullptr);
+    form->nameField()->setText(QStringLiteral("گالری نقش"));
+    form->actions()->confirmButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return form->errorLabel()->isVisible(); }));
+    EXPECT_EQ(form->errorLabel()->text(), QStringLiteral("این نام قبلاً استفاده شده است."));
+    EXPECT_EQ(form->nameField()->text(), QStringLiteral("گالری نقش"));
+    EXPECT_FALSE(form->isBusy());
+    EXPECT_FALSE(task.isReady());
+    // Sent again, it goes through.
+    form->actions()->confirmButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
+    EXPECT_EQ(primary->requestsTo("/stores").size(), 2u);
+}
+
+TEST_F(ShellPageTest, AddFlowRaisesTheRefreshCounterOnlyAfterASave)
+{
+    signIn();
+    showShell();
+    shell->setCurrentTab(2);
+    QWidget* products = shell->bodyPage();
+    ASSERT_NE(shell->productFab(), nullptr);
+
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved);
+        auto task = shell->openProductForm();
+        QWidget* sheet = openSheet();
+        ASSERT_NE(sheet, nullptr);
+        auto* manual = sheet->findChild<QAbstractButton*>(QStringLiteral("addProductManual"));
+        ASSERT_NE(manual, nullptr);
+        EXPECT_NE(sheet->findChild<QAbstractButton*>(QStringLiteral("addProductImport")), nullptr);
+        manual->click();
+        ASSERT_TRUE(test::waitUntil([&] { return navigator->depth() == 2; }));
+        EXPECT_EQ(top()->objectName(), QStringLiteral("productForm"));
+        navigator->pop(saved ? QVariant(true) : QVariant());
+        ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
+        test::spin(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(shell->productsRefreshCounter(), 1);
+    // The products page reloads in place rather than being built again.
+    EXPECT_EQ(shell->bodyPage(), products);
+    EXPECT_EQ(products->property("refreshCounter").toInt(), 1);
+}
+
+TEST_F(ShellPageTest, DrawerShowsTheStoreAndClosesBeforeNavigating)
+{
+    signIn();
+    resizeRoot(500);
+    showShell();
+    shell->menuButton()->click();
+    AppShellDrawer* drawer = shell->drawer();
+    ASSERT_NE(drawer, nullptr);
+    EXPECT_EQ(drawer->storeNameLabel()->text(), QStringLiteral("گالری نقش"));
+    EXPECT_EQ(drawer->avatarLabel()->text(), QStringLiteral("گ"));
+    ShellNavTile* discount = nullptr;
+    for (ShellNavTile* tile : drawer->list()->tiles()) {
+        if (tile->navId() == Id::discountCodes)
+            discount = tile;
+    }
+    ASSERT_NE(discount, nullptr);
+    discount->click();
+    EXPECT_EQ(shell->drawer(), nullptr);
+    EXPECT_EQ(top()->objectName(), toString(Id::discountCodes));
+}
+
+TEST_F(ShellPageTest, DrawerAvatarAndNameForBlankOrMissingStoreNames)
+{
+    EXPECT_EQ(AppShellDrawer::initials(QStringLiteral("   ")), QStringLiteral("O"));
+    EXPECT_EQ(AppShellDrawer::initials(QString()), QStringLiteral("O"));
+    EXPECT_EQ(AppShellDrawer::initials(QStringLiteral("  Termeh")), QStringLiteral("T"));
+    // One user-perceived character, not one code unit.
+    EXPECT_EQ(AppShellDrawer::initials(QStringLiteral("e\u0301clair")), QStringLiteral("e\u0301"));
+
+    signIn();
+    resizeRoot(500);
+    primary->script("GET", "/stores/current", Reply::json(Json{{"data", Json{{"id", 1}, {"role", "owner"}}}}));
+    selectStore(1);
+    showShell();
+    EXPECT_EQ(shell->appBar()->title(), QStringLiteral("بدون فروشگاه"));
+    shell->openDrawer();
+    ASSERT_NE(shell->drawer(), nullptr);
+    EXPECT_EQ(shell->drawer()->storeNameLabel()->text(), QStringLiteral("اروانتا"));
+}
+
+TEST_F(ShellPageTest, EnglishMenuLabelsAndTitles)
+{
+    locale.setLocale(QStringLiteral("en"));
+    signIn();
+    resizeRoot(1280);
+    showShell();
+    const QStringList captions = shell->sidebar()->list()->captions();
+    EXPECT_EQ(captions.first(), QStringLiteral("Sales"));
+    EXPECT_TRUE(captions.contains(QStringLiteral("Store and channel settings")));
+    EXPECT_TRUE(captions.contains(QStringLiteral("Bots")));
+    EXPECT_EQ(shell->sidebar()->list()->tiles().first()->text(), QStringLiteral("Dashboard"));
+    EXPECT_EQ(shell->sidebar()->list()->tiles().last()->text(), QStringLiteral("Log out"));
+}
+
+TEST_F(ShellPageTest, SignOutClearsTheSessionAndTellsTheRoot)
+{
+    signIn();
+    showShell();
+    shell->handleNav(Id::logout);
+    ASSERT_TRUE(test::waitUntil([&] { return sessionChanges == 1; }));
+    EXPECT_FALSE(session->isLoggedIn());
+    EXPECT_EQ(session->api().token(), std::nullopt);
+    EXPECT_EQ(primary->requestsTo("/auth/logout").size(), 1u);
+
+    // Also when the backend cannot be reached.
+    signIn();
+    showShell();
+    primary->script("POST", "/auth/logout", Reply{.drop = true});
+    fallback->script("POST", "/auth/logout", Reply{.drop = true});
+    auto task = shell->logout();
+    ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(sessionChanges, 2);
+    EXPECT_FALSE(session->isLoggedIn());
+}
