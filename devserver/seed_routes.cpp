@@ -57,6 +57,7 @@ void registerSeedRoutes(DevServer& server)
     registerStoreRoutes(server);
     registerOrderRoutes(server);
     registerDownloadRoutes(server);
+    registerOnboardingRoutes(server);
     registerChannelRoutes(server);
 }
 

@@ -14,6 +14,7 @@ void registerAuthRoutes(DevServer& server);
 void registerStoreRoutes(DevServer& server);
 void registerOrderRoutes(DevServer& server);
 void registerDownloadRoutes(DevServer& server);
+void registerOnboardingRoutes(DevServer& server);
 void registerChannelRoutes(DevServer& server);
 // Adds a new pending order to the store, as a customer's checkout would (locks the mutex).
 Json addGeneratedOrder(DevServer& server, long long storeId);

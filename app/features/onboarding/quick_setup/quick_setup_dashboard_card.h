@@ -1,0 +1,65 @@
+#pragma once
+
+#include "features/onboarding/quick_setup/quick_setup_status.h"
+
+#include <QCoroTask>
+#include <QFrame>
+
+#include <functional>
+#include <optional>
+
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace orvanta {
+
+class SessionState;
+
+// The home pages' reminder of the setup still missing, for owners and
+// admins (the host decides who sees it). Shown once the wizard has been seen
+// and until the store can sell or the owner dismisses it; it reopens the
+// wizard where the owner left off. Hidden while loading and when there is
+// nothing to show. Texts are Persian in either language.
+class QuickSetupDashboardCard final : public QFrame
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(QuickSetupDashboardCard)
+
+public:
+    // onChanged runs after the wizard closes and after a dismissal.
+    QuickSetupDashboardCard(SessionState& session, std::function<void()> onChanged = {}, QWidget* parent = nullptr);
+    ~QuickSetupDashboardCard() override;
+
+    // The host calls this when it rebuilds (also done on show): a card that
+    // last loaded for another store loads again.
+    void syncStore();
+
+    bool isLoading() const { return m_loading; }
+    const std::optional<QuickSetupStatus>& status() const { return m_status; }
+    // Whether the card has anything to show.
+    bool isShown() const;
+    QPushButton* continueButton() const { return m_continue; }
+    QToolButton* dismissButton() const { return m_dismiss; }
+
+    QCoro::Task<> load();
+
+
+private:
+    QCoro::Task<> openSetup();
+    QCoro::Task<> dismiss();
+    void rebuild();
+
+    SessionState& m_session;
+    std::function<void()> m_onChanged;
+    std::optional<QuickSetupStatus> m_status;
+    bool m_loading = true;
+    bool m_acting = false;
+    std::optional<qint64> m_loadedStoreId;
+    quint64 m_generation = 0;
+    QWidget* m_content = nullptr;
+    QPushButton* m_continue = nullptr;
+    QToolButton* m_dismiss = nullptr;
+};
+
+} // namespace orvanta
