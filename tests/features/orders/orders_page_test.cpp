@@ -1,0 +1,595 @@
+#include "features/orders/orders_page.h"
+
+#include "core/l10n/app_formatters.h"
+#include "core/orders/new_order_alert.h"
+#include "core/orders/order_alert_prefs.h"
+#include "core/widgets/app_empty_state.h"
+#include "core/widgets/app_error_state.h"
+#include "core/widgets/app_filter_button.h"
+#include "core/widgets/app_filter_sheet.h"
+#include "core/widgets/shamsi_date_picker.h"
+#include "features/orders/order_detail_page.h"
+#include "features/orders/order_hooks.h"
+#include "features/orders/order_list_query.h"
+#include "seed_routes.h"
+#include "support/page_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QTest>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace orvanta;
+using devserver::Json;
+using devserver::Reply;
+
+namespace {
+
+using Pairs = QList<std::pair<QString, QString>>;
+
+QString q(const Query& query)
+{
+    QStringList parts;
+    for (const auto& [key, value] : query)
+        parts << key + QLatin1Char('=') + value;
+    return parts.join(QLatin1Char('&'));
+}
+
+TEST(OrderListQueryTest, FiltersSortsAndRanges)
+{
+    const QDate today(2026, 12, 3);
+    struct Case
+    {
+        const char* name;
+        std::function<void(OrderListFilters&)> set;
+        QString query;
+    };
+    const Case cases[] = {
+        {"defaults still send sort and per_page", [](OrderListFilters&) {}, QStringLiteral("page=1&per_page=20&sort=newest")},
+        {"white-space search sends no q", [](OrderListFilters& f) { f.search = QStringLiteral("   "); },
+         QStringLiteral("page=1&per_page=20&sort=newest")},
+        {"search in Persian digits goes as ASCII", [](OrderListFilters& f) { f.search = QStringLiteral("۰۹۱۲"); },
+         QStringLiteral("page=1&per_page=20&sort=newest&q=0912")},
+        {"queue wins over status", [](OrderListFilters& f) { f.queue = QStringLiteral("unshipped"); f.status = QStringLiteral("paid"); },
+         QStringLiteral("page=1&per_page=20&sort=newest&queue=unshipped")},
+        {"status", [](OrderListFilters& f) { f.status = QStringLiteral("paid"); }, QStringLiteral("page=1&per_page=20&sort=newest&status=paid")},
+        {"channel and customer", [](OrderListFilters& f) { f.channel = QStringLiteral("bale"); f.customerId = 42; },
+         QStringLiteral("page=1&per_page=20&sort=newest&channel=bale&customer_id=42")},
+        {"oldest", [](OrderListFilters& f) { f.sort = OrderSort::Oldest; }, QStringLiteral("page=1&per_page=20&sort=oldest")},
+        {"total desc", [](OrderListFilters& f) { f.sort = OrderSort::TotalDesc; }, QStringLiteral("page=1&per_page=20&sort=total_desc")},
+        {"total asc", [](OrderListFilters& f) { f.sort = OrderSort::TotalAsc; }, QStringLiteral("page=1&per_page=20&sort=total_asc")},
+        {"today", [](OrderListFilters& f) { f.timePreset = OrderTimePreset::Today; },
+         QStringLiteral("page=1&per_page=20&sort=newest&from=2026-12-03&to=2026-12-03")},
+        {"7 days reach into the previous month", [](OrderListFilters& f) { f.timePreset = OrderTimePreset::Days7; },
+         QStringLiteral("page=1&per_page=20&sort=newest&from=2026-11-27&to=2026-12-03")},
+        {"30 days", [](OrderListFilters& f) { f.timePreset = OrderTimePreset::Days30; },
+         QStringLiteral("page=1&per_page=20&sort=newest&from=2026-11-04&to=2026-12-03")},
+        {"custom start only, preset not consulted",
+         [](OrderListFilters& f) { f.fromDate = QDate(2026, 3, 21); f.timePreset = OrderTimePreset::Today; },
+         QStringLiteral("page=1&per_page=20&sort=newest&from=2026-03-21")},
+        {"custom end only", [](OrderListFilters& f) { f.toDate = QDate(2027, 1, 5); }, QStringLiteral("page=1&per_page=20&sort=newest&to=2027-01-05")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OrderListFilters filters;
+        c.set(filters);
+        EXPECT_EQ(q(orderListQuery(filters, 1, today)), c.query);
+    }
+    OrderListFilters filters;
+    EXPECT_EQ(q(orderListQuery(filters, 7, today)), QStringLiteral("page=7&per_page=20&sort=newest"));
+}
+
+TEST(OrderListQueryTest, ActiveFilterCount)
+{
+    OrderListFilters f;
+    EXPECT_FALSE(f.hasActive());
+    EXPECT_EQ(f.activeCount(), 0);
+    f.queue = QStringLiteral("unpaid");
+    f.status = QStringLiteral("paid"); // one for the two together
+    f.fromDate = QDate(2026, 1, 1);
+    f.toDate = QDate(2026, 2, 1); // one for the range
+    EXPECT_EQ(f.activeCount(), 2);
+    f.search = QStringLiteral("x");
+    f.channel = QStringLiteral("bale");
+    f.customerId = 1;
+    f.timePreset = OrderTimePreset::Days7;
+    EXPECT_EQ(f.activeCount(), 6);
+    EXPECT_TRUE(f.hasActive());
+}
+
+int g_sounds = 0;
+
+class OrdersPageTest : public test::PageTest
+{
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        g_sounds = 0;
+        OrderAlertPrefs::resetCacheForTesting();
+        OrderAlertPrefs::setSoundPlayerForTesting([] { ++g_sounds; });
+        signIn();
+    }
+
+    void TearDown() override
+    {
+        OrderHooks::current() = {};
+        OrderAlertPrefs::setSoundPlayerForTesting(nullptr);
+        OrderAlertPrefs::resetCacheForTesting();
+        PageTest::TearDown();
+    }
+
+    OrdersPage* open(OrdersPage::Options options = {})
+    {
+        page = show(new OrdersPage(*session, options));
+        settle();
+        return page;
+    }
+
+    void settle() { ASSERT_TRUE(test::waitUntil([&] { return !page->isLoading() && !page->isLoadingMore(); })); }
+
+    // The query of the latest list request.
+    QMap<QString, QString> lastQuery() const
+    {
+        const auto requests = primary->requestsTo("/orders");
+        QMap<QString, QString> query;
+        if (!requests.empty()) {
+            for (const auto& [key, value] : requests.back().query)
+                query.insert(QString::fromStdString(key), QString::fromStdString(value));
+        }
+        return query;
+    }
+
+    size_t listRequests() const { return primary->requestsTo("/orders").size(); }
+
+    long long storeCount(long long storeId)
+    {
+        std::lock_guard lock(primary->mutex());
+        long long n = 0;
+        for (const Json& o : primary->data()["orders"])
+            n += o.value("store_id", 0LL) == storeId ? 1 : 0;
+        return n;
+    }
+
+    std::vector<qint64> ids() const
+    {
+        std::vector<qint64> out;
+        for (const auto& o : page->orders())
+            out.push_back(o.value("id", qint64(0)));
+        return out;
+    }
+
+    static Json listOf(std::initializer_list<long long> ids, Json extra = Json::object())
+    {
+        Json data = Json::array();
+        for (long long id : ids)
+            data.push_back(Json{{"id", id}, {"status", "pending"}, {"channel", "manual"}, {"total", 1000}});
+        Json body = Json{{"data", data}};
+        for (auto& [k, v] : extra.items())
+            body[k] = v;
+        return body;
+    }
+
+    OrdersPage* page = nullptr;
+};
+
+TEST_F(OrdersPageTest, LoadsTheFirstPageWithItsSummary)
+{
+    open();
+    EXPECT_EQ(page->orders().size(), 20u);
+    EXPECT_EQ(page->total(), storeCount(1));
+    EXPECT_EQ(page->lastPage(), int((storeCount(1) + 19) / 20));
+    EXPECT_EQ(page->rows().size(), 20);
+    EXPECT_EQ(page->summaryLabel()->text(),
+              AppFormatters::integer(storeCount(1)) + QStringLiteral(" سفارش · ") + QStringLiteral("جدیدترین"));
+    EXPECT_EQ(lastQuery().value(QStringLiteral("sort")), QStringLiteral("newest"));
+    EXPECT_FALSE(page->chipsRow()->isVisibleTo(page));
+    EXPECT_EQ(page->titleLabel()->text(), QStringLiteral("سفارشها"));
+    // Every record belongs to the current store, newest first.
+    const auto& orders = page->orders();
+    for (size_t i = 1; i < orders.size(); ++i)
+        EXPECT_GE(orders[i - 1]["created_at"].get<std::string>(), orders[i]["created_at"].get<std::string>());
+}
+
+TEST_F(OrdersPageTest, FilterChangesReloadWithTheirQuery)
+{
+    open({.initialQueue = QStringLiteral("unshipped")});
+    EXPECT_EQ(lastQuery().value(QStringLiteral("queue")), QStringLiteral("unshipped"));
+    for (const auto& o : page->orders())
+        EXPECT_EQ(o["status"], "paid");
+
+    page->chooseStatus(QStringLiteral("paid"));
+    settle();
+    EXPECT_EQ(lastQuery().value(QStringLiteral("status")), QStringLiteral("paid"));
+    EXPECT_FALSE(lastQuery().contains(QStringLiteral("queue")));
+
+    page->chooseQueue(QStringLiteral("unpaid"));
+    settle();
+    EXPECT_EQ(lastQuery().value(QStringLiteral("queue")), QStringLiteral("unpaid"));
+    EXPECT_FALSE(lastQuery().contains(QStringLiteral("status")));
+    for (const auto& o : page->orders())
+        EXPECT_TRUE(o["status"] == "pending" || o["status"] == "confirmed");
+
+    // The same sort or channel again sends nothing.
+    const size_t before = listRequests();
+    page->chooseSort(OrderSort::Newest);
+    page->chooseChannel(std::nullopt);
+    EXPECT_EQ(listRequests(), before);
+
+    page->chooseChannel(QStringLiteral("bale"));
+    settle();
+    for (const auto& o : page->orders())
+        EXPECT_EQ(o["channel"], "bale");
+    page->chooseSort(OrderSort::TotalDesc);
+    settle();
+    EXPECT_EQ(lastQuery().value(QStringLiteral("sort")), QStringLiteral("total_desc"));
+    EXPECT_EQ(page->filterButton()->activeCount(), 2);
+    EXPECT_TRUE(page->chipsRow()->isVisibleTo(page));
+
+    // Deleting the channel chip clears it and reloads.
+    QWidget* chips = page->chipsRow();
+    QList<QToolButton*> deletes = chips->findChildren<QToolButton*>(QStringLiteral("chipDelete"));
+    ASSERT_EQ(deletes.size(), 2);
+    deletes.last()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !page->filters().channel.has_value(); }));
+    settle();
+    EXPECT_FALSE(lastQuery().contains(QStringLiteral("channel")));
+}
+
+TEST_F(OrdersPageTest, SearchIsAppliedOnSubmitOnly)
+{
+    open();
+    const size_t before = listRequests();
+    page->searchField()->setText(QStringLiteral("  مریم  "));
+    EXPECT_EQ(listRequests(), before);
+    emit page->searchField()->returnPressed();
+    settle();
+    EXPECT_EQ(page->filters().search, QStringLiteral("مریم"));
+    EXPECT_EQ(lastQuery().value(QStringLiteral("q")), QStringLiteral("مریم"));
+    ASSERT_FALSE(page->orders().empty());
+    for (const auto& o : page->orders())
+        EXPECT_NE(o["customer"]["name"].get<std::string>().find("مریم"), std::string::npos);
+
+    page->searchField()->setText(QStringLiteral("zzzz-none"));
+    page->submitSearch();
+    settle();
+    auto* empty = qobject_cast<AppEmptyState*>(page->body());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->messageLabel()->text(), QStringLiteral("سفارشی با این فیلترها پیدا نشد."));
+
+    page->clearSearch();
+    settle();
+    EXPECT_TRUE(page->searchField()->text().isEmpty());
+    EXPECT_FALSE(lastQuery().contains(QStringLiteral("q")));
+}
+
+TEST_F(OrdersPageTest, PagesUpToTheEndAndNoFurther)
+{
+    open({.initialQueue = QStringLiteral("unshipped")});
+    const qint64 total = page->total();
+    ASSERT_GT(total, 20);
+    while (page->page() < page->lastPage()) {
+        const int before = page->page();
+        test::run(page->loadMore());
+        ASSERT_EQ(page->page(), before + 1);
+        EXPECT_EQ(lastQuery().value(QStringLiteral("page")), QString::number(before + 1));
+        EXPECT_EQ(lastQuery().value(QStringLiteral("queue")), QStringLiteral("unshipped"));
+    }
+    EXPECT_EQ(qint64(page->orders().size()), total);
+    EXPECT_EQ(page->rows().size(), total);
+    const size_t before = listRequests();
+    test::run(page->loadMore());
+    EXPECT_EQ(listRequests(), before);
+    // No id twice across the pages.
+    auto all = ids();
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+}
+
+TEST_F(OrdersPageTest, MissingPagingKeysFallBackToWhatArrived)
+{
+    primary->script("GET", "/orders", Reply::json(listOf({5, 4, 3})), 1);
+    open();
+    EXPECT_EQ(page->lastPage(), 1);
+    EXPECT_EQ(page->total(), 3);
+    const size_t before = listRequests();
+    test::run(page->loadMore());
+    EXPECT_EQ(listRequests(), before);
+
+    // A failed next page keeps the rows and tells why.
+    primary->script("GET", "/orders", Reply::json(listOf({9, 8}, Json{{"last_page", 2}, {"total", 4}})), 1);
+    test::run(page->load(true));
+    primary->script("GET", "/orders", Reply::error(500, "خطای سرور"), 1);
+    test::run(page->loadMore());
+    EXPECT_EQ(page->page(), 1);
+    EXPECT_EQ(ids(), (std::vector<qint64>{9, 8}));
+    EXPECT_EQ(snackBars->lastShown(), QStringLiteral("خطای سرور"));
+}
+
+TEST_F(OrdersPageTest, LateAnswersNeverReplaceANewerList)
+{
+    // A first page that answers late, overtaken by a filter change.
+    Reply slow = Reply::json(listOf({999}, Json{{"total", 1}, {"last_page", 1}}));
+    slow.delay = std::chrono::milliseconds(250);
+    primary->script("GET", "/orders", slow, 1);
+    page = show(new OrdersPage(*session));
+    test::spin(std::chrono::milliseconds(50)); // the slow request is on the server
+    page->chooseChannel(QStringLiteral("bale"));
+    settle();
+    test::spin(std::chrono::milliseconds(400));
+    ASSERT_FALSE(page->orders().empty());
+    for (const auto& o : page->orders())
+        EXPECT_EQ(o["channel"], "bale");
+
+    // A next page that answers after a new first page started is not appended.
+    Reply late = Reply::json(listOf({777, 776}, Json{{"total", 99}, {"last_page", 5}}));
+    late.delay = std::chrono::milliseconds(250);
+    page->chooseChannel(std::nullopt);
+    settle();
+    primary->script("GET", "/orders", late, 1);
+    auto more = page->loadMore();
+    ASSERT_TRUE(page->isLoadingMore());
+    test::spin(std::chrono::milliseconds(50));
+    page->chooseStatus(QStringLiteral("cancelled"));
+    settle();
+    test::spin(std::chrono::milliseconds(400));
+    EXPECT_EQ(page->page(), 1);
+    EXPECT_FALSE(page->isLoadingMore());
+    for (const auto& o : page->orders())
+        EXPECT_EQ(o["status"], "cancelled");
+    const auto shown = ids();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 777), 0);
+}
+
+TEST_F(OrdersPageTest, FailedLoadShowsTheErrorAndRetries)
+{
+    primary->script("GET", "/orders", Reply::error(503, "سرویس در دسترس نیست"), 1);
+    fallback->script("GET", "/orders", Reply::error(503, "سرویس در دسترس نیست"), 1);
+    open();
+    ASSERT_TRUE(page->error().has_value());
+    auto* error = qobject_cast<AppErrorState*>(page->body());
+    ASSERT_NE(error, nullptr);
+    EXPECT_FALSE(page->summaryLabel()->isVisibleTo(page));
+    error->retryButton()->click();
+    settle();
+    EXPECT_FALSE(page->error().has_value());
+    EXPECT_EQ(page->orders().size(), 20u);
+}
+
+TEST_F(OrdersPageTest, EmptyStoreShowsZeroAndTheEmptyState)
+{
+    primary->script("GET", "/orders", Reply::json(Json{{"data", Json::array()}, {"total", 0}, {"last_page", 1}}), 1);
+    open();
+    EXPECT_EQ(page->summaryLabel()->text(), QStringLiteral("۰ سفارش · جدیدترین"));
+    auto* empty = qobject_cast<AppEmptyState*>(page->body());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->messageLabel()->text(), QStringLiteral("هنوز سفارشی ثبت نشده است."));
+    // The channels page is not here yet: no dead button.
+    EXPECT_EQ(empty->actionButton(), nullptr);
+    EXPECT_FALSE(page->selectButton()->isEnabled());
+
+    // With the area installed, the action opens it.
+    OrderHooks::current().channelsPage = [](SessionState&) { auto* w = new QWidget; w->setObjectName(QStringLiteral("channels")); return w; };
+    primary->script("GET", "/orders", Reply::json(Json{{"data", Json::array()}, {"total", 0}}), 1);
+    test::run(page->load());
+    empty = qobject_cast<AppEmptyState*>(page->body());
+    ASSERT_NE(empty, nullptr);
+    ASSERT_NE(empty->actionButton(), nullptr);
+    EXPECT_EQ(empty->actionButton()->text(), QStringLiteral("اتصال کانال فروش"));
+    empty->actionButton()->click();
+    EXPECT_EQ(navigator->currentPage()->objectName(), QStringLiteral("channels"));
+}
+
+TEST_F(OrdersPageTest, SelectionPrintsSortedIdsAndFollowsReloads)
+{
+    open();
+    EXPECT_FALSE(page->selectButton()->isVisibleTo(page)); // no print sheets yet
+    QList<qint64> printed;
+    int sheets = 0;
+    OrderHooks::current().printLabels = [&](QWidget*, QList<qint64> ids, SessionState&, std::optional<Json> initial) -> QCoro::Task<> {
+        printed = ids;
+        ++sheets;
+        EXPECT_FALSE(initial.has_value());
+        co_return;
+    };
+    OrderHooks::current().printInvoices = OrderHooks::current().printLabels;
+    test::run(page->load());
+    ASSERT_TRUE(page->selectButton()->isVisibleTo(page));
+    page->selectButton()->click();
+    EXPECT_TRUE(page->isSelectMode());
+    EXPECT_FALSE(page->printLabelsButton()->isEnabled());
+    const auto shown = ids();
+    for (qint64 id : {shown[5], shown[1], shown[9]})
+        page->toggleSelected(id);
+    EXPECT_EQ(page->selectedIds().size(), 3);
+    EXPECT_TRUE(page->printLabelsButton()->isEnabled());
+    test::run(page->printSelectedLabels());
+    QList<qint64> expected{shown[5], shown[1], shown[9]};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(printed, expected);
+    EXPECT_TRUE(page->isSelectMode());
+
+    // A tap toggles in select mode; a long press changes nothing.
+    QWidget* row = page->rows().at(2);
+    QTest::mouseClick(row, Qt::LeftButton);
+    EXPECT_TRUE(page->selectedIds().contains(shown[2]));
+
+    // A reload keeps only ids still on the first page.
+    page->chooseStatus(QStringLiteral("cancelled"));
+    settle();
+    EXPECT_TRUE(page->selectedIds().isEmpty() || page->orders().size() > 0);
+    const auto now = ids();
+    for (qint64 id : page->selectedIds())
+        EXPECT_NE(std::find(now.begin(), now.end(), id), now.end());
+
+    page->cancelSelectButton()->click();
+    EXPECT_FALSE(page->isSelectMode());
+    EXPECT_TRUE(page->selectedIds().isEmpty());
+}
+
+TEST_F(OrdersPageTest, SoundSwitchSavesAndPlays)
+{
+    open();
+    EXPECT_TRUE(page->isSoundOn());
+    EXPECT_EQ(page->soundButton()->toolTip(), QStringLiteral("قطع صدای سفارش جدید"));
+    page->soundButton()->click();
+    EXPECT_FALSE(page->isSoundOn());
+    EXPECT_FALSE(OrderAlertPrefs::isSoundEnabled());
+    EXPECT_EQ(prefs.boolean(QString::fromLatin1(OrderAlertPrefs::prefKey)), std::optional<bool>(false));
+    EXPECT_EQ(snackBars->lastShown(), QStringLiteral("صدای سفارش جدید خاموش شد"));
+    EXPECT_EQ(g_sounds, 0);
+    page->soundButton()->click();
+    EXPECT_TRUE(OrderAlertPrefs::isSoundEnabled());
+    EXPECT_EQ(g_sounds, 1);
+    EXPECT_EQ(page->soundButton()->toolTip(), QStringLiteral("قطع صدای سفارش جدید"));
+}
+
+TEST_F(OrdersPageTest, ANewOrderReloadsTheListQuietly)
+{
+    open();
+    NewOrderAlert* alert = page->newOrderAlert();
+    ASSERT_TRUE(alert->isRunning());
+    ASSERT_TRUE(test::waitUntil([&] { return alert->latestId().has_value(); }));
+    const Json added = devserver::addGeneratedOrder(*primary, 1);
+    const size_t before = listRequests();
+    test::run(alert->checkForNewOrders());
+    ASSERT_TRUE(test::waitUntil([&] { return listRequests() > before && !page->isLoading() && !ids().empty() && ids().front() == added["id"]; }));
+    EXPECT_EQ(snackBars->lastShown(), NewOrderAlert::noticeText());
+    EXPECT_EQ(g_sounds, 1);
+    EXPECT_EQ(page->total(), storeCount(1));
+}
+
+TEST_F(OrdersPageTest, AnotherStoreResetsTheFiltersButNotTheCustomer)
+{
+    open({.customerId = 105});
+    page->chooseChannel(QStringLiteral("telegram"));
+    page->choosePreset(OrderTimePreset::Days30);
+    page->chooseSort(OrderSort::Oldest);
+    settle();
+    selectStore(2);
+    page->hide();
+    page->show();
+    settle();
+    EXPECT_FALSE(page->filters().channel.has_value());
+    EXPECT_EQ(page->filters().timePreset, OrderTimePreset::All);
+    EXPECT_EQ(page->filters().sort, OrderSort::Newest);
+    EXPECT_EQ(page->filters().customerId, 105);
+    EXPECT_EQ(primary->requestsTo("/orders").back().header("x-store-id"), std::optional<std::string>("2"));
+    for (const auto& o : page->orders())
+        EXPECT_EQ(o["store_id"], 2);
+}
+
+TEST_F(OrdersPageTest, FilterSheetAppliesAChoiceAndCloses)
+{
+    open({.initialQueue = QStringLiteral("unshipped")});
+    // The sheet on screen (a closed one is deleted later).
+    AppFilterSheetContent* content = nullptr;
+    auto sheetShown = [&] {
+        content = nullptr;
+        for (auto* c : root->findChildren<AppFilterSheetContent*>())
+            if (c->isVisible())
+                content = c;
+        return content != nullptr;
+    };
+    auto sheet = page->openFilters();
+    ASSERT_TRUE(test::waitUntil(sheetShown));
+    auto* paid = content->findChild<QPushButton*>(QStringLiteral("status_paid"));
+    auto* unshipped = content->findChild<QPushButton*>(QStringLiteral("queue_unshipped"));
+    ASSERT_NE(paid, nullptr);
+    EXPECT_TRUE(unshipped->isChecked());
+    EXPECT_FALSE(paid->isChecked());
+    paid->click();
+    settle();
+    EXPECT_EQ(page->filters().status, QStringLiteral("paid"));
+    EXPECT_FALSE(page->filters().queue.has_value());
+    ASSERT_TRUE(test::waitUntil([&] { return !sheetShown(); }));
+
+    // The active queue chosen again clears it.
+    page->chooseQueue(QStringLiteral("unpaid"));
+    settle();
+    auto again = page->openFilters();
+    ASSERT_TRUE(test::waitUntil(sheetShown));
+    content->findChild<QPushButton*>(QStringLiteral("queue_unpaid"))->click();
+    settle();
+    EXPECT_FALSE(page->filters().queue.has_value());
+}
+
+TEST_F(OrdersPageTest, CustomJalaliDateIsSentAsItsGregorianDay)
+{
+    open();
+    page->choosePreset(OrderTimePreset::Days7);
+    settle();
+    auto pick = page->pickCustomDate(true);
+    ShamsiDatePickerDialog* picker = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (picker = page->findChild<ShamsiDatePickerDialog*>()) != nullptr && picker->isVisible(); }));
+    picker->dayCell(1)->click();
+    const QDate expected = picker->state().selectedDate().toDate();
+    picker->confirmButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return page->filters().fromDate.has_value(); }));
+    settle();
+    EXPECT_EQ(page->filters().timePreset, OrderTimePreset::All);
+    EXPECT_EQ(lastQuery().value(QStringLiteral("from")), expected.toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_FALSE(lastQuery().contains(QStringLiteral("to")));
+    const QLabel* chip = page->chipsRow()->findChild<QLabel*>(QStringLiteral("chipText"));
+    ASSERT_NE(chip, nullptr);
+    EXPECT_TRUE(chip->text().startsWith(QStringLiteral("تاریخ: ")));
+    EXPECT_TRUE(chip->text().endsWith(QStringLiteral(" تا ...")));
+
+    // A cancelled picker changes nothing.
+    const size_t before = listRequests();
+    auto cancel = page->pickCustomDate(false);
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (auto* p : page->findChildren<ShamsiDatePickerDialog*>())
+            if (p->isVisible())
+                return (picker = p) != nullptr;
+        return false;
+    }));
+    picker->cancelButton()->click();
+    test::spin(std::chrono::milliseconds(50));
+    EXPECT_EQ(listRequests(), before);
+    EXPECT_FALSE(page->filters().toDate.has_value());
+}
+
+TEST_F(OrdersPageTest, OpeningAnOrderPushesItsPageAndReloadsOnReturn)
+{
+    open();
+    QWidget* row = page->rows().first();
+    const qint64 id = row->property("orderId").toLongLong();
+    QTest::mouseClick(row, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<OrderDetailPage*>(navigator->currentPage()) != nullptr; }));
+    EXPECT_EQ(qobject_cast<OrderDetailPage*>(navigator->currentPage())->orderId(), id);
+    const size_t before = listRequests();
+    navigator->pop();
+    ASSERT_TRUE(test::waitUntil([&] { return listRequests() > before; }));
+    settle();
+    EXPECT_EQ(page->orders().size(), 20u);
+}
+
+TEST_F(OrdersPageTest, TheCreateButtonOpensTheOrderFormAndANewOrderReloads)
+{
+    open();
+    ASSERT_TRUE(page->createButton()->isVisibleTo(page));
+    EXPECT_EQ(page->createButton()->text(), QStringLiteral("سفارش"));
+    auto form = page->openManualOrder();
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->depth() == 2; }));
+    QWidget* formPage = navigator->currentPage();
+    EXPECT_EQ(QString::fromLatin1(formPage->metaObject()->className()), QStringLiteral("orvanta::OrderFormPage"));
+
+    // Backing out reloads nothing; a created order reloads quietly.
+    size_t before = listRequests();
+    navigator->pop();
+    test::spin(std::chrono::milliseconds(50));
+    EXPECT_EQ(listRequests(), before);
+    auto again = page->openManualOrder();
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->depth() == 2; }));
+    navigator->pop(QVariant::fromValue<qint64>(4242));
+    ASSERT_TRUE(test::waitUntil([&] { return listRequests() > before; }));
+    settle();
+    EXPECT_FALSE(page->isLoading());
+}
+
+} // namespace
