@@ -58,6 +58,8 @@ void registerSeedRoutes(DevServer& server)
     registerOrderRoutes(server);
     registerDownloadRoutes(server);
     registerOnboardingRoutes(server);
+    registerCatalogRoutes(server);
+    registerOrderFormRoutes(server);
     registerChannelRoutes(server);
 }
 

@@ -16,6 +16,8 @@ void registerOrderRoutes(DevServer& server);
 void registerDownloadRoutes(DevServer& server);
 void registerOnboardingRoutes(DevServer& server);
 void registerChannelRoutes(DevServer& server);
+void registerCatalogRoutes(DevServer& server);
+void registerOrderFormRoutes(DevServer& server);
 // Adds a new pending order to the store, as a customer's checkout would (locks the mutex).
 Json addGeneratedOrder(DevServer& server, long long storeId);
 
