@@ -1,0 +1,297 @@
+#include "features/orders/order_barcode_entry.h"
+
+#include "core/api/api_exception.h"
+#include "core/extensions/app_context.h"
+#include "core/l10n/app_formatters.h"
+#include "core/session/session_state.h"
+#include "core/widgets/app_assets.h"
+#include "core/widgets/app_form_sheet.h"
+#include "core/widgets/close_sheet.h"
+#include "core/widgets/progress_ring.h"
+#include "features/orders/order_form_tile.h"
+#include "features/orders/order_line_draft.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace orvanta {
+
+namespace {
+
+Json objectAt(const Json& record, const char* key)
+{
+    if (!record.is_object())
+        return Json::object();
+    const auto it = record.find(key);
+    return it != record.end() && it->is_object() ? *it : Json::object();
+}
+
+bool hasId(const Json& record)
+{
+    return record.is_object() && record.contains("id") && json::readId(record["id"]).has_value();
+}
+
+} // namespace
+
+QString OrderBarcodeEntry::defaultTitle()
+{
+    return QStringLiteral("اسکن بارکد کالا");
+}
+
+QString OrderBarcodeEntry::notFoundText()
+{
+    return QStringLiteral("کالایی با این بارکد پیدا نشد.");
+}
+
+OrderBarcodeEntry::OrderBarcodeEntry(SessionState& session, const QString& title, QWidget* parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_field(new QLineEdit)
+    , m_search(new QToolButton)
+    , m_loading(new QWidget)
+    , m_hint(new QLabel)
+    , m_message(new QLabel)
+    , m_hitCard(new QFrame)
+    , m_hitTitle(new QLabel)
+    , m_hitDetail(new QLabel)
+    , m_choose(new QPushButton(QStringLiteral("انتخاب برای فاکتور")))
+    , m_choices(new QWidget)
+    , m_choicesTitle(new QLabel)
+    , m_choicesList(new QVBoxLayout)
+{
+    setObjectName(QStringLiteral("orderBarcodeEntry"));
+    const AppContext& context = AppContext::of(parent);
+
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 8, 0, 0);
+    layout->setSpacing(12);
+
+    m_field->setObjectName(QStringLiteral("barcodeField"));
+    m_field->setPlaceholderText(QStringLiteral("بارکد را اسکن یا تایپ کنید"));
+    m_field->setInputMethodHints(Qt::ImhPreferNumbers);
+    // Codes read left to right whatever the language.
+    m_field->setLayoutDirection(Qt::LeftToRight);
+    m_field->setClearButtonEnabled(true);
+    connect(m_field, &QLineEdit::returnPressed, this, [this] { lookup(); });
+
+    m_search->setObjectName(QStringLiteral("barcodeSearch"));
+    m_search->setAutoRaise(true);
+    m_search->setIcon(AppAssets::icon(QStringLiteral("search")));
+    m_search->setIconSize(QSize(24, 24));
+    m_search->setToolTip(QStringLiteral("جستجو"));
+    connect(m_search, &QToolButton::clicked, this, [this] { lookup(); });
+
+    auto* fieldRow = new QHBoxLayout;
+    fieldRow->setSpacing(4);
+    fieldRow->addWidget(m_field, 1);
+    fieldRow->addWidget(m_search);
+    layout->addLayout(fieldRow);
+
+    m_hint->setTextFormat(Qt::PlainText);
+    m_hint->setWordWrap(true);
+    m_hint->setProperty("muted", true);
+    m_hint->setText(QStringLiteral("بارکد کالا را با بارکدخوان اسکن کنید یا شماره آن را بنویسید و Enter بزنید."));
+    layout->addWidget(m_hint);
+
+    auto* loadingLayout = new QHBoxLayout(m_loading);
+    loadingLayout->setContentsMargins(0, 8, 0, 8);
+    auto* ring = new ProgressRing(28, 3, m_loading);
+    ring->setColor(context.colors().primary);
+    loadingLayout->addWidget(ring, 0, Qt::AlignCenter);
+    layout->addWidget(m_loading);
+
+    m_message->setObjectName(QStringLiteral("barcodeMessage"));
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setWordWrap(true);
+    m_message->setProperty("error", true);
+    layout->addWidget(m_message);
+
+    auto* card = static_cast<QFrame*>(m_hitCard);
+    card->setObjectName(QStringLiteral("barcodeHit"));
+    card->setProperty("card", true);
+    auto* cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(16, 12, 16, 12);
+    cardLayout->setSpacing(6);
+    for (QLabel* label : {m_hitTitle, m_hitDetail}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+    }
+    m_hitTitle->setProperty("textStyle", QStringLiteral("titleMedium"));
+    m_hitDetail->setProperty("muted", true);
+    cardLayout->addWidget(m_hitTitle);
+    cardLayout->addWidget(m_hitDetail);
+    m_choose->setObjectName(QStringLiteral("barcodeChoose"));
+    m_choose->setProperty("variant", QStringLiteral("filled"));
+    connect(m_choose, &QPushButton::clicked, this, [this] {
+        if (m_hit)
+            take(*m_hit);
+    });
+    cardLayout->addSpacing(4);
+    cardLayout->addWidget(m_choose, 0, Qt::AlignLeading);
+    layout->addWidget(m_hitCard);
+
+    auto* choicesLayout = new QVBoxLayout(m_choices);
+    choicesLayout->setContentsMargins(0, 0, 0, 0);
+    choicesLayout->setSpacing(4);
+    m_choicesTitle->setTextFormat(Qt::PlainText);
+    m_choicesTitle->setWordWrap(true);
+    choicesLayout->addWidget(m_choicesTitle);
+    m_choicesList->setSpacing(2);
+    choicesLayout->addLayout(m_choicesList);
+    layout->addWidget(m_choices);
+
+    auto* sheet = new AppFormSheet(title, body, nullptr, {}, false, this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(sheet);
+
+    showView(View::Idle);
+    QTimer::singleShot(0, m_field, [field = m_field] { field->setFocus(Qt::OtherFocusReason); });
+}
+
+QCoro::Task<std::optional<OrderBarcodeHit>> OrderBarcodeEntry::show(QWidget* context, SessionState& session,
+                                                                    const QString& title)
+{
+    auto* entry = new OrderBarcodeEntry(session, title, context);
+    entry->setParent(nullptr);
+    const QVariant result = co_await showAppFormSheet(context, entry);
+    if (!result.canConvert<OrderBarcodeHit>())
+        co_return std::nullopt;
+    co_return result.value<OrderBarcodeHit>();
+}
+
+QList<QWidget*> OrderBarcodeEntry::variantChoices() const
+{
+    return m_choices->findChildren<QWidget*>(QStringLiteral("barcodeVariantChoice"));
+}
+
+void OrderBarcodeEntry::showView(View view)
+{
+    m_hint->setVisible(view == View::Idle);
+    m_loading->setVisible(view == View::Looking);
+    m_message->setVisible(view == View::Message);
+    m_hitCard->setVisible(view == View::Hit);
+    m_choices->setVisible(view == View::Choices);
+    m_search->setEnabled(view != View::Looking);
+}
+
+void OrderBarcodeEntry::showMessage(const QString& text)
+{
+    m_hit.reset();
+    m_message->setText(text);
+    showView(View::Message);
+}
+
+void OrderBarcodeEntry::showHit(const Json& product, const Json& variant)
+{
+    m_hit = OrderBarcodeHit{variant, product};
+    m_hitCode = AppFormatters::toEnDigits(m_field->text()).trimmed();
+    m_hitTitle->setText(OrderLineDraft::fromScan(product, variant).name);
+    m_hitDetail->setText(OrderLineDraft::variantLabel(product, variant));
+    showView(View::Hit);
+}
+
+void OrderBarcodeEntry::showChoices(const Json& product, const QList<Json>& variants)
+{
+    m_hit.reset();
+    OrderFormTile::clearLayout(m_choicesList);
+    m_choicesTitle->setText(QStringLiteral("این بارکد برای محصول «%1» است؛ تنوع مورد نظر را انتخاب کنید:")
+                                .arg(OrderLineDraft::productName(product)));
+    for (const Json& variant : variants) {
+        auto* tile = new OrderFormTile(OrderLineDraft::variantLabel(product, variant), {}, nullptr, nullptr, m_choices);
+        tile->setObjectName(QStringLiteral("barcodeVariantChoice"));
+        connect(tile, &OrderFormTile::clicked, this, [this, product, variant] { take(OrderBarcodeHit{variant, product}); });
+        m_choicesList->addWidget(tile);
+    }
+    showView(View::Choices);
+}
+
+void OrderBarcodeEntry::take(const OrderBarcodeHit& hit)
+{
+    closeSheet(this, QVariant::fromValue(hit));
+}
+
+QCoro::Task<> OrderBarcodeEntry::lookup()
+{
+    const QString code = AppFormatters::toEnDigits(m_field->text()).trimmed();
+    if (code.isEmpty())
+        co_return;
+    // The same code again (a second scan, or Enter) takes the hit on screen.
+    if (m_hit && !m_looking && code == m_hitCode) {
+        take(*m_hit);
+        co_return;
+    }
+    const quint64 generation = ++m_generation;
+    const QPointer<OrderBarcodeEntry> self(this);
+    m_looking = true;
+    showView(View::Looking);
+
+    // Built before the await: g++ 12 miscompiles temporaries inside one.
+    GetOptions options;
+    options.query = Query{{QStringLiteral("barcode"), code}};
+    Json answer;
+    try {
+        answer = co_await m_session.api().get(QStringLiteral("/products/lookup-barcode"), options);
+    } catch (const ApiException& e) {
+        if (!self || generation != m_generation)
+            co_return;
+        m_looking = false;
+        showMessage(e.statusCode() == 404 ? notFoundText() : e.message());
+        m_field->selectAll();
+        co_return;
+    }
+    if (!self || generation != m_generation)
+        co_return;
+
+    const Json data = objectAt(answer, "data");
+    const Json variant = objectAt(data, "variant");
+    Json product = objectAt(data, "product");
+    if (hasId(variant)) {
+        m_looking = false;
+        showHit(product, variant);
+        m_field->selectAll();
+        co_return;
+    }
+    if (!hasId(product)) {
+        m_looking = false;
+        showMessage(notFoundText());
+        m_field->selectAll();
+        co_return;
+    }
+
+    // A product's own code: its variants decide.
+    if (!product.contains("variants") || !product["variants"].is_array()) {
+        const QString path = QStringLiteral("/products/") + QString::fromUtf8(QUrl::toPercentEncoding(json::text(product["id"])));
+        try {
+            const Json detail = co_await m_session.api().get(path);
+            if (!self || generation != m_generation)
+                co_return;
+            product = objectAt(detail, "data");
+        } catch (const ApiException& e) {
+            if (!self || generation != m_generation)
+                co_return;
+            m_looking = false;
+            showMessage(e.message());
+            co_return;
+        }
+    }
+    m_looking = false;
+    const QList<Json> variants = OrderLineDraft::activeVariants(product);
+    if (variants.isEmpty()) {
+        showMessage(QStringLiteral("این محصول تنوع فعالی ندارد"));
+    } else if (variants.size() == 1) {
+        showHit(product, variants.front());
+    } else {
+        showChoices(product, variants);
+    }
+    m_field->selectAll();
+}
+
+} // namespace orvanta

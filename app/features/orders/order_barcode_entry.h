@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/json.h"
+
+#include <QCoroTask>
+#include <QMetaType>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace orvanta {
+
+class SessionState;
+
+// A variant found by its barcode, with its product.
+struct OrderBarcodeHit
+{
+    Json variant; // "id", "title", "sku", "price", "attributes_json", "stocks", …
+    Json product; // "name", "primary_image", "images", …
+};
+
+// The order form's barcode entry: a keyboard-wedge scanner (or the user)
+// types a code and Enter looks it up. A variant's code shows the hit, which
+// "انتخاب برای فاکتور" (or the same code again) takes; a product's own code
+// offers its active variants to choose from; a code that finds nothing is
+// said here and never reaches the caller.
+class OrderBarcodeEntry final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OrderBarcodeEntry)
+
+public:
+    static QString defaultTitle();
+    static QString notFoundText();
+
+    OrderBarcodeEntry(SessionState& session, const QString& title, QWidget* parent = nullptr);
+
+    // Completes with the chosen hit, or nothing when the entry is closed.
+    static QCoro::Task<std::optional<OrderBarcodeHit>> show(QWidget* context, SessionState& session,
+                                                            const QString& title = defaultTitle());
+
+    // Looks up the code in the field; with the shown hit's code it takes the hit.
+    QCoro::Task<> lookup();
+
+    QLineEdit* codeField() const { return m_field; }
+    QLabel* messageLabel() const { return m_message; }
+    QPushButton* chooseButton() const { return m_choose; }
+    bool isLooking() const { return m_looking; }
+    const std::optional<OrderBarcodeHit>& hit() const { return m_hit; }
+    // The variant tiles offered for a product's own code.
+    QList<QWidget*> variantChoices() const;
+
+private:
+    enum class View { Idle, Looking, Message, Hit, Choices };
+
+    void showView(View view);
+    void showMessage(const QString& text);
+    void showHit(const Json& product, const Json& variant);
+    void showChoices(const Json& product, const QList<Json>& variants);
+    void take(const OrderBarcodeHit& hit);
+
+    SessionState& m_session;
+    QLineEdit* m_field;
+    QToolButton* m_search;
+    QWidget* m_loading;
+    QLabel* m_hint;
+    QLabel* m_message;
+    QWidget* m_hitCard;
+    QLabel* m_hitTitle;
+    QLabel* m_hitDetail;
+    QPushButton* m_choose;
+    QWidget* m_choices;
+    QLabel* m_choicesTitle;
+    QVBoxLayout* m_choicesList;
+    std::optional<OrderBarcodeHit> m_hit;
+    QString m_hitCode;
+    quint64 m_generation = 0;
+    bool m_looking = false;
+};
+
+} // namespace orvanta
+
+Q_DECLARE_METATYPE(orvanta::OrderBarcodeHit)

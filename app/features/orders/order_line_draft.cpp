@@ -1,0 +1,153 @@
+#include "features/orders/order_line_draft.h"
+
+#include "core/l10n/app_formatters.h"
+
+#include <QStringList>
+
+#include <cmath>
+
+namespace orvanta {
+
+namespace {
+
+const Json& field(const Json& object, const char* key)
+{
+    static const Json none;
+    if (!object.is_object())
+        return none;
+    const auto it = object.find(key);
+    return it == object.end() ? none : *it;
+}
+
+std::optional<QString> nonEmptyText(const Json& value)
+{
+    if (value.is_null())
+        return std::nullopt;
+    const QString text = json::text(value).trimmed();
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+std::optional<QString> urlOf(const Json& imageObject)
+{
+    return imageObject.is_object() ? nonEmptyText(field(imageObject, "url")) : std::nullopt;
+}
+
+qint64 idOf(const Json& variant)
+{
+    const double id = asNumber(field(variant, "id"));
+    return std::isfinite(id) && std::fabs(id) < 9.2e18 ? qint64(id) : 0;
+}
+
+} // namespace
+
+double asNumber(const Json& value)
+{
+    if (value.is_number())
+        return value.get<double>();
+    if (value.is_null())
+        return 0;
+    return json::number(Json(json::text(value).toStdString())).value_or(0);
+}
+
+QString OrderLineDraft::productName(const Json& product)
+{
+    const QString name = json::text(field(product, "name")).trimmed();
+    return name.isEmpty() ? QStringLiteral("محصول") : name;
+}
+
+QString OrderLineDraft::stockLabel(const Json& variant)
+{
+    if (field(variant, "track_inventory") == Json(false))
+        return QStringLiteral("موجودی: نامحدود");
+    qint64 sum = 0;
+    const Json& stocks = field(variant, "stocks");
+    if (stocks.is_array()) {
+        for (const Json& row : stocks) {
+            if (row.is_object())
+                sum += qint64(std::trunc(asNumber(field(row, "available"))));
+        }
+    }
+    if (sum <= 0)
+        return QStringLiteral("ناموجود");
+    return QStringLiteral("موجودی: %1 عدد").arg(sum);
+}
+
+QString OrderLineDraft::variantLabel(const Json& product, const Json& variant)
+{
+    const QString name = productName(product);
+    QStringList parts;
+    const QString title = json::text(field(variant, "title")).trimmed();
+    parts << (!title.isEmpty() && title != name ? title : name);
+    const QString sku = json::text(field(variant, "sku")).trimmed();
+    if (!sku.isEmpty())
+        parts << sku;
+    parts << AppFormatters::money(asNumber(field(variant, "price")));
+    parts << stockLabel(variant);
+    return parts.join(QStringLiteral(" · "));
+}
+
+QList<Json> OrderLineDraft::activeVariants(const Json& product)
+{
+    QList<Json> active;
+    const Json& variants = field(product, "variants");
+    if (!variants.is_array())
+        return active;
+    for (const Json& variant : variants) {
+        if (!variant.is_object())
+            continue;
+        const Json& status = field(variant, "status");
+        if ((status.is_null() ? QStringLiteral("active") : json::text(status)) == QLatin1String("active"))
+            active.append(variant);
+    }
+    return active;
+}
+
+OrderLineDraft OrderLineDraft::fromVariant(const Json& product, const Json& variant)
+{
+    OrderLineDraft line;
+    line.variantId = idOf(variant);
+    line.name = variantLabel(product, variant);
+    line.unitPrice = asNumber(field(variant, "price"));
+    line.imageUrl = nonEmptyText(field(variant, "image_url"));
+    if (!line.imageUrl)
+        line.imageUrl = urlOf(field(product, "primary_image"));
+    if (!line.imageUrl) {
+        const Json& images = field(product, "images");
+        if (images.is_array() && !images.empty())
+            line.imageUrl = urlOf(images.front());
+    }
+    return line;
+}
+
+OrderLineDraft OrderLineDraft::fromScan(const Json& product, const Json& variant)
+{
+    OrderLineDraft line;
+    line.variantId = idOf(variant);
+    line.name = productName(product);
+    const Json& attributes = field(variant, "attributes_json");
+    if (attributes.is_object() && !attributes.empty()) {
+        QStringList values;
+        for (const auto& [key, value] : attributes.items())
+            values << json::text(value);
+        line.name += QStringLiteral(" (") + values.join(QStringLiteral(" / ")) + QLatin1Char(')');
+    }
+    line.unitPrice = asNumber(field(variant, "price"));
+    line.imageUrl = nonEmptyText(field(variant, "image_url"));
+    if (!line.imageUrl)
+        line.imageUrl = urlOf(field(product, "primary_image"));
+    return line;
+}
+
+int OrderLineDraft::mergeInto(QList<OrderLineDraft>& lines, const OrderLineDraft& line)
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].variantId == line.variantId) {
+            lines[i].quantity += line.quantity;
+            return i;
+        }
+    }
+    lines.append(line);
+    return int(lines.size()) - 1;
+}
+
+} // namespace orvanta

@@ -1,0 +1,325 @@
+// The order form's customer and product pickers on the local backend: their
+// searches, the list states, and what a tap returns to the form.
+#include "features/orders/order_form_fixture.h"
+
+#include "core/l10n/app_labels.h"
+#include "core/widgets/app_empty_state.h"
+#include "core/widgets/app_error_state.h"
+#include "core/widgets/app_form_sheet.h"
+#include "core/widgets/progress_ring.h"
+#include "features/orders/customer_picker_sheet.h"
+#include "features/orders/order_barcode_entry.h"
+#include "features/orders/order_form_tile.h"
+#include "features/orders/product_picker_sheet.h"
+#include "features/orders/variant_choice_dialog.h"
+
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace orvanta;
+using devserver::Json;
+using devserver::Reply;
+
+namespace {
+
+class OrderFormPickersTest : public test::OrderFormTest
+{
+protected:
+    CustomerPickerSheet* openCustomers()
+    {
+        if (!page)
+            openLoaded();
+        page->setUseExistingCustomer(true);
+        QTest::mouseClick(page->findChild<OrderFormTile*>(QStringLiteral("customerTile")), Qt::LeftButton);
+        auto* sheet = waitForOpen<CustomerPickerSheet>();
+        EXPECT_NE(sheet, nullptr);
+        EXPECT_TRUE(test::waitUntil([&] { return !sheet->isLoading(); }));
+        return sheet;
+    }
+
+    ProductPickerSheet* openProducts()
+    {
+        if (!page)
+            openLoaded();
+        QTest::mouseClick(field<QPushButton>("addLineButton"), Qt::LeftButton);
+        auto* sheet = waitForOpen<ProductPickerSheet>();
+        EXPECT_NE(sheet, nullptr);
+        EXPECT_TRUE(test::waitUntil([&] { return !sheet->isLoading(); }));
+        return sheet;
+    }
+
+    // The query of the last list request to a path.
+    std::multimap<std::string, std::string> lastQuery(const std::string& path) const
+    {
+        const auto requests = primary->requestsTo(path);
+        return requests.empty() ? std::multimap<std::string, std::string>{} : requests.back().query;
+    }
+
+    template<typename Sheet>
+    void search(Sheet* sheet, const QString& text, bool withEnter)
+    {
+        sheet->searchField()->setText(text);
+        const size_t before = primary->requests().size();
+        if (withEnter)
+            QTest::keyClick(sheet->searchField(), Qt::Key_Return);
+        else
+            QTest::mouseClick(sheet->template findChildren<QToolButton*>().back(), Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([&] { return primary->requests().size() > before && !sheet->isLoading(); }));
+    }
+
+    static QStringList titles(const QList<QWidget*>& rows)
+    {
+        QStringList result;
+        for (QWidget* row : rows)
+            result << static_cast<OrderFormTile*>(row)->titleLabel()->text();
+        return result;
+    }
+
+    void tap(QWidget* row) { QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(10, 10)); }
+};
+
+using Query = std::multimap<std::string, std::string>;
+
+TEST_F(OrderFormPickersTest, CustomerSearchSendsTheTrimmedTextOnlyOnSearch)
+{
+    CustomerPickerSheet* sheet = openCustomers();
+    EXPECT_EQ(lastQuery("/customers"), (Query{{"per_page", "30"}}));
+    EXPECT_EQ(sheet->rows().size(), 7); // store 1's customers
+
+    // Typing alone does not search.
+    const size_t before = primary->requestsTo("/customers").size();
+    type(sheet->searchField(), QStringLiteral("مریم"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(primary->requestsTo("/customers").size(), before);
+
+    struct Case
+    {
+        QString typed;
+        bool enter;
+        Query query;
+        QStringList titles;
+    };
+    const Case cases[] = {
+        {QStringLiteral("  مریم "), true, {{"per_page", "30"}, {"q", "مریم"}}, {QStringLiteral("مریم کاظمی")}},
+        {QStringLiteral("   "), false, {{"per_page", "30"}}, {}},
+        {QStringLiteral("۰۹۳۵"), false, {{"per_page", "30"}, {"q", "۰۹۳۵"}}, {QStringLiteral("علی رضایی")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        search(sheet, c.typed, c.enter);
+        EXPECT_EQ(lastQuery("/customers"), c.query);
+        if (!c.titles.isEmpty())
+            EXPECT_EQ(titles(sheet->rows()), c.titles);
+    }
+
+    search(sheet, QStringLiteral("هیچ‌کس"), true);
+    auto* empty = sheet->findChild<AppEmptyState*>();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->messageLabel()->text(), QStringLiteral("مشتری‌ای یافت نشد"));
+}
+
+TEST_F(OrderFormPickersTest, CustomerRowsAndTheirChoice)
+{
+    CustomerPickerSheet* sheet = openCustomers();
+    // Newest first; a customer without a name reads "no name", one without a phone has no " · ".
+    const QList<QWidget*> rows = sheet->rows();
+    ASSERT_EQ(rows.size(), 7);
+    auto* noPhone = static_cast<OrderFormTile*>(rows[0]);
+    EXPECT_EQ(noPhone->titleLabel()->text(), QStringLiteral("محمد جعفری"));
+    EXPECT_EQ(noPhone->subtitleLabel()->text(), AppLabels::orderChannel("manual"));
+    auto* noName = static_cast<OrderFormTile*>(rows[1]);
+    EXPECT_EQ(noName->titleLabel()->text(), QStringLiteral("بدون نام"));
+    EXPECT_EQ(noName->subtitleLabel()->text(), AppLabels::orderChannel("telegram") + QStringLiteral(" · 09171110006"));
+
+    // Typed text is replaced by the chosen customer's.
+    sheet->close();
+    closeDialogs();
+    page->setUseExistingCustomer(false);
+    field("customerNameField")->setText(QStringLiteral("تایپ‌شده"));
+    sheet = openCustomers();
+    tap(sheet->rows()[5]); // علی رضایی
+    ASSERT_TRUE(test::waitUntil([&] { return page->selectedCustomer().has_value(); }));
+    EXPECT_TRUE(page->usesExistingCustomer());
+    EXPECT_EQ((*page->selectedCustomer())["id"], 12);
+    EXPECT_EQ(field("customerNameField")->text(), QStringLiteral("علی رضایی"));
+    EXPECT_EQ(field("customerPhoneField")->text(), QStringLiteral("09351110002"));
+    auto* tile = page->findChild<OrderFormTile*>(QStringLiteral("customerTile"));
+    EXPECT_EQ(tile->titleLabel()->text(), QStringLiteral("علی رضایی"));
+    EXPECT_EQ(openWidget<CustomerPickerSheet>(), nullptr);
+}
+
+TEST_F(OrderFormPickersTest, ListRepliesAreReadTolerantly)
+{
+    struct Case
+    {
+        const char* name;
+        Json reply;
+        QStringList titles;
+    };
+    const Json a{{"id", 1}, {"name", "الف"}};
+    const Json b{{"id", 2}, {"name", "ب"}};
+    const Case cases[] = {
+        {"plain list", Json{{"data", Json::array({a, b})}}, {QStringLiteral("الف"), QStringLiteral("ب")}},
+        {"paged object", Json{{"data", Json{{"data", Json::array({b})}, {"total", 1}}}}, {QStringLiteral("ب")}},
+        {"paged object without data", Json{{"data", Json{{"total", 0}}}}, {}},
+        {"items that are not objects are skipped", Json{{"data", Json::array({"x", 3, a, nullptr})}}, {QStringLiteral("الف")}},
+        {"no data", Json::object(), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<Json> items = pickerListOf(c.reply);
+        QStringList names;
+        for (const Json& item : items)
+            names << json::text(item, "name");
+        EXPECT_EQ(names, c.titles);
+    }
+
+    // The sheets read a paged reply like a list.
+    primary->script("GET", "/customers", Reply::json(Json{{"data", Json{{"data", Json::array({a, b})}, {"total", 2}}}}));
+    EXPECT_EQ(titles(openCustomers()->rows()), (QStringList{QStringLiteral("الف"), QStringLiteral("ب")}));
+}
+
+TEST_F(OrderFormPickersTest, AFailedListShowsItsMessageAndRetries)
+{
+    primary->script("GET", "/products", Reply::error(500, "فهرست محصولات در دسترس نیست."), 1);
+    ProductPickerSheet* sheet = openProducts();
+    auto* error = sheet->findChild<AppErrorState*>();
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->messageLabel()->text(), QStringLiteral("فهرست محصولات در دسترس نیست."));
+    EXPECT_TRUE(sheet->rows().isEmpty());
+    QTest::mouseClick(error->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !sheet->isLoading() && !sheet->rows().isEmpty(); }));
+    EXPECT_TRUE(sheet->error().isEmpty());
+}
+
+TEST_F(OrderFormPickersTest, ProductSearchAsksForActiveProducts)
+{
+    ProductPickerSheet* sheet = openProducts();
+    EXPECT_EQ(lastQuery("/products"), (Query{{"per_page", "30"}, {"status", "active"}}));
+    // Drafts and archived products are not offered; newest first.
+    EXPECT_EQ(titles(sheet->rows()),
+              (QStringList{QStringLiteral("کارت هدیه گالری"), QStringLiteral("ظرف فیروزه‌کوبی"), QStringLiteral("جعبه خاتم"),
+                           QStringLiteral("قلمدان خاتم"), QStringLiteral("گلدان سفالی لالجین"), QStringLiteral("بشقاب میناکاری"),
+                           QStringLiteral("کاشی هفت‌رنگ"), QStringLiteral("تابلو مینیاتور اصفهان")}));
+    EXPECT_EQ(static_cast<OrderFormTile*>(sheet->rows()[0])->subtitleLabel()->text(), AppLabels::productType("simple"));
+
+    search(sheet, QStringLiteral(" خاتم  "), true);
+    EXPECT_EQ(lastQuery("/products"), (Query{{"per_page", "30"}, {"q", "خاتم"}, {"status", "active"}}));
+    EXPECT_EQ(titles(sheet->rows()), (QStringList{QStringLiteral("جعبه خاتم"), QStringLiteral("قلمدان خاتم")}));
+
+    search(sheet, QStringLiteral("ناموجود-در-فروشگاه"), true);
+    auto* empty = sheet->findChild<AppEmptyState*>();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->messageLabel()->text(), QStringLiteral("محصولی یافت نشد"));
+}
+
+TEST_F(OrderFormPickersTest, AProductsVariantsDecideWhatATapGives)
+{
+    auto rowOf = [](ProductPickerSheet* sheet, const QString& title) -> QWidget* {
+        for (QWidget* row : sheet->rows()) {
+            if (static_cast<OrderFormTile*>(row)->titleLabel()->text() == title)
+                return row;
+        }
+        return nullptr;
+    };
+
+    // One active variant among inactive ones: its line at once, no dialog.
+    ProductPickerSheet* sheet = openProducts();
+    tap(rowOf(sheet, QStringLiteral("بشقاب میناکاری")));
+    ASSERT_TRUE(test::waitUntil([&] { return page->lines().size() == 1; }));
+    EXPECT_EQ(page->lines()[0].variantId, 5006);
+    EXPECT_EQ(openWidget<VariantChoiceDialog>(), nullptr);
+    EXPECT_EQ(openWidget<ProductPickerSheet>(), nullptr);
+
+    // All inactive: a snack bar and the sheet stays.
+    sheet = openProducts();
+    tap(rowOf(sheet, QStringLiteral("ظرف فیروزه‌کوبی")));
+    EXPECT_EQ(takeSnack(), QStringLiteral("این محصول تنوع فعالی ندارد"));
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(sheet->pickingProductId().has_value());
+
+    // Several: a dialog titled with the product lists the active ones; dismissing keeps the sheet.
+    tap(rowOf(sheet, QStringLiteral("کاشی هفت‌رنگ")));
+    auto* dialog = waitForOpen<VariantChoiceDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("کاشی هفت‌رنگ"));
+    ASSERT_EQ(dialog->optionTiles().size(), 2);
+    EXPECT_TRUE(dialog->optionTiles()[0]->titleLabel()->text().startsWith(QStringLiteral("۲۰×۲۰ · KSH-7R-20 · ")));
+    EXPECT_TRUE(dialog->optionTiles()[1]->titleLabel()->text().endsWith(QStringLiteral("موجودی: 6 عدد")));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("variantChoiceCancel")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !sheet->pickingProductId().has_value(); }));
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(page->lines().size(), 1);
+
+    tap(rowOf(sheet, QStringLiteral("کاشی هفت‌رنگ")));
+    dialog = waitForOpen<VariantChoiceDialog>();
+    ASSERT_NE(dialog, nullptr);
+    tap(dialog->optionTiles()[1]);
+    ASSERT_TRUE(test::waitUntil([&] { return page->lines().size() == 2; }));
+    const OrderLineDraft& chosen = page->lines()[1];
+    EXPECT_EQ(chosen.variantId, 5003);
+    EXPECT_DOUBLE_EQ(chosen.unitPrice, 210000);
+    EXPECT_TRUE(chosen.name.startsWith(QStringLiteral("۱۵×۱۵ · KSH-7R-15 · ")));
+
+    // The same variant again adds to its line.
+    sheet = openProducts();
+    tap(rowOf(sheet, QStringLiteral("بشقاب میناکاری")));
+    ASSERT_TRUE(test::waitUntil([&] { return page->lines()[0].quantity == 2; }));
+    EXPECT_EQ(page->lines().size(), 2);
+}
+
+TEST_F(OrderFormPickersTest, OneProductDetailAtATime)
+{
+    ProductPickerSheet* sheet = openProducts();
+    // Answered before the client would ask the other base.
+    Reply slow = Reply::error(500, "جزئیات محصول در دسترس نیست.");
+    slow.delay = std::chrono::milliseconds(200);
+    primary->script("GET", "/products/101", slow, 1);
+    QWidget* last = sheet->rows().back(); // تابلو مینیاتور، id 101
+    tap(last);
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->pickingProductId() == 101; }));
+
+    // Its row spins, every row is disabled, and another tap asks for nothing.
+    const QList<QWidget*> rows = sheet->rows();
+    EXPECT_NE(qobject_cast<ProgressRing*>(static_cast<OrderFormTile*>(rows.back())->trailing()), nullptr);
+    EXPECT_EQ(qobject_cast<ProgressRing*>(static_cast<OrderFormTile*>(rows.front())->trailing()), nullptr);
+    for (QWidget* row : rows)
+        EXPECT_FALSE(row->isEnabled());
+    tap(rows.front());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(primary->requestsTo("/products/108").empty());
+
+    // The failure is told and the rows react again.
+    EXPECT_EQ(takeSnack(), QStringLiteral("جزئیات محصول در دسترس نیست."));
+    ASSERT_TRUE(test::waitUntil([&] { return !sheet->pickingProductId().has_value(); }));
+    for (QWidget* row : sheet->rows())
+        EXPECT_TRUE(row->isEnabled());
+    EXPECT_TRUE(page->lines().isEmpty());
+    EXPECT_TRUE(sheet->isVisible());
+}
+
+TEST_F(OrderFormPickersTest, TheSheetsScanButtonTakesAnyVariantItFinds)
+{
+    // A hit through the sheet's scanner becomes a line whatever the variant's status.
+    primary->script("GET", "/products/lookup-barcode",
+                    Reply::json(Json{{"data",
+                                      Json{{"variant", Json{{"id", 5004}, {"title", "۳۰×۳۰"}, {"sku", "KSH-7R-30"}, {"price", 540000},
+                                                            {"status", "inactive"}, {"stocks", Json::array()}}},
+                                           {"product", Json{{"id", 102}, {"name", "کاشی هفت‌رنگ"}}}}}}));
+    ProductPickerSheet* sheet = openProducts();
+    QTest::mouseClick(sheet->findChild<QToolButton*>(QStringLiteral("productScanButton")), Qt::LeftButton);
+    auto* entry = waitForOpen<OrderBarcodeEntry>();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->findChild<AppFormSheet*>()->titleLabel()->text(), OrderBarcodeEntry::defaultTitle());
+    type(entry->codeField(), QStringLiteral("6260100000042"));
+    QTest::keyClick(entry->codeField(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return entry->hit().has_value(); }));
+    QTest::mouseClick(entry->chooseButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return page->lines().size() == 1; }));
+    const OrderLineDraft& line = page->lines()[0];
+    EXPECT_EQ(line.variantId, 5004);
+    EXPECT_TRUE(line.name.startsWith(QStringLiteral("۳۰×۳۰ · KSH-7R-30 · ")));
+    EXPECT_EQ(openWidget<ProductPickerSheet>(), nullptr);
+}
+
+} // namespace

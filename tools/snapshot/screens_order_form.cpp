@@ -1,0 +1,56 @@
+// The manual order form: empty, with lines chosen, and opened from an inbox chat.
+#include "snapshot_registry.h"
+
+#include "dev_server.h"
+#include "features/orders/order_form_page.h"
+
+#include <QLineEdit>
+
+using namespace orvanta;
+using snapshot::Environment;
+
+namespace {
+
+// A line for each of the store's variants with these SKUs, as the product picker gives them.
+void addLines(Environment& env, OrderFormPage* page, std::initializer_list<const char*> skus, std::initializer_list<int> quantities)
+{
+    std::lock_guard lock(env.server.mutex());
+    auto quantity = quantities.begin();
+    for (const char* sku : skus) {
+        for (const auto& product : env.server.data()["products"]) {
+            for (const auto& variant : product.value("variants", devserver::Json::array())) {
+                if (variant.value("sku", devserver::Json()) == sku) {
+                    OrderLineDraft line = OrderLineDraft::fromVariant(product, variant);
+                    line.quantity = quantity != quantities.end() ? *quantity : 1;
+                    page->addLineDraft(line);
+                }
+            }
+        }
+        if (quantity != quantities.end())
+            ++quantity;
+    }
+}
+
+} // namespace
+
+ORVANTA_SNAPSHOT_SCREEN(order_form, "order_form", [](Environment& env) -> QWidget* {
+    env.signIn();
+    return new OrderFormPage(env.session);
+})
+
+ORVANTA_SNAPSHOT_SCREEN(order_form_items, "order_form_items", [](Environment& env) -> QWidget* {
+    env.signIn();
+    auto* page = new OrderFormPage(env.session);
+    addLines(env, page, {"MIN-ESF-01", "KSH-7R-20", "GIFT-500"}, {1, 6, 2});
+    page->findChild<QLineEdit*>(QStringLiteral("customerNameField"))->setText(QStringLiteral("نگار موسوی"));
+    page->findChild<QLineEdit*>(QStringLiteral("customerPhoneField"))->setText(QStringLiteral("۰۹۱۹۱۱۱۰۰۰۳"));
+    page->findChild<QLineEdit*>(QStringLiteral("discountField"))->setText(QStringLiteral("150000"));
+    return page;
+})
+
+ORVANTA_SNAPSHOT_SCREEN(order_form_inbox, "order_form_inbox", [](Environment& env) -> QWidget* {
+    env.signIn();
+    env.selectStore(2);
+    const Json customer{{"id", 23}, {"name", "سمیرا کریمی"}, {"phone", nullptr}, {"channel", "instagram"}, {"username", "samira.karimi"}};
+    return new OrderFormPage(env.session, OrderFormPage::Prefill{customer, 301});
+})
