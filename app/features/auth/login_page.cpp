@@ -8,6 +8,7 @@
 #include "core/session/session_state.h"
 #include "core/timings.h"
 #include "core/widgets/app_assets.h"
+#include "core/widgets/app_content_frame.h"
 #include "core/widgets/app_logo.h"
 #include "core/widgets/app_spacing.h"
 #include "core/widgets/bottom_sheet.h"
@@ -408,8 +409,8 @@ QWidget* termsSheet(const QString& title, const QString& content, bool accepted,
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    text->setAutoFillBackground(false);
     scroll->setWidget(text);
+    text->setAutoFillBackground(false);
     auto* button = new QPushButton(accepted ? l10n.pick(QStringLiteral("بستن"), QStringLiteral("Close"))
                                             : l10n.pick(QStringLiteral("می\u200cپذیرم"), QStringLiteral("I agree")),
                                    sheet);
@@ -470,7 +471,6 @@ LoginPage::LoginPage(SessionState& session, LocaleController& locale, std::funct
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("loginContent"));
     content->setAutoFillBackground(false);
-    content->setMaximumWidth(440);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -526,9 +526,11 @@ LoginPage::LoginPage(SessionState& session, LocaleController& locale, std::funct
     auto* centreColumn = new QVBoxLayout(centre);
     centreColumn->setContentsMargins(0, 0, 0, 0);
     centreColumn->addStretch(1);
-    centreColumn->addWidget(content, 0, Qt::AlignHCenter);
+    centreColumn->addWidget(new AppContentFrame(content, 440));
     centreColumn->addStretch(2);
     scroll->setWidget(centre);
+    // setWidget turns the fill on; the page's gradient shows through.
+    centre->setAutoFillBackground(false);
 
     m_outer->setSpacing(0);
     m_outer->addLayout(top);

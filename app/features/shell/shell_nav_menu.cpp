@@ -171,7 +171,16 @@ void ShellNavTile::paintEvent(QPaintEvent*)
     const QColor iconColour = danger ? colors.error : (m_selected ? colors.onPrimaryContainer : colors.onSurfaceVariant);
     const QIcon icon = AppAssets::icon(m_destination.iconName(), AppAssets::IconStyle::Outlined, iconColour);
     const QRect iconRect(boxRect.center().x() - navIconSize / 2 + 1, boxRect.center().y() - navIconSize / 2 + 1, navIconSize, navIconSize);
-    icon.paint(&painter, iconRect);
+    if (danger && dir == Qt::RightToLeft) {
+        // The log-out arrow points towards the end edge.
+        painter.save();
+        painter.translate(iconRect.center().x() * 2 + 1, 0);
+        painter.scale(-1, 1);
+        icon.paint(&painter, iconRect);
+        painter.restore();
+    } else {
+        icon.paint(&painter, iconRect);
+    }
 
     QFont font = this->font();
     if (m_selected)
@@ -195,11 +204,12 @@ ShellNavList::ShellNavList(QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    m_content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(12, 8, 12, 16);
     column->setSpacing(4);
     scroll->setWidget(m_content);
+    // setWidget turns the fill on; the menu paints its own background.
+    m_content->setAutoFillBackground(false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);

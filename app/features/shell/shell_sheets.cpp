@@ -194,8 +194,8 @@ StoreSwitchSheet::StoreSwitchSheet(const Json& stores, std::optional<qint64> cur
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    list->setAutoFillBackground(false);
     scroll->setWidget(list);
+    list->setAutoFillBackground(false);
     scroll->setMinimumHeight(qMin(list->sizeHint().height(), 6 * rowHeightWithSubtitle));
     column->addWidget(scroll, 1);
 }
@@ -231,8 +231,8 @@ CreateStoreForm::CreateStoreForm(Submit submit, QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    body->setAutoFillBackground(false);
     scroll->setWidget(body);
+    body->setAutoFillBackground(false);
     scroll->setMinimumHeight(qMin(body->sizeHint().height() + 8, 420));
 
     m_error = new QLabel(this);
@@ -242,7 +242,8 @@ CreateStoreForm::CreateStoreForm(Submit submit, QWidget* parent)
     m_error->setProperty("error", true);
     m_error->hide();
 
-    m_actions = new AppDialogActions(QStringLiteral("ایجاد"), [this] { submitRequest(); }, {}, {}, this);
+    // Persian in every language, the cancel button too.
+    m_actions = new AppDialogActions(QStringLiteral("ایجاد"), [this] { submitRequest(); }, QStringLiteral("انصراف"), {}, this);
     connect(m_name, &QLineEdit::returnPressed, this, [this] { submitRequest(); });
 
     auto* column = new QVBoxLayout(this);
@@ -324,7 +325,7 @@ WorkspaceModeSwitchForm::WorkspaceModeSwitchForm(WorkspaceMode target, QWidget* 
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     m_actions = new AppDialogActions(toFull ? QStringLiteral("فعال کن") : QStringLiteral("محدود کن"),
-                                     [this] { closeSheet(this, true); }, {}, {}, this);
+                                     [this] { closeSheet(this, true); }, QStringLiteral("انصراف"), {}, this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(16);
