@@ -2,6 +2,8 @@
 #include "snapshot_registry.h"
 
 #include "dev_server.h"
+#include "core/widgets/navigator.h"
+#include "features/orders/order_barcode_entry.h"
 #include "features/orders/order_form_page.h"
 
 #include <QLineEdit>
@@ -53,4 +55,36 @@ ORVANTA_SNAPSHOT_SCREEN(order_form_inbox, "order_form_inbox", [](Environment& en
     env.selectStore(2);
     const Json customer{{"id", 23}, {"name", "سمیرا کریمی"}, {"phone", nullptr}, {"channel", "instagram"}, {"username", "samira.karimi"}};
     return new OrderFormPage(env.session, OrderFormPage::Prefill{customer, 301});
+})
+
+// The sheets open over the form (bottom sheets on compact widths, which the
+// snapshot of the root window shows).
+ORVANTA_SNAPSHOT_SCREEN(order_form_products, "order_form_products", [](Environment& env) -> QWidget* {
+    env.signIn();
+    auto* page = new OrderFormPage(env.session);
+    env.navigator.setRoot(page);
+    page->addLine();
+    return nullptr;
+})
+
+ORVANTA_SNAPSHOT_SCREEN(order_form_customers, "order_form_customers", [](Environment& env) -> QWidget* {
+    env.signIn();
+    auto* page = new OrderFormPage(env.session);
+    env.navigator.setRoot(page);
+    page->setUseExistingCustomer(true);
+    page->pickCustomer();
+    return nullptr;
+})
+
+ORVANTA_SNAPSHOT_SCREEN(order_form_barcode, "order_form_barcode", [](Environment& env) -> QWidget* {
+    env.signIn();
+    auto* page = new OrderFormPage(env.session);
+    env.navigator.setRoot(page);
+    page->scanBarcodeAndAdd();
+    env.waitUntil([&] { return env.root.findChild<OrderBarcodeEntry*>() != nullptr; });
+    if (auto* entry = env.root.findChild<OrderBarcodeEntry*>()) {
+        entry->codeField()->setText(QStringLiteral("6260100000028"));
+        entry->lookup();
+    }
+    return nullptr;
 })

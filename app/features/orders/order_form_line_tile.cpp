@@ -102,8 +102,11 @@ QToolButton* iconButton(const QString& objectName, const QString& icon, const QS
 
 QString OrderFormLineTile::priceText(const OrderLineDraft& line)
 {
-    return AppFormatters::money(line.unitPrice) + QStringLiteral(" × ") + AppFormatters::integer(line.quantity)
-        + QStringLiteral(" = ") + AppFormatters::money(line.unitPrice * double(line.quantity));
+    // Each amount isolated: "1,000 Toman" must not swap with its neighbours in Persian.
+    const auto isolate = [](const QString& text) { return QChar(0x2068) + text + QChar(0x2069); };
+    return QChar(AppFormatters::isFa() ? 0x200F : 0x200E) + isolate(AppFormatters::money(line.unitPrice)) + QStringLiteral(" × ")
+        + isolate(AppFormatters::integer(line.quantity)) + QStringLiteral(" = ")
+        + isolate(AppFormatters::money(line.unitPrice * double(line.quantity)));
 }
 
 OrderFormLineTile::OrderFormLineTile(const OrderLineDraft& line, Actions actions, bool compact, QWidget* parent)

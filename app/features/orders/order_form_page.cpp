@@ -39,6 +39,8 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -105,9 +107,16 @@ QFrame* card(QWidget* parent)
     return frame;
 }
 
+// Persian fields read from the right, numbers and Latin text included.
+Qt::Alignment fieldAlignment()
+{
+    return AppFormatters::isFa() ? Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter;
+}
+
 QLineEdit* lineEdit(const QString& objectName, const QString& hint, const QString& allowed = {})
 {
     auto* edit = new QLineEdit;
+    edit->setAlignment(fieldAlignment());
     edit->setObjectName(objectName);
     edit->setPlaceholderText(hint);
     if (!allowed.isEmpty())
@@ -119,6 +128,9 @@ QPlainTextEdit* textArea(const QString& objectName, const QString& hint)
 {
     auto* edit = new QPlainTextEdit;
     edit->setObjectName(objectName);
+    QTextOption option = edit->document()->defaultTextOption();
+    option.setAlignment(fieldAlignment() & Qt::AlignHorizontal_Mask);
+    edit->document()->setDefaultTextOption(option);
     edit->setPlaceholderText(hint);
     edit->setTabChangesFocus(true);
     // Two lines of text; longer notes scroll.

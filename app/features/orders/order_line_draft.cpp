@@ -49,6 +49,14 @@ double asNumber(const Json& value)
     return json::number(Json(json::text(value).toStdString())).value_or(0);
 }
 
+QString OrderLineDraft::joinParts(const QStringList& parts)
+{
+    QStringList isolated;
+    for (const QString& part : parts)
+        isolated << QChar(0x2068) + part + QChar(0x2069); // FSI … PDI
+    return QChar(AppFormatters::isFa() ? 0x200F : 0x200E) + isolated.join(QStringLiteral(" · "));
+}
+
 QString OrderLineDraft::productName(const Json& product)
 {
     const QString name = json::text(field(product, "name")).trimmed();
@@ -83,7 +91,7 @@ QString OrderLineDraft::variantLabel(const Json& product, const Json& variant)
         parts << sku;
     parts << AppFormatters::money(asNumber(field(variant, "price")));
     parts << stockLabel(variant);
-    return parts.join(QStringLiteral(" · "));
+    return joinParts(parts);
 }
 
 QList<Json> OrderLineDraft::activeVariants(const Json& product)

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -32,6 +33,10 @@ struct OrderLineDraft
     static QString variantLabel(const Json& product, const Json& variant);
     // "موجودی: نامحدود", "موجودی: 5 عدد" or "ناموجود".
     static QString stockLabel(const Json& variant);
+    // Parts joined by " · ", each in its own bidi isolate and the whole in
+    // the language's direction, so a Latin SKU or a leading number never
+    // reorders the Persian parts around it.
+    static QString joinParts(const QStringList& parts);
     // The product's name, "محصول" when it has none.
     static QString productName(const Json& product);
     // The variants of a product detail that can be sold ("status" active or missing).

@@ -143,6 +143,14 @@ protected:
         return shown;
     }
 
+    // A label without its bidi marks and isolates, as a reader sees the words.
+    static QString plain(QString text)
+    {
+        for (const char16_t mark : {u'\u200E', u'\u200F', u'\u2066', u'\u2067', u'\u2068', u'\u2069'})
+            text.remove(QChar(mark));
+        return text;
+    }
+
     static OrderLineDraft line(qint64 variantId, double price, qint64 quantity = 1)
     {
         OrderLineDraft draft;

@@ -10,6 +10,13 @@ using namespace orvanta;
 
 namespace {
 
+QString plain(QString text)
+{
+    for (const char16_t mark : {u'\u200E', u'\u200F', u'\u2068', u'\u2069'})
+        text.remove(QChar(mark));
+    return text;
+}
+
 OrderLineDraft line(qint64 variantId, double price, qint64 quantity)
 {
     OrderLineDraft draft;
@@ -122,14 +129,21 @@ TEST(OrderLineDraft, VariantLabelNamesTheProductOnceAndSkipsEmptyParts)
     const Json product{{"name", "مانتو لینن"}};
     const QString price = AppFormatters::money(1390000);
     const QString dot = QStringLiteral(" · ");
-    EXPECT_EQ(OrderLineDraft::variantLabel(product, Json{{"title", "M"}, {"sku", " MNT-M "}, {"price", 1390000}, {"track_inventory", false}}),
+    EXPECT_EQ(plain(OrderLineDraft::variantLabel(product, Json{{"title", "M"}, {"sku", " MNT-M "}, {"price", 1390000}, {"track_inventory", false}})),
               QStringLiteral("M") + dot + QStringLiteral("MNT-M") + dot + price + dot + QStringLiteral("موجودی: نامحدود"));
     // A title equal to the product name, and no SKU.
-    EXPECT_EQ(OrderLineDraft::variantLabel(product, Json{{"title", "مانتو لینن"}, {"sku", ""}, {"price", "1390000"}}),
+    EXPECT_EQ(plain(OrderLineDraft::variantLabel(product, Json{{"title", "مانتو لینن"}, {"sku", ""}, {"price", "1390000"}})),
               QStringLiteral("مانتو لینن") + dot + price + dot + QStringLiteral("ناموجود"));
     // No title, no product name.
-    EXPECT_EQ(OrderLineDraft::variantLabel(Json::object(), Json{{"price", nullptr}}),
+    EXPECT_EQ(plain(OrderLineDraft::variantLabel(Json::object(), Json{{"price", nullptr}})),
               QStringLiteral("محصول") + dot + AppFormatters::money(0) + dot + QStringLiteral("ناموجود"));
+}
+
+TEST(OrderLineDraft, PartsAreIsolatedInTheLanguagesDirection)
+{
+    // Persian (the default without a locale controller): right to left, each part on its own.
+    EXPECT_EQ(OrderLineDraft::joinParts({QStringLiteral("۲۰×۲۰"), QStringLiteral("KSH-20")}),
+              QStringLiteral("\u200F\u2068۲۰×۲۰\u2069 · \u2068KSH-20\u2069"));
 }
 
 TEST(OrderLineDraft, ImageFallsBackToTheProductsImages)
