@@ -2,6 +2,7 @@
 
 #include "core/api/api_exception.h"
 #include "core/extensions/app_context.h"
+#include "core/l10n/app_formatters.h"
 #include "core/l10n/app_labels.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_assets.h"
@@ -121,7 +122,8 @@ QCoro::Task<> ProductPickerSheet::load()
     refresh();
 
     Query query{{QStringLiteral("per_page"), QStringLiteral("30")}, {QStringLiteral("status"), QStringLiteral("active")}};
-    const QString q = m_search->text().trimmed();
+    // Typed digits go out in ASCII, as everywhere.
+    const QString q = AppFormatters::toEnDigits(m_search->text()).trimmed();
     if (!q.isEmpty())
         query.append({QStringLiteral("q"), q});
     GetOptions options; // a local: g++ 12 destroys temporaries of an awaited call twice

@@ -102,7 +102,7 @@ TEST_F(OrderFormPickersTest, CustomerSearchSendsTheTrimmedTextOnlyOnSearch)
     const Case cases[] = {
         {QStringLiteral("  مریم "), true, {{"per_page", "30"}, {"q", "مریم"}}, {QStringLiteral("مریم کاظمی")}},
         {QStringLiteral("   "), false, {{"per_page", "30"}}, {}},
-        {QStringLiteral("۰۹۳۵"), false, {{"per_page", "30"}, {"q", "۰۹۳۵"}}, {QStringLiteral("علی رضایی")}},
+        {QStringLiteral("۰۹۳۵"), false, {{"per_page", "30"}, {"q", "0935"}}, {QStringLiteral("علی رضایی")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
