@@ -186,8 +186,10 @@ void AppOnboardingOverlay::buildCard()
     m_card->setObjectName(QStringLiteral("onboardingCard"));
     m_card->setProperty("card", true);
     m_card->setAttribute(Qt::WA_NoMousePropagation);
+    m_card->setLayoutDirection(Qt::RightToLeft);
     auto* cardLayout = new QVBoxLayout(m_card);
-    cardLayout->setContentsMargins(1, 1, 1, 1);
+    // The card's 1 px border already insets its contents.
+    cardLayout->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(m_card);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -224,6 +226,9 @@ void AppOnboardingOverlay::buildCard()
     row->addWidget(m_next);
     layout->addLayout(row);
     scroll->setWidget(m_cardContent);
+    // setWidget() turns the fill on; the card's rounded background shows through instead.
+    m_cardContent->setAutoFillBackground(false);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
 
     const QPointer<OnboardingController> tour = m_controller;
     connect(m_skip, &QPushButton::clicked, this, [tour] {
@@ -246,7 +251,12 @@ void AppOnboardingOverlay::placeCard()
         return;
     const qreal width = cardWidth(this->width());
     const int innerWidth = std::max(0, int(width) - 2);
+    // Measured with the style's fonts and paddings, which polishing applies.
+    m_cardContent->ensurePolished();
+    for (QWidget* child : m_cardContent->findChildren<QWidget*>())
+        child->ensurePolished();
     QLayout* layout = m_cardContent->layout();
+    layout->invalidate();
     const int natural = (layout->hasHeightForWidth() ? layout->totalHeightForWidth(innerWidth)
                                                      : layout->totalSizeHint().height())
         + 2;

@@ -1,4 +1,5 @@
 #include "core/widgets/app_bar.h"
+#include "features/shell/workspace_mode_cards.h"
 #include "features/onboarding/quick_setup/quick_setup_destinations.h"
 #include "features/onboarding/quick_setup/quick_setup_page.h"
 #include "features/onboarding/quick_setup/quick_setup_service.h"
@@ -135,6 +136,15 @@ protected:
         waitIdle();
     }
 
+    WorkspaceModeCards* modeCards() const { return page->stepView()->findChild<WorkspaceModeCards*>(); }
+
+    void tapMode(WorkspaceMode mode)
+    {
+        ASSERT_NE(modeCards(), nullptr);
+        QTest::mouseClick(modeCards()->card(mode), Qt::LeftButton);
+        waitIdle();
+    }
+
     QStringList cardChoices() const
     {
         QStringList choices;
@@ -146,7 +156,8 @@ protected:
     QString labelText(const char* objectName) const
     {
         auto* label = page->stepView()->findChild<QLabel*>(QString::fromLatin1(objectName));
-        return label ? label->text() : QString();
+        // Without the bidi marks added for display.
+        return label ? label->text().remove(QChar(0x200E)) : QString();
     }
 
     bool backShown() const { return page->appBar()->backButton() && page->appBar()->backButton()->isVisibleTo(page); }
@@ -201,9 +212,12 @@ TEST_F(QuickSetupPageTest, NewUserIsLedThroughEveryStepInFullMode)
     EXPECT_EQ(sessionChanges, 1);
     ASSERT_EQ(page->step(), S::chooseWorkspace);
     EXPECT_EQ(labelText("stepCounter"), QStringLiteral("گام ۳ از ۸"));
-    EXPECT_EQ(cardChoices(), (QStringList{"instagram_dm", "full"}));
+    ASSERT_NE(modeCards(), nullptr);
+    // Nothing chosen yet.
+    EXPECT_FALSE(modeCards()->card(WorkspaceMode::instagramDm)->isSelected());
+    EXPECT_FALSE(modeCards()->card(WorkspaceMode::full)->isSelected());
 
-    tapCard(QStringLiteral("full"));
+    tapMode(WorkspaceMode::full);
     ASSERT_EQ(page->step(), S::store);
     EXPECT_TRUE(primary->requestsTo("/stores").empty());
     page->storeNameField()->setText(QStringLiteral("گالری آینه"));
@@ -272,7 +286,7 @@ TEST_F(QuickSetupPageTest, InstagramModeSkipsTheChannelChoice)
     press(QStringLiteral("شروع راهاندازی"));
     page->nameField()->setText(QStringLiteral("مریم"));
     press(QStringLiteral("ادامه"));
-    tapCard(QStringLiteral("instagram_dm"));
+    tapMode(WorkspaceMode::instagramDm);
     ASSERT_EQ(page->step(), S::store);
     // Saved locally only: the store does not exist yet.
     EXPECT_EQ(savedPrefs().workspaceMode, WorkspaceMode::instagramDm);
@@ -428,7 +442,7 @@ TEST_F(QuickSetupPageTest, FailedSavesStayOnTheStepWithWhatWasTyped)
 
     press(QStringLiteral("ادامه"));
     EXPECT_EQ(page->step(), S::chooseWorkspace);
-    tapCard(QStringLiteral("full"));
+    tapMode(WorkspaceMode::full);
 
     primary->script("POST", "/stores", Reply::error(500, "خطای سرور"), 1);
     page->storeNameField()->setText(QStringLiteral("فروشگاه من"));

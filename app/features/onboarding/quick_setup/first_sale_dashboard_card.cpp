@@ -80,6 +80,8 @@ FirstSaleDashboardCard::FirstSaleDashboardCard(SessionState& session, Json first
     , m_firstSale(std::move(firstSale))
 {
     setObjectName(QStringLiteral("firstSaleDashboardCard"));
+    // Persian texts in either language.
+    setLayoutDirection(Qt::RightToLeft);
     setProperty("card", true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 16);

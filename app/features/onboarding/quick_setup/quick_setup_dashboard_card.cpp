@@ -68,6 +68,8 @@ QuickSetupDashboardCard::QuickSetupDashboardCard(SessionState& session, std::fun
     , m_onChanged(std::move(onChanged))
 {
     setObjectName(QStringLiteral("quickSetupDashboardCard"));
+    // Persian texts in either language.
+    setLayoutDirection(Qt::RightToLeft);
     setProperty("card", true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 16);

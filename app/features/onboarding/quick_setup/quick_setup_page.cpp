@@ -85,6 +85,8 @@ QuickSetupPage::QuickSetupPage(SessionState& session, bool resume, std::function
     , m_onSessionChanged(std::move(onSessionChanged))
 {
     setObjectName(QStringLiteral("quickSetupPage"));
+    // Persian texts in either language, so always laid out right to left.
+    setLayoutDirection(Qt::RightToLeft);
 
     // The three fields belong to the page: rebuilding a step never loses what was typed.
     m_nameField = makeField(QStringLiteral("nameField"), QStringLiteral("person"), this);

@@ -5,6 +5,7 @@
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/progress_ring.h"
+#include "features/shell/workspace_mode_cards.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -14,7 +15,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -28,11 +32,24 @@ const AppColors& colors()
     return AppContext::of(nullptr).colors();
 }
 
+// "@BotFather" inside Persian text would show its "@" on the wrong side: a
+// left-to-right mark ties the sign to the name that follows it.
+QString forDisplay(QString text)
+{
+    for (qsizetype i = text.indexOf(QLatin1Char('@')); i >= 0; i = text.indexOf(QLatin1Char('@'), i + 2)) {
+        if (i + 1 < text.size() && text.at(i + 1).isLetterOrNumber() && text.at(i + 1).unicode() < 0x80)
+            text.insert(i, QChar(0x200E));
+        else
+            --i;
+    }
+    return text;
+}
+
 QLabel* label(const QString& text, const char* style, bool muted = false)
 {
     auto* l = new QLabel;
     l->setTextFormat(Qt::PlainText);
-    l->setText(text);
+    l->setText(forDisplay(text));
     l->setWordWrap(true);
     l->setProperty("textStyle", QString::fromLatin1(style));
     if (muted)
@@ -48,9 +65,47 @@ QLabel* errorLabel(const QString& text)
     return l;
 }
 
+// A button that keeps its icon beside its text, centred, on either side in
+// either direction (the style sheet's own label drifts apart in a stretched
+// button whose direction differs from the application's).
+class IconTextButton final : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QString text = option.text;
+        const QIcon icon = option.icon;
+        option.text.clear();
+        option.icon = QIcon();
+        QStylePainter painter(this);
+        painter.drawControl(QStyle::CE_PushButton, option);
+
+        const QSize iconSize = this->iconSize();
+        const int gap = icon.isNull() ? 0 : 8;
+        const int textWidth = fontMetrics().horizontalAdvance(text);
+        const int iconWidth = icon.isNull() ? 0 : iconSize.width();
+        const int total = iconWidth + gap + textWidth;
+        const QRect area = rect();
+        int x = area.center().x() - total / 2;
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QRect iconRect(rtl ? x + textWidth + gap : x, area.center().y() - iconSize.height() / 2 + 1, iconWidth,
+                             iconSize.height());
+        const QRect textRect(rtl ? x : x + iconWidth + gap, area.top(), textWidth + 1, area.height());
+        if (!icon.isNull())
+            icon.paint(&painter, iconRect, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, text);
+    }
+};
+
 QPushButton* button(const QString& text, const char* variant, const Action& onPressed, const QString& iconName = {})
 {
-    auto* b = new QPushButton(text);
+    QPushButton* b = iconName.isEmpty() ? new QPushButton(text) : new IconTextButton(text);
     b->setProperty("variant", QString::fromLatin1(variant));
     if (!iconName.isEmpty()) {
         const bool filled = qstrcmp(variant, "filled") == 0;
@@ -311,7 +366,7 @@ QPushButton* busyButton(const QString& text, const char* variant, bool busy, con
     if (!busy)
         return b;
     const bool filled = qstrcmp(variant, "filled") == 0;
-    auto* ring = new ProgressRing(18, 2.5, b);
+    auto* ring = new ProgressRing(b->iconSize().width(), 2.5, b);
     ring->setColor(filled ? colors().onSurfaceVariant : colors().primary);
     auto* layout = new QHBoxLayout(b);
     layout->setContentsMargins(16, 0, 16, 0);
@@ -323,8 +378,14 @@ QPushButton* busyButton(const QString& text, const char* variant, bool busy, con
         layout->addWidget(ring);
         layout->addStretch(1);
     } else {
-        b->setIcon(QIcon());
+        // The spinner takes the icon's place: a blank icon keeps the text where it was.
+        QPixmap blank(b->iconSize());
+        blank.fill(Qt::transparent);
+        b->setIcon(QIcon(blank));
+        layout->setSpacing(0);
+        layout->addStretch(1);
         layout->addWidget(ring);
+        layout->addSpacing(b->fontMetrics().horizontalAdvance(text) + 8);
         layout->addStretch(1);
     }
     b->setProperty("busy", true);
@@ -379,29 +440,6 @@ QWidget* profileStep(const ProfileView& view)
     return step;
 }
 
-QWidget* workspaceModeCards(std::optional<WorkspaceMode> selected, std::function<void(WorkspaceMode)> onChanged)
-{
-    auto* cards = new QWidget;
-    cards->setObjectName(QStringLiteral("workspaceModeCards"));
-    auto* layout = new QVBoxLayout(cards);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    const auto tap = [onChanged](WorkspaceMode mode) {
-        return [onChanged, mode] {
-            if (onChanged)
-                onChanged(mode);
-        };
-    };
-    layout->addWidget(choiceCard(QStringLiteral("photo_camera"), QStringLiteral("حالت فقط اینستاگرام"),
-                                 {QStringLiteral("خانه اینستاگرام، اینباکس، پاسخ کلیدواژه، کامنتها، خرید خودکار، منوی شروع و ویترین.")},
-                                 selected == WorkspaceMode::instagramDm, tap(WorkspaceMode::instagramDm),
-                                 QStringLiteral("instagram_dm")));
-    layout->addWidget(choiceCard(QStringLiteral("storefront"), QStringLiteral("همه امکانات"),
-                                 {QStringLiteral("اینستاگرام، تلگرام، بله، وردپرس، سفارش، انبار و داشبورد فروش — همه در یک پنل.")},
-                                 selected == WorkspaceMode::full, tap(WorkspaceMode::full), QStringLiteral("full")));
-    return cards;
-}
-
 QWidget* chooseWorkspaceStep(const ChooseWorkspaceView& view)
 {
     QVBoxLayout* layout = nullptr;
@@ -409,7 +447,13 @@ QWidget* chooseWorkspaceStep(const ChooseWorkspaceView& view)
                               QStringLiteral("بعداً میتوانید از منو بین حالت فقط اینستاگرام و همه امکانات جابهجا شوید. دادهٔ "
                                              "فروشگاه پاک نمیشود."),
                               &layout);
-    layout->addWidget(workspaceModeCards(view.selected, view.onSelect));
+    auto* cards = new WorkspaceModeCards(view.selected.value_or(WorkspaceMode::full), view.onSelect);
+    // Nothing chosen yet: neither card is marked.
+    if (!view.selected) {
+        cards->card(WorkspaceMode::instagramDm)->setSelected(false);
+        cards->card(WorkspaceMode::full)->setSelected(false);
+    }
+    layout->addWidget(cards);
     return step;
 }
 

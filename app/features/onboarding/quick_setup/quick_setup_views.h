@@ -107,9 +107,6 @@ struct FinishView
 };
 QWidget* finishStep(const FinishView& view);
 
-// The two mode cards: Instagram-DM first, then full.
-QWidget* workspaceModeCards(std::optional<WorkspaceMode> selected, std::function<void(WorkspaceMode)> onChanged);
-
 // A button that shows a small spinner while busy: in place of its text, or
 // of its icon when it has one.
 QPushButton* busyButton(const QString& text, const char* variant, bool busy, const QString& iconName = {});
