@@ -587,6 +587,39 @@ void registerOrderRoutes(DevServer& server)
         return Reply::json(Json{{"message", "پیامک وضعیت سفارش ارسال شد."}});
     });
 
+    // Card-to-card receipts as customers send them: a bank's transfer slip,
+    // drawn for the order (public, as media links are).
+    server.route("GET", R"(/media/receipts/(\d+)\.jpg)", [&server](const RecordedRequest&, const std::smatch& match) {
+        std::lock_guard lock(server.mutex());
+        long long total = 0;
+        const auto id = idOf(Json(match[1].str()));
+        for (const Json& order : server.data()["orders"]) {
+            if (order.is_object() && idOf(order.value("id", Json())) == id)
+                total = static_cast<long long>(amountOf(order));
+        }
+        std::string amount = std::to_string(total);
+        for (int i = int(amount.size()) - 3; i > 0; i -= 3)
+            amount.insert(size_t(i), ",");
+        const std::string svg =
+            "<svg xmlns='http://www.w3.org/2000/svg' width='640' height='400' viewBox='0 0 640 400'>"
+            "<rect width='640' height='400' rx='24' fill='#eef3fb'/>"
+            "<rect x='24' y='24' width='592' height='64' rx='12' fill='#1f4e99'/>"
+            "<text x='320' y='66' font-size='28' fill='#ffffff' text-anchor='middle' font-family='sans-serif'>CARD TRANSFER RECEIPT</text>"
+            "<text x='48' y='150' font-size='24' fill='#33415c' font-family='sans-serif'>Amount (Toman)</text>"
+            "<text x='592' y='150' font-size='30' fill='#0b1d3a' text-anchor='end' font-family='sans-serif' font-weight='bold'>" + amount + "</text>"
+            "<text x='48' y='210' font-size='24' fill='#33415c' font-family='sans-serif'>Destination card</text>"
+            "<text x='592' y='210' font-size='24' fill='#0b1d3a' text-anchor='end' font-family='monospace'>6037-99** ****-4821</text>"
+            "<text x='48' y='270' font-size='24' fill='#33415c' font-family='sans-serif'>Reference</text>"
+            "<text x='592' y='270' font-size='24' fill='#0b1d3a' text-anchor='end' font-family='monospace'>" + std::to_string(880000 + id.value_or(0) * 13) + "</text>"
+            "<rect x='48' y='310' width='544' height='2' fill='#c7d3e8'/>"
+            "<text x='320' y='360' font-size='22' fill='#2e7d32' text-anchor='middle' font-family='sans-serif'>Successful</text>"
+            "</svg>";
+        Reply reply;
+        reply.body = svg;
+        reply.contentType = "image/svg+xml";
+        return reply;
+    });
+
     // A message in the order's chat channel, as JSON or with a photo as a multipart form.
     server.route("POST", R"(/orders/(\d+)/message)", [&server](const RecordedRequest& request, const std::smatch& match) {
         std::lock_guard lock(server.mutex());

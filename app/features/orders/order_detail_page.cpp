@@ -386,6 +386,7 @@ void OrderDetailPage::rebuild()
     bar->titleLabel()->setObjectName(QStringLiteral("orderTitle"));
     bar->titleLabel()->setWordWrap(false);
     bar->titleLabel()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bar->titleLabel()->setAlignment((AppContext::of(this).isFa() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
     if (Navigator* navigator = Navigator::of(this); navigator && navigator->indexOf(this) > 0)
         bar->showBackButton();
     if (m_error && !m_order) {

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-class QMenu;
+#include <QMenu>
 class QPushButton;
 class QToolButton;
 

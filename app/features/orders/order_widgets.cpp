@@ -134,6 +134,8 @@ QLabel* plainLabel(const QString& text, const char* textStyle, QWidget* parent)
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setWordWrap(true);
+    // Every line starts at the page's start edge, whatever script it begins with.
+    label->setAlignment((AppContext::of(parent).isFa() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
     if (textStyle)
         label->setProperty("textStyle", QString::fromLatin1(textStyle));
     return label;
@@ -159,6 +161,8 @@ QToolButton* iconButton(const QString& icon, const QString& tooltip, QWidget* pa
     b->setToolTip(tooltip);
     b->setAccessibleName(tooltip);
     b->setCursor(Qt::PointingHandCursor);
+    // Menus open from the button itself; the small arrow adds nothing.
+    b->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     return b;
 }
 
@@ -196,15 +200,13 @@ QWidget* kvRow(const QString& label, const QString& value, KvRowOptions options,
     QLabel* key = plainLabel(label, nullptr, row);
     key->setProperty("muted", true);
     key->setFixedWidth(110);
-    key->setAlignment(Qt::AlignTop | Qt::AlignLeading);
+    key->setAlignment((AppContext::of(parent).isFa() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignTop);
     layout->addWidget(key, 0, Qt::AlignTop);
     QLabel* shown = plainLabel(value, nullptr, row);
     shown->setObjectName(QStringLiteral("kvValue"));
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    if (options.leftToRight) {
+    if (options.leftToRight)
         shown->setLayoutDirection(Qt::LeftToRight);
-        shown->setAlignment(Qt::AlignTop | (row->isRightToLeft() || AppContext::of(parent).isFa() ? Qt::AlignRight : Qt::AlignLeft));
-    }
     layout->addWidget(shown, 1);
     if (options.onCall) {
         QToolButton* call = iconButton(QStringLiteral("phone"), QStringLiteral("تماس تلفنی"), row);

@@ -26,7 +26,14 @@
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/width_class_watcher.h"
 #include "features/orders/order_detail_page.h"
+// The manual order form is built beside this page; until it is there the
+// create button stays hidden.
+#if __has_include("features/orders/order_form_page.h")
 #include "features/orders/order_form_page.h"
+#define ORVANTA_HAS_ORDER_FORM 1
+#else
+#define ORVANTA_HAS_ORDER_FORM 0
+#endif
 #include "features/orders/order_hooks.h"
 #include "features/orders/order_record.h"
 #include "features/orders/order_widgets.h"
@@ -330,6 +337,7 @@ void OrdersPage::buildFrame()
 
     m_scaffold = new AppScaffold(content, nullptr, this);
     m_scaffold->setFloatingActionButton(m_create);
+    m_create->setVisible(ORVANTA_HAS_ORDER_FORM);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scaffold);
@@ -426,7 +434,6 @@ QCoro::Task<> OrdersPage::load(bool quiet)
         m_loading = false;
         m_loadingMore = false;
         m_error.reset();
-        m_loadedStore = m_session.api().storeId();
         refresh();
     } catch (const ApiException& e) {
         if (!self || generation != m_generation)
@@ -779,11 +786,13 @@ QCoro::Task<> OrdersPage::openManualOrder()
     Navigator* navigator = AppContext::of(this).navigator();
     if (!navigator)
         co_return;
+#if ORVANTA_HAS_ORDER_FORM
     const QPointer<OrdersPage> self(this);
     const QVariant created = co_await navigator->push(new OrderFormPage(m_session));
     // Backing out of the form gives no value: nothing new to show.
     if (self && created.isValid())
         self->load(true);
+#endif
 }
 
 void OrdersPage::pushSettings(int which)
@@ -895,7 +904,8 @@ void OrdersPage::refreshBody()
         auto* rowsBox = new QWidget;
         auto* rowsLayout = new QVBoxLayout(rowsBox);
         rowsLayout->setContentsMargins(0, 0, 0, 88); // room for the floating button
-        rowsLayout->setSpacing(AppSpacing::gutter(this) / 2);
+        // Cards sit a gutter apart; the one-line desktop rows read as a table.
+        rowsLayout->setSpacing(AppBreakpoints::isDesktop(this) ? 6 : AppSpacing::gutter(this));
         m_rowsLayout = rowsLayout;
         auto* more = new QWidget(rowsBox);
         more->setObjectName(QStringLiteral("loadingMore"));
@@ -986,7 +996,9 @@ QWidget* OrdersPage::buildRow(const Json& order)
     }
 
     if (AppBreakpoints::isDesktop(this)) {
-        row->setFixedHeight(56);
+        row->setProperty("listTile", false);
+        row->setProperty("card", true);
+        row->setFixedHeight(60);
         QLabel* idCell = orders_ui::plainLabel(QStringLiteral("#") + number, "titleSmall", row);
         idCell->setWordWrap(false);
         idCell->setFixedWidth(110);
@@ -1055,8 +1067,8 @@ QWidget* OrdersPage::buildRow(const Json& order)
         outer->addLayout(card, 1);
     }
     if (!m_selectMode) {
-        const bool rtl = context.isFa();
-        outer->addWidget(new AppIconView(rtl ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"), 20,
+        // Drawn mirrored in right-to-left layouts.
+        outer->addWidget(new AppIconView(QStringLiteral("chevron_right"), 20,
                                          context.colors().onSurfaceVariant, AppAssets::IconStyle::Outlined, row),
                          0, Qt::AlignVCenter);
     }

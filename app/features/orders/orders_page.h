@@ -6,6 +6,8 @@
 #include <QCoroTask>
 #include <QDate>
 #include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QSet>
 #include <QWidget>
 
@@ -14,9 +16,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
 class QToolButton;
-class QVBoxLayout;
 
 namespace orvanta {
 
