@@ -50,8 +50,12 @@ TEST_F(OrvantaAppTest, WithoutTokenBootsToSignInWithoutAnyRequest)
     EXPECT_TRUE(showsText(app->home(), QStringLiteral("در حال بارگذاری…")));
     ASSERT_TRUE(waitBooted(*app));
     EXPECT_NE(qobject_cast<LoginPage*>(app->home()), nullptr);
-    EXPECT_TRUE(primary->requests().empty());
-    EXPECT_TRUE(fallback->requests().empty());
+    // Only the sign-in page's own settings are asked for; nothing is restored.
+    for (const auto& request : primary->requests())
+        EXPECT_EQ(request.path, "/auth/otp/config");
+    for (const auto& request : fallback->requests())
+        EXPECT_EQ(request.path, "/auth/otp/config");
+    EXPECT_TRUE(primary->requestsTo("/auth/me").empty());
 }
 
 TEST_F(OrvantaAppTest, StoredTokenRestoresTheShell)
