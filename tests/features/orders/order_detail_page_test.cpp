@@ -42,6 +42,10 @@ protected:
 
     void TearDown() override
     {
+        // The page goes first and the requests it left running finish while
+        // the session still lives: the client must not be gone under them.
+        navigator->setRoot(new QWidget);
+        test::spin(std::chrono::milliseconds(400));
         OrderHooks::current() = {};
         PageTest::TearDown();
     }
