@@ -3,6 +3,7 @@
 #include "core/prefs/prefs.h"
 #include "core/session/session_state.h"
 #include "features/onboarding/quick_setup/quick_setup_status.h"
+#include "features/shell/store_roles.h"
 
 #include <stdexcept>
 
@@ -142,20 +143,11 @@ QCoro::Task<> QuickSetupService::setWorkspaceMode(SessionState& session, Workspa
     co_await savePrefsForSession(session, std::move(next));
 }
 
-bool QuickSetupService::canManageStore(const SessionState& session)
-{
-    const Json& store = session.currentStore();
-    if (!store.is_object())
-        return false;
-    const QString role = json::text(store, "role");
-    return role == QLatin1String("owner") || role == QLatin1String("admin");
-}
-
 QCoro::Task<bool> QuickSetupService::shouldLaunch(SessionState& session, bool resume)
 {
     if (!session.isLoggedIn())
         co_return false;
-    if (session.currentStore().is_object() && !canManageStore(session))
+    if (session.currentStore().is_object() && !StoreRoles::canManage(session.currentStore()))
         co_return false;
     const QuickSetupStatus status = co_await QuickSetupStatus::load(session);
     co_return resume ? status.shouldShowUi() : status.shouldAutoLaunch();

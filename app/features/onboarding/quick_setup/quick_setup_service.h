@@ -49,8 +49,6 @@ public:
     // Only the local choice; Instagram-DM also selects the Instagram channel.
     static QCoro::Task<> setWorkspaceMode(SessionState& session, WorkspaceMode mode);
 
-    // Whether the current store's role is owner or admin.
-    static bool canManageStore(const SessionState& session);
     // For the shell: whether to open the wizard by itself (resume false) or
     // on the user's request (resume true). Never for a signed-out user, nor
     // for a store member who is not owner or admin; a user without a store
