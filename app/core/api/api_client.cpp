@@ -6,7 +6,6 @@
 #include "core/prefs/prefs.h"
 #include "core/prefs/secret_store.h"
 
-#include <QCoroSignal>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
@@ -15,11 +14,32 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include <coroutine>
 #include <stdexcept>
 
 namespace orvanta {
 
 namespace {
+
+// Resumes the caller inside the failover's own "settled" emission. A queued
+// resume (as a signal awaiter does) would leave a turn of the event loop in
+// which the client could be destroyed under the waiting coroutine; this way
+// a client destroyed first has abandoned the failover, which then never
+// emits, and its callers are never resumed.
+struct SettledAwaiter
+{
+    Failover* failover;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> caller)
+    {
+        QObject::connect(
+            failover, &Failover::settled, failover, [caller] { caller.resume(); },
+            static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+    }
+    void await_resume() const noexcept {}
+};
+
 
 const QString kTokenKey = QStringLiteral("token");
 const QString kStoreIdKey = QStringLiteral("store_id");
@@ -208,7 +228,7 @@ QCoro::Task<HttpAnswer> ApiClient::exchange(Outgoing out)
     d->exchanges.removeIf([](const QPointer<Failover>& f) { return f.isNull(); });
     d->exchanges.append(failover);
     failover->start();
-    co_await qCoro(failover.get(), &Failover::settled);
+    co_await SettledAwaiter{failover.get()};
 
     // Only reached while this client lives: its destructor abandons the failover.
     const Failover::Outcome outcome = failover->outcome();

@@ -661,7 +661,10 @@ QCoro::Task<> OrdersPage::openFilters()
         QList<QWidget*> presets;
         const std::pair<OrderTimePreset, const char*> presetNames[] = {
             {OrderTimePreset::All, "all"}, {OrderTimePreset::Today, "today"}, {OrderTimePreset::Days7, "days7"}, {OrderTimePreset::Days30, "days30"}};
-        for (const auto& [preset, name] : presetNames) {
+        for (const auto& entry : presetNames) {
+            // A copy, not a structured binding: clang 14 cannot capture those.
+            const OrderTimePreset preset = entry.first;
+            const char* name = entry.second;
             QPushButton* chip = choiceChip(orderTimePresetLabel(preset), !f.hasCustomDate() && f.timePreset == preset);
             chip->setObjectName(QStringLiteral("preset_") + QLatin1String(name));
             QObject::connect(chip, &QPushButton::clicked, filters, apply([preset](OrdersPage* page) { page->choosePreset(preset); }));

@@ -55,6 +55,15 @@ protected:
         orders.push_back(Json{{"id", next}, {"store_id", storeId}});
     }
 
+    // Both bases answer alike, so a hedged request on a busy machine reads the same.
+    void scriptCursor(const Json& body)
+    {
+        for (auto* server : {primary.get(), fallback.get()}) {
+            server->clearScripts();
+            server->script("GET", "/orders/cursor", Reply::json(body));
+        }
+    }
+
     size_t cursorRequests() const { return primary->requestsTo("/orders/cursor").size(); }
 
     void check() { test::run(alert->checkForNewOrders()); }
@@ -104,9 +113,9 @@ TEST_F(NewOrderAlertTest, CursorAnswersAreReadTolerantly)
         SCOPED_TRACE(c.name);
         reloads = 0;
         alert->resetCursor();
-        primary->script("GET", "/orders/cursor", Reply::json(c.first), 1);
+        scriptCursor(c.first);
         ASSERT_TRUE(test::waitUntil([&] { return alert->latestId().has_value(); }));
-        primary->script("GET", "/orders/cursor", Reply::json(c.second), 1);
+        scriptCursor(c.second);
         check();
         EXPECT_EQ(reloads, c.alerts ? 1 : 0);
     }
@@ -114,12 +123,12 @@ TEST_F(NewOrderAlertTest, CursorAnswersAreReadTolerantly)
 
 TEST_F(NewOrderAlertTest, LowerIdIsStoredAndTheNextHigherOneAlerts)
 {
-    primary->script("GET", "/orders/cursor", Reply::json(Json{{"latest_id", 10}}), 1);
+    scriptCursor(Json{{"latest_id", 10}});
     startAndLearn();
-    primary->script("GET", "/orders/cursor", Reply::json(Json{{"latest_id", 6}}), 1);
+    scriptCursor(Json{{"latest_id", 6}});
     check();
     EXPECT_EQ(alert->latestId(), 6);
-    primary->script("GET", "/orders/cursor", Reply::json(Json{{"latest_id", 7}}), 1);
+    scriptCursor(Json{{"latest_id", 7}});
     check();
     EXPECT_EQ(reloads, 1);
 }
