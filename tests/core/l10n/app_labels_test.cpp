@@ -2,17 +2,14 @@
 #include "core/l10n/locale_controller.h"
 #include "core/prefs/prefs.h"
 
+#include "support/printers.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 
 using namespace orvanta;
-
-void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

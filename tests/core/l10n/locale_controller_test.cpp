@@ -2,6 +2,8 @@
 #include "core/l10n/locale_controller.h"
 #include "core/prefs/prefs.h"
 
+#include "support/printers.h"
+
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -10,11 +12,6 @@
 #include <stdexcept>
 
 using namespace orvanta;
-
-void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

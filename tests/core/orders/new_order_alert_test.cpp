@@ -112,8 +112,9 @@ TEST_F(NewOrderAlertTest, CursorAnswersAreReadTolerantly)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reloads = 0;
-        alert->resetCursor();
+        // Scripted first: the request may leave on the network thread at once.
         scriptCursor(c.first);
+        alert->resetCursor();
         ASSERT_TRUE(test::waitUntil([&] { return alert->latestId().has_value(); }));
         scriptCursor(c.second);
         check();
