@@ -1,5 +1,8 @@
 #include "features/shell/shell_page.h"
 
+#include "features/onboarding/quick_setup/quick_setup_page.h"
+#include "features/onboarding/quick_setup/quick_setup_service.h"
+
 #include "config/app_config.h"
 #include "core/api/api_exception.h"
 #include "core/deeplink/deep_link_coordinator.h"
@@ -20,6 +23,8 @@
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/width_class_watcher.h"
+#include "features/onboarding/quick_setup/quick_setup_page.h"
+#include "features/onboarding/quick_setup/quick_setup_service.h"
 #include "features/shell/shell_nav_menu.h"
 #include "features/shell/shell_sheets.h"
 #include "features/shell/store_roles.h"
@@ -964,12 +969,15 @@ QCoro::Task<> ShellPage::maybeStartQuickSetup(bool resume)
 
 QCoro::Task<bool> ShellPage::runQuickSetupWizard(bool resume)
 {
-    // The wizard comes with onboarding: load QuickSetupStatus, and when
-    // (resume ? shouldShowUi : shouldAutoLaunch) holds, push QuickSetupPage
-    // with the session, `resume` and a callback that rebuilds the shell, await
-    // its closing and answer true.
-    Q_UNUSED(resume);
-    co_return false;
+    const QPointer<ShellPage> self(this);
+    const bool launch = co_await QuickSetupService::shouldLaunch(m_session, resume);
+    if (!self || !launch)
+        co_return false;
+    co_await QuickSetupPage::open(this, m_session, resume, [self] {
+        if (self)
+            self->rebuild();
+    });
+    co_return true;
 }
 
 } // namespace orvanta

@@ -1,6 +1,8 @@
 #include "features/shell/shell_pages.h"
 
 // Pages of other areas, included here as they land.
+#include "features/orders/order_detail_page.h"
+#include "features/orders/orders_page.h"
 
 namespace orvanta {
 
@@ -17,6 +19,8 @@ using Args = ShellPageArgs;
 QList<ShellPageEntry> builtInTable()
 {
     return {
+        {ShellNavId::orders, {}, [](const Args& a) -> QWidget* { return new OrdersPage(a.session); }, {}},
+        {ShellTarget::orderDetail, {}, [](const Args& a) -> QWidget* { return new OrderDetailPage(a.session, a.id); }, {}},
     };
 }
 

@@ -9,6 +9,9 @@
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/language_sheet.h"
 #include "engine/engine.h"
+#include "features/onboarding/quick_setup/quick_setup_page.h"
+#include "features/orders/order_detail_page.h"
+#include "features/orders/orders_page.h"
 #include "features/shell/shell_nav_menu.h"
 #include "features/shell/shell_sheets.h"
 #include "features/shell/workspace_mode_cards.h"
@@ -117,6 +120,14 @@ protected:
     }
 
     QWidget* top() const { return navigator->currentPage(); }
+
+    // Waits for the quick-setup wizard that follows a new store and closes it.
+    bool closeQuickSetupWizard()
+    {
+        if (!test::waitUntil([&] { return qobject_cast<QuickSetupPage*>(top()) != nullptr; }))
+            return false;
+        return navigator->pop();
+    }
 
     QStringList bottomLabels() const
     {
@@ -540,6 +551,17 @@ TEST_F(ShellPageTest, LinksToPagesNotBuiltYetDoNothingAndAreConsumed)
     EXPECT_EQ(navigator->currentPage(), shell);
 }
 
+TEST_F(ShellPageTest, TheAppsOwnTableOpensTheOrdersTabAndOrderLinks)
+{
+    ShellPages::setTableForTesting(std::nullopt);
+    signIn();
+    showShell();
+    shell->setCurrentTab(1);
+    EXPECT_NE(qobject_cast<OrdersPage*>(shell->bodyPage()), nullptr);
+    route(QStringLiteral("/orders/1001"));
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<OrderDetailPage*>(top()) != nullptr; }));
+}
+
 TEST_F(ShellPageTest, ALinkThatArrivedBeforeTheShellIsHandledOnceAfterItsFirstFrame)
 {
     signIn();
@@ -671,6 +693,8 @@ TEST_F(ShellPageTest, StoreCreationSendsTheTrimmedNameAndModeAndLandsOnTheFirstT
 
     form->nameField()->setText(QStringLiteral("  کتاب\u200cفروشی نو  "));
     form->actions()->confirmButton()->click();
+    // A new store needs setup: the wizard follows, and the creation ends when it closes.
+    ASSERT_TRUE(closeQuickSetupWizard());
     ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
     const auto sent = primary->requestsTo("/stores");
     ASSERT_EQ(sent.size(), 1u);
@@ -718,6 +742,7 @@ TEST_F(ShellPageTest, AFailedStoreCreationKeepsTheFormWithTheNameAndTheError)
     EXPECT_FALSE(task.isReady());
     // Sent again, it goes through.
     form->actions()->confirmButton()->click();
+    ASSERT_TRUE(closeQuickSetupWizard());
     ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
     EXPECT_EQ(primary->requestsTo("/stores").size(), 2u);
 }
