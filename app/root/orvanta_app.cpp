@@ -128,9 +128,14 @@ void OrvantaApp::applyThemeAndDirection()
 void OrvantaApp::rebuild()
 {
     applyThemeAndDirection();
+    // What the old home holds that the user would miss: the shell's tab, what
+    // was typed on the sign-in page.
     int shellTab = 0;
     if (auto* shell = qobject_cast<ShellPage*>(m_home.data()))
         shellTab = shell->currentTab();
+    std::optional<LoginPage::Draft> loginDraft;
+    if (auto* login = qobject_cast<LoginPage*>(m_home.data()))
+        loginDraft = login->draft();
 
     QWidget* page = nullptr;
     if (m_booting) {
@@ -140,7 +145,10 @@ void OrvantaApp::rebuild()
         shell->setCurrentTab(shellTab);
         page = shell;
     } else {
-        page = new LoginPage(ensureSession(), m_locale, [this] { refresh(); });
+        auto* login = new LoginPage(ensureSession(), m_locale, [this] { refresh(); });
+        if (loginDraft)
+            login->restore(*loginDraft);
+        page = login;
     }
     // The old home may be the caller (a sign-out button): it goes later.
     m_home = page;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 
 using namespace orvanta;
 using devserver::Reply;
@@ -120,6 +121,22 @@ TEST_F(OrvantaAppTest, LanguageAndThemeChangesRebuildEverything)
     app->themeController().setMode(ThemeController::ThemeMode::dark);
     EXPECT_EQ(rebuilds, 2);
     EXPECT_TRUE(app->context().theme().dark);
+}
+
+TEST_F(OrvantaAppTest, WhatWasTypedOnTheSignInPageSurvivesALanguageChange)
+{
+    auto app = start();
+    ASSERT_TRUE(waitBooted(*app));
+    auto* login = qobject_cast<LoginPage*>(app->home());
+    ASSERT_NE(login, nullptr);
+    login->phoneField()->setText(QStringLiteral("09120000001"));
+
+    app->localeController().setLocale(QStringLiteral("en"));
+    auto* rebuilt = qobject_cast<LoginPage*>(app->home());
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_NE(rebuilt, login);
+    EXPECT_EQ(rebuilt->phoneField()->text(), QStringLiteral("09120000001"));
+    EXPECT_EQ(rebuilt->step(), LoginPage::Step::phone);
 }
 
 } // namespace

@@ -776,6 +776,25 @@ void LoginPage::refresh()
     m_errorLabel->setText(m_error.value_or(QString()));
 }
 
+LoginPage::Draft LoginPage::draft() const
+{
+    return Draft{m_step, m_phone->text(), m_code->text(), m_termsAccepted, m_resendSeconds};
+}
+
+void LoginPage::restore(const Draft& draft)
+{
+    m_phone->setText(draft.phone);
+    m_code->setText(draft.code);
+    m_termsAccepted = draft.termsAccepted;
+    m_step = draft.step;
+    if (draft.resendSeconds > 0) {
+        // The countdown goes on from where it was.
+        startResendCooldown();
+        m_resendSeconds = qMin(m_resendSeconds, draft.resendSeconds);
+    }
+    refresh();
+}
+
 void LoginPage::startResendCooldown()
 {
     m_resendTimer->stop();

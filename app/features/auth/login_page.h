@@ -51,6 +51,19 @@ public:
               QWidget* parent = nullptr);
     ~LoginPage() override;
 
+    // What the user has typed and where they are, handed from one page to the
+    // next when a language or theme change rebuilds the app.
+    struct Draft
+    {
+        Step step = Step::phone;
+        QString phone;
+        QString code;
+        bool termsAccepted = false;
+        int resendSeconds = 0;
+    };
+    Draft draft() const;
+    void restore(const Draft& draft);
+
     // State and controls, for tests and the snapshot tool.
     Step step() const { return m_step; }
     bool isBusy() const { return m_busy; }
