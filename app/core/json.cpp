@@ -5,6 +5,15 @@
 
 namespace orvanta::json {
 
+const Json& field(const Json& object, const char* key)
+{
+    static const Json none;
+    if (!object.is_object())
+        return none;
+    const auto it = object.find(key);
+    return it == object.end() ? none : *it;
+}
+
 std::optional<qint64> readId(const Json& value)
 {
     if (value.is_number_integer())

@@ -12,6 +12,9 @@ using Json = nlohmann::ordered_json;
 
 namespace orvanta::json {
 
+// The value under key, or null when the object has no such key or is no object.
+const Json& field(const Json& object, const char* key);
+
 // An id as the backend may write it: integer, real (truncated) or numeric text.
 std::optional<qint64> readId(const Json& value);
 

@@ -9,14 +9,7 @@ namespace orvanta {
 
 namespace {
 
-const Json& field(const Json& object, const char* key)
-{
-    static const Json none;
-    if (!object.is_object())
-        return none;
-    const auto it = object.find(key);
-    return it == object.end() ? none : *it;
-}
+using json::field;
 
 // An answer that breaks the envelope is reported the way callers already
 // handle: as a server error.

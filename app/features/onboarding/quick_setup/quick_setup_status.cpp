@@ -10,15 +10,6 @@ namespace orvanta {
 
 namespace {
 
-const Json& member(const Json& object, const char* key)
-{
-    static const Json none;
-    if (!object.is_object())
-        return none;
-    const auto it = object.find(key);
-    return it == object.end() ? none : *it;
-}
-
 qint64 integerOf(const Json& number)
 {
     return number.is_number_float() ? qint64(number.get<double>()) : number.get<qint64>();
@@ -27,13 +18,13 @@ qint64 integerOf(const Json& number)
 // The status count when the reply has one, else the paging total, else the page's length.
 qint64 productCount(const Json& answer)
 {
-    const Json& statusTotal = member(member(answer, "status_counts"), "total");
+    const Json& statusTotal = json::field(json::field(answer, "status_counts"), "total");
     if (statusTotal.is_number())
         return integerOf(statusTotal);
-    const Json& total = member(answer, "total");
+    const Json& total = json::field(answer, "total");
     if (total.is_number())
         return integerOf(total);
-    const Json& data = member(answer, "data");
+    const Json& data = json::field(answer, "data");
     if (data.is_array())
         return qint64(data.size());
     return 0;
@@ -44,7 +35,7 @@ qint64 productCount(const Json& answer)
 const Json& listOf(const Json& answer, const char* what)
 {
     static const Json empty = Json::array();
-    const Json& data = member(answer, "data");
+    const Json& data = json::field(answer, "data");
     if (data.is_null())
         return empty;
     if (!data.is_array())
@@ -86,7 +77,7 @@ QCoro::Task<QuickSetupStatus> QuickSetupStatus::load(SessionState& session)
             if (!channel.is_object())
                 continue;
             const QString type = json::text(channel, "type");
-            const bool active = member(channel, "is_active") == Json(true);
+            const bool active = json::field(channel, "is_active") == Json(true);
             // A type listed twice: the last item decides.
             if (type == QLatin1String("telegram"))
                 status.telegramActive = active;
