@@ -6,9 +6,15 @@ set(_font_src "${ORVANTA_ASSETS_DIR}/node_modules/vazirmatn/fonts/ttf")
 set(_icon_src "${ORVANTA_ASSETS_DIR}/node_modules/@material-design-icons/svg")
 
 if(EXISTS "${_font_src}" AND EXISTS "${_icon_src}")
-  file(GLOB _font_files CONFIGURE_DEPENDS "${_font_src}/*.ttf")
+  # The weights the theme draws with (400, 500, 600, 700): each file loaded
+  # at start costs the first frame a few milliseconds.
+  set(_font_files)
+  foreach(_weight Regular Medium SemiBold Bold)
+    list(APPEND _font_files "${_font_src}/Vazirmatn-${_weight}.ttf")
+  endforeach()
   set(_stamp "${CMAKE_BINARY_DIR}/data/assets.stamp")
   add_custom_command(OUTPUT "${_stamp}"
+    COMMAND ${CMAKE_COMMAND} -E remove_directory "${_assets_out}/fonts"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${_assets_out}/fonts"
     COMMAND ${CMAKE_COMMAND} -E copy ${_font_files} "${_assets_out}/fonts/"
     COMMAND ${CMAKE_COMMAND} -E copy_directory "${_icon_src}/outlined" "${_assets_out}/icons/outlined"

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
-#include <QImage>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -70,11 +69,12 @@ void EngineView::forceRedraw()
             m_root->update();
         return;
     }
+    // A hidden frame is styled and laid out, not painted: the window paints
+    // it when it shows, and painting it twice only delays the first look.
+    ensurePolished();
+    for (QWidget* child : findChildren<QWidget*>())
+        child->ensurePolished();
     layout()->activate();
-    if (!size().isEmpty()) {
-        QImage surface(size(), QImage::Format_ARGB32_Premultiplied);
-        render(&surface);
-    }
     notePaint();
 }
 

@@ -7,6 +7,9 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
+
+#include <utility>
 
 namespace orvanta {
 
@@ -42,13 +45,32 @@ AppUpdateService& AppUpdateGate::service()
 
 bool AppUpdateGate::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_root && event->type() == QEvent::Show && !m_firstFrameSeen) {
-        m_firstFrameSeen = true;
+    if (watched == m_root && event->type() == QEvent::Show && !m_firstFrameSeen && !m_exposing) {
         m_root->removeEventFilter(this);
-        // Queued behind the window's first paint.
-        QTimer::singleShot(0, this, &AppUpdateGate::startCheck);
+        // Showing comes before the window system exposes the window and the
+        // first frame is painted; the check (and the network set-up it costs)
+        // waits for that exposure.
+        QWindow* window = m_root->window()->windowHandle();
+        if (window && !window->isExposed()) {
+            m_exposing = window;
+            window->installEventFilter(this);
+        } else {
+            firstFrameDrawn();
+        }
+    } else if (watched == m_exposing && event->type() == QEvent::Expose && m_exposing->isExposed()) {
+        m_exposing->removeEventFilter(this);
+        m_exposing.clear();
+        firstFrameDrawn();
     }
     return QObject::eventFilter(watched, event);
+}
+
+void AppUpdateGate::firstFrameDrawn()
+{
+    if (std::exchange(m_firstFrameSeen, true))
+        return;
+    // Queued behind the paint of the exposure being handled now.
+    QTimer::singleShot(0, this, &AppUpdateGate::startCheck);
 }
 
 void AppUpdateGate::onApplicationStateChanged(Qt::ApplicationState state)

@@ -10,6 +10,8 @@
 
 class QWidget;
 
+class QWindow;
+
 namespace orvanta {
 
 class AppUpdateService;
@@ -51,7 +53,11 @@ private:
     void onApplicationStateChanged(Qt::ApplicationState state);
     QCoro::Task<> showDialog(AppUpdateInfo info);
 
+    void firstFrameDrawn();
+
     QPointer<QWidget> m_root;
+    // The root's window until its first exposure, which paints the first frame.
+    QPointer<QWindow> m_exposing;
     Prefs& m_prefs;
     AppUpdateGateOptions m_options;
     AppUpdateService* m_service = nullptr;

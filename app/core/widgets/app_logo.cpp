@@ -1,5 +1,6 @@
 #include "core/widgets/app_logo.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 
 #include <cmath>
@@ -21,7 +22,11 @@ namespace {
 QImage readAsset(const QString& assetPath)
 {
     initAppResources();
-    return QImageReader(QStringLiteral(":/") + assetPath).read();
+    // Named by its suffix, the built-in decoder reads it; guessing the format
+    // would load every image plugin on the first frame's path.
+    QImageReader reader(QStringLiteral(":/") + assetPath, QFileInfo(assetPath).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 
 } // namespace
