@@ -2,11 +2,11 @@
 // against a bare parse of the same bytes in the same run.
 #include "core/api/api_decode.h"
 
+#include "best_time_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <limits>
-#include <map>
 #include <string>
 
 namespace {
@@ -86,25 +86,6 @@ void bareParse(benchmark::State& state)
 }
 BENCHMARK(bareParse)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-// Keeps the best repetition of each benchmark: on a busy machine the fastest
-// run is the one least disturbed.
-class RatioReporter final : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0)
-                continue;
-            auto [it, added] = best.try_emplace(run.run_name.function_name, std::numeric_limits<double>::max());
-            it->second = std::min(it->second, run.GetAdjustedRealTime());
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::map<std::string, double> best;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -113,12 +94,10 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     std::printf("answer size: %lld bytes\n", static_cast<long long>(body().size()));
-    RatioReporter reporter;
+    orvanta::bench::BestTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto decode = reporter.best.find("decodeAnswer");
-    const auto parse = reporter.best.find("bareParse");
-    if (decode != reporter.best.end() && parse != reporter.best.end() && parse->second > 0)
-        std::printf("ratio decode/parse = %.2f (budget 1.30)\n", decode->second / parse->second);
+    if (const double ratio = reporter.ratio("decodeAnswer", "bareParse"); ratio >= 0)
+        std::printf("ratio decode/parse = %.2f (budget 1.30)\n", ratio);
     benchmark::Shutdown();
     return 0;
 }

@@ -3,6 +3,8 @@
 // fair ratio. Persian, the app's default language.
 #include "core/l10n/app_formatters.h"
 
+#include "best_time_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCalendar>
@@ -12,7 +14,6 @@
 #include <QRandomGenerator>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -109,29 +110,10 @@ void jalaliQLocale(benchmark::State& state)
 }
 BENCHMARK(jalaliQLocale)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's time per iteration for the ratios.
-class RatioReporter final : public benchmark::ConsoleReporter
+void printRatio(const orvanta::bench::BestTimeReporter& reporter, const char* label, const char* ours, const char* baseline)
 {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-
-    std::map<std::string, double> times;
-};
-
-void printRatio(const RatioReporter& reporter, const char* label, const char* ours, const char* baseline)
-{
-    const auto a = reporter.times.find(ours);
-    const auto b = reporter.times.find(baseline);
-    if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0)
-        return;
-    std::printf("ratio %s/QLocale = %.2f (budget 3.00)\n", label, a->second / b->second);
+    if (const double ratio = reporter.ratio(ours, baseline); ratio >= 0)
+        std::printf("ratio %s/QLocale = %.2f (budget 3.00)\n", label, ratio);
 }
 
 } // namespace
@@ -142,7 +124,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    orvanta::bench::BestTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     printRatio(reporter, "money", "moneyAppFormatters", "moneyQLocale");

@@ -16,6 +16,7 @@
 #include "core/widgets/snack_bar_host.h"
 #include "dev_server.h"
 #include "features/orders/orders_page.h"
+#include "best_time_reporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,8 +31,6 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
-#include <limits>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -217,26 +216,6 @@ void bareLabels(benchmark::State& state)
 }
 BENCHMARK(bareLabels)->ArgsProduct({{50, 500}, {500, 1280}})->Unit(benchmark::kMillisecond)->Repetitions(3);
 
-// Keeps the fastest repetition of each case: on a busy machine it is the one
-// least disturbed.
-class RatioReporter final : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0)
-                continue;
-            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
-            auto [it, added] = best.try_emplace(name, std::numeric_limits<double>::max());
-            it->second = std::min(it->second, run.GetAdjustedRealTime());
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::map<std::string, double> best;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -257,21 +236,20 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     setUpWorld();
-    RatioReporter reporter;
+    orvanta::bench::BestTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     bool withinBudget = true;
     for (const char* width : {"1280", "500"}) {
         for (const char* count : {"50", "500"}) {
             const std::string args = std::string(count) + "/" + width;
-            const auto list = reporter.best.find("orderList/" + args);
-            const auto bare = reporter.best.find("bareLabels/" + args);
-            if (list == reporter.best.end() || bare == reporter.best.end() || bare->second <= 0)
+            const double ratio = reporter.ratio("orderList/" + args, "bareLabels/" + args);
+            if (ratio < 0)
                 continue;
-            const double ratio = list->second / bare->second;
             const double n = std::stod(count);
             std::printf("%4s orders at %4s wide: %.1f us per order, bare row %.1f us, ratio %.2f (budget %.0f)\n", count,
-                        width, list->second * 1000.0 / n, bare->second * 1000.0 / n, ratio, kBudget);
+                        width, reporter.best("orderList/" + args) * 1000.0 / n,
+                        reporter.best("bareLabels/" + args) * 1000.0 / n, ratio, kBudget);
             withinBudget = withinBudget && ratio <= kBudget;
         }
     }
