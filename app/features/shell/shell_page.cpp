@@ -973,10 +973,14 @@ QCoro::Task<bool> ShellPage::runQuickSetupWizard(bool resume)
     const bool launch = co_await QuickSetupService::shouldLaunch(m_session, resume);
     if (!self || !launch)
         co_return false;
-    co_await QuickSetupPage::open(this, m_session, resume, [self] {
+    // Built before the await: g++ 12 destroys temporaries of an awaited call
+    // twice, and this one holds a guard on the shell.
+    std::function<void()> onSessionChanged = [self] {
         if (self)
             self->rebuild();
-    });
+    };
+    QCoro::Task<> wizard = QuickSetupPage::open(this, m_session, resume, std::move(onSessionChanged));
+    co_await std::move(wizard);
     co_return true;
 }
 

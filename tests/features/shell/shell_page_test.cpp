@@ -747,6 +747,22 @@ TEST_F(ShellPageTest, AFailedStoreCreationKeepsTheFormWithTheNameAndTheError)
     EXPECT_EQ(primary->requestsTo("/stores").size(), 2u);
 }
 
+TEST_F(ShellPageTest, GuardsOnTheShellStaySoundAfterItsQuickSetupWizard)
+{
+    // A new account has no store: the wizard opens over the shell by itself.
+    signIn(QStringLiteral("09129990002"));
+    showShell();
+    ASSERT_TRUE(closeQuickSetupWizard());
+    ASSERT_TRUE(test::waitUntil([&] { return !shell->isQuickSetupOpen(); }));
+    test::spin(std::chrono::milliseconds(20));
+    // A guard taken now still learns of the shell's end (the sanitizer build
+    // reports a guard whose count the wizard's run left short).
+    const QPointer<ShellPage> guard(shell);
+    delete shell;
+    shell = nullptr;
+    EXPECT_TRUE(guard.isNull());
+}
+
 TEST_F(ShellPageTest, AddFlowRaisesTheRefreshCounterOnlyAfterASave)
 {
     signIn();
