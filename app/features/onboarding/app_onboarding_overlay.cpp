@@ -2,6 +2,7 @@
 
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_formatters.h"
+#include "core/widgets/plain_text_label.h"
 #include "features/onboarding/onboarding_controller.h"
 
 #include <QEvent>
@@ -25,16 +26,6 @@ namespace orvanta {
 namespace {
 
 constexpr int cardPadding = 16;
-
-QLabel* plainLabel(const QString& text, const char* style, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setWordWrap(true);
-    label->setProperty("textStyle", QString::fromLatin1(style));
-    return label;
-}
 
 } // namespace
 
@@ -204,10 +195,10 @@ void AppOnboardingOverlay::buildCard()
     layout->setSpacing(8);
     const QString counter = AppFormatters::integer(qint64(m_controller->index() + 1)) + QStringLiteral(" از ")
         + AppFormatters::integer(qint64(m_controller->totalSteps()));
-    m_counter = plainLabel(counter, "labelMedium", m_cardContent);
+    m_counter = plainTextLabel(counter, "labelMedium", m_cardContent);
     m_counter->setProperty("muted", true);
-    m_title = plainLabel(step->title, "titleMedium", m_cardContent);
-    m_body = plainLabel(step->body, "bodyMedium", m_cardContent);
+    m_title = plainTextLabel(step->title, "titleMedium", m_cardContent);
+    m_body = plainTextLabel(step->body, "bodyMedium", m_cardContent);
     m_body->setProperty("muted", true);
     layout->addWidget(m_counter);
     layout->addWidget(m_title);

@@ -3,6 +3,7 @@
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_labels.h"
 #include "core/widgets/app_assets.h"
+#include "core/widgets/plain_text_label.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -130,14 +131,9 @@ QLabel* statusBadge(const QString& statusCode, QWidget* parent)
 
 QLabel* plainLabel(const QString& text, const char* textStyle, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setWordWrap(true);
+    QLabel* label = plainTextLabel(text, textStyle, parent);
     // Every line starts at the page's start edge, whatever script it begins with.
     label->setAlignment((AppContext::of(parent).isFa() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
-    if (textStyle)
-        label->setProperty("textStyle", QString::fromLatin1(textStyle));
     return label;
 }
 

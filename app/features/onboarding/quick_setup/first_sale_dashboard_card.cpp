@@ -7,6 +7,7 @@
 #include "core/utils/open_external_url.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_icon_view.h"
+#include "core/widgets/plain_text_label.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_host.h"
@@ -29,18 +30,6 @@ namespace {
 const char telegramPublicHost[] = "https://t.me";
 const char instagramWebHost[] = "https://instagram.com";
 
-QLabel* plainLabel(const QString& text, const char* style, bool muted = false)
-{
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setWordWrap(true);
-    label->setProperty("textStyle", QString::fromLatin1(style));
-    if (muted)
-        label->setProperty("muted", true);
-    return label;
-}
-
 QWidget* line(const QString& text, bool done)
 {
     const AppColors& colors = AppContext::of(nullptr).colors();
@@ -53,7 +42,7 @@ QWidget* line(const QString& text, bool done)
     layout->setSpacing(10);
     layout->addWidget(done ? new AppIconView(QStringLiteral("check_circle"), 20, colors.primary, AppAssets::IconStyle::Filled)
                            : new AppIconView(QStringLiteral("radio_button_unchecked"), 20, colors.outline));
-    layout->addWidget(plainLabel(text, "bodyMedium"), 1);
+    layout->addWidget(plainTextLabel(text, "bodyMedium"), 1);
     return row;
 }
 
@@ -208,10 +197,12 @@ void FirstSaleDashboardCard::rebuild()
     auto* head = new QHBoxLayout;
     head->setSpacing(10);
     head->addWidget(new AppIconView(QStringLiteral("storefront"), 24, AppContext::of(this).colors().primary));
-    head->addWidget(plainLabel(QStringLiteral("اولین فروش"), "titleMedium"), 1);
+    head->addWidget(plainTextLabel(QStringLiteral("اولین فروش"), "titleMedium"), 1);
     layout->addLayout(head);
-    layout->addWidget(plainLabel(QStringLiteral("فروشگاه آماده است. این موارد را برای گرفتن اولین سفارش واقعی چک کنید."),
-                                 "bodyMedium", true));
+    QLabel* hint = plainTextLabel(QStringLiteral("فروشگاه آماده است. این موارد را برای گرفتن اولین سفارش واقعی چک کنید."),
+                                  "bodyMedium");
+    hint->setProperty("muted", true);
+    layout->addWidget(hint);
 
     layout->addWidget(line(QStringLiteral("پرداخت فروشگاه (کارت یا زرینپال) پر است"), isTrue(m_firstSale, "payment_ready")));
     if (applies)

@@ -5,6 +5,7 @@
 #include "core/session/session_state.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_icon_view.h"
+#include "core/widgets/plain_text_label.h"
 #include "core/widgets/snack_bar_host.h"
 #include "features/onboarding/quick_setup/quick_setup_page.h"
 #include "features/onboarding/quick_setup/quick_setup_service.h"
@@ -21,18 +22,6 @@ namespace orvanta {
 
 namespace {
 
-QLabel* plainLabel(const QString& text, const char* style, bool muted = false)
-{
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setWordWrap(true);
-    label->setProperty("textStyle", QString::fromLatin1(style));
-    if (muted)
-        label->setProperty("muted", true);
-    return label;
-}
-
 // A done line is checked and struck through; an open one is dimmed.
 QWidget* checkLine(const QString& text, bool done)
 {
@@ -46,7 +35,7 @@ QWidget* checkLine(const QString& text, bool done)
     layout->setSpacing(10);
     layout->addWidget(done ? new AppIconView(QStringLiteral("check_circle"), 20, colors.primary, AppAssets::IconStyle::Filled)
                            : new AppIconView(QStringLiteral("radio_button_unchecked"), 20, colors.outline));
-    QLabel* label = plainLabel(text, "bodyMedium");
+    QLabel* label = plainTextLabel(text, "bodyMedium");
     if (done) {
         QFont font = label->font();
         font.setStrikeOut(true);
@@ -177,7 +166,7 @@ void QuickSetupDashboardCard::rebuild()
     auto* head = new QHBoxLayout;
     head->setSpacing(10);
     head->addWidget(new AppIconView(QStringLiteral("rocket_launch"), 24, colors.primary));
-    head->addWidget(plainLabel(QStringLiteral("راهاندازی فروشگاه"), "titleMedium"), 1);
+    head->addWidget(plainTextLabel(QStringLiteral("راهاندازی فروشگاه"), "titleMedium"), 1);
     m_dismiss = new QToolButton;
     m_dismiss->setObjectName(QStringLiteral("dismissButton"));
     m_dismiss->setAutoRaise(true);
@@ -189,9 +178,11 @@ void QuickSetupDashboardCard::rebuild()
     head->addWidget(m_dismiss);
     layout->addLayout(head);
 
-    layout->addWidget(plainLabel(dm ? QStringLiteral("برای شروع فروش در اینستاگرام، حساب خود را وصل کنید.")
-                                    : QStringLiteral("برای شروع فروش، محصول و حداقل یک کانال لازم است."),
-                                 "bodyMedium", true));
+    QLabel* hint = plainTextLabel(dm ? QStringLiteral("برای شروع فروش در اینستاگرام، حساب خود را وصل کنید.")
+                                  : QStringLiteral("برای شروع فروش، محصول و حداقل یک کانال لازم است."),
+                                  "bodyMedium");
+    hint->setProperty("muted", true);
+    layout->addWidget(hint);
     layout->addWidget(checkLine(QStringLiteral("افزودن محصول"), m_status->hasProduct));
     if (dm)
         layout->addWidget(checkLine(QStringLiteral("اتصال اینستاگرام"), m_status->instagramActive));
