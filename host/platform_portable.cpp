@@ -6,10 +6,14 @@
 #include "arguments.h"
 
 #include <QGuiApplication>
+#include <QHash>
+#include <QIconEngine>
+#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QScreen>
 
+#include <algorithm>
 #include <limits>
 
 namespace orvanta::host::platform {
@@ -73,12 +77,45 @@ void useDarkTitleBar(QWidget* window, bool dark)
     Q_UNUSED(dark);
 }
 
+namespace {
+
+// Draws each size when the system first asks for it: the large sizes cost
+// the first frame several milliseconds, and many desktops never ask.
+class DrawnIconEngine final : public QIconEngine
+{
+public:
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        Q_UNUSED(mode);
+        Q_UNUSED(state);
+        const int side = std::max(1, std::min(size.width(), size.height()));
+        auto it = m_drawn.find(side);
+        if (it == m_drawn.end())
+            it = m_drawn.insert(side, QPixmap::fromImage(drawAppIcon(side)));
+        return *it;
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        return {QSize(16, 16), QSize(32, 32), QSize(48, 48), QSize(64, 64), QSize(256, 256)};
+    }
+
+    QIconEngine* clone() const override { return new DrawnIconEngine(*this); }
+
+private:
+    QHash<int, QPixmap> m_drawn;
+};
+
+} // namespace
+
 QIcon applicationIcon()
 {
-    QIcon icon;
-    for (const int size : {16, 32, 48, 64, 256})
-        icon.addPixmap(QPixmap::fromImage(drawAppIcon(size)));
-    return icon;
+    return QIcon(new DrawnIconEngine);
 }
 
 } // namespace orvanta::host::platform
