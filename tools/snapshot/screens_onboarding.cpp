@@ -96,7 +96,7 @@ ORVANTA_SNAPSHOT_SCREEN(quickSetupWelcome, "quick-setup-welcome", [](Environment
 ORVANTA_SNAPSHOT_SCREEN(quickSetupProfile, "quick-setup-profile", [](Environment& env) -> QWidget* {
     signInNewUser(env);
     QuickSetupPage* page = placeWizard(env, false);
-    press(env, page, QStringLiteral("شروع راهاندازی"));
+    press(env, page, QStringLiteral("شروع راه\u200Cاندازی"));
     return nullptr;
 })
 
@@ -104,7 +104,7 @@ ORVANTA_SNAPSHOT_SCREEN(quickSetupWorkspace, "quick-setup-workspace", [](Environ
     signInNewUser(env);
     drive(env.session.updateProfile(QStringLiteral("نگار رضایی")));
     QuickSetupPage* page = placeWizard(env, false);
-    press(env, page, QStringLiteral("شروع راهاندازی"));
+    press(env, page, QStringLiteral("شروع راه\u200Cاندازی"));
     return nullptr;
 })
 
@@ -114,7 +114,7 @@ ORVANTA_SNAPSHOT_SCREEN(quickSetupStore, "quick-setup-store", [](Environment& en
     drive(env.session.updateProfile(QStringLiteral("نگار رضایی")));
     drive(QuickSetupService::setWorkspaceMode(env.session, WorkspaceMode::full));
     QuickSetupPage* page = placeWizard(env, false);
-    press(env, page, QStringLiteral("شروع راهاندازی"));
+    press(env, page, QStringLiteral("شروع راه\u200Cاندازی"));
     env.server.script("POST", "/stores", Reply::validation("name", "این نام قبلاً ثبت شده است."), 1);
     page->storeNameField()->setText(QStringLiteral("گلدان سبز"));
     page->inviteCodeField()->setText(QStringLiteral("NEGAR24"));
@@ -127,7 +127,7 @@ ORVANTA_SNAPSHOT_SCREEN(quickSetupProduct, "quick-setup-product", [](Environment
     env.signIn();
     scriptStore(env, 0);
     QuickSetupPage* page = placeWizard(env, false);
-    press(env, page, QStringLiteral("شروع راهاندازی"));
+    press(env, page, QStringLiteral("شروع راه\u200Cاندازی"));
     return nullptr;
 })
 
@@ -136,7 +136,7 @@ ORVANTA_SNAPSHOT_SCREEN(quickSetupProductAlone, "quick-setup-product-alone", [](
     env.signIn();
     scriptStore(env, 0);
     QuickSetupPage* page = placeWizard(env, false);
-    press(env, page, QStringLiteral("شروع راهاندازی"));
+    press(env, page, QStringLiteral("شروع راه\u200Cاندازی"));
     return nullptr;
 })
 
@@ -145,7 +145,7 @@ ORVANTA_SNAPSHOT_SCREEN(quickSetupProductDone, "quick-setup-product-done", [](En
     env.signIn();
     scriptStore(env, 4);
     QuickSetupPage* page = placeWizard(env, false);
-    press(env, page, QStringLiteral("شروع راهاندازی"));
+    press(env, page, QStringLiteral("شروع راه\u200Cاندازی"));
     return nullptr;
 })
 
@@ -178,7 +178,7 @@ ORVANTA_SNAPSHOT_SCREEN(quickSetupConnectDm, "quick-setup-connect-dm", [](Enviro
     env.selectStore(2);
     scriptStore(env, 2, Json::array({Json{{"type", "instagram"}, {"is_active", true}}}));
     QuickSetupPage* page = placeWizard(env, false);
-    press(env, page, QStringLiteral("شروع راهاندازی"));
+    press(env, page, QStringLiteral("شروع راه\u200Cاندازی"));
     press(env, page, QStringLiteral("ادامه"));
     return nullptr;
 })
@@ -280,12 +280,12 @@ ORVANTA_SNAPSHOT_SCREEN(quickSetupProductBusy, "quick-setup-product-busy", [](En
     env.signIn();
     scriptStore(env, 0);
     QuickSetupPage* page = placeWizard(env, false);
-    press(env, page, QStringLiteral("شروع راهاندازی"));
+    press(env, page, QStringLiteral("شروع راه\u200Cاندازی"));
     Reply slow = Reply::json(Json{{"data", Json::array()}}, 201);
     slow.delay = std::chrono::seconds(8);
     env.server.script("POST", "/products/seed-demo", slow, 1);
     for (QPushButton* button : page->stepView()->findChildren<QPushButton*>()) {
-        if (button->text() == QStringLiteral("ایجاد ۳ محصول نمونه تستی (سریعترین راه)"))
+        if (button->text() == QStringLiteral("ایجاد ۳ محصول نمونه تستی (سریع\u200Cترین راه)"))
             button->click();
     }
     return nullptr;

@@ -125,7 +125,7 @@ OpenUrlSheet::OpenUrlSheet(QWidget* caller, const QString& title, const QString&
     m_copy = new QPushButton(QStringLiteral("کپی لینک پرداخت"), this);
     m_copy->setProperty("variant", QStringLiteral("outlined"));
     m_copy->setIcon(AppAssets::icon(QStringLiteral("content_copy"), AppAssets::IconStyle::Outlined, colors.primary));
-    m_refresh = new QPushButton(QStringLiteral("پرداخت کردم — تازهسازی"), this);
+    m_refresh = new QPushButton(QStringLiteral("پرداخت کردم — تازه\u200Cسازی"), this);
     m_refresh->setProperty("variant", QStringLiteral("text"));
 
     const QPointer<QWidget> callerGuard(caller);

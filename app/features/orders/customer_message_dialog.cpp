@@ -116,7 +116,7 @@ CustomerMessageDialog::CustomerMessageDialog(QWidget* parent)
     : QDialog(parent)
     , m_field(new QPlainTextEdit(this))
     , m_counter(orders_ui::plainLabel({}, "bodySmall", this))
-    , m_previewEmpty(mutedSmall(QStringLiteral("پیشنمایش اینجا دیده میشود…"), this))
+    , m_previewEmpty(mutedSmall(QStringLiteral("پیش\u200Cنمایش اینجا دیده می\u200Cشود…"), this))
     , m_preview(new TelegramTextView({}, this))
     , m_send(orders_ui::button(QStringLiteral("ارسال"), "filled", QStringLiteral("send"), this))
     , m_cancel(orders_ui::button(QStringLiteral("انصراف"), "text", {}, this))
@@ -136,14 +136,14 @@ CustomerMessageDialog::CustomerMessageDialog(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     column->addWidget(mutedSmall(
-        QStringLiteral("متن را استایل دهید، در صورت نیاز تصویر پیوست کنید و پیشنمایش را ببینید؛ سپس ارسال کنید."), content));
+        QStringLiteral("متن را استایل دهید، در صورت نیاز تصویر پیوست کنید و پیش\u200Cنمایش را ببینید؛ سپس ارسال کنید."), content));
 
     auto* toolbar = new QHBoxLayout;
     toolbar->setSpacing(4);
     m_bold = toolButton(QStringLiteral("format_bold"), QStringLiteral("پررنگ"));
     m_italic = toolButton(QStringLiteral("format_italic"), QStringLiteral("کج"));
     m_underline = toolButton(QStringLiteral("format_underlined"), QStringLiteral("زیرخط"));
-    m_strike = toolButton(QStringLiteral("format_strikethrough"), QStringLiteral("خطخورده"));
+    m_strike = toolButton(QStringLiteral("format_strikethrough"), QStringLiteral("خط\u200Cخورده"));
     m_code = toolButton(QStringLiteral("code"), QStringLiteral("کد"));
     m_link = toolButton(QStringLiteral("link"), QStringLiteral("لینک"));
     m_photoButton = toolButton(QStringLiteral("add_photo_alternate"), QStringLiteral("پیوست تصویر"));
@@ -179,7 +179,7 @@ CustomerMessageDialog::CustomerMessageDialog(QWidget* parent)
     photoBox->setObjectName(QStringLiteral("attachedPhotoBox"));
     column->addWidget(photoBox);
 
-    column->addWidget(fieldLabel(QStringLiteral("پیشنمایش"), content));
+    column->addWidget(fieldLabel(QStringLiteral("پیش\u200Cنمایش"), content));
     auto* previewBox = new QFrame(content);
     previewBox->setObjectName(QStringLiteral("telegramPreview"));
     previewBox->setStyleSheet(QStringLiteral("QFrame#telegramPreview { background-color: %1; border: 1px solid %2; border-radius: 12px; }")

@@ -18,7 +18,7 @@ QList<OrderAction> orderActionsFor(const Json& order)
     if (status == QLatin1String("confirmed"))
         return {{Kind::RecordPayment, QStringLiteral("ثبت پرداخت"), true, false}, cancel};
     if (status == QLatin1String("paid"))
-        return {{Kind::Fulfill, QStringLiteral("علامت بهعنوان ارسالشده"), true, false}, cancel};
+        return {{Kind::Fulfill, QStringLiteral("علامت به\u200Cعنوان ارسال\u200Cشده"), true, false}, cancel};
     return {};
 }
 

@@ -189,8 +189,8 @@ QString messageKindLabel(const QString& kind)
         {QStringLiteral("tracking"), QStringLiteral("کد رهگیری")},
         {QStringLiteral("custom"), QStringLiteral("پیام دستی")},
         {QStringLiteral("status_confirmed"), QStringLiteral("تأیید سفارش")},
-        {QStringLiteral("status_paid"), QStringLiteral("پرداختشده")},
-        {QStringLiteral("status_fulfilled"), QStringLiteral("ارسالشده")},
+        {QStringLiteral("status_paid"), QStringLiteral("پرداخت\u200Cشده")},
+        {QStringLiteral("status_fulfilled"), QStringLiteral("ارسال\u200Cشده")},
         {QStringLiteral("status_cancelled"), QStringLiteral("لغو")},
     };
     return labels.value(kind, kind);
@@ -448,7 +448,7 @@ void OrderDetailPage::rebuild()
     if (hooks.labelSettingsPage)
         addEntry(QStringLiteral("تنظیمات برچسب پستی"), QStringLiteral("label_settings"));
     if (hooks.shippingSettingsPage)
-        addEntry(QStringLiteral("روشهای ارسال"), QStringLiteral("shipping_settings"));
+        addEntry(QStringLiteral("روش\u200Cهای ارسال"), QStringLiteral("shipping_settings"));
     if (hooks.invoiceSettingsPage)
         addEntry(QStringLiteral("تنظیمات فاکتور"), QStringLiteral("invoice_settings"));
     if (!menu->actions().isEmpty()) {
@@ -541,7 +541,7 @@ QWidget* OrderDetailPage::buildBody()
         layout->addWidget(muted(QStringLiteral("ثبت: ") + AppFormatters::jalaliFromIso(order.value("created_at", Json()), true), "bodySmall", header));
         if (order.contains("updated_at") && !order["updated_at"].is_null())
             layout->addWidget(
-                muted(QStringLiteral("بروزرسانی: ") + AppFormatters::jalaliFromIso(order.value("updated_at", Json()), true), "bodySmall", header));
+                muted(QStringLiteral("به\u200Cروزرسانی: ") + AppFormatters::jalaliFromIso(order.value("updated_at", Json()), true), "bodySmall", header));
     }
 
     // Quick tools.
@@ -761,7 +761,7 @@ QWidget* OrderDetailPage::buildBody()
         if (!url.isEmpty()) {
             auto* card = new orders_ui::SectionCard(QStringLiteral("رسید واریزی"));
             card->setObjectName(QStringLiteral("receiptSection"));
-            card->setHeaderButton(QStringLiteral("تمامصفحه"), [this, url] { openReceipt(url); });
+            card->setHeaderButton(QStringLiteral("تمام\u200Cصفحه"), [this, url] { openReceipt(url); });
             CachedImageOptions options;
             options.fit = ImageFit::Cover;
             const QColor bg = colors.surfaceContainerHighest;
@@ -776,7 +776,7 @@ QWidget* OrderDetailPage::buildBody()
             box->setObjectName(QStringLiteral("receiptImage"));
             box->setOnClick([this, url] { openReceipt(url); });
             card->content()->addWidget(box);
-            card->content()->addWidget(muted(QStringLiteral("برای بزرگنمایی لمس کنید"), "bodySmall", card));
+            card->content()->addWidget(muted(QStringLiteral("برای بزرگ\u200Cنمایی لمس کنید"), "bodySmall", card));
             receiptCard = card;
         } else if (payment == QLatin1String("card_to_card")) {
             auto* card = new orders_ui::SectionCard(QStringLiteral("رسید واریزی"));
@@ -787,7 +787,7 @@ QWidget* OrderDetailPage::buildBody()
     }
 
     // Notes.
-    auto* notesCard = new orders_ui::SectionCard(QStringLiteral("یادداشتها"));
+    auto* notesCard = new orders_ui::SectionCard(QStringLiteral("یادداشت\u200Cها"));
     notesCard->setObjectName(QStringLiteral("notesSection"));
     notesCard->setHeaderButton(QStringLiteral("ویرایش"), [this] { editAdminNotes(); })->setEnabled(editable);
     {
@@ -813,7 +813,7 @@ QWidget* OrderDetailPage::buildBody()
     QWidget* messagesCard = nullptr;
     const Json messages = order_record::list(order, "staff_messages");
     if (!messages.empty()) {
-        auto* card = new orders_ui::SectionCard(QStringLiteral("پیامهای ارسالشده"));
+        auto* card = new orders_ui::SectionCard(QStringLiteral("پیام\u200Cهای ارسال\u200Cشده"));
         card->setObjectName(QStringLiteral("staffMessagesSection"));
         for (size_t i = messages.size(); i-- > 0;) {
             const Json& entry = messages[i];
@@ -873,7 +873,7 @@ QWidget* OrderDetailPage::buildBody()
         const QString method = order_record::text(order, "shipping_method_name");
         if (shipping > 0 || !method.isEmpty()) {
             const QString value = shipping > 0 ? AppFormatters::money(shipping)
-                : order_record::isCashOnDelivery(order) ? QStringLiteral("پسکرایه (پرداخت در مقصد)")
+                : order_record::isCashOnDelivery(order) ? QStringLiteral("پس\u200Cکرایه (پرداخت در مقصد)")
                                                         : QStringLiteral("رایگان");
             QWidget* row = orders_ui::kvRow(method.isEmpty() ? QStringLiteral("هزینه ارسال") : QStringLiteral("هزینه ارسال (") + method + QStringLiteral(")"),
                                             value, {}, totalsCard);
@@ -1067,7 +1067,7 @@ QCoro::Task<> OrderDetailPage::setStatus(QString status, QString question, QStri
         co_await load();
         if (!self)
             co_return;
-        showSnack(QStringLiteral("وضعیت بهروز شد"));
+        showSnack(QStringLiteral("وضعیت به\u200Cروز شد"));
     }
     setBusy(false);
 }
@@ -1080,7 +1080,7 @@ QCoro::Task<> OrderDetailPage::fulfillOrder()
     if (order_record::text(*m_order, "tracking_code").isEmpty()) {
         auto* dialog = new OrderDialog(this, QStringLiteral("fulfillDialog"), QStringLiteral("ارسال سفارش"));
         const DialogGuard guard{dialog};
-        dialog->addText(QStringLiteral("کد رهگیری ثبت نشده. میخواهید اول کد رهگیری وارد کنید؟"));
+        dialog->addText(QStringLiteral("کد رهگیری ثبت نشده. می\u200Cخواهید اول کد رهگیری وارد کنید؟"));
         dialog->addButton(QStringLiteral("فقط علامت ارسال"), "text", 1, QStringLiteral("markOnlyButton"));
         dialog->addButton(QStringLiteral("وارد کردن کد"), "filled", 2, QStringLiteral("enterCodeButton"));
         dialog->finishButtons();
@@ -1093,7 +1093,7 @@ QCoro::Task<> OrderDetailPage::fulfillOrder()
                 co_return;
         }
     }
-    co_await setStatus(QStringLiteral("fulfilled"), QStringLiteral("سفارش بهعنوان ارسالشده ثبت شود؟"), QStringLiteral("ارسال سفارش"));
+    co_await setStatus(QStringLiteral("fulfilled"), QStringLiteral("سفارش به\u200Cعنوان ارسال\u200Cشده ثبت شود؟"), QStringLiteral("ارسال سفارش"));
 }
 
 QCoro::Task<> OrderDetailPage::reviewCardPayment(bool approve)
@@ -1104,7 +1104,7 @@ QCoro::Task<> OrderDetailPage::reviewCardPayment(bool approve)
     {
         auto* dialog = new OrderDialog(this, QStringLiteral("reviewDialog"), approve ? QStringLiteral("تأیید پرداخت") : QStringLiteral("رد رسید"));
         const DialogGuard guard{dialog};
-        dialog->addText(approve ? QStringLiteral("پرداخت این سفارش تأیید و وضعیت به «پرداختشده» تغییر کند؟")
+        dialog->addText(approve ? QStringLiteral("پرداخت این سفارش تأیید و وضعیت به «پرداخت\u200Cشده» تغییر کند؟")
                                 : QStringLiteral("رسید رد و سفارش لغو شود؟"));
         dialog->addConfirmActions(QStringLiteral("تأیید"));
         const int result = co_await runDialog(dialog);
@@ -1324,7 +1324,7 @@ QCoro::Task<> OrderDetailPage::sendCustomerMessage()
         co_return;
     const QPointer<OrderDetailPage> self(this);
     if (!order_record::canMessageCustomer(*m_order)) {
-        showSnack(QStringLiteral("ارسال پیام فقط برای سفارشهای تلگرام، بله و اینستاگرام ممکن است."));
+        showSnack(QStringLiteral("ارسال پیام فقط برای سفارش\u200Cهای تلگرام، بله و اینستاگرام ممکن است."));
         co_return;
     }
     const Json messaging = order_record::object(*m_order, "messaging");
@@ -1332,7 +1332,7 @@ QCoro::Task<> OrderDetailPage::sendCustomerMessage()
     if (messaging.value("ready", Json()) != Json(true) && !reason.isEmpty()) {
         auto* dialog = new OrderDialog(this, QStringLiteral("messageWarningDialog"), QStringLiteral("ارسال ممکن است ناموفق باشد"));
         const DialogGuard guard{dialog};
-        dialog->addText(reason + QStringLiteral("\n\nپیام در سفارش ثبت میشود؛ در صورت امکان بعداً دوباره تلاش کنید."));
+        dialog->addText(reason + QStringLiteral("\n\nپیام در سفارش ثبت می\u200Cشود؛ در صورت امکان بعداً دوباره تلاش کنید."));
         dialog->addButton(QStringLiteral("ادامه"), "filled", 1, QStringLiteral("continueButton"));
         dialog->addButton(QStringLiteral("انصراف"), "text", 0, QStringLiteral("cancelButton"));
         dialog->finishButtons();

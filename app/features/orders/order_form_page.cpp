@@ -200,7 +200,7 @@ OrderFormPage::OrderFormPage(SessionState& session, Prefill prefill, QWidget* pa
         m_redetect->setAutoRaise(true);
         m_redetect->setIcon(AppAssets::icon(QStringLiteral("auto_fix_high")));
         m_redetect->setIconSize(QSize(24, 24));
-        m_redetect->setToolTip(QStringLiteral("تشخیص دوباره از پیام‌ها"));
+        m_redetect->setToolTip(QStringLiteral("تشخیص دوباره از پیام\u200Cها"));
         connect(m_redetect, &QToolButton::clicked, this, [this] { loadSuggestions(); });
         m_redetectRing = new ProgressRing(20, 2.5, action);
         m_redetectRing->setColor(colors.primary);
@@ -751,7 +751,7 @@ QString OrderFormPage::shippingMethodFeeLabel(const Json& method)
 {
     const QString costType = json::text(method, "cost_type");
     if (costType == QLatin1String("cod"))
-        return QStringLiteral("پس‌کرایه (پرداخت در مقصد)");
+        return QStringLiteral("پس\u200Cکرایه (پرداخت در مقصد)");
     if (costType == QLatin1String("free"))
         return QStringLiteral("رایگان");
     const double price = asNumber(method.is_object() ? method.value("price", Json()) : Json());
@@ -878,7 +878,7 @@ void OrderFormPage::refreshCustomer()
         m_customerTile->setTitle(QStringLiteral("انتخاب مشتری"));
         m_customerTile->setSubtitle(QStringLiteral("از لیست مشتریان انتخاب کنید"));
     }
-    m_phone->setPlaceholderText(m_useExistingCustomer ? QStringLiteral("از پیام‌ها تشخیص داده می‌شود") : optionalHint);
+    m_phone->setPlaceholderText(m_useExistingCustomer ? QStringLiteral("از پیام\u200Cها تشخیص داده می\u200Cشود") : optionalHint);
 }
 
 void OrderFormPage::refreshLines()
@@ -935,7 +935,7 @@ void OrderFormPage::refreshTotals()
         shippingNote = AppFormatters::money(sums.shipping);
     } else if (const std::optional<Json> method = methodById(m_shippingMethodId);
                method && json::text(*method, "cost_type") == QLatin1String("cod")) {
-        shippingNote = QStringLiteral("روش پس‌کرایه: کرایه مرسوله در مقصد توسط مشتری پرداخت می‌شود.");
+        shippingNote = QStringLiteral("روش پس\u200Cکرایه: کرایه مرسوله در مقصد توسط مشتری پرداخت می\u200Cشود.");
     }
     m_shippingNote->setText(shippingNote);
     m_shippingNote->setVisible(!shippingNote.isEmpty());
@@ -951,7 +951,7 @@ void OrderFormPage::refreshWarehouses()
             if (text.isEmpty())
                 text = QStringLiteral("انبار");
             if (warehouse.value("is_default", Json(false)) == Json(true))
-                text += QStringLiteral(" (پیش‌فرض)");
+                text += QStringLiteral(" (پیش\u200Cفرض)");
             const std::optional<qint64> id = json::readId(warehouse.value("id", Json()));
             m_warehouse->addItem(text, id ? QVariant::fromValue<qint64>(*id) : QVariant());
         }
@@ -992,10 +992,10 @@ void OrderFormPage::refreshSuggestions()
     for (const char* key : {"phone", "shipping_address", "postal_code", "recipient_name"})
         has = has || !suggestion(m_suggestions, key).isEmpty();
     if (m_loadingSuggestions)
-        m_suggestionText->setText(QStringLiteral("در حال خواندن پیام‌های اخیر برای پر کردن خودکار فیلدها…"));
+        m_suggestionText->setText(QStringLiteral("در حال خواندن پیام\u200Cهای اخیر برای پر کردن خودکار فیلدها…"));
     else if (has)
         m_suggestionText->setText(
-            QStringLiteral("آدرس، تلفن یا کدپستی از پیام‌های اخیر مشتری تشخیص داده شد. در صورت نیاز ویرایش کنید."));
+            QStringLiteral("آدرس، تلفن یا کدپستی از پیام\u200Cهای اخیر مشتری تشخیص داده شد. در صورت نیاز ویرایش کنید."));
     else
         m_suggestionText->setText(QStringLiteral("اگر مشتری آدرس/تلفن فرستاده، با آیکن «تشخیص دوباره» دوباره اسکن کنید."));
 }

@@ -102,7 +102,7 @@ QString orderSortLabel(OrderSort sort)
     case OrderSort::Newest:
         return QStringLiteral("جدیدترین");
     case OrderSort::Oldest:
-        return QStringLiteral("قدیمیترین");
+        return QStringLiteral("قدیمی\u200Cترین");
     case OrderSort::TotalDesc:
         return QStringLiteral("بیشترین مبلغ");
     case OrderSort::TotalAsc:
@@ -115,7 +115,7 @@ QString orderTimePresetLabel(OrderTimePreset preset)
 {
     switch (preset) {
     case OrderTimePreset::All:
-        return QStringLiteral("همه زمانها");
+        return QStringLiteral("همه زمان\u200Cها");
     case OrderTimePreset::Today:
         return QStringLiteral("امروز");
     case OrderTimePreset::Days7:
@@ -129,9 +129,9 @@ QString orderTimePresetLabel(OrderTimePreset preset)
 QString orderQueueLabel(const QString& queue)
 {
     if (queue == QLatin1String("unpaid"))
-        return QStringLiteral("پرداختنشده");
+        return QStringLiteral("پرداخت\u200Cنشده");
     if (queue == QLatin1String("unshipped"))
-        return QStringLiteral("ارسالنشده");
+        return QStringLiteral("ارسال\u200Cنشده");
     return queue;
 }
 

@@ -227,14 +227,14 @@ void OrdersPage::buildFrame()
     auto* normal = new QHBoxLayout(m_normalBar);
     normal->setContentsMargins(0, 0, 0, 0);
     normal->setSpacing(4);
-    m_title = orders_ui::plainLabel(QStringLiteral("سفارشها"), "titleLarge", m_normalBar);
+    m_title = orders_ui::plainLabel(QStringLiteral("سفارش\u200Cها"), "titleLarge", m_normalBar);
     m_title->setWordWrap(false);
     normal->addWidget(m_title, 1);
     m_filterButton = new AppFilterButton(0, [this] { openFilters(); }, m_normalBar);
     m_filterButton->setObjectName(QStringLiteral("filterButton"));
     normal->addWidget(m_filterButton);
 
-    m_sortButton = orders_ui::iconButton(QStringLiteral("sort"), QStringLiteral("مرتبسازی"), m_normalBar);
+    m_sortButton = orders_ui::iconButton(QStringLiteral("sort"), QStringLiteral("مرتب\u200Cسازی"), m_normalBar);
     m_sortButton->setObjectName(QStringLiteral("sortButton"));
     m_sortButton->setPopupMode(QToolButton::InstantPopup);
     auto* sortMenu = new QMenu(m_sortButton);
@@ -271,7 +271,7 @@ void OrdersPage::buildFrame()
     if (hooks.labelSettingsPage)
         connect(settingsMenu->addAction(QStringLiteral("تنظیمات برچسب پستی")), &QAction::triggered, this, [this] { pushSettings(0); });
     if (hooks.shippingSettingsPage)
-        connect(settingsMenu->addAction(QStringLiteral("روشهای ارسال")), &QAction::triggered, this, [this] { pushSettings(1); });
+        connect(settingsMenu->addAction(QStringLiteral("روش\u200Cهای ارسال")), &QAction::triggered, this, [this] { pushSettings(1); });
     if (hooks.invoiceSettingsPage)
         connect(settingsMenu->addAction(QStringLiteral("تنظیمات فاکتور")), &QAction::triggered, this, [this] { pushSettings(2); });
     m_settingsButton->setMenu(settingsMenu);
@@ -304,7 +304,7 @@ void OrdersPage::buildFrame()
     // Search: submitting applies it; typing alone does nothing.
     m_search = new QLineEdit(content);
     m_search->setObjectName(QStringLiteral("orderSearch"));
-    m_search->setPlaceholderText(QStringLiteral("جستجو در سفارشها (شماره #، نام، تلفن، رهگیری، آدرس…)"));
+    m_search->setPlaceholderText(QStringLiteral("جستجو در سفارش\u200Cها (شماره #، نام، تلفن، رهگیری، آدرس…)"));
     m_search->addAction(AppAssets::icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
     auto* clear = m_search->addAction(AppAssets::icon(QStringLiteral("close")), QLineEdit::TrailingPosition);
     clear->setObjectName(QStringLiteral("searchClear"));
@@ -633,7 +633,7 @@ QCoro::Task<> OrdersPage::openFilters()
         layout->addWidget(new AppFilterSection(QStringLiteral("صف سریع"), queues));
 
         QList<QWidget*> statuses;
-        QPushButton* allStatuses = choiceChip(QStringLiteral("همه وضعیتها"), !f.queue && !f.status);
+        QPushButton* allStatuses = choiceChip(QStringLiteral("همه وضعیت\u200Cها"), !f.queue && !f.status);
         allStatuses->setObjectName(QStringLiteral("status_all"));
         QObject::connect(allStatuses, &QPushButton::clicked, filters, apply([](OrdersPage* page) { page->chooseStatus(std::nullopt); }));
         statuses.append(allStatuses);
@@ -646,7 +646,7 @@ QCoro::Task<> OrdersPage::openFilters()
         layout->addWidget(new AppFilterSection(QStringLiteral("وضعیت"), statuses));
 
         QList<QWidget*> channels;
-        QPushButton* allChannels = choiceChip(QStringLiteral("همه کانالها"), !f.channel);
+        QPushButton* allChannels = choiceChip(QStringLiteral("همه کانال\u200Cها"), !f.channel);
         allChannels->setObjectName(QStringLiteral("channel_all"));
         QObject::connect(allChannels, &QPushButton::clicked, filters, apply([](OrdersPage* page) { page->chooseChannel(std::nullopt); }));
         channels.append(allChannels);
@@ -703,7 +703,7 @@ QCoro::Task<> OrdersPage::openFilters()
         }
         return filters;
     };
-    co_await showAppFilterSheet(this, QStringLiteral("فیلتر سفارشها"), build);
+    co_await showAppFilterSheet(this, QStringLiteral("فیلتر سفارش\u200Cها"), build);
 }
 
 QCoro::Task<bool> OrdersPage::pickCustomDate(bool start)
@@ -839,13 +839,13 @@ void OrdersPage::refreshToolbar()
     m_selectBar->setVisible(m_selectMode);
     m_filterButton->setActiveCount(m_filters.activeCount());
     m_soundButton->setIcon(AppAssets::icon(m_soundOn ? QStringLiteral("volume_up") : QStringLiteral("volume_off")));
-    m_soundButton->setToolTip(m_soundOn ? QStringLiteral("قطع صدای سفارش جدید") : QStringLiteral("فعالسازی صدای سفارش جدید"));
+    m_soundButton->setToolTip(m_soundOn ? QStringLiteral("قطع صدای سفارش جدید") : QStringLiteral("فعال\u200Cسازی صدای سفارش جدید"));
     m_soundButton->setAccessibleName(m_soundButton->toolTip());
     // Selecting serves printing only: without the print sheets there is nothing to select for.
     m_selectButton->setVisible(canPrint);
     m_selectButton->setEnabled(!m_orders.empty());
     m_settingsButton->setVisible(OrderHooks::current().hasSettings());
-    m_selectTitle->setText(AppFormatters::integer(qint64(m_selected.size())) + QStringLiteral(" انتخابشده"));
+    m_selectTitle->setText(AppFormatters::integer(qint64(m_selected.size())) + QStringLiteral(" انتخاب\u200Cشده"));
     m_printLabels->setVisible(canPrint);
     m_printInvoices->setVisible(canPrint);
     m_printLabels->setEnabled(!m_selected.isEmpty());
@@ -863,7 +863,7 @@ void OrdersPage::refreshChips()
     if (!f.search.isEmpty())
         layout->addWidget(filterChip(QStringLiteral("جستجو: ") + f.search, [this] { clearSearch(); }, row));
     if (f.customerId)
-        layout->addWidget(filterChip(QStringLiteral("سفارشهای این مشتری"), [this] { clearCustomer(); }, row));
+        layout->addWidget(filterChip(QStringLiteral("سفارش\u200Cهای این مشتری"), [this] { clearCustomer(); }, row));
     if (f.hasCustomDate()) {
         auto end = [](const std::optional<QDate>& d) {
             return d ? AppFormatters::jalaliDate(QDateTime(*d, QTime(12, 0))) : QStringLiteral("...");

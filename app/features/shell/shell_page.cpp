@@ -165,7 +165,7 @@ QWidget* buildAddProductSheet(bool manual, bool import)
     }
     if (import) {
         auto* row = new ShellSheetRow(QStringLiteral("bolt"), l10n.pick(QStringLiteral("افزودن سریع"), QStringLiteral("Quick add")),
-                                      l10n.pick(QStringLiteral("از دیجیکالا، ترب یا سایت دیگر"),
+                                      l10n.pick(QStringLiteral("از دیجی\u200Cکالا، ترب یا سایت دیگر"),
                                                 QStringLiteral("From Digikala, Torob, or another site")),
                                       false, sheet);
         row->setObjectName(QStringLiteral("addProductImport"));

@@ -80,7 +80,7 @@ TEST_F(OpenUrlSheetTest, ShowsTheTextsAndTheLinkAsPlainSelectableText)
     EXPECT_TRUE(sheet->options().dragHandle);
     EXPECT_EQ(content->openButton()->text(), QStringLiteral("باز کردن درگاه پرداخت"));
     EXPECT_EQ(content->copyButton()->text(), QStringLiteral("کپی لینک پرداخت"));
-    EXPECT_EQ(content->refreshButton()->text(), QStringLiteral("پرداخت کردم — تازهسازی"));
+    EXPECT_EQ(content->refreshButton()->text(), QStringLiteral("پرداخت کردم — تازه\u200Cسازی"));
     auto* message = content->findChild<QLabel*>(QStringLiteral("openUrlMessage"));
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->textFormat(), Qt::PlainText);

@@ -308,13 +308,13 @@ TEST_F(QuickSetupWalkTest, OwnerMakesAFullStoreAndTheWizardLeadsToTheDashboard)
     EXPECT_EQ(created[0].json(), (Json{{"name", "لوازم\u200cالتحریر مهر"}, {"workspace_mode", "full"}}));
 
     // The owner already has a name: the start leads straight to the first product.
-    press(QStringLiteral("شروع راهاندازی"));
+    press(QStringLiteral("شروع راه\u200Cاندازی"));
     ASSERT_TRUE(onStep(S::product));
     EXPECT_EQ(stepTitle(), QStringLiteral("اولین محصول"));
     EXPECT_EQ(stepCounter(), counter(3, 6));
 
     // Three sample products in one tap, for the new store.
-    press(QStringLiteral("ایجاد ۳ محصول نمونه تستی (سریعترین راه)"));
+    press(QStringLiteral("ایجاد ۳ محصول نمونه تستی (سریع\u200Cترین راه)"));
     ASSERT_TRUE(onStep(S::chooseChannel));
     EXPECT_TRUE(snacks.contains(QStringLiteral("۳ محصول نمونه با موفقیت افزوده شدند."))) << snacks.join(u'|').toStdString();
     const auto seeded = primary->requestsTo("/products/seed-demo");
@@ -325,7 +325,7 @@ TEST_F(QuickSetupWalkTest, OwnerMakesAFullStoreAndTheWizardLeadsToTheDashboard)
     EXPECT_EQ(stepTitle(), QStringLiteral("کانال اصلی فروش"));
     EXPECT_EQ(stepCounter(), counter(4, 6));
     EXPECT_TRUE(wizard()->stepView()->findChildren<QWidget*>(QStringLiteral("choiceCard")).isEmpty());
-    press(QStringLiteral("فعلاً کانال وصل نمیکنم"));
+    press(QStringLiteral("فعلاً کانال وصل نمی\u200Cکنم"));
 
     // The finish step says what is done and what is left.
     ASSERT_TRUE(onStep(S::finish));
@@ -377,10 +377,10 @@ TEST_F(QuickSetupWalkTest, OwnerMakesAnInstagramStoreAndTheWizardGoesStraightToI
     ASSERT_EQ(created.size(), 1u);
     EXPECT_EQ(created[0].json(), (Json{{"name", "گلدوزی نیلا"}, {"workspace_mode", "instagram_dm"}}));
 
-    press(QStringLiteral("شروع راهاندازی"));
+    press(QStringLiteral("شروع راه\u200Cاندازی"));
     ASSERT_TRUE(onStep(S::product));
     EXPECT_EQ(stepCounter(), counter(3, 5));
-    press(QStringLiteral("ایجاد ۳ محصول نمونه تستی (سریعترین راه)"));
+    press(QStringLiteral("ایجاد ۳ محصول نمونه تستی (سریع\u200Cترین راه)"));
 
     // Straight on to Instagram, which is not connected.
     ASSERT_TRUE(onStep(S::connect));
@@ -427,7 +427,7 @@ TEST_F(QuickSetupWalkTest, NewNumberIsLedFromItsNameToItsFirstStore)
     EXPECT_EQ(stepCounter(), counter(1, 8));
     EXPECT_FALSE(wizard()->laterButton()->isVisible());
     EXPECT_EQ(buttonNamed(wizard()->stepView(), QStringLiteral("فعلاً رد کن")), nullptr);
-    press(QStringLiteral("شروع راهاندازی"));
+    press(QStringLiteral("شروع راه\u200Cاندازی"));
 
     // The name.
     ASSERT_TRUE(onStep(S::profile));
@@ -465,7 +465,7 @@ TEST_F(QuickSetupWalkTest, NewNumberIsLedFromItsNameToItsFirstStore)
     ASSERT_EQ(created.size(), 1u);
     EXPECT_EQ(created[0].json(), (Json{{"name", "گلدوزی نیلا"}, {"workspace_mode", "instagram_dm"}}));
     EXPECT_EQ(stepCounter(), counter(3, 5));
-    press(QStringLiteral("ایجاد ۳ محصول نمونه تستی (سریعترین راه)"));
+    press(QStringLiteral("ایجاد ۳ محصول نمونه تستی (سریع\u200Cترین راه)"));
 
     ASSERT_TRUE(onStep(S::connect));
     press(QStringLiteral("رد کردن این مرحله"));

@@ -363,7 +363,7 @@ TEST_F(OrdersWalkTest, OwnerWorksTheOrdersOfTheDemoStore)
     auto* badge = shown<QLabel>(shown<QWidget>(detail, QStringLiteral("statusHeader")), QStringLiteral("statusBadge"));
     ASSERT_NE(badge, nullptr);
     EXPECT_EQ(badge->text(), AppLabels::orderStatus(QStringLiteral("confirmed")));
-    EXPECT_EQ(app->context().snackBars()->lastShown(), QStringLiteral("وضعیت بهروز شد"));
+    EXPECT_EQ(app->context().snackBars()->lastShown(), QStringLiteral("وضعیت به\u200Cروز شد"));
     // The next step of the workflow is offered now.
     EXPECT_NE(buttonWithText<QPushButton>(detail, QStringLiteral("ثبت پرداخت")), nullptr);
 

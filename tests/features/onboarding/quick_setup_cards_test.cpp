@@ -271,7 +271,7 @@ TEST_F(QuickSetupCardsTest, FirstSaleNeedsAnActivatedStoreAndShow)
     // Full mode, no Instagram and no account name: no self-serve read, no checkout line.
     EXPECT_EQ(selfServeReads(), 0u);
     EXPECT_EQ(lines(card, "firstSaleLine"),
-              (QStringList{"پرداخت فروشگاه (کارت یا زرینپال) پر است:done", "لینک بات یا اینستاگرام برای مشتری آماده است:open",
+              (QStringList{"پرداخت فروشگاه (کارت یا زرین\u200Cپال) پر است:done", "لینک بات یا اینستاگرام برای مشتری آماده است:open",
                            "هنوز سفارشی نیامده — سفارش آزمایشی نسازید:open"}));
     // No page registered for the payment settings yet, and nothing to share.
     EXPECT_TRUE(buttons(card).isEmpty());

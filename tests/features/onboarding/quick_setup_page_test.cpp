@@ -198,7 +198,7 @@ TEST_F(QuickSetupPageTest, NewUserIsLedThroughEveryStepInFullMode)
     EXPECT_EQ(navigator->currentPage(), page.data());
     EXPECT_EQ(labelText("stepCounter"), QStringLiteral("گام ۱ از ۸"));
 
-    press(QStringLiteral("شروع راهاندازی"));
+    press(QStringLiteral("شروع راه\u200Cاندازی"));
     ASSERT_EQ(page->step(), S::profile);
     page->nameField()->setText(QStringLiteral(" س "));
     press(QStringLiteral("ادامه"));
@@ -240,7 +240,7 @@ TEST_F(QuickSetupPageTest, NewUserIsLedThroughEveryStepInFullMode)
 
     scriptReads(3);
     clearSnacks();
-    press(QStringLiteral("ایجاد ۳ محصول نمونه تستی (سریعترین راه)"));
+    press(QStringLiteral("ایجاد ۳ محصول نمونه تستی (سریع\u200Cترین راه)"));
     const auto seeds = primary->requestsTo("/products/seed-demo");
     ASSERT_EQ(seeds.size(), 1u);
     EXPECT_EQ(seeds[0].json(), Json::object());
@@ -270,7 +270,7 @@ TEST_F(QuickSetupPageTest, NewUserIsLedThroughEveryStepInFullMode)
     for (QWidget* row : page->stepView()->findChildren<QWidget*>(QStringLiteral("statusRow")))
         rows << row->accessibleName() + (row->property("done").toBool() ? QStringLiteral(":done") : QStringLiteral(":open"));
     EXPECT_EQ(rows, (QStringList{"نام شما:done", "فروشگاه:done", "محصول:done", "کانال فروش:open"}));
-    EXPECT_NE(button(QStringLiteral("ادامه راهاندازی")), nullptr);
+    EXPECT_NE(button(QStringLiteral("ادامه راه\u200Cاندازی")), nullptr);
 
     press(QStringLiteral("ورود به داشبورد"));
     ASSERT_TRUE(waitClosed());
@@ -283,7 +283,7 @@ TEST_F(QuickSetupPageTest, InstagramModeSkipsTheChannelChoice)
     registerDestinations();
     signInWithoutStore();
     open(false);
-    press(QStringLiteral("شروع راهاندازی"));
+    press(QStringLiteral("شروع راه\u200Cاندازی"));
     page->nameField()->setText(QStringLiteral("مریم"));
     press(QStringLiteral("ادامه"));
     tapMode(WorkspaceMode::instagramDm);
@@ -302,9 +302,9 @@ TEST_F(QuickSetupPageTest, InstagramModeSkipsTheChannelChoice)
     ASSERT_EQ(page->step(), S::product);
     EXPECT_EQ(labelText("stepCounter"), QStringLiteral("گام ۳ از ۵"));
     EXPECT_EQ(labelText("stepText"),
-              QStringLiteral("یک محصول برای اتصال به دایرکت و خرید خودکار کافی است. میتوانید بعداً هم اضافه کنید."));
+              QStringLiteral("یک محصول برای اتصال به دایرکت و خرید خودکار کافی است. می\u200Cتوانید بعداً هم اضافه کنید."));
 
-    press(QStringLiteral("رد کردن (سایت ووکامرس دارم یا بعداً وارد میکنم)"));
+    press(QStringLiteral("رد کردن (سایت ووکامرس دارم یا بعداً وارد می\u200Cکنم)"));
     EXPECT_TRUE(savedPrefs().skippedProduct);
     ASSERT_EQ(page->step(), S::connect);
     EXPECT_EQ(labelText("stepTitle"), QStringLiteral("اتصال اینستاگرام"));
@@ -327,14 +327,14 @@ TEST_F(QuickSetupPageTest, OwnerWithAStoreStartsAtWelcomeAndGoesToTheProduct)
     EXPECT_TRUE(backShown());
     EXPECT_FALSE(laterShown());
     EXPECT_EQ(page->nameField()->text(), QStringLiteral("سارا احمدی"));
-    press(QStringLiteral("شروع راهاندازی"));
+    press(QStringLiteral("شروع راه\u200Cاندازی"));
     EXPECT_EQ(page->step(), S::product);
     // The header counts the profile step all the same.
     EXPECT_EQ(labelText("stepCounter"), QStringLiteral("گام ۳ از ۶"));
     // Nothing else to open here: only demo products and the skip.
     EXPECT_EQ(button(QStringLiteral("ورود دستی محصول")), nullptr);
-    EXPECT_EQ(button(QStringLiteral("کپی سریع از دیجیکالا یا ترب")), nullptr);
-    EXPECT_NE(button(QStringLiteral("رد کردن (سایت ووکامرس دارم یا بعداً وارد میکنم)")), nullptr);
+    EXPECT_EQ(button(QStringLiteral("کپی سریع از دیجی\u200Cکالا یا ترب")), nullptr);
+    EXPECT_NE(button(QStringLiteral("رد کردن (سایت ووکامرس دارم یا بعداً وارد می\u200Cکنم)")), nullptr);
 }
 
 TEST_F(QuickSetupPageTest, ResumeOpensWhereTheOwnerLeftOff)
@@ -356,7 +356,7 @@ TEST_F(QuickSetupPageTest, ResumeOpensWhereTheOwnerLeftOff)
     navigator->pop();
     waitStep(S::finish);
     EXPECT_EQ(labelText("stepTitle"), QStringLiteral("فروشگاه آماده است"));
-    EXPECT_EQ(button(QStringLiteral("ادامه راهاندازی")), nullptr);
+    EXPECT_EQ(button(QStringLiteral("ادامه راه\u200Cاندازی")), nullptr);
     press(QStringLiteral("ورود به داشبورد"));
     EXPECT_TRUE(waitClosed());
 }
@@ -370,7 +370,7 @@ TEST_F(QuickSetupPageTest, ConnectedChannelOffersContinue)
     scriptReads(0, Json::array({Json{{"type", "instagram"}, {"is_active", true}}}));
     open(true);
     ASSERT_EQ(page->step(), S::product);
-    press(QStringLiteral("رد کردن (سایت ووکامرس دارم یا بعداً وارد میکنم)"));
+    press(QStringLiteral("رد کردن (سایت ووکامرس دارم یا بعداً وارد می\u200Cکنم)"));
     ASSERT_EQ(page->step(), S::connect);
     EXPECT_NE(button(QStringLiteral("مدیریت اتصال")), nullptr);
     EXPECT_EQ(button(QStringLiteral("رد کردن این مرحله")), nullptr);
@@ -379,7 +379,7 @@ TEST_F(QuickSetupPageTest, ConnectedChannelOffersContinue)
     // A product is still missing; continuing uses the status as loaded, which
     // still asks for the product (the skip was saved after it loaded).
     EXPECT_EQ(labelText("stepTitle"), QStringLiteral("چند کار تا اولین فروش مانده"));
-    press(QStringLiteral("ادامه راهاندازی"));
+    press(QStringLiteral("ادامه راه\u200Cاندازی"));
     EXPECT_EQ(page->step(), S::product);
 }
 
@@ -391,7 +391,7 @@ TEST_F(QuickSetupPageTest, FinishContinueClosesWhenNothingIsLeftToResume)
     scriptReads(0, Json::array({Json{{"type", "telegram"}, {"is_active", true}}}));
     open(true);
     ASSERT_EQ(page->step(), S::finish);
-    press(QStringLiteral("ادامه راهاندازی"));
+    press(QStringLiteral("ادامه راه\u200Cاندازی"));
     EXPECT_TRUE(waitClosed());
 }
 
@@ -399,7 +399,7 @@ TEST_F(QuickSetupPageTest, LeavingForLaterAndDismissing)
 {
     signIn();
     open(false);
-    press(QStringLiteral("شروع راهاندازی"));
+    press(QStringLiteral("شروع راه\u200Cاندازی"));
     ASSERT_TRUE(laterShown());
     QTest::mouseClick(page->laterButton(), Qt::LeftButton);
     ASSERT_TRUE(waitClosed());
@@ -427,7 +427,7 @@ TEST_F(QuickSetupPageTest, FailedSavesStayOnTheStepWithWhatWasTyped)
 {
     signInWithoutStore();
     open(false);
-    press(QStringLiteral("شروع راهاندازی"));
+    press(QStringLiteral("شروع راه\u200Cاندازی"));
     primary->script("PATCH", "/auth/profile", Reply::validation("name", "این نام مجاز نیست."), 1);
     page->nameField()->setText(QStringLiteral("نام آزمایشی"));
     clearSnacks();
@@ -476,21 +476,21 @@ TEST_F(QuickSetupPageTest, FailedSeedingStaysOnTheProductStep)
 {
     signIn();
     open(false);
-    press(QStringLiteral("شروع راهاندازی"));
+    press(QStringLiteral("شروع راه\u200Cاندازی"));
     primary->script("POST", "/products/seed-demo", Reply::error(422, "فروشگاه محصول نمونه دارد."), 1);
     clearSnacks();
-    press(QStringLiteral("ایجاد ۳ محصول نمونه تستی (سریعترین راه)"));
+    press(QStringLiteral("ایجاد ۳ محصول نمونه تستی (سریع\u200Cترین راه)"));
     EXPECT_EQ(page->step(), S::product);
     EXPECT_EQ(page->stepError(), QStringLiteral("فروشگاه محصول نمونه دارد."));
     EXPECT_EQ(snackBars->lastShown(), QStringLiteral("فروشگاه محصول نمونه دارد."));
-    EXPECT_TRUE(button(QStringLiteral("ایجاد ۳ محصول نمونه تستی (سریعترین راه)"))->isEnabled());
+    EXPECT_TRUE(button(QStringLiteral("ایجاد ۳ محصول نمونه تستی (سریع\u200Cترین راه)"))->isEnabled());
 }
 
 TEST_F(QuickSetupPageTest, BusyMeansOneSubmission)
 {
     signInWithoutStore();
     open(false);
-    press(QStringLiteral("شروع راهاندازی"));
+    press(QStringLiteral("شروع راه\u200Cاندازی"));
     Reply slow = Reply::json(Json{{"user", Json{{"id", 2}, {"name", "سارا"}, {"needs_profile", false}, {"stores", Json::array()}}}});
     slow.delay = std::chrono::milliseconds(400);
     primary->script("PATCH", "/auth/profile", slow, 1);
@@ -516,7 +516,7 @@ TEST_F(QuickSetupPageTest, StatusThatCannotLoadShowsRetry)
     signIn();
     primary->script("GET", "/channels", Reply::json(Json{{"data", "broken"}}));
     open(false);
-    EXPECT_EQ(page->errorText(), QStringLiteral("بارگذاری وضعیت راهاندازی ممکن نشد."));
+    EXPECT_EQ(page->errorText(), QStringLiteral("بارگذاری وضعیت راه\u200Cاندازی ممکن نشد."));
     EXPECT_EQ(page->stepView(), nullptr);
     primary->script("GET", "/channels", Reply::json(Json{{"data", Json::array()}}));
     QPushButton* retry = nullptr;
@@ -537,13 +537,13 @@ TEST_F(QuickSetupPageTest, ChannelChoiceOffersOnlyChannelsThatCanBeOpened)
     QuickSetupDestinations::current().baleConnect = [](SessionState&) -> QWidget* { return new QWidget; };
     test::run(QuickSetupService::setSelectedChannel(*session, QuickSetupChannel::bale));
     open(false);
-    press(QStringLiteral("شروع راهاندازی"));
-    press(QStringLiteral("رد کردن (سایت ووکامرس دارم یا بعداً وارد میکنم)"));
+    press(QStringLiteral("شروع راه\u200Cاندازی"));
+    press(QStringLiteral("رد کردن (سایت ووکامرس دارم یا بعداً وارد می\u200Cکنم)"));
     // Full mode asks for the channel again; the saved one is highlighted.
     ASSERT_EQ(page->step(), S::chooseChannel);
     EXPECT_EQ(cardChoices(), (QStringList{"bale"}));
     EXPECT_TRUE(card(QStringLiteral("bale"))->property("selected").toBool());
-    press(QStringLiteral("فعلاً کانال وصل نمیکنم"));
+    press(QStringLiteral("فعلاً کانال وصل نمی\u200Cکنم"));
     EXPECT_EQ(page->step(), S::finish);
     EXPECT_TRUE(savedPrefs().skippedChannel);
     EXPECT_FALSE(savedPrefs().selectedChannel);
@@ -556,7 +556,7 @@ TEST_F(QuickSetupPageTest, ProductEditorThatLeavesAProductMovesOn)
     registerDestinations();
     signIn();
     open(false);
-    press(QStringLiteral("شروع راهاندازی"));
+    press(QStringLiteral("شروع راه\u200Cاندازی"));
     QTest::mouseClick(button(QStringLiteral("ورود دستی محصول")), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return navigator->currentPage() != page.data(); }));
     // Backing out with nothing saved keeps the product step.
@@ -565,7 +565,7 @@ TEST_F(QuickSetupPageTest, ProductEditorThatLeavesAProductMovesOn)
     waitIdle();
     EXPECT_EQ(page->step(), S::product);
 
-    QTest::mouseClick(button(QStringLiteral("کپی سریع از دیجیکالا یا ترب")), Qt::LeftButton);
+    QTest::mouseClick(button(QStringLiteral("کپی سریع از دیجی\u200Cکالا یا ترب")), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return navigator->currentPage() != page.data(); }));
     scriptReads(1);
     navigator->pop();

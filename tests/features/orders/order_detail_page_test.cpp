@@ -218,9 +218,9 @@ TEST_F(OrderDetailPageTest, ShippingRowReservationsReceiptAndMessages)
         QString shown; // "" for no row
     };
     const Case cases[] = {
-        {0, "پسکرایه", false, QStringLiteral("پسکرایه (پرداخت در مقصد)")},
+        {0, "پسکرایه", false, QStringLiteral("پس\u200Cکرایه (پرداخت در مقصد)")},
         {0, "پست پیشتاز", false, QStringLiteral("رایگان")},
-        {0, "پست پیشتاز", true, QStringLiteral("پسکرایه (پرداخت در مقصد)")},
+        {0, "پست پیشتاز", true, QStringLiteral("پس\u200Cکرایه (پرداخت در مقصد)")},
         {0, nullptr, false, QString()},
         {"95000", nullptr, false, AppFormatters::money(95000)},
     };
@@ -326,7 +326,7 @@ TEST_F(OrderDetailPageTest, StatusChangeAlwaysReloads)
     EXPECT_EQ(requests[0].method, "PATCH");
     EXPECT_EQ(requests[0].json(), (Json{{"status", "paid"}}));
     EXPECT_EQ(gets(1003), loads + 1);
-    EXPECT_EQ(snackBars->lastShown(), QStringLiteral("وضعیت بهروز شد"));
+    EXPECT_EQ(snackBars->lastShown(), QStringLiteral("وضعیت به\u200Cروز شد"));
     EXPECT_EQ((*page->order())["status"], "paid");
 }
 
@@ -430,7 +430,7 @@ TEST_F(OrderDetailPageTest, MarkShippedWithoutACodeAsksFirst)
     press(dialog("fulfillDialog"), "markOnlyButton");
     QDialog* confirm = dialog("statusDialog");
     ASSERT_NE(confirm, nullptr);
-    EXPECT_EQ(confirm->findChild<QLabel*>(QStringLiteral("dialogText"))->text(), QStringLiteral("سفارش بهعنوان ارسالشده ثبت شود؟"));
+    EXPECT_EQ(confirm->findChild<QLabel*>(QStringLiteral("dialogText"))->text(), QStringLiteral("سفارش به\u200Cعنوان ارسال\u200Cشده ثبت شود؟"));
     press(confirm, "confirmButton");
     awaitRequest("/orders/1002/status", 1);
     ASSERT_EQ(sent("/orders/1002/status").size(), 1u);
@@ -524,7 +524,7 @@ TEST_F(OrderDetailPageTest, CustomerMessageAsJsonAndWithAPhoto)
 {
     open(1003);
     test::run(page->sendCustomerMessage());
-    EXPECT_EQ(snackBars->lastShown(), QStringLiteral("ارسال پیام فقط برای سفارشهای تلگرام، بله و اینستاگرام ممکن است."));
+    EXPECT_EQ(snackBars->lastShown(), QStringLiteral("ارسال پیام فقط برای سفارش\u200Cهای تلگرام، بله و اینستاگرام ممکن است."));
 
     open(1004); // telegram: ready
     auto message = page->sendCustomerMessage();

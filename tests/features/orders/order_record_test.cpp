@@ -112,7 +112,7 @@ TEST(OrderActionsTest, ByStatusAndPaymentMethod)
         {R"({"status": "pending"})", {Kind::Confirm, Kind::Cancel}, {QStringLiteral("تأیید سفارش"), QStringLiteral("لغو سفارش")}},
         {R"({"status": "confirmed", "payment_method": "card_to_card"})", {Kind::RecordPayment, Kind::Cancel},
          {QStringLiteral("ثبت پرداخت"), QStringLiteral("لغو سفارش")}},
-        {R"({"status": "paid"})", {Kind::Fulfill, Kind::Cancel}, {QStringLiteral("علامت بهعنوان ارسالشده"), QStringLiteral("لغو سفارش")}},
+        {R"({"status": "paid"})", {Kind::Fulfill, Kind::Cancel}, {QStringLiteral("علامت به\u200Cعنوان ارسال\u200Cشده"), QStringLiteral("لغو سفارش")}},
         {R"({"status": "fulfilled"})", {}, {}},
         {R"({"status": "cancelled", "payment_method": "card_to_card"})", {}, {}},
         {R"({"status": "refunded"})", {}, {}},

@@ -192,7 +192,7 @@ TEST_F(OrdersPageTest, LoadsTheFirstPageWithItsSummary)
               AppFormatters::integer(storeCount(1)) + QStringLiteral(" سفارش · ") + QStringLiteral("جدیدترین"));
     EXPECT_EQ(lastQuery().value(QStringLiteral("sort")), QStringLiteral("newest"));
     EXPECT_FALSE(page->chipsRow()->isVisibleTo(page));
-    EXPECT_EQ(page->titleLabel()->text(), QStringLiteral("سفارشها"));
+    EXPECT_EQ(page->titleLabel()->text(), QStringLiteral("سفارش\u200Cها"));
     // Every record belongs to the current store, newest first.
     const auto& orders = page->orders();
     for (size_t i = 1; i < orders.size(); ++i)

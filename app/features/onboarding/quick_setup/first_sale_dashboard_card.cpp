@@ -204,7 +204,7 @@ void FirstSaleDashboardCard::rebuild()
     hint->setProperty("muted", true);
     layout->addWidget(hint);
 
-    layout->addWidget(line(QStringLiteral("پرداخت فروشگاه (کارت یا زرینپال) پر است"), isTrue(m_firstSale, "payment_ready")));
+    layout->addWidget(line(QStringLiteral("پرداخت فروشگاه (کارت یا زرین\u200Cپال) پر است"), isTrue(m_firstSale, "payment_ready")));
     if (applies)
         layout->addWidget(line(QStringLiteral("خرید در دایرکت روشن است"), m_checkoutEnabled.value_or(false)));
     layout->addWidget(line(QStringLiteral("لینک بات یا اینستاگرام برای مشتری آماده است"), isTrue(m_firstSale, "share_ready")));

@@ -166,7 +166,7 @@ void QuickSetupDashboardCard::rebuild()
     auto* head = new QHBoxLayout;
     head->setSpacing(10);
     head->addWidget(new AppIconView(QStringLiteral("rocket_launch"), 24, colors.primary));
-    head->addWidget(plainTextLabel(QStringLiteral("راهاندازی فروشگاه"), "titleMedium"), 1);
+    head->addWidget(plainTextLabel(QStringLiteral("راه\u200Cاندازی فروشگاه"), "titleMedium"), 1);
     m_dismiss = new QToolButton;
     m_dismiss->setObjectName(QStringLiteral("dismissButton"));
     m_dismiss->setAutoRaise(true);
@@ -189,7 +189,7 @@ void QuickSetupDashboardCard::rebuild()
     else
         layout->addWidget(checkLine(QStringLiteral("اتصال کانال فروش"), m_status->anyChannelReady()));
 
-    m_continue = new QPushButton(QStringLiteral("ادامه راهاندازی"));
+    m_continue = new QPushButton(QStringLiteral("ادامه راه\u200Cاندازی"));
     m_continue->setProperty("variant", QStringLiteral("tonal"));
     connect(m_continue, &QPushButton::clicked, this, [this] { openSetup(); });
     auto* actions = new QHBoxLayout;

@@ -36,7 +36,7 @@ constexpr int columnMaxWidth = 720;
 
 QString loadFailedText()
 {
-    return QStringLiteral("بارگذاری وضعیت راهاندازی ممکن نشد.");
+    return QStringLiteral("بارگذاری وضعیت راه\u200Cاندازی ممکن نشد.");
 }
 
 // For failures that are not the backend's: nothing was saved, the input stays.
@@ -98,7 +98,7 @@ QuickSetupPage::QuickSetupPage(SessionState& session, bool resume, std::function
     connect(m_storeNameField, &QLineEdit::returnPressed, this, [this] { m_inviteCodeField->setFocus(); });
     connect(m_inviteCodeField, &QLineEdit::returnPressed, this, [this] { createStore(); });
 
-    m_appBar = new AppBar(QStringLiteral("راهاندازی سریع"));
+    m_appBar = new AppBar(QStringLiteral("راه\u200Cاندازی سریع"));
     m_appBar->showBackButton([this] { requestBack(); });
     m_later = new QPushButton(QStringLiteral("بعداً"));
     m_later->setObjectName(QStringLiteral("laterButton"));

@@ -273,7 +273,7 @@ QWidget* statusRow(const QString& title, bool done)
     auto* column = new QVBoxLayout;
     column->setSpacing(0);
     column->addWidget(label(title, "bodyLarge"));
-    column->addWidget(label(done ? QStringLiteral("انجام شده") : QStringLiteral("باقیمانده"), "bodySmall", true));
+    column->addWidget(label(done ? QStringLiteral("انجام شده") : QStringLiteral("باقی\u200Cمانده"), "bodySmall", true));
     layout->addLayout(column, 1);
     return row;
 }
@@ -324,7 +324,7 @@ QString channelDescription(QuickSetupChannel channel)
     case QuickSetupChannel::instagram:
         return QStringLiteral("اینباکس دایرکت و اتوماسیون کامنت متصل به کاتالوگ.");
     case QuickSetupChannel::wordpress:
-        return QStringLiteral("همگامسازی محصولات و سفارشهای ووکامرس با هاب.");
+        return QStringLiteral("همگام\u200Cسازی محصولات و سفارش\u200Cهای ووکامرس با هاب.");
     }
     return {};
 }
@@ -335,7 +335,7 @@ QString channelPrerequisite(QuickSetupChannel channel)
     case QuickSetupChannel::telegram:
         return QStringLiteral("توکن بات از @BotFather");
     case QuickSetupChannel::bale:
-        return QStringLiteral("توکن بات از رباتساز بله");
+        return QStringLiteral("توکن بات از ربات\u200Cساز بله");
     case QuickSetupChannel::instagram:
         return QStringLiteral("حساب Professional (Business/Creator)");
     case QuickSetupChannel::wordpress:
@@ -415,10 +415,10 @@ QWidget* welcomeStep(const WelcomeView& view)
 {
     QVBoxLayout* layout = nullptr;
     QWidget* step = stepFrame(QStringLiteral("فروشگاه را آماده کنید"),
-                              QStringLiteral("نوع فروشگاه، نام شما، ساخت فروشگاه و اتصال کانال را قدمبهقدم انجام میدهید. "
-                                             "بعضی مراحل را میتوانید رد کنید."),
+                              QStringLiteral("نوع فروشگاه، نام شما، ساخت فروشگاه و اتصال کانال را قدم\u200Cبه\u200Cقدم انجام می\u200Cدهید. "
+                                             "بعضی مراحل را می\u200Cتوانید رد کنید."),
                               &layout);
-    layout->addWidget(button(QStringLiteral("شروع راهاندازی"), "filled", view.onStart, QStringLiteral("rocket_launch")));
+    layout->addWidget(button(QStringLiteral("شروع راه\u200Cاندازی"), "filled", view.onStart, QStringLiteral("rocket_launch")));
     if (view.canLeave)
         layout->addWidget(button(QStringLiteral("فعلاً رد کن"), "text", view.onDismiss), 0, Qt::AlignHCenter);
     return step;
@@ -427,7 +427,7 @@ QWidget* welcomeStep(const WelcomeView& view)
 QWidget* profileStep(const ProfileView& view)
 {
     QVBoxLayout* layout = nullptr;
-    QWidget* step = stepFrame(QStringLiteral("نام شما"), QStringLiteral("این نام در تیم فروشگاه و پشتیبانی نمایش داده میشود."),
+    QWidget* step = stepFrame(QStringLiteral("نام شما"), QStringLiteral("این نام در تیم فروشگاه و پشتیبانی نمایش داده می\u200Cشود."),
                               &layout);
     addField(layout, QStringLiteral("نام و نام خانوادگی"), view.name, view.busy);
     layout->addSpacing(4);
@@ -443,9 +443,9 @@ QWidget* profileStep(const ProfileView& view)
 QWidget* chooseWorkspaceStep(const ChooseWorkspaceView& view)
 {
     QVBoxLayout* layout = nullptr;
-    QWidget* step = stepFrame(QStringLiteral("چطور میخواهید شروع کنید؟"),
-                              QStringLiteral("بعداً میتوانید از منو بین حالت فقط اینستاگرام و همه امکانات جابهجا شوید. دادهٔ "
-                                             "فروشگاه پاک نمیشود."),
+    QWidget* step = stepFrame(QStringLiteral("چطور می\u200Cخواهید شروع کنید؟"),
+                              QStringLiteral("بعداً می\u200Cتوانید از منو بین حالت فقط اینستاگرام و همه امکانات جابه\u200Cجا شوید. دادهٔ "
+                                             "فروشگاه پاک نمی\u200Cشود."),
                               &layout);
     auto* cards = new WorkspaceModeCards(view.selected.value_or(WorkspaceMode::full), view.onSelect);
     // Nothing chosen yet: neither card is marked.
@@ -461,7 +461,7 @@ QWidget* storeStep(const StoreView& view)
 {
     QVBoxLayout* layout = nullptr;
     QWidget* step = stepFrame(QStringLiteral("ساخت فروشگاه"),
-                              QStringLiteral("یک نام برای فروشگاه خود انتخاب کنید. بعداً میتوانید فروشگاههای بیشتری بسازید."),
+                              QStringLiteral("یک نام برای فروشگاه خود انتخاب کنید. بعداً می\u200Cتوانید فروشگاه\u200Cهای بیشتری بسازید."),
                               &layout);
     addField(layout, QStringLiteral("نام فروشگاه"), view.storeName, view.busy);
     addField(layout, QStringLiteral("کد دعوت (اختیاری)"), view.inviteCode, view.busy,
@@ -480,12 +480,12 @@ QWidget* productStep(const ProductView& view)
 {
     QString text;
     if (view.hasProduct)
-        text = QStringLiteral("میتوانید محصول دیگری اضافه کنید یا ادامه دهید.");
+        text = QStringLiteral("می\u200Cتوانید محصول دیگری اضافه کنید یا ادامه دهید.");
     else if (view.instagramDm)
-        text = QStringLiteral("یک محصول برای اتصال به دایرکت و خرید خودکار کافی است. میتوانید بعداً هم اضافه کنید.");
+        text = QStringLiteral("یک محصول برای اتصال به دایرکت و خرید خودکار کافی است. می\u200Cتوانید بعداً هم اضافه کنید.");
     else
-        text = QStringLiteral("یک محصول کافی است تا فروش شروع شود. میتوانید با یک کلیک محصولات تستی بسازید یا از "
-                              "دیجیکالا/ترب کپی کنید.");
+        text = QStringLiteral("یک محصول کافی است تا فروش شروع شود. می\u200Cتوانید با یک کلیک محصولات تستی بسازید یا از "
+                              "دیجی\u200Cکالا/ترب کپی کنید.");
     QVBoxLayout* layout = nullptr;
     QWidget* step = stepFrame(view.hasProduct ? QStringLiteral("محصول ثبت شد") : QStringLiteral("اولین محصول"), text, &layout);
 
@@ -513,19 +513,19 @@ QWidget* productStep(const ProductView& view)
         if (view.onProductForm)
             addAction(button(QStringLiteral("ورود دستی محصول دیگر"), "text", {}), view.onProductForm, true);
     } else {
-        addAction(busyButton(QStringLiteral("ایجاد ۳ محصول نمونه تستی (سریعترین راه)"), "filled", view.busy,
+        addAction(busyButton(QStringLiteral("ایجاد ۳ محصول نمونه تستی (سریع\u200Cترین راه)"), "filled", view.busy,
                              QStringLiteral("auto_awesome")),
                   view.onSeed);
-        QLabel* note = label(QStringLiteral("محصولات نمونه با عکس و قیمت آماده اضافه میشوند تا ربات را فوراً تست کنید"),
+        QLabel* note = label(QStringLiteral("محصولات نمونه با عکس و قیمت آماده اضافه می\u200Cشوند تا ربات را فوراً تست کنید"),
                              "bodySmall", true);
         note->setAlignment(Qt::AlignCenter);
         layout->addWidget(note);
         if (view.onQuickImport)
-            addAction(button(QStringLiteral("کپی سریع از دیجیکالا یا ترب"), "outlined", {}, QStringLiteral("bolt")),
+            addAction(button(QStringLiteral("کپی سریع از دیجی\u200Cکالا یا ترب"), "outlined", {}, QStringLiteral("bolt")),
                       view.onQuickImport);
         if (view.onProductForm)
             addAction(button(QStringLiteral("ورود دستی محصول"), "outlined", {}, QStringLiteral("edit")), view.onProductForm);
-        addAction(button(QStringLiteral("رد کردن (سایت ووکامرس دارم یا بعداً وارد میکنم)"), "text", {}), view.onSkip, true);
+        addAction(button(QStringLiteral("رد کردن (سایت ووکامرس دارم یا بعداً وارد می\u200Cکنم)"), "text", {}), view.onSkip, true);
     }
     if (!view.error.isEmpty())
         layout->addWidget(errorLabel(view.error));
@@ -536,12 +536,12 @@ QWidget* chooseChannelStep(const ChooseChannelView& view)
 {
     QVBoxLayout* layout = nullptr;
     QWidget* step = stepFrame(QStringLiteral("کانال اصلی فروش"),
-                              QStringLiteral("یک کانال را انتخاب کنید. بعداً میتوانید کانالهای دیگر را هم وصل کنید."), &layout);
+                              QStringLiteral("یک کانال را انتخاب کنید. بعداً می\u200Cتوانید کانال\u200Cهای دیگر را هم وصل کنید."), &layout);
     for (const QuickSetupChannel channel : view.channels) {
         const bool selected = view.selected && QuickSetupChannel::Value(*view.selected) == QuickSetupChannel::Value(channel);
         const auto onSelect = view.onSelect;
         layout->addWidget(choiceCard(channelIcon(channel), channelLabel(channel),
-                                     {channelDescription(channel), QStringLiteral("پیشنیاز: ") + channelPrerequisite(channel)},
+                                     {channelDescription(channel), QStringLiteral("پیش\u200Cنیاز: ") + channelPrerequisite(channel)},
                                      selected,
                                      [onSelect, channel] {
                                          if (onSelect)
@@ -549,7 +549,7 @@ QWidget* chooseChannelStep(const ChooseChannelView& view)
                                      },
                                      channel.name()));
     }
-    layout->addWidget(button(QStringLiteral("فعلاً کانال وصل نمیکنم"), "text", view.onSkip), 0, Qt::AlignHCenter);
+    layout->addWidget(button(QStringLiteral("فعلاً کانال وصل نمی\u200Cکنم"), "text", view.onSkip), 0, Qt::AlignHCenter);
     return step;
 }
 
@@ -605,12 +605,12 @@ QWidget* finishStep(const FinishView& view)
         title = QStringLiteral("هر وقت آماده بودید ادامه دهید");
     QString text;
     if (status.isActivated())
-        text = dm ? QStringLiteral("محصول و اینستاگرام آمادهاند. از خانه، پرداخت و خرید در دایرکت را هم چک کنید.")
-                  : QStringLiteral("محصول و حداقل یک کانال آماده است. از داشبورد میتوانید فروش را دنبال کنید.");
+        text = dm ? QStringLiteral("محصول و اینستاگرام آماده\u200Cاند. از خانه، پرداخت و خرید در دایرکت را هم چک کنید.")
+                  : QStringLiteral("محصول و حداقل یک کانال آماده است. از داشبورد می\u200Cتوانید فروش را دنبال کنید.");
     else
-        text = dm ? QStringLiteral("برای آمادهشدن فروشگاه، حداقل یک محصول و اتصال اینستاگرام لازم است. جزئیات صف یا OAuth "
+        text = dm ? QStringLiteral("برای آماده\u200Cشدن فروشگاه، حداقل یک محصول و اتصال اینستاگرام لازم است. جزئیات صف یا OAuth "
                                    "در صفحه اتصال است.")
-                  : QStringLiteral("وضعیت فعلی را در داشبورد میبینید و هر زمان خواستید راهاندازی را ادامه میدهید.");
+                  : QStringLiteral("وضعیت فعلی را در داشبورد می\u200Cبینید و هر زمان خواستید راه\u200Cاندازی را ادامه می\u200Cدهید.");
     QVBoxLayout* layout = nullptr;
     QWidget* step = stepFrame(title, text, &layout);
     layout->addWidget(statusRow(QStringLiteral("نام شما"), !status.needsProfile));
@@ -623,7 +623,7 @@ QWidget* finishStep(const FinishView& view)
     layout->addSpacing(8);
     layout->addWidget(button(dm ? QStringLiteral("ورود به خانه") : QStringLiteral("ورود به داشبورد"), "filled", view.onLeave));
     if (!status.isActivated())
-        layout->addWidget(button(QStringLiteral("ادامه راهاندازی"), "text", view.onContinue), 0, Qt::AlignHCenter);
+        layout->addWidget(button(QStringLiteral("ادامه راه\u200Cاندازی"), "text", view.onContinue), 0, Qt::AlignHCenter);
     return step;
 }
 
