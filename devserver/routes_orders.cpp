@@ -250,6 +250,23 @@ Json* findOrder(DevServer& server, long long storeId, const std::string& idText)
     return nullptr;
 }
 
+// A route on one order of the caller's store: the lock, the store check and
+// the 404 come before the handler sees the order.
+void orderRoute(DevServer& server, const char* method, const char* pathRegex,
+                std::function<Reply(Json& order, const RecordedRequest& request)> handler)
+{
+    server.route(method, pathRegex, [&server, handler = std::move(handler)](const RecordedRequest& request, const std::smatch& match) {
+        std::lock_guard lock(server.mutex());
+        const Caller caller = inStore(server, request);
+        if (!caller)
+            return *caller.denied;
+        Json* order = findOrder(server, storeOf(caller), match[1].str());
+        if (!order)
+            return Reply::error(404, "سفارش پیدا نشد.");
+        return handler(*order, request);
+    });
+}
+
 std::string textOf(const Json& object, const char* key)
 {
     if (!object.is_object() || !object.contains(key) || !object[key].is_string())
@@ -457,26 +474,12 @@ void registerOrderRoutes(DevServer& server)
         return Reply::json(Json{{"data", data}, {"total", total}, {"last_page", lastPage}, {"current_page", page}, {"per_page", perPage}});
     });
 
-    server.route("GET", R"(/orders/(\d+))", [&server](const RecordedRequest& request, const std::smatch& match) {
-        std::lock_guard lock(server.mutex());
-        const Caller caller = inStore(server, request);
-        if (!caller)
-            return *caller.denied;
-        Json* order = findOrder(server, storeOf(caller), match[1].str());
-        if (!order)
-            return Reply::error(404, "سفارش پیدا نشد.");
-        return orderReply(*order);
+    orderRoute(server, "GET", R"(/orders/(\d+))", [](Json& order, const RecordedRequest&) {
+        return orderReply(order);
     });
 
     // Address and internal note.
-    server.route("PATCH", R"(/orders/(\d+))", [&server](const RecordedRequest& request, const std::smatch& match) {
-        std::lock_guard lock(server.mutex());
-        const Caller caller = inStore(server, request);
-        if (!caller)
-            return *caller.denied;
-        Json* order = findOrder(server, storeOf(caller), match[1].str());
-        if (!order)
-            return Reply::error(404, "سفارش پیدا نشد.");
+    orderRoute(server, "PATCH", R"(/orders/(\d+))", [](Json& order, const RecordedRequest& request) {
         const Json body = request.json();
         if (!body.is_object())
             return Reply::error(400, "درخواست نامعتبر است.");
@@ -488,102 +491,74 @@ void registerOrderRoutes(DevServer& server)
         }
         for (const char* key : {"shipping_address", "postal_code", "admin_notes"}) {
             if (body.contains(key))
-                (*order)[key] = body[key];
+                order[key] = body[key];
         }
-        (*order)["updated_at"] = nowIso();
-        return orderReply(*order);
+        order["updated_at"] = nowIso();
+        return orderReply(order);
     });
 
-    server.route("PATCH", R"(/orders/(\d+)/status)", [&server](const RecordedRequest& request, const std::smatch& match) {
-        std::lock_guard lock(server.mutex());
-        const Caller caller = inStore(server, request);
-        if (!caller)
-            return *caller.denied;
-        Json* order = findOrder(server, storeOf(caller), match[1].str());
-        if (!order)
-            return Reply::error(404, "سفارش پیدا نشد.");
+    orderRoute(server, "PATCH", R"(/orders/(\d+)/status)", [](Json& order, const RecordedRequest& request) {
         const Json body = request.json();
         const std::string status = textOf(body, "status");
         if (std::none_of(std::begin(statuses), std::end(statuses), [&](const char* s) { return status == s; }))
             return Reply::validation("status", "وضعیت نامعتبر است.");
-        if (textOf(*order, "status") == "cancelled" || textOf(*order, "status") == "fulfilled")
+        if (textOf(order, "status") == "cancelled" || textOf(order, "status") == "fulfilled")
             return Reply::error(422, "وضعیت این سفارش دیگر قابل تغییر نیست.");
-        (*order)["status"] = status;
-        (*order)["updated_at"] = nowIso();
+        order["status"] = status;
+        order["updated_at"] = nowIso();
         const std::string reason = trimmed(textOf(body, "reason"));
         if (!reason.empty())
-            (*order)["notes"] = "علت لغو: " + reason;
-        if (isChatChannel(textOf(*order, "channel"))) {
+            order["notes"] = "علت لغو: " + reason;
+        if (isChatChannel(textOf(order, "channel"))) {
             const std::string text = status == "confirmed" ? "سفارش شما <b>تأیید شد</b>."
                 : status == "paid"                         ? "پرداخت سفارش شما ثبت شد."
                 : status == "fulfilled"                    ? "سفارش شما ارسال شد."
                                                            : "سفارش شما لغو شد.";
             if (status != "pending")
-                addStaffMessage(*order, "status_" + status, text);
+                addStaffMessage(order, "status_" + status, text);
         }
-        return orderReply(*order, "وضعیت سفارش به‌روز شد.");
+        return orderReply(order, "وضعیت سفارش به‌روز شد.");
     });
 
-    const auto review = [&server](bool approve) {
-        return [&server, approve](const RecordedRequest& request, const std::smatch& match) {
-            std::lock_guard lock(server.mutex());
-            const Caller caller = inStore(server, request);
-            if (!caller)
-                return *caller.denied;
-            Json* order = findOrder(server, storeOf(caller), match[1].str());
-            if (!order)
-                return Reply::error(404, "سفارش پیدا نشد.");
-            if (textOf(*order, "status") != "pending")
+    const auto review = [](bool approve) {
+        return [approve](Json& order, const RecordedRequest&) {
+            if (textOf(order, "status") != "pending")
                 return Reply::error(422, "این سفارش در انتظار بررسی پرداخت نیست.");
-            (*order)["status"] = approve ? "paid" : "cancelled";
-            (*order)["updated_at"] = nowIso();
+            order["status"] = approve ? "paid" : "cancelled";
+            order["updated_at"] = nowIso();
             if (!approve)
-                (*order)["notes"] = "رسید پرداخت رد شد.";
-            return orderReply(*order, approve ? "پرداخت تأیید شد و سفارش وارد صف ارسال شد." : "رسید رد و سفارش لغو شد.");
+                order["notes"] = "رسید پرداخت رد شد.";
+            return orderReply(order, approve ? "پرداخت تأیید شد و سفارش وارد صف ارسال شد." : "رسید رد و سفارش لغو شد.");
         };
     };
-    server.route("POST", R"(/orders/(\d+)/payment/approve)", review(true));
-    server.route("POST", R"(/orders/(\d+)/payment/reject)", review(false));
+    orderRoute(server, "POST", R"(/orders/(\d+)/payment/approve)", review(true));
+    orderRoute(server, "POST", R"(/orders/(\d+)/payment/reject)", review(false));
 
-    server.route("POST", R"(/orders/(\d+)/tracking)", [&server](const RecordedRequest& request, const std::smatch& match) {
-        std::lock_guard lock(server.mutex());
-        const Caller caller = inStore(server, request);
-        if (!caller)
-            return *caller.denied;
-        Json* order = findOrder(server, storeOf(caller), match[1].str());
-        if (!order)
-            return Reply::error(404, "سفارش پیدا نشد.");
+    orderRoute(server, "POST", R"(/orders/(\d+)/tracking)", [](Json& order, const RecordedRequest& request) {
         const Json body = request.json();
         const std::string code = trimmed(textOf(body, "tracking_code"));
         if (code.empty())
             return Reply::validation("tracking_code", "کد رهگیری را وارد کنید.");
-        (*order)["tracking_code"] = code;
-        (*order)["tracking_url"] = "https://tracking.post.ir/?id=" + code;
-        (*order)["tracking_provider_name"] = "پست";
-        (*order)["updated_at"] = nowIso();
+        order["tracking_code"] = code;
+        order["tracking_url"] = "https://tracking.post.ir/?id=" + code;
+        order["tracking_provider_name"] = "پست";
+        order["updated_at"] = nowIso();
         bool notified = false;
-        if (body.value("notify_customer", false) && isChatChannel(textOf(*order, "channel"))) {
-            addStaffMessage(*order, "tracking", "مرسوله شما ارسال شد. کد رهگیری: <code>" + code + "</code>");
-            notified = (*order)["staff_messages"].back().value("delivered", false);
+        if (body.value("notify_customer", false) && isChatChannel(textOf(order, "channel"))) {
+            addStaffMessage(order, "tracking", "مرسوله شما ارسال شد. کد رهگیری: <code>" + code + "</code>");
+            notified = order["staff_messages"].back().value("delivered", false);
         }
-        return orderReply(*order, notified ? "کد رهگیری ذخیره و برای مشتری ارسال شد." : "کد رهگیری ذخیره شد.");
+        return orderReply(order, notified ? "کد رهگیری ذخیره و برای مشتری ارسال شد." : "کد رهگیری ذخیره شد.");
     });
 
-    server.route("POST", R"(/orders/(\d+)/sms)", [&server](const RecordedRequest& request, const std::smatch& match) {
-        std::lock_guard lock(server.mutex());
-        const Caller caller = inStore(server, request);
-        if (!caller)
-            return *caller.denied;
-        Json* order = findOrder(server, storeOf(caller), match[1].str());
-        if (!order)
-            return Reply::error(404, "سفارش پیدا نشد.");
-        const Json sms = withReadiness(*order)["sms"];
+    orderRoute(server, "POST", R"(/orders/(\d+)/sms)", [&server](Json& order, const RecordedRequest& request) {
+        const Json sms = withReadiness(order)["sms"];
         if (!sms.value("ready", false))
             return Reply::error(422, sms.value("reason", std::string("ارسال پیامک ممکن نیست.")));
         Json& log = server.data()["sms_log"];
         if (!log.is_array())
             log = Json::array();
-        log.push_back(Json{{"order_id", (*order)["id"]}, {"at", nowIso()}});
+        log.push_back(Json{{"order_id", order["id"]}, {"at", nowIso()}});
         return Reply::json(Json{{"message", "پیامک وضعیت سفارش ارسال شد."}});
     });
 
@@ -621,15 +596,8 @@ void registerOrderRoutes(DevServer& server)
     });
 
     // A message in the order's chat channel, as JSON or with a photo as a multipart form.
-    server.route("POST", R"(/orders/(\d+)/message)", [&server](const RecordedRequest& request, const std::smatch& match) {
-        std::lock_guard lock(server.mutex());
-        const Caller caller = inStore(server, request);
-        if (!caller)
-            return *caller.denied;
-        Json* order = findOrder(server, storeOf(caller), match[1].str());
-        if (!order)
-            return Reply::error(404, "سفارش پیدا نشد.");
-        if (!isChatChannel(textOf(*order, "channel")))
+    orderRoute(server, "POST", R"(/orders/(\d+)/message)", [](Json& order, const RecordedRequest& request) {
+        if (!isChatChannel(textOf(order, "channel")))
             return Reply::error(422, "ارسال پیام فقط برای سفارش‌های تلگرام، بله و اینستاگرام ممکن است.");
         std::string body;
         bool hasPhoto = false;
@@ -645,9 +613,9 @@ void registerOrderRoutes(DevServer& server)
         }
         if (trimmed(body).empty() && !hasPhoto)
             return Reply::validation("body", "متن پیام را بنویسید.");
-        addStaffMessage(*order, "custom", body, hasPhoto);
-        const bool delivered = (*order)["staff_messages"].back().value("delivered", false);
-        Json reply = Json{{"data", withReadiness(*order)}, {"delivered", delivered}};
+        addStaffMessage(order, "custom", body, hasPhoto);
+        const bool delivered = order["staff_messages"].back().value("delivered", false);
+        Json reply = Json{{"data", withReadiness(order)}, {"delivered", delivered}};
         return Reply::json(reply);
     });
 }
