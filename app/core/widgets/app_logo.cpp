@@ -1,8 +1,10 @@
 #include "core/widgets/app_logo.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cmath>
 
 // The resources are linked from a static library: register them before first use.
@@ -21,7 +23,6 @@ namespace {
 
 QImage readAsset(const QString& assetPath)
 {
-    initAppResources();
     // Named by its suffix, the built-in decoder reads it; guessing the format
     // would load every image plugin on the first frame's path.
     QImageReader reader(QStringLiteral(":/") + assetPath, QFileInfo(assetPath).suffix().toLatin1());
@@ -34,8 +35,8 @@ QImage readAsset(const QString& assetPath)
 AppLogo::AppLogo(const QString& assetPath, QSize size, QWidget* parent)
     : QLabel(parent)
     , m_assetPath(assetPath)
-    , m_image(readAsset(assetPath))
 {
+    initAppResources();
     setObjectName(QStringLiteral("appLogo"));
     setFixedSize(size);
     setAlignment(Qt::AlignCenter);
@@ -62,15 +63,43 @@ void AppLogo::paintEvent(QPaintEvent* event)
     QLabel::paintEvent(event);
 }
 
+QString AppLogo::assetForRatio(const QString& assetPath, qreal ratio)
+{
+    const int wanted = std::min(3, int(std::ceil(ratio - 0.01)));
+    if (wanted <= 1)
+        return assetPath;
+    const QFileInfo info(assetPath);
+    const QString stem = info.path() + QLatin1Char('/') + info.completeBaseName();
+    const auto variant = [&](int n) { return stem + QStringLiteral("@%1x.").arg(n) + info.suffix(); };
+    // The one made for the ratio or a larger one; else the largest smaller one.
+    for (int n = wanted; n <= 3; ++n) {
+        if (QFile::exists(QStringLiteral(":/") + variant(n)))
+            return variant(n);
+    }
+    for (int n = wanted - 1; n >= 2; --n) {
+        if (QFile::exists(QStringLiteral(":/") + variant(n)))
+            return variant(n);
+    }
+    return assetPath;
+}
+
 void AppLogo::render()
 {
-    if (m_image.isNull())
-        return;
-    // Scaled once to the device pixels it covers, so it stays sharp on high-DPI screens.
     const qreal ratio = devicePixelRatioF();
     m_renderedRatio = ratio;
-    QPixmap pixmap = QPixmap::fromImage(
-        m_image.scaled(size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    const QString variant = assetForRatio(m_assetPath, ratio);
+    if (variant != m_variant) {
+        m_variant = variant;
+        m_image = readAsset(variant);
+    }
+    if (m_image.isNull())
+        return;
+    // Drawn at the device pixels it covers, so it stays sharp on high-DPI
+    // screens; a variant made for them is used as it is.
+    const QSize pixels = size() * ratio;
+    QPixmap pixmap = QPixmap::fromImage(m_image.size() == pixels
+                                            ? m_image
+                                            : m_image.scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     pixmap.setDevicePixelRatio(ratio);
     setPixmap(pixmap);
 }

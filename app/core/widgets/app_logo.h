@@ -22,6 +22,10 @@ public:
     // The wordmark at a height, 4.74 times as wide.
     static AppLogo* wordmark(int height, QWidget* parent = nullptr);
 
+    // The file drawn at a device pixel ratio: Qt's "name@2x.png" (up to @3x)
+    // beside "name.png" when the resources have one.
+    static QString assetForRatio(const QString& assetPath, qreal ratio);
+
     QString assetPath() const { return m_assetPath; }
     bool hasImage() const { return !m_image.isNull(); }
 
@@ -32,6 +36,7 @@ private:
     void render();
 
     QString m_assetPath;
+    QString m_variant; // the file m_image was read from
     QImage m_image;
     qreal m_renderedRatio = 0;
 };

@@ -23,13 +23,35 @@ TEST(AppLogoTest, IconAndWordmarkAtTheirSizes)
 TEST(AppLogoTest, ShippedImagesKeepTheirShapes)
 {
     std::unique_ptr<AppLogo> init(AppLogo::icon()); // registers the resources
-    const QImage square(QStringLiteral(":/assets/branding/logo-icon-square.png"));
+    // The square icon is drawn at 96: a file per pixel ratio, as Qt names them.
+    for (const auto& [file, side] : {std::pair{"logo-icon-square.png", 96}, std::pair{"logo-icon-square@2x.png", 192},
+                                     std::pair{"logo-icon-square@3x.png", 288}}) {
+        const QImage square(QStringLiteral(":/assets/branding/") + QLatin1String(file));
+        EXPECT_EQ(square.size(), QSize(side, side)) << file;
+    }
     const QImage wordmark(QStringLiteral(":/assets/branding/logo-wordmark.png"));
-    ASSERT_FALSE(square.isNull());
     ASSERT_FALSE(wordmark.isNull());
-    EXPECT_EQ(square.width(), square.height());
-    EXPECT_GE(square.width(), 192); // sharp at 96 on a 2x screen
     EXPECT_NEAR(double(wordmark.width()) / wordmark.height(), AppLogo::wordmarkRatio, 0.01);
+}
+
+TEST(AppLogoTest, EachPixelRatioDrawsTheFileMadeForIt)
+{
+    std::unique_ptr<AppLogo> init(AppLogo::icon()); // registers the resources
+    const QString square = QStringLiteral("assets/branding/logo-icon-square.png");
+    const struct
+    {
+        qreal ratio;
+        const char* file;
+    } cases[] = {
+        {1.0, "logo-icon-square.png"},      {1.25, "logo-icon-square@2x.png"}, {2.0, "logo-icon-square@2x.png"},
+        {2.5, "logo-icon-square@3x.png"},   {3.0, "logo-icon-square@3x.png"},  {4.0, "logo-icon-square@3x.png"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AppLogo::assetForRatio(square, c.ratio), QStringLiteral("assets/branding/") + QLatin1String(c.file))
+            << c.ratio;
+    // Without variants the one file serves every ratio.
+    const QString wordmark = QStringLiteral("assets/branding/logo-wordmark.png");
+    EXPECT_EQ(AppLogo::assetForRatio(wordmark, 2.0), wordmark);
 }
 
 TEST(AppLogoTest, AMissingAssetLeavesAnEmptyBoxOfTheSize)
