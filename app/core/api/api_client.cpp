@@ -40,7 +40,6 @@ struct SettledAwaiter
     void await_resume() const noexcept {}
 };
 
-
 const QString kTokenKey = QStringLiteral("token");
 const QString kStoreIdKey = QStringLiteral("store_id");
 const QString kApiBaseKey = QStringLiteral("api_base_url");

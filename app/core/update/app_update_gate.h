@@ -9,7 +9,6 @@
 #include <QTimer>
 
 class QWidget;
-
 class QWindow;
 
 namespace orvanta {

@@ -325,6 +325,12 @@ using namespace login_detail;
 
 namespace {
 
+// "label (n)" while the resend cooldown runs.
+QString withCountdown(const QString& label, int seconds)
+{
+    return seconds > 0 ? label + QStringLiteral(" (") + QString::number(seconds) + QLatin1Char(')') : label;
+}
+
 constexpr int phoneMaxLength = 11;
 constexpr int sandboxPhoneMaxLength = 16;
 constexpr int codeLength = 5;
@@ -751,8 +757,7 @@ void LoginPage::refresh()
     m_send->setBusy(m_busy && !onCode);
     // The cooldown covers every way of asking for a code.
     const QString sendLabel = l10n.pick(QStringLiteral("دریافت کد تأیید"), QStringLiteral("Get verification code"));
-    m_send->setLabel(m_resendSeconds > 0 ? sendLabel + QStringLiteral(" (") + QString::number(m_resendSeconds) + QLatin1Char(')')
-                                         : sendLabel);
+    m_send->setLabel(withCountdown(sendLabel, m_resendSeconds));
     m_send->setEnabled(canContinuePhone() && m_resendSeconds == 0);
 
     // Code step.
@@ -766,8 +771,7 @@ void LoginPage::refresh()
     m_verify->setBusy(m_busy && onCode);
     m_verify->setEnabled(!m_busy && codeComplete);
     const QString resend = l10n.pick(QStringLiteral("ارسال مجدد کد"), QStringLiteral("Resend code"));
-    m_resend->setText(m_resendSeconds > 0 ? resend + QStringLiteral(" (") + QString::number(m_resendSeconds) + QLatin1Char(')')
-                                          : resend);
+    m_resend->setText(withCountdown(resend, m_resendSeconds));
     m_resend->setEnabled(!m_busy && m_resendSeconds == 0);
     m_changeNumber->setEnabled(!m_busy);
     m_code->setReadOnly(m_busy);
@@ -838,10 +842,8 @@ QCoro::Task<> LoginPage::runTransition(bool forward)
     }
     m_anim->setDuration(int(duration.count()));
     m_anim->setDirection(forward ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);
-    const QPointer<QVariantAnimation> anim(m_anim);
     m_anim->start();
     co_await qCoro(m_anim, &QAbstractAnimation::finished);
-    Q_UNUSED(anim);
 }
 
 QCoro::Task<> LoginPage::goToStep(Step step)
@@ -879,9 +881,10 @@ QCoro::Task<> LoginPage::sendOtp(bool fromResend)
     m_busy = true;
     m_error.reset();
     refresh();
+    const QString phone = normalizedPhone();
     std::optional<QString> failure;
     try {
-        const Json reply = co_await m_session.sendOtp(normalizedPhone());
+        const Json reply = co_await m_session.sendOtp(phone);
         if (!self)
             co_return;
         takeSandboxFrom(reply);
@@ -935,9 +938,10 @@ QCoro::Task<> LoginPage::verify()
     m_error.reset();
     refresh();
     const std::optional<QString> terms = m_config.termsRequired ? std::optional<QString>(m_config.termsVersion) : std::nullopt;
+    const QString phone = normalizedPhone();
     std::optional<QString> failure;
     try {
-        co_await m_session.verifyOtp(normalizedPhone(), code, terms);
+        co_await m_session.verifyOtp(phone, code, terms);
     } catch (const ApiException& e) {
         failure = e.message();
     } catch (...) {

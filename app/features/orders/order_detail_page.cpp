@@ -1125,7 +1125,7 @@ QCoro::Task<> OrderDetailPage::reviewCardPayment(bool approve)
         co_await load();
         if (!self)
             co_return;
-        const QString message = reply->is_object() ? json::text(reply->value("message", Json())) : QString();
+        const QString message = json::text(*reply, "message");
         showSnack(!message.isEmpty() ? message : approve ? QStringLiteral("پرداخت تأیید شد") : QStringLiteral("پرداخت رد شد"));
     }
     setBusy(false);
@@ -1183,7 +1183,7 @@ QCoro::Task<bool> OrderDetailPage::editTracking()
         co_await applyReply(*reply);
         if (!self)
             co_return true;
-        const QString message = reply->is_object() ? json::text(reply->value("message", Json())) : QString();
+        const QString message = json::text(*reply, "message");
         showSnack(message.isEmpty() ? QStringLiteral("ذخیره شد") : message);
     }
     setBusy(false);
@@ -1312,7 +1312,7 @@ QCoro::Task<> OrderDetailPage::sendOrderSms()
         co_await applyReply(*reply);
         if (!self)
             co_return;
-        const QString message = reply->is_object() ? json::text(reply->value("message", Json())) : QString();
+        const QString message = json::text(*reply, "message");
         showSnack(message.isEmpty() ? QStringLiteral("پیامک ارسال شد") : message);
     }
     setBusy(false);
@@ -1374,7 +1374,7 @@ QCoro::Task<> OrderDetailPage::sendMessage(Json body, std::optional<QByteArray> 
         co_await applyReply(*reply);
         if (!self)
             co_return;
-        const QString message = reply->is_object() ? json::text(reply->value("message", Json())) : QString();
+        const QString message = json::text(*reply, "message");
         const bool delivered = reply->is_object() && reply->value("delivered", Json()) == Json(true);
         showSnack(!message.isEmpty() ? message : delivered ? QStringLiteral("ارسال شد") : QStringLiteral("پیام ثبت شد ولی ارسال نشد"));
     }

@@ -212,7 +212,6 @@ QDate OrdersPage::today() const
 
 void OrdersPage::buildFrame()
 {
-    const AppContext& context = AppContext::of(this);
     auto* content = new QWidget;
     m_column = new QVBoxLayout(content);
     const QMargins padding = AppSpacing::pagePadding(this);
@@ -349,7 +348,6 @@ void OrdersPage::buildFrame()
 
     m_watcher = new WidthClassWatcher(this);
     connect(m_watcher, &WidthClassWatcher::changed, this, [this] { refreshBody(); });
-    Q_UNUSED(context);
     refresh();
 }
 

@@ -1,8 +1,5 @@
 #include "features/shell/shell_page.h"
 
-#include "features/onboarding/quick_setup/quick_setup_page.h"
-#include "features/onboarding/quick_setup/quick_setup_service.h"
-
 #include "config/app_config.h"
 #include "core/api/api_exception.h"
 #include "core/deeplink/deep_link_coordinator.h"
@@ -808,7 +805,9 @@ QCoro::Task<> ShellPage::switchStore()
         co_return;
     }
     const QPointer<ShellPage> self(this);
-    const std::optional<qint64> chosen = co_await showStoreSwitchSheet(this, m_session.stores(), m_session.api().storeId());
+    // The task first: g++ 12 destroys temporaries of an awaited call twice.
+    QCoro::Task<std::optional<qint64>> sheet = showStoreSwitchSheet(this, m_session.stores(), m_session.api().storeId());
+    const std::optional<qint64> chosen = co_await std::move(sheet);
     if (!self || !self->isMounted() || !chosen)
         co_return;
     if (*chosen == StoreSwitchSheet::newStore) {
@@ -823,17 +822,8 @@ QCoro::Task<> ShellPage::switchStore()
         // The previous store stays selected.
         failure = e.message();
     }
-    if (!self)
+    if (!self || !finishSessionChange(failure))
         co_return;
-    m_sessionBusy = false;
-    if (!isMounted())
-        co_return;
-    if (failure) {
-        showSnack(*failure);
-        co_return;
-    }
-    m_tabIndex = 0;
-    rebuild();
     co_await maybeStartQuickSetup(false);
 }
 
@@ -845,10 +835,12 @@ QCoro::Task<> ShellPage::createStore()
     const QString before = currentStoreKey();
     // Not a coroutine itself: the form may close before the request ends,
     // and the request lives in the shell's own coroutine.
-    const auto submit = [self](NewStoreRequest request) {
+    CreateStoreForm::Submit submit = [self](NewStoreRequest request) {
         return self ? self->submitNewStore(std::move(request)) : nothingToShow();
     };
-    const bool closed = co_await showCreateStoreDialog(this, submit);
+    // The task first: g++ 12 destroys temporaries of an awaited call twice.
+    QCoro::Task<bool> dialog = showCreateStoreDialog(this, std::move(submit));
+    const bool closed = co_await std::move(dialog);
     if (!closed || !self || !self->isMounted() || self->currentStoreKey() == before)
         co_return;
     co_await maybeStartQuickSetup(false);
@@ -901,17 +893,22 @@ QCoro::Task<> ShellPage::confirmSwitchWorkspaceMode()
     } catch (const ApiException& e) {
         failure = e.message();
     }
-    if (!self)
-        co_return;
+    if (self)
+        finishSessionChange(failure);
+}
+
+bool ShellPage::finishSessionChange(const std::optional<QString>& failure)
+{
     m_sessionBusy = false;
     if (!isMounted())
-        co_return;
+        return false;
     if (failure) {
         showSnack(*failure);
-        co_return;
+        return false;
     }
     m_tabIndex = 0;
     rebuild();
+    return true;
 }
 
 QCoro::Task<> ShellPage::showThemeMenu()

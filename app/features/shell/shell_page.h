@@ -126,6 +126,8 @@ private:
     QString destinationLabel(ShellLabelId id) const;
     QCoro::Task<> openSupportLink(QUrl url, QString label);
     QCoro::Task<std::optional<QString>> submitNewStore(NewStoreRequest request);
+    // After a store or mode change: the failure as a snack bar, or the first tab of the new shell.
+    bool finishSessionChange(const std::optional<QString>& failure);
 
     void afterFirstFrame();
     void handlePendingDeepLink();

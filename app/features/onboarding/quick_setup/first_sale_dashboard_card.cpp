@@ -48,10 +48,7 @@ QWidget* line(const QString& text, bool done)
 
 bool isTrue(const Json& object, const char* key)
 {
-    if (!object.is_object())
-        return false;
-    const auto it = object.find(key);
-    return it != object.end() && *it == Json(true);
+    return json::field(object, key) == Json(true);
 }
 
 QPushButton* actionButton(const QString& text, const char* variant)

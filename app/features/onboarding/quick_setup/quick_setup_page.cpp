@@ -587,13 +587,10 @@ QCoro::Task<> QuickSetupPage::openConnect()
 {
     if (m_busy || m_loading)
         co_return;
-    std::optional<QuickSetupChannel> channel = m_selectedChannel;
-    if (!channel && m_status)
-        channel = m_status->prefs.selectedChannel;
-    if (!channel && m_status && m_status->isInstagramDm()) {
-        channel = QuickSetupChannel::instagram;
+    // The channel the connect step shows.
+    const std::optional<QuickSetupChannel> channel = connectChannel();
+    if (channel && !m_selectedChannel && m_status && m_status->isInstagramDm())
         m_selectedChannel = channel;
-    }
     if (!channel) {
         go(QuickSetupStep::chooseChannel);
         co_return;

@@ -4,6 +4,7 @@
 #include "core/l10n/app_formatters.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_icon_view.h"
+#include "core/widgets/plain_text_label.h"
 #include "core/widgets/progress_ring.h"
 #include "features/shell/workspace_mode_cards.h"
 
@@ -47,11 +48,7 @@ QString forDisplay(QString text)
 
 QLabel* label(const QString& text, const char* style, bool muted = false)
 {
-    auto* l = new QLabel;
-    l->setTextFormat(Qt::PlainText);
-    l->setText(forDisplay(text));
-    l->setWordWrap(true);
-    l->setProperty("textStyle", QString::fromLatin1(style));
+    QLabel* l = plainTextLabel(forDisplay(text), style);
     if (muted)
         l->setProperty("muted", true);
     return l;
