@@ -27,18 +27,6 @@ namespace orvanta {
 
 namespace {
 
-QLabel* mutedSmall(const QString& text, QWidget* parent)
-{
-    QLabel* label = orders_ui::plainLabel(text, "bodySmall", parent);
-    label->setProperty("muted", true);
-    return label;
-}
-
-QLabel* fieldLabel(const QString& text, QWidget* parent)
-{
-    return orders_ui::plainLabel(text, "labelLarge", parent);
-}
-
 // The selection of the field, clamped to its text; both ends at the end
 // when the field never had a cursor.
 std::pair<int, int> selectionOf(QPlainTextEdit* field, bool touched)
@@ -74,9 +62,9 @@ TelegramLinkDialog::TelegramLinkDialog(const QString& initialText, QWidget* pare
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(8);
     layout->addWidget(orders_ui::plainLabel(QStringLiteral("درج لینک"), "titleLarge", this));
-    layout->addWidget(fieldLabel(QStringLiteral("متن"), this));
+    layout->addWidget(orders_ui::fieldLabel(QStringLiteral("متن"), this));
     layout->addWidget(m_text);
-    layout->addWidget(fieldLabel(QStringLiteral("آدرس"), this));
+    layout->addWidget(orders_ui::fieldLabel(QStringLiteral("آدرس"), this));
     layout->addWidget(m_address);
     layout->addWidget(m_error);
     auto* buttons = new QHBoxLayout;
@@ -116,7 +104,7 @@ CustomerMessageDialog::CustomerMessageDialog(QWidget* parent)
     : QDialog(parent)
     , m_field(new QPlainTextEdit(this))
     , m_counter(orders_ui::plainLabel({}, "bodySmall", this))
-    , m_previewEmpty(mutedSmall(QStringLiteral("پیش\u200Cنمایش اینجا دیده می\u200Cشود…"), this))
+    , m_previewEmpty(orders_ui::mutedLabel(QStringLiteral("پیش\u200Cنمایش اینجا دیده می\u200Cشود…"), "bodySmall", this))
     , m_preview(new TelegramTextView({}, this))
     , m_send(orders_ui::button(QStringLiteral("ارسال"), "filled", QStringLiteral("send"), this))
     , m_cancel(orders_ui::button(QStringLiteral("انصراف"), "text", {}, this))
@@ -135,8 +123,8 @@ CustomerMessageDialog::CustomerMessageDialog(QWidget* parent)
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(mutedSmall(
-        QStringLiteral("متن را استایل دهید، در صورت نیاز تصویر پیوست کنید و پیش\u200Cنمایش را ببینید؛ سپس ارسال کنید."), content));
+    column->addWidget(orders_ui::mutedLabel(
+        QStringLiteral("متن را استایل دهید، در صورت نیاز تصویر پیوست کنید و پیش\u200Cنمایش را ببینید؛ سپس ارسال کنید."), "bodySmall", content));
 
     auto* toolbar = new QHBoxLayout;
     toolbar->setSpacing(4);
@@ -179,7 +167,7 @@ CustomerMessageDialog::CustomerMessageDialog(QWidget* parent)
     photoBox->setObjectName(QStringLiteral("attachedPhotoBox"));
     column->addWidget(photoBox);
 
-    column->addWidget(fieldLabel(QStringLiteral("پیش\u200Cنمایش"), content));
+    column->addWidget(orders_ui::fieldLabel(QStringLiteral("پیش\u200Cنمایش"), content));
     auto* previewBox = new QFrame(content);
     previewBox->setObjectName(QStringLiteral("telegramPreview"));
     previewBox->setStyleSheet(QStringLiteral("QFrame#telegramPreview { background-color: %1; border: 1px solid %2; border-radius: 12px; }")

@@ -56,6 +56,8 @@ namespace orvanta {
 
 namespace {
 
+using orders_ui::fieldLabel;
+using orders_ui::mutedLabel;
 using orders_ui::plainLabel;
 
 // A dialog of the detail page: title, content and its buttons; awaited for
@@ -140,18 +142,6 @@ QCoro::Task<int> runDialog(QDialog* dialog)
     dialog->open();
     co_await qCoro(dialog, &QDialog::finished);
     co_return guard ? guard->result() : 0;
-}
-
-QLabel* fieldLabel(const QString& text, QWidget* parent)
-{
-    return plainLabel(text, "labelLarge", parent);
-}
-
-QLabel* muted(const QString& text, const char* style, QWidget* parent)
-{
-    QLabel* label = plainLabel(text, style, parent);
-    label->setProperty("muted", true);
-    return label;
 }
 
 QString dash(const QString& text)
@@ -538,10 +528,10 @@ QWidget* OrderDetailPage::buildBody()
         QLabel* total = plainLabel(AppFormatters::money(order_record::amount(order, "total")), "headlineSmall", header);
         total->setObjectName(QStringLiteral("headerTotal"));
         layout->addWidget(total);
-        layout->addWidget(muted(QStringLiteral("ثبت: ") + AppFormatters::jalaliFromIso(order.value("created_at", Json()), true), "bodySmall", header));
+        layout->addWidget(mutedLabel(QStringLiteral("ثبت: ") + AppFormatters::jalaliFromIso(order.value("created_at", Json()), true), "bodySmall", header));
         if (order.contains("updated_at") && !order["updated_at"].is_null())
             layout->addWidget(
-                muted(QStringLiteral("به\u200Cروزرسانی: ") + AppFormatters::jalaliFromIso(order.value("updated_at", Json()), true), "bodySmall", header));
+                mutedLabel(QStringLiteral("به\u200Cروزرسانی: ") + AppFormatters::jalaliFromIso(order.value("updated_at", Json()), true), "bodySmall", header));
     }
 
     // Quick tools.
@@ -667,7 +657,7 @@ QWidget* OrderDetailPage::buildBody()
             ->setEnabled(editable);
         auto* content = trackingCard->content();
         if (code.isEmpty()) {
-            content->addWidget(muted(QStringLiteral("هنوز کد رهگیری ثبت نشده."), "bodyMedium", trackingCard));
+            content->addWidget(mutedLabel(QStringLiteral("هنوز کد رهگیری ثبت نشده."), "bodyMedium", trackingCard));
         } else {
             content->addWidget(orders_ui::kvRow(QStringLiteral("کد"), AppFormatters::toFaDigits(code),
                                                 {.onCopy = [this, code] { copy(code, QStringLiteral("کد رهگیری")); }, .leftToRight = true},
@@ -696,7 +686,7 @@ QWidget* OrderDetailPage::buildBody()
     {
         auto* content = itemsCard->content();
         if (items.empty())
-            content->addWidget(muted(QStringLiteral("آیتمی ثبت نشده."), "bodyMedium", itemsCard));
+            content->addWidget(mutedLabel(QStringLiteral("آیتمی ثبت نشده."), "bodyMedium", itemsCard));
         bool first = true;
         for (const Json& line : items) {
             if (!first)
@@ -732,13 +722,13 @@ QWidget* OrderDetailPage::buildBody()
             text->addWidget(plainLabel(lineTitle.isEmpty() ? QStringLiteral("—") : lineTitle, "titleSmall", row));
             const QString options2 = optionsLabel(line);
             if (!options2.isEmpty())
-                text->addWidget(muted(options2, "bodySmall", row));
+                text->addWidget(mutedLabel(options2, "bodySmall", row));
             const QString sku = order_record::text(order_record::object(line, "variant"), "sku");
             if (!sku.isEmpty())
-                text->addWidget(muted(QStringLiteral("SKU: ") + sku, "bodySmall", row));
+                text->addWidget(mutedLabel(QStringLiteral("SKU: ") + sku, "bodySmall", row));
             const QString warehouse = order_record::text(order_record::object(line, "warehouse"), "name");
             if (!warehouse.isEmpty())
-                text->addWidget(muted(QStringLiteral("انبار: ") + warehouse, "bodySmall", row));
+                text->addWidget(mutedLabel(QStringLiteral("انبار: ") + warehouse, "bodySmall", row));
             auto* amounts = new QHBoxLayout;
             amounts->addWidget(plainLabel(AppFormatters::integer(order_record::quantity(line.value("quantity", Json()))) + QStringLiteral(" × ")
                                               + AppFormatters::money(order_record::amount(line, "unit_price")),
@@ -776,12 +766,12 @@ QWidget* OrderDetailPage::buildBody()
             box->setObjectName(QStringLiteral("receiptImage"));
             box->setOnClick([this, url] { openReceipt(url); });
             card->content()->addWidget(box);
-            card->content()->addWidget(muted(QStringLiteral("برای بزرگ\u200Cنمایی لمس کنید"), "bodySmall", card));
+            card->content()->addWidget(mutedLabel(QStringLiteral("برای بزرگ\u200Cنمایی لمس کنید"), "bodySmall", card));
             receiptCard = card;
         } else if (payment == QLatin1String("card_to_card")) {
             auto* card = new orders_ui::SectionCard(QStringLiteral("رسید واریزی"));
             card->setObjectName(QStringLiteral("receiptSection"));
-            card->content()->addWidget(muted(QStringLiteral("هنوز رسیدی ثبت نشده است."), "bodyMedium", card));
+            card->content()->addWidget(mutedLabel(QStringLiteral("هنوز رسیدی ثبت نشده است."), "bodyMedium", card));
             receiptCard = card;
         }
     }
@@ -794,18 +784,18 @@ QWidget* OrderDetailPage::buildBody()
         auto* content = notesCard->content();
         content->addWidget(plainLabel(QStringLiteral("یادداشت مشتری"), "labelLarge", notesCard));
         const QString customerNote = order_record::text(order, "customer_note");
-        content->addWidget(customerNote.isEmpty() ? muted(QStringLiteral("یادداشتی از مشتری ثبت نشده."), "bodyMedium", notesCard)
+        content->addWidget(customerNote.isEmpty() ? mutedLabel(QStringLiteral("یادداشتی از مشتری ثبت نشده."), "bodyMedium", notesCard)
                                                   : plainLabel(customerNote, "bodyMedium", notesCard));
         content->addWidget(plainLabel(QStringLiteral("یادداشت داخلی"), "labelLarge", notesCard));
         const QString adminNote = order_record::text(order, "admin_notes");
-        QLabel* admin = adminNote.isEmpty() ? muted(QStringLiteral("یادداشتی ثبت نشده."), "bodyMedium", notesCard)
+        QLabel* admin = adminNote.isEmpty() ? mutedLabel(QStringLiteral("یادداشتی ثبت نشده."), "bodyMedium", notesCard)
                                             : plainLabel(adminNote, "bodyMedium", notesCard);
         admin->setObjectName(QStringLiteral("adminNotes"));
         content->addWidget(admin);
         const QString systemNote = order_record::text(order, "notes");
         if (!systemNote.isEmpty()) {
             content->addWidget(plainLabel(QStringLiteral("یادداشت سیستم"), "labelLarge", notesCard));
-            content->addWidget(muted(systemNote, "bodySmall", notesCard));
+            content->addWidget(mutedLabel(systemNote, "bodySmall", notesCard));
         }
     }
 
@@ -829,13 +819,13 @@ QWidget* OrderDetailPage::buildBody()
             kind->setObjectName(QStringLiteral("messageKind"));
             top->addWidget(kind, 1);
             const bool delivered = entry.is_object() && entry.value("delivered", Json()) == Json(true);
-            QLabel* state = delivered ? muted(QStringLiteral("ارسال شد"), "bodySmall", box) : plainLabel(QStringLiteral("ارسال نشد"), "bodySmall", box);
+            QLabel* state = delivered ? mutedLabel(QStringLiteral("ارسال شد"), "bodySmall", box) : plainLabel(QStringLiteral("ارسال نشد"), "bodySmall", box);
             if (!delivered)
                 state->setProperty("error", true);
             state->setWordWrap(false);
             top->addWidget(state);
             layout->addLayout(top);
-            layout->addWidget(muted(AppFormatters::jalaliFromIso(entry.is_object() ? entry.value("at", Json()) : Json(), true), "bodySmall", box));
+            layout->addWidget(mutedLabel(AppFormatters::jalaliFromIso(entry.is_object() ? entry.value("at", Json()) : Json(), true), "bodySmall", box));
             const QString error = order_record::text(entry, "delivery_error");
             if (!delivered && !error.isEmpty()) {
                 QLabel* errorLabel = plainLabel(error, "bodySmall", box);
@@ -846,7 +836,7 @@ QWidget* OrderDetailPage::buildBody()
             if (entry.is_object() && entry.value("has_photo", Json()) == Json(true)) {
                 auto* photo = new QHBoxLayout;
                 photo->addWidget(new AppIconView(QStringLiteral("image"), 16, colors.onSurfaceVariant, AppAssets::IconStyle::Outlined, box));
-                photo->addWidget(muted(QStringLiteral("با تصویر"), "bodySmall", box), 1);
+                photo->addWidget(mutedLabel(QStringLiteral("با تصویر"), "bodySmall", box), 1);
                 layout->addLayout(photo);
             }
             auto* text = new TelegramTextView(entry.is_object() ? json::text(entry.value("body", Json())) : QString(), box);

@@ -137,6 +137,18 @@ QLabel* plainLabel(const QString& text, const char* textStyle, QWidget* parent)
     return label;
 }
 
+QLabel* fieldLabel(const QString& text, QWidget* parent)
+{
+    return plainLabel(text, "labelLarge", parent);
+}
+
+QLabel* mutedLabel(const QString& text, const char* textStyle, QWidget* parent)
+{
+    QLabel* label = plainLabel(text, textStyle, parent);
+    label->setProperty("muted", true);
+    return label;
+}
+
 QPushButton* button(const QString& text, const char* variant, const QString& icon, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);

@@ -66,6 +66,10 @@ QLabel* statusBadge(const QString& statusCode, QWidget* parent = nullptr);
 
 // A label for backend or customer text: plain text, word-wrapped.
 QLabel* plainLabel(const QString& text, const char* textStyle = nullptr, QWidget* parent = nullptr);
+// A field's caption above its value or input.
+QLabel* fieldLabel(const QString& text, QWidget* parent = nullptr);
+// Secondary text, dimmed.
+QLabel* mutedLabel(const QString& text, const char* textStyle, QWidget* parent = nullptr);
 
 QPushButton* button(const QString& text, const char* variant, const QString& icon = {}, QWidget* parent = nullptr);
 QToolButton* iconButton(const QString& icon, const QString& tooltip, QWidget* parent = nullptr);

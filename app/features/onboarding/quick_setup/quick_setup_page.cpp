@@ -300,6 +300,23 @@ void QuickSetupPage::showSnack(const QString& text)
 
 // --- welcome, profile, workspace and store
 
+void QuickSetupPage::beginSave()
+{
+    m_busy = true;
+    m_stepError.clear();
+    refresh();
+}
+
+// The step stays with its input; a failure shows under it and as a snack bar.
+void QuickSetupPage::endSave(const QString& failure)
+{
+    m_busy = false;
+    m_stepError = failure;
+    if (!failure.isEmpty())
+        showSnack(failure);
+    refresh();
+}
+
 QCoro::Task<> QuickSetupPage::saveProfile()
 {
     if (m_busy || m_loading)
@@ -310,9 +327,7 @@ QCoro::Task<> QuickSetupPage::saveProfile()
         co_return;
     }
     const QPointer<QuickSetupPage> self(this);
-    m_busy = true;
-    m_stepError.clear();
-    refresh();
+    beginSave();
     QString failure;
     try {
         co_await m_session.updateProfile(name);
@@ -335,13 +350,8 @@ QCoro::Task<> QuickSetupPage::saveProfile()
     } catch (...) {
         failure = saveFailedText();
     }
-    if (!self)
-        co_return;
-    m_busy = false;
-    m_stepError = failure;
-    if (!failure.isEmpty())
-        showSnack(failure);
-    refresh();
+    if (self)
+        endSave(failure);
 }
 
 QCoro::Task<> QuickSetupPage::selectWorkspace(WorkspaceMode mode)
@@ -382,9 +392,7 @@ QCoro::Task<> QuickSetupPage::createStore()
     const std::optional<QString> referralCode = code.isEmpty() ? std::nullopt : std::optional<QString>(code);
 
     const QPointer<QuickSetupPage> self(this);
-    m_busy = true;
-    m_stepError.clear();
-    refresh();
+    beginSave();
     QString failure;
     try {
         const Json answer = co_await m_session.createStore(name, mode, referralCode);
@@ -403,13 +411,8 @@ QCoro::Task<> QuickSetupPage::createStore()
     } catch (...) {
         failure = saveFailedText();
     }
-    if (!self)
-        co_return;
-    m_busy = false;
-    m_stepError = failure;
-    if (!failure.isEmpty())
-        showSnack(failure);
-    refresh();
+    if (self)
+        endSave(failure);
 }
 
 // --- product, channel, connect and finish
@@ -484,9 +487,7 @@ QCoro::Task<> QuickSetupPage::seedSampleProducts()
     if (m_busy || m_loading)
         co_return;
     const QPointer<QuickSetupPage> self(this);
-    m_busy = true;
-    m_stepError.clear();
-    refresh();
+    beginSave();
     QString failure;
     try {
         const QString path = QStringLiteral("/products/seed-demo");
@@ -504,13 +505,8 @@ QCoro::Task<> QuickSetupPage::seedSampleProducts()
     } catch (...) {
         failure = QStringLiteral("خطا در بارگذاری محصولات نمونه");
     }
-    if (!self)
-        co_return;
-    m_busy = false;
-    m_stepError = failure;
-    if (!failure.isEmpty())
-        showSnack(failure);
-    refresh();
+    if (self)
+        endSave(failure);
 }
 
 QCoro::Task<> QuickSetupPage::selectChannel(QuickSetupChannel channel)

@@ -102,6 +102,9 @@ private:
     void close(bool result);
     void showSnack(const QString& text);
     void refresh();
+    // A step's save: busy while it runs; what failed stays on the step.
+    void beginSave();
+    void endSave(const QString& failure);
     void rebuildStepView();
     QWidget* buildStepView();
 
