@@ -6,6 +6,7 @@
 // must stay within 15 bare rows at both sizes: a list whose cost per order
 // grows with its length fails at 500.
 #include "config/app_config.h"
+#include "core/widgets/app_theme_apply.h"
 #include "core/extensions/app_context.h"
 #include "core/prefs/prefs.h"
 #include "core/prefs/secret_store.h"
@@ -229,7 +230,7 @@ int main(int argc, char** argv)
     });
     QApplication app(argc, argv);
     AppAssets::loadFonts();
-    AppTheme::light().applyTo(app);
+    applyTheme(AppTheme::light(), app);
     app.setLayoutDirection(Qt::RightToLeft);
 
     benchmark::Initialize(&argc, argv);

@@ -1,13 +1,17 @@
 #include "root/orvanta_app.h"
 
+#include "root/app_routes.h"
+
 #include "core/extensions/app_context.h"
 #include "core/prefs/prefs.h"
 #include "core/session/session_state.h"
-#include "core/update/app_update_gate.h"
+#include "core/widgets/app_update_gate.h"
 #include "core/widgets/app_loading.h"
+#include "core/widgets/app_theme_apply.h"
 #include "core/widgets/app_logo.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_host.h"
+#include "core/widgets/ui_runtime.h"
 #include "features/auth/login_page.h"
 #include "features/shell/shell_page.h"
 
@@ -44,6 +48,8 @@ OrvantaApp::OrvantaApp(Prefs& prefs, SecretStore& secrets, QWidget* parent)
     setObjectName(QStringLiteral("orvantaApp"));
     setWindowTitle(QStringLiteral("اروانتا"));
     m_locale.registerAsCurrent();
+    installUiRuntime();
+    registerAppRoutes();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -119,7 +125,7 @@ void OrvantaApp::applyThemeAndDirection()
     const AppThemeData theme = m_theme.theme();
     m_context->setTheme(theme);
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        theme.applyTo(*app);
+        applyTheme(theme, *app);
         app->setLayoutDirection(m_locale.textDirection());
     }
     setLayoutDirection(m_locale.textDirection());

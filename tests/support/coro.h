@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/async/owned_task.h"
+
 #include <QCoroTask>
 #include <QCoroTimer>
 #include <QElapsedTimer>
@@ -68,6 +70,29 @@ inline void run(QCoro::Task<>&& task)
         loop.exec();
     if (error)
         std::rethrow_exception(error);
+}
+
+namespace detail {
+template<typename T>
+QCoro::Task<T> asTask(OwnedTask<T> task)
+{
+    co_return co_await std::move(task);
+}
+inline QCoro::Task<> asTask(OwnedTask<> task)
+{
+    co_await std::move(task);
+}
+} // namespace detail
+
+template<typename T>
+T run(OwnedTask<T>&& task)
+{
+    return run(detail::asTask(std::move(task)));
+}
+
+inline void run(OwnedTask<>&& task)
+{
+    run(detail::asTask(std::move(task)));
 }
 
 // Spins the event loop until the predicate holds or the time runs out.

@@ -4,7 +4,9 @@
 #include "core/prefs/prefs.h"
 #include "core/session/session_state.h"
 #include "core/widgets/navigator.h"
+#include "core/widgets/routes.h"
 #include "core/widgets/snack_bar_host.h"
+#include "core/widgets/ui_runtime.h"
 #include "support/backend.h"
 #include "support/coro.h"
 
@@ -24,6 +26,7 @@ protected:
     void SetUp() override
     {
         BackendTest::SetUp();
+        installUiRuntime();
         Prefs::setCurrent(&prefs);
         session = std::make_unique<SessionState>(prefs, secrets);
         root = std::make_unique<QWidget>();
@@ -74,6 +77,8 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // Each test starts with no route registered and registers what it opens.
+    ScopedRoutes routes;
     std::unique_ptr<SessionState> session;
     std::unique_ptr<QWidget> root;
     AppContext* context = nullptr;

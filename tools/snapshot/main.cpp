@@ -5,6 +5,7 @@
 #include "snapshot_registry.h"
 
 #include "config/app_config.h"
+#include "core/widgets/app_theme_apply.h"
 #include "core/extensions/app_context.h"
 #include "core/l10n/locale_controller.h"
 #include "core/prefs/prefs.h"
@@ -82,7 +83,7 @@ int main(int argc, char** argv)
     auto* context = new AppContext(&root);
     AppContext::install(&root, context);
     context->setTheme(theme.theme());
-    theme.theme().applyTo(app);
+    applyTheme(theme.theme(), app);
     app.setLayoutDirection(locale.textDirection());
     root.setLayoutDirection(locale.textDirection());
     auto* navigator = new Navigator(&root);

@@ -10,7 +10,7 @@
 #include "features/onboarding/onboarding_tours.h"
 #include "features/onboarding/quick_setup/first_sale_dashboard_card.h"
 #include "features/onboarding/quick_setup/quick_setup_dashboard_card.h"
-#include "features/onboarding/quick_setup/quick_setup_destinations.h"
+#include "core/widgets/routes.h"
 #include "features/onboarding/quick_setup/quick_setup_page.h"
 #include "features/onboarding/quick_setup/quick_setup_service.h"
 
@@ -53,11 +53,9 @@ void scriptStore(Environment& env, int products, Json channels = Json::array(), 
 // The pages other areas register; here blank, so every action of the wizard shows.
 void registerPages()
 {
-    const auto blank = [](SessionState&) -> QWidget* { return new QWidget; };
-    QuickSetupDestinations& pages = QuickSetupDestinations::current();
-    pages.productForm = pages.productImport = blank;
-    pages.telegramConnect = pages.baleConnect = pages.instagramConnect = pages.wordpressChannels = blank;
-    pages.storePayment = pages.instagramSelfServe = blank;
+    for (const RouteId id : {RouteId::productForm, RouteId::productImport, RouteId::telegramConnect, RouteId::baleConnect,
+                             RouteId::instagramConnect, RouteId::channelsHub, RouteId::storePayment, RouteId::selfServeCheckout})
+        Routes::addPage(id, [](const RouteArgs&) -> QWidget* { return new QWidget; });
 }
 
 QuickSetupPage* placeWizard(Environment& env, bool resume)

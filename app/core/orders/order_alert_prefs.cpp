@@ -2,7 +2,6 @@
 
 #include "core/prefs/prefs.h"
 
-#include <QApplication>
 
 #include <optional>
 
@@ -22,13 +21,11 @@ void (*&soundPlayer())()
     return player;
 }
 
-// The toolkit's system alert sound; the app ships no sound file.
+// The system alert sound, as the widget layer installed it; the app ships no sound file.
 void playOrderAlertSoundImpl()
 {
     if (auto* player = soundPlayer())
         player();
-    else
-        QApplication::beep();
 }
 
 } // namespace
@@ -58,7 +55,12 @@ void OrderAlertPrefs::playNewOrderSound()
     }
 }
 
-void OrderAlertPrefs::setSoundPlayerForTesting(void (*player)())
+bool OrderAlertPrefs::hasSoundPlayer()
+{
+    return soundPlayer() != nullptr;
+}
+
+void OrderAlertPrefs::setSoundPlayer(void (*player)())
 {
     soundPlayer() = player;
 }

@@ -16,8 +16,11 @@ public:
     // Plays the system alert sound when the switch is on; a failure to play is ignored.
     static void playNewOrderSound();
 
-    // Tests count sounds instead of hearing them, and start from an empty cache.
-    static void setSoundPlayerForTesting(void (*player)());
+    // What plays the sound (the widget layer installs the system alert sound;
+    // tests count sounds instead of hearing them).
+    static void setSoundPlayer(void (*player)());
+    static bool hasSoundPlayer();
+    // Tests start from an empty cache.
     static void resetCacheForTesting();
 
     OrderAlertPrefs() = delete;

@@ -2,7 +2,6 @@
 
 #include "core/theme/tonal_palette.h"
 
-#include <QApplication>
 #include <QHash>
 
 #include <cctype>
@@ -236,13 +235,6 @@ QPalette AppThemeData::palette() const
 QFont AppThemeData::font() const
 {
     return text.bodyMedium.font;
-}
-
-void AppThemeData::applyTo(QApplication& app) const
-{
-    app.setPalette(palette());
-    QApplication::setFont(font());
-    app.setStyleSheet(styleSheet());
 }
 
 QString AppThemeData::styleSheet() const

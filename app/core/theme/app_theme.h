@@ -7,8 +7,6 @@
 #include <QSize>
 #include <QString>
 
-class QApplication;
-
 namespace orvanta {
 
 // The colour roles of the Material 3 scheme generated from the brand seed,
@@ -71,9 +69,6 @@ struct AppThemeData
     QString styleSheet() const;
     // The application font: body medium.
     QFont font() const;
-
-    // Palette, font and style sheet on the whole application.
-    void applyTo(QApplication& app) const;
 };
 
 // The app's light and dark themes and their shape tokens. The colour scheme

@@ -12,6 +12,7 @@
 #include "core/widgets/app_breakpoints.h"
 #include "core/widgets/app_cached_image.h"
 #include "core/widgets/app_content_frame.h"
+#include "core/widgets/app_dialog.h"
 #include "core/widgets/app_dialog_actions.h"
 #include "core/widgets/app_error_state.h"
 #include "core/widgets/app_icon_view.h"
@@ -23,11 +24,11 @@
 #include "core/widgets/progress_ring.h"
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/width_class_watcher.h"
-#include "features/orders/customer_message_dialog.h"
-#include "features/orders/order_hooks.h"
+#include "core/widgets/customer_message_dialog.h"
+#include "features/orders/order_links.h"
 #include "features/orders/order_record.h"
 #include "features/orders/order_widgets.h"
-#include "features/orders/telegram_html.h"
+#include "core/widgets/telegram_html.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -56,93 +57,6 @@ namespace orvanta {
 
 namespace {
 
-using orders_ui::fieldLabel;
-using orders_ui::mutedLabel;
-using orders_ui::plainLabel;
-
-// A dialog of the detail page: title, content and its buttons; awaited for
-// its result code.
-class OrderDialog final : public QDialog
-{
-public:
-    OrderDialog(QWidget* parent, const QString& name, const QString& title)
-        : QDialog(parent)
-        , m_body(new QVBoxLayout)
-        , m_buttons(new QHBoxLayout)
-    {
-        setObjectName(name);
-        setWindowTitle(title);
-        setModal(true);
-        setLayoutDirection(Qt::RightToLeft);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(24, 20, 24, 16);
-        layout->setSpacing(12);
-        QLabel* heading = plainLabel(title, "titleLarge", this);
-        heading->setObjectName(QStringLiteral("dialogTitle"));
-        layout->addWidget(heading);
-        m_body->setSpacing(8);
-        layout->addLayout(m_body);
-        m_buttons->setSpacing(8);
-        layout->addLayout(m_buttons);
-        const int windowWidth = AppBreakpoints::widthOf(parent);
-        setMinimumWidth(qMin(420, qMax(280, windowWidth - 32)));
-    }
-
-    QVBoxLayout* body() const { return m_body; }
-
-    QLabel* addText(const QString& text)
-    {
-        QLabel* label = plainLabel(text, "bodyMedium", this);
-        label->setObjectName(QStringLiteral("dialogText"));
-        m_body->addWidget(label);
-        return label;
-    }
-
-    // A filled confirm button and the default cancel, as the app's dialogs have.
-    AppDialogActions* addConfirmActions(const QString& confirmLabel)
-    {
-        auto* actions = new AppDialogActions(confirmLabel, [this] { accept(); }, {}, {}, this);
-        actions->confirmButton()->setObjectName(QStringLiteral("confirmButton"));
-        actions->cancelButton()->setObjectName(QStringLiteral("cancelButton"));
-        m_buttons->addWidget(actions);
-        return actions;
-    }
-
-    QPushButton* addButton(const QString& text, const char* variant, int code, const QString& name)
-    {
-        QPushButton* b = orders_ui::button(text, variant, {}, this);
-        b->setObjectName(name);
-        connect(b, &QPushButton::clicked, this, [this, code] { done(code); });
-        m_buttons->addWidget(b);
-        return b;
-    }
-
-    void finishButtons() { m_buttons->addStretch(1); }
-
-private:
-    QVBoxLayout* m_body;
-    QHBoxLayout* m_buttons;
-};
-
-// Deletes the dialog when the action that opened it ends.
-struct DialogGuard
-{
-    QPointer<QDialog> dialog;
-    ~DialogGuard()
-    {
-        if (dialog)
-            dialog->deleteLater();
-    }
-};
-
-// Opens the dialog and completes with its result code (0 when it went away).
-QCoro::Task<int> runDialog(QDialog* dialog)
-{
-    const QPointer<QDialog> guard(dialog);
-    dialog->open();
-    co_await qCoro(dialog, &QDialog::finished);
-    co_return guard ? guard->result() : 0;
-}
 
 QString dash(const QString& text)
 {
@@ -395,10 +309,10 @@ void OrderDetailPage::rebuild()
     const QString channel = order_record::channel(order);
     const bool canMessage = order_record::canMessageCustomer(order);
     const bool iconsEnabled = !m_loading && !m_busy;
-    const OrderHooks& hooks = OrderHooks::current();
+    const OrderLinks hooks = OrderLinks::current();
 
     auto addIcon = [&](const QString& icon, const QString& tooltip, const QString& name, bool enabled, std::function<void()> run) {
-        QToolButton* b = orders_ui::iconButton(icon, tooltip, bar);
+        QToolButton* b = ui::iconButton(icon, tooltip, bar);
         b->setObjectName(name);
         b->setEnabled(enabled);
         connect(b, &QToolButton::clicked, this, std::move(run));
@@ -435,14 +349,14 @@ void OrderDetailPage::rebuild()
         if (hooks.hasSettings())
             menu->addSeparator();
     }
-    if (hooks.labelSettingsPage)
+    if (hooks.labelSettings)
         addEntry(QStringLiteral("تنظیمات برچسب پستی"), QStringLiteral("label_settings"));
-    if (hooks.shippingSettingsPage)
+    if (hooks.shippingSettings)
         addEntry(QStringLiteral("روش\u200Cهای ارسال"), QStringLiteral("shipping_settings"));
-    if (hooks.invoiceSettingsPage)
+    if (hooks.invoiceSettings)
         addEntry(QStringLiteral("تنظیمات فاکتور"), QStringLiteral("invoice_settings"));
     if (!menu->actions().isEmpty()) {
-        QToolButton* more = orders_ui::iconButton(QStringLiteral("more_vert"), QStringLiteral("بیشتر"), bar);
+        QToolButton* more = ui::iconButton(QStringLiteral("more_vert"), QStringLiteral("بیشتر"), bar);
         more->setObjectName(QStringLiteral("menuButton"));
         more->setPopupMode(QToolButton::InstantPopup);
         more->setMenu(menu);
@@ -465,7 +379,7 @@ void OrderDetailPage::rebuild()
         column->setContentsMargins(padding.left(), 10, padding.right(), 10);
         column->setSpacing(8);
         for (const OrderAction& action : list) {
-            QPushButton* b = orders_ui::button(action.label, action.primary ? "filled" : "outlined", {}, actionBar);
+            QPushButton* b = ui::button(action.label, action.primary ? ui::ButtonKind::filled : ui::ButtonKind::outlined, {}, actionBar);
             b->setObjectName(QStringLiteral("orderActionButton"));
             b->setProperty("actionKind", int(action.kind));
             if (action.destructive)
@@ -497,7 +411,7 @@ QWidget* OrderDetailPage::buildBody()
     const bool editable = !m_busy; // every control that changes the order waits for the running action
     const QString channel = order_record::channel(order);
     const QString payment = order_record::paymentMethod(order);
-    const OrderHooks& hooks = OrderHooks::current();
+    const OrderLinks hooks = OrderLinks::current();
 
     // Status header.
     auto* header = new QWidget;
@@ -509,7 +423,7 @@ QWidget* OrderDetailPage::buildBody()
         auto* chips = new QWidget(header);
         auto* flow = new FlowLayout(chips, 6, 6);
         flow->addWidget(orders_ui::statusBadge(order_record::status(order), chips));
-        flow->addWidget(orders_ui::pill(AppLabels::orderChannel(order.value("channel", Json())), colors.surfaceContainerHigh,
+        flow->addWidget(ui::pill(AppLabels::orderChannel(order.value("channel", Json())), colors.surfaceContainerHigh,
                                         colors.onSurface, chips));
         if (channel == QLatin1String("wordpress")) {
             const QString wc = order_record::wooCommerceNumber(order);
@@ -517,21 +431,21 @@ QWidget* OrderDetailPage::buildBody()
                 const Json meta = order_record::object(order, "payment_meta");
                 const QString shown = order_record::text(meta, "wc_order_number").isEmpty() ? json::text(order.value("external_id", Json()))
                                                                                               : json::text(meta.value("wc_order_number", Json()));
-                QLabel* chip = orders_ui::pill(QStringLiteral("WC #") + shown, colors.surfaceContainerHigh, colors.onSurface, chips);
+                QLabel* chip = ui::pill(QStringLiteral("WC #") + shown, colors.surfaceContainerHigh, colors.onSurface, chips);
                 chip->setObjectName(QStringLiteral("wcChip"));
                 flow->addWidget(chip);
             }
         }
-        flow->addWidget(orders_ui::pill(AppLabels::paymentMethod(payment.isEmpty() ? Json() : Json(payment.toStdString())),
+        flow->addWidget(ui::pill(AppLabels::paymentMethod(payment.isEmpty() ? Json() : Json(payment.toStdString())),
                                         colors.surfaceContainerHigh, colors.onSurface, chips));
         layout->addWidget(chips);
-        QLabel* total = plainLabel(AppFormatters::money(order_record::amount(order, "total")), "headlineSmall", header);
+        QLabel* total = ui::label(AppFormatters::money(order_record::amount(order, "total")), ui::TextStyle::headlineSmall, header);
         total->setObjectName(QStringLiteral("headerTotal"));
         layout->addWidget(total);
-        layout->addWidget(mutedLabel(QStringLiteral("ثبت: ") + AppFormatters::jalaliFromIso(order.value("created_at", Json()), true), "bodySmall", header));
+        layout->addWidget(ui::mutedLabel(QStringLiteral("ثبت: ") + AppFormatters::jalaliFromIso(order.value("created_at", Json()), true), ui::TextStyle::bodySmall, header));
         if (order.contains("updated_at") && !order["updated_at"].is_null())
             layout->addWidget(
-                mutedLabel(QStringLiteral("به\u200Cروزرسانی: ") + AppFormatters::jalaliFromIso(order.value("updated_at", Json()), true), "bodySmall", header));
+                ui::mutedLabel(QStringLiteral("به\u200Cروزرسانی: ") + AppFormatters::jalaliFromIso(order.value("updated_at", Json()), true), ui::TextStyle::bodySmall, header));
     }
 
     // Quick tools.
@@ -540,7 +454,7 @@ QWidget* OrderDetailPage::buildBody()
     {
         auto* flow = new FlowLayout(tools, 8, 8);
         auto add = [&](const QString& text, const QString& icon, const QString& name, bool enabled, std::function<void()> run) {
-            QPushButton* b = orders_ui::button(text, "outlined", icon, tools);
+            QPushButton* b = ui::button(text, ui::ButtonKind::outlined, icon, tools);
             b->setObjectName(name);
             b->setEnabled(enabled);
             connect(b, &QPushButton::clicked, this, std::move(run));
@@ -558,7 +472,7 @@ QWidget* OrderDetailPage::buildBody()
     }
 
     // Customer.
-    auto* customerCard = new orders_ui::SectionCard(QStringLiteral("مشتری"));
+    auto* customerCard = new ui::SectionCard(QStringLiteral("مشتری"));
     customerCard->setObjectName(QStringLiteral("customerSection"));
     {
         const Json customer = order_record::object(order, "customer");
@@ -568,73 +482,73 @@ QWidget* OrderDetailPage::buildBody()
             customerCard->setHeaderButton(QStringLiteral("پروفایل"), [this, id] { openCustomer(id); });
         }
         auto* content = customerCard->content();
-        content->addWidget(orders_ui::kvRow(QStringLiteral("نام"), dash(order_record::text(customer, "name")), {}, customerCard));
+        content->addWidget(ui::keyValueRow(QStringLiteral("نام"), dash(order_record::text(customer, "name")), {}, customerCard));
         const QString phone = order_record::text(customer, "phone");
-        orders_ui::KvRowOptions phoneOptions{.leftToRight = true};
+        ui::KeyValueOptions phoneOptions{.leftToRight = true};
         if (!phone.isEmpty()) {
             phoneOptions.onCall = [phone] { openExternalUrl(QUrl(QStringLiteral("tel:") + phone)); };
             phoneOptions.onCopy = [this, phone] { copy(phone, QStringLiteral("تلفن")); };
         }
-        content->addWidget(orders_ui::kvRow(QStringLiteral("تلفن"), AppFormatters::phoneDisplay(phone), phoneOptions, customerCard));
+        content->addWidget(ui::keyValueRow(QStringLiteral("تلفن"), AppFormatters::phoneDisplay(phone), phoneOptions, customerCard));
         const QString external = order_record::text(customer, "external_id");
-        orders_ui::KvRowOptions idOptions{.leftToRight = true};
+        ui::KeyValueOptions idOptions{.leftToRight = true};
         if (!external.isEmpty())
             idOptions.onCopy = [this, external] { copy(external, QStringLiteral("شناسه")); };
-        content->addWidget(orders_ui::kvRow(QStringLiteral("شناسه کانال"), external.isEmpty() ? QStringLiteral("—") : AppFormatters::toFaDigits(external),
+        content->addWidget(ui::keyValueRow(QStringLiteral("شناسه کانال"), external.isEmpty() ? QStringLiteral("—") : AppFormatters::toFaDigits(external),
                                             idOptions, customerCard));
         const QString customerChannel = order_record::text(customer, "channel");
-        content->addWidget(orders_ui::kvRow(QStringLiteral("کانال"),
+        content->addWidget(ui::keyValueRow(QStringLiteral("کانال"),
                                             AppLabels::orderChannel(customerChannel.isEmpty() ? order.value("channel", Json())
                                                                                               : Json(customerChannel.toStdString())),
                                             {}, customerCard));
     }
 
     // Recipient.
-    auto* recipientCard = new orders_ui::SectionCard(QStringLiteral("گیرنده / تحویل"));
+    auto* recipientCard = new ui::SectionCard(QStringLiteral("گیرنده / تحویل"));
     recipientCard->setObjectName(QStringLiteral("recipientSection"));
     recipientCard->setHeaderButton(QStringLiteral("ویرایش آدرس"), [this] { editShippingAddress(); })->setEnabled(editable);
     {
         const Json meta = order_record::object(order, "payment_meta");
         auto* content = recipientCard->content();
         if (meta.value("for_other", Json()) == Json(true))
-            content->addWidget(orders_ui::pill(QStringLiteral("سفارش برای شخص دیگر"), colors.tertiaryContainer, colors.onTertiaryContainer,
+            content->addWidget(ui::pill(QStringLiteral("سفارش برای شخص دیگر"), colors.tertiaryContainer, colors.onTertiaryContainer,
                                                recipientCard),
                                0, Qt::AlignLeading);
         const QString name = order_record::text(meta, "recipient_name");
         if (!name.isEmpty())
-            content->addWidget(orders_ui::kvRow(QStringLiteral("نام"), name, {}, recipientCard));
+            content->addWidget(ui::keyValueRow(QStringLiteral("نام"), name, {}, recipientCard));
         const QString phone = order_record::recipientPhone(order);
         if (!phone.isEmpty())
-            content->addWidget(orders_ui::kvRow(QStringLiteral("تلفن"), AppFormatters::phoneDisplay(phone),
+            content->addWidget(ui::keyValueRow(QStringLiteral("تلفن"), AppFormatters::phoneDisplay(phone),
                                                 {.onCopy = [this, phone] { copy(phone, QStringLiteral("تلفن گیرنده")); },
                                                  .onCall = [phone] { openExternalUrl(QUrl(QStringLiteral("tel:") + phone)); },
                                                  .leftToRight = true},
                                                 recipientCard));
         const QString address = order_record::text(order, "shipping_address");
-        orders_ui::KvRowOptions addressOptions;
+        ui::KeyValueOptions addressOptions;
         if (!address.isEmpty())
             addressOptions.onCopy = [this, address] { copy(address, QStringLiteral("آدرس")); };
-        content->addWidget(orders_ui::kvRow(QStringLiteral("آدرس"), address.isEmpty() ? QStringLiteral("ثبت نشده") : address, addressOptions,
+        content->addWidget(ui::keyValueRow(QStringLiteral("آدرس"), address.isEmpty() ? QStringLiteral("ثبت نشده") : address, addressOptions,
                                             recipientCard));
         const QString postal = order_record::text(order, "postal_code");
-        orders_ui::KvRowOptions postalOptions{.leftToRight = true};
+        ui::KeyValueOptions postalOptions{.leftToRight = true};
         if (!postal.isEmpty())
             postalOptions.onCopy = [this, postal] { copy(postal, QStringLiteral("کدپستی")); };
-        content->addWidget(orders_ui::kvRow(QStringLiteral("کدپستی"), postal.isEmpty() ? QStringLiteral("ثبت نشده") : AppFormatters::toFaDigits(postal),
+        content->addWidget(ui::keyValueRow(QStringLiteral("کدپستی"), postal.isEmpty() ? QStringLiteral("ثبت نشده") : AppFormatters::toFaDigits(postal),
                                             postalOptions, recipientCard));
     }
 
     // Payment and stock.
-    auto* paymentCard = new orders_ui::SectionCard(QStringLiteral("پرداخت و موجودی"));
+    auto* paymentCard = new ui::SectionCard(QStringLiteral("پرداخت و موجودی"));
     paymentCard->setObjectName(QStringLiteral("paymentSection"));
     {
         auto* content = paymentCard->content();
-        content->addWidget(orders_ui::kvRow(QStringLiteral("روش"),
+        content->addWidget(ui::keyValueRow(QStringLiteral("روش"),
                                             AppLabels::paymentMethod(payment.isEmpty() ? Json() : Json(payment.toStdString())), {}, paymentCard));
-        content->addWidget(orders_ui::kvRow(QStringLiteral("وضعیت"), AppLabels::orderStatus(order.value("status", Json())), {}, paymentCard));
+        content->addWidget(ui::keyValueRow(QStringLiteral("وضعیت"), AppLabels::orderStatus(order.value("status", Json())), {}, paymentCard));
         const Json meta = order_record::object(order, "payment_meta");
         if (meta.contains("shetab_verify_id") && !meta["shetab_verify_id"].is_null())
-            content->addWidget(orders_ui::kvRow(
+            content->addWidget(ui::keyValueRow(
                 QStringLiteral("شتاب"), QStringLiteral("#") + AppFormatters::integer(order_record::amount(meta, "shetab_verify_id")), {}, paymentCard));
         QStringList labels;
         for (const Json& reservation : order_record::list(order, "reservations")) {
@@ -642,14 +556,14 @@ QWidget* OrderDetailPage::buildBody()
             if (!labels.contains(label))
                 labels.append(label);
         }
-        QWidget* row = orders_ui::kvRow(QStringLiteral("رزرو موجودی"), labels.isEmpty() ? QStringLiteral("—") : labels.join(QStringLiteral(" · ")),
+        QWidget* row = ui::keyValueRow(QStringLiteral("رزرو موجودی"), labels.isEmpty() ? QStringLiteral("—") : labels.join(QStringLiteral(" · ")),
                                         {}, paymentCard);
         row->setObjectName(QStringLiteral("reservationRow"));
         content->addWidget(row);
     }
 
     // Tracking.
-    auto* trackingCard = new orders_ui::SectionCard(QStringLiteral("کد رهگیری مرسوله"));
+    auto* trackingCard = new ui::SectionCard(QStringLiteral("کد رهگیری مرسوله"));
     trackingCard->setObjectName(QStringLiteral("trackingSection"));
     {
         const QString code = order_record::text(order, "tracking_code");
@@ -657,17 +571,17 @@ QWidget* OrderDetailPage::buildBody()
             ->setEnabled(editable);
         auto* content = trackingCard->content();
         if (code.isEmpty()) {
-            content->addWidget(mutedLabel(QStringLiteral("هنوز کد رهگیری ثبت نشده."), "bodyMedium", trackingCard));
+            content->addWidget(ui::mutedLabel(QStringLiteral("هنوز کد رهگیری ثبت نشده."), ui::TextStyle::bodyMedium, trackingCard));
         } else {
-            content->addWidget(orders_ui::kvRow(QStringLiteral("کد"), AppFormatters::toFaDigits(code),
+            content->addWidget(ui::keyValueRow(QStringLiteral("کد"), AppFormatters::toFaDigits(code),
                                                 {.onCopy = [this, code] { copy(code, QStringLiteral("کد رهگیری")); }, .leftToRight = true},
                                                 trackingCard));
             const QString url = order_record::text(order, "tracking_url");
             if (!url.isEmpty()) {
                 const QString provider = order_record::text(order, "tracking_provider_name");
-                QPushButton* open = orders_ui::button(provider.isEmpty() ? QStringLiteral("استعلام آنلاین مرسوله")
+                QPushButton* open = ui::button(provider.isEmpty() ? QStringLiteral("استعلام آنلاین مرسوله")
                                                                          : QStringLiteral("رهگیری در سامانه ") + provider,
-                                                      "outlined", QStringLiteral("open_in_new"), trackingCard);
+                                                      ui::ButtonKind::outlined, QStringLiteral("open_in_new"), trackingCard);
                 open->setObjectName(QStringLiteral("trackingLink"));
                 connect(open, &QPushButton::clicked, this, [url] {
                     const QUrl parsed(url, QUrl::StrictMode);
@@ -681,16 +595,16 @@ QWidget* OrderDetailPage::buildBody()
 
     // Lines.
     const Json items = order_record::list(order, "items");
-    auto* itemsCard = new orders_ui::SectionCard(QStringLiteral("اقلام (") + AppFormatters::integer(qint64(items.size())) + QStringLiteral(")"));
+    auto* itemsCard = new ui::SectionCard(QStringLiteral("اقلام (") + AppFormatters::integer(qint64(items.size())) + QStringLiteral(")"));
     itemsCard->setObjectName(QStringLiteral("itemsSection"));
     {
         auto* content = itemsCard->content();
         if (items.empty())
-            content->addWidget(mutedLabel(QStringLiteral("آیتمی ثبت نشده."), "bodyMedium", itemsCard));
+            content->addWidget(ui::mutedLabel(QStringLiteral("آیتمی ثبت نشده."), ui::TextStyle::bodyMedium, itemsCard));
         bool first = true;
         for (const Json& line : items) {
             if (!first)
-                content->addWidget(orders_ui::divider(itemsCard));
+                content->addWidget(ui::divider(itemsCard));
             first = false;
             auto* row = new QWidget(itemsCard);
             row->setObjectName(QStringLiteral("orderLine"));
@@ -719,22 +633,22 @@ QWidget* OrderDetailPage::buildBody()
             auto* text = new QVBoxLayout;
             text->setSpacing(2);
             const QString lineTitle = order_record::text(line, "title");
-            text->addWidget(plainLabel(lineTitle.isEmpty() ? QStringLiteral("—") : lineTitle, "titleSmall", row));
+            text->addWidget(ui::label(lineTitle.isEmpty() ? QStringLiteral("—") : lineTitle, ui::TextStyle::titleSmall, row));
             const QString options2 = optionsLabel(line);
             if (!options2.isEmpty())
-                text->addWidget(mutedLabel(options2, "bodySmall", row));
+                text->addWidget(ui::mutedLabel(options2, ui::TextStyle::bodySmall, row));
             const QString sku = order_record::text(order_record::object(line, "variant"), "sku");
             if (!sku.isEmpty())
-                text->addWidget(mutedLabel(QStringLiteral("SKU: ") + sku, "bodySmall", row));
+                text->addWidget(ui::mutedLabel(QStringLiteral("SKU: ") + sku, ui::TextStyle::bodySmall, row));
             const QString warehouse = order_record::text(order_record::object(line, "warehouse"), "name");
             if (!warehouse.isEmpty())
-                text->addWidget(mutedLabel(QStringLiteral("انبار: ") + warehouse, "bodySmall", row));
+                text->addWidget(ui::mutedLabel(QStringLiteral("انبار: ") + warehouse, ui::TextStyle::bodySmall, row));
             auto* amounts = new QHBoxLayout;
-            amounts->addWidget(plainLabel(AppFormatters::integer(order_record::quantity(line.value("quantity", Json()))) + QStringLiteral(" × ")
+            amounts->addWidget(ui::label(AppFormatters::integer(order_record::quantity(line.value("quantity", Json()))) + QStringLiteral(" × ")
                                               + AppFormatters::money(order_record::amount(line, "unit_price")),
-                                          "bodyMedium", row),
+                                          ui::TextStyle::bodyMedium, row),
                                1);
-            QLabel* lineTotal = plainLabel(AppFormatters::money(order_record::lineTotal(line)), "titleSmall", row);
+            QLabel* lineTotal = ui::label(AppFormatters::money(order_record::lineTotal(line)), ui::TextStyle::titleSmall, row);
             lineTotal->setObjectName(QStringLiteral("lineTotal"));
             lineTotal->setWordWrap(false);
             amounts->addWidget(lineTotal);
@@ -749,7 +663,7 @@ QWidget* OrderDetailPage::buildBody()
     {
         const QString url = order_record::receiptUrl(order);
         if (!url.isEmpty()) {
-            auto* card = new orders_ui::SectionCard(QStringLiteral("رسید واریزی"));
+            auto* card = new ui::SectionCard(QStringLiteral("رسید واریزی"));
             card->setObjectName(QStringLiteral("receiptSection"));
             card->setHeaderButton(QStringLiteral("تمام\u200Cصفحه"), [this, url] { openReceipt(url); });
             CachedImageOptions options;
@@ -762,40 +676,40 @@ QWidget* OrderDetailPage::buildBody()
                 return label;
             };
             auto* image = new AppCachedImage(resolveMediaUrl(url), options);
-            auto* box = new orders_ui::AspectBox(image, compact ? 4.0 / 3.0 : 1.6, card);
+            auto* box = new AspectBox(image, compact ? 4.0 / 3.0 : 1.6, card);
             box->setObjectName(QStringLiteral("receiptImage"));
             box->setOnClick([this, url] { openReceipt(url); });
             card->content()->addWidget(box);
-            card->content()->addWidget(mutedLabel(QStringLiteral("برای بزرگ\u200Cنمایی لمس کنید"), "bodySmall", card));
+            card->content()->addWidget(ui::mutedLabel(QStringLiteral("برای بزرگ\u200Cنمایی لمس کنید"), ui::TextStyle::bodySmall, card));
             receiptCard = card;
         } else if (payment == QLatin1String("card_to_card")) {
-            auto* card = new orders_ui::SectionCard(QStringLiteral("رسید واریزی"));
+            auto* card = new ui::SectionCard(QStringLiteral("رسید واریزی"));
             card->setObjectName(QStringLiteral("receiptSection"));
-            card->content()->addWidget(mutedLabel(QStringLiteral("هنوز رسیدی ثبت نشده است."), "bodyMedium", card));
+            card->content()->addWidget(ui::mutedLabel(QStringLiteral("هنوز رسیدی ثبت نشده است."), ui::TextStyle::bodyMedium, card));
             receiptCard = card;
         }
     }
 
     // Notes.
-    auto* notesCard = new orders_ui::SectionCard(QStringLiteral("یادداشت\u200Cها"));
+    auto* notesCard = new ui::SectionCard(QStringLiteral("یادداشت\u200Cها"));
     notesCard->setObjectName(QStringLiteral("notesSection"));
     notesCard->setHeaderButton(QStringLiteral("ویرایش"), [this] { editAdminNotes(); })->setEnabled(editable);
     {
         auto* content = notesCard->content();
-        content->addWidget(plainLabel(QStringLiteral("یادداشت مشتری"), "labelLarge", notesCard));
+        content->addWidget(ui::label(QStringLiteral("یادداشت مشتری"), ui::TextStyle::labelLarge, notesCard));
         const QString customerNote = order_record::text(order, "customer_note");
-        content->addWidget(customerNote.isEmpty() ? mutedLabel(QStringLiteral("یادداشتی از مشتری ثبت نشده."), "bodyMedium", notesCard)
-                                                  : plainLabel(customerNote, "bodyMedium", notesCard));
-        content->addWidget(plainLabel(QStringLiteral("یادداشت داخلی"), "labelLarge", notesCard));
+        content->addWidget(customerNote.isEmpty() ? ui::mutedLabel(QStringLiteral("یادداشتی از مشتری ثبت نشده."), ui::TextStyle::bodyMedium, notesCard)
+                                                  : ui::label(customerNote, ui::TextStyle::bodyMedium, notesCard));
+        content->addWidget(ui::label(QStringLiteral("یادداشت داخلی"), ui::TextStyle::labelLarge, notesCard));
         const QString adminNote = order_record::text(order, "admin_notes");
-        QLabel* admin = adminNote.isEmpty() ? mutedLabel(QStringLiteral("یادداشتی ثبت نشده."), "bodyMedium", notesCard)
-                                            : plainLabel(adminNote, "bodyMedium", notesCard);
+        QLabel* admin = adminNote.isEmpty() ? ui::mutedLabel(QStringLiteral("یادداشتی ثبت نشده."), ui::TextStyle::bodyMedium, notesCard)
+                                            : ui::label(adminNote, ui::TextStyle::bodyMedium, notesCard);
         admin->setObjectName(QStringLiteral("adminNotes"));
         content->addWidget(admin);
         const QString systemNote = order_record::text(order, "notes");
         if (!systemNote.isEmpty()) {
-            content->addWidget(plainLabel(QStringLiteral("یادداشت سیستم"), "labelLarge", notesCard));
-            content->addWidget(mutedLabel(systemNote, "bodySmall", notesCard));
+            content->addWidget(ui::label(QStringLiteral("یادداشت سیستم"), ui::TextStyle::labelLarge, notesCard));
+            content->addWidget(ui::mutedLabel(systemNote, ui::TextStyle::bodySmall, notesCard));
         }
     }
 
@@ -803,32 +717,32 @@ QWidget* OrderDetailPage::buildBody()
     QWidget* messagesCard = nullptr;
     const Json messages = order_record::list(order, "staff_messages");
     if (!messages.empty()) {
-        auto* card = new orders_ui::SectionCard(QStringLiteral("پیام\u200Cهای ارسال\u200Cشده"));
+        auto* card = new ui::SectionCard(QStringLiteral("پیام\u200Cهای ارسال\u200Cشده"));
         card->setObjectName(QStringLiteral("staffMessagesSection"));
         for (size_t i = messages.size(); i-- > 0;) {
             const Json& entry = messages[i];
             if (i + 1 < messages.size())
-                card->content()->addWidget(orders_ui::divider(card));
+                card->content()->addWidget(ui::divider(card));
             auto* box = new QWidget(card);
             box->setObjectName(QStringLiteral("staffMessage"));
             auto* layout = new QVBoxLayout(box);
             layout->setContentsMargins(0, 4, 0, 4);
             layout->setSpacing(4);
             auto* top = new QHBoxLayout;
-            QLabel* kind = plainLabel(messageKindLabel(order_record::messageKind(entry)), "labelLarge", box);
+            QLabel* kind = ui::label(messageKindLabel(order_record::messageKind(entry)), ui::TextStyle::labelLarge, box);
             kind->setObjectName(QStringLiteral("messageKind"));
             top->addWidget(kind, 1);
             const bool delivered = entry.is_object() && entry.value("delivered", Json()) == Json(true);
-            QLabel* state = delivered ? mutedLabel(QStringLiteral("ارسال شد"), "bodySmall", box) : plainLabel(QStringLiteral("ارسال نشد"), "bodySmall", box);
+            QLabel* state = delivered ? ui::mutedLabel(QStringLiteral("ارسال شد"), ui::TextStyle::bodySmall, box) : ui::label(QStringLiteral("ارسال نشد"), ui::TextStyle::bodySmall, box);
             if (!delivered)
                 state->setProperty("error", true);
             state->setWordWrap(false);
             top->addWidget(state);
             layout->addLayout(top);
-            layout->addWidget(mutedLabel(AppFormatters::jalaliFromIso(entry.is_object() ? entry.value("at", Json()) : Json(), true), "bodySmall", box));
+            layout->addWidget(ui::mutedLabel(AppFormatters::jalaliFromIso(entry.is_object() ? entry.value("at", Json()) : Json(), true), ui::TextStyle::bodySmall, box));
             const QString error = order_record::text(entry, "delivery_error");
             if (!delivered && !error.isEmpty()) {
-                QLabel* errorLabel = plainLabel(error, "bodySmall", box);
+                QLabel* errorLabel = ui::label(error, ui::TextStyle::bodySmall, box);
                 errorLabel->setObjectName(QStringLiteral("deliveryError"));
                 errorLabel->setProperty("error", true);
                 layout->addWidget(errorLabel);
@@ -836,7 +750,7 @@ QWidget* OrderDetailPage::buildBody()
             if (entry.is_object() && entry.value("has_photo", Json()) == Json(true)) {
                 auto* photo = new QHBoxLayout;
                 photo->addWidget(new AppIconView(QStringLiteral("image"), 16, colors.onSurfaceVariant, AppAssets::IconStyle::Outlined, box));
-                photo->addWidget(mutedLabel(QStringLiteral("با تصویر"), "bodySmall", box), 1);
+                photo->addWidget(ui::mutedLabel(QStringLiteral("با تصویر"), ui::TextStyle::bodySmall, box), 1);
                 layout->addLayout(photo);
             }
             auto* text = new TelegramTextView(entry.is_object() ? json::text(entry.value("body", Json())) : QString(), box);
@@ -848,15 +762,15 @@ QWidget* OrderDetailPage::buildBody()
     }
 
     // Totals.
-    auto* totalsCard = new orders_ui::SectionCard(QStringLiteral("خلاصه مالی"));
+    auto* totalsCard = new ui::SectionCard(QStringLiteral("خلاصه مالی"));
     totalsCard->setObjectName(QStringLiteral("totalsSection"));
     {
         auto* content = totalsCard->content();
-        content->addWidget(orders_ui::kvRow(QStringLiteral("جمع اقلام"), AppFormatters::money(order_record::amount(order, "subtotal")), {}, totalsCard));
+        content->addWidget(ui::keyValueRow(QStringLiteral("جمع اقلام"), AppFormatters::money(order_record::amount(order, "subtotal")), {}, totalsCard));
         const double discount = order_record::amount(order, "discount_amount");
         if (discount > 0) {
             const QString code = order_record::text(order, "discount_code");
-            content->addWidget(orders_ui::kvRow(code.isEmpty() ? QStringLiteral("تخفیف") : QStringLiteral("تخفیف (") + code + QStringLiteral(")"),
+            content->addWidget(ui::keyValueRow(code.isEmpty() ? QStringLiteral("تخفیف") : QStringLiteral("تخفیف (") + code + QStringLiteral(")"),
                                                 AppFormatters::money(discount), {}, totalsCard));
         }
         const double shipping = order_record::amount(order, "shipping_amount");
@@ -865,15 +779,15 @@ QWidget* OrderDetailPage::buildBody()
             const QString value = shipping > 0 ? AppFormatters::money(shipping)
                 : order_record::isCashOnDelivery(order) ? QStringLiteral("پس\u200Cکرایه (پرداخت در مقصد)")
                                                         : QStringLiteral("رایگان");
-            QWidget* row = orders_ui::kvRow(method.isEmpty() ? QStringLiteral("هزینه ارسال") : QStringLiteral("هزینه ارسال (") + method + QStringLiteral(")"),
+            QWidget* row = ui::keyValueRow(method.isEmpty() ? QStringLiteral("هزینه ارسال") : QStringLiteral("هزینه ارسال (") + method + QStringLiteral(")"),
                                             value, {}, totalsCard);
             row->setObjectName(QStringLiteral("shippingRow"));
             content->addWidget(row);
         }
-        content->addWidget(orders_ui::divider(totalsCard));
+        content->addWidget(ui::divider(totalsCard));
         auto* final = new QHBoxLayout;
-        final->addWidget(plainLabel(QStringLiteral("مبلغ نهایی"), "titleSmall", totalsCard), 1);
-        QLabel* total = plainLabel(AppFormatters::money(order_record::amount(order, "total")), "titleMedium", totalsCard);
+        final->addWidget(ui::label(QStringLiteral("مبلغ نهایی"), ui::TextStyle::titleSmall, totalsCard), 1);
+        QLabel* total = ui::label(AppFormatters::money(order_record::amount(order, "total")), ui::TextStyle::titleMedium, totalsCard);
         total->setObjectName(QStringLiteral("finalTotal"));
         total->setWordWrap(false);
         final->addWidget(total);
@@ -890,7 +804,7 @@ QWidget* OrderDetailPage::buildBody()
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(12);
         for (const OrderAction& action : list) {
-            QPushButton* b = orders_ui::button(action.label, action.primary ? "filled" : "outlined", {}, actionColumn);
+            QPushButton* b = ui::button(action.label, action.primary ? ui::ButtonKind::filled : ui::ButtonKind::outlined, {}, actionColumn);
             b->setObjectName(QStringLiteral("orderActionButton"));
             b->setProperty("actionKind", int(action.kind));
             if (action.destructive)
@@ -1000,8 +914,8 @@ QCoro::Task<> OrderDetailPage::setStatus(QString status, QString question, QStri
     const QPointer<OrderDetailPage> self(this);
     QString reason;
     if (status == QLatin1String("cancelled")) {
-        auto* dialog = new OrderDialog(this, QStringLiteral("cancelDialog"), QStringLiteral("لغو سفارش"));
-        const DialogGuard guard{dialog};
+        auto* dialog = new AppDialog(this, QStringLiteral("cancelDialog"), QStringLiteral("لغو سفارش"));
+        const ScopedDialog<QDialog> guard(dialog);
         dialog->addText(QStringLiteral("آیا از لغو این سفارش اطمینان دارید؟"));
         auto* chips = new QWidget(dialog);
         auto* flow = new FlowLayout(chips, 6, 6);
@@ -1012,26 +926,26 @@ QCoro::Task<> OrderDetailPage::setStatus(QString status, QString question, QStri
                                      QStringLiteral("ناموجودی کالا در انبار"), QStringLiteral("شماره تماس یا آدرس نامعتبر"),
                                      QStringLiteral("ثبت تکراری سفارش")};
         for (const QString& text : reasons) {
-            QPushButton* chip = orders_ui::button(text, "outlined", {}, chips);
+            QPushButton* chip = ui::button(text, ui::ButtonKind::outlined, {}, chips);
             chip->setObjectName(QStringLiteral("reasonChip"));
             chip->setStyleSheet(QStringLiteral("QPushButton { min-height: 28px; min-width: 0px; padding: 0px 10px; font-size: 12px; }"));
             connect(chip, &QPushButton::clicked, field, [field, text] { field->setText(text); });
             flow->addWidget(chip);
         }
         dialog->body()->addWidget(chips);
-        dialog->body()->addWidget(fieldLabel(QStringLiteral("علت لغو سفارش (اختیاری)"), dialog));
+        dialog->body()->addWidget(ui::fieldLabel(QStringLiteral("علت لغو سفارش (اختیاری)"), dialog));
         dialog->body()->addWidget(field);
         dialog->addConfirmActions(QStringLiteral("تأیید و لغو سفارش"));
-        const int result = co_await runDialog(dialog);
-        if (!self || !guard.dialog || result != QDialog::Accepted)
+        const int result = co_await awaitDialog(dialog);
+        if (!self || !guard || result != QDialog::Accepted)
             co_return;
         reason = field->text().trimmed();
     } else {
-        auto* dialog = new OrderDialog(this, QStringLiteral("statusDialog"), title);
-        const DialogGuard guard{dialog};
+        auto* dialog = new AppDialog(this, QStringLiteral("statusDialog"), title);
+        const ScopedDialog<QDialog> guard(dialog);
         dialog->addText(question);
         dialog->addConfirmActions(QStringLiteral("تأیید"));
-        const int result = co_await runDialog(dialog);
+        const int result = co_await awaitDialog(dialog);
         if (!self || result != QDialog::Accepted)
             co_return;
     }
@@ -1068,13 +982,13 @@ QCoro::Task<> OrderDetailPage::fulfillOrder()
         co_return;
     const QPointer<OrderDetailPage> self(this);
     if (order_record::text(*m_order, "tracking_code").isEmpty()) {
-        auto* dialog = new OrderDialog(this, QStringLiteral("fulfillDialog"), QStringLiteral("ارسال سفارش"));
-        const DialogGuard guard{dialog};
+        auto* dialog = new AppDialog(this, QStringLiteral("fulfillDialog"), QStringLiteral("ارسال سفارش"));
+        const ScopedDialog<QDialog> guard(dialog);
         dialog->addText(QStringLiteral("کد رهگیری ثبت نشده. می\u200Cخواهید اول کد رهگیری وارد کنید؟"));
-        dialog->addButton(QStringLiteral("فقط علامت ارسال"), "text", 1, QStringLiteral("markOnlyButton"));
-        dialog->addButton(QStringLiteral("وارد کردن کد"), "filled", 2, QStringLiteral("enterCodeButton"));
+        dialog->addButton(QStringLiteral("فقط علامت ارسال"), ui::ButtonKind::text, 1, QStringLiteral("markOnlyButton"));
+        dialog->addButton(QStringLiteral("وارد کردن کد"), ui::ButtonKind::filled, 2, QStringLiteral("enterCodeButton"));
         dialog->finishButtons();
-        const int result = co_await runDialog(dialog);
+        const int result = co_await awaitDialog(dialog);
         if (!self || result == 0)
             co_return;
         if (result == 2) {
@@ -1092,12 +1006,12 @@ QCoro::Task<> OrderDetailPage::reviewCardPayment(bool approve)
         co_return;
     const QPointer<OrderDetailPage> self(this);
     {
-        auto* dialog = new OrderDialog(this, QStringLiteral("reviewDialog"), approve ? QStringLiteral("تأیید پرداخت") : QStringLiteral("رد رسید"));
-        const DialogGuard guard{dialog};
+        auto* dialog = new AppDialog(this, QStringLiteral("reviewDialog"), approve ? QStringLiteral("تأیید پرداخت") : QStringLiteral("رد رسید"));
+        const ScopedDialog<QDialog> guard(dialog);
         dialog->addText(approve ? QStringLiteral("پرداخت این سفارش تأیید و وضعیت به «پرداخت\u200Cشده» تغییر کند؟")
                                 : QStringLiteral("رسید رد و سفارش لغو شود؟"));
         dialog->addConfirmActions(QStringLiteral("تأیید"));
-        const int result = co_await runDialog(dialog);
+        const int result = co_await awaitDialog(dialog);
         if (!self || result != QDialog::Accepted || m_busy)
             co_return;
     }
@@ -1131,9 +1045,9 @@ QCoro::Task<bool> OrderDetailPage::editTracking()
     QString code;
     bool notify = false;
     {
-        auto* dialog = new OrderDialog(this, QStringLiteral("trackingDialog"), QStringLiteral("کد رهگیری پستی"));
-        const DialogGuard guard{dialog};
-        dialog->body()->addWidget(fieldLabel(QStringLiteral("کد رهگیری"), dialog));
+        auto* dialog = new AppDialog(this, QStringLiteral("trackingDialog"), QStringLiteral("کد رهگیری پستی"));
+        const ScopedDialog<QDialog> guard(dialog);
+        dialog->body()->addWidget(ui::fieldLabel(QStringLiteral("کد رهگیری"), dialog));
         auto* field = new QLineEdit(dialog);
         field->setObjectName(QStringLiteral("trackingField"));
         field->setLayoutDirection(Qt::LeftToRight);
@@ -1147,8 +1061,8 @@ QCoro::Task<bool> OrderDetailPage::editTracking()
             dialog->body()->addWidget(notifySwitch);
         }
         dialog->addConfirmActions(QStringLiteral("ذخیره"));
-        const int result = co_await runDialog(dialog);
-        if (!self || !guard.dialog || result != QDialog::Accepted)
+        const int result = co_await awaitDialog(dialog);
+        if (!self || !guard || result != QDialog::Accepted)
             co_return false;
         code = AppFormatters::toEnDigits(field->text()).trimmed();
         notify = notifySwitch && notifySwitch->isChecked();
@@ -1187,16 +1101,16 @@ QCoro::Task<> OrderDetailPage::editShippingAddress()
     const QPointer<OrderDetailPage> self(this);
     Json body;
     {
-        auto* dialog = new OrderDialog(this, QStringLiteral("addressDialog"), QStringLiteral("آدرس تحویل"));
-        const DialogGuard guard{dialog};
-        dialog->body()->addWidget(fieldLabel(QStringLiteral("آدرس"), dialog));
+        auto* dialog = new AppDialog(this, QStringLiteral("addressDialog"), QStringLiteral("آدرس تحویل"));
+        const ScopedDialog<QDialog> guard(dialog);
+        dialog->body()->addWidget(ui::fieldLabel(QStringLiteral("آدرس"), dialog));
         auto* address = new QPlainTextEdit(dialog);
         address->setObjectName(QStringLiteral("addressField"));
         address->setTabChangesFocus(true);
         address->setPlainText(json::text(m_order->value("shipping_address", Json())));
         address->setFixedHeight(address->fontMetrics().lineSpacing() * 4 + 2 * AppTheme::fieldPadding + 4);
         dialog->body()->addWidget(address);
-        dialog->body()->addWidget(fieldLabel(QStringLiteral("کدپستی"), dialog));
+        dialog->body()->addWidget(ui::fieldLabel(QStringLiteral("کدپستی"), dialog));
         auto* postal = new QLineEdit(dialog);
         postal->setObjectName(QStringLiteral("postalField"));
         postal->setLayoutDirection(Qt::LeftToRight);
@@ -1204,8 +1118,8 @@ QCoro::Task<> OrderDetailPage::editShippingAddress()
         postal->setText(json::text(m_order->value("postal_code", Json())));
         dialog->body()->addWidget(postal);
         dialog->addConfirmActions(QStringLiteral("ذخیره"));
-        const int result = co_await runDialog(dialog);
-        if (!self || !guard.dialog || result != QDialog::Accepted)
+        const int result = co_await awaitDialog(dialog);
+        if (!self || !guard || result != QDialog::Accepted)
             co_return;
         // Digits typed in Persian or Arabic are sent as ASCII.
         body = Json::object();
@@ -1222,8 +1136,8 @@ QCoro::Task<> OrderDetailPage::editAdminNotes()
     const QPointer<OrderDetailPage> self(this);
     Json body;
     {
-        auto* dialog = new OrderDialog(this, QStringLiteral("notesDialog"), QStringLiteral("یادداشت داخلی"));
-        const DialogGuard guard{dialog};
+        auto* dialog = new AppDialog(this, QStringLiteral("notesDialog"), QStringLiteral("یادداشت داخلی"));
+        const ScopedDialog<QDialog> guard(dialog);
         auto* field = new QPlainTextEdit(dialog);
         field->setObjectName(QStringLiteral("notesField"));
         field->setTabChangesFocus(true);
@@ -1232,8 +1146,8 @@ QCoro::Task<> OrderDetailPage::editAdminNotes()
         field->setFixedHeight(field->fontMetrics().lineSpacing() * 6 + 2 * AppTheme::fieldPadding + 4);
         dialog->body()->addWidget(field);
         dialog->addConfirmActions(QStringLiteral("ذخیره"));
-        const int result = co_await runDialog(dialog);
-        if (!self || !guard.dialog || result != QDialog::Accepted)
+        const int result = co_await awaitDialog(dialog);
+        if (!self || !guard || result != QDialog::Accepted)
             co_return;
         body = Json::object();
         body["admin_notes"] = field->toPlainText().trimmed().toStdString();
@@ -1277,14 +1191,14 @@ QCoro::Task<> OrderDetailPage::sendOrderSms()
         co_return;
     }
     {
-        auto* dialog = new OrderDialog(this, QStringLiteral("smsDialog"), QStringLiteral("ارسال پیامک"));
-        const DialogGuard guard{dialog};
+        auto* dialog = new AppDialog(this, QStringLiteral("smsDialog"), QStringLiteral("ارسال پیامک"));
+        const ScopedDialog<QDialog> guard(dialog);
         const double price = std::trunc(order_record::amount(sms, "price"));
         dialog->addText(QStringLiteral("پیامک برای مشتری ارسال شود؟\nهزینه: ") + AppFormatters::money(price));
-        dialog->addButton(QStringLiteral("ارسال"), "filled", 1, QStringLiteral("confirmButton"));
-        dialog->addButton(QStringLiteral("انصراف"), "text", 0, QStringLiteral("cancelButton"));
+        dialog->addButton(QStringLiteral("ارسال"), ui::ButtonKind::filled, 1, QStringLiteral("confirmButton"));
+        dialog->addButton(QStringLiteral("انصراف"), ui::ButtonKind::text, 0, QStringLiteral("cancelButton"));
         dialog->finishButtons();
-        const int result = co_await runDialog(dialog);
+        const int result = co_await awaitDialog(dialog);
         if (!self || result != 1 || m_busy)
             co_return;
     }
@@ -1320,13 +1234,13 @@ QCoro::Task<> OrderDetailPage::sendCustomerMessage()
     const Json messaging = order_record::object(*m_order, "messaging");
     const QString reason = order_record::text(messaging, "reason");
     if (messaging.value("ready", Json()) != Json(true) && !reason.isEmpty()) {
-        auto* dialog = new OrderDialog(this, QStringLiteral("messageWarningDialog"), QStringLiteral("ارسال ممکن است ناموفق باشد"));
-        const DialogGuard guard{dialog};
+        auto* dialog = new AppDialog(this, QStringLiteral("messageWarningDialog"), QStringLiteral("ارسال ممکن است ناموفق باشد"));
+        const ScopedDialog<QDialog> guard(dialog);
         dialog->addText(reason + QStringLiteral("\n\nپیام در سفارش ثبت می\u200Cشود؛ در صورت امکان بعداً دوباره تلاش کنید."));
-        dialog->addButton(QStringLiteral("ادامه"), "filled", 1, QStringLiteral("continueButton"));
-        dialog->addButton(QStringLiteral("انصراف"), "text", 0, QStringLiteral("cancelButton"));
+        dialog->addButton(QStringLiteral("ادامه"), ui::ButtonKind::filled, 1, QStringLiteral("continueButton"));
+        dialog->addButton(QStringLiteral("انصراف"), ui::ButtonKind::text, 0, QStringLiteral("cancelButton"));
         dialog->finishButtons();
-        const int result = co_await runDialog(dialog);
+        const int result = co_await awaitDialog(dialog);
         if (!self || result != 1)
             co_return;
     }
@@ -1373,26 +1287,26 @@ QCoro::Task<> OrderDetailPage::sendMessage(Json body, std::optional<QByteArray> 
 
 QCoro::Task<> OrderDetailPage::printInvoice()
 {
-    const OrderHooks& hooks = OrderHooks::current();
+    const OrderLinks hooks = OrderLinks::current();
     if (!m_order || !hooks.printInvoices)
         co_return;
     const QPointer<OrderDetailPage> self(this);
     const QList<qint64> ids{m_orderId};
     const Json shown = *m_order;
-    co_await hooks.printInvoices(this, ids, m_session, shown);
+    co_await OrderLinks::print(RouteId::printInvoices, this, m_session, ids, shown);
     if (self)
         co_await self->load();
 }
 
 QCoro::Task<> OrderDetailPage::printShippingLabel()
 {
-    const OrderHooks& hooks = OrderHooks::current();
+    const OrderLinks hooks = OrderLinks::current();
     if (!m_order || !hooks.printLabels)
         co_return;
     const QPointer<OrderDetailPage> self(this);
     const QList<qint64> ids{m_orderId};
     const Json shown = *m_order;
-    co_await hooks.printLabels(this, ids, m_session, shown);
+    co_await OrderLinks::print(RouteId::printLabels, this, m_session, ids, shown);
     if (self)
         co_await self->load();
 }
@@ -1440,16 +1354,14 @@ void OrderDetailPage::openReceipt(const QString& url)
 
 void OrderDetailPage::openCustomer(qint64 customerId)
 {
-    const OrderHooks& hooks = OrderHooks::current();
-    Navigator* navigator = AppContext::of(this).navigator();
-    if (hooks.customerPage && navigator)
-        navigator->push(hooks.customerPage(m_session, customerId));
+    const OrderLinks hooks = OrderLinks::current();
+    if (hooks.customerPage)
+        OrderLinks::open(RouteId::customerDetail, this, m_session, customerId);
 }
 
 void OrderDetailPage::runMenu(const QString& value)
 {
-    const OrderHooks& hooks = OrderHooks::current();
-    Navigator* navigator = AppContext::of(this).navigator();
+    const OrderLinks hooks = OrderLinks::current();
     if (value == QLatin1String("refresh"))
         load();
     else if (value == QLatin1String("label"))
@@ -1460,12 +1372,12 @@ void OrderDetailPage::runMenu(const QString& value)
         sendCustomerMessage();
     else if (value == QLatin1String("sms"))
         sendOrderSms();
-    else if (value == QLatin1String("label_settings") && hooks.labelSettingsPage && navigator)
-        navigator->push(hooks.labelSettingsPage(m_session));
-    else if (value == QLatin1String("shipping_settings") && hooks.shippingSettingsPage && navigator)
-        navigator->push(hooks.shippingSettingsPage(m_session));
-    else if (value == QLatin1String("invoice_settings") && hooks.invoiceSettingsPage && navigator)
-        navigator->push(hooks.invoiceSettingsPage(m_session));
+    else if (value == QLatin1String("label_settings") && hooks.labelSettings)
+        OrderLinks::open(RouteId::shippingLabelSettings, this, m_session);
+    else if (value == QLatin1String("shipping_settings") && hooks.shippingSettings)
+        OrderLinks::open(RouteId::shippingMethods, this, m_session);
+    else if (value == QLatin1String("invoice_settings") && hooks.invoiceSettings)
+        OrderLinks::open(RouteId::invoiceSettings, this, m_session);
 }
 
 } // namespace orvanta

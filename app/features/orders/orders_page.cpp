@@ -4,7 +4,7 @@
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/l10n/app_labels.h"
-#include "core/orders/new_order_alert.h"
+#include "core/widgets/new_order_alert.h"
 #include "core/orders/order_alert_prefs.h"
 #include "core/session/session_state.h"
 #include "core/session/workspace_mode.h"
@@ -34,7 +34,7 @@
 #else
 #define ORVANTA_HAS_ORDER_FORM 0
 #endif
-#include "features/orders/order_hooks.h"
+#include "features/orders/order_links.h"
 #include "features/orders/order_record.h"
 #include "features/orders/order_widgets.h"
 
@@ -147,11 +147,11 @@ QWidget* filterChip(const QString& text, std::function<void()> onDelete, QWidget
     auto* layout = new QHBoxLayout(chip);
     layout->setContentsMargins(12, 2, 4, 2);
     layout->setSpacing(2);
-    QLabel* label = orders_ui::plainLabel(text, "labelLarge", chip);
+    QLabel* label = ui::label(text, ui::TextStyle::labelLarge, chip);
     label->setWordWrap(false);
     label->setObjectName(QStringLiteral("chipText"));
     layout->addWidget(label);
-    QToolButton* remove = orders_ui::iconButton(QStringLiteral("close"), QStringLiteral("حذف"), chip);
+    QToolButton* remove = ui::iconButton(QStringLiteral("close"), QStringLiteral("حذف"), chip);
     remove->setObjectName(QStringLiteral("chipDelete"));
     remove->setIconSize(QSize(16, 16));
     QObject::connect(remove, &QToolButton::clicked, chip, [onDelete = std::move(onDelete)] {
@@ -165,7 +165,7 @@ QWidget* filterChip(const QString& text, std::function<void()> onDelete, QWidget
 QLabel* tag(const QString& text, QWidget* parent)
 {
     const AppColors& colors = AppContext::of(parent).colors();
-    QLabel* label = orders_ui::pill(text, colors.surfaceContainerHigh, colors.onSurfaceVariant, parent);
+    QLabel* label = ui::pill(text, colors.surfaceContainerHigh, colors.onSurfaceVariant, parent);
     return label;
 }
 
@@ -226,14 +226,14 @@ void OrdersPage::buildFrame()
     auto* normal = new QHBoxLayout(m_normalBar);
     normal->setContentsMargins(0, 0, 0, 0);
     normal->setSpacing(4);
-    m_title = orders_ui::plainLabel(QStringLiteral("سفارش\u200Cها"), "titleLarge", m_normalBar);
+    m_title = ui::label(QStringLiteral("سفارش\u200Cها"), ui::TextStyle::titleLarge, m_normalBar);
     m_title->setWordWrap(false);
     normal->addWidget(m_title, 1);
     m_filterButton = new AppFilterButton(0, [this] { openFilters(); }, m_normalBar);
     m_filterButton->setObjectName(QStringLiteral("filterButton"));
     normal->addWidget(m_filterButton);
 
-    m_sortButton = orders_ui::iconButton(QStringLiteral("sort"), QStringLiteral("مرتب\u200Cسازی"), m_normalBar);
+    m_sortButton = ui::iconButton(QStringLiteral("sort"), QStringLiteral("مرتب\u200Cسازی"), m_normalBar);
     m_sortButton->setObjectName(QStringLiteral("sortButton"));
     m_sortButton->setPopupMode(QToolButton::InstantPopup);
     auto* sortMenu = new QMenu(m_sortButton);
@@ -252,26 +252,26 @@ void OrdersPage::buildFrame()
     m_sortButton->setMenu(sortMenu);
     normal->addWidget(m_sortButton);
 
-    m_soundButton = orders_ui::iconButton(QStringLiteral("volume_up"), {}, m_normalBar);
+    m_soundButton = ui::iconButton(QStringLiteral("volume_up"), {}, m_normalBar);
     m_soundButton->setObjectName(QStringLiteral("soundButton"));
     connect(m_soundButton, &QToolButton::clicked, this, &OrdersPage::toggleSound);
     normal->addWidget(m_soundButton);
 
-    m_selectButton = orders_ui::iconButton(QStringLiteral("checklist"), QStringLiteral("انتخاب برای چاپ"), m_normalBar);
+    m_selectButton = ui::iconButton(QStringLiteral("checklist"), QStringLiteral("انتخاب برای چاپ"), m_normalBar);
     m_selectButton->setObjectName(QStringLiteral("selectButton"));
     connect(m_selectButton, &QToolButton::clicked, this, [this] { setSelectMode(true); });
     normal->addWidget(m_selectButton);
 
-    m_settingsButton = orders_ui::iconButton(QStringLiteral("settings"), QStringLiteral("تنظیمات چاپ"), m_normalBar);
+    m_settingsButton = ui::iconButton(QStringLiteral("settings"), QStringLiteral("تنظیمات چاپ"), m_normalBar);
     m_settingsButton->setObjectName(QStringLiteral("printSettingsButton"));
     m_settingsButton->setPopupMode(QToolButton::InstantPopup);
     auto* settingsMenu = new QMenu(m_settingsButton);
-    const OrderHooks& hooks = OrderHooks::current();
-    if (hooks.labelSettingsPage)
+    const OrderLinks hooks = OrderLinks::current();
+    if (hooks.labelSettings)
         connect(settingsMenu->addAction(QStringLiteral("تنظیمات برچسب پستی")), &QAction::triggered, this, [this] { pushSettings(0); });
-    if (hooks.shippingSettingsPage)
+    if (hooks.shippingSettings)
         connect(settingsMenu->addAction(QStringLiteral("روش\u200Cهای ارسال")), &QAction::triggered, this, [this] { pushSettings(1); });
-    if (hooks.invoiceSettingsPage)
+    if (hooks.invoiceSettings)
         connect(settingsMenu->addAction(QStringLiteral("تنظیمات فاکتور")), &QAction::triggered, this, [this] { pushSettings(2); });
     m_settingsButton->setMenu(settingsMenu);
     normal->addWidget(m_settingsButton);
@@ -281,19 +281,19 @@ void OrdersPage::buildFrame()
     auto* select = new QHBoxLayout(m_selectBar);
     select->setContentsMargins(0, 0, 0, 0);
     select->setSpacing(8);
-    m_selectTitle = orders_ui::plainLabel({}, "titleMedium", m_selectBar);
+    m_selectTitle = ui::label({}, ui::TextStyle::titleMedium, m_selectBar);
     m_selectTitle->setObjectName(QStringLiteral("selectTitle"));
     m_selectTitle->setWordWrap(false);
     select->addWidget(m_selectTitle, 1);
-    m_printLabels = orders_ui::button(QStringLiteral("چاپ برچسب"), "tonal", QStringLiteral("local_post_office"), m_selectBar);
+    m_printLabels = ui::button(QStringLiteral("چاپ برچسب"), ui::ButtonKind::tonal, QStringLiteral("local_post_office"), m_selectBar);
     m_printLabels->setObjectName(QStringLiteral("printLabelsButton"));
     connect(m_printLabels, &QPushButton::clicked, this, [this] { printSelectedLabels(); });
     select->addWidget(m_printLabels);
-    m_printInvoices = orders_ui::button(QStringLiteral("چاپ فاکتور"), "tonal", QStringLiteral("receipt"), m_selectBar);
+    m_printInvoices = ui::button(QStringLiteral("چاپ فاکتور"), ui::ButtonKind::tonal, QStringLiteral("receipt"), m_selectBar);
     m_printInvoices->setObjectName(QStringLiteral("printInvoicesButton"));
     connect(m_printInvoices, &QPushButton::clicked, this, [this] { printSelectedInvoices(); });
     select->addWidget(m_printInvoices);
-    m_cancelSelect = orders_ui::button(QStringLiteral("لغو"), "text", {}, m_selectBar);
+    m_cancelSelect = ui::button(QStringLiteral("لغو"), ui::ButtonKind::text, {}, m_selectBar);
     m_cancelSelect->setObjectName(QStringLiteral("cancelSelectButton"));
     connect(m_cancelSelect, &QPushButton::clicked, this, [this] { setSelectMode(false); });
     select->addWidget(m_cancelSelect);
@@ -324,12 +324,12 @@ void OrdersPage::buildFrame()
     m_chips = chipsScroll;
     m_column->addWidget(chipsScroll);
 
-    m_summary = orders_ui::plainLabel({}, "bodySmall", content);
+    m_summary = ui::label({}, ui::TextStyle::bodySmall, content);
     m_summary->setObjectName(QStringLiteral("ordersSummary"));
     m_summary->setProperty("muted", true);
     m_column->addWidget(m_summary);
 
-    m_create = orders_ui::button(QStringLiteral("سفارش"), "filled", QStringLiteral("add"));
+    m_create = ui::button(QStringLiteral("سفارش"), ui::ButtonKind::filled, QStringLiteral("add"));
     m_create->setObjectName(QStringLiteral("createOrderButton"));
     m_create->setStyleSheet(QStringLiteral("QPushButton { border-radius: 16px; min-height: 48px; padding: 0px 20px; }"));
     connect(m_create, &QPushButton::clicked, this, [this] { openManualOrder(); });
@@ -694,7 +694,7 @@ QCoro::Task<> OrdersPage::openFilters()
         layout->addWidget(new AppFilterSection(QStringLiteral("انتخاب تاریخ سفارشی (شمسی)"), dates));
 
         if (f.hasActive()) {
-            QPushButton* clearAll = orders_ui::button(QStringLiteral("پاک کردن فیلترها"), "text", QStringLiteral("filter_alt_off"), filters);
+            QPushButton* clearAll = ui::button(QStringLiteral("پاک کردن فیلترها"), ui::ButtonKind::text, QStringLiteral("filter_alt_off"), filters);
             clearAll->setObjectName(QStringLiteral("clearFilters"));
             QObject::connect(clearAll, &QPushButton::clicked, filters, apply([](OrdersPage* page) { page->clearFilters(); }));
             layout->addWidget(clearAll, 0, Qt::AlignLeading);
@@ -741,22 +741,22 @@ void OrdersPage::toggleSelected(qint64 id)
 
 QCoro::Task<> OrdersPage::printSelectedInvoices()
 {
-    const OrderHooks& hooks = OrderHooks::current();
+    const OrderLinks hooks = OrderLinks::current();
     if (m_selected.isEmpty() || !hooks.printInvoices)
         co_return;
     QList<qint64> ids(m_selected.begin(), m_selected.end());
     std::sort(ids.begin(), ids.end());
-    co_await hooks.printInvoices(this, ids, m_session, std::nullopt);
+    co_await OrderLinks::print(RouteId::printInvoices, this, m_session, ids, std::nullopt);
 }
 
 QCoro::Task<> OrdersPage::printSelectedLabels()
 {
-    const OrderHooks& hooks = OrderHooks::current();
+    const OrderLinks hooks = OrderLinks::current();
     if (m_selected.isEmpty() || !hooks.printLabels)
         co_return;
     QList<qint64> ids(m_selected.begin(), m_selected.end());
     std::sort(ids.begin(), ids.end());
-    co_await hooks.printLabels(this, ids, m_session, std::nullopt);
+    co_await OrderLinks::print(RouteId::printLabels, this, m_session, ids, std::nullopt);
 }
 
 void OrdersPage::toggleSound()
@@ -798,11 +798,8 @@ QCoro::Task<> OrdersPage::openManualOrder()
 
 void OrdersPage::pushSettings(int which)
 {
-    const OrderHooks& hooks = OrderHooks::current();
-    const auto& make = which == 0 ? hooks.labelSettingsPage : which == 1 ? hooks.shippingSettingsPage : hooks.invoiceSettingsPage;
-    Navigator* navigator = AppContext::of(this).navigator();
-    if (make && navigator)
-        navigator->push(make(m_session));
+    const RouteId page = which == 0 ? RouteId::shippingLabelSettings : which == 1 ? RouteId::shippingMethods : RouteId::invoiceSettings;
+    OrderLinks::open(page, this, m_session);
 }
 
 void OrdersPage::onRowTapped(qint64 id)
@@ -815,7 +812,7 @@ void OrdersPage::onRowTapped(qint64 id)
 
 void OrdersPage::onRowLongPressed(qint64 id)
 {
-    if (m_selectMode || !OrderHooks::current().canPrint())
+    if (m_selectMode || !OrderLinks::current().canPrint())
         return;
     m_selectMode = true;
     m_selected = {id};
@@ -832,7 +829,7 @@ void OrdersPage::refresh()
 
 void OrdersPage::refreshToolbar()
 {
-    const bool canPrint = OrderHooks::current().canPrint();
+    const bool canPrint = OrderLinks::current().canPrint();
     m_normalBar->setVisible(!m_selectMode);
     m_selectBar->setVisible(m_selectMode);
     m_filterButton->setActiveCount(m_filters.activeCount());
@@ -842,7 +839,7 @@ void OrdersPage::refreshToolbar()
     // Selecting serves printing only: without the print sheets there is nothing to select for.
     m_selectButton->setVisible(canPrint);
     m_selectButton->setEnabled(!m_orders.empty());
-    m_settingsButton->setVisible(OrderHooks::current().hasSettings());
+    m_settingsButton->setVisible(OrderLinks::current().hasSettings());
     m_selectTitle->setText(AppFormatters::integer(qint64(m_selected.size())) + QStringLiteral(" انتخاب\u200Cشده"));
     m_printLabels->setVisible(canPrint);
     m_printInvoices->setVisible(canPrint);
@@ -925,19 +922,13 @@ void OrdersPage::refreshBody()
     } else if (m_filters.hasActive()) {
         body = new AppEmptyState(QStringLiteral("سفارشی با این فیلترها پیدا نشد."), QStringLiteral("receipt_long"));
     } else {
-        const OrderHooks& hooks = OrderHooks::current();
+        const OrderLinks hooks = OrderLinks::current();
         AppEmptyState::Action action;
         if (StoreWorkspaceMode::workspaceMode(m_session.currentStore()) == WorkspaceMode::instagramDm) {
             if (hooks.instagramConnectPage)
-                action = {QStringLiteral("اتصال اینستاگرام"), [this] {
-                              if (Navigator* n = AppContext::of(this).navigator())
-                                  n->push(OrderHooks::current().instagramConnectPage(m_session));
-                          }};
+                action = {QStringLiteral("اتصال اینستاگرام"), [this] { OrderLinks::open(RouteId::instagramConnect, this, m_session); }};
         } else if (hooks.channelsPage) {
-            action = {QStringLiteral("اتصال کانال فروش"), [this] {
-                          if (Navigator* n = AppContext::of(this).navigator())
-                              n->push(OrderHooks::current().channelsPage(m_session));
-                      }};
+            action = {QStringLiteral("اتصال کانال فروش"), [this] { OrderLinks::open(RouteId::channelsHub, this, m_session); }};
         }
         body = new AppEmptyState(QStringLiteral("هنوز سفارشی ثبت نشده است."), QStringLiteral("receipt_long"), action);
     }
@@ -1000,13 +991,13 @@ QWidget* OrdersPage::buildRow(const Json& order)
         row->setProperty("listTile", false);
         row->setProperty("card", true);
         row->setFixedHeight(60);
-        QLabel* idCell = orders_ui::plainLabel(QStringLiteral("#") + number, "titleSmall", row);
+        QLabel* idCell = ui::label(QStringLiteral("#") + number, ui::TextStyle::titleSmall, row);
         idCell->setWordWrap(false);
         idCell->setFixedWidth(110);
         outer->addWidget(idCell);
         auto* nameCell = new QHBoxLayout;
         nameCell->setSpacing(8);
-        QLabel* name = orders_ui::plainLabel(customerName(order), nullptr, row);
+        QLabel* name = ui::label(customerName(order), row);
         name->setWordWrap(false);
         name->setMinimumWidth(40);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -1019,15 +1010,15 @@ QWidget* OrdersPage::buildRow(const Json& order)
                                                 AppAssets::IconStyle::Outlined, row));
         outer->addLayout(nameCell, 1);
         outer->addWidget(orders_ui::statusBadge(status, row));
-        QLabel* channelCell = orders_ui::plainLabel(channel, nullptr, row);
+        QLabel* channelCell = ui::label(channel, row);
         channelCell->setWordWrap(false);
         channelCell->setFixedWidth(100);
         outer->addWidget(channelCell);
-        QLabel* dateCell = orders_ui::plainLabel(created, nullptr, row);
+        QLabel* dateCell = ui::label(created, row);
         dateCell->setWordWrap(false);
         dateCell->setFixedWidth(120);
         outer->addWidget(dateCell);
-        QLabel* totalCell = orders_ui::plainLabel(total, nullptr, row);
+        QLabel* totalCell = ui::label(total, row);
         totalCell->setWordWrap(false);
         totalCell->setFixedWidth(140);
         totalCell->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
@@ -1039,15 +1030,15 @@ QWidget* OrdersPage::buildRow(const Json& order)
         auto* card = new QVBoxLayout;
         card->setSpacing(4);
         auto* first = new QHBoxLayout;
-        QLabel* title = orders_ui::plainLabel(QStringLiteral("سفارش #") + number, "titleSmall", row);
+        QLabel* title = ui::label(QStringLiteral("سفارش #") + number, ui::TextStyle::titleSmall, row);
         title->setWordWrap(false);
         first->addWidget(title, 1);
         first->addWidget(orders_ui::statusBadge(status, row));
         card->addLayout(first);
-        QLabel* name = orders_ui::plainLabel(customerName(order), nullptr, row);
+        QLabel* name = ui::label(customerName(order), row);
         name->setObjectName(QStringLiteral("customerName"));
         card->addWidget(name);
-        QLabel* meta = orders_ui::plainLabel(channel + QStringLiteral(" · ") + created, "bodySmall", row);
+        QLabel* meta = ui::label(channel + QStringLiteral(" · ") + created, ui::TextStyle::bodySmall, row);
         meta->setProperty("muted", true);
         card->addWidget(meta);
         if (!shipping.isEmpty() || tracked || items > 0) {
@@ -1062,7 +1053,7 @@ QWidget* OrdersPage::buildRow(const Json& order)
             tags->addStretch(1);
             card->addLayout(tags);
         }
-        QLabel* totalLabel = orders_ui::plainLabel(total, nullptr, row);
+        QLabel* totalLabel = ui::label(total, row);
         totalLabel->setStyleSheet(totalStyle);
         card->addWidget(totalLabel);
         outer->addLayout(card, 1);

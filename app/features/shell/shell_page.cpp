@@ -1,5 +1,7 @@
 #include "features/shell/shell_page.h"
 
+#include "core/async/launch.h"
+
 #include "config/app_config.h"
 #include "core/api/api_exception.h"
 #include "core/deeplink/deep_link_coordinator.h"
@@ -20,11 +22,9 @@
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/width_class_watcher.h"
-#include "features/onboarding/quick_setup/quick_setup_page.h"
-#include "features/onboarding/quick_setup/quick_setup_service.h"
 #include "features/shell/shell_nav_menu.h"
 #include "features/shell/shell_sheets.h"
-#include "features/shell/store_roles.h"
+#include "core/session/store_roles.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -272,13 +272,14 @@ QString ShellPage::currentStoreKey() const
     return storeKeyOf(m_session.currentStore());
 }
 
-ShellPageArgs ShellPage::pageArgs(bool embedded, qint64 id)
+RouteArgs ShellPage::pageArgs(bool embedded, qint64 id)
 {
-    ShellPageArgs args{m_session};
+    RouteArgs args;
+    args.session = &m_session;
     args.context = this;
     args.mode = workspaceMode();
     args.embedded = embedded;
-    args.productsRefreshCounter = m_productsRefreshCounter;
+    args.refreshCounter = m_productsRefreshCounter;
     args.onOpenInbox = [self = QPointer<ShellPage>(this)] {
         if (self && self->isMounted())
             self->handleNav(ShellNavId::inbox);
@@ -386,8 +387,8 @@ QWidget* ShellPage::buildBodyPage()
     }
     const QList<ShellDestination> primary = primaryDestinations();
     const ShellDestination destination = primary.at(safePrimaryIndex());
-    if (const ShellPageEntry* entry = ShellPages::find(destination.id, workspaceMode()); entry && entry->page) {
-        if (QWidget* page = entry->page(pageArgs(true)))
+    if (const std::optional<RouteId> route = ShellPages::routeOf(destination.id, workspaceMode())) {
+        if (QWidget* page = Routes::build(*route, pageArgs(true)))
             return page;
     }
     // Until its page lands, a tab says so rather than showing nothing.
@@ -532,7 +533,7 @@ QPushButton* ShellPage::buildFab()
     if (!hasStore() || m_tabIndex < 0 || m_tabIndex >= primary.size() || primary[m_tabIndex].id != ShellNavId::products)
         return nullptr;
     const WorkspaceMode mode = workspaceMode();
-    if (!ShellPages::has(ShellTarget::productForm, mode) && !ShellPages::has(ShellTarget::productImport, mode))
+    if (!Routes::has(RouteId::productForm, mode) && !Routes::has(RouteId::productImport, mode))
         return nullptr;
     auto* fab = new QPushButton(AppAssets::icon(QStringLiteral("add"), AppAssets::IconStyle::Outlined,
                                                 AppContext::of(this).colors().onPrimary),
@@ -637,11 +638,11 @@ void ShellPage::handleNav(ShellNavId id)
         return;
     case ShellNavId::stocks:
         // Pages without an app bar of their own get one with their menu label.
-        openFromTable(id, 0, destinationLabel(ShellLabelId::stocks));
+        openFromTable(id, destinationLabel(ShellLabelId::stocks));
         return;
     case ShellNavId::customers:
         // Reached here in Instagram-DM mode only: in full mode it is a tab.
-        openFromTable(id, 0, destinationLabel(ShellLabelId::customers));
+        openFromTable(id, destinationLabel(ShellLabelId::customers));
         return;
     default:
         openFromTable(id);
@@ -649,14 +650,20 @@ void ShellPage::handleNav(ShellNavId id)
     }
 }
 
-bool ShellPage::openFromTable(const ShellPageKey& key, qint64 id, const QString& framedTitle)
+bool ShellPage::openFromTable(ShellNavId id, const QString& framedTitle)
 {
-    const ShellPageEntry* entry = ShellPages::find(key, workspaceMode());
+    const std::optional<RouteId> route = ShellPages::routeOf(id, workspaceMode());
+    return route && openRoute(*route, 0, framedTitle);
+}
+
+bool ShellPage::openRoute(RouteId route, qint64 id, const QString& framedTitle)
+{
+    const RouteEntry* entry = Routes::find(route, workspaceMode());
     if (!entry)
         return false;
-    const ShellPageArgs args = pageArgs(false, id);
+    const RouteArgs args = pageArgs(false, id);
     if (!entry->page) {
-        entry->open(args);
+        launch(this, entry->sheet(args), {.context = QStringLiteral("shell sheet")});
         return true;
     }
     QWidget* page = entry->page(args);
@@ -749,10 +756,10 @@ void ShellPage::handleDeepLinkAction(const DeepLinkAction& action)
             handleNav(ShellNavId::inbox);
         return;
     case DeepLinkAction::Kind::Order:
-        openFromTable(ShellTarget::orderDetail, action.as<OrderDeepLinkAction>()->orderId());
+        openRoute(RouteId::orderDetail, action.as<OrderDeepLinkAction>()->orderId());
         return;
     case DeepLinkAction::Kind::PlatformTicket:
-        openFromTable(ShellTarget::platformTicketDetail, action.as<PlatformTicketDeepLinkAction>()->ticketId());
+        openRoute(RouteId::platformTicketDetail, action.as<PlatformTicketDeepLinkAction>()->ticketId());
         return;
     case DeepLinkAction::Kind::Billing:
         // Whatever tab it names, and for any role.
@@ -760,7 +767,7 @@ void ShellPage::handleDeepLinkAction(const DeepLinkAction& action)
             handleNav(ShellNavId::smsWallet);
         return;
     case DeepLinkAction::Kind::Briefing:
-        openFromTable(ShellTarget::briefing, action.as<BriefingDeepLinkAction>()->briefingId());
+        openRoute(RouteId::briefing, action.as<BriefingDeepLinkAction>()->briefingId());
         return;
     }
 }
@@ -771,19 +778,16 @@ QCoro::Task<> ShellPage::openProductForm()
 {
     const QPointer<ShellPage> self(this);
     const WorkspaceMode mode = workspaceMode();
-    const bool manual = ShellPages::has(ShellTarget::productForm, mode);
-    const bool import = ShellPages::has(ShellTarget::productImport, mode);
+    const bool manual = Routes::has(RouteId::productForm, mode);
+    const bool import = Routes::has(RouteId::productImport, mode);
     if (!manual && !import)
         co_return;
     const QVariant choice = co_await showBottomSheet(this, buildAddProductSheet(manual, import), sheetWithHandle());
     if (!self || !self->isMounted() || !choice.isValid())
         co_return;
-    const ShellTarget target = choice.toString() == addImportValue() ? ShellTarget::productImport : ShellTarget::productForm;
-    const ShellPageEntry* entry = ShellPages::find(target, mode);
+    const RouteId target = choice.toString() == addImportValue() ? RouteId::productImport : RouteId::productForm;
     Navigator* navigator = AppContext::of(this).navigator();
-    if (!entry || !entry->page || !navigator)
-        co_return;
-    QWidget* page = entry->page(pageArgs(false));
+    QWidget* page = navigator ? Routes::build(target, pageArgs(false)) : nullptr;
     if (!page)
         co_return;
     const QVariant saved = co_await navigator->push(page);
@@ -967,18 +971,15 @@ QCoro::Task<> ShellPage::maybeStartQuickSetup(bool resume)
 QCoro::Task<bool> ShellPage::runQuickSetupWizard(bool resume)
 {
     const QPointer<ShellPage> self(this);
-    const bool launch = co_await QuickSetupService::shouldLaunch(m_session, resume);
-    if (!self || !launch)
-        co_return false;
-    // Built before the await: g++ 12 destroys temporaries of an awaited call
-    // twice, and this one holds a guard on the shell.
-    std::function<void()> onSessionChanged = [self] {
+    RouteArgs args = pageArgs(false);
+    args.resume = resume;
+    args.onSessionChanged = [self] {
         if (self)
             self->rebuild();
     };
-    QCoro::Task<> wizard = QuickSetupPage::open(this, m_session, resume, std::move(onSessionChanged));
-    co_await std::move(wizard);
-    co_return true;
+    QCoro::Task<QVariant> wizard = Routes::open(RouteId::quickSetup, std::move(args));
+    const QVariant shown = co_await std::move(wizard);
+    co_return shown.toBool();
 }
 
 } // namespace orvanta

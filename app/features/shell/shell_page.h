@@ -106,7 +106,7 @@ private:
     // Still the shown home: neither disposed nor replaced on the navigator.
     bool isMounted() const;
     QString currentStoreKey() const;
-    ShellPageArgs pageArgs(bool embedded, qint64 id = 0);
+    RouteArgs pageArgs(bool embedded, qint64 id = 0);
 
     void rebuild();
     QWidget* bodyForState();
@@ -118,8 +118,9 @@ private:
     QPushButton* buildFab();
     void selectTab(int index);
 
-    // Pushes a page of the table; false when it is not built yet.
-    bool openFromTable(const ShellPageKey& key, qint64 id = 0, const QString& framedTitle = {});
+    // Opens a menu entry's or a link's route; false when nobody registered it.
+    bool openFromTable(ShellNavId id, const QString& framedTitle = {});
+    bool openRoute(RouteId route, qint64 id = 0, const QString& framedTitle = {});
     void push(QWidget* page);
     QWidget* framed(QWidget* page, const QString& title) const;
     void showSnack(const QString& text);

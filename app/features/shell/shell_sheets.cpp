@@ -6,8 +6,8 @@
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/close_sheet.h"
 #include "core/widgets/sheet_dialog.h"
-#include "features/shell/store_roles.h"
-#include "features/shell/workspace_mode_cards.h"
+#include "core/session/store_roles.h"
+#include "core/widgets/workspace_mode_cards.h"
 
 #include <QButtonGroup>
 #include <QLabel>

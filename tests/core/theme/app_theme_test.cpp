@@ -3,31 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QComboBox>
-#include <QFrame>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QSpinBox>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include <cmath>
 
 using namespace orvanta;
 
 namespace {
-
-QStringList g_warnings;
-
-void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        g_warnings.append(message);
-}
 
 // WCAG contrast ratio.
 double contrast(const QColor& a, const QColor& b)
@@ -138,103 +119,3 @@ TEST(AppThemeTest, PaletteCarriesTheRoles)
     }
 }
 
-// The sheet parses and applies without a warning to every kind of widget it
-// styles, and its tokens reach the widgets.
-TEST(AppThemeTest, StyleSheetAppliesCleanly)
-{
-    for (const bool isDark : {false, true}) {
-        const AppThemeData theme = AppTheme::forDark(isDark);
-        g_warnings.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
-
-        QWidget root;
-        root.setPalette(theme.palette());
-        root.setStyleSheet(theme.styleSheet());
-        auto* layout = new QVBoxLayout(&root);
-        QPushButton* filled = nullptr;
-        for (const char* variant : {"", "filled", "tonal", "outlined", "text"}) {
-            auto* button = new QPushButton(QStringLiteral("OK"));
-            if (*variant)
-                button->setProperty("variant", QString::fromLatin1(variant));
-            if (QLatin1String(variant) == QLatin1String("filled"))
-                filled = button;
-            layout->addWidget(button);
-        }
-        auto* outlined = new QPushButton(QStringLiteral("OK"));
-        outlined->setProperty("variant", QStringLiteral("outlined"));
-        auto* disabledOutlined = new QPushButton(QStringLiteral("OK"));
-        disabledOutlined->setProperty("variant", QStringLiteral("outlined"));
-        disabledOutlined->setEnabled(false);
-        layout->addWidget(outlined);
-        layout->addWidget(disabledOutlined);
-        auto* card = new QFrame;
-        card->setProperty("card", true);
-        card->setMinimumSize(80, 40);
-        layout->addWidget(card);
-        for (const char* flag : {"dialog", "drawer", "listTile", "divider"}) {
-            auto* frame = new QFrame;
-            frame->setProperty(flag, true);
-            layout->addWidget(frame);
-        }
-        auto* line = new QFrame;
-        line->setFrameShape(QFrame::HLine);
-        layout->addWidget(line);
-        auto* field = new QLineEdit;
-        field->setProperty("error", true);
-        layout->addWidget(field);
-        layout->addWidget(new QPlainTextEdit);
-        layout->addWidget(new QSpinBox);
-        auto* combo = new QComboBox;
-        combo->addItems({QStringLiteral("a"), QStringLiteral("b")});
-        layout->addWidget(combo);
-        auto* list = new QListWidget;
-        list->addItems({QStringLiteral("one"), QStringLiteral("two")});
-        layout->addWidget(list);
-        for (const char* flag : {"navigationItem", "railItem"}) {
-            auto* item = new QToolButton;
-            item->setProperty(flag, true);
-            item->setCheckable(true);
-            item->setChecked(true);
-            item->setText(QStringLiteral("Home"));
-            layout->addWidget(item);
-        }
-        auto* title = new QLabel(QStringLiteral("Title"));
-        title->setProperty("appBarTitle", true);
-        layout->addWidget(title);
-        auto* heading = new QLabel(QStringLiteral("Heading"));
-        heading->setProperty("textStyle", QStringLiteral("headlineSmall"));
-        layout->addWidget(heading);
-        root.resize(400, 900);
-        root.ensurePolished();
-        const QImage shot = root.grab().toImage();
-
-        qInstallMessageHandler(previous);
-        EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(u'\n').toStdString();
-
-        // The filled button paints the primary colour; the card its container.
-        const QPoint inFilled = filled->geometry().topLeft() + QPoint(6, filled->height() / 2);
-        EXPECT_EQ(shot.pixelColor(inFilled), theme.colors.primary);
-        EXPECT_EQ(shot.pixelColor(card->geometry().center()), theme.colors.surfaceContainerLow);
-        // Translucent tokens keep their alpha: the divider is outline-variant at 50 % over the page.
-        ASSERT_EQ(line->height(), 1);
-        const QColor divider = shot.pixelColor(line->geometry().center());
-        const QColor page = theme.colors.background;
-        const QColor ink = theme.colors.outlineVariant;
-        EXPECT_NEAR(divider.red(), (page.red() + ink.red()) / 2.0, 2);
-        EXPECT_NEAR(divider.green(), (page.green() + ink.green()) / 2.0, 2);
-        EXPECT_NEAR(divider.blue(), (page.blue() + ink.blue()) / 2.0, 2);
-        // The outline: the variant's colour, the disabled colour when disabled.
-        const auto leftEdge = [&shot](QWidget* w) { return shot.pixelColor(w->geometry().topLeft() + QPoint(0, w->height() / 2)); };
-        EXPECT_EQ(leftEdge(outlined), theme.colors.outline);
-        const QColor disabledOutline = leftEdge(disabledOutlined);
-        const QColor onSurface = theme.colors.onSurface;
-        EXPECT_NEAR(disabledOutline.red(), page.red() + (onSurface.red() - page.red()) * 0.12, 2);
-        EXPECT_NEAR(disabledOutline.green(), page.green() + (onSurface.green() - page.green()) * 0.12, 2);
-        EXPECT_GE(filled->sizeHint().width(), 64);
-        EXPECT_GE(filled->sizeHint().height(), 44);
-        EXPECT_GE(field->sizeHint().height(), 2 * AppTheme::fieldPadding + field->fontMetrics().height());
-        EXPECT_EQ(heading->font().pixelSize(), 24);
-        auto* navigation = root.findChildren<QToolButton*>().front();
-        EXPECT_EQ(navigation->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
-    }
-}

@@ -16,7 +16,7 @@
 #include "features/onboarding/quick_setup/quick_setup_status.h"
 #include "features/shell/shell_page.h"
 #include "features/shell/shell_sheets.h"
-#include "features/shell/workspace_mode_cards.h"
+#include "core/widgets/workspace_mode_cards.h"
 #include "support/backend.h"
 #include "support/coro.h"
 

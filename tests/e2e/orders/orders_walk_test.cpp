@@ -7,7 +7,7 @@
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/l10n/app_labels.h"
-#include "core/orders/new_order_alert.h"
+#include "core/widgets/new_order_alert.h"
 #include "core/orders/order_alert_prefs.h"
 #include "core/prefs/prefs.h"
 #include "core/session/session_state.h"
@@ -18,7 +18,7 @@
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_host.h"
 #include "features/auth/login_page.h"
-#include "features/orders/customer_message_dialog.h"
+#include "core/widgets/customer_message_dialog.h"
 #include "features/orders/customer_picker_sheet.h"
 #include "features/orders/order_detail_page.h"
 #include "features/orders/order_form_page.h"
@@ -76,7 +76,7 @@ protected:
         Prefs::setCurrent(&prefs);
         g_sounds = 0;
         OrderAlertPrefs::resetCacheForTesting();
-        OrderAlertPrefs::setSoundPlayerForTesting([] { ++g_sounds; });
+        OrderAlertPrefs::setSoundPlayer([] { ++g_sounds; });
         app = std::make_unique<OrvantaApp>(prefs, secrets);
         app->resize(1280, 800);
         app->show();
@@ -95,7 +95,7 @@ protected:
         test::spin(std::chrono::milliseconds(400));
         app.reset();
         QCoreApplication::processEvents();
-        OrderAlertPrefs::setSoundPlayerForTesting(nullptr);
+        OrderAlertPrefs::setSoundPlayer(nullptr);
         OrderAlertPrefs::resetCacheForTesting();
         Prefs::setCurrent(nullptr);
         BackendTest::TearDown();

@@ -1,7 +1,7 @@
 #include "core/utils/open_external_url.h"
 #include "features/onboarding/quick_setup/first_sale_dashboard_card.h"
 #include "features/onboarding/quick_setup/quick_setup_dashboard_card.h"
-#include "features/onboarding/quick_setup/quick_setup_destinations.h"
+#include "core/widgets/routes.h"
 #include "features/onboarding/quick_setup/quick_setup_page.h"
 #include "features/onboarding/quick_setup/quick_setup_service.h"
 #include "support/page_fixture.h"
@@ -40,7 +40,6 @@ protected:
     void TearDown() override
     {
         setOsUrlOpenerForTesting({});
-        QuickSetupDestinations::current() = QuickSetupDestinations{};
         PageTest::TearDown();
     }
 
@@ -299,7 +298,7 @@ TEST_F(QuickSetupCardsTest, CheckoutLineFollowsInstagram)
         std::lock_guard lock(primary->mutex());
         primary->data()["instagram_self_serve"] = Json{{"1", Json{{"enabled", true}}}};
     }
-    QuickSetupDestinations::current().instagramSelfServe = [](SessionState&) -> QWidget* { return new QWidget; };
+    Routes::addPage(RouteId::selfServeCheckout, [](const RouteArgs&) -> QWidget* { return new QWidget; });
     FirstSaleDashboardCard* card = firstSaleCard(firstSale({{"instagram_username", "naghsh.gallery"}}));
     ASSERT_TRUE(card->checkoutApplies());
     EXPECT_EQ(card->checkoutEnabled(), true);

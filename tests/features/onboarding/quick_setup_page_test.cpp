@@ -1,6 +1,6 @@
 #include "core/widgets/app_bar.h"
-#include "features/shell/workspace_mode_cards.h"
-#include "features/onboarding/quick_setup/quick_setup_destinations.h"
+#include "core/widgets/workspace_mode_cards.h"
+#include "core/widgets/routes.h"
 #include "features/onboarding/quick_setup/quick_setup_page.h"
 #include "features/onboarding/quick_setup/quick_setup_service.h"
 #include "support/page_fixture.h"
@@ -38,7 +38,6 @@ protected:
 
     void TearDown() override
     {
-        QuickSetupDestinations::current() = QuickSetupDestinations{};
         PageTest::TearDown();
     }
 
@@ -58,13 +57,15 @@ protected:
                 return new QLabel(QString::fromLatin1(name));
             };
         };
-        QuickSetupDestinations& d = QuickSetupDestinations::current();
-        d.productForm = blank("productForm");
-        d.productImport = blank("productImport");
-        d.telegramConnect = blank("telegram");
-        d.baleConnect = blank("bale");
-        d.instagramConnect = blank("instagram");
-        d.wordpressChannels = blank("wordpress");
+        const auto add = [](RouteId id, auto factory) {
+            Routes::addPage(id, [factory](const RouteArgs& a) { return factory(*a.session); });
+        };
+        add(RouteId::productForm, blank("productForm"));
+        add(RouteId::productImport, blank("productImport"));
+        add(RouteId::telegramConnect, blank("telegram"));
+        add(RouteId::baleConnect, blank("bale"));
+        add(RouteId::instagramConnect, blank("instagram"));
+        add(RouteId::channelsHub, blank("wordpress"));
     }
 
     QuickSetupPage* open(bool resume)
@@ -534,7 +535,7 @@ TEST_F(QuickSetupPageTest, StatusThatCannotLoadShowsRetry)
 TEST_F(QuickSetupPageTest, ChannelChoiceOffersOnlyChannelsThatCanBeOpened)
 {
     signIn();
-    QuickSetupDestinations::current().baleConnect = [](SessionState&) -> QWidget* { return new QWidget; };
+    Routes::addPage(RouteId::baleConnect, [](const RouteArgs&) -> QWidget* { return new QWidget; });
     test::run(QuickSetupService::setSelectedChannel(*session, QuickSetupChannel::bale));
     open(false);
     press(QStringLiteral("شروع راه\u200Cاندازی"));

@@ -4,9 +4,9 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_error_state.h"
 #include "core/widgets/app_scaffold.h"
-#include "features/orders/customer_message_dialog.h"
-#include "features/orders/order_hooks.h"
-#include "features/orders/telegram_html.h"
+#include "core/widgets/customer_message_dialog.h"
+#include "core/widgets/routes.h"
+#include "core/widgets/telegram_html.h"
 #include "support/page_fixture.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +46,6 @@ protected:
         // the session still lives: the client must not be gone under them.
         navigator->setRoot(new QWidget);
         test::spin(std::chrono::milliseconds(400));
-        OrderHooks::current() = {};
         PageTest::TearDown();
     }
 
@@ -643,12 +642,13 @@ TEST_F(OrderDetailPageTest, CopyAndPrintHooks)
 
     QList<qint64> ids;
     std::optional<Json> initial;
-    OrderHooks::current().printInvoices = [&](QWidget*, QList<qint64> i, SessionState&, std::optional<Json> o) -> QCoro::Task<> {
-        ids = i;
-        initial = o;
-        co_return;
+    const auto sheet = [&](RouteArgs args) -> QCoro::Task<QVariant> {
+        ids = args.ids;
+        initial = args.record;
+        co_return QVariant();
     };
-    OrderHooks::current().printLabels = OrderHooks::current().printInvoices;
+    Routes::addSheet(RouteId::printInvoices, sheet);
+    Routes::addSheet(RouteId::printLabels, sheet);
     open(1004);
     ASSERT_NE(page->findChild<QToolButton*>(QStringLiteral("invoiceIcon")), nullptr);
     const size_t loads = gets(1004);

@@ -1,7 +1,7 @@
 #include "features/orders/orders_page.h"
 
 #include "core/l10n/app_formatters.h"
-#include "core/orders/new_order_alert.h"
+#include "core/widgets/new_order_alert.h"
 #include "core/orders/order_alert_prefs.h"
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_error_state.h"
@@ -9,7 +9,7 @@
 #include "core/widgets/app_filter_sheet.h"
 #include "core/widgets/shamsi_date_picker.h"
 #include "features/orders/order_detail_page.h"
-#include "features/orders/order_hooks.h"
+#include "core/widgets/routes.h"
 #include "features/orders/order_list_query.h"
 #include "seed_routes.h"
 #include "support/page_fixture.h"
@@ -111,7 +111,7 @@ protected:
         PageTest::SetUp();
         g_sounds = 0;
         OrderAlertPrefs::resetCacheForTesting();
-        OrderAlertPrefs::setSoundPlayerForTesting([] { ++g_sounds; });
+        OrderAlertPrefs::setSoundPlayer([] { ++g_sounds; });
         signIn();
     }
 
@@ -121,8 +121,7 @@ protected:
         // the session still lives: the client must not be gone under them.
         navigator->setRoot(new QWidget);
         test::spin(std::chrono::milliseconds(400));
-        OrderHooks::current() = {};
-        OrderAlertPrefs::setSoundPlayerForTesting(nullptr);
+        OrderAlertPrefs::setSoundPlayer(nullptr);
         OrderAlertPrefs::resetCacheForTesting();
         PageTest::TearDown();
     }
@@ -377,7 +376,11 @@ TEST_F(OrdersPageTest, EmptyStoreShowsZeroAndTheEmptyState)
     EXPECT_FALSE(page->selectButton()->isEnabled());
 
     // With the area installed, the action opens it.
-    OrderHooks::current().channelsPage = [](SessionState&) { auto* w = new QWidget; w->setObjectName(QStringLiteral("channels")); return w; };
+    Routes::addPage(RouteId::channelsHub, [](const RouteArgs&) -> QWidget* {
+        auto* w = new QWidget;
+        w->setObjectName(QStringLiteral("channels"));
+        return w;
+    });
     primary->script("GET", "/orders", Reply::json(Json{{"data", Json::array()}, {"total", 0}}), 1);
     test::run(page->load());
     empty = qobject_cast<AppEmptyState*>(page->body());
@@ -394,13 +397,14 @@ TEST_F(OrdersPageTest, SelectionPrintsSortedIdsAndFollowsReloads)
     EXPECT_FALSE(page->selectButton()->isVisibleTo(page)); // no print sheets yet
     QList<qint64> printed;
     int sheets = 0;
-    OrderHooks::current().printLabels = [&](QWidget*, QList<qint64> ids, SessionState&, std::optional<Json> initial) -> QCoro::Task<> {
-        printed = ids;
+    const auto sheet = [&](RouteArgs args) -> QCoro::Task<QVariant> {
+        printed = args.ids;
         ++sheets;
-        EXPECT_FALSE(initial.has_value());
-        co_return;
+        EXPECT_FALSE(args.record.has_value());
+        co_return QVariant();
     };
-    OrderHooks::current().printInvoices = OrderHooks::current().printLabels;
+    Routes::addSheet(RouteId::printLabels, sheet);
+    Routes::addSheet(RouteId::printInvoices, sheet);
     test::run(page->load());
     ASSERT_TRUE(page->selectButton()->isVisibleTo(page));
     page->selectButton()->click();

@@ -1,4 +1,5 @@
 #include "features/shell/shell_page.h"
+#include "root/app_routes.h"
 
 #include "core/deeplink/deep_link_coordinator.h"
 #include "core/l10n/locale_controller.h"
@@ -9,12 +10,13 @@
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/language_sheet.h"
 #include "engine/engine.h"
+#include "features/onboarding/onboarding_routes.h"
 #include "features/onboarding/quick_setup/quick_setup_page.h"
 #include "features/orders/order_detail_page.h"
 #include "features/orders/orders_page.h"
 #include "features/shell/shell_nav_menu.h"
 #include "features/shell/shell_sheets.h"
-#include "features/shell/workspace_mode_cards.h"
+#include "core/widgets/workspace_mode_cards.h"
 #include "support/page_fixture.h"
 
 #include <gtest/gtest.h>
@@ -41,25 +43,6 @@ struct Built
     WorkspaceMode mode = WorkspaceMode::full;
 };
 
-QString keyName(const ShellPageKey& key)
-{
-    if (const auto* id = std::get_if<ShellNavId>(&key))
-        return toString(*id);
-    switch (std::get<ShellTarget>(key)) {
-    case ShellTarget::productForm:
-        return QStringLiteral("productForm");
-    case ShellTarget::productImport:
-        return QStringLiteral("productImport");
-    case ShellTarget::orderDetail:
-        return QStringLiteral("orderDetail");
-    case ShellTarget::platformTicketDetail:
-        return QStringLiteral("platformTicketDetail");
-    case ShellTarget::briefing:
-        return QStringLiteral("briefing");
-    }
-    return {};
-}
-
 class ShellPageTest : public test::PageTest
 {
 protected:
@@ -68,7 +51,8 @@ protected:
         PageTest::SetUp();
         locale.registerAsCurrent();
         DeepLinkCoordinator::instance()->resetForTesting();
-        ShellPages::setTableForTesting(fullTable());
+        Routes::setEntries(fullTable());
+        registerOnboardingRoutes();
         setOsUrlOpenerForTesting([](const QUrl&) { return false; });
     }
 
@@ -76,38 +60,46 @@ protected:
     {
         root.reset();
         DeepLinkCoordinator::instance()->resetForTesting();
-        ShellPages::setTableForTesting(std::nullopt);
         setOsUrlOpenerForTesting({});
         PageTest::TearDown();
     }
 
     // Every page of another area exists, as a fake that records its build.
-    QList<ShellPageEntry> fullTable()
+    QList<RouteEntry> fullTable()
     {
-        QList<ShellPageEntry> table;
-        auto page = [this](const ShellPageKey& key) {
-            return [this, key](const ShellPageArgs& args) -> QWidget* {
-                built.append(Built{keyName(key), args.embedded, args.id, args.mode});
+        QList<RouteEntry> table;
+        auto page = [this](const QString& name) {
+            return [this, name](const RouteArgs& args) -> QWidget* {
+                built.append(Built{name, args.embedded, args.id, args.mode});
                 auto* widget = new QWidget;
-                widget->setObjectName(keyName(key));
-                if (key == ShellPageKey(Id::products))
-                    widget->setProperty("refreshCounter", args.productsRefreshCounter);
-                if (key == ShellPageKey(Id::dashboard))
+                widget->setObjectName(name);
+                if (name == toString(Id::products))
+                    widget->setProperty("refreshCounter", args.refreshCounter);
+                if (name == toString(Id::dashboard))
                     openInbox = args.onOpenInbox;
                 return widget;
             };
         };
+        QSet<RouteId> added;
         for (int i = 0; i < shellNavIdCount; ++i) {
-            if (!ShellPages::isShellOwn(Id(i)))
-                table.append(ShellPageEntry{Id(i), std::nullopt, page(Id(i)), {}});
+            for (const WorkspaceMode mode : {WorkspaceMode::full, WorkspaceMode::instagramDm}) {
+                const std::optional<RouteId> route = ShellPages::routeOf(Id(i), mode);
+                if (route && !added.contains(*route)) {
+                    added.insert(*route);
+                    table.append(RouteEntry{*route, std::nullopt, page(toString(Id(i))), {}});
+                }
+            }
         }
-        for (const ShellTarget target : {ShellTarget::productForm, ShellTarget::productImport, ShellTarget::orderDetail,
-                                         ShellTarget::platformTicketDetail}) {
-            table.append(ShellPageEntry{target, std::nullopt, page(target), {}});
-        }
-        table.append(ShellPageEntry{ShellTarget::briefing, std::nullopt, {}, [this](const ShellPageArgs& args) {
-                                        built.append(Built{QStringLiteral("briefing"), false, args.id, args.mode});
-                                    }});
+        const std::pair<RouteId, const char*> targets[] = {{RouteId::productForm, "productForm"},
+                                                           {RouteId::productImport, "productImport"},
+                                                           {RouteId::orderDetail, "orderDetail"},
+                                                           {RouteId::platformTicketDetail, "platformTicketDetail"}};
+        for (const auto& [route, name] : targets)
+            table.append(RouteEntry{route, std::nullopt, page(QString::fromLatin1(name)), {}});
+        table.append(RouteEntry{RouteId::briefing, std::nullopt, {}, [this](RouteArgs args) -> QCoro::Task<QVariant> {
+                                    built.append(Built{QStringLiteral("briefing"), false, args.id, args.mode});
+                                    co_return QVariant();
+                                }});
         return table;
     }
 
@@ -331,7 +323,7 @@ TEST_F(ShellPageTest, TabsAndMenuPerModeAndRole)
 
 TEST_F(ShellPageTest, EntriesWithoutAPageAreHiddenAndTabsSayTheyAreOnTheirWay)
 {
-    ShellPages::setTableForTesting(QList<ShellPageEntry>{});
+    Routes::clear();
     signIn();
     resizeRoot(1280);
     showShell();
@@ -535,7 +527,7 @@ TEST_F(ShellPageTest, InboxLinkInInstagramModeSwitchesToTheTabWithOrWithoutConve
 
 TEST_F(ShellPageTest, LinksToPagesNotBuiltYetDoNothingAndAreConsumed)
 {
-    ShellPages::setTableForTesting(QList<ShellPageEntry>{});
+    Routes::clear();
     signIn();
     showShell();
     auto* coordinator = DeepLinkCoordinator::instance();
@@ -553,7 +545,7 @@ TEST_F(ShellPageTest, LinksToPagesNotBuiltYetDoNothingAndAreConsumed)
 
 TEST_F(ShellPageTest, TheAppsOwnTableOpensTheOrdersTabAndOrderLinks)
 {
-    ShellPages::setTableForTesting(std::nullopt);
+    registerAppRoutes();
     signIn();
     showShell();
     shell->setCurrentTab(1);

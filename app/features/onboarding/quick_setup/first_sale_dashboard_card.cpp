@@ -11,7 +11,7 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_host.h"
-#include "features/onboarding/quick_setup/quick_setup_destinations.h"
+#include "features/onboarding/quick_setup/quick_setup_links.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -144,8 +144,8 @@ QCoro::Task<> FirstSaleDashboardCard::load()
 
 QCoro::Task<> FirstSaleDashboardCard::openPage(bool payment)
 {
-    const QuickSetupDestinations& pages = QuickSetupDestinations::current();
-    const QuickSetupDestinations::PageFactory factory = payment ? pages.storePayment : pages.instagramSelfServe;
+    const QuickSetupLinks pages = QuickSetupLinks::current();
+    const QuickSetupLinks::PageFactory factory = payment ? pages.storePayment : pages.instagramSelfServe;
     Navigator* navigator = Navigator::of(this);
     if (!factory || !navigator)
         co_return;
@@ -185,7 +185,7 @@ void FirstSaleDashboardCard::rebuild()
     const bool applies = checkoutApplies();
     const QString botUsername = json::text(m_firstSale, "bot_username");
     const QString instagramUsername = json::text(m_firstSale, "instagram_username");
-    const QuickSetupDestinations& pages = QuickSetupDestinations::current();
+    const QuickSetupLinks pages = QuickSetupLinks::current();
 
     m_content = new QWidget(this);
     auto* layout = new QVBoxLayout(m_content);

@@ -13,7 +13,7 @@
 #include "core/widgets/app_spacing.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_host.h"
-#include "features/onboarding/quick_setup/quick_setup_destinations.h"
+#include "features/onboarding/quick_setup/quick_setup_links.h"
 #include "features/onboarding/quick_setup/quick_setup_service.h"
 #include "features/onboarding/quick_setup/quick_setup_views.h"
 
@@ -59,9 +59,9 @@ QLineEdit* makeField(const QString& objectName, const QString& iconName, QWidget
     return field;
 }
 
-QuickSetupDestinations::PageFactory connectPageFor(QuickSetupChannel channel)
+QuickSetupLinks::PageFactory connectPageFor(QuickSetupChannel channel)
 {
-    const QuickSetupDestinations& pages = QuickSetupDestinations::current();
+    const QuickSetupLinks pages = QuickSetupLinks::current();
     switch (channel) {
     case QuickSetupChannel::telegram:
         return pages.telegramConnect;
@@ -463,8 +463,8 @@ QCoro::Task<> QuickSetupPage::openProductPage(bool quickImport)
 {
     if (m_busy || m_loading)
         co_return;
-    const QuickSetupDestinations& pages = QuickSetupDestinations::current();
-    const QuickSetupDestinations::PageFactory factory = quickImport ? pages.productImport : pages.productForm;
+    const QuickSetupLinks pages = QuickSetupLinks::current();
+    const QuickSetupLinks::PageFactory factory = quickImport ? pages.productImport : pages.productForm;
     Navigator* navigator = Navigator::of(this);
     if (!factory || !navigator)
         co_return;
@@ -591,7 +591,7 @@ QCoro::Task<> QuickSetupPage::openConnect()
         go(QuickSetupStep::chooseChannel);
         co_return;
     }
-    const QuickSetupDestinations::PageFactory factory = connectPageFor(*channel);
+    const QuickSetupLinks::PageFactory factory = connectPageFor(*channel);
     Navigator* navigator = Navigator::of(this);
     if (!factory || !navigator)
         co_return;
@@ -732,7 +732,7 @@ QWidget* QuickSetupPage::buildStepView()
                              .onCreate = act([this] { createStore(); })});
         break;
     case QuickSetupStep::product: {
-        const QuickSetupDestinations& pages = QuickSetupDestinations::current();
+        const QuickSetupLinks pages = QuickSetupLinks::current();
         content = productStep({.hasProduct = m_status && m_status->hasProduct,
                                .instagramDm = m_status && m_status->isInstagramDm(),
                                .busy = m_busy,

@@ -3,7 +3,7 @@
 #include "core/prefs/prefs.h"
 #include "core/session/session_state.h"
 #include "features/onboarding/quick_setup/quick_setup_status.h"
-#include "features/shell/store_roles.h"
+#include "core/session/store_roles.h"
 
 #include <stdexcept>
 

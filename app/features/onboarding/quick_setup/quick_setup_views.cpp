@@ -6,7 +6,7 @@
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/plain_text_label.h"
 #include "core/widgets/progress_ring.h"
-#include "features/shell/workspace_mode_cards.h"
+#include "core/widgets/workspace_mode_cards.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

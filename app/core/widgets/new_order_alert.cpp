@@ -1,4 +1,4 @@
-#include "core/orders/new_order_alert.h"
+#include "core/widgets/new_order_alert.h"
 
 #include "core/api/api_exception.h"
 #include "core/json.h"

@@ -1,4 +1,4 @@
-#include "features/shell/store_roles.h"
+#include "core/session/store_roles.h"
 
 #include "core/l10n/app_localizations.h"
 

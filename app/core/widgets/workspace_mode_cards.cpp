@@ -1,4 +1,4 @@
-#include "features/shell/workspace_mode_cards.h"
+#include "core/widgets/workspace_mode_cards.h"
 
 #include "core/extensions/app_context.h"
 #include "core/widgets/app_icon_view.h"

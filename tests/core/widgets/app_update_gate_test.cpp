@@ -1,6 +1,6 @@
-#include "core/update/app_update_gate.h"
+#include "core/widgets/app_update_gate.h"
 
-#include "core/update/app_update_dialog.h"
+#include "core/widgets/app_update_dialog.h"
 #include "core/update/app_update_service.h"
 #include "support/backend.h"
 #include "support/coro.h"

@@ -1,4 +1,4 @@
-#include "core/update/app_update_gate.h"
+#include "core/widgets/app_update_gate.h"
 
 #include "core/timings.h"
 #include "core/update/app_update_service.h"

@@ -1,4 +1,4 @@
-#include "core/orders/new_order_alert.h"
+#include "core/widgets/new_order_alert.h"
 
 #include "core/orders/order_alert_prefs.h"
 #include "core/widgets/bottom_sheet.h"
@@ -25,7 +25,7 @@ protected:
         PageTest::SetUp();
         g_sounds = 0;
         OrderAlertPrefs::resetCacheForTesting();
-        OrderAlertPrefs::setSoundPlayerForTesting([] { ++g_sounds; });
+        OrderAlertPrefs::setSoundPlayer([] { ++g_sounds; });
         signIn();
         host = show(new QWidget);
         alert = new NewOrderAlert(host, *session, [this] { ++reloads; });
@@ -34,7 +34,7 @@ protected:
     void TearDown() override
     {
         emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-        OrderAlertPrefs::setSoundPlayerForTesting(nullptr);
+        OrderAlertPrefs::setSoundPlayer(nullptr);
         OrderAlertPrefs::resetCacheForTesting();
         PageTest::TearDown();
     }

@@ -1,4 +1,4 @@
-#include "core/update/app_update_dialog.h"
+#include "core/widgets/app_update_dialog.h"
 
 #include "config/app_config.h"
 #include "core/update/app_update_service.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/update/app_update_dialog.h"
+#include "core/widgets/app_update_dialog.h"
 #include "core/update/app_version.h"
 
 #include <QCoroTask>

@@ -1,12 +1,13 @@
-#include "features/orders/customer_message_dialog.h"
+#include "core/widgets/customer_message_dialog.h"
 
 #include "core/extensions/app_context.h"
 #include "core/media/image_optimizer.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_breakpoints.h"
 #include "engine/engine.h"
-#include "features/orders/order_widgets.h"
-#include "features/orders/telegram_html.h"
+#include "core/widgets/cover_image_view.h"
+#include "core/widgets/ui.h"
+#include "core/widgets/telegram_html.h"
 
 #include <QCoroSignal>
 #include <QFile>
@@ -44,9 +45,9 @@ TelegramLinkDialog::TelegramLinkDialog(const QString& initialText, QWidget* pare
     : QDialog(parent)
     , m_text(new QLineEdit(this))
     , m_address(new QLineEdit(this))
-    , m_error(orders_ui::plainLabel({}, "bodySmall", this))
-    , m_insert(orders_ui::button(QStringLiteral("درج"), "filled", {}, this))
-    , m_cancel(orders_ui::button(QStringLiteral("انصراف"), "text", {}, this))
+    , m_error(ui::label({}, ui::TextStyle::bodySmall, this))
+    , m_insert(ui::button(QStringLiteral("درج"), ui::ButtonKind::filled, {}, this))
+    , m_cancel(ui::button(QStringLiteral("انصراف"), ui::ButtonKind::text, {}, this))
 {
     setObjectName(QStringLiteral("telegramLinkDialog"));
     setWindowTitle(QStringLiteral("درج لینک"));
@@ -61,10 +62,10 @@ TelegramLinkDialog::TelegramLinkDialog(const QString& initialText, QWidget* pare
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(8);
-    layout->addWidget(orders_ui::plainLabel(QStringLiteral("درج لینک"), "titleLarge", this));
-    layout->addWidget(orders_ui::fieldLabel(QStringLiteral("متن"), this));
+    layout->addWidget(ui::label(QStringLiteral("درج لینک"), ui::TextStyle::titleLarge, this));
+    layout->addWidget(ui::fieldLabel(QStringLiteral("متن"), this));
     layout->addWidget(m_text);
-    layout->addWidget(orders_ui::fieldLabel(QStringLiteral("آدرس"), this));
+    layout->addWidget(ui::fieldLabel(QStringLiteral("آدرس"), this));
     layout->addWidget(m_address);
     layout->addWidget(m_error);
     auto* buttons = new QHBoxLayout;
@@ -103,11 +104,11 @@ void TelegramLinkDialog::tryInsert()
 CustomerMessageDialog::CustomerMessageDialog(QWidget* parent)
     : QDialog(parent)
     , m_field(new QPlainTextEdit(this))
-    , m_counter(orders_ui::plainLabel({}, "bodySmall", this))
-    , m_previewEmpty(orders_ui::mutedLabel(QStringLiteral("پیش\u200Cنمایش اینجا دیده می\u200Cشود…"), "bodySmall", this))
+    , m_counter(ui::label({}, ui::TextStyle::bodySmall, this))
+    , m_previewEmpty(ui::mutedLabel(QStringLiteral("پیش\u200Cنمایش اینجا دیده می\u200Cشود…"), ui::TextStyle::bodySmall, this))
     , m_preview(new TelegramTextView({}, this))
-    , m_send(orders_ui::button(QStringLiteral("ارسال"), "filled", QStringLiteral("send"), this))
-    , m_cancel(orders_ui::button(QStringLiteral("انصراف"), "text", {}, this))
+    , m_send(ui::button(QStringLiteral("ارسال"), ui::ButtonKind::filled, QStringLiteral("send"), this))
+    , m_cancel(ui::button(QStringLiteral("انصراف"), ui::ButtonKind::text, {}, this))
 {
     setObjectName(QStringLiteral("customerMessageDialog"));
     setWindowTitle(QStringLiteral("پیام به مشتری"));
@@ -123,8 +124,8 @@ CustomerMessageDialog::CustomerMessageDialog(QWidget* parent)
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(orders_ui::mutedLabel(
-        QStringLiteral("متن را استایل دهید، در صورت نیاز تصویر پیوست کنید و پیش\u200Cنمایش را ببینید؛ سپس ارسال کنید."), "bodySmall", content));
+    column->addWidget(ui::mutedLabel(
+        QStringLiteral("متن را استایل دهید، در صورت نیاز تصویر پیوست کنید و پیش\u200Cنمایش را ببینید؛ سپس ارسال کنید."), ui::TextStyle::bodySmall, content));
 
     auto* toolbar = new QHBoxLayout;
     toolbar->setSpacing(4);
@@ -161,13 +162,13 @@ CustomerMessageDialog::CustomerMessageDialog(QWidget* parent)
     m_counter->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     column->addWidget(m_counter);
 
-    auto* photoImage = new orders_ui::CoverImageView({}, 12);
+    auto* photoImage = new CoverImageView({}, 12);
     photoImage->setObjectName(QStringLiteral("attachedPhoto"));
-    auto* photoBox = new orders_ui::AspectBox(photoImage, 16.0 / 9.0, content);
+    auto* photoBox = new AspectBox(photoImage, 16.0 / 9.0, content);
     photoBox->setObjectName(QStringLiteral("attachedPhotoBox"));
     column->addWidget(photoBox);
 
-    column->addWidget(orders_ui::fieldLabel(QStringLiteral("پیش\u200Cنمایش"), content));
+    column->addWidget(ui::fieldLabel(QStringLiteral("پیش\u200Cنمایش"), content));
     auto* previewBox = new QFrame(content);
     previewBox->setObjectName(QStringLiteral("telegramPreview"));
     previewBox->setStyleSheet(QStringLiteral("QFrame#telegramPreview { background-color: %1; border: 1px solid %2; border-radius: 12px; }")
@@ -175,9 +176,9 @@ CustomerMessageDialog::CustomerMessageDialog(QWidget* parent)
     auto* previewLayout = new QVBoxLayout(previewBox);
     previewLayout->setContentsMargins(12, 12, 12, 12);
     previewLayout->setSpacing(8);
-    auto* previewImage = new orders_ui::CoverImageView({}, 8);
+    auto* previewImage = new CoverImageView({}, 8);
     previewImage->setObjectName(QStringLiteral("previewPhoto"));
-    auto* previewPhotoBox = new orders_ui::AspectBox(previewImage, 16.0 / 9.0, previewBox);
+    auto* previewPhotoBox = new AspectBox(previewImage, 16.0 / 9.0, previewBox);
     previewPhotoBox->setObjectName(QStringLiteral("previewPhotoBox"));
     previewLayout->addWidget(previewPhotoBox);
     m_previewEmpty->setParent(previewBox);
@@ -196,7 +197,7 @@ CustomerMessageDialog::CustomerMessageDialog(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 18, 20, 14);
     layout->setSpacing(12);
-    layout->addWidget(orders_ui::plainLabel(QStringLiteral("پیام به مشتری"), "titleLarge", this));
+    layout->addWidget(ui::label(QStringLiteral("پیام به مشتری"), ui::TextStyle::titleLarge, this));
     layout->addWidget(scroll, 1);
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
@@ -216,7 +217,7 @@ CustomerMessageDialog::CustomerMessageDialog(QWidget* parent)
 
 QToolButton* CustomerMessageDialog::toolButton(const QString& icon, const QString& tooltip)
 {
-    QToolButton* b = orders_ui::iconButton(icon, tooltip, this);
+    QToolButton* b = ui::iconButton(icon, tooltip, this);
     b->setIconSize(QSize(20, 20));
     b->setStyleSheet(QStringLiteral("QToolButton { background-color: %1; border-radius: 8px; padding: 6px; }")
                          .arg(AppContext::of(this).colors().secondaryContainer.name()));
@@ -307,8 +308,8 @@ void CustomerMessageDialog::setPhoto(std::optional<QByteArray> bytes)
     QImage image;
     if (m_photo)
         image.loadFromData(*m_photo);
-    findChild<orders_ui::CoverImageView*>(QStringLiteral("attachedPhoto"))->setImage(image);
-    findChild<orders_ui::CoverImageView*>(QStringLiteral("previewPhoto"))->setImage(image);
+    findChild<CoverImageView*>(QStringLiteral("attachedPhoto"))->setImage(image);
+    findChild<CoverImageView*>(QStringLiteral("previewPhoto"))->setImage(image);
     refresh();
 }
 
@@ -335,9 +336,9 @@ void CustomerMessageDialog::refresh()
                                : QStringLiteral("%1 / %2").arg(length).arg(limit()));
     m_counter->setProperty("error", tooLong);
     m_counter->setProperty("muted", !tooLong);
-    orders_ui::repolish(m_counter);
+    ui::repolish(m_counter);
     m_field->setProperty("error", tooLong);
-    orders_ui::repolish(m_field);
+    ui::repolish(m_field);
 
     findChild<QWidget*>(QStringLiteral("attachedPhotoBox"))->setVisible(hasPhoto);
     findChild<QWidget*>(QStringLiteral("previewPhotoBox"))->setVisible(hasPhoto);

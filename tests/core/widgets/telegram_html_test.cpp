@@ -1,5 +1,5 @@
-#include "features/orders/customer_message_dialog.h"
-#include "features/orders/telegram_html.h"
+#include "core/widgets/customer_message_dialog.h"
+#include "core/widgets/telegram_html.h"
 #include "engine/engine.h"
 #include "support/coro.h"
 

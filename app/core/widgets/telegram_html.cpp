@@ -1,4 +1,4 @@
-#include "features/orders/telegram_html.h"
+#include "core/widgets/telegram_html.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>

@@ -1,0 +1,78 @@
+#include "core/api/answer_reader.h"
+
+#include "core/api/api_exception.h"
+#include "core/l10n/app_localizations.h"
+
+#include <limits>
+
+namespace orvanta::answer {
+
+namespace {
+
+const Json& dataOf(const Json& answer)
+{
+    if (!answer.is_object())
+        throwUnreadable();
+    return json::field(answer, "data");
+}
+
+// A page number: positive and small enough for an int.
+std::optional<int> pageNumber(const Json& value)
+{
+    const std::optional<qint64> n = json::readId(value);
+    if (!n || *n < 1 || *n > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(*n);
+}
+
+} // namespace
+
+QString unreadableMessage()
+{
+    return AppLocalizations::current().isFa() ? QStringLiteral("پاسخ سرور قابل خواندن نبود.")
+                                              : QStringLiteral("The server's answer could not be read.");
+}
+
+void throwUnreadable()
+{
+    throw ApiException(unreadableMessage(), 500);
+}
+
+Json dataObject(const Json& answer)
+{
+    const Json& data = dataOf(answer);
+    if (!data.is_object())
+        throwUnreadable();
+    return data;
+}
+
+Json dataList(const Json& answer)
+{
+    const Json& data = dataOf(answer);
+    if (!data.is_array())
+        throwUnreadable();
+    Json items = Json::array();
+    for (const Json& item : data) {
+        if (item.is_object())
+            items.push_back(item);
+    }
+    return items;
+}
+
+ListPage listPage(const Json& answer)
+{
+    ListPage page;
+    page.items = dataList(answer);
+    const Json& meta = json::field(answer, "meta");
+    const Json& paging = meta.is_object() && !json::field(answer, "last_page").is_number() ? meta : answer;
+    page.currentPage = pageNumber(json::field(paging, "current_page"));
+    page.lastPage = pageNumber(json::field(paging, "last_page"));
+    if (const auto total = json::readId(json::field(paging, "total")); total && *total >= 0)
+        page.total = *total;
+    page.after = json::text(meta, "after");
+    page.hasMore = json::field(meta, "has_more") == Json(true);
+    page.answer = answer;
+    return page;
+}
+
+} // namespace orvanta::answer

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/json.h"
+
+#include <QString>
+
+#include <optional>
+
+// Checked reading of backend answers: a body of the wrong shape throws
+// ApiException (status 500, a message fit to show) instead of a JSON type
+// error deep inside a page, so every load ends in content or an error state.
+namespace orvanta::answer {
+
+// "The server's answer could not be read." in the current language.
+QString unreadableMessage();
+// Throws the ApiException of an answer of the wrong shape.
+[[noreturn]] void throwUnreadable();
+
+// The "data" object of an answer.
+Json dataObject(const Json& answer);
+
+// The objects of an answer's "data" list; items that are no object are skipped.
+Json dataList(const Json& answer);
+
+// One page of a paged list: the items, and the paging the backend gave at the
+// top level ("current_page", "last_page", "total") or under "meta" (which
+// cursor lists use: "after", "has_more").
+struct ListPage
+{
+    Json items = Json::array();
+    // Absent (or unreadable) in the answer: nullopt.
+    std::optional<int> currentPage;
+    std::optional<int> lastPage;
+    std::optional<qint64> total;
+    // Cursor paging.
+    QString after;
+    bool hasMore = false;
+    // The whole answer object, for lists that carry more (counts, summaries).
+    Json answer;
+};
+ListPage listPage(const Json& answer);
+
+} // namespace orvanta::answer

@@ -1,0 +1,137 @@
+#include "core/page/page_state.h"
+
+namespace orvanta {
+
+Q_LOGGING_CATEGORY(lcPageState, "orvanta.page")
+
+PageState::PageState(QObject* parent)
+    : QObject(parent)
+{
+}
+
+PageState::~PageState() = default;
+
+void PageState::setContent()
+{
+    ++m_generation;
+    m_fetching = false;
+    m_status = Status::content;
+    m_error.clear();
+    emit changed();
+}
+
+quint64 PageState::begin(LoadMode mode)
+{
+    // A next page still on its way belongs to the old list.
+    m_loadingMore = false;
+    m_fetching = true;
+    if (mode == LoadMode::loud || m_status != Status::content) {
+        m_status = Status::loading;
+        m_error.clear();
+    }
+    emit changed();
+    return ++m_generation;
+}
+
+void PageState::fail(quint64 generation, LoadMode mode, const QString& message)
+{
+    if (!isCurrent(generation))
+        return;
+    m_fetching = false;
+    if (mode == LoadMode::background && m_status == Status::content) {
+        emit changed();
+        emit notice(message);
+        return;
+    }
+    m_status = Status::error;
+    m_error = message;
+    emit changed();
+}
+
+void PageState::succeed(quint64 generation)
+{
+    if (!isCurrent(generation))
+        return;
+    m_fetching = false;
+    m_status = Status::content;
+    m_error.clear();
+    emit changed();
+}
+
+void PageState::invalidate()
+{
+    ++m_generation;
+    m_loadingMore = false;
+    if (m_fetching) {
+        m_fetching = false;
+        emit changed();
+    }
+}
+
+bool PageState::canLoadMore() const
+{
+    return m_status == Status::content && !m_fetching && !m_loadingMore && m_lastPage && m_page < *m_lastPage;
+}
+
+void PageState::applyPaging(const answer::ListPage& page, bool first)
+{
+    if (first) {
+        m_page = page.currentPage.value_or(1);
+        m_lastPage = page.lastPage.value_or(m_page);
+        m_total = page.total;
+        return;
+    }
+    if (page.lastPage)
+        m_lastPage = page.lastPage;
+    if (page.total)
+        m_total = page.total;
+}
+
+OwnedTask<bool> PageState::loadList(LoadMode mode, PageRequest request, std::function<void(answer::ListPage&&)> apply)
+{
+    m_page = 1;
+    co_return co_await load(
+        mode, [request] { return request(1); }, [](const Json& reply) { return answer::listPage(reply); },
+        [this, apply](answer::ListPage&& page) {
+            applyPaging(page, true);
+            apply(std::move(page));
+        });
+}
+
+OwnedTask<bool> PageState::loadMore(PageRequest request, std::function<void(answer::ListPage&&)> append)
+{
+    if (!canLoadMore())
+        co_return false;
+    const quint64 generation = m_generation;
+    const int next = m_page + 1;
+    m_loadingMore = true;
+    emit changed();
+    std::optional<answer::ListPage> page;
+    QString failure;
+    try {
+        const Json reply = co_await request(next);
+        if (!isCurrent(generation))
+            co_return false;
+        page = answer::listPage(reply);
+    } catch (const ApiException& e) {
+        failure = e.message();
+    } catch (const std::exception& e) {
+        qCWarning(lcPageState) << "unreadable answer:" << e.what();
+        failure = answer::unreadableMessage();
+    }
+    if (!isCurrent(generation))
+        co_return false;
+    m_loadingMore = false;
+    if (!page) {
+        emit changed();
+        emit notice(failure);
+        co_return false;
+    }
+    m_page = next;
+    applyPaging(*page, false);
+    append(std::move(*page));
+    emit changed();
+    co_return true;
+}
+
+} // namespace orvanta

@@ -1,0 +1,118 @@
+#include "core/widgets/app_dialog.h"
+
+#include "core/async/launch.h"
+#include "core/widgets/app_breakpoints.h"
+#include "core/widgets/app_dialog_actions.h"
+#include "core/widgets/async_result.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvanta {
+
+AppDialog::AppDialog(QWidget* parent, const QString& objectName, const QString& title)
+    : QDialog(parent)
+    , m_body(new QVBoxLayout)
+    , m_buttons(new QHBoxLayout)
+    , m_error(ui::errorLabel({}, this))
+{
+    setObjectName(objectName);
+    setWindowTitle(title);
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(12);
+    QLabel* heading = ui::label(title, ui::TextStyle::titleLarge, this);
+    heading->setObjectName(QStringLiteral("dialogTitle"));
+    layout->addWidget(heading);
+    m_body->setSpacing(8);
+    layout->addLayout(m_body);
+    m_error->setObjectName(QStringLiteral("dialogError"));
+    layout->addWidget(m_error);
+    m_buttons->setSpacing(8);
+    layout->addLayout(m_buttons);
+    const int windowWidth = AppBreakpoints::widthOf(parent);
+    setMinimumWidth(qMin(420, qMax(280, windowWidth - 32)));
+}
+
+QLabel* AppDialog::addText(const QString& text)
+{
+    QLabel* label = ui::label(text, ui::TextStyle::bodyMedium, this);
+    label->setObjectName(QStringLiteral("dialogText"));
+    m_body->addWidget(label);
+    return label;
+}
+
+AppDialogActions* AppDialog::addConfirmActions(const QString& confirmLabel)
+{
+    m_actions = new AppDialogActions(confirmLabel, [this] { confirm(); }, {}, {}, this);
+    m_actions->confirmButton()->setObjectName(QStringLiteral("confirmButton"));
+    m_actions->cancelButton()->setObjectName(QStringLiteral("cancelButton"));
+    m_buttons->addWidget(m_actions);
+    return m_actions;
+}
+
+QPushButton* AppDialog::addButton(const QString& text, ui::ButtonKind kind, int code, const QString& objectName)
+{
+    QPushButton* b = ui::button(text, kind, {}, this);
+    b->setObjectName(objectName);
+    connect(b, &QPushButton::clicked, this, [this, code] { done(code); });
+    m_buttons->addWidget(b);
+    return b;
+}
+
+void AppDialog::finishButtons()
+{
+    m_buttons->addStretch(1);
+}
+
+void AppDialog::setSubmit(Submit submit)
+{
+    m_submit = std::move(submit);
+}
+
+void AppDialog::showError(const QString& message)
+{
+    m_error->setText(message);
+    m_error->setVisible(!message.isEmpty());
+}
+
+void AppDialog::confirm()
+{
+    if (!m_submit) {
+        accept();
+        return;
+    }
+    if (m_submitting)
+        return;
+    m_submitting = true;
+    showError({});
+    if (m_actions)
+        m_actions->setBusy(true);
+    auto run = [](AppDialog* dialog) -> OwnedTask<> {
+        if (co_await dialog->m_submit(dialog))
+            dialog->accept();
+    };
+    launch(this, run(this), {.context = QStringLiteral("dialog ") + objectName(), .finally = [this] {
+                                 m_submitting = false;
+                                 if (m_actions)
+                                     m_actions->setBusy(false);
+                             }});
+}
+
+QCoro::Task<int> awaitDialog(QDialog* dialog)
+{
+    if (!dialog)
+        co_return 0;
+    AsyncResult result;
+    const QPointer<QDialog> guard(dialog);
+    QObject::connect(dialog, &QDialog::finished, dialog, [result](int code) mutable { result.complete(code); });
+    QObject::connect(dialog, &QObject::destroyed, [result]() mutable { result.complete(0); });
+    dialog->open();
+    const QVariant code = co_await result;
+    co_return code.toInt();
+}
+
+} // namespace orvanta

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/async/owned_task.h"
+#include "core/widgets/ui.h"
+
+#include <QCoroTask>
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+
+class QHBoxLayout;
+class QLabel;
+class QVBoxLayout;
+
+namespace orvanta {
+
+class AppDialogActions;
+
+// A dialog of the app: its title, a body the caller fills, an error line
+// and its buttons. With a submit action the confirm button sends, the dialog
+// stays open with what was typed and the error until the submit succeeds.
+class AppDialog : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AppDialog)
+
+public:
+    AppDialog(QWidget* parent, const QString& objectName, const QString& title);
+
+    QVBoxLayout* body() const { return m_body; }
+    QLabel* addText(const QString& text);
+    // A filled confirm button and the cancel button.
+    AppDialogActions* addConfirmActions(const QString& confirmLabel);
+    AppDialogActions* confirmActions() const { return m_actions; }
+    // A button that closes the dialog with `code`.
+    QPushButton* addButton(const QString& text, ui::ButtonKind kind, int code, const QString& objectName);
+    void finishButtons();
+
+    // The confirm button runs it; true accepts the dialog, false keeps it
+    // open. The dialog is its owner, so it ends with the dialog.
+    using Submit = std::function<OwnedTask<bool>(AppDialog* dialog)>;
+    void setSubmit(Submit submit);
+    bool isSubmitting() const { return m_submitting; }
+
+    void showError(const QString& message);
+    QLabel* errorLabel() const { return m_error; }
+
+private:
+    void confirm();
+
+    QVBoxLayout* m_body;
+    QHBoxLayout* m_buttons;
+    QLabel* m_error;
+    AppDialogActions* m_actions = nullptr;
+    Submit m_submit;
+    bool m_submitting = false;
+};
+
+// Opens the dialog (window-modal) and completes with its result code, 0 when
+// it was destroyed first. The caller owns the dialog.
+QCoro::Task<int> awaitDialog(QDialog* dialog);
+
+// Deletes the dialog (later) when the scope that opened it ends, so fields
+// can be read after awaitDialog.
+template<typename Dialog>
+class ScopedDialog final
+{
+public:
+    explicit ScopedDialog(Dialog* dialog)
+        : m_dialog(dialog)
+    {
+    }
+    ~ScopedDialog()
+    {
+        if (m_dialog)
+            m_dialog->deleteLater();
+    }
+    ScopedDialog(const ScopedDialog&) = delete;
+    ScopedDialog& operator=(const ScopedDialog&) = delete;
+
+    Dialog* operator->() const { return m_dialog; }
+    Dialog* get() const { return m_dialog; }
+    explicit operator bool() const { return !m_dialog.isNull(); }
+    QCoro::Task<int> exec() const { return awaitDialog(m_dialog); }
+
+private:
+    QPointer<Dialog> m_dialog;
+};
+
+} // namespace orvanta

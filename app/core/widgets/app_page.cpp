@@ -1,0 +1,172 @@
+#include "core/widgets/app_page.h"
+
+#include "core/async/launch.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/app_error_state.h"
+#include "core/widgets/app_loading.h"
+#include "core/widgets/app_scaffold.h"
+#include "core/widgets/navigator.h"
+#include "core/widgets/page_actions.h"
+#include "core/widgets/snack_bar_host.h"
+
+#include <QLabel>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace orvanta {
+
+AppPage::AppPage(const QString& title, QWidget* parent)
+    : QWidget(parent)
+    , m_title(title)
+    , m_state(new PageState(this))
+    , m_actions(new PageActions(this))
+    , m_scaffold(new AppScaffold(nullptr, nullptr, this))
+    , m_stack(new QStackedWidget)
+    , m_loadingView(new AppLoading)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_scaffold);
+    m_stack->setObjectName(QStringLiteral("pageBody"));
+    m_stack->addWidget(m_loadingView);
+    m_scaffold->setBody(m_stack);
+    ensureAppBar();
+
+    connect(m_state, &PageState::changed, this, &AppPage::applyState);
+    connect(m_state, &PageState::notice, this, &AppPage::showSnack);
+    m_actions->setReload([this] { return load(LoadMode::background); });
+
+    // Window-wide: only the visible page of a window takes them, wherever the
+    // focus is.
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Back)}) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] { goBack(); });
+    }
+    auto* refresh = new QShortcut(QKeySequence::Refresh, this);
+    refresh->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(refresh, &QShortcut::activated, this, [this] { reload(m_state->hasContent() ? LoadMode::quiet : LoadMode::loud); });
+    applyState();
+}
+
+AppPage::~AppPage()
+{
+    m_state->invalidate();
+}
+
+AppBar* AppPage::appBar() const
+{
+    return m_scaffold->appBar();
+}
+
+void AppPage::ensureAppBar()
+{
+    if (m_embedded) {
+        m_scaffold->setAppBar(nullptr);
+        return;
+    }
+    if (!m_scaffold->appBar()) {
+        auto* bar = new AppBar(m_title);
+        bar->titleLabel()->setObjectName(QStringLiteral("pageTitle"));
+        m_scaffold->setAppBar(bar);
+    }
+    updateBackButton();
+}
+
+void AppPage::setTitle(const QString& title)
+{
+    m_title = title;
+    if (AppBar* bar = appBar())
+        bar->setTitle(title);
+}
+
+void AppPage::setEmbedded(bool embedded)
+{
+    if (m_embedded == embedded)
+        return;
+    m_embedded = embedded;
+    ensureAppBar();
+}
+
+void AppPage::setContent(QWidget* content)
+{
+    if (m_content == content)
+        return;
+    delete m_content.data();
+    m_content = content;
+    if (content)
+        m_stack->addWidget(content);
+    applyState();
+}
+
+OwnedTask<> AppPage::load(LoadMode)
+{
+    m_state->setContent();
+    co_return;
+}
+
+void AppPage::reload(LoadMode mode)
+{
+    launch(this, load(mode), {.context = QStringLiteral("load ") + objectName()});
+}
+
+bool AppPage::goBack()
+{
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator || navigator->indexOf(this) <= 0 || !navigator->isCurrent(this))
+        return false;
+    return navigator->popPage(this);
+}
+
+void AppPage::showSnack(const QString& text)
+{
+    if (SnackBarHost* host = SnackBarHost::of(this))
+        host->show(text);
+}
+
+void AppPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The back button depends on the route the page ended up in.
+    updateBackButton();
+}
+
+void AppPage::updateBackButton()
+{
+    AppBar* bar = appBar();
+    if (!bar)
+        return;
+    const Navigator* navigator = Navigator::of(this);
+    const bool pushed = navigator && navigator->indexOf(this) > 0;
+    if (pushed && !bar->backButton())
+        bar->showBackButton([this] { goBack(); });
+    if (bar->backButton())
+        bar->backButton()->setVisible(pushed);
+}
+
+void AppPage::applyState()
+{
+    switch (m_state->status()) {
+    case PageState::Status::loading:
+        m_stack->setCurrentWidget(m_loadingView);
+        break;
+    case PageState::Status::error: {
+        delete m_errorView.data();
+        auto* error = new AppErrorState(m_state->errorMessage(), [this] { reload(LoadMode::loud); });
+        error->setObjectName(QStringLiteral("pageError"));
+        m_errorView = error;
+        m_stack->addWidget(error);
+        m_stack->setCurrentWidget(error);
+        break;
+    }
+    case PageState::Status::content:
+        if (m_content)
+            m_stack->setCurrentWidget(m_content);
+        render();
+        break;
+    }
+}
+
+} // namespace orvanta

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/async/owned_task.h"
+#include "core/page/page_state.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QStackedWidget;
+
+namespace orvanta {
+
+class AppBar;
+class AppScaffold;
+class PageActions;
+
+// The frame every page stands in: its app bar (with back whenever the page
+// was pushed, also while it loads or failed; Escape and Alt+Left go back too),
+// and a body that shows what the page state says: the loading view, the error
+// view with retry, or the page's content. A page subclasses it, builds its
+// content once, loads in load() and redraws in render().
+class AppPage : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AppPage)
+
+public:
+    explicit AppPage(const QString& title = {}, QWidget* parent = nullptr);
+    ~AppPage() override;
+
+    PageState& state() const { return *m_state; }
+    PageActions& actions() const { return *m_actions; }
+    AppScaffold* scaffold() const { return m_scaffold; }
+    // Null while the page is embedded (a shell tab under the shell's own bar).
+    AppBar* appBar() const;
+
+    void setTitle(const QString& title);
+    QString title() const { return m_title; }
+    // An embedded page has no app bar of its own.
+    void setEmbedded(bool embedded);
+    bool isEmbedded() const { return m_embedded; }
+
+    // Loads again with the loading view (retry) or quietly (F5).
+    void reload(LoadMode mode = LoadMode::loud);
+    // Pops the page when it was pushed; whether it did.
+    bool goBack();
+
+    void showSnack(const QString& text);
+
+protected:
+    // Fetches what the page shows, usually through state().load(); the
+    // default has nothing to fetch and shows the content.
+    virtual OwnedTask<> load(LoadMode mode);
+    // Redraws what depends on the state and the records; called after every
+    // change of the state while the content is shown.
+    virtual void render() {}
+
+    // The widget shown while the state has content (owned by the page).
+    void setContent(QWidget* content);
+    QWidget* content() const { return m_content; }
+
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void applyState();
+    void updateBackButton();
+    void ensureAppBar();
+
+    QString m_title;
+    bool m_embedded = false;
+    PageState* m_state;
+    PageActions* m_actions;
+    AppScaffold* m_scaffold;
+    QStackedWidget* m_stack;
+    QWidget* m_loadingView;
+    QPointer<QWidget> m_errorView;
+    QPointer<QWidget> m_content;
+};
+
+} // namespace orvanta

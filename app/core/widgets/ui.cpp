@@ -1,0 +1,245 @@
+#include "core/widgets/ui.h"
+
+#include "core/extensions/app_context.h"
+#include "core/widgets/app_assets.h"
+#include "core/widgets/plain_text_label.h"
+#include "core/widgets/progress_ring.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvanta::ui {
+
+namespace {
+
+const char* kindName(ButtonKind kind)
+{
+    switch (kind) {
+    case ButtonKind::filled:
+        return "filled";
+    case ButtonKind::tonal:
+        return "tonal";
+    case ButtonKind::outlined:
+        return "outlined";
+    case ButtonKind::text:
+        return "text";
+    }
+    return "filled";
+}
+
+Qt::Alignment startAlignment(const QWidget* context)
+{
+    return (AppContext::of(context).isFa() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+}
+
+} // namespace
+
+const char* textStyleName(TextStyle style)
+{
+    static constexpr const char* names[] = {
+        "displayLarge", "displayMedium", "displaySmall", "headlineLarge", "headlineMedium",
+        "headlineSmall", "titleLarge",   "titleMedium",  "titleSmall",    "bodyLarge",
+        "bodyMedium",   "bodySmall",     "labelLarge",   "labelMedium",   "labelSmall",
+    };
+    return names[int(style)];
+}
+
+void setTextStyle(QWidget* widget, TextStyle style)
+{
+    widget->setProperty("textStyle", QString::fromLatin1(textStyleName(style)));
+}
+
+QPushButton* button(const QString& text, ButtonKind kind, const QString& icon, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setProperty("variant", QString::fromLatin1(kindName(kind)));
+    b->setAutoDefault(false);
+    b->setCursor(Qt::PointingHandCursor);
+    if (!icon.isEmpty()) {
+        b->setIcon(AppAssets::icon(icon));
+        b->setIconSize(QSize(18, 18));
+    }
+    return b;
+}
+
+QToolButton* iconButton(const QString& icon, const QString& tooltip, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setAutoRaise(true);
+    b->setIcon(AppAssets::icon(icon));
+    b->setIconSize(QSize(22, 22));
+    b->setToolTip(tooltip);
+    b->setAccessibleName(tooltip);
+    b->setCursor(Qt::PointingHandCursor);
+    // Menus open from the button itself; the small arrow adds nothing.
+    b->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+    return b;
+}
+
+QLabel* label(const QString& text, TextStyle style, QWidget* parent)
+{
+    QLabel* l = plainTextLabel(text, textStyleName(style), parent);
+    l->setAlignment(startAlignment(parent) | Qt::AlignVCenter);
+    return l;
+}
+
+QLabel* label(const QString& text, QWidget* parent)
+{
+    QLabel* l = plainTextLabel(text, nullptr, parent);
+    l->setAlignment(startAlignment(parent) | Qt::AlignVCenter);
+    return l;
+}
+
+QLabel* mutedLabel(const QString& text, TextStyle style, QWidget* parent)
+{
+    QLabel* l = label(text, style, parent);
+    l->setProperty("muted", true);
+    return l;
+}
+
+QLabel* fieldLabel(const QString& text, QWidget* parent)
+{
+    return label(text, TextStyle::labelLarge, parent);
+}
+
+QLabel* errorLabel(const QString& text, QWidget* parent)
+{
+    QLabel* l = label(text, TextStyle::bodySmall, parent);
+    l->setProperty("error", true);
+    l->setVisible(!text.isEmpty());
+    return l;
+}
+
+QLabel* pill(const QString& text, const QColor& background, const QColor& foreground, QWidget* parent)
+{
+    QLabel* l = plainTextLabel(text, nullptr, parent);
+    l->setWordWrap(false);
+    l->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: %2; border-radius: 12px; padding: 3px 10px; "
+                                    "font-size: 12px; font-weight: 600; }")
+                         .arg(background.name(QColor::HexArgb), foreground.name(QColor::HexArgb)));
+    l->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return l;
+}
+
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setProperty("divider", true);
+    line->setFixedHeight(1);
+    return line;
+}
+
+void repolish(QWidget* widget)
+{
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+QWidget* keyValueRow(const QString& labelText, const QString& value, KeyValueOptions options, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    QLabel* key = mutedLabel(labelText, TextStyle::bodyMedium, row);
+    key->setFixedWidth(110);
+    key->setAlignment(startAlignment(parent) | Qt::AlignTop);
+    layout->addWidget(key, 0, Qt::AlignTop);
+    QLabel* shown = label(value, TextStyle::bodyMedium, row);
+    shown->setObjectName(QStringLiteral("kvValue"));
+    shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (options.leftToRight)
+        shown->setLayoutDirection(Qt::LeftToRight);
+    layout->addWidget(shown, 1);
+    const bool fa = AppContext::of(parent).isFa();
+    if (options.onCall) {
+        QToolButton* call = iconButton(QStringLiteral("phone"), fa ? QStringLiteral("تماس تلفنی") : QStringLiteral("Call"), row);
+        call->setIcon(AppAssets::icon(QStringLiteral("phone"), AppAssets::IconStyle::Outlined, QColor(0x2E, 0x7D, 0x32)));
+        call->setObjectName(QStringLiteral("callButton"));
+        call->setIconSize(QSize(18, 18));
+        QObject::connect(call, &QToolButton::clicked, row, options.onCall);
+        layout->addWidget(call, 0, Qt::AlignTop);
+    }
+    if (options.onCopy) {
+        QToolButton* copy = iconButton(QStringLiteral("content_copy"), fa ? QStringLiteral("کپی") : QStringLiteral("Copy"), row);
+        copy->setObjectName(QStringLiteral("copyButton"));
+        copy->setIconSize(QSize(18, 18));
+        QObject::connect(copy, &QToolButton::clicked, row, options.onCopy);
+        layout->addWidget(copy, 0, Qt::AlignTop);
+    }
+    return row;
+}
+
+SectionCard::SectionCard(const QString& title, QWidget* parent)
+    : QFrame(parent)
+    , m_title(label(title, TextStyle::titleMedium, this))
+    , m_content(new QVBoxLayout)
+{
+    setProperty("card", true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 16);
+    layout->setSpacing(8);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(m_title, 1);
+    layout->addLayout(header);
+    m_content->setSpacing(6);
+    layout->addLayout(m_content);
+}
+
+QPushButton* SectionCard::setHeaderButton(const QString& text, std::function<void()> onPressed)
+{
+    m_headerButton = button(text, ButtonKind::text, {}, this);
+    QObject::connect(m_headerButton, &QPushButton::clicked, this, std::move(onPressed));
+    static_cast<QHBoxLayout*>(static_cast<QVBoxLayout*>(layout())->itemAt(0)->layout())->addWidget(m_headerButton);
+    return m_headerButton;
+}
+
+BusyButton::BusyButton(const QString& text, ButtonKind kind, QWidget* parent)
+    : QPushButton(text, parent)
+    , m_text(text)
+{
+    setProperty("variant", QString::fromLatin1(kindName(kind)));
+    setAutoDefault(false);
+    setCursor(Qt::PointingHandCursor);
+    auto* ring = new ProgressRing(22, 2, this);
+    const AppColors& colors = AppContext::of(parent).colors();
+    ring->setColor(kind == ButtonKind::filled ? colors.onPrimary : colors.primary);
+    ring->hide();
+    m_ring = ring;
+}
+
+void BusyButton::setLabel(const QString& text)
+{
+    m_text = text;
+    if (!m_busy)
+        setText(text);
+}
+
+void BusyButton::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    setMinimumWidth(busy ? width() : 0);
+    setText(busy ? QString() : m_text);
+    m_ring->setVisible(busy);
+    centreRing();
+}
+
+void BusyButton::resizeEvent(QResizeEvent* event)
+{
+    QPushButton::resizeEvent(event);
+    centreRing();
+}
+
+void BusyButton::centreRing()
+{
+    m_ring->move((width() - m_ring->width()) / 2, (height() - m_ring->height()) / 2);
+}
+
+} // namespace orvanta::ui

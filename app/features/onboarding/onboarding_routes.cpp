@@ -1,0 +1,28 @@
+#include "features/onboarding/onboarding_routes.h"
+
+#include "core/widgets/routes.h"
+#include "features/onboarding/quick_setup/quick_setup_page.h"
+#include "features/onboarding/quick_setup/quick_setup_service.h"
+
+namespace orvanta {
+
+namespace {
+
+// Completes with whether the wizard was shown.
+QCoro::Task<QVariant> openQuickSetup(RouteArgs args)
+{
+    SessionState& session = *args.session;
+    if (!co_await QuickSetupService::shouldLaunch(session, args.resume))
+        co_return false;
+    co_await QuickSetupPage::open(args.context, session, args.resume, args.onSessionChanged);
+    co_return true;
+}
+
+} // namespace
+
+void registerOnboardingRoutes()
+{
+    Routes::addSheet(RouteId::quickSetup, openQuickSetup);
+}
+
+} // namespace orvanta

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace orvanta {
+
+// The order pages other areas open: the orders tab and one order.
+void registerOrdersRoutes();
+
+} // namespace orvanta

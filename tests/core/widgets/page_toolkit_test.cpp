@@ -1,0 +1,287 @@
+#include "core/api/api_exception.h"
+#include "core/async/launch.h"
+#include "core/extensions/app_context.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/app_dialog.h"
+#include "core/widgets/app_dialog_actions.h"
+#include "core/widgets/app_error_state.h"
+#include "core/widgets/app_page.h"
+#include "core/widgets/navigator.h"
+#include "core/widgets/page_actions.h"
+#include "core/widgets/routes.h"
+#include "core/widgets/snack_bar_host.h"
+#include "core/widgets/ui_runtime.h"
+#include "support/coro.h"
+#include "support/gate.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace orvanta;
+using orvanta::test::Gate;
+
+namespace {
+
+// A page that loads one record; each load waits for the gate the test gives it.
+class RecordPage final : public AppPage
+{
+public:
+    explicit RecordPage(std::function<QCoro::Task<Json>()>* request)
+        : AppPage(QStringLiteral("سفارش"))
+        , m_request(request)
+    {
+        setObjectName(QStringLiteral("recordPage"));
+        m_label = new QLabel;
+        setContent(m_label);
+        reload();
+    }
+
+    QString shown() const { return m_label->text(); }
+    int renders = 0;
+
+protected:
+    OwnedTask<> load(LoadMode mode) override
+    {
+        co_await state().load(mode, *m_request, [](const Json& a) { return answer::dataObject(a); },
+                              [this](Json&& record) { m_record = std::move(record); });
+    }
+    void render() override
+    {
+        ++renders;
+        m_label->setText(json::text(m_record, "name"));
+    }
+
+private:
+    std::function<QCoro::Task<Json>()>* m_request;
+    Json m_record;
+    QLabel* m_label;
+};
+
+std::function<QCoro::Task<Json>()> heldAnswer(Gate gate, Json answer)
+{
+    return [gate, answer]() mutable -> QCoro::Task<Json> {
+        co_await gate;
+        co_return answer;
+    };
+}
+
+class PageToolkitTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        installUiRuntime();
+        root = std::make_unique<QWidget>();
+        root->resize(900, 700);
+        context = new AppContext(root.get());
+        AppContext::install(root.get(), context);
+        navigator = new Navigator(root.get());
+        (new QVBoxLayout(root.get()))->addWidget(navigator);
+        context->setNavigator(navigator);
+        snacks = new SnackBarHost(root.get());
+        context->setSnackBars(snacks);
+        navigator->setRoot(new QWidget);
+        root->show();
+    }
+
+    std::unique_ptr<QWidget> root;
+    AppContext* context = nullptr;
+    Navigator* navigator = nullptr;
+    SnackBarHost* snacks = nullptr;
+};
+
+TEST_F(PageToolkitTest, APushedPageHasItsBarAndBackWhileItLoadsAndGoesBackByKey)
+{
+    for (const auto key : {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Back)}) {
+        SCOPED_TRACE(key.toString().toStdString());
+        Gate never;
+        std::function<QCoro::Task<Json>()> request = heldAnswer(never, Json());
+        QPointer<RecordPage> page = new RecordPage(&request);
+        auto closed = navigator->push(page);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(page->state().isLoading());
+        ASSERT_NE(page->appBar(), nullptr);
+        EXPECT_TRUE(page->appBar()->isVisible());
+        ASSERT_NE(page->appBar()->backButton(), nullptr);
+        EXPECT_TRUE(page->appBar()->backButton()->isVisible());
+        QTest::keySequence(root.get(), key);
+        EXPECT_EQ(navigator->depth(), 1);
+        EXPECT_TRUE(test::waitUntil([&] { return closed.isReady(); }));
+        never.open(); // the answer comes after the page went: dropped
+    }
+    // The root page (a tab) has no back to go to.
+    Gate ready;
+    ready.open();
+    std::function<QCoro::Task<Json>()> request = heldAnswer(ready, Json{{"data", {{"name", "x"}}}});
+    auto* home = new RecordPage(&request);
+    navigator->setRoot(home);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(home->appBar()->backButton() == nullptr || !home->appBar()->backButton()->isVisible());
+    EXPECT_FALSE(home->goBack());
+}
+
+TEST_F(PageToolkitTest, AnUnreadableAnswerShowsTheErrorAndRetryLoadsAgain)
+{
+    Gate first;
+    std::function<QCoro::Task<Json>()> request = heldAnswer(first, Json::array());
+    auto* page = new RecordPage(&request);
+    navigator->push(page);
+    first.open();
+    ASSERT_TRUE(page->state().hasError());
+    auto* error = page->findChild<AppErrorState*>(QStringLiteral("pageError"));
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->messageLabel()->text(), answer::unreadableMessage());
+
+    Gate second;
+    request = heldAnswer(second, Json{{"data", {{"name", "<b>علی</b>"}}}});
+    error->retryButton()->click();
+    EXPECT_TRUE(page->state().isLoading());
+    second.open();
+    EXPECT_TRUE(page->state().hasContent());
+    EXPECT_EQ(page->shown(), QStringLiteral("<b>علی</b>"));
+}
+
+TEST_F(PageToolkitTest, AnActionDisablesWhatChangesTheRecordReloadsThenTells)
+{
+    Gate ready;
+    ready.open();
+    std::function<QCoro::Task<Json>()> request = heldAnswer(ready, Json{{"data", {{"name", "before"}}}});
+    auto* page = new RecordPage(&request);
+    navigator->push(page);
+    auto* save = new QPushButton(page);
+    auto* disabledAnyway = new QPushButton(page);
+    disabledAnyway->setEnabled(false);
+    page->actions().guard(save);
+    page->actions().guard(disabledAnyway);
+
+    Gate write;
+    bool sent = false;
+    PageActions::Action action;
+    action.request = [&]() -> QCoro::Task<Json> {
+        sent = true;
+        co_await write;
+        co_return Json{{"message", "ثبت شد"}};
+    };
+    action.successText = QStringLiteral("ذخیره شد");
+    request = heldAnswer(ready, Json{{"data", {{"name", "after"}}}});
+    launch(page, page->actions().run(action));
+    EXPECT_TRUE(sent);
+    EXPECT_TRUE(page->actions().isBusy());
+    EXPECT_FALSE(save->isEnabled());
+
+    // A second action while one runs sends nothing.
+    bool secondSent = false;
+    PageActions::Action second;
+    second.request = [&]() -> QCoro::Task<Json> {
+        secondSent = true;
+        co_return Json();
+    };
+    EXPECT_FALSE(test::run(page->actions().run(second)).has_value());
+    EXPECT_FALSE(secondSent);
+
+    write.open();
+    EXPECT_FALSE(page->actions().isBusy());
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_FALSE(disabledAnyway->isEnabled());
+    EXPECT_EQ(page->shown(), QStringLiteral("after")); // reloaded before the success text
+    EXPECT_EQ(snacks->lastShown(), QStringLiteral("ذخیره شد"));
+}
+
+TEST_F(PageToolkitTest, AFailedActionTellsKeepsTheInputAndReloadsWhenItsOutcomeIsUnknown)
+{
+    struct Case
+    {
+        const char* name;
+        int status;
+        bool reloads;
+    };
+    const Case cases[] = {{"refused by the backend", 422, false}, {"no answer: it may have happened", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gate ready;
+        ready.open();
+        int loads = 0;
+        std::function<QCoro::Task<Json>()> request = [&]() -> QCoro::Task<Json> {
+            ++loads;
+            co_return Json{{"data", {{"name", "x"}}}};
+        };
+        auto* page = new RecordPage(&request);
+        navigator->push(page);
+        auto* field = new QLineEdit(page);
+        field->setText(QStringLiteral("typed"));
+        const int before = loads;
+        PageActions::Action action;
+        action.request = [&]() -> QCoro::Task<Json> { throw ApiException(QStringLiteral("کد تکراری است"), c.status); };
+        EXPECT_FALSE(test::run(page->actions().run(action)).has_value());
+        EXPECT_EQ(snacks->lastShown(), QStringLiteral("کد تکراری است"));
+        EXPECT_EQ(field->text(), QStringLiteral("typed"));
+        EXPECT_EQ(loads - before, c.reloads ? 1 : 0);
+        EXPECT_FALSE(page->actions().isBusy());
+        navigator->pop();
+    }
+}
+
+TEST_F(PageToolkitTest, ADialogThatSendsStaysOpenWithTheErrorUntilItSucceeds)
+{
+    auto* owner = new QWidget;
+    navigator->push(owner);
+    ScopedDialog<AppDialog> dialog(new AppDialog(owner, QStringLiteral("trackingDialog"), QStringLiteral("کد رهگیری")));
+    auto* field = new QLineEdit(dialog.get());
+    dialog->body()->addWidget(field);
+    dialog->addConfirmActions(QStringLiteral("ذخیره"));
+    int attempts = 0;
+    dialog->setSubmit([&](AppDialog* d) -> OwnedTask<bool> {
+        ++attempts;
+        if (attempts == 1) {
+            d->showError(QStringLiteral("کد رهگیری را وارد کنید"));
+            co_return false;
+        }
+        co_return true;
+    });
+    auto result = dialog.exec();
+    field->setText(QStringLiteral("123"));
+    dialog->confirmActions()->confirmButton()->click();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->errorLabel()->text(), QStringLiteral("کد رهگیری را وارد کنید"));
+    EXPECT_EQ(field->text(), QStringLiteral("123"));
+    dialog->confirmActions()->confirmButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return result.isReady(); }));
+    EXPECT_EQ(test::run(std::move(result)), int(QDialog::Accepted));
+    EXPECT_EQ(attempts, 2);
+}
+
+TEST_F(PageToolkitTest, ARouteNobodyRegisteredIsAbsent)
+{
+    ScopedRoutes routes;
+    EXPECT_FALSE(Routes::has(RouteId::customerDetail));
+    RouteArgs args;
+    args.context = navigator->currentPage();
+    EXPECT_FALSE(test::run(Routes::open(RouteId::customerDetail, args)).isValid());
+    EXPECT_EQ(navigator->depth(), 1);
+
+    Routes::addPage(RouteId::customerDetail, [](const RouteArgs& a) -> QWidget* {
+        auto* page = new QLabel(QString::number(a.id));
+        page->setObjectName(QStringLiteral("customer"));
+        return page;
+    });
+    Routes::addPage(RouteId::instagramHome, [](const RouteArgs&) -> QWidget* { return new QWidget; }, WorkspaceMode::instagramDm);
+    EXPECT_TRUE(Routes::has(RouteId::customerDetail));
+    EXPECT_FALSE(Routes::has(RouteId::instagramHome, WorkspaceMode::full));
+    EXPECT_TRUE(Routes::has(RouteId::instagramHome, WorkspaceMode::instagramDm));
+    args.id = 42;
+    auto opened = Routes::open(RouteId::customerDetail, args);
+    ASSERT_EQ(navigator->depth(), 2);
+    EXPECT_EQ(static_cast<QLabel*>(navigator->currentPage())->text(), QStringLiteral("42"));
+    navigator->pop(true);
+    EXPECT_TRUE(test::run(std::move(opened)).toBool());
+}
+
+} // namespace
