@@ -5,6 +5,7 @@
 #include "core/session/session_state.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_host.h"
+#include "core/widgets/wheel_guard.h"
 #include "support/backend.h"
 #include "support/coro.h"
 
@@ -24,6 +25,8 @@ protected:
     void SetUp() override
     {
         BackendTest::SetUp();
+        // As the app installs it at start.
+        WheelGuard::install();
         Prefs::setCurrent(&prefs);
         session = std::make_unique<SessionState>(prefs, secrets);
         root = std::make_unique<QWidget>();
