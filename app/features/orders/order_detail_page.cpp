@@ -98,10 +98,15 @@ public:
         return label;
     }
 
-    // A filled confirm button and the default cancel, as the app's dialogs have.
-    AppDialogActions* addConfirmActions(const QString& confirmLabel)
+    // A filled confirm button and the default cancel, as the app's dialogs
+    // have; with a check, confirm closes the dialog only when it passes.
+    AppDialogActions* addConfirmActions(const QString& confirmLabel, std::function<bool()> check = {})
     {
-        auto* actions = new AppDialogActions(confirmLabel, [this] { accept(); }, {}, {}, this);
+        auto confirm = [this, check = std::move(check)] {
+            if (!check || check())
+                accept();
+        };
+        auto* actions = new AppDialogActions(confirmLabel, std::move(confirm), {}, {}, this);
         actions->confirmButton()->setObjectName(QStringLiteral("confirmButton"));
         actions->cancelButton()->setObjectName(QStringLiteral("cancelButton"));
         m_buttons->addWidget(actions);
@@ -531,7 +536,7 @@ QWidget* OrderDetailPage::buildBody()
         layout->addWidget(mutedLabel(QStringLiteral("ثبت: ") + AppFormatters::jalaliFromIso(order.value("created_at", Json()), true), "bodySmall", header));
         if (order.contains("updated_at") && !order["updated_at"].is_null())
             layout->addWidget(
-                mutedLabel(QStringLiteral("به\u200Cروزرسانی: ") + AppFormatters::jalaliFromIso(order.value("updated_at", Json()), true), "bodySmall", header));
+                mutedLabel(QStringLiteral("بروزرسانی: ") + AppFormatters::jalaliFromIso(order.value("updated_at", Json()), true), "bodySmall", header));
     }
 
     // Quick tools.
@@ -766,7 +771,7 @@ QWidget* OrderDetailPage::buildBody()
             box->setObjectName(QStringLiteral("receiptImage"));
             box->setOnClick([this, url] { openReceipt(url); });
             card->content()->addWidget(box);
-            card->content()->addWidget(mutedLabel(QStringLiteral("برای بزرگ\u200Cنمایی لمس کنید"), "bodySmall", card));
+            card->content()->addWidget(mutedLabel(QStringLiteral("برای بزرگ\u200Cنمایی کلیک کنید"), "bodySmall", card));
             receiptCard = card;
         } else if (payment == QLatin1String("card_to_card")) {
             auto* card = new orders_ui::SectionCard(QStringLiteral("رسید واریزی"));
@@ -1146,14 +1151,33 @@ QCoro::Task<bool> OrderDetailPage::editTracking()
             notifySwitch->setChecked(true);
             dialog->body()->addWidget(notifySwitch);
         }
-        dialog->addConfirmActions(QStringLiteral("ذخیره"));
+        // An empty code is refused in the dialog, which stays open with the
+        // reason under the field (an existing code cannot be cleared here).
+        QLabel* error = plainLabel(QStringLiteral("کد رهگیری را وارد کنید."), "bodySmall", dialog);
+        error->setObjectName(QStringLiteral("trackingError"));
+        error->setProperty("error", true);
+        error->hide();
+        dialog->body()->insertWidget(dialog->body()->indexOf(field) + 1, error);
+        connect(field, &QLineEdit::textChanged, error, [field, error] {
+            error->hide();
+            field->setProperty("error", false);
+            orders_ui::repolish(field);
+        });
+        dialog->addConfirmActions(QStringLiteral("ذخیره"), [field, error] {
+            if (!field->text().trimmed().isEmpty())
+                return true;
+            error->show();
+            field->setProperty("error", true);
+            orders_ui::repolish(field);
+            field->setFocus(Qt::OtherFocusReason);
+            return false;
+        });
         const int result = co_await runDialog(dialog);
         if (!self || !guard.dialog || result != QDialog::Accepted)
             co_return false;
         code = AppFormatters::toEnDigits(field->text()).trimmed();
         notify = notifySwitch && notifySwitch->isChecked();
     }
-    // An existing code cannot be cleared here: an empty field sends nothing.
     if (code.isEmpty() || m_busy)
         co_return false;
     Json body = Json::object();

@@ -132,9 +132,16 @@ protected:
 
 TEST_F(OrderDetailPageTest, ShowsTheOrder)
 {
-    edit(1004, [](Json& o) { o["receipt_url"] = "/media/receipts/1004.jpg"; });
+    edit(1004, [](Json& o) {
+        o["receipt_url"] = "/media/receipts/1004.jpg";
+        o["updated_at"] = "2024-03-20T09:05:00";
+    });
     open(1004);
     ASSERT_TRUE(page->order().has_value());
+    EXPECT_TRUE(label("statusHeader").contains(QStringLiteral("بروزرسانی: ")
+                                               + AppFormatters::jalaliFromIso(QStringLiteral("2024-03-20T09:05:00"), true)));
+    // A desktop is clicked, not touched.
+    EXPECT_TRUE(label("receiptSection").contains(QStringLiteral("برای بزرگ‌نمایی کلیک کنید")));
     EXPECT_EQ(page->title(), QStringLiteral("سفارش #") + AppFormatters::integer(1004));
     EXPECT_EQ(page->appBar()->title(), page->title());
     EXPECT_TRUE(label("customerSection").contains(QStringLiteral("مریم کاظمی")));
@@ -401,12 +408,24 @@ TEST_F(OrderDetailPageTest, TrackingCodeAndItsSwitch)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].json()["notify_customer"], true);
 
-    // An empty field sends nothing.
+    // An empty field sends nothing: the dialog stays with the reason under the field.
     auto empty = page->editTracking();
     d = dialog("trackingDialog");
-    d->findChild<QLineEdit*>(QStringLiteral("trackingField"))->setText(QStringLiteral("   "));
+    auto* field = d->findChild<QLineEdit*>(QStringLiteral("trackingField"));
+    field->setText(QStringLiteral("   "));
     press(d, "confirmButton");
     test::spin(std::chrono::milliseconds(50));
+    EXPECT_EQ(sent("/orders/1004/tracking").size(), 1u);
+    EXPECT_TRUE(d->isVisible());
+    auto* error = d->findChild<QLabel*>(QStringLiteral("trackingError"));
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), QStringLiteral("کد رهگیری را وارد کنید."));
+    // Typing takes the reason away; cancelling still sends nothing.
+    field->setText(QStringLiteral("5"));
+    EXPECT_FALSE(error->isVisible());
+    d->reject();
+    EXPECT_FALSE(test::run(std::move(empty)));
     EXPECT_EQ(sent("/orders/1004/tracking").size(), 1u);
 }
 
