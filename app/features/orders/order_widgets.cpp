@@ -152,9 +152,16 @@ QLabel* mutedLabel(const QString& text, const char* textStyle, QWidget* parent)
 QPushButton* button(const QString& text, const char* variant, const QString& icon, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
-    b->setProperty("variant", QString::fromLatin1(variant));
+    const QString kind = QString::fromLatin1(variant);
+    b->setProperty("variant", kind);
     if (!icon.isEmpty()) {
-        b->setIcon(AppAssets::icon(icon));
+        // In the button's own text colour: an icon without one takes the
+        // page's text colour, white on the light primary of the dark theme.
+        const AppColors& colors = AppContext::of(parent).colors();
+        const QColor tint = kind == QLatin1String("filled") ? colors.onPrimary
+                          : kind == QLatin1String("tonal") ? colors.onSecondaryContainer
+                                                           : colors.primary;
+        b->setIcon(AppAssets::icon(icon, AppAssets::IconStyle::Outlined, tint));
         b->setIconSize(QSize(18, 18));
     }
     return b;
