@@ -96,8 +96,8 @@ QWidget* OrvantaApp::home() const
 void OrvantaApp::refresh()
 {
     const bool signingIn = qobject_cast<LoginPage*>(m_home.data()) && m_session && m_session->isLoggedIn();
-    if (m_session && m_session->isLoggedIn())
-        m_sessionBanner->hide();
+    // A new session, or none: the notice about the ended one is moot.
+    m_sessionBanner->hide();
     rebuild();
     // Without a credential store the token lasts this run only: said once,
     // as a line that blocks nothing.
@@ -187,9 +187,9 @@ void OrvantaApp::onAppearanceChanged()
 {
     applyThemeAndDirection();
     m_sessionBanner->refreshAppearance();
-    // The shell refreshes in place: its tab, its drawer-free frame, the pages
-    // pushed over it and its first-frame work (quick-setup check, pending
-    // link) stay as they are. The loading and sign-in pages are built again.
+    // The shell refreshes in place: its tab and the pages pushed over it stay,
+    // and its first-frame work (quick-setup check, pending link) does not run
+    // again. The loading and sign-in pages are built again.
     if (auto* shell = qobject_cast<ShellPage*>(m_home.data())) {
         shell->refreshAppearance();
         m_context->notifyAppearanceChanged();

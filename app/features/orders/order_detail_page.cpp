@@ -22,6 +22,7 @@
 #include "core/widgets/navigator.h"
 #include "core/widgets/progress_ring.h"
 #include "core/widgets/snack_bar_host.h"
+#include "core/widgets/text_direction.h"
 #include "core/widgets/width_class_watcher.h"
 #include "features/orders/customer_message_dialog.h"
 #include "features/orders/order_hooks.h"
@@ -257,6 +258,8 @@ OrderDetailPage::OrderDetailPage(SessionState& session, qint64 orderId, QWidget*
     auto* refreshKey = new QShortcut(QKeySequence::Refresh, this);
     refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(refreshKey, &QShortcut::activated, this, [this] { load(); });
+    // Left open over the shell through a language or theme change: drawn again from the order it holds.
+    connect(&AppContext::of(parent), &AppContext::appearanceChanged, this, [this] { rebuild(); });
     rebuild();
     load();
 }
@@ -1217,6 +1220,7 @@ QCoro::Task<> OrderDetailPage::editShippingAddress()
         auto* address = new QPlainTextEdit(dialog);
         address->setObjectName(QStringLiteral("addressField"));
         address->setTabChangesFocus(true);
+        followTypedDirection(address);
         address->setPlainText(json::text(m_order->value("shipping_address", Json())));
         address->setFixedHeight(address->fontMetrics().lineSpacing() * 4 + 2 * AppTheme::fieldPadding + 4);
         dialog->body()->addWidget(address);
@@ -1251,6 +1255,7 @@ QCoro::Task<> OrderDetailPage::editAdminNotes()
         auto* field = new QPlainTextEdit(dialog);
         field->setObjectName(QStringLiteral("notesField"));
         field->setTabChangesFocus(true);
+        followTypedDirection(field);
         field->setPlaceholderText(QStringLiteral("یادداشت فقط برای تیم فروشگاه…"));
         field->setPlainText(json::text(m_order->value("admin_notes", Json())));
         field->setFixedHeight(field->fontMetrics().lineSpacing() * 6 + 2 * AppTheme::fieldPadding + 4);

@@ -874,8 +874,7 @@ QCoro::Task<> OrderFormPage::save()
         const Json body = buildBody();
         const Json answer = co_await m_session.api().post(QStringLiteral("/orders"), body);
         const Json data = answer.is_object() ? answer.value("data", Json()) : Json();
-        if (data.is_object() && data.contains("id"))
-            orderId = order_record::id(data);
+        orderId = order_record::id(data);
     } catch (const ApiException& e) {
         failure = e.message();
     } catch (const std::exception&) {

@@ -1,6 +1,7 @@
 #include "features/orders/order_detail_page.h"
 
 #include "core/l10n/app_formatters.h"
+#include "core/l10n/locale_controller.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_error_state.h"
 #include "core/widgets/app_scaffold.h"
@@ -158,6 +159,23 @@ TEST_F(OrderDetailPageTest, ShowsTheOrder)
     // Printing arrives later: no dead buttons.
     EXPECT_EQ(page->findChild<QToolButton*>(QStringLiteral("labelIcon")), nullptr);
     EXPECT_EQ(page->findChild<QPushButton*>(QStringLiteral("quickInvoice")), nullptr);
+}
+
+// Left open through a language change, the page draws its amounts again in
+// the new language from the order it holds, without loading it again.
+TEST_F(OrderDetailPageTest, ALanguageChangeRedrawsItsAmounts)
+{
+    open(1004);
+    const size_t loads = gets(1004);
+    auto total = [&] { return page->findChild<QLabel*>(QStringLiteral("headerTotal"))->text(); };
+    EXPECT_EQ(total(), AppFormatters::money(2495000));
+    MemoryPrefs languagePrefs;
+    LocaleController english(languagePrefs);
+    english.setLocale(QStringLiteral("en"));
+    english.registerAsCurrent();
+    context->notifyAppearanceChanged();
+    EXPECT_EQ(total(), QStringLiteral("2,495,000 Toman"));
+    EXPECT_EQ(gets(1004), loads);
 }
 
 TEST_F(OrderDetailPageTest, CompactWidthPutsActionsInABottomBarAndTheRestInTheMenu)
