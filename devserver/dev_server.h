@@ -68,6 +68,9 @@ public:
         std::string dataDir;         // JSON files of the sample data; empty: built-in defaults
         std::string loginPhone = "09120000001";
         std::string loginCode = "12345";
+        // The Windows release the download manifest names in place of its
+        // own (empty: the manifest as it stands), so the update dialog can be shown.
+        std::string offeredVersion;
     };
 
     DevServer();

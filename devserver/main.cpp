@@ -34,8 +34,12 @@ int main(int argc, char** argv)
             options.dataDir = next();
         else if (arg == "--new-order-every")
             newOrderEvery = std::atoi(next().c_str());
+        else if (arg == "--offer-update")
+            // A version may follow; the default is newer than any build of the client so far.
+            options.offeredVersion = i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0 ? next() : "1.5.0";
         else if (arg == "--help" || arg == "-h") {
-            std::cout << "usage: orvanta-devserver [--port N] [--fallback-port N] [--data DIR] [--new-order-every SECONDS]\n";
+            std::cout << "usage: orvanta-devserver [--port N] [--fallback-port N] [--data DIR] [--new-order-every SECONDS]"
+                         " [--offer-update [VERSION]]\n";
             return 0;
         }
     }
@@ -55,6 +59,8 @@ int main(int argc, char** argv)
     const auto& served = primary.options();
     std::cout << "orvanta-devserver listening on " << primary.baseUrl() << "\n"
               << "sign in with phone " << served.loginPhone << " and code " << served.loginCode << std::endl;
+    if (!served.offeredVersion.empty())
+        std::cout << "the download manifest offers version " << served.offeredVersion << " for Windows" << std::endl;
 
     // New orders while the demo runs, so the new-order alert can be seen:
     // both servers get the same order, as they share one store in the demo.

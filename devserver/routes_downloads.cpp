@@ -27,6 +27,12 @@ void registerDownloadRoutes(DevServer& server)
             manifest = Json::object();
         // Paths in the sample data point at this server, on whatever port it runs.
         const std::string origin = "http://" + request.header("host").value_or("127.0.0.1") + "/api";
+        const std::string& offered = server.options().offeredVersion;
+        if (!offered.empty() && manifest.contains("client") && manifest["client"].is_object()
+            && manifest["client"].contains("windows") && manifest["client"]["windows"].is_object()) {
+            manifest["client"]["windows"]["available"] = true;
+            manifest["client"]["windows"]["version"] = offered;
+        }
         if (manifest.contains("client") && manifest["client"].is_object()) {
             for (auto& [channel, entry] : manifest["client"].items()) {
                 if (!entry.is_object() || !entry.contains("download_url") || !entry["download_url"].is_string())

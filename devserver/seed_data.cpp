@@ -36,7 +36,7 @@ Json builtInSeed()
               {"legal", Json{{"title", "شرایط و قوانین استفاده"}, {"content", ""}, {"version", "1"}, {"required", true}}}}},
         {"downloads",
          Json{{"client",
-               Json{{"windows", Json{{"available", true}, {"version", "1.0.0"}, {"force_update", false}, {"download_url", "/downloads/windows"}}},
+               Json{{"windows", Json{{"available", true}, {"version", "1.4.9"}, {"force_update", false}, {"download_url", "/downloads/windows"}}},
                     {"android", Json{{"available", true}, {"version", "1.0.0"}, {"force_update", false}, {"download_url", "/downloads/android"}}},
                     {"web", Json{{"available", false}, {"version", "1.0.0"}, {"force_update", false}, {"download_url", ""}}}}}}},
     };

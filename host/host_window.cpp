@@ -3,6 +3,8 @@
 #include "platform.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QEvent>
 #include <QIcon>
 #include <QWidget>
@@ -159,6 +161,8 @@ std::optional<bool> HostWindow::handleEvent(QEvent* event)
             m_child->setFocus();
         break;
     case QEvent::ThemeChange:
+    case QEvent::ApplicationPaletteChange:
+    case QEvent::PaletteChange:
         applyTitleBarTheme();
         break;
     default:
@@ -191,11 +195,17 @@ void HostWindow::windowClosed()
         QCoreApplication::exit(0);
 }
 
+bool paletteIsDark(const QPalette& palette)
+{
+    return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
+}
+
 void HostWindow::applyTitleBarTheme()
 {
-    // Unknown: the title bar stays as the system draws it.
-    if (const std::optional<bool> light = platform::appsUseLightTheme())
-        platform::useDarkTitleBar(m_window, !*light);
+    // The title bar reads what the window body is drawn with: the application
+    // palette, which the app sets from its theme (the system's choice in system mode).
+    if (m_window)
+        platform::useDarkTitleBar(m_window, paletteIsDark(QGuiApplication::palette()));
 }
 
 } // namespace orvanta::host

@@ -9,12 +9,16 @@
 #include <optional>
 
 class QEvent;
+class QPalette;
 class QWidget;
 
 namespace orvanta::host {
 
 // Origin and size in logical pixels scaled by dpi / 96, each product cut toward zero.
 QRect scaledWindowGeometry(QPoint origin, QSize size, qreal dpi);
+
+// Whether a palette is dark: its window colour darker than its text.
+bool paletteIsDark(const QPalette& palette);
 
 // A top-level window that is created, shown and destroyed explicitly, sized
 // for the DPI of its monitor, with one child that fills it. Subclasses get

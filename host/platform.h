@@ -5,8 +5,6 @@
 #include <QList>
 #include <QPoint>
 
-#include <optional>
-
 class QWidget;
 
 // What the host needs from the operating system. Windows has its own
@@ -25,8 +23,7 @@ QList<QByteArray> commandLineArguments(int argc, char** argv);
 // Dots per inch of the monitor nearest the point, relative to the host's logical pixels.
 qreal dpiNearestPoint(QPoint point);
 
-// The user's choice for apps, when the system tells it.
-std::optional<bool> appsUseLightTheme();
+// Draws the window's title bar dark or light, where the system lets the program choose.
 void useDarkTitleBar(QWidget* window, bool dark);
 
 // The program's own icon (icon group 101 on Windows).

@@ -62,14 +62,6 @@ qreal dpiNearestPoint(QPoint point)
     return nearest ? nearest->logicalDotsPerInch() : kDefaultDpi;
 }
 
-std::optional<bool> appsUseLightTheme()
-{
-    if (!qGuiApp)
-        return std::nullopt;
-    const QPalette palette = QGuiApplication::palette();
-    return palette.color(QPalette::Window).lightness() >= palette.color(QPalette::WindowText).lightness();
-}
-
 void useDarkTitleBar(QWidget* window, bool dark)
 {
     // The window manager draws the title bar in its own theme.

@@ -104,18 +104,6 @@ qreal dpiNearestPoint(QPoint point)
     return qreal(dpiX) / ratio;
 }
 
-std::optional<bool> appsUseLightTheme()
-{
-    DWORD value = 0;
-    DWORD size = sizeof(value);
-    const LSTATUS status =
-        ::RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-                       L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size);
-    if (status != ERROR_SUCCESS)
-        return std::nullopt;
-    return value != 0;
-}
-
 void useDarkTitleBar(QWidget* window, bool dark)
 {
     if (!window)

@@ -4,16 +4,19 @@
 
 #include "core/extensions/app_context.h"
 #include "core/prefs/prefs.h"
+#include "core/prefs/secret_store.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_update_gate.h"
 #include "core/widgets/app_loading.h"
 #include "core/widgets/app_theme_apply.h"
 #include "core/widgets/app_logo.h"
+#include "core/widgets/app_style.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/ui_runtime.h"
 #include "features/auth/login_page.h"
 #include "features/shell/shell_page.h"
+#include "root/session_ended_banner.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -44,6 +47,7 @@ OrvantaApp::OrvantaApp(Prefs& prefs, SecretStore& secrets, QWidget* parent)
     , m_locale(prefs)
     , m_context(new AppContext(this))
     , m_navigator(new Navigator(this))
+    , m_sessionBanner(new SessionEndedBanner(this))
 {
     setObjectName(QStringLiteral("orvantaApp"));
     setWindowTitle(QStringLiteral("اروانتا"));
@@ -54,7 +58,9 @@ OrvantaApp::OrvantaApp(Prefs& prefs, SecretStore& secrets, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_navigator);
+    layout->addWidget(m_sessionBanner);
+    layout->addWidget(m_navigator, 1);
+    connect(m_sessionBanner, &SessionEndedBanner::signInRequested, this, [this] { signInAgain(); });
 
     AppContext::install(this, m_context);
     m_context->setNavigator(m_navigator);
@@ -69,9 +75,9 @@ OrvantaApp::OrvantaApp(Prefs& prefs, SecretStore& secrets, QWidget* parent)
     } catch (...) {
         // A broken preference store leaves the defaults.
     }
-    // Either controller changing rebuilds everything at once.
-    connect(&m_theme, &ThemeController::changed, this, &OrvantaApp::rebuild);
-    connect(&m_locale, &LocaleController::changed, this, &OrvantaApp::rebuild);
+    // Either controller changing restyles everything at once.
+    connect(&m_theme, &ThemeController::changed, this, &OrvantaApp::onAppearanceChanged);
+    connect(&m_locale, &LocaleController::changed, this, &OrvantaApp::onAppearanceChanged);
 
     rebuild();
     // The session restore starts once the loading screen is up.
@@ -92,7 +98,20 @@ QWidget* OrvantaApp::home() const
 
 void OrvantaApp::refresh()
 {
+    const bool signingIn = qobject_cast<LoginPage*>(m_home.data()) && m_session && m_session->isLoggedIn();
+    // A new session, or none: the notice about the ended one is moot.
+    m_sessionBanner->hide();
     rebuild();
+    // Without a credential store the token lasts this run only: said once,
+    // as a line that blocks nothing.
+    if (signingIn && !m_secrets.isPersistent() && !m_toldSessionNotKept) {
+        m_toldSessionNotKept = true;
+        if (SnackBarHost* snacks = m_context->snackBars()) {
+            snacks->show(m_context->l10n().pick(
+                QStringLiteral("این رایانه جای امنی برای نگه‌داشتن ورود ندارد؛ بار بعد باید دوباره وارد شوید."),
+                QStringLiteral("This computer has no credential store: you will need to sign in again next time.")));
+        }
+    }
 }
 
 SessionState& OrvantaApp::ensureSession()
@@ -100,8 +119,44 @@ SessionState& OrvantaApp::ensureSession()
     if (!m_session) {
         m_session = std::make_unique<SessionState>(m_prefs, m_secrets);
         m_context->setSession(m_session.get());
+        connect(&m_session->api(), &ApiClient::unauthorized, this, &OrvantaApp::onUnauthorized);
     }
     return *m_session;
+}
+
+void OrvantaApp::onUnauthorized()
+{
+    // At start a 401 only means the saved token is stale (the sign-in page
+    // follows); after sign-in it is said once, however many requests fail.
+    if (m_booting || !m_session || !m_session->isLoggedIn() || !m_sessionBanner->isHidden())
+        return;
+    m_sessionBanner->refreshAppearance();
+    m_sessionBanner->setBusy(false);
+    m_sessionBanner->show();
+    emit sessionEnded();
+}
+
+QCoro::Task<> OrvantaApp::signInAgain()
+{
+    if (!m_session)
+        co_return;
+    const QPointer<OrvantaApp> self(this);
+    const QString phone = json::text(m_session->user(), "phone");
+    m_sessionBanner->setBusy(true);
+    try {
+        co_await m_session->forget();
+    } catch (...) {
+        // A broken secret store still leaves the session signed out here.
+    }
+    if (!self)
+        co_return;
+    m_sessionBanner->hide();
+    rebuild();
+    if (auto* login = qobject_cast<LoginPage*>(m_home.data()); login && !phone.isEmpty()) {
+        LoginPage::Draft draft;
+        draft.phone = phone;
+        login->restore(draft);
+    }
 }
 
 QCoro::Task<> OrvantaApp::boot()
@@ -129,6 +184,22 @@ void OrvantaApp::applyThemeAndDirection()
         app->setLayoutDirection(m_locale.textDirection());
     }
     setLayoutDirection(m_locale.textDirection());
+}
+
+void OrvantaApp::onAppearanceChanged()
+{
+    applyThemeAndDirection();
+    m_sessionBanner->refreshAppearance();
+    // The shell refreshes in place: its tab and the pages pushed over it stay,
+    // and its first-frame work (quick-setup check, pending link) does not run
+    // again. The loading and sign-in pages are built again.
+    if (auto* shell = qobject_cast<ShellPage*>(m_home.data())) {
+        shell->refreshAppearance();
+        m_context->notifyAppearanceChanged();
+        emit rebuilt();
+        return;
+    }
+    rebuild();
 }
 
 void OrvantaApp::rebuild()

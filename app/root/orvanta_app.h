@@ -16,6 +16,7 @@ class AppUpdateGate;
 class Navigator;
 class Prefs;
 class SecretStore;
+class SessionEndedBanner;
 class SessionState;
 
 // The loading screen: the logo over a progress ring and "Loading…", centred.
@@ -24,7 +25,9 @@ QWidget* buildLoadingScreen(bool fa);
 // The root window content: owns what lives as long as the app (session and
 // backend client, theme and language controllers, navigator, snack bars,
 // update gate) and decides the home screen: loading while it boots, then the
-// sign-in page or the shell. A language or theme change rebuilds it all.
+// sign-in page or the shell. A language or theme change restyles the app and
+// refreshes the live pages in place: the shell keeps its state and the pages
+// pushed over it stay open.
 class OrvantaApp final : public QWidget
 {
     Q_OBJECT
@@ -45,20 +48,28 @@ public:
     AppUpdateGate* updateGate() const { return m_updateGate; }
     // The page at the bottom of the navigator: loading, sign-in or shell.
     QWidget* home() const;
+    // Shown once the backend has ended the signed-in session.
+    SessionEndedBanner* sessionEndedBanner() const { return m_sessionBanner; }
 
     // Picks the home screen again (after a sign-in, a sign-out or another
     // change of the session); nothing else changes.
     void refresh();
+    // Leaves the ended session for the sign-in page, the number filled in.
+    QCoro::Task<> signInAgain();
 
 signals:
     void booted();
-    // Emitted after every rebuild of the home screen.
+    // Emitted after every rebuild or in-place refresh of the home screen.
     void rebuilt();
+    // The notice that the session has ended went up.
+    void sessionEnded();
 
 private:
     QCoro::Task<> boot();
     SessionState& ensureSession();
     void applyThemeAndDirection();
+    void onAppearanceChanged();
+    void onUnauthorized();
     void rebuild();
 
     Prefs& m_prefs;
@@ -70,7 +81,10 @@ private:
     AppContext* m_context;
     Navigator* m_navigator;
     AppUpdateGate* m_updateGate = nullptr;
+    SessionEndedBanner* m_sessionBanner;
     QPointer<QWidget> m_home;
+    // Said once a run: this machine keeps no session between runs.
+    bool m_toldSessionNotKept = false;
 };
 
 } // namespace orvanta

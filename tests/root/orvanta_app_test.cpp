@@ -2,17 +2,24 @@
 
 #include "core/extensions/app_context.h"
 
+#include "core/l10n/app_formatters.h"
 #include "core/session/session_state.h"
 #include "core/widgets/navigator.h"
+#include "core/widgets/snack_bar_host.h"
 #include "features/auth/login_page.h"
+#include "features/orders/order_form_page.h"
 #include "features/shell/shell_page.h"
+#include "root/session_ended_banner.h"
 #include "support/backend.h"
 #include "support/coro.h"
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 using namespace orvanta;
 using devserver::Reply;
@@ -41,6 +48,36 @@ protected:
                 return true;
         return false;
     }
+
+    // A token the backend accepts, saved as the last run left it.
+    void storeToken()
+    {
+        test::run(api->post(QStringLiteral("/auth/otp/send"), Json{{"phone", "09120000001"}}, false));
+        const Json answer = test::run(
+            api->post(QStringLiteral("/auth/otp/verify"), Json{{"phone", "09120000001"}, {"code", "12345"}}, false));
+        test::run(secrets.write(QStringLiteral("token"), QString::fromStdString(answer["token"].get<std::string>())));
+    }
+
+    // The app restored into the shell.
+    std::unique_ptr<OrvantaApp> startSignedIn()
+    {
+        storeToken();
+        auto app = start();
+        EXPECT_TRUE(waitBooted(*app));
+        EXPECT_NE(qobject_cast<ShellPage*>(app->home()), nullptr);
+        return app;
+    }
+
+    // A page pushed over the home with something typed into it.
+    static QLineEdit* pushTypedPage(OrvantaApp& app, std::optional<QCoro::Task<QVariant>>& route)
+    {
+        auto* page = new QWidget;
+        auto* field = new QLineEdit(page);
+        (new QVBoxLayout(page))->addWidget(field);
+        field->setText(QStringLiteral("یادداشتی نیمه‌نوشته"));
+        route.emplace(app.navigator().push(page));
+        return field;
+    }
 };
 
 TEST_F(OrvantaAppTest, WithoutTokenBootsToSignInWithoutAnyRequest)
@@ -61,11 +98,7 @@ TEST_F(OrvantaAppTest, WithoutTokenBootsToSignInWithoutAnyRequest)
 
 TEST_F(OrvantaAppTest, StoredTokenRestoresTheShell)
 {
-    test::run(api->post(QStringLiteral("/auth/otp/send"), Json{{"phone", "09120000001"}}, false));
-    const Json answer = test::run(
-        api->post(QStringLiteral("/auth/otp/verify"), Json{{"phone", "09120000001"}, {"code", "12345"}}, false));
-    test::run(secrets.write(QStringLiteral("token"), QString::fromStdString(answer["token"].get<std::string>())));
-
+    storeToken();
     auto app = start();
     ASSERT_TRUE(waitBooted(*app));
     EXPECT_NE(qobject_cast<ShellPage*>(app->home()), nullptr);
@@ -137,6 +170,150 @@ TEST_F(OrvantaAppTest, WhatWasTypedOnTheSignInPageSurvivesALanguageChange)
     EXPECT_NE(rebuilt, login);
     EXPECT_EQ(rebuilt->phoneField()->text(), QStringLiteral("09120000001"));
     EXPECT_EQ(rebuilt->step(), LoginPage::Step::phone);
+}
+
+} // namespace
+
+namespace {
+
+// A language or theme change restyles the shell in place: the same shell on
+// the same tab, the page pushed over it still open with what was typed, and
+// a pushed order form showing its amounts and labels in the new language.
+TEST_F(OrvantaAppTest, ALanguageOrThemeChangeKeepsTheShellAndThePushedPages)
+{
+    auto app = startSignedIn();
+    ASSERT_FALSE(HasFatalFailure());
+    auto* shell = qobject_cast<ShellPage*>(app->home());
+    shell->setCurrentTab(1);
+    std::optional<QCoro::Task<QVariant>> typedRoute;
+    const QPointer<QLineEdit> typed = pushTypedPage(*app, typedRoute);
+    auto* form = new OrderFormPage(*app->session());
+    auto formRoute = app->navigator().push(form);
+    ASSERT_TRUE(test::waitUntil([&] { return !form->isLoadingShipping() && !form->isLoadingWarehouses(); }));
+    auto* total = form->findChild<QLabel*>(QStringLiteral("totalValue"));
+    auto* payment = form->findChild<QComboBox*>(QStringLiteral("paymentMethodCombo"));
+    EXPECT_EQ(payment->currentText(), QStringLiteral("پرداخت در محل"));
+    int rebuilds = 0;
+    QObject::connect(app.get(), &OrvantaApp::rebuilt, [&] { ++rebuilds; });
+
+    app->localeController().setLocale(QStringLiteral("en"));
+    app->themeController().setMode(ThemeController::ThemeMode::dark);
+    EXPECT_EQ(rebuilds, 2);
+    EXPECT_EQ(app->home(), shell);
+    EXPECT_EQ(shell->currentTab(), 1);
+    EXPECT_EQ(app->navigator().depth(), 3);
+    EXPECT_EQ(app->navigator().currentPage(), form);
+    ASSERT_FALSE(typed.isNull());
+    EXPECT_EQ(typed->text(), QStringLiteral("یادداشتی نیمه‌نوشته"));
+    EXPECT_EQ(app->layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(form->layoutDirection(), Qt::LeftToRight);
+    EXPECT_TRUE(app->context().theme().dark);
+    EXPECT_EQ(total->text(), QStringLiteral("0 Toman"));
+    EXPECT_EQ(payment->currentText(), QStringLiteral("Cash on delivery"));
+    EXPECT_EQ(payment->currentData().toString(), QStringLiteral("cod"));
+}
+
+// The platform switches to dark while the app runs: in system mode the app
+// follows at once, in a chosen mode it stays.
+TEST_F(OrvantaAppTest, TheSystemThemeFollowsThePlatformWhileRunning)
+{
+    bool platformDark = false;
+    ThemeController::setPlatformReader([&] { return std::optional<bool>(platformDark); });
+    ThemeController::refreshSystemPreference();
+    auto app = start();
+    ASSERT_TRUE(waitBooted(*app));
+    ASSERT_EQ(app->themeController().mode(), ThemeController::ThemeMode::system);
+    EXPECT_FALSE(app->context().theme().dark);
+
+    const auto platformChanges = [&](bool dark) {
+        platformDark = dark;
+        // What the platform sends every window when its theme changes.
+        QEvent change(QEvent::ThemeChange);
+        QCoreApplication::sendEvent(app.get(), &change);
+    };
+    platformChanges(true);
+    ASSERT_TRUE(test::waitUntil([&] { return app->context().theme().dark; }));
+    // The body and (through the application palette) the title bar.
+    EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 128);
+
+    app->themeController().setMode(ThemeController::ThemeMode::light);
+    platformChanges(false);
+    platformChanges(true);
+    test::waitUntil([] { return ThemeController::systemPrefersDark(); });
+    EXPECT_FALSE(app->context().theme().dark);
+
+    ThemeController::setPlatformReader({});
+    ThemeController::setSystemPrefersDark(false);
+}
+
+// A 401 after sign-in: one notice however many requests fail, the page and
+// what was typed left alone, no server text; "sign in again" leads to the
+// sign-in page with the number filled in.
+TEST_F(OrvantaAppTest, AnEndedSessionIsSaidOnceAndKeepsWhatWasTyped)
+{
+    auto app = startSignedIn();
+    ASSERT_FALSE(HasFatalFailure());
+    std::optional<QCoro::Task<QVariant>> route;
+    const QPointer<QLineEdit> typed = pushTypedPage(*app, route);
+    QWidget* page = app->navigator().currentPage();
+    int notices = 0;
+    QObject::connect(app.get(), &OrvantaApp::sessionEnded, [&] { ++notices; });
+    SessionEndedBanner* banner = app->sessionEndedBanner();
+    EXPECT_TRUE(banner->isHidden());
+
+    primary->script("*", "/orders", Reply::error(401, "Unauthenticated."));
+    for (int i = 0; i < 3; ++i) {
+        try {
+            test::run(app->session()->api().get(QStringLiteral("/orders")));
+            ADD_FAILURE() << "no error";
+        } catch (const ApiException& e) {
+            EXPECT_EQ(e.message(), ApiClient::sessionEndedMessage());
+        }
+    }
+    EXPECT_EQ(notices, 1);
+    EXPECT_FALSE(banner->isHidden());
+    EXPECT_FALSE(banner->messageLabel()->text().contains(QStringLiteral("Unauthenticated")));
+    EXPECT_EQ(banner->signInButton()->text(), QStringLiteral("ورود دوباره"));
+    // Nothing moved until the user chooses.
+    EXPECT_EQ(app->navigator().currentPage(), page);
+    ASSERT_FALSE(typed.isNull());
+    EXPECT_EQ(typed->text(), QStringLiteral("یادداشتی نیمه‌نوشته"));
+    EXPECT_TRUE(app->session()->isLoggedIn());
+
+    banner->signInButton()->click();
+    LoginPage* login = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (login = qobject_cast<LoginPage*>(app->home())) != nullptr; }));
+    EXPECT_TRUE(banner->isHidden());
+    EXPECT_EQ(login->phoneField()->text(), QStringLiteral("09120000001"));
+    EXPECT_EQ(test::run(secrets.read(QStringLiteral("token"))), std::nullopt);
+    // The dead token was not sent anywhere on the way out.
+    EXPECT_TRUE(primary->requestsTo("/auth/logout").empty());
+}
+
+// Signing in on a machine without a credential store says once, as a snack
+// bar, that the session is not kept; with a store it says nothing.
+TEST_F(OrvantaAppTest, SigningInWithoutACredentialStoreSaysTheSessionIsNotKept)
+{
+    const QString note = QStringLiteral("این رایانه جای امنی برای نگه‌داشتن ورود ندارد؛ بار بعد باید دوباره وارد شوید.");
+    for (const bool persistent : {true, false}) {
+        SCOPED_TRACE(persistent);
+        secrets.persistent = persistent;
+        auto app = start();
+        ASSERT_TRUE(waitBooted(*app));
+        auto* login = qobject_cast<LoginPage*>(app->home());
+        ASSERT_NE(login, nullptr);
+        ASSERT_TRUE(test::waitUntil([&] { return login->isConfigLoaded(); }));
+        login->phoneField()->setText(QStringLiteral("09120000001"));
+        login->termsCheckBox()->click();
+        login->sendButton()->click();
+        ASSERT_TRUE(test::waitUntil([&] { return login->step() == LoginPage::Step::code && !login->isBusy(); }));
+        login->codeField()->setText(QStringLiteral("12345"));
+        login->verifyButton()->click();
+        ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<ShellPage*>(app->home()) != nullptr; }));
+        SnackBarHost* snacks = app->context().snackBars();
+        EXPECT_EQ(snacks->lastShown() == note, !persistent);
+        test::run(app->session()->logout());
+    }
 }
 
 } // namespace

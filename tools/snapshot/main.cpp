@@ -13,20 +13,48 @@
 #include "core/session/session_state.h"
 #include "core/theme/theme_controller.h"
 #include "core/widgets/app_assets.h"
+#include "core/widgets/app_style.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_host.h"
+#include "core/widgets/wheel_guard.h"
 #include "dev_server.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QTextStream>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 using namespace orvanta;
+
+namespace {
+
+// The root window, with every other window open over it (a dialog, a popup,
+// a combo box's list) drawn at its place, dialogs under popups.
+QPixmap composed(QWidget& root)
+{
+    QPixmap shot = root.grab();
+    QPainter painter(&shot);
+    const QPoint origin = root.mapToGlobal(QPoint(0, 0));
+    QList<QWidget*> windows;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != &root && window->isVisible())
+            windows.append(window);
+    }
+    std::stable_sort(windows.begin(), windows.end(), [](const QWidget* a, const QWidget* b) {
+        return a->windowType() != Qt::Popup && b->windowType() == Qt::Popup;
+    });
+    for (QWidget* window : windows)
+        painter.drawPixmap(window->mapToGlobal(QPoint(0, 0)) - origin, window->grab());
+    return shot;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -58,6 +86,8 @@ int main(int argc, char** argv)
     }
 
     AppAssets::loadFonts();
+    WheelGuard::install();
+    AppStyle::install();
     devserver::DevServer server;
     if (server.start() <= 0) {
         std::fprintf(stderr, "snapshot: the local backend did not start\n");
@@ -105,7 +135,7 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 
     const QString out = parser.value(outOption);
-    if (!root.grab().save(out, "PNG")) {
+    if (!composed(root).save(out, "PNG")) {
         std::fprintf(stderr, "snapshot: could not write %s\n", qPrintable(out));
         return 1;
     }

@@ -6,6 +6,7 @@
 #include "features/orders/order_barcode_entry.h"
 #include "features/orders/order_form_page.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 
 using namespace orvanta;
@@ -87,4 +88,28 @@ ORVANTA_SNAPSHOT_SCREEN(order_form_barcode, "order_form_barcode", [](Environment
         entry->lookup();
     }
     return nullptr;
+})
+
+// The payment methods dropped down over a filled form.
+ORVANTA_SNAPSHOT_SCREEN(order_form_payment, "order_form_payment", [](Environment& env) -> QWidget* {
+    env.signIn();
+    auto* page = new OrderFormPage(env.session);
+    env.navigator.setRoot(page);
+    addLines(env, page, {"MIN-ESF-01"}, {2});
+    env.waitUntil([page] { return !page->isLoadingShipping() && !page->isLoadingWarehouses(); });
+    if (auto* payment = page->findChild<QComboBox*>(QStringLiteral("paymentMethodCombo"))) {
+        payment->setFocus(Qt::MouseFocusReason);
+        payment->showPopup();
+    }
+    return nullptr;
+})
+
+// The backend fails the warehouses and the shipping methods: each field says so, with a retry.
+ORVANTA_SNAPSHOT_SCREEN(order_form_load_errors, "order_form_load_errors", [](Environment& env) -> QWidget* {
+    env.signIn();
+    env.server.script("GET", "/warehouses", devserver::Reply::error(503, "سرویس موقتاً در دسترس نیست."));
+    env.server.script("GET", "/shipping/settings", devserver::Reply::error(503, "سرویس موقتاً در دسترس نیست."));
+    auto* page = new OrderFormPage(env.session);
+    env.waitUntil([page] { return !page->isLoadingShipping() && !page->isLoadingWarehouses(); });
+    return page;
 })

@@ -3,8 +3,13 @@
 
 #include "core/session/session_state.h"
 #include "core/widgets/navigator.h"
+#include "core/widgets/shamsi_date_picker.h"
+#include "core/widgets/customer_message_dialog.h"
 #include "features/orders/order_detail_page.h"
 #include "features/orders/orders_page.h"
+
+#include <QPlainTextEdit>
+#include <QTextCursor>
 
 using namespace orvanta;
 using snapshot::Environment;
@@ -30,4 +35,30 @@ ORVANTA_SNAPSHOT_SCREEN(order_detail_fulfilled, "order_detail_fulfilled", [](Env
     auto* page = new OrderDetailPage(env.session, 1001);
     env.waitUntil([page] { return !page->isLoading(); });
     return page;
+})
+
+// The customer message editor over an order, Persian typed into it.
+ORVANTA_SNAPSHOT_SCREEN(customer_message, "customer_message", [](Environment& env) -> QWidget* {
+    env.signIn();
+    auto* page = new OrderDetailPage(env.session, 1004);
+    env.navigator.setRoot(page);
+    env.waitUntil([page] { return !page->isLoading(); });
+    page->sendCustomerMessage();
+    CustomerMessageDialog* dialog = nullptr;
+    env.waitUntil([&] { return (dialog = env.root.findChild<CustomerMessageDialog*>()) != nullptr; });
+    if (dialog) {
+        dialog->field()->setPlainText(QStringLiteral("سلام مریم جان، سفارش شما امروز ارسال شد.\nکد رهگیری را فردا می‌فرستیم."));
+        dialog->field()->moveCursor(QTextCursor::End);
+        dialog->field()->setFocus(Qt::OtherFocusReason);
+    }
+    return nullptr;
+})
+
+// The Jalali date picker over the order list.
+ORVANTA_SNAPSHOT_SCREEN(date_picker, "date_picker", [](Environment& env) -> QWidget* {
+    env.signIn();
+    auto* page = new QWidget;
+    env.navigator.setRoot(page);
+    showShamsiDatePicker(page, QDateTime(QDate(2024, 3, 20), QTime(12, 0)));
+    return nullptr;
 })

@@ -3,6 +3,7 @@
 #include "config/app_config.h"
 #include "core/api/api_decode.h"
 #include "core/api/failover.h"
+#include "core/l10n/app_localizations.h"
 #include "core/prefs/prefs.h"
 #include "core/prefs/secret_store.h"
 
@@ -156,6 +157,12 @@ QString ApiClient::unreachableMessage()
     return QStringLiteral("اتصال به سرور برقرار نشد. لطفاً اینترنت را بررسی کنید.");
 }
 
+QString ApiClient::sessionEndedMessage()
+{
+    return AppLocalizations::current().pick(QStringLiteral("نشست شما به پایان رسیده است. دوباره وارد شوید."),
+                                            QStringLiteral("Your session has ended. Please sign in again."));
+}
+
 QNetworkReply* ApiClient::sendAttempt(const Outgoing& out, const QString& base)
 {
     QNetworkRequest request(attemptUrl(base, out.path, out.query));
@@ -238,6 +245,10 @@ QCoro::Task<HttpAnswer> ApiClient::exchange(Outgoing out)
         throw ApiException(unreachableMessage(), 0);
     if (!outcome.winner.isEmpty())
         rememberBase(outcome.winner);
+    if (outcome.answer->status == 401 && m_token) {
+        emit unauthorized();
+        throw ApiException(sessionEndedMessage(), 401);
+    }
     co_return *outcome.answer;
 }
 

@@ -78,6 +78,14 @@ public:
 
     // The unreachable error's message.
     static QString unreachableMessage();
+    // What a request answered with 401 while a token was held throws, in the
+    // app's language, in place of the server's text.
+    static QString sessionEndedMessage();
+
+signals:
+    // A request sent with a token was answered with 401: the session has
+    // ended on the backend (token expired or revoked).
+    void unauthorized();
 
 private:
     struct Outgoing;

@@ -56,6 +56,14 @@ public:
     SessionState* session() const { return m_session; }
     void setSession(SessionState* session) { m_session = session; }
 
+    // The root calls it after a language or theme change has been applied.
+    void notifyAppearanceChanged() { emit appearanceChanged(); }
+
+signals:
+    // The language or the theme changed: pages that stay open (pushed over
+    // the home) redraw what they built with the old texts, digits or colours.
+    void appearanceChanged();
+
 private:
     QPointer<QWidget> m_root;
     AppThemeData m_theme;

@@ -16,6 +16,8 @@ public:
     virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
     virtual QCoro::Task<> write(QString key, QString value) = 0;
     virtual QCoro::Task<> remove(QString key) = 0;
+    // Whether what is written outlives this run (false: kept in memory only).
+    virtual bool isPersistent() const = 0;
 };
 
 class MemorySecretStore final : public SecretStore
@@ -24,6 +26,9 @@ public:
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
+    // Stands for the operating system's store unless told otherwise.
+    bool isPersistent() const override { return persistent; }
+    bool persistent = true;
 
     std::optional<QString> peek(const QString& key) const;
     void set(const QString& key, const QString& value) { m_values.insert(key, value); }
@@ -46,6 +51,8 @@ public:
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
+    // False once the store turned out to be missing; secrets then last this run only.
+    bool isPersistent() const override { return !m_unavailable; }
 
 private:
     QString m_service;

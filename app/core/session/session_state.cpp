@@ -237,4 +237,10 @@ QCoro::Task<> SessionState::logout()
     co_await m_api.clear();
 }
 
+QCoro::Task<> SessionState::forget()
+{
+    reset();
+    co_await m_api.clear();
+}
+
 } // namespace orvanta

@@ -60,6 +60,8 @@ public:
     QCoro::Task<> updateProfile(QString name);
     // Signs out locally whatever the backend answers.
     QCoro::Task<> logout();
+    // Signs out here without asking the backend: its token is already dead.
+    QCoro::Task<> forget();
 
 private:
     bool hasStore(qint64 storeId) const;

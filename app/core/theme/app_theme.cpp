@@ -269,6 +269,12 @@ QLineEdit[error="true"], QPlainTextEdit[error="true"], QTextEdit[error="true"], 
 QComboBox[error="true"] { border-color: @error; }
 QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QAbstractSpinBox:disabled, QComboBox:disabled {
     color: @disabledContent; border-color: @disabledContainer; }
+QComboBox { combobox-popup: 0; }
+QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 24px; border: none; background: transparent; }
+QComboBox::down-arrow { image: url(@comboArrow); width: 24px; height: 24px; }
+QComboBox QAbstractItemView { background-color: @surfaceContainer; color: @onSurface; border: 1px solid @outlineVariant;
+    padding: 4px 0px; outline: 0px; selection-background-color: @secondaryContainer; selection-color: @onSecondaryContainer; }
+QComboBox QAbstractItemView::item { min-height: 36px; padding: 0px 12px; border-radius: 0px; }
 
 QPushButton { min-width: @buttonMinWidthpx; min-height: @buttonMinHeightpx; padding: @buttonPaddingVpx @buttonPaddingHpx;
     border-radius: @buttonRadiuspx; border: 1px solid @outline; background-color: transparent; color: @primary; }
@@ -328,6 +334,10 @@ QLabel[error="true"] { color: @error; }
         {QStringLiteral("inverseSurface"), css(c.inverseSurface)},
         {QStringLiteral("onInverseSurface"), css(c.onInverseSurface)},
         {QStringLiteral("outline"), css(c.outline)},
+        {QStringLiteral("outlineVariant"), css(c.outlineVariant)},
+        // The arrow drawn in on-surface-variant of each theme (the file's only colour).
+        {QStringLiteral("comboArrow"), dark ? QStringLiteral(":/assets/ui/arrow_drop_down_dark.svg")
+                                            : QStringLiteral(":/assets/ui/arrow_drop_down_light.svg")},
         {QStringLiteral("text"), css(c.text)},
         {QStringLiteral("fieldFill"), css(fieldFill)},
         {QStringLiteral("cardBorder"), css(withAlpha(c.outlineVariant, 0.6))},

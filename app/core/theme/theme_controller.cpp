@@ -2,9 +2,14 @@
 
 #include "core/prefs/prefs.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QList>
 #include <QPalette>
+#include <QPointer>
+#include <QSettings>
+#include <QTimer>
 
 #include <optional>
 
@@ -20,26 +25,69 @@ QList<ThemeController*>& controllers()
     return list;
 }
 
-std::optional<bool>& hostPreference()
+std::optional<bool>& systemDark()
 {
     static std::optional<bool> dark;
     return dark;
 }
 
-// Qt 6.4 has no colour-scheme hint; the platform palette tells light from
-// dark. Read once, before the app replaces the palette with its own.
-std::optional<bool>& platformPreference()
+ThemeController::PlatformReader& reader()
 {
-    static std::optional<bool> dark;
+    static ThemeController::PlatformReader read;
+    return read;
+}
+
+bool isDarkPalette(const QPalette& palette)
+{
+    return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
+}
+
+// The platform's own palette. Qt 6.4 has no colour-scheme hint, and once the
+// app has set its palette the application palette is the app's: it is set
+// aside for the read (a platform theme change is rare, the cost is one
+// repaint) and put back.
+bool platformPaletteIsDark()
+{
+    if (!QCoreApplication::testAttribute(Qt::AA_SetPalette))
+        return isDarkPalette(QGuiApplication::palette());
+    const QPalette ours = QGuiApplication::palette();
+    QGuiApplication::setPalette(QPalette());
+    const bool dark = isDarkPalette(QGuiApplication::palette());
+    QGuiApplication::setPalette(ours);
     return dark;
 }
 
-void capturePlatformPreference()
+// Turns the platform's theme-change events (one per window, and again per
+// widget) into one read of the preference once they have all arrived.
+class PlatformThemeWatcher final : public QObject
 {
-    if (platformPreference() || !qGuiApp)
-        return;
-    platformPreference() = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
-}
+public:
+    static void ensure()
+    {
+        static QPointer<PlatformThemeWatcher> watcher;
+        if (watcher || !qGuiApp)
+            return;
+        watcher = new PlatformThemeWatcher;
+        watcher->setParent(qGuiApp);
+        qGuiApp->installEventFilter(watcher);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ThemeChange && !m_pending) {
+            m_pending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_pending = false;
+                ThemeController::refreshSystemPreference();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_pending = false;
+};
 
 } // namespace
 
@@ -47,7 +95,9 @@ ThemeController::ThemeController(Prefs& prefs, QObject* parent)
     : QObject(parent)
     , m_prefs(prefs)
 {
-    capturePlatformPreference();
+    // Read before the app replaces the application palette with its own.
+    systemPrefersDark();
+    PlatformThemeWatcher::ensure();
     controllers().append(this);
 }
 
@@ -84,8 +134,8 @@ bool ThemeController::isDark() const
 
 void ThemeController::setSystemPrefersDark(bool dark)
 {
-    const bool before = systemPrefersDark();
-    hostPreference() = dark;
+    const std::optional<bool> before = systemDark();
+    systemDark() = dark;
     if (before == dark)
         return;
     // Copy: a slot may destroy a controller.
@@ -98,10 +148,37 @@ void ThemeController::setSystemPrefersDark(bool dark)
 
 bool ThemeController::systemPrefersDark()
 {
-    if (hostPreference())
-        return *hostPreference();
-    capturePlatformPreference();
-    return platformPreference().value_or(false);
+    if (!systemDark())
+        systemDark() = readPlatformPrefersDark().value_or(false);
+    return *systemDark();
+}
+
+void ThemeController::refreshSystemPreference()
+{
+    if (const std::optional<bool> dark = readPlatformPrefersDark())
+        setSystemPrefersDark(*dark);
+}
+
+void ThemeController::setPlatformReader(PlatformReader read)
+{
+    reader() = std::move(read);
+}
+
+std::optional<bool> ThemeController::readPlatformPrefersDark()
+{
+    if (reader())
+        return reader()();
+#ifdef Q_OS_WIN
+    const QSettings personalize(
+        QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize"),
+        QSettings::NativeFormat);
+    const QVariant light = personalize.value(QStringLiteral("AppsUseLightTheme"));
+    if (light.isValid())
+        return light.toInt() == 0;
+#endif
+    if (!qGuiApp)
+        return std::nullopt;
+    return platformPaletteIsDark();
 }
 
 QString ThemeController::modeName(ThemeMode mode)

@@ -5,6 +5,9 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 namespace orvanta {
 
 class Prefs;
@@ -34,11 +37,22 @@ public:
     bool isDark() const;
     AppThemeData theme() const { return AppTheme::forDark(isDark()); }
 
-    // The host reports the platform's preference (for example from the
-    // registry on Windows); controllers in system mode notify when it changes.
-    // Without it the platform palette at start decides.
-    static void setSystemPrefersDark(bool dark);
+    // The platform's light or dark preference, the one source that the window
+    // body and (through the application palette) the title bar follow. Read on
+    // first use and again whenever the platform reports a theme change
+    // (QEvent::ThemeChange); controllers in system mode notify when it changes.
     static bool systemPrefersDark();
+    // Sets it as if the platform had reported it.
+    static void setSystemPrefersDark(bool dark);
+    // Reads the platform again (what a theme change event does).
+    static void refreshSystemPreference();
+
+    // How the platform is read: on Windows the user's app setting in the
+    // registry, elsewhere the platform palette. Tests put their own; an empty
+    // function restores the platform's.
+    using PlatformReader = std::function<std::optional<bool>()>;
+    static void setPlatformReader(PlatformReader reader);
+    static std::optional<bool> readPlatformPrefersDark();
 
     static QString modeName(ThemeMode mode);
     static ThemeMode modeFromName(const QString& name);

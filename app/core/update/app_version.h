@@ -1,13 +1,12 @@
 #pragma once
 
-// The installed application's version: the project version from CMake
-// (ORVANTA_VERSION) and a build number that release builds pass in as
-// ORVANTA_BUILD_NUMBER.
+// The installed application's version: the project version and the build
+// number, both set once in the top CMakeLists.txt.
 #ifndef ORVANTA_VERSION
-#define ORVANTA_VERSION "0.0.0"
+#error "ORVANTA_VERSION comes from the build (project VERSION)"
 #endif
 #ifndef ORVANTA_BUILD_NUMBER
-#define ORVANTA_BUILD_NUMBER "1"
+#error "ORVANTA_BUILD_NUMBER comes from the build (cache variable)"
 #endif
 
 namespace orvanta {

@@ -25,7 +25,7 @@ AppBar::AppBar(const QString& title, QWidget* parent)
     m_layout->setSpacing(8);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setText(title);
-    m_title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    updateTitleAlignment();
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_title->setProperty("appBarTitle", true);
     m_actions->setSpacing(4);
@@ -80,8 +80,19 @@ void AppBar::addLeadingWidget(QWidget* widget)
 void AppBar::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LayoutDirectionChange)
+    if (event->type() == QEvent::LayoutDirectionChange) {
         updateBackIcon();
+        updateTitleAlignment();
+    }
+}
+
+void AppBar::updateTitleAlignment()
+{
+    // At the start edge of the screen, whatever script the title is in (a
+    // QLabel would otherwise put a Persian store name on the right of an
+    // English screen).
+    const Qt::Alignment start = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    m_title->setAlignment(start | Qt::AlignAbsolute | Qt::AlignVCenter);
 }
 
 void AppBar::updateBackIcon()

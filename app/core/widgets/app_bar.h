@@ -37,6 +37,7 @@ protected:
 
 private:
     void updateBackIcon();
+    void updateTitleAlignment();
 
     QHBoxLayout* m_layout;
     QToolButton* m_back = nullptr;

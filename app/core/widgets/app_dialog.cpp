@@ -45,8 +45,9 @@ QLabel* AppDialog::addText(const QString& text)
     return label;
 }
 
-AppDialogActions* AppDialog::addConfirmActions(const QString& confirmLabel)
+AppDialogActions* AppDialog::addConfirmActions(const QString& confirmLabel, std::function<bool()> check)
 {
+    m_check = std::move(check);
     m_actions = new AppDialogActions(confirmLabel, [this] { confirm(); }, {}, {}, this);
     m_actions->confirmButton()->setObjectName(QStringLiteral("confirmButton"));
     m_actions->cancelButton()->setObjectName(QStringLiteral("cancelButton"));
@@ -81,6 +82,8 @@ void AppDialog::showError(const QString& message)
 
 void AppDialog::confirm()
 {
+    if (m_check && !m_check())
+        return;
     if (!m_submit) {
         accept();
         return;

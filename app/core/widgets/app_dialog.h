@@ -30,8 +30,9 @@ public:
 
     QVBoxLayout* body() const { return m_body; }
     QLabel* addText(const QString& text);
-    // A filled confirm button and the cancel button.
-    AppDialogActions* addConfirmActions(const QString& confirmLabel);
+    // A filled confirm button and the cancel button; with a check, confirm
+    // goes on only when it passes (it shows its own error).
+    AppDialogActions* addConfirmActions(const QString& confirmLabel, std::function<bool()> check = {});
     AppDialogActions* confirmActions() const { return m_actions; }
     // A button that closes the dialog with `code`.
     QPushButton* addButton(const QString& text, ui::ButtonKind kind, int code, const QString& objectName);
@@ -54,6 +55,7 @@ private:
     QLabel* m_error;
     AppDialogActions* m_actions = nullptr;
     Submit m_submit;
+    std::function<bool()> m_check;
     bool m_submitting = false;
 };
 

@@ -7,7 +7,9 @@
 
 namespace orvanta {
 
-// A Material icon drawn at a fixed size, crisp at any pixel ratio.
+// A Material icon drawn at a fixed size, crisp at any pixel ratio. Arrows and
+// chevrons name the reading direction ("chevron_right" is "forward"): they
+// are drawn mirrored in right to left.
 class AppIconView final : public QWidget
 {
     Q_OBJECT
@@ -20,6 +22,8 @@ public:
     QString iconName() const { return m_name; }
     QColor color() const { return m_color; }
     QSize sizeHint() const override { return {m_size, m_size}; }
+
+    static bool mirrorsInRightToLeft(const QString& name);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,9 +1,11 @@
 #include "core/widgets/customer_message_dialog.h"
 
 #include "core/extensions/app_context.h"
+#include "core/l10n/app_formatters.h"
 #include "core/media/image_optimizer.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_breakpoints.h"
+#include "core/widgets/text_direction.h"
 #include "engine/engine.h"
 #include "core/widgets/cover_image_view.h"
 #include "core/widgets/ui.h"
@@ -156,6 +158,7 @@ CustomerMessageDialog::CustomerMessageDialog(QWidget* parent)
 
     m_field->setObjectName(QStringLiteral("messageField"));
     m_field->setTabChangesFocus(true);
+    followTypedDirection(m_field);
     const int lineHeight = m_field->fontMetrics().lineSpacing();
     m_field->setFixedHeight(lineHeight * 6 + 2 * AppTheme::fieldPadding + 4);
     column->addWidget(m_field);
@@ -332,8 +335,8 @@ void CustomerMessageDialog::refresh()
     m_removePhoto->setVisible(hasPhoto);
     m_field->setPlaceholderText(hasPhoto ? QStringLiteral("کپشن تصویر (اختیاری)…") : QStringLiteral("متن پیام…"));
 
-    m_counter->setText(tooLong ? QStringLiteral("%1 / %2 — متن از حد مجاز بلندتر است").arg(length).arg(limit())
-                               : QStringLiteral("%1 / %2").arg(length).arg(limit()));
+    const QString count = AppFormatters::integer(length) + QStringLiteral(" / ") + AppFormatters::integer(limit());
+    m_counter->setText(tooLong ? count + QStringLiteral(" — متن از حد مجاز بلندتر است") : count);
     m_counter->setProperty("error", tooLong);
     m_counter->setProperty("muted", !tooLong);
     ui::repolish(m_counter);

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -29,6 +30,7 @@ namespace orvanta {
 namespace {
 
 constexpr int kDialogWidth = 360;
+constexpr int kCornerRadius = 20;
 constexpr int kDayCell = 40;
 constexpr int kDayGap = 4;
 constexpr int kFadeMs = 200;
@@ -275,6 +277,10 @@ ShamsiDatePickerDialog::ShamsiDatePickerDialog(const QDateTime& initial, const Q
 {
     setObjectName(QStringLiteral("shamsiDatePicker"));
     setLayoutDirection(Qt::RightToLeft);
+    // A card over the page with rounded corners and no window frame, gone
+    // with a click outside it, as a popup is; still modal for the keyboard.
+    setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
     setModal(true);
     setWindowTitle(title);
     setFixedWidth(kDialogWidth);
@@ -284,8 +290,7 @@ ShamsiDatePickerDialog::ShamsiDatePickerDialog(const QDateTime& initial, const Q
                                  " border-radius: 8px; min-height: 0; padding: 0; background: transparent; color: %1; }"
                                  "QPushButton[monthCell=\"true\"][highlighted=\"true\"] { background: %2;"
                                  " border: 1px solid %3; font-weight: bold; }")
-                      .arg(cssColor(colors.text), cssColor(withAlpha(colors.primary, 0.12)),
-                           cssColor(colors.primary)));
+                      .arg(cssColor(colors.text), cssColor(withAlpha(colors.primary, 0.12)), cssColor(colors.primary)));
 
     m_daysPage = new QWidget(this);
     m_daysPage->setObjectName(QStringLiteral("daysPage"));
@@ -314,6 +319,16 @@ ShamsiDatePickerDialog::ShamsiDatePickerDialog(const QDateTime& initial, const Q
 
 ShamsiDatePickerDialog::~ShamsiDatePickerDialog() = default;
 
+void ShamsiDatePickerDialog::paintEvent(QPaintEvent*)
+{
+    // The card: the dialog surface with rounded corners (the header band rounds its own top).
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    painter.fillPath(card, AppContext::of(this).colors().surfaceContainerHigh);
+}
+
 QString ShamsiDatePickerDialog::defaultTitle()
 {
     return QStringLiteral("انتخاب تاریخ");
@@ -328,8 +343,9 @@ QWidget* ShamsiDatePickerDialog::buildHeader(const QString& title)
 
     auto* header = new QFrame(this);
     header->setObjectName(QStringLiteral("pickerHeader"));
-    header->setStyleSheet(QStringLiteral("QFrame#pickerHeader { background: %1; } QFrame#pickerHeader QLabel { color: %2; }")
-                              .arg(cssColor(background), cssColor(foreground)));
+    header->setStyleSheet(QStringLiteral("QFrame#pickerHeader { background: %1; border-top-left-radius: %3px;"
+                                         " border-top-right-radius: %3px; } QFrame#pickerHeader QLabel { color: %2; }")
+                              .arg(cssColor(background), cssColor(foreground), QString::number(kCornerRadius)));
 
     auto* titleLabel = new QLabel(title, header);
     titleLabel->setObjectName(QStringLiteral("pickerTitle"));

@@ -106,6 +106,9 @@ public:
 
     void confirm();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QWidget* buildHeader(const QString& title);
     QWidget* buildQuickChoices();

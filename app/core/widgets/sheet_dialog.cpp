@@ -19,8 +19,17 @@ SheetDialog::SheetDialog(QWidget* parent, QWidget* content, QSize maxSize, Sizin
 {
     setObjectName(QStringLiteral("sheetDialog"));
     setWindowModality(Qt::WindowModal);
-    if (content && !content->windowTitle().isEmpty())
-        setWindowTitle(content->windowTitle());
+    // The window is named after what it holds, never the app: the content's
+    // title, else that of the form inside it (a picker's form sheet).
+    if (content) {
+        QString title = content->windowTitle();
+        for (const QWidget* inner : content->findChildren<QWidget*>()) {
+            if (!title.isEmpty())
+                break;
+            title = inner->windowTitle();
+        }
+        setWindowTitle(title);
+    }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

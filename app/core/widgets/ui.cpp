@@ -59,7 +59,13 @@ QPushButton* button(const QString& text, ButtonKind kind, const QString& icon, Q
     b->setAutoDefault(false);
     b->setCursor(Qt::PointingHandCursor);
     if (!icon.isEmpty()) {
-        b->setIcon(AppAssets::icon(icon));
+        // In the button's own text colour: an icon without one takes the
+        // page's text colour, white on the light primary of the dark theme.
+        const AppColors& colors = AppContext::of(parent).colors();
+        const QColor tint = kind == ButtonKind::filled  ? colors.onPrimary
+                          : kind == ButtonKind::tonal ? colors.onSecondaryContainer
+                                                        : colors.primary;
+        b->setIcon(AppAssets::icon(icon, AppAssets::IconStyle::Outlined, tint));
         b->setIconSize(QSize(18, 18));
     }
     return b;

@@ -2,7 +2,9 @@
 
 #include "core/async/launch.h"
 #include "core/orders/order_alert_prefs.h"
+#include "core/widgets/app_style.h"
 #include "core/widgets/snack_bar_host.h"
+#include "core/widgets/wheel_guard.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -24,6 +26,8 @@ QWidget* widgetOf(QObject* owner)
 
 void installUiRuntime()
 {
+    WheelGuard::install();
+    AppStyle::install();
     setTaskErrorReporter([](QObject* owner, const QString& message) {
         if (QWidget* widget = widgetOf(owner)) {
             if (SnackBarHost* host = SnackBarHost::of(widget))

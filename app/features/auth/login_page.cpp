@@ -328,7 +328,8 @@ namespace {
 // "label (n)" while the resend cooldown runs.
 QString withCountdown(const QString& label, int seconds)
 {
-    return seconds > 0 ? label + QStringLiteral(" (") + QString::number(seconds) + QLatin1Char(')') : label;
+    // A count: in the screen's digits.
+    return seconds > 0 ? label + QStringLiteral(" (") + AppFormatters::integer(seconds) + QLatin1Char(')') : label;
 }
 
 constexpr int phoneMaxLength = 11;
@@ -720,6 +721,9 @@ void LoginPage::onPhoneEdited(const QString& text)
 void LoginPage::onCodeEdited(const QString& text)
 {
     applyFilter(m_code, LoginPhone::filterDigits(text, false, codeLength));
+    // A new code is being typed: the verdict on the last one no longer holds.
+    if (!m_busy)
+        m_error.reset();
     refresh();
 }
 
@@ -775,6 +779,8 @@ void LoginPage::refresh()
     m_resend->setEnabled(!m_busy && m_resendSeconds == 0);
     m_changeNumber->setEnabled(!m_busy);
     m_code->setReadOnly(m_busy);
+    // A switch now could rebuild the page under a sign-in that is completing.
+    m_language->setEnabled(!m_busy);
 
     m_errorLabel->setVisible(m_error.has_value());
     m_errorLabel->setText(m_error.value_or(QString()));
@@ -904,6 +910,8 @@ QCoro::Task<> LoginPage::sendOtp(bool fromResend)
         m_error = failure;
     m_busy = false;
     refresh();
+    if (failure)
+        focusStepField();
 }
 
 void LoginPage::takeSandboxFrom(const Json& reply)
@@ -934,6 +942,8 @@ QCoro::Task<> LoginPage::verify()
         co_return;
     }
     const QPointer<LoginPage> self(this);
+    // The focus stays in the field while the buttons are off.
+    m_code->setFocus(Qt::OtherFocusReason);
     m_busy = true;
     m_error.reset();
     refresh();
@@ -959,6 +969,15 @@ QCoro::Task<> LoginPage::verify()
     m_error = failure;
     m_busy = false;
     refresh();
+    // The code is typed again where it was: the wrong one selected, so the
+    // first new digit replaces it.
+    focusStepField();
+    m_code->selectAll();
+}
+
+void LoginPage::focusStepField()
+{
+    (m_step == Step::phone ? m_phone : m_code)->setFocus(Qt::OtherFocusReason);
 }
 
 QCoro::Task<> LoginPage::showTermsSheet()

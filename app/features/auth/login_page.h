@@ -112,6 +112,7 @@ private:
     void setTermsAccepted(bool accepted);
     void onPhoneEdited(const QString& text);
     void onCodeEdited(const QString& text);
+    void focusStepField();
     void refresh();
     QWidget* buildPhoneStep();
     QWidget* buildCodeStep();

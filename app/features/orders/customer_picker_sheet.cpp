@@ -1,5 +1,6 @@
 #include "features/orders/customer_picker_sheet.h"
 
+#include "core/l10n/app_formatters.h"
 #include "core/l10n/app_labels.h"
 #include "core/widgets/app_form_sheet.h"
 #include "core/widgets/close_sheet.h"
@@ -37,7 +38,7 @@ QWidget* CustomerPickerSheet::buildRow(const Json& customer, QWidget* parent)
     QString subtitle = AppLabels::orderChannel(customer.value("channel", Json()));
     const QString phone = json::text(customer, "phone").trimmed();
     if (!phone.isEmpty())
-        subtitle += QStringLiteral(" · ") + phone;
+        subtitle += QStringLiteral(" · ") + AppFormatters::phoneDisplay(phone);
     auto* row = new OrderFormTile(name.isEmpty() ? QStringLiteral("بدون نام") : name, subtitle, nullptr, nullptr, parent);
     connect(row, &OrderFormTile::clicked, this,
             [this, customer] { closeSheet(this, QVariant::fromValue(PickedCustomer{customer})); });

@@ -23,6 +23,7 @@
 #include "core/widgets/navigator.h"
 #include "core/widgets/progress_ring.h"
 #include "core/widgets/snack_bar_host.h"
+#include "core/widgets/text_direction.h"
 #include "core/widgets/width_class_watcher.h"
 #include "core/widgets/customer_message_dialog.h"
 #include "features/orders/order_links.h"
@@ -166,6 +167,8 @@ OrderDetailPage::OrderDetailPage(SessionState& session, qint64 orderId, QWidget*
     auto* refreshKey = new QShortcut(QKeySequence::Refresh, this);
     refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(refreshKey, &QShortcut::activated, this, [this] { load(); });
+    // Left open over the shell through a language or theme change: drawn again from the order it holds.
+    connect(&AppContext::of(parent), &AppContext::appearanceChanged, this, [this] { rebuild(); });
     rebuild();
     load();
 }
@@ -445,7 +448,7 @@ QWidget* OrderDetailPage::buildBody()
         layout->addWidget(ui::mutedLabel(QStringLiteral("ثبت: ") + AppFormatters::jalaliFromIso(order.value("created_at", Json()), true), ui::TextStyle::bodySmall, header));
         if (order.contains("updated_at") && !order["updated_at"].is_null())
             layout->addWidget(
-                ui::mutedLabel(QStringLiteral("به\u200Cروزرسانی: ") + AppFormatters::jalaliFromIso(order.value("updated_at", Json()), true), ui::TextStyle::bodySmall, header));
+                ui::mutedLabel(QStringLiteral("بروزرسانی: ") + AppFormatters::jalaliFromIso(order.value("updated_at", Json()), true), ui::TextStyle::bodySmall, header));
     }
 
     // Quick tools.
@@ -680,7 +683,7 @@ QWidget* OrderDetailPage::buildBody()
             box->setObjectName(QStringLiteral("receiptImage"));
             box->setOnClick([this, url] { openReceipt(url); });
             card->content()->addWidget(box);
-            card->content()->addWidget(ui::mutedLabel(QStringLiteral("برای بزرگ\u200Cنمایی لمس کنید"), ui::TextStyle::bodySmall, card));
+            card->content()->addWidget(ui::mutedLabel(QStringLiteral("برای بزرگ\u200Cنمایی کلیک کنید"), ui::TextStyle::bodySmall, card));
             receiptCard = card;
         } else if (payment == QLatin1String("card_to_card")) {
             auto* card = new ui::SectionCard(QStringLiteral("رسید واریزی"));
@@ -1060,14 +1063,32 @@ QCoro::Task<bool> OrderDetailPage::editTracking()
             notifySwitch->setChecked(true);
             dialog->body()->addWidget(notifySwitch);
         }
-        dialog->addConfirmActions(QStringLiteral("ذخیره"));
+        // An empty code is refused in the dialog, which stays open with the
+        // reason under the field (an existing code cannot be cleared here).
+        QLabel* error = ui::errorLabel(QStringLiteral("کد رهگیری را وارد کنید."), dialog);
+        error->setObjectName(QStringLiteral("trackingError"));
+        error->hide();
+        dialog->body()->insertWidget(dialog->body()->indexOf(field) + 1, error);
+        connect(field, &QLineEdit::textChanged, error, [field, error] {
+            error->hide();
+            field->setProperty("error", false);
+            ui::repolish(field);
+        });
+        dialog->addConfirmActions(QStringLiteral("ذخیره"), [field, error] {
+            if (!field->text().trimmed().isEmpty())
+                return true;
+            error->show();
+            field->setProperty("error", true);
+            ui::repolish(field);
+            field->setFocus(Qt::OtherFocusReason);
+            return false;
+        });
         const int result = co_await awaitDialog(dialog);
         if (!self || !guard || result != QDialog::Accepted)
             co_return false;
         code = AppFormatters::toEnDigits(field->text()).trimmed();
         notify = notifySwitch && notifySwitch->isChecked();
     }
-    // An existing code cannot be cleared here: an empty field sends nothing.
     if (code.isEmpty() || m_busy)
         co_return false;
     Json body = Json::object();
@@ -1107,6 +1128,7 @@ QCoro::Task<> OrderDetailPage::editShippingAddress()
         auto* address = new QPlainTextEdit(dialog);
         address->setObjectName(QStringLiteral("addressField"));
         address->setTabChangesFocus(true);
+        followTypedDirection(address);
         address->setPlainText(json::text(m_order->value("shipping_address", Json())));
         address->setFixedHeight(address->fontMetrics().lineSpacing() * 4 + 2 * AppTheme::fieldPadding + 4);
         dialog->body()->addWidget(address);
@@ -1141,6 +1163,7 @@ QCoro::Task<> OrderDetailPage::editAdminNotes()
         auto* field = new QPlainTextEdit(dialog);
         field->setObjectName(QStringLiteral("notesField"));
         field->setTabChangesFocus(true);
+        followTypedDirection(field);
         field->setPlaceholderText(QStringLiteral("یادداشت فقط برای تیم فروشگاه…"));
         field->setPlainText(json::text(m_order->value("admin_notes", Json())));
         field->setFixedHeight(field->fontMetrics().lineSpacing() * 6 + 2 * AppTheme::fieldPadding + 4);

@@ -10,12 +10,14 @@
 #include "core/widgets/app_breakpoints.h"
 #include "core/widgets/app_content_frame.h"
 #include "core/widgets/app_empty_state.h"
+#include "core/widgets/app_field_error.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/app_spacing.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/progress_ring.h"
 #include "core/widgets/snack_bar_host.h"
+#include "core/widgets/text_direction.h"
 #include "core/widgets/width_class_watcher.h"
 #include "features/orders/customer_picker_sheet.h"
 #include "features/orders/order_barcode_entry.h"
@@ -107,30 +109,40 @@ QFrame* card(QWidget* parent)
     return frame;
 }
 
-// Persian fields read from the right, numbers and Latin text included.
-Qt::Alignment fieldAlignment()
+// Number fields of a Persian screen read from the right.
+Qt::Alignment numberAlignment()
 {
     return AppFormatters::isFa() ? Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter;
 }
 
+// A field that takes only the characters of `allowed` holds a number; any
+// other follows the direction of what is typed in it.
 QLineEdit* lineEdit(const QString& objectName, const QString& hint, const QString& allowed = {})
 {
     auto* edit = new QLineEdit;
-    edit->setAlignment(fieldAlignment());
     edit->setObjectName(objectName);
     edit->setPlaceholderText(hint);
-    if (!allowed.isEmpty())
+    if (allowed.isEmpty()) {
+        followTypedDirection(edit);
+    } else {
+        edit->setAlignment(numberAlignment());
         edit->setValidator(new QRegularExpressionValidator(QRegularExpression(allowed), edit));
+    }
     return edit;
+}
+
+// What the form writes into a number field itself, in the screen's digits
+// (what the user types is read in any digits).
+QString screenDigits(const QString& number)
+{
+    return AppFormatters::isFa() ? AppFormatters::toFaDigits(number) : number;
 }
 
 QPlainTextEdit* textArea(const QString& objectName, const QString& hint)
 {
     auto* edit = new QPlainTextEdit;
     edit->setObjectName(objectName);
-    QTextOption option = edit->document()->defaultTextOption();
-    option.setAlignment(fieldAlignment() & Qt::AlignHorizontal_Mask);
-    edit->document()->setDefaultTextOption(option);
+    followTypedDirection(edit);
     edit->setPlaceholderText(hint);
     edit->setTabChangesFocus(true);
     // Two lines of text; longer notes scroll.
@@ -302,6 +314,8 @@ OrderFormPage::OrderFormPage(SessionState& session, Prefill prefill, QWidget* pa
     refreshSubmit();
     arrangeColumns();
 
+    connect(&AppContext::of(parent), &AppContext::appearanceChanged, this, &OrderFormPage::refreshAppearance);
+
     loadShipping();
     loadWarehouses();
     if (m_conversationId)
@@ -376,11 +390,15 @@ QWidget* OrderFormPage::buildItemsSection()
     header->setSpacing(8);
     header->addWidget(sectionTitle(QStringLiteral("اقلام"), section));
     header->addStretch(1);
-    auto* scan = new QPushButton(AppAssets::icon(QStringLiteral("qr_code_scanner")), QStringLiteral("اسکن بارکد"), section);
+    // Tonal buttons: the icons in the button's own text colour, in both themes.
+    const QColor onTonal = AppContext::of(this).colors().onSecondaryContainer;
+    auto* scan = new QPushButton(AppAssets::icon(QStringLiteral("qr_code_scanner"), AppAssets::IconStyle::Outlined, onTonal),
+                                 QStringLiteral("اسکن بارکد"), section);
     scan->setObjectName(QStringLiteral("scanBarcodeButton"));
     scan->setProperty("variant", QStringLiteral("tonal"));
     connect(scan, &QPushButton::clicked, this, [this] { scanBarcodeAndAdd(); });
-    auto* add = new QPushButton(AppAssets::icon(QStringLiteral("add")), QStringLiteral("افزودن"), section);
+    auto* add = new QPushButton(AppAssets::icon(QStringLiteral("add"), AppAssets::IconStyle::Outlined, onTonal),
+                                QStringLiteral("افزودن"), section);
     add->setObjectName(QStringLiteral("addLineButton"));
     add->setProperty("variant", QStringLiteral("tonal"));
     connect(add, &QPushButton::clicked, this, [this] { addLine(); });
@@ -414,7 +432,10 @@ QWidget* OrderFormPage::buildShippingSection()
     warehouseLabelLayout->setSpacing(6);
     warehouseLabelLayout->addWidget(new AppIconView(QStringLiteral("warehouse"), 16, colors.onSurfaceVariant));
     warehouseLabelLayout->addWidget(fieldLabel(QStringLiteral("انبار مبدا کسر موجودی"), warehouseLabel), 1);
-    m_warehouseBox = field({}, m_warehouse, nullptr, warehouseLabel);
+    m_warehouseError = new AppFieldError([this] { loadWarehouses(); }, QStringLiteral("تلاش مجدد"));
+    m_warehouseError->setObjectName(QStringLiteral("warehouseError"));
+    m_warehouseError->hide();
+    m_warehouseBox = field({}, m_warehouse, m_warehouseError, warehouseLabel);
     connect(m_warehouse, &QComboBox::activated, this, [this](int index) {
         const QVariant value = m_warehouse->itemData(index);
         if (value.isValid())
@@ -430,7 +451,10 @@ QWidget* OrderFormPage::buildShippingSection()
     layout->addWidget(m_shippingProgress);
 
     m_method = comboBox(QStringLiteral("shippingMethodCombo"));
-    m_methodBox = field(QStringLiteral("روش ارسال"), m_method);
+    m_methodError = new AppFieldError([this] { loadShipping(); }, QStringLiteral("تلاش مجدد"));
+    m_methodError->setObjectName(QStringLiteral("shippingMethodError"));
+    m_methodError->hide();
+    m_methodBox = field(QStringLiteral("روش ارسال"), m_method, m_methodError);
     connect(m_method, &QComboBox::activated, this, [this](int index) {
         const QVariant value = m_method->itemData(index);
         selectShippingMethod(value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt);
@@ -438,7 +462,7 @@ QWidget* OrderFormPage::buildShippingSection()
     layout->addWidget(m_methodBox);
 
     m_shippingCost = lineEdit(QStringLiteral("shippingCostField"), QString(), QStringLiteral("[\\d.۰-۹٠-٩]*"));
-    m_shippingCost->setText(QStringLiteral("0"));
+    m_shippingCost->setText(screenDigits(QStringLiteral("0")));
     m_shippingCost->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_shippingNote = noteLabel(QStringLiteral("shippingNote"), section);
     connect(m_shippingCost, &QLineEdit::textChanged, this, [this] { refreshTotals(); });
@@ -547,7 +571,11 @@ void OrderFormPage::fillFromCustomer(const Json& customer)
 QCoro::Task<> OrderFormPage::loadShipping()
 {
     const QPointer<OrderFormPage> self(this);
+    m_loadingShipping = true;
+    m_shippingError.clear();
+    refreshShipping();
     QList<Json> methods;
+    QString failure;
     try {
         const Json answer = co_await m_session.api().get(QStringLiteral("/shipping/settings"));
         const Json data = answer.is_object() ? answer.value("data", Json()) : Json();
@@ -558,13 +586,18 @@ QCoro::Task<> OrderFormPage::loadShipping()
                     methods.append(method);
             }
         }
+    } catch (const ApiException& e) {
+        failure = e.message();
     } catch (const std::exception&) {
-        // Without the settings the order goes without a method.
-        methods.clear();
+        failure = QStringLiteral("پاسخ سرور خوانا نبود.");
     }
     if (!self)
         co_return;
+    // A failed load says so where the choice goes; the order can still go
+    // without a method.
     m_shippingMethods = methods;
+    if (!failure.isEmpty())
+        m_shippingError = QStringLiteral("روش‌های ارسال بارگذاری نشد: ") + failure;
     m_loadingShipping = false;
     refreshShipping();
 }
@@ -572,7 +605,11 @@ QCoro::Task<> OrderFormPage::loadShipping()
 QCoro::Task<> OrderFormPage::loadWarehouses()
 {
     const QPointer<OrderFormPage> self(this);
+    m_loadingWarehouses = true;
+    m_warehousesError.clear();
+    refreshWarehouses();
     QList<Json> warehouses;
+    QString failure;
     try {
         const Json answer = co_await m_session.api().get(QStringLiteral("/warehouses"));
         const Json list = answer.is_object() ? answer.value("data", Json()) : Json();
@@ -582,13 +619,17 @@ QCoro::Task<> OrderFormPage::loadWarehouses()
                     warehouses.append(warehouse);
             }
         }
+    } catch (const ApiException& e) {
+        failure = e.message();
     } catch (const std::exception&) {
-        // No warehouse is listed and none is sent.
-        warehouses.clear();
+        failure = QStringLiteral("پاسخ سرور خوانا نبود.");
     }
     if (!self)
         co_return;
+    // No warehouse is listed and none is sent until a retry loads them.
     m_warehouses = warehouses;
+    if (!failure.isEmpty())
+        m_warehousesError = QStringLiteral("انبارها بارگذاری نشد: ") + failure;
     m_loadingWarehouses = false;
     if (!m_warehouseId && !m_warehouses.isEmpty()) {
         const Json* chosen = &m_warehouses.front();
@@ -661,9 +702,9 @@ void OrderFormPage::selectShippingMethod(const std::optional<QString>& id)
             ? json::text(*method, "cost_type")
             : QStringLiteral("fixed");
         if (costType == QLatin1String("cod") || costType == QLatin1String("free")) {
-            m_shippingCost->setText(QStringLiteral("0"));
+            m_shippingCost->setText(screenDigits(QStringLiteral("0")));
         } else if (method->contains("price") && !(*method)["price"].is_null()) {
-            m_shippingCost->setText(OrderFormTotals::amountText(asNumber((*method)["price"])));
+            m_shippingCost->setText(screenDigits(OrderFormTotals::amountText(asNumber((*method)["price"]))));
         }
         // A fixed method without a price leaves the typed cost alone.
     }
@@ -851,8 +892,10 @@ QCoro::Task<> OrderFormPage::save()
         co_return;
     }
     showSnack(QStringLiteral("سفارش دستی ثبت شد"));
+    // Saved either way: an answer without the id still tells the list to reload.
+    const QVariant result = orderId ? QVariant::fromValue<qint64>(*orderId) : QVariant(true);
     if (Navigator* navigator = AppContext::of(this).navigator())
-        navigator->popPage(this, QVariant::fromValue<qint64>(orderId.value_or(0)));
+        navigator->popPage(this, result);
 }
 
 // ---- Refreshing what depends on state -----------------------------------------
@@ -872,7 +915,7 @@ void OrderFormPage::refreshCustomer()
         QString subtitle = AppLabels::orderChannel(m_selectedCustomer->value("channel", Json()));
         const QString phone = json::text(*m_selectedCustomer, "phone").trimmed();
         if (!phone.isEmpty())
-            subtitle += QStringLiteral(" · ") + phone;
+            subtitle += QStringLiteral(" · ") + AppFormatters::phoneDisplay(phone);
         m_customerTile->setSubtitle(subtitle);
     } else {
         m_customerTile->setTitle(QStringLiteral("انتخاب مشتری"));
@@ -958,7 +1001,11 @@ void OrderFormPage::refreshWarehouses()
         m_warehouse->setCurrentIndex(m_warehouseId ? m_warehouse->findData(QVariant::fromValue<qint64>(*m_warehouseId)) : -1);
     }
     // With one warehouse there is nothing to choose; its id is still sent.
-    m_warehouseBox->setVisible(m_warehouses.size() >= 2);
+    const bool failed = !m_warehousesError.isEmpty();
+    m_warehouseError->setMessage(m_warehousesError);
+    m_warehouseError->setVisible(failed);
+    m_warehouse->setVisible(!failed);
+    m_warehouseBox->setVisible(failed || m_warehouses.size() >= 2);
 }
 
 void OrderFormPage::refreshShipping()
@@ -976,7 +1023,11 @@ void OrderFormPage::refreshShipping()
         }
         m_method->setCurrentIndex(m_shippingMethodId ? std::max(0, m_method->findData(*m_shippingMethodId)) : 0);
     }
-    m_methodBox->setVisible(!m_loadingShipping && !m_shippingMethods.isEmpty());
+    const bool failed = !m_loadingShipping && !m_shippingError.isEmpty();
+    m_methodError->setMessage(m_shippingError);
+    m_methodError->setVisible(failed);
+    m_method->setVisible(!failed);
+    m_methodBox->setVisible(failed || (!m_loadingShipping && !m_shippingMethods.isEmpty()));
 }
 
 void OrderFormPage::refreshSuggestions()
@@ -1009,6 +1060,23 @@ void OrderFormPage::refreshSubmit()
         const QSize size = m_submitRing->sizeHint();
         m_submitRing->setGeometry(QRect(QPoint((m_submit->width() - size.width()) / 2, (m_submit->height() - size.height()) / 2), size));
     }
+}
+
+void OrderFormPage::refreshAppearance()
+{
+    // The Persian texts stay; labels, amounts and digits follow the language.
+    for (int i = 0; i < m_payment->count(); ++i)
+        m_payment->setItemText(i, AppLabels::paymentMethod(m_payment->itemData(i).toString()));
+    for (int i = 0; i < m_statusBox->count(); ++i)
+        m_statusBox->setItemText(i, AppLabels::orderStatus(m_statusBox->itemData(i).toString()));
+    for (QLineEdit* number : {m_phone, m_shippingCost, m_discount, m_postalCode})
+        number->setAlignment(numberAlignment());
+    m_customerTile->setStyleSheet(
+        QStringLiteral("QFrame#customerTile { border: 1px solid %1; }").arg(AppContext::of(this).colors().outlineVariant.name()));
+    refreshCustomer();
+    refreshLines();
+    refreshShipping();
+    refreshTotals();
 }
 
 void OrderFormPage::showSnack(const QString& text, int milliseconds)

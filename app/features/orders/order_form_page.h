@@ -25,6 +25,7 @@ class QVBoxLayout;
 namespace orvanta {
 
 class AppBar;
+class AppFieldError;
 class OrderFormTile;
 class ProgressRing;
 class SessionState;
@@ -32,8 +33,9 @@ class WidthClassWatcher;
 
 // Records an order by hand: customer, lines, warehouse, shipping, payment,
 // status and discount, sent in one POST "/orders". Pushed as a full page;
-// its route result is the new order's id, only after the order was saved.
-// Its texts are Persian whatever the app's language.
+// its route result comes only after the order was saved: the new order's id,
+// or true when the answer named none. Its texts are Persian whatever the
+// app's language; amounts and labels follow it.
 class OrderFormPage final : public QWidget
 {
     Q_OBJECT
@@ -78,6 +80,9 @@ public:
     const QList<Json>& shippingMethods() const { return m_shippingMethods; }
     bool isLoadingShipping() const { return m_loadingShipping; }
     bool isLoadingWarehouses() const { return m_loadingWarehouses; }
+    // Why the list could not be loaded; empty when it was (or is loading).
+    const QString& shippingError() const { return m_shippingError; }
+    const QString& warehousesError() const { return m_warehousesError; }
     bool isLoadingSuggestions() const { return m_loadingSuggestions; }
     bool isSubmitting() const { return m_submitting; }
     const std::optional<qint64>& conversationId() const { return m_conversationId; }
@@ -105,6 +110,8 @@ private:
     void refreshShipping();
     void refreshSuggestions();
     void refreshSubmit();
+    // Amounts, digits and labels again after a language or theme change.
+    void refreshAppearance();
     void showSnack(const QString& text, int milliseconds = 4000);
     std::optional<Json> methodById(const std::optional<QString>& id) const;
     Json buildBody() const;
@@ -125,6 +132,8 @@ private:
     QString m_status = QStringLiteral("confirmed");
     bool m_loadingShipping = true;
     bool m_loadingWarehouses = true;
+    QString m_shippingError;
+    QString m_warehousesError;
     bool m_loadingSuggestions = false;
     bool m_submitting = false;
 
@@ -155,9 +164,11 @@ private:
     // Shipping and payment
     QWidget* m_warehouseBox = nullptr;
     QComboBox* m_warehouse = nullptr;
+    AppFieldError* m_warehouseError = nullptr;
     QProgressBar* m_shippingProgress = nullptr;
     QWidget* m_methodBox = nullptr;
     QComboBox* m_method = nullptr;
+    AppFieldError* m_methodError = nullptr;
     QLineEdit* m_shippingCost = nullptr;
     QLabel* m_shippingNote = nullptr;
     QPlainTextEdit* m_address = nullptr;

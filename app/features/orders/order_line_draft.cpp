@@ -70,7 +70,7 @@ QString OrderLineDraft::stockLabel(const Json& variant)
     }
     if (sum <= 0)
         return QStringLiteral("ناموجود");
-    return QStringLiteral("موجودی: %1 عدد").arg(sum);
+    return QStringLiteral("موجودی: ") + AppFormatters::integer(sum) + QStringLiteral(" عدد");
 }
 
 QString OrderLineDraft::variantLabel(const Json& product, const Json& variant)

@@ -147,9 +147,8 @@ QWidget* ProductPickerSheet::buildRow(const Json& product, QWidget* parent)
         ring->setColor(colors.primary);
         trailing = ring;
     } else {
-        const bool rtl = AppContext::of(this).isFa();
-        trailing = new AppIconView(rtl ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"), 20,
-                                   colors.onSurfaceVariant);
+        // Forward: drawn pointing left on a right-to-left screen.
+        trailing = new AppIconView(QStringLiteral("chevron_right"), 20, colors.onSurfaceVariant);
     }
     auto* row = new OrderFormTile(OrderLineDraft::productName(product), AppLabels::productType(product.value("type", Json())),
                                   OrderFormTile::thumbnail(imageUrlOf(product), QStringLiteral("inventory_2"), parent),

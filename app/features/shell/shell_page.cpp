@@ -230,11 +230,22 @@ void ShellPage::setCurrentTab(int tab)
         rebuild();
 }
 
+void ShellPage::refreshAppearance()
+{
+    if (m_bodyPage) {
+        m_bodyPage->hide();
+        m_bodyPage->deleteLater();
+        m_bodyPage = nullptr;
+    }
+    if (m_built)
+        rebuild();
+}
+
 bool ShellPage::isMounted() const
 {
     if (m_disposing)
         return false;
-    // Replaced on the navigator (a sign-out, a language change): it only
+    // Replaced on the navigator (a sign-out): it only
     // waits to be deleted.
     if (const auto* navigator = qobject_cast<const Navigator*>(parentWidget()))
         return navigator->indexOf(const_cast<ShellPage*>(this)) >= 0;
@@ -737,7 +748,7 @@ void ShellPage::onDeepLinkPublished(const DeepLinkAction& action)
         m_takenPending.reset();
         return;
     }
-    // Handled here, so a shell built later (after a language change) does not open it again.
+    // Handled here, so a shell built later (after a sign-out and in) does not open it again.
     DeepLinkCoordinator* coordinator = DeepLinkCoordinator::instance();
     if (coordinator->pending() && *coordinator->pending() == action)
         coordinator->consumePending();

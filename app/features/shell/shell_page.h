@@ -44,9 +44,13 @@ public:
               std::function<void()> onSessionChanged, QWidget* parent = nullptr);
     ~ShellPage() override;
 
-    // The selected primary tab, kept across a rebuild for a language or theme change.
+    // The selected primary tab, kept across a rebuild after a sign-in change.
     int currentTab() const { return m_tabIndex; }
     void setCurrentTab(int tab);
+    // After a language or theme change: the frame and the tab's page are built
+    // again in the new texts and colours; the shell's state stays, and so do
+    // the pages pushed over it (the root tells those itself).
+    void refreshAppearance();
 
     // The one entry for every navigation request: menus, bars, the Instagram
     // home's inbox chip and deep links.

@@ -249,7 +249,8 @@ CreateStoreForm::CreateStoreForm(Submit submit, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(16);
-    column->addWidget(headingLabel(QStringLiteral("فروشگاه جدید"), "createStoreTitle", this));
+    setWindowTitle(QStringLiteral("فروشگاه جدید"));
+    column->addWidget(headingLabel(windowTitle(), "createStoreTitle", this));
     column->addWidget(scroll, 1);
     column->addWidget(m_error);
     column->addWidget(m_actions);
@@ -315,6 +316,7 @@ WorkspaceModeSwitchForm::WorkspaceModeSwitchForm(WorkspaceMode target, QWidget* 
     const bool toFull = target == WorkspaceMode::full;
     m_title = headingLabel(toFull ? QStringLiteral("فعال\u200cسازی همه امکانات") : QStringLiteral("حالت فقط اینستاگرام"),
                       "workspaceModeSwitchTitle", this);
+    setWindowTitle(m_title->text());
     m_message = new QLabel(
         toFull ? QStringLiteral("منوی فروش کامل (تلگرام، بله، وردپرس، داشبورد و انبار) باز می\u200cشود. داده\u200cهای فعلی باقی "
                                 "می\u200cمانند.")

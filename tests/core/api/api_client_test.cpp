@@ -365,3 +365,38 @@ TEST_F(ApiClientTest, LoadSessionRestoresTheLastRun)
     EXPECT_EQ(fresh.token(), std::nullopt);
     EXPECT_EQ(fresh.storeId(), std::nullopt);
 }
+
+TEST_F(ApiClientTest, A401WithATokenEndsTheSessionWithoutTheServersText)
+{
+    primary->script("*", "/orders", Reply::error(401, "Unauthenticated."));
+    int unauthorized = 0;
+    QObject::connect(api.get(), &ApiClient::unauthorized, [&] { ++unauthorized; });
+
+    // Before sign-in a 401 is an ordinary error with the server's text.
+    try {
+        run(api->get(QStringLiteral("/orders")));
+        ADD_FAILURE() << "no error";
+    } catch (const ApiException& e) {
+        EXPECT_EQ(e.statusCode(), 401);
+        EXPECT_EQ(e.message(), QStringLiteral("Unauthenticated."));
+    }
+    EXPECT_EQ(unauthorized, 0);
+
+    // Signed in: every such answer says so, reads and writes alike.
+    signIn();
+    const std::function<QCoro::Task<Json>()> calls[] = {
+        [&] { return api->get(QStringLiteral("/orders")); },
+        [&] { return api->post(QStringLiteral("/orders"), Json::object()); },
+    };
+    for (const auto& call : calls) {
+        try {
+            run(call());
+            ADD_FAILURE() << "no error";
+        } catch (const ApiException& e) {
+            EXPECT_EQ(e.statusCode(), 401);
+            EXPECT_EQ(e.message(), ApiClient::sessionEndedMessage());
+        }
+    }
+    EXPECT_EQ(unauthorized, 2);
+    EXPECT_FALSE(ApiClient::sessionEndedMessage().contains(QStringLiteral("Unauthenticated")));
+}

@@ -140,6 +140,28 @@ TEST_F(AppUpdateServiceTest, InstalledVersionWithoutBuildHasNoPlus)
     EXPECT_EQ(service.localVersionLabel(), QStringLiteral("1.4.9+149"));
 }
 
+// The version this build reports, against the local backend's manifest as it
+// is and as the demo's "--offer-update" makes it.
+TEST_F(AppUpdateServiceTest, TheBuildsOwnVersionAgainstTheLocalBackend)
+{
+    // Declared first: the service's idle connections go before the server stops.
+    devserver::DevServer offering(devserver::DevServer::Options{.offeredVersion = "1.5.0"});
+    ASSERT_GT(offering.start(), 0);
+    AppUpdateService installed(prefs);
+    EXPECT_EQ(installed.localVersionLabel(), QStringLiteral("1.4.9+149"));
+    EXPECT_EQ(installed.localVersionLabel(), QString::fromLatin1(kAppVersion));
+    // The seeded manifest names the running version: nothing on offer.
+    EXPECT_FALSE(run(installed.check()));
+
+    AppConfig::overrideForTesting({base(offering)});
+    const auto info = run(installed.check());
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->currentVersion, QStringLiteral("1.4.9+149"));
+    EXPECT_EQ(info->latestVersion, QStringLiteral("1.5.0"));
+    EXPECT_FALSE(info->forceUpdate);
+    EXPECT_EQ(info->downloadUrl, base(offering) + QStringLiteral("/downloads/windows"));
+}
+
 TEST_F(AppUpdateServiceTest, DeadPrimaryThenFallbackServesAndBecomesActive)
 {
     const QString dead = QStringLiteral("http://127.0.0.1:%1/api").arg(devserver::DevServer::deadPort());

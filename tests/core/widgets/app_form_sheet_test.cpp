@@ -79,6 +79,22 @@ TEST(AppFormSheetTest, ExpandedWindowGetsABoundedDialog)
     EXPECT_FALSE(test::run(std::move(task)).isValid());
 }
 
+// A picker wraps its form sheet in a widget of its own: the window still
+// takes the form's title, never the app's name.
+TEST(AppFormSheetTest, ADialogIsNamedAfterTheFormInsideItsContent)
+{
+    Root root(QSize(900, 900));
+    auto* picker = new QWidget;
+    auto* layout = new QVBoxLayout(picker);
+    layout->addWidget(new AppFormSheet(QStringLiteral("انتخاب مشتری"), new QLabel(QStringLiteral("…"))));
+    auto task = showAppFormSheet(&root.window, picker);
+    auto* dialog = root.window.findChild<SheetDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("انتخاب مشتری"));
+    ASSERT_TRUE(closeSheet(picker, 1));
+    ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
+}
+
 TEST(AppFormSheetTest, DismissingTheBottomSheetGivesNothing)
 {
     Root root(QSize(400, 700));

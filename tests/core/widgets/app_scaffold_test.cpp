@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace orvanta;
 
@@ -55,4 +56,40 @@ TEST(AppBarTest, BackButtonPopsTheNavigatorUnlessToldOtherwise)
     AppBar custom(QStringLiteral("x"));
     QTest::mouseClick(custom.showBackButton([&] { ++backs; }), Qt::LeftButton);
     EXPECT_EQ(backs, 1);
+}
+
+// The title sits at the start edge of the screen whatever its script: a
+// Persian store name on the left of an English screen, on the right of a
+// Persian one; the back arrow points the same way round.
+TEST(AppBarTest, TitleAndBackFollowTheScreenNotTheTitlesScript)
+{
+    struct Case
+    {
+        Qt::LayoutDirection direction;
+        QString title;
+        Qt::AlignmentFlag side;
+    };
+    const Case cases[] = {
+        {Qt::LeftToRight, QStringLiteral("گالری نقش"), Qt::AlignLeft},
+        {Qt::LeftToRight, QStringLiteral("Naghsh Gallery"), Qt::AlignLeft},
+        {Qt::RightToLeft, QStringLiteral("گالری نقش"), Qt::AlignRight},
+        {Qt::RightToLeft, QStringLiteral("Naghsh Gallery"), Qt::AlignRight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        QWidget screen;
+        screen.setLayoutDirection(c.direction);
+        auto* bar = new AppBar(c.title);
+        auto* layout = new QVBoxLayout(&screen);
+        layout->addWidget(bar);
+        bar->showBackButton([] {});
+        screen.resize(600, 64);
+        screen.show();
+        const Qt::Alignment alignment = bar->titleLabel()->alignment();
+        EXPECT_TRUE(alignment & c.side);
+        EXPECT_TRUE(alignment & Qt::AlignAbsolute);
+        // The back button at the same edge as the title's start.
+        const bool backOnLeft = bar->backButton()->x() < bar->titleLabel()->x();
+        EXPECT_EQ(backOnLeft, c.direction == Qt::LeftToRight);
+    }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -125,5 +126,43 @@ TEST(AppThemeTest, StyleSheetAppliesCleanly)
         EXPECT_EQ(heading->font().pixelSize(), 24);
         auto* navigation = root.findChildren<QToolButton*>().front();
         EXPECT_EQ(navigation->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    }
+}
+
+// A combo box is one rounded field: its arrow is a glyph in the theme's
+// on-surface-variant drawn on the field's own fill, with no square segment
+// or separator line beside it.
+TEST(AppThemeTest, AComboBoxArrowSitsOnTheFieldItself)
+{
+    for (const bool isDark : {false, true}) {
+        SCOPED_TRACE(isDark);
+        const AppThemeData theme = AppTheme::forDark(isDark);
+        QFile arrow(isDark ? QStringLiteral(":/assets/ui/arrow_drop_down_dark.svg")
+                           : QStringLiteral(":/assets/ui/arrow_drop_down_light.svg"));
+        ASSERT_TRUE(arrow.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(arrow.readAll().contains(theme.colors.onSurfaceVariant.name().toLatin1()));
+
+        QWidget root;
+        root.setPalette(theme.palette());
+        root.setStyleSheet(theme.styleSheet());
+        auto* combo = new QComboBox(&root);
+        combo->addItems({QStringLiteral("پرداخت در محل"), QStringLiteral("کیف پول")});
+        combo->setGeometry(10, 10, 280, 52);
+        root.resize(300, 72);
+        const QImage shot = root.grab().toImage();
+        const int middle = combo->geometry().center().y();
+        // Across the arrow's end of the field, above and below the glyph: the fill alone.
+        for (const int y : {middle - 9, middle + 9}) {
+            for (int x = combo->geometry().right() - 36; x <= combo->geometry().right() - 4; ++x)
+                ASSERT_EQ(shot.pixelColor(x, y), theme.fieldFill) << x << "," << y;
+        }
+        // The glyph itself, near its own colour.
+        bool glyph = false;
+        for (int x = combo->geometry().right() - 36; x <= combo->geometry().right() - 4 && !glyph; ++x) {
+            const QColor c = shot.pixelColor(x, middle - 1);
+            glyph = std::abs(c.red() - theme.colors.onSurfaceVariant.red()) < 24
+                 && std::abs(c.blue() - theme.colors.onSurfaceVariant.blue()) < 24;
+        }
+        EXPECT_TRUE(glyph);
     }
 }

@@ -3,6 +3,8 @@
 #include "support/coro.h"
 
 #include <QAbstractButton>
+#include <QImage>
+#include <QWindow>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -274,6 +276,29 @@ TEST_F(ShamsiDatePickerTest, CancelAndEscapeGiveNothing)
     }));
     EXPECT_FALSE(pick(&parent, local(2024, 3, 20), std::nullopt, std::nullopt,
                       [](auto& d) { QTest::keyClick(&d, Qt::Key_Escape); }));
+}
+
+// The picker is a card with rounded corners over the page, and a click
+// anywhere outside it dismisses it as "انصراف" does.
+TEST_F(ShamsiDatePickerTest, AClickOutsideGivesNothingAndTheCornersAreRound)
+{
+    parent.resize(900, 700);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    auto task = showShamsiDatePicker(&parent, local(2024, 3, 20));
+    ShamsiDatePickerDialog* d = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (d = parent.findChild<ShamsiDatePickerDialog*>()) && d->isVisible(); }));
+
+    const QImage card = d->grab().toImage();
+    EXPECT_EQ(qAlpha(card.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(card.pixel(card.width() - 1, card.height() - 1)), 0);
+    EXPECT_EQ(qAlpha(card.pixel(card.width() / 2, 4)), 255); // the header band
+    EXPECT_EQ(qAlpha(card.pixel(card.width() / 2, card.height() - 4)), 255);
+
+    ASSERT_FALSE(d->geometry().contains(parent.mapToGlobal(QPoint(5, 5))));
+    QTest::mouseClick(parent.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
+    EXPECT_FALSE(test::run(std::move(task)));
 }
 
 TEST_F(ShamsiDatePickerTest, DefaultRangeIsTenYearsBackAndTwentyAhead)

@@ -27,6 +27,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
+
 using namespace orvanta;
 
 namespace {
@@ -360,14 +362,16 @@ protected:
         ASSERT_TRUE(tap(radio));
     }
 
-    // The shell after a rebuild of the whole app (language, theme).
-    ShellPage* waitForNewShell(const QPointer<QWidget>& before)
+    // The shell after a language or theme change: the same shell, refreshed
+    // in place, once it shows what the change leads to.
+    ShellPage* waitForRefreshedShell(const QPointer<QWidget>& before, const std::function<bool()>& refreshed)
     {
         ShellPage* page = nullptr;
         test::waitUntil([&] {
             page = shell();
-            return page && page != before.data() && page->isVisible() && !menuTiles().isEmpty();
+            return page && page->isVisible() && !menuTiles().isEmpty() && refreshed();
         });
+        EXPECT_EQ(page, before.data()) << "the shell is kept, not built again";
         return page;
     }
 
@@ -448,7 +452,7 @@ TEST_F(SignInShellWalkTest, NewUserSignsInSwitchesStoreModeLanguageAndThemeThenS
     QPointer<QWidget> before = shell();
     openMenuEntry(QStringLiteral("زبان"));
     choose(QStringLiteral("English"));
-    page = waitForNewShell(before);
+    page = waitForRefreshedShell(before, [&] { return tabLabels() == kDmTabsEn; });
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(app->layoutDirection(), Qt::LeftToRight);
     EXPECT_FALSE(page->isRightToLeft());
@@ -464,7 +468,7 @@ TEST_F(SignInShellWalkTest, NewUserSignsInSwitchesStoreModeLanguageAndThemeThenS
     before = shell();
     openMenuEntry(QStringLiteral("Language"));
     choose(QStringLiteral("فارسی"));
-    page = waitForNewShell(before);
+    page = waitForRefreshedShell(before, [&] { return tabLabels() == kDmTabsFa; });
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(app->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(tabLabels(), kDmTabsFa);
@@ -481,7 +485,7 @@ TEST_F(SignInShellWalkTest, NewUserSignsInSwitchesStoreModeLanguageAndThemeThenS
         before = shell();
         openMenuEntry(QStringLiteral("تم برنامه"));
         choose(choice.label);
-        page = waitForNewShell(before);
+        page = waitForRefreshedShell(before, [&] { return app->context().theme().dark == choice.dark; });
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(app->context().theme().dark, choice.dark);
         // The window itself is painted in the other theme.

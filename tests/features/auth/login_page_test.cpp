@@ -147,7 +147,8 @@ TEST_F(LoginPageTest, SendGoesOutWithAsciiDigitsAndOpensTheCodeStep)
     EXPECT_EQ(sent[0].header("x-store-id"), std::nullopt);
     EXPECT_EQ(page->titleLabel()->text(), QStringLiteral("کد تأیید"));
     EXPECT_TRUE(page->subtitleLabel()->text().contains(QStringLiteral("0912***0001")));
-    EXPECT_EQ(page->resendButton()->text(), QStringLiteral("ارسال مجدد کد (60)"));
+    // The countdown is a count: Persian digits on a Persian screen.
+    EXPECT_EQ(page->resendButton()->text(), QStringLiteral("ارسال مجدد کد (۶۰)"));
     EXPECT_FALSE(page->resendButton()->isEnabled());
     // Outside test mode the page shows no code of its own.
     EXPECT_FALSE(page->sandboxLabel()->isVisible());
@@ -167,7 +168,7 @@ TEST_F(LoginPageTest, TheCooldownCoversEveryWayOfAskingForACode)
     ASSERT_TRUE(test::waitUntil([&] { return page->step() == LoginPage::Step::phone; }));
     EXPECT_EQ(page->phoneField()->text(), kPhone);
     EXPECT_FALSE(page->sendButton()->isEnabled());
-    EXPECT_EQ(page->sendButton()->text(), QStringLiteral("دریافت کد تأیید (60)"));
+    EXPECT_EQ(page->sendButton()->text(), QStringLiteral("دریافت کد تأیید (۶۰)"));
     QTest::keyClick(page->phoneField(), Qt::Key_Return);
     page->sendOtp(false);
     test::spin(std::chrono::milliseconds(20));
@@ -221,6 +222,39 @@ TEST_F(LoginPageTest, CodeLengthWrongCodeAndSignIn)
     const auto verify = primary->requestsTo("/auth/otp/verify");
     EXPECT_EQ(verify.back().json(),
               (Json{{"phone", "09120000001"}, {"code", "12345"}, {"accepted_terms_version", "1403-01"}}));
+}
+
+// While a code is checked the language cannot change (a rebuild then could
+// leave the signed-in session on this page); a wrong code leaves the focus in
+// its field, selected, and its error goes with the next digit.
+TEST_F(LoginPageTest, WhileACodeIsCheckedTheLanguageWaitsAndAWrongCodeKeepsTheFocus)
+{
+    root->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+    open();
+    sendCode();
+    EXPECT_TRUE(page->languageButton()->isEnabled());
+    Reply wrong = Reply::error(422, "کد وارد شده نادرست است.");
+    wrong.delay = std::chrono::milliseconds(300);
+    primary->script("POST", "/auth/otp/verify", wrong, 1);
+    typeCode(QStringLiteral("00000"));
+    // As a click would: the button has the focus when it goes off.
+    page->verifyButton()->setFocus(Qt::MouseFocusReason);
+    page->verifyButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return page->isBusy(); }));
+    EXPECT_FALSE(page->languageButton()->isEnabled());
+    EXPECT_FALSE(page->verifyButton()->isEnabled());
+    ASSERT_TRUE(test::waitUntil([&] { return !page->isBusy(); }));
+
+    EXPECT_TRUE(page->languageButton()->isEnabled());
+    EXPECT_EQ(page->errorLabel()->text(), QStringLiteral("کد وارد شده نادرست است."));
+    EXPECT_TRUE(page->codeField()->hasFocus());
+    EXPECT_EQ(page->codeField()->selectedText(), QStringLiteral("00000"));
+    type(page->codeField(), QStringLiteral("1"));
+    EXPECT_EQ(page->codeField()->text(), QStringLiteral("1"));
+    EXPECT_FALSE(page->error().has_value());
+    EXPECT_FALSE(page->errorLabel()->isVisible());
+    EXPECT_EQ(signedIn, 0);
 }
 
 TEST_F(LoginPageTest, TermsVersionFollowsTheConfiguration)

@@ -1,6 +1,7 @@
 #include "features/orders/order_detail_page.h"
 
 #include "core/l10n/app_formatters.h"
+#include "core/l10n/locale_controller.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_error_state.h"
 #include "core/widgets/app_scaffold.h"
@@ -131,9 +132,16 @@ protected:
 
 TEST_F(OrderDetailPageTest, ShowsTheOrder)
 {
-    edit(1004, [](Json& o) { o["receipt_url"] = "/media/receipts/1004.jpg"; });
+    edit(1004, [](Json& o) {
+        o["receipt_url"] = "/media/receipts/1004.jpg";
+        o["updated_at"] = "2024-03-20T09:05:00";
+    });
     open(1004);
     ASSERT_TRUE(page->order().has_value());
+    EXPECT_TRUE(label("statusHeader").contains(QStringLiteral("بروزرسانی: ")
+                                               + AppFormatters::jalaliFromIso(QStringLiteral("2024-03-20T09:05:00"), true)));
+    // A desktop is clicked, not touched.
+    EXPECT_TRUE(label("receiptSection").contains(QStringLiteral("برای بزرگ‌نمایی کلیک کنید")));
     EXPECT_EQ(page->title(), QStringLiteral("سفارش #") + AppFormatters::integer(1004));
     EXPECT_EQ(page->appBar()->title(), page->title());
     EXPECT_TRUE(label("customerSection").contains(QStringLiteral("مریم کاظمی")));
@@ -150,6 +158,23 @@ TEST_F(OrderDetailPageTest, ShowsTheOrder)
     // Printing arrives later: no dead buttons.
     EXPECT_EQ(page->findChild<QToolButton*>(QStringLiteral("labelIcon")), nullptr);
     EXPECT_EQ(page->findChild<QPushButton*>(QStringLiteral("quickInvoice")), nullptr);
+}
+
+// Left open through a language change, the page draws its amounts again in
+// the new language from the order it holds, without loading it again.
+TEST_F(OrderDetailPageTest, ALanguageChangeRedrawsItsAmounts)
+{
+    open(1004);
+    const size_t loads = gets(1004);
+    auto total = [&] { return page->findChild<QLabel*>(QStringLiteral("headerTotal"))->text(); };
+    EXPECT_EQ(total(), AppFormatters::money(2495000));
+    MemoryPrefs languagePrefs;
+    LocaleController english(languagePrefs);
+    english.setLocale(QStringLiteral("en"));
+    english.registerAsCurrent();
+    context->notifyAppearanceChanged();
+    EXPECT_EQ(total(), QStringLiteral("2,495,000 Toman"));
+    EXPECT_EQ(gets(1004), loads);
 }
 
 TEST_F(OrderDetailPageTest, CompactWidthPutsActionsInABottomBarAndTheRestInTheMenu)
@@ -400,12 +425,24 @@ TEST_F(OrderDetailPageTest, TrackingCodeAndItsSwitch)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].json()["notify_customer"], true);
 
-    // An empty field sends nothing.
+    // An empty field sends nothing: the dialog stays with the reason under the field.
     auto empty = page->editTracking();
     d = dialog("trackingDialog");
-    d->findChild<QLineEdit*>(QStringLiteral("trackingField"))->setText(QStringLiteral("   "));
+    auto* field = d->findChild<QLineEdit*>(QStringLiteral("trackingField"));
+    field->setText(QStringLiteral("   "));
     press(d, "confirmButton");
     test::spin(std::chrono::milliseconds(50));
+    EXPECT_EQ(sent("/orders/1004/tracking").size(), 1u);
+    EXPECT_TRUE(d->isVisible());
+    auto* error = d->findChild<QLabel*>(QStringLiteral("trackingError"));
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), QStringLiteral("کد رهگیری را وارد کنید."));
+    // Typing takes the reason away; cancelling still sends nothing.
+    field->setText(QStringLiteral("5"));
+    EXPECT_FALSE(error->isVisible());
+    d->reject();
+    EXPECT_FALSE(test::run(std::move(empty)));
     EXPECT_EQ(sent("/orders/1004/tracking").size(), 1u);
 }
 

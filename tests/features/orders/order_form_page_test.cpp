@@ -4,6 +4,7 @@
 
 #include "core/l10n/app_formatters.h"
 #include "core/widgets/app_empty_state.h"
+#include "core/widgets/app_field_error.h"
 #include "features/orders/order_form_line_tile.h"
 #include "features/orders/order_form_price_dialog.h"
 #include "features/orders/order_form_tile.h"
@@ -87,7 +88,9 @@ TEST_F(OrderFormPageTest, OpensEmptyWithTheStoresWarehousesAndActiveMethods)
     EXPECT_EQ(field<QComboBox>("shippingMethodCombo")->currentIndex(), 0);
     EXPECT_EQ(field<QComboBox>("paymentMethodCombo")->currentData().toString(), QStringLiteral("cod"));
     EXPECT_EQ(field<QComboBox>("statusCombo")->currentData().toString(), QStringLiteral("confirmed"));
-    EXPECT_EQ(field("shippingCostField")->text(), QStringLiteral("0"));
+    // Zero as the Persian screen writes it, like the discount's hint beside it.
+    EXPECT_EQ(field("shippingCostField")->text(), QStringLiteral("۰"));
+    EXPECT_EQ(field("discountField")->placeholderText(), QStringLiteral("۰"));
     EXPECT_EQ(text("totalValue"), AppFormatters::money(0));
 }
 
@@ -195,7 +198,8 @@ TEST_F(OrderFormPageTest, ShippingMethodSetsTheCostAndNoMethodKeepsIt)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.method.value_or(QStringLiteral("none")).toStdString());
         page->selectShippingMethod(step.method);
-        EXPECT_EQ(cost->text(), step.cost);
+        // Written in Persian digits; read in any.
+        EXPECT_EQ(cost->text(), AppFormatters::toFaDigits(step.cost));
         EXPECT_EQ(note->isVisibleTo(page) ? note->text() : QString(), step.note);
     }
 
@@ -225,6 +229,48 @@ TEST_F(OrderFormPageTest, ShippingSettingsThatFailOrAreEmptyHideTheMethodChoice)
         EXPECT_TRUE(page->shippingMethods().isEmpty());
         navigator->pop();
     }
+}
+
+// A list that does not load says so in its field's place, with a retry; the
+// choice comes once the retry loads it.
+TEST_F(OrderFormPageTest, WarehousesAndMethodsThatFailToLoadShowTheirErrorWithRetry)
+{
+    for (auto* server : {primary.get(), fallback.get()}) {
+        server->script("GET", "/warehouses", Reply::error(500, "خطای داخلی"));
+        server->script("GET", "/shipping/settings", Reply::error(500, "خطای داخلی"));
+    }
+    openLoaded();
+    struct Field
+    {
+        const char* combo;
+        const char* error;
+        QString says;
+    };
+    const Field fields[] = {{"warehouseCombo", "warehouseError", QStringLiteral("انبارها بارگذاری نشد: ")},
+                            {"shippingMethodCombo", "shippingMethodError", QStringLiteral("روش‌های ارسال بارگذاری نشد: ")}};
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.combo);
+        auto* error = field<AppFieldError>(f.error);
+        EXPECT_TRUE(error->isVisibleTo(page));
+        EXPECT_TRUE(error->message().startsWith(f.says)) << error->message().toStdString();
+        EXPECT_EQ(error->retryButton()->text(), QStringLiteral("تلاش مجدد"));
+        EXPECT_FALSE(field<QComboBox>(f.combo)->isVisibleTo(page));
+    }
+    EXPECT_TRUE(page->warehouses().isEmpty());
+    EXPECT_FALSE(page->warehouseId().has_value());
+
+    primary->clearScripts();
+    fallback->clearScripts();
+    for (const Field& f : fields)
+        QTest::mouseClick(field<AppFieldError>(f.error)->retryButton(), Qt::LeftButton);
+    waitLoaded();
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.combo);
+        EXPECT_FALSE(field<AppFieldError>(f.error)->isVisibleTo(page));
+        EXPECT_TRUE(field<QComboBox>(f.combo)->isVisibleTo(page));
+    }
+    EXPECT_EQ(page->warehouseId(), 1);
+    EXPECT_EQ(comboItems("shippingMethodCombo").size(), 6);
 }
 
 TEST_F(OrderFormPageTest, ProgressBarStandsWhereTheMethodsGoUntilTheyArrive)
@@ -428,6 +474,23 @@ TEST_F(OrderFormPageTest, OneSaveAtATime)
     waitSaved();
     EXPECT_EQ(postedOrders().size(), 1u);
     EXPECT_EQ(routeResult->toLongLong(), 777);
+}
+
+TEST_F(OrderFormPageTest, ASaveWhoseAnswerNamesNoIdStillGivesTheListAResult)
+{
+    const Reply answers[] = {Reply::json(Json{{"data", Json::object()}}, 201), Reply::json(Json{{"message", "ثبت شد"}}, 201),
+                             Reply::json(Json{{"data", Json{{"id", nullptr}}}}, 201)};
+    for (const Reply& answer : answers) {
+        primary->script("POST", "/orders", answer, 1);
+        openLoaded();
+        page->addLineDraft(line(5001, 1000));
+        submit();
+        waitSaved();
+        ASSERT_TRUE(routeResult->isValid());
+        EXPECT_EQ(routeResult->typeId(), QMetaType::Bool);
+        EXPECT_TRUE(routeResult->toBool());
+        routeResult.reset();
+    }
 }
 
 TEST_F(OrderFormPageTest, LineTilesChangeQuantityRemoveAndEditThePrice)

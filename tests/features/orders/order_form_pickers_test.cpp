@@ -2,6 +2,7 @@
 // searches, the list states, and what a tap returns to the form.
 #include "features/orders/order_form_fixture.h"
 
+#include "core/l10n/app_formatters.h"
 #include "core/l10n/app_labels.h"
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_error_state.h"
@@ -129,7 +130,9 @@ TEST_F(OrderFormPickersTest, CustomerRowsAndTheirChoice)
     EXPECT_EQ(noPhone->subtitleLabel()->text(), AppLabels::orderChannel("manual"));
     auto* noName = static_cast<OrderFormTile*>(rows[1]);
     EXPECT_EQ(noName->titleLabel()->text(), QStringLiteral("بدون نام"));
-    EXPECT_EQ(noName->subtitleLabel()->text(), AppLabels::orderChannel("telegram") + QStringLiteral(" · 09171110006"));
+    // The phone in the screen's digits, kept left to right.
+    EXPECT_EQ(noName->subtitleLabel()->text(),
+              AppLabels::orderChannel("telegram") + QStringLiteral(" · ") + AppFormatters::phoneDisplay("09171110006"));
 
     // Typed text is replaced by the chosen customer's.
     sheet->close();
@@ -245,7 +248,7 @@ TEST_F(OrderFormPickersTest, AProductsVariantsDecideWhatATapGives)
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("کاشی هفت‌رنگ"));
     ASSERT_EQ(dialog->optionTiles().size(), 2);
     EXPECT_TRUE(plain(dialog->optionTiles()[0]->titleLabel()->text()).startsWith(QStringLiteral("۲۰×۲۰ · KSH-7R-20 · ")));
-    EXPECT_TRUE(plain(dialog->optionTiles()[1]->titleLabel()->text()).endsWith(QStringLiteral("موجودی: 6 عدد")));
+    EXPECT_TRUE(plain(dialog->optionTiles()[1]->titleLabel()->text()).endsWith(QStringLiteral("موجودی: ۶ عدد")));
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("variantChoiceCancel")), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return !sheet->pickingProductId().has_value(); }));
     EXPECT_TRUE(sheet->isVisible());

@@ -3,6 +3,7 @@
 // and what the order then carries.
 #include "features/orders/order_form_fixture.h"
 
+#include "core/l10n/app_formatters.h"
 #include "core/l10n/app_labels.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/progress_ring.h"
@@ -170,7 +171,8 @@ TEST_F(OrderFormPrefillTest, StartingCustomer)
     auto* tile = page->findChild<OrderFormTile*>(QStringLiteral("customerTile"));
     EXPECT_TRUE(tile->isVisibleTo(page));
     EXPECT_EQ(tile->titleLabel()->text(), QStringLiteral("ریحانه صادقی"));
-    EXPECT_EQ(tile->subtitleLabel()->text(), AppLabels::orderChannel("instagram") + QStringLiteral(" · 09122220001"));
+    EXPECT_EQ(tile->subtitleLabel()->text(),
+              AppLabels::orderChannel("instagram") + QStringLiteral(" · ") + AppFormatters::phoneDisplay("09122220001"));
     EXPECT_FALSE(field<QWidget>("customerNameField")->isVisibleTo(page));
     EXPECT_EQ(field("customerPhoneField")->text(), QStringLiteral("09122220001"));
     EXPECT_TRUE(primary->requestsTo("/conversations/301/order-suggestions").empty());

@@ -429,6 +429,8 @@ TEST_F(ShellPageTest, DispatchOfEachKindOfNavigationId)
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->titleLabel()->text(), QStringLiteral("حالت فقط اینستاگرام"));
     EXPECT_EQ(confirm->actions()->confirmButton()->text(), QStringLiteral("محدود کن"));
+    // Its window carries its own title, not the app's name.
+    EXPECT_EQ(confirm->window()->windowTitle(), QStringLiteral("حالت فقط اینستاگرام"));
     confirm->actions()->cancelButton()->click();
     EXPECT_TRUE(waitGone<WorkspaceModeSwitchForm>());
     EXPECT_EQ(shell->workspaceMode(), WorkspaceMode::full);
@@ -672,6 +674,7 @@ TEST_F(ShellPageTest, StoreCreationSendsTheTrimmedNameAndModeAndLandsOnTheFirstT
     auto task = shell->createStore();
     auto* form = waitFor<CreateStoreForm>();
     ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->window()->windowTitle(), QStringLiteral("فروشگاه جدید"));
     EXPECT_EQ(form->modeCards()->selected(), WorkspaceMode::instagramDm);
     form->modeCards()->card(WorkspaceMode::full)->click();
     EXPECT_EQ(form->modeCards()->selected(), WorkspaceMode::full);

@@ -1,0 +1,69 @@
+#include "core/widgets/app_style.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QStyleOption>
+
+namespace orvanta {
+
+namespace {
+
+QColor faded(QColor color, qreal opacity)
+{
+    color.setAlphaF(float(color.alphaF() * opacity));
+    return color;
+}
+
+} // namespace
+
+AppStyle::AppStyle()
+    : QProxyStyle()
+{
+    setObjectName(QStringLiteral("appStyle"));
+}
+
+void AppStyle::install()
+{
+    static QPointer<AppStyle> installed;
+    if (installed || !qApp)
+        return;
+    installed = new AppStyle;
+    // The application's style sheet wraps it as it wrapped the platform's.
+    QApplication::setStyle(installed);
+}
+
+void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                             const QWidget* widget) const
+{
+    if (element == PE_IndicatorRadioButton) {
+        // A ring in the text colour, or in the primary colour with a dot when chosen.
+        const bool enabled = option->state & State_Enabled;
+        const bool on = option->state & State_On;
+        QColor color = on ? option->palette.color(QPalette::Active, QPalette::Highlight)
+                          : option->palette.color(QPalette::Active, QPalette::Text);
+        if (!on)
+            color = faded(color, 0.72);
+        if (!enabled)
+            color = faded(color, 0.38);
+        const qreal side = qMin(option->rect.width(), option->rect.height());
+        const QRectF box(QPointF(option->rect.center()) - QPointF(side / 2 - 0.5, side / 2 - 0.5), QSizeF(side - 1, side - 1));
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(color, 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawEllipse(box.adjusted(1, 1, -1, -1));
+        if (on) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(color);
+            const qreal inset = side * 0.27;
+            painter->drawEllipse(box.adjusted(inset, inset, -inset, -inset));
+        }
+        painter->restore();
+        return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+} // namespace orvanta

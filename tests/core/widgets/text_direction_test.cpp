@@ -1,0 +1,93 @@
+#include "core/widgets/text_direction.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+using namespace orvanta;
+
+TEST(TextDirectionTest, TheFirstStrongCharacterDecides)
+{
+    struct Case
+    {
+        const char16_t* text;
+        std::optional<Qt::LayoutDirection> direction;
+    };
+    const Case cases[] = {
+        {u"سلام", Qt::RightToLeft},
+        {u"Hello سلام", Qt::LeftToRight},
+        {u"۱۲۳ سفارش", Qt::RightToLeft}, // digits are weak
+        {u"  (42) order", Qt::LeftToRight},
+        {u"۱۲۳٬۴۵۶", std::nullopt},
+        {u"", std::nullopt},
+        {u"شماره ABC", Qt::RightToLeft},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(typedDirection(text), c.direction);
+    }
+}
+
+// A plain text field lays out by what is typed, whatever the screen's
+// direction: the start of Persian text on the right, of Latin text on the
+// left; an empty field follows its screen.
+TEST(TextDirectionTest, APlainTextFieldFollowsWhatIsTyped)
+{
+    struct Case
+    {
+        Qt::LayoutDirection screen;
+        const char16_t* typed;
+        bool startsOnTheRight;
+    };
+    const Case cases[] = {
+        {Qt::LeftToRight, u"سلام دنیا", true},  {Qt::RightToLeft, u"سلام دنیا", true},
+        {Qt::RightToLeft, u"Hello world", false}, {Qt::LeftToRight, u"Hello world", false},
+        {Qt::RightToLeft, u"", true},             {Qt::LeftToRight, u"", false},
+    };
+    for (const Case& c : cases) {
+        const QString typed = QString::fromUtf16(c.typed);
+        SCOPED_TRACE(typed.toStdString() + (c.screen == Qt::RightToLeft ? " on rtl" : " on ltr"));
+        QWidget screen;
+        screen.setLayoutDirection(c.screen);
+        auto* field = new QPlainTextEdit;
+        (new QVBoxLayout(&screen))->addWidget(field);
+        followTypedDirection(field);
+        screen.resize(400, 200);
+        screen.show();
+        field->setPlainText(typed);
+        field->moveCursor(QTextCursor::Start);
+        const int middle = field->viewport()->width() / 2;
+        EXPECT_EQ(field->cursorRect().x() > middle, c.startsOnTheRight);
+    }
+}
+
+TEST(TextDirectionTest, AnEmptyFieldTurnsWithItsScreen)
+{
+    QWidget screen;
+    auto* field = new QPlainTextEdit;
+    (new QVBoxLayout(&screen))->addWidget(field);
+    followTypedDirection(field);
+    screen.setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(field->document()->defaultTextOption().textDirection(), Qt::RightToLeft);
+    screen.setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(field->document()->defaultTextOption().textDirection(), Qt::LeftToRight);
+    // Typed text keeps its own direction through a change of the screen's.
+    field->setPlainText(QStringLiteral("سلام"));
+    screen.setLayoutDirection(Qt::RightToLeft);
+    screen.setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(field->document()->defaultTextOption().textDirection(), Qt::RightToLeft);
+}
+
+TEST(TextDirectionTest, ALineEditLosesItsAbsoluteAlignment)
+{
+    QLineEdit field;
+    field.setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    followTypedDirection(&field);
+    EXPECT_FALSE(field.alignment() & Qt::AlignAbsolute);
+    EXPECT_TRUE(field.alignment() & Qt::AlignVCenter);
+}
