@@ -46,6 +46,8 @@ const QString kTokenKey = QStringLiteral("token");
 const QString kStoreIdKey = QStringLiteral("store_id");
 const QString kApiBaseKey = QStringLiteral("api_base_url");
 
+constexpr int kWriteConnectionIdleSeconds = 2;
+
 constexpr char kAcceptJson[] = "application/json";
 constexpr char kAcceptPdf[] = "application/pdf, application/json";
 constexpr char kAcceptSheet[] = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet, "
@@ -140,6 +142,10 @@ struct ApiClient::Outgoing
 struct ApiClient::Impl
 {
     QNetworkAccessManager network;
+    // Writes only, on connections of their own that are dropped soon after
+    // use: a write must never meet a kept-alive connection the server has
+    // meanwhile closed, since it cannot be sent again on a new one.
+    QNetworkAccessManager writes;
     QList<QPointer<Failover>> exchanges;
 };
 
@@ -212,8 +218,10 @@ QNetworkReply* ApiClient::sendOnce(QNetworkRequest request, const QByteArray& ve
     // Streamed from the body as it stands, so the layer has nothing to send again.
     request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
     request.setHeader(QNetworkRequest::ContentLengthHeader, body->length());
+    // Idle this long at most before it is closed: far below any server's keep-alive.
+    request.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute, kWriteConnectionIdleSeconds);
     body->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    QNetworkReply* reply = d->network.sendCustomRequest(request, verb, body.get());
+    QNetworkReply* reply = d->writes.sendCustomRequest(request, verb, body.get());
     body.release()->setParent(reply);
     return reply;
 }

@@ -194,6 +194,25 @@ TEST_F(ApiWriteOnceTest, ReadsThatBreakAreNeverOfUnknownFate)
     }
 }
 
+// A kept-alive connection may be closed by the server just as a request goes
+// out on it; a read is then sent again, a write cannot be. So a write never
+// rides on a connection that reads keep alive.
+TEST_F(ApiWriteOnceTest, WritesNeverShareTheConnectionsOfReads)
+{
+    AppConfig::overrideForTesting({base(*primary)});
+    primary->script("*", "/orders", Reply::json(Json{{"data", "ok"}}));
+    run(api->get(QStringLiteral("/orders")));
+    run(api->get(QStringLiteral("/orders")));
+    run(api->post(QStringLiteral("/orders"), Json::object()));
+    run(api->patch(QStringLiteral("/orders"), Json::object()));
+    const auto seen = primary->requestsTo("/orders");
+    ASSERT_EQ(seen.size(), 4u);
+    const auto port = [&](size_t i) { return seen[i].header("remote_port").value_or(""); };
+    EXPECT_EQ(port(0), port(1)); // reads keep their connection alive
+    EXPECT_NE(port(2), port(0));
+    EXPECT_NE(port(3), port(0));
+}
+
 // The scenario is real: a request the HTTP layer may rewind (a PUT, whose body
 // it holds whole) does reach a silently closing server more than once, so
 // the counts above would see a write sent twice.
