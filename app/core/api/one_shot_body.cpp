@@ -14,14 +14,14 @@ OneShotBody::~OneShotBody() = default;
 
 void OneShotBody::append(const QByteArray& bytes)
 {
-    m_pieces.push_back(Piece{.bytes = bytes, .size = bytes.size()});
+    m_segments.push_back(Segment{.bytes = bytes, .size = bytes.size()});
     m_length += bytes.size();
 }
 
 void OneShotBody::append(QIODevice* device)
 {
     device->setParent(this);
-    m_pieces.push_back(Piece{.device = device, .size = device->size()});
+    m_segments.push_back(Segment{.device = device, .size = device->size()});
     m_length += device->size();
 }
 
@@ -33,20 +33,20 @@ qint64 OneShotBody::bytesAvailable() const
 qint64 OneShotBody::readData(char* data, qint64 maxSize)
 {
     qint64 done = 0;
-    while (done < maxSize && m_current < m_pieces.size()) {
-        Piece& piece = m_pieces[m_current];
-        const qint64 wanted = std::min(maxSize - done, piece.size - m_offset);
+    while (done < maxSize && m_current < m_segments.size()) {
+        Segment& segment = m_segments[m_current];
+        const qint64 wanted = std::min(maxSize - done, segment.size - m_offset);
         qint64 got = wanted;
-        if (piece.device)
-            got = piece.device->read(data + done, wanted);
+        if (segment.device)
+            got = segment.device->read(data + done, wanted);
         else if (wanted > 0)
-            std::memcpy(data + done, piece.bytes.constData() + m_offset, size_t(wanted));
+            std::memcpy(data + done, segment.bytes.constData() + m_offset, size_t(wanted));
         // A file that shrank under the upload: the length sent no longer holds.
         if (got <= 0 && wanted > 0)
             return done > 0 ? done : -1;
         done += got;
         m_offset += got;
-        if (m_offset == piece.size) {
+        if (m_offset == segment.size) {
             ++m_current;
             m_offset = 0;
         }

@@ -21,7 +21,7 @@ public:
     explicit OneShotBody(QObject* parent = nullptr);
     ~OneShotBody() override;
 
-    // Pieces are read in the order they were added; add them all before open().
+    // Segments are read in the order they were added; add them all before open().
     void append(const QByteArray& bytes);
     // A device opened for reading with a known size (a file); becomes a child.
     void append(QIODevice* device);
@@ -39,16 +39,16 @@ protected:
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
-    struct Piece
+    struct Segment
     {
         QByteArray bytes;
         QIODevice* device = nullptr;
         qint64 size = 0;
     };
 
-    std::vector<Piece> m_pieces;
+    std::vector<Segment> m_segments;
     std::size_t m_current = 0;
-    qint64 m_offset = 0; // within the current piece
+    qint64 m_offset = 0; // within the current segment
     qint64 m_length = 0;
     qint64 m_read = 0;
 };
