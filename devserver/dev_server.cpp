@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <csignal>
+#include <cstdlib>
 #include <thread>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -36,6 +39,82 @@ struct Route
     std::regex pattern;
     Handler handler;
 };
+
+// This server's side of the connection a request came on: the socket whose own
+// port is the server's and whose peer port is the request's. The handler runs
+// on that connection's thread, so the socket stays open meanwhile.
+int connectionOf(int serverPort, int remotePort)
+{
+    const auto matches = [&](int fd) {
+        sockaddr_in own{};
+        sockaddr_in peer{};
+        socklen_t length = sizeof own;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &length) != 0 || own.sin_family != AF_INET)
+            return false;
+        length = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+            return false;
+        return ntohs(own.sin_port) == serverPort && ntohs(peer.sin_port) == remotePort;
+    };
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) {
+        for (int fd = 0; fd < 4096; ++fd)
+            if (matches(fd))
+                return fd;
+        return -1;
+    }
+    int found = -1;
+    while (const dirent* entry = ::readdir(dir)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end != entry->d_name && *end == '\0' && fd != ::dirfd(dir) && matches(int(fd))) {
+            found = int(fd);
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+// Ends a connection without answering: a close (FIN) or a reset (RST).
+void breakConnection(int fd, bool reset)
+{
+    if (fd < 0)
+        return;
+    if (!reset) {
+        ::shutdown(fd, SHUT_RDWR);
+        return;
+    }
+    // Disconnecting a TCP socket sends a reset and leaves the descriptor to its owner.
+    const linger abortive{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+    sockaddr unspecified{};
+    unspecified.sa_family = AF_UNSPEC;
+    ::connect(fd, &unspecified, sizeof unspecified);
+}
+
+// The body with every number in it written as numberText; a body that is no
+// JSON stays as it is.
+std::string withNumbersAs(const std::string& body, const std::string& numberText)
+{
+    Json json = Json::parse(body, nullptr, false);
+    if (json.is_discarded())
+        return body;
+    const std::string marker = "@@orvanta-number@@";
+    const std::function<void(Json&)> replace = [&](Json& value) {
+        if (value.is_number())
+            value = marker;
+        else if (value.is_structured())
+            for (Json& child : value)
+                replace(child);
+    };
+    replace(json);
+    std::string out = json.dump();
+    const std::string quoted = '"' + marker + '"';
+    for (size_t at = out.find(quoted); at != std::string::npos; at = out.find(quoted, at + numberText.size()))
+        out.replace(at, quoted.size(), numberText);
+    return out;
+}
 
 } // namespace
 
@@ -69,6 +148,47 @@ Reply Reply::json(const Json& body, int status)
     return r;
 }
 
+Reply Reply::closeSilently()
+{
+    Reply r;
+    r.mode = Mode::CloseSilently;
+    return r;
+}
+
+Reply Reply::reset()
+{
+    Reply r;
+    r.mode = Mode::Reset;
+    return r;
+}
+
+Reply Reply::endless(std::size_t chunk, std::size_t length)
+{
+    Reply r;
+    r.mode = Mode::EndlessBody;
+    r.chunk = chunk;
+    r.length = length;
+    return r;
+}
+
+Reply Reply::slow(std::size_t length, std::size_t chunk, std::chrono::milliseconds pace)
+{
+    Reply r;
+    r.mode = Mode::SlowBody;
+    r.length = length;
+    r.chunk = chunk;
+    r.pace = pace;
+    return r;
+}
+
+Reply Reply::wildNumbers(std::string numberText)
+{
+    Reply r;
+    r.mode = Mode::WildNumbers;
+    r.numberText = std::move(numberText);
+    return r;
+}
+
 Reply Reply::error(int status, const std::string& message)
 {
     return json(Json{{"message", message}}, status);
@@ -90,7 +210,65 @@ struct DevServer::Impl
     std::mutex waitMutex;
     std::condition_variable waitCv;
     std::atomic<bool> stopping{false};
+    std::atomic<std::uint64_t> bodyBytesSent{0};
+
+    // Waits out a pause of a scripted answer; false when the server stops meanwhile.
+    bool pause(std::chrono::milliseconds duration)
+    {
+        std::unique_lock lock(waitMutex);
+        return !waitCv.wait_for(lock, duration, [this] { return stopping.load(); });
+    }
+
+    void respond(const Reply& reply, const httplib::Request& req, httplib::Response& res);
 };
+
+void DevServer::Impl::respond(const Reply& reply, const httplib::Request& req, httplib::Response& res)
+{
+    res.status = reply.status;
+    switch (reply.mode) {
+    case Reply::Mode::CloseSilently:
+    case Reply::Mode::Reset:
+        // What httplib writes after this fails on the broken connection.
+        breakConnection(connectionOf(port, req.remote_port), reply.mode == Reply::Mode::Reset);
+        return;
+    case Reply::Mode::EndlessBody: {
+        const auto chunk = std::make_shared<const std::string>(reply.chunk, ' ');
+        const std::size_t length = reply.length;
+        res.set_chunked_content_provider(
+            reply.contentType, [this, chunk, length](size_t offset, httplib::DataSink& sink) {
+                if (length > 0 && offset >= length) {
+                    sink.done();
+                    return true;
+                }
+                const size_t size = length > 0 ? std::min(chunk->size(), length - offset) : chunk->size();
+                if (stopping || !sink.write(offset == 0 ? "[" : chunk->data(), offset == 0 ? 1 : size))
+                    return false;
+                bodyBytesSent += offset == 0 ? 1 : size;
+                return true;
+            });
+        return;
+    }
+    case Reply::Mode::SlowBody: {
+        const auto chunk = std::make_shared<const std::string>(reply.chunk, ' ');
+        res.set_content_provider(reply.length, reply.contentType,
+                                 [this, chunk, pace = reply.pace](size_t, size_t left, httplib::DataSink& sink) {
+                                     const size_t size = std::min(left, chunk->size());
+                                     if (stopping || !sink.write(chunk->data(), size))
+                                         return false;
+                                     bodyBytesSent += size;
+                                     return size == left || pause(pace);
+                                 });
+        return;
+    }
+    case Reply::Mode::Normal:
+    case Reply::Mode::WildNumbers:
+        break;
+    }
+    if (reply.contentType.empty())
+        res.body = reply.body;
+    else
+        res.set_content(reply.body, reply.contentType.c_str());
+}
 
 DevServer::DevServer()
     : DevServer(Options{})
@@ -129,12 +307,16 @@ DevServer::DevServer(Options options)
             rec.parts.push_back({file.name, file.filename, file.content_type, file.content});
 
         std::optional<Reply> reply;
+        std::optional<std::string> numbersAs; // the seeded answer with its numbers replaced
         {
             std::lock_guard lock(m_mutex);
             d->requests.push_back(rec);
             for (auto it = d->scripts.begin(); it != d->scripts.end(); ++it) {
                 if ((it->method == "*" || it->method == rec.method) && it->path == rec.path) {
-                    reply = it->reply;
+                    if (it->reply.mode == Reply::Mode::WildNumbers)
+                        numbersAs = it->reply.numberText;
+                    else
+                        reply = it->reply;
                     if (it->times > 0 && --it->times == 0)
                         d->scripts.erase(it);
                     break;
@@ -158,11 +340,11 @@ DevServer::DevServer(Options options)
         }
         if (!reply)
             reply = Reply::error(404, "Not found");
+        if (numbersAs)
+            reply->body = withNumbersAs(reply->body, *numbersAs);
 
-        if (reply->delay.count() > 0) {
-            std::unique_lock lock(d->waitMutex);
-            d->waitCv.wait_for(lock, reply->delay, [this] { return d->stopping.load(); });
-        }
+        if (reply->delay.count() > 0)
+            d->pause(reply->delay);
         if (reply->drop) {
             // Headers go out, then the connection closes without the body.
             res.status = 200;
@@ -170,12 +352,7 @@ DevServer::DevServer(Options options)
                 1024, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; });
             return;
         }
-        res.status = reply->status;
-        if (reply->contentType.empty()) {
-            res.body = reply->body;
-        } else {
-            res.set_content(reply->body, reply->contentType.c_str());
-        }
+        d->respond(*reply, req, res);
     };
 
     // Bodies are read here: req.files would sort a form's parts by name.
@@ -218,6 +395,8 @@ int DevServer::start(int port)
 {
     if (d->thread.joinable())
         return d->port;
+    // A client that hangs up mid-answer must not end the process that serves it.
+    std::signal(SIGPIPE, SIG_IGN);
     d->stopping = false;
     if (port == 0)
         d->port = d->server.bind_to_any_port("127.0.0.1");
@@ -287,6 +466,12 @@ void DevServer::clearRequests()
 {
     std::lock_guard lock(m_mutex);
     d->requests.clear();
+    d->bodyBytesSent = 0;
+}
+
+std::uint64_t DevServer::bodyBytesSent() const
+{
+    return d->bodyBytesSent;
 }
 
 void DevServer::route(const std::string& method, const std::string& pathRegex, Handler handler)

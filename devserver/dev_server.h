@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -44,13 +45,39 @@ struct RecordedRequest
 
 struct Reply
 {
+    // How the answer goes out; all but Normal stand for a broken or hostile server.
+    enum class Mode {
+        Normal,
+        // Read the request whole, then close the connection without a byte.
+        CloseSilently,
+        // Read the request whole, then reset the connection.
+        Reset,
+        // Status and headers, then a chunked body as fast as the client takes it, that never
+        // ends; with `length` set it ends after that many bytes (a large body of no announced length).
+        EndlessBody,
+        // Announce `length` bytes, then send them `chunk` at a time with `pace` between chunks.
+        SlowBody,
+        // The seeded route's answer with every number in it written as `numberText` (1e300, -1 …).
+        WildNumbers,
+    };
+
     int status = 200;
     std::string body;
     std::string contentType = "application/json; charset=utf-8";
     std::chrono::milliseconds delay{0};
-    bool drop = false; // close the connection after reading the request, without an answer
+    bool drop = false; // after the request, headers without the body, then close
+    Mode mode = Mode::Normal;
+    std::size_t length = 0;                 // SlowBody; EndlessBody when not 0
+    std::size_t chunk = 64 * 1024;          // EndlessBody, SlowBody
+    std::chrono::milliseconds pace{100};    // SlowBody
+    std::string numberText;                 // WildNumbers
 
     static Reply json(const Json& body, int status = 200);
+    static Reply closeSilently();
+    static Reply reset();
+    static Reply endless(std::size_t chunk = 64 * 1024, std::size_t length = 0);
+    static Reply slow(std::size_t length, std::size_t chunk, std::chrono::milliseconds pace);
+    static Reply wildNumbers(std::string numberText);
     static Reply error(int status, const std::string& message);
     static Reply validation(const std::string& field, const std::string& message);
 };
@@ -92,7 +119,10 @@ public:
 
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requestsTo(const std::string& path) const;
-    void clearRequests();
+    void clearRequests(); // also sets bodyBytesSent() back to 0
+
+    // Body bytes the EndlessBody and SlowBody modes got onto the wire.
+    std::uint64_t bodyBytesSent() const;
 
     // Seeded routes: path is a regex over the path under /api.
     void route(const std::string& method, const std::string& pathRegex, Handler handler);

@@ -12,6 +12,10 @@
 
 namespace orvanta::engine {
 
+// The longest link the app takes, as the launch route or handed over while it
+// runs; a longer one is no link of ours, whatever it holds.
+inline constexpr qsizetype kMaxRouteLength = 64 * 1024;
+
 // A failure reported by a plugin, or the absence of one on a channel.
 class PlatformException : public std::runtime_error
 {

@@ -22,12 +22,13 @@ QString cursorPath()
     return QStringLiteral("/orders/cursor");
 }
 
-// Missing or null counts as 0; a real number is cut to an integer.
+// Missing, null or out of range counts as 0; a real number is cut to an integer.
 qint64 latestIdOf(const Json& answer)
 {
     if (!answer.is_object())
         return 0;
-    return json::readId(answer.value("latest_id", Json())).value_or(0);
+    const std::optional<double> latest = json::number(answer.value("latest_id", Json()));
+    return latest ? json::truncated(*latest).value_or(0) : 0;
 }
 
 } // namespace

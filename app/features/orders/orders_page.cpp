@@ -56,6 +56,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace orvanta {
 
@@ -69,6 +70,15 @@ const QStringList queueCodes = {QStringLiteral("unpaid"), QStringLiteral("unship
 
 constexpr int loadMoreThreshold = 420;
 constexpr int longPressMs = 550;
+
+// "last_page" of a list answer, held as an int: a page number past that is no page.
+std::optional<int> lastPageOf(const Json& answer)
+{
+    const std::optional<qint64> last = json::count(answer.value("last_page", Json()));
+    if (!last || *last > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(*last);
+}
 
 // One order of the list: a tap opens it (or toggles it in select mode), a
 // long press or the context menu starts a selection with it.
@@ -421,8 +431,8 @@ QCoro::Task<> OrdersPage::load(bool quiet)
             }
         }
         m_orders = std::move(orders);
-        m_lastPage = int(json::readId(answer.value("last_page", Json())).value_or(1));
-        m_total = json::readId(answer.value("total", Json())).value_or(qint64(m_orders.size()));
+        m_lastPage = lastPageOf(answer).value_or(1);
+        m_total = json::count(answer.value("total", Json())).value_or(qint64(m_orders.size()));
         QSet<qint64> present;
         for (const Json& order : m_orders) {
             if (const auto id = order_record::id(order))
@@ -469,9 +479,9 @@ QCoro::Task<> OrdersPage::loadMore()
             }
         }
         m_page = next;
-        if (const auto last = json::readId(answer.value("last_page", Json())))
-            m_lastPage = int(*last);
-        if (const auto total = json::readId(answer.value("total", Json())))
+        if (const auto last = lastPageOf(answer))
+            m_lastPage = *last;
+        if (const auto total = json::count(answer.value("total", Json())))
             m_total = *total;
         m_loadingMore = false;
         if (m_moreIndicator)

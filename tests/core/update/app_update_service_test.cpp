@@ -186,7 +186,11 @@ TEST_F(AppUpdateServiceTest, EveryUnusableAnswerMovesOnToTheNextBase)
     dropped.drop = true;
     Reply slow = Reply::json(manifestWith(windowsEntry("1.6.0")));
     slow.delay = std::chrono::milliseconds(3000);
+    Reply hugeManifest = Reply::json(manifestWith(windowsEntry("1.6.0")));
+    hugeManifest.body.insert(1, R"("padding":")" + std::string(2 * 1024 * 1024, ' ') + R"(",)");
     const std::vector<std::pair<const char*, Reply>> failures{
+        {"endless body", Reply::endless()},
+        {"past the manifest's limit", hugeManifest},
         {"status 500", Reply::error(500, "boom")},
         {"status 404", Reply::error(404, "not found")},
         {"not JSON", html},

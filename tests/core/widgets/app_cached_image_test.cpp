@@ -1,6 +1,7 @@
 #include "core/widgets/app_cached_image.h"
 
 #include "config/app_config.h"
+#include "core/api/answer_limits.h"
 #include "core/widgets/app_icon_view.h"
 #include "dev_server.h"
 #include "support/coro.h"
@@ -134,6 +135,30 @@ TEST_F(AppCachedImageTest, FailuresShowTheErrorViewOrABrokenImage)
     AppCachedImage withError(garbage, {.errorView = [] { return new QLabel(QStringLiteral("x")); }});
     ASSERT_TRUE(test::waitUntil([&] { return withError.state() == AppCachedImage::State::Failed; }));
     EXPECT_NE(qobject_cast<QLabel*>(withError.currentView()), nullptr);
+}
+
+TEST_F(AppCachedImageTest, APictureOverItsLimitFailsAsItArrives)
+{
+    ScopedAnswerLimits small([] {
+        AnswerLimits limits;
+        limits.image = 64 * 1024;
+        return limits;
+    }());
+    devserver::Reply endless = devserver::Reply::endless(16 * 1024);
+    endless.contentType = "image/png";
+    const QString url = scriptImage("/media/endless.png", endless);
+    AppCachedImage image(url);
+    ASSERT_TRUE(test::waitUntil([&] { return image.state() == AppCachedImage::State::Failed; }));
+
+    // A real picture, announced past the limit; within it, it shows.
+    const std::string big = pngBody(QSize(400, 400));
+    ASSERT_GT(big.size(), 0u);
+    AnswerLimits::current().image = qint64(big.size()) - 1;
+    AppCachedImage tooBig(scriptImage("/media/big.png", {.body = big, .contentType = "image/png"}));
+    ASSERT_TRUE(test::waitUntil([&] { return tooBig.state() == AppCachedImage::State::Failed; }));
+    AnswerLimits::current().image = qint64(big.size());
+    AppCachedImage fits(scriptImage("/media/fits.png", {.body = big, .contentType = "image/png"}));
+    ASSERT_TRUE(test::waitUntil([&] { return fits.state() == AppCachedImage::State::Loaded; }));
 }
 
 TEST_F(AppCachedImageTest, SurvivesBeingDestroyedWhileLoading)

@@ -108,6 +108,8 @@ TEST_F(NewOrderAlertTest, CursorAnswersAreReadTolerantly)
         {"real number is cut", Json{{"latest_id", 7.9}}, Json{{"latest_id", 7}}, false},
         {"numeric text", Json{{"latest_id", "7"}}, Json{{"latest_id", "8"}}, true},
         {"lower id (orders deleted) is stored quietly", Json{{"latest_id", 9}}, Json{{"latest_id", 4}}, false},
+        {"out of range counts as 0", Json{{"latest_id", 1e300}}, Json{{"latest_id", 2}}, true},
+        {"NaN text counts as 0", Json{{"latest_id", "NaN"}}, Json{{"latest_id", 2}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

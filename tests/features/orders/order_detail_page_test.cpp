@@ -177,6 +177,31 @@ TEST_F(OrderDetailPageTest, ALanguageChangeRedrawsItsAmounts)
     EXPECT_EQ(gets(1004), loads);
 }
 
+// Every number of the answer out of range: the page shows the order with
+// those values read as absent (a sanitized build would stop at a bad cast).
+TEST_F(OrderDetailPageTest, NumbersOutOfRangeReadAsAbsent)
+{
+    // Rewriting a whole answer takes the local backend a while under the
+    // sanitizers: no hedge to the fallback, which knows no session.
+    ScopedTimings noHedge([] {
+        AppTimings t = AppTimings::current();
+        t.apiHedge = std::chrono::seconds(10);
+        t.apiAttemptLimit = std::chrono::seconds(20);
+        return t;
+    }());
+    // The title shows the record's own id read as an amount: 0 when absent.
+    const std::pair<const char*, qint64> cases[] = {
+        {"1e300", 0}, {"-1", -1}, {"\"NaN\"", 0}, {"9223372036854775808", 0}, {"1.5", 1}};
+    for (const auto& [wild, shown] : cases) {
+        SCOPED_TRACE(wild);
+        primary->script("GET", "/orders/1004", Reply::wildNumbers(wild), 1);
+        open(1004);
+        ASSERT_TRUE(page->order().has_value());
+        EXPECT_EQ(page->title(), QStringLiteral("سفارش #") + AppFormatters::integer(shown));
+        EXPECT_TRUE(label("customerSection").contains(QStringLiteral("مریم کاظمی")));
+    }
+}
+
 TEST_F(OrderDetailPageTest, CompactWidthPutsActionsInABottomBarAndTheRestInTheMenu)
 {
     resizeRoot(480);

@@ -313,6 +313,29 @@ TEST_F(OrdersPageTest, MissingPagingKeysFallBackToWhatArrived)
     EXPECT_EQ(snackBars->lastShown(), QStringLiteral("خطای سرور"));
 }
 
+// Every number of the list answer out of range (ids, totals, paging): the
+// list shows what arrived, its paging read as absent.
+TEST_F(OrdersPageTest, NumbersOutOfRangeReadAsAbsent)
+{
+    // Rewriting a whole answer takes the local backend a while under the
+    // sanitizers: no hedge to the fallback, which knows no session.
+    ScopedTimings noHedge([] {
+        AppTimings t = AppTimings::current();
+        t.apiHedge = std::chrono::seconds(10);
+        t.apiAttemptLimit = std::chrono::seconds(20);
+        return t;
+    }());
+    for (const char* wild : {"1e300", "-1", "\"NaN\"", "9223372036854775808", "1.5"}) {
+        SCOPED_TRACE(wild);
+        primary->script("GET", "/orders", Reply::wildNumbers(wild), 1);
+        open();
+        ASSERT_FALSE(page->orders().empty());
+        EXPECT_EQ(page->total(), qint64(page->orders().size()));
+        EXPECT_EQ(page->lastPage(), 1);
+        EXPECT_EQ(page->rows().size(), qsizetype(page->orders().size()));
+    }
+}
+
 TEST_F(OrdersPageTest, LateAnswersNeverReplaceANewerList)
 {
     // A first page that answers late, overtaken by a filter change.
