@@ -6,6 +6,8 @@
 #include "features/orders/order_detail_page.h"
 #include "features/orders/orders_page.h"
 
+#include <QLineEdit>
+
 using namespace orvanta;
 using snapshot::Environment;
 
@@ -29,5 +31,28 @@ ORVANTA_SNAPSHOT_SCREEN(order_detail_fulfilled, "order_detail_fulfilled", [](Env
     env.signIn();
     auto* page = new OrderDetailPage(env.session, 1001);
     env.waitUntil([page] { return !page->isLoading(); });
+    return page;
+})
+
+// A long search and a status filter: the chips cut their text and keep their delete buttons in the window.
+ORVANTA_SNAPSHOT_SCREEN(orders_filtered, "orders_filtered", [](Environment& env) -> QWidget* {
+    env.signIn();
+    auto* page = new OrdersPage(env.session);
+    env.waitUntil([page] { return !page->isLoading(); });
+    page->chooseStatus(QStringLiteral("pending"));
+    page->searchField()->setText(QStringLiteral("مریم ") + QString(300, QChar(u'ک')));
+    page->submitSearch();
+    env.waitUntil([page] { return !page->isLoading(); });
+    return page;
+})
+
+// Select mode with two orders ticked.
+ORVANTA_SNAPSHOT_SCREEN(orders_select, "orders_select", [](Environment& env) -> QWidget* {
+    env.signIn();
+    auto* page = new OrdersPage(env.session);
+    env.waitUntil([page] { return !page->isLoading(); });
+    page->setSelectMode(true);
+    for (size_t i : {size_t(0), size_t(2)})
+        page->toggleSelected(page->orders()[i].value("id", qint64(0)));
     return page;
 })
