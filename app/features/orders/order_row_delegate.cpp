@@ -33,18 +33,30 @@ QColor withAlpha(QColor color, qreal alpha)
     return color;
 }
 
+// Whether a field reads as text that is not blank, as order_record::text
+// reads it; plain ASCII is checked without making a QString, since every
+// layout asks this of every row.
+bool hasText(const Json& value)
+{
+    if (value.is_null())
+        return false;
+    if (value.is_string()) {
+        const std::string& text = value.get_ref<const std::string&>();
+        const size_t first = text.find_first_not_of(" \t\r\n\v\f");
+        if (first == std::string::npos)
+            return false;
+        if (static_cast<unsigned char>(text[first]) < 0x80)
+            return true;
+    }
+    return !json::text(value).trimmed().isEmpty();
+}
+
 // Whether any field is there that the card shows as a tag.
 bool hasTags(const Json& order)
 {
     const Json& items = json::field(order, "items");
-    if (items.is_array() && !items.empty())
-        return true;
-    for (const char* key : {"shipping_method_name", "tracking_code"}) {
-        const Json& value = json::field(order, key);
-        if (!value.is_null() && !json::text(value).trimmed().isEmpty())
-            return true;
-    }
-    return false;
+    return (items.is_array() && !items.empty()) || hasText(json::field(order, "shipping_method_name"))
+        || hasText(json::field(order, "tracking_code"));
 }
 
 Pill statusPill(const QString& code, const QString& label, const AppColors& c)
