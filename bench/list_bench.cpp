@@ -137,7 +137,7 @@ void firstScreen(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(firstScreen)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(firstScreen)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
 
 void listViewFirstScreen(benchmark::State& state)
 {
@@ -150,7 +150,7 @@ void listViewFirstScreen(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(listViewFirstScreen)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(listViewFirstScreen)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
 
 void appendPage(benchmark::State& state)
 {
@@ -171,7 +171,7 @@ void appendPage(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(appendPage)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(appendPage)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
 
 void listViewAppendPage(benchmark::State& state)
 {
@@ -193,7 +193,7 @@ void listViewAppendPage(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(listViewAppendPage)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(listViewAppendPage)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
 
 size_t heapInUse()
 {
