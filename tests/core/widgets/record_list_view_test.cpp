@@ -64,11 +64,11 @@ protected:
         view.show();
     }
 
-    // Lets the delayed layout run.
+    // Runs what is posted, then a layout still waiting on its timer.
     void settle()
     {
         QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        view.rowRect(0);
     }
 
     void fill(Json list)
