@@ -7,6 +7,9 @@
 #include "core/widgets/app_error_state.h"
 #include "core/widgets/app_filter_button.h"
 #include "core/widgets/app_filter_sheet.h"
+#include "core/widgets/progress_ring.h"
+#include "core/widgets/record_list_model.h"
+#include "core/widgets/record_list_view.h"
 #include "core/widgets/shamsi_date_picker.h"
 #include "features/orders/order_detail_page.h"
 #include "core/widgets/routes.h"
@@ -17,6 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <QLabel>
 #include <QLineEdit>
@@ -149,6 +155,15 @@ protected:
 
     size_t listRequests() const { return primary->requestsTo("/orders").size(); }
 
+    int rowCount() const { return page->list()->records()->rowCount(); }
+
+    // Clicks a row of the list where it is painted.
+    void clickRow(int row, Qt::MouseButton button = Qt::LeftButton)
+    {
+        page->list()->scrollToRow(row);
+        QTest::mouseClick(page->list()->viewport(), button, {}, page->list()->rowRect(row).center());
+    }
+
     long long storeCount(long long storeId)
     {
         std::lock_guard lock(primary->mutex());
@@ -186,7 +201,7 @@ TEST_F(OrdersPageTest, LoadsTheFirstPageWithItsSummary)
     EXPECT_EQ(page->orders().size(), 20u);
     EXPECT_EQ(page->total(), storeCount(1));
     EXPECT_EQ(page->lastPage(), int((storeCount(1) + 19) / 20));
-    EXPECT_EQ(page->rows().size(), 20);
+    EXPECT_EQ(rowCount(), 20);
     EXPECT_EQ(page->summaryLabel()->text(),
               AppFormatters::integer(storeCount(1)) + QStringLiteral(" سفارش · ") + QStringLiteral("جدیدترین"));
     EXPECT_EQ(lastQuery().value(QStringLiteral("sort")), QStringLiteral("newest"));
@@ -283,7 +298,7 @@ TEST_F(OrdersPageTest, PagesUpToTheEndAndNoFurther)
         EXPECT_EQ(lastQuery().value(QStringLiteral("queue")), QStringLiteral("unshipped"));
     }
     EXPECT_EQ(qint64(page->orders().size()), total);
-    EXPECT_EQ(page->rows().size(), total);
+    EXPECT_EQ(rowCount(), total);
     const size_t before = listRequests();
     test::run(page->loadMore());
     EXPECT_EQ(listRequests(), before);
@@ -332,7 +347,7 @@ TEST_F(OrdersPageTest, NumbersOutOfRangeReadAsAbsent)
         ASSERT_FALSE(page->orders().empty());
         EXPECT_EQ(page->total(), qint64(page->orders().size()));
         EXPECT_EQ(page->lastPage(), 1);
-        EXPECT_EQ(page->rows().size(), qsizetype(page->orders().size()));
+        EXPECT_EQ(page->list()->records()->rowCount(), int(page->orders().size()));
     }
 }
 
@@ -445,8 +460,7 @@ TEST_F(OrdersPageTest, SelectionPrintsSortedIdsAndFollowsReloads)
     EXPECT_TRUE(page->isSelectMode());
 
     // A tap toggles in select mode; a long press changes nothing.
-    QWidget* row = page->rows().at(2);
-    QTest::mouseClick(row, Qt::LeftButton);
+    clickRow(2);
     EXPECT_TRUE(page->selectedIds().contains(shown[2]));
 
     // A reload keeps only ids still on the first page.
@@ -585,12 +599,115 @@ TEST_F(OrdersPageTest, CustomJalaliDateIsSentAsItsGregorianDay)
     EXPECT_FALSE(page->filters().toDate.has_value());
 }
 
+TEST_F(OrdersPageTest, ScrollingToTheEndAsksForTheNextPageOnce)
+{
+    open();
+    ASSERT_GT(page->lastPage(), 2);
+    QScrollBar* bar = page->list()->verticalScrollBar();
+    ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > 0; }));
+    const size_t before = listRequests();
+    const int firstEnd = bar->maximum();
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(page->isLoadingMore());
+    // Moving about the end while the page is on its way asks for nothing more.
+    bar->setValue(bar->maximum() - 100);
+    bar->setValue(bar->maximum());
+    settle();
+    ASSERT_EQ(listRequests(), before + 1);
+    EXPECT_EQ(lastQuery().value(QStringLiteral("page")), QStringLiteral("2"));
+    EXPECT_EQ(rowCount(), 40);
+    // The next end, once the new rows are laid out, asks for the next page.
+    ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > firstEnd; }));
+    bar->setValue(bar->maximum());
+    settle();
+    EXPECT_EQ(listRequests(), before + 2);
+    EXPECT_EQ(lastQuery().value(QStringLiteral("page")), QStringLiteral("3"));
+}
+
+TEST_F(OrdersPageTest, HoldingARowStartsSelectingWithIt)
+{
+    open();
+    const auto sheet = [](RouteArgs) -> QCoro::Task<QVariant> { co_return QVariant(); };
+    Routes::addSheet(RouteId::printLabels, sheet);
+    Routes::addSheet(RouteId::printInvoices, sheet);
+    test::run(page->load());
+    const qint64 third = page->list()->records()->idAt(2).value_or(0);
+    const QPoint at = page->list()->rowRect(2).center();
+    QContextMenuEvent right(QContextMenuEvent::Mouse, at, page->list()->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(page->list()->viewport(), &right);
+    EXPECT_TRUE(page->isSelectMode());
+    EXPECT_TRUE(page->list()->isCheckMode());
+    EXPECT_EQ(page->selectedIds(), (QSet<qint64>{third}));
+    EXPECT_TRUE(page->printLabelsButton()->isEnabled());
+    // Ctrl+click adds another; the count in the bar follows.
+    const qint64 fifth = page->list()->records()->idAt(4).value_or(0);
+    page->list()->scrollToRow(4);
+    QTest::mouseClick(page->list()->viewport(), Qt::LeftButton, Qt::ControlModifier, page->list()->rowRect(4).center());
+    EXPECT_EQ(page->selectedIds(), (QSet<qint64>{third, fifth}));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("selectTitle"))->text(), QStringLiteral("۲ انتخاب\u200Cشده"));
+}
+
+TEST_F(OrdersPageTest, LoadingShowsOneSpinner)
+{
+    open();
+    const auto spinners = [&] {
+        int shown = 0;
+        for (ProgressRing* ring : root->findChildren<ProgressRing*>())
+            shown += ring->isVisible() ? 1 : 0;
+        return shown;
+    };
+    EXPECT_EQ(spinners(), 0);
+    auto first = page->load();
+    auto second = page->load();
+    EXPECT_EQ(spinners(), 1);
+    settle();
+    EXPECT_EQ(spinners(), 0);
+}
+
+TEST_F(OrdersPageTest, ALongSearchIsCutAndItsChipStaysInTheWindow)
+{
+    resizeRoot(500);
+    open();
+    page->searchField()->setText(QString(5000, QChar(u'ب')));
+    page->submitSearch();
+    settle();
+    EXPECT_EQ(lastQuery().value(QStringLiteral("q")).size(), 200);
+    auto* text = page->chipsRow()->findChild<QLabel*>(QStringLiteral("chipText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->text().endsWith(QStringLiteral("…")));
+    EXPECT_EQ(text->toolTip(), QStringLiteral("جستجو: ") + QString(200, QChar(u'ب')));
+    auto* remove = page->chipsRow()->findChild<QToolButton*>(QStringLiteral("chipDelete"));
+    const QRect shown(remove->mapTo(page, QPoint(0, 0)), remove->size());
+    EXPECT_TRUE(page->rect().contains(shown)) << shown.x() << "," << shown.width();
+}
+
+TEST_F(OrdersPageTest, TheSortMenuOpensUnderItsButtonInsideTheWindow)
+{
+    resizeRoot(500);
+    root->setLayoutDirection(Qt::RightToLeft);
+    open();
+    QToolButton* button = page->sortButton();
+    button->click();
+    QMenu* menu = page->sortMenu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+    const QRect under(button->mapToGlobal(QPoint(0, 0)), button->size());
+    const QRect window(root->mapToGlobal(QPoint(0, 0)), root->size());
+    EXPECT_EQ(menu->geometry().top(), under.bottom() + 1);
+    EXPECT_TRUE(window.contains(menu->geometry())) << menu->geometry().x() << "," << menu->geometry().width();
+    // The current sort is marked; another one reloads with it.
+    ASSERT_EQ(menu->actions().size(), 4);
+    EXPECT_TRUE(menu->actions().at(0)->isChecked());
+    menu->actions().at(2)->trigger();
+    menu->close();
+    settle();
+    EXPECT_EQ(lastQuery().value(QStringLiteral("sort")), QStringLiteral("total_desc"));
+}
+
 TEST_F(OrdersPageTest, OpeningAnOrderPushesItsPageAndReloadsOnReturn)
 {
     open();
-    QWidget* row = page->rows().first();
-    const qint64 id = row->property("orderId").toLongLong();
-    QTest::mouseClick(row, Qt::LeftButton);
+    const qint64 id = page->list()->records()->idAt(0).value_or(0);
+    clickRow(0);
     ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<OrderDetailPage*>(navigator->currentPage()) != nullptr; }));
     EXPECT_EQ(qobject_cast<OrderDetailPage*>(navigator->currentPage())->orderId(), id);
     const size_t before = listRequests();
