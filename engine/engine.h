@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace orvanta::engine {
 
@@ -85,6 +86,13 @@ public:
     // A link handed over while running (a second start forwards its link here).
     void pushRoute(const QString& route);
 
+    // Work that can wait for the app's first frame on screen: it runs on a
+    // later turn of the event loop than that frame (the next one once shown).
+    void runAfterFirstFrame(std::function<void()> callback);
+    bool hasShownFirstFrame() const { return m_firstFrameShown; }
+    // The view controller reports each frame that reached the screen.
+    void noteFrameShown();
+
 signals:
     void routePushed(const QString& route);
 
@@ -93,6 +101,8 @@ private:
     QStringList m_plugins;
     QHash<QString, MethodHandler> m_handlers;
     QString m_initialRoute;
+    bool m_firstFrameShown = false;
+    std::vector<std::function<void()>> m_afterFirstFrame;
 };
 
 } // namespace orvanta::engine

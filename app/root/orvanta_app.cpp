@@ -40,6 +40,11 @@ QWidget* buildLoadingScreen(bool fa)
 }
 
 OrvantaApp::OrvantaApp(Prefs& prefs, SecretStore& secrets, QWidget* parent)
+    : OrvantaApp(prefs, secrets, StartGate(), parent)
+{
+}
+
+OrvantaApp::OrvantaApp(Prefs& prefs, SecretStore& secrets, const StartGate& startGate, QWidget* parent)
     : QWidget(parent)
     , m_prefs(prefs)
     , m_secrets(secrets)
@@ -65,7 +70,6 @@ OrvantaApp::OrvantaApp(Prefs& prefs, SecretStore& secrets, QWidget* parent)
     AppContext::install(this, m_context);
     m_context->setNavigator(m_navigator);
     m_context->setSnackBars(new SnackBarHost(this));
-    m_updateGate = new AppUpdateGate(this, prefs);
 
     // Both are quick reads of the preference store, done before the first
     // frame so that the loading screen already has the saved theme and language.
@@ -80,8 +84,15 @@ OrvantaApp::OrvantaApp(Prefs& prefs, SecretStore& secrets, QWidget* parent)
     connect(&m_locale, &LocaleController::changed, this, &OrvantaApp::onAppearanceChanged);
 
     rebuild();
-    // The session restore starts once the loading screen is up.
-    QTimer::singleShot(0, this, [this] { boot(); });
+    // The loading screen shows until the session restore ends.
+    auto begin = [self = QPointer<OrvantaApp>(this)] {
+        if (self)
+            self->start();
+    };
+    if (startGate)
+        startGate(std::move(begin));
+    else
+        QTimer::singleShot(0, this, std::move(begin));
 }
 
 OrvantaApp::~OrvantaApp()
@@ -112,6 +123,16 @@ void OrvantaApp::refresh()
                 QStringLiteral("This computer has no credential store: you will need to sign in again next time.")));
         }
     }
+}
+
+void OrvantaApp::start()
+{
+    if (m_updateGate)
+        return;
+    // The restore first: the user waits for it. The update check's network
+    // set-up follows on a later turn.
+    boot();
+    m_updateGate = new AppUpdateGate(this, m_prefs);
 }
 
 SessionState& OrvantaApp::ensureSession()
