@@ -55,6 +55,11 @@ protected:
         run(session->verifyOtp(phone, code));
     }
 
+    int requestsInFlight() const override
+    {
+        return BackendTest::requestsInFlight() + (session ? session->api().requestsInFlight() : 0);
+    }
+
     // Selects another store of the signed-in user.
     void selectStore(qint64 storeId) { run(session->selectStore(storeId)); }
 

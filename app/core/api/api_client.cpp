@@ -14,6 +14,7 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include <algorithm>
 #include <coroutine>
 #include <stdexcept>
 
@@ -149,6 +150,12 @@ ApiClient::~ApiClient()
 QNetworkAccessManager& ApiClient::network()
 {
     return d->network;
+}
+
+int ApiClient::requestsInFlight() const
+{
+    return int(std::count_if(d->exchanges.cbegin(), d->exchanges.cend(),
+                             [](const QPointer<Failover>& f) { return f && !f->isSettled(); }));
 }
 
 QString ApiClient::unreachableMessage()

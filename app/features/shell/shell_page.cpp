@@ -126,7 +126,6 @@ QString storeKeyOf(const Json& store)
     return it == store.end() ? QStringLiteral("?") : QString::fromStdString(it->dump());
 }
 
-// Texts used inside coroutines (g++ 12 cannot compile QStringLiteral in one).
 QString couldNotOpen(const QString& label)
 {
     return AppLocalizations::current().pick(QStringLiteral("باز کردن ") + label + QStringLiteral(" ممکن نشد"),
@@ -274,7 +273,7 @@ QString ShellPage::currentStoreKey() const
 
 ShellPageArgs ShellPage::pageArgs(bool embedded, qint64 id)
 {
-    ShellPageArgs args{m_session};
+    ShellPageArgs args{.session = m_session};
     args.context = this;
     args.mode = workspaceMode();
     args.embedded = embedded;
@@ -805,7 +804,6 @@ QCoro::Task<> ShellPage::switchStore()
         co_return;
     }
     const QPointer<ShellPage> self(this);
-    // The task first: g++ 12 destroys temporaries of an awaited call twice.
     QCoro::Task<std::optional<qint64>> sheet = showStoreSwitchSheet(this, m_session.stores(), m_session.api().storeId());
     const std::optional<qint64> chosen = co_await std::move(sheet);
     if (!self || !self->isMounted() || !chosen)
@@ -838,7 +836,6 @@ QCoro::Task<> ShellPage::createStore()
     CreateStoreForm::Submit submit = [self](NewStoreRequest request) {
         return self ? self->submitNewStore(std::move(request)) : nothingToShow();
     };
-    // The task first: g++ 12 destroys temporaries of an awaited call twice.
     QCoro::Task<bool> dialog = showCreateStoreDialog(this, std::move(submit));
     const bool closed = co_await std::move(dialog);
     if (!closed || !self || !self->isMounted() || self->currentStoreKey() == before)
@@ -970,8 +967,6 @@ QCoro::Task<bool> ShellPage::runQuickSetupWizard(bool resume)
     const bool launch = co_await QuickSetupService::shouldLaunch(m_session, resume);
     if (!self || !launch)
         co_return false;
-    // Built before the await: g++ 12 destroys temporaries of an awaited call
-    // twice, and this one holds a guard on the shell.
     std::function<void()> onSessionChanged = [self] {
         if (self)
             self->rebuild();

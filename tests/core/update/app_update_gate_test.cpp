@@ -73,7 +73,9 @@ TEST_F(AppUpdateGateTest, ChecksAfterTheFirstFrameAndOffersAnOptionalUpdate)
 {
     serve(manifest("1.5.0", false, "https://dl.example.com/setup.exe"));
     attachGate();
-    test::spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(test::drainEvents());
+    // A check sets its mark at once and the server records it before answering.
+    EXPECT_FALSE(gate->isChecking()) << "no check before the window is shown";
     EXPECT_EQ(manifestReads(), 0u) << "no check before the window is shown";
 
     root->show();
@@ -175,7 +177,7 @@ TEST_F(AppUpdateGateTest, ForcedUpdateCannotBeClosedOrPutOff)
     dialog->close();
     QTest::mouseClick(dialog->downloadButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([this] { return opened.size() == 1; }));
-    test::spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(test::drainEvents());
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(gate->dialog(), dialog);
     EXPECT_TRUE(gate->isChecking());
@@ -200,14 +202,16 @@ TEST_F(AppUpdateGateTest, ForcedUpdateWithoutLinkFallsBackToTheAppsDownloadAddre
 
 TEST_F(AppUpdateGateTest, OneCheckAtATime)
 {
-    Reply slow = Reply::json(manifest("1.4.9", false, std::nullopt));
-    slow.delay = std::chrono::milliseconds(200);
-    primary->script("GET", "/downloads", slow);
+    serve(manifest("1.4.9", false, std::nullopt));
+    auto answer = primary->hold("GET", "/downloads");
     attachGate();
-    gate->check();
-    gate->check();
+    auto first = gate->check();
+    ASSERT_TRUE(waitUntil([&] { return answer->arrived() == 1; }));
+    // While the first waits for its answer, a second check and a resume return at once.
+    EXPECT_TRUE(gate->check().isReady());
     emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    answer->release();
     ASSERT_TRUE(waitUntil([this] { return !gate->isChecking(); }));
     EXPECT_EQ(manifestReads(), 1u);
 }
@@ -225,10 +229,12 @@ TEST_F(AppUpdateGateTest, NoSecondDialogWhileOneIsOpen)
     AppUpdateDialog* dialog = waitForDialog();
     ASSERT_TRUE(dialog);
 
-    // Ticks and a resume while the dialog is open neither ask nor show again.
+    // A check, a resume and ticks while the dialog is open neither ask nor show again.
+    EXPECT_TRUE(gate->check().isReady());
     emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-    test::spin(std::chrono::milliseconds(200));
+    // Ticks are timed: a few of them fire within this wait.
+    EXPECT_FALSE(waitUntil([this] { return manifestReads() > 1; }, std::chrono::milliseconds(200)));
     EXPECT_EQ(manifestReads(), 1u);
     EXPECT_EQ(root->findChildren<AppUpdateDialog*>().size(), 1);
 }
@@ -252,7 +258,8 @@ TEST_F(AppUpdateGateTest, ChecksAgainOnTheIntervalAndOnResume)
     attachGate(); // default interval: only a resume triggers a check now
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
-    test::spin(std::chrono::milliseconds(50));
+    // A resume starts its check at once.
+    EXPECT_FALSE(gate->isChecking()) << "going inactive is no resume";
     EXPECT_EQ(manifestReads(), 0u) << "going inactive is no resume";
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     ASSERT_TRUE(waitUntil([this] { return manifestReads() == 1 && !gate->isChecking(); }));

@@ -45,7 +45,7 @@ protected:
         // The page goes first and the requests it left running finish while
         // the session still lives: the client must not be gone under them.
         navigator->setRoot(new QWidget);
-        test::spin(std::chrono::milliseconds(400));
+        EXPECT_TRUE(waitForIdle());
         OrderHooks::current() = {};
         PageTest::TearDown();
     }
@@ -306,7 +306,7 @@ TEST_F(OrderDetailPageTest, ReceiptApproveAndReject)
     // A cancelled dialog sends nothing.
     actionButton(0)->click();
     press(dialog("reviewDialog"), "cancelButton");
-    test::spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(sent("/orders/1004/payment/approve").size(), 1u);
 }
 
@@ -406,7 +406,7 @@ TEST_F(OrderDetailPageTest, TrackingCodeAndItsSwitch)
     d = dialog("trackingDialog");
     d->findChild<QLineEdit*>(QStringLiteral("trackingField"))->setText(QStringLiteral("   "));
     press(d, "confirmButton");
-    test::spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(sent("/orders/1004/tracking").size(), 1u);
 }
 
@@ -421,7 +421,7 @@ TEST_F(OrderDetailPageTest, MarkShippedWithoutACodeAsksFirst)
     actionButton(0)->click();
     press(dialog("fulfillDialog"), "enterCodeButton");
     press(dialog("trackingDialog"), "cancelButton");
-    test::spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(waitForIdle());
     EXPECT_TRUE(sent("/orders/1002/tracking").empty());
     EXPECT_TRUE(sent("/orders/1002/status").empty());
 
@@ -581,9 +581,8 @@ TEST_F(OrderDetailPageTest, CustomerMessageAsJsonAndWithAPhoto)
 TEST_F(OrderDetailPageTest, NothingChangesTheOrderWhileAnActionRuns)
 {
     open(1004);
-    Reply slow = Reply::json(Json{{"message", "ok"}});
-    slow.delay = std::chrono::milliseconds(300);
-    primary->script("POST", "/orders/1004/sms", slow, 1);
+    primary->script("POST", "/orders/1004/sms", Reply::json(Json{{"message", "ok"}}), 1);
+    auto sms = primary->hold("POST", "/orders/1004/sms");
     Json order = *page->order();
     order["sms"] = Json{{"ready", true}, {"price", 320}};
     serve(1004, order);
@@ -604,6 +603,7 @@ TEST_F(OrderDetailPageTest, NothingChangesTheOrderWhileAnActionRuns)
     for (QDialog* d : page->findChildren<QDialog*>())
         open += d->isVisible() ? 1 : 0;
     EXPECT_EQ(open, 0);
+    sms->release();
     settle();
     EXPECT_EQ(sent("/orders/1004/sms").size(), 1u);
     EXPECT_TRUE(sent("/orders/1004/status").empty());
