@@ -326,6 +326,7 @@ struct DevServer::Impl
     std::mutex waitMutex;
     std::condition_variable waitCv;
     std::atomic<bool> stopping{false};
+    bool isFallback = false;
 };
 
 // What a server and its fallbackFor() share.
@@ -356,7 +357,9 @@ DevServer::DevServer(Options options)
 
 std::unique_ptr<DevServer> DevServer::fallbackFor(DevServer& primary)
 {
-    return std::unique_ptr<DevServer>(new DevServer(primary.m_options, primary.m_backend));
+    std::unique_ptr<DevServer> fallback(new DevServer(primary.m_options, primary.m_backend));
+    fallback->d->isFallback = true;
+    return fallback;
 }
 
 DevServer::DevServer(Options options, std::shared_ptr<Backend> backend)
@@ -372,8 +375,12 @@ DevServer::DevServer(Options options, std::shared_ptr<Backend> backend)
         m_backend->servers.push_back(this);
     }
     if (m_options.seed) {
-        if (seedData)
+        if (seedData) {
             m_backend->data = seededOnce(m_options);
+            // Handlers keep references into the data while they add areas to
+            // it (a log, a setting): its top level never moves what it holds.
+            m_backend->data.get_ref<Json::object_t&>().reserve(256);
+        }
         registerSeedRoutes(*this);
     }
 
@@ -561,8 +568,9 @@ DevServer::Admission DevServer::admit(const RecordedRequest& request, bool scrip
 
 bool DevServer::otherServerAnswers(const RecordedRequest& request, const std::string& key) const
 {
+    // A test scripts the fallback itself for what it should answer there.
     for (const DevServer* server : m_backend->servers) {
-        if (server != this
+        if (d->isFallback && server != this
             && std::any_of(server->d->scripts.begin(), server->d->scripts.end(),
                            [&](const Script& script) { return scriptMatches(script, request); }))
             return true;

@@ -112,8 +112,9 @@ public:
     // A second server (another port) on the backend of `primary`: the same
     // data and holds, its own scripts and recorded requests. So that a hedged
     // request never reads other data, it refuses (closes the connection on)
-    // a request it has no script for while the primary has one for it or is
-    // answering the same request; and the other way round.
+    // a request it has no script for while the primary has one for it; and
+    // either server refuses one it has no script for while the other is
+    // answering the same request.
     static std::unique_ptr<DevServer> fallbackFor(DevServer& primary);
     DevServer(const DevServer&) = delete;
     DevServer& operator=(const DevServer&) = delete;

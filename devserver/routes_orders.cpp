@@ -556,10 +556,12 @@ void registerOrderRoutes(DevServer& server)
         const Json sms = withReadiness(order)["sms"];
         if (!sms.value("ready", false))
             return Reply::error(422, sms.value("reason", std::string("ارسال پیامک ممکن نیست.")));
+        // Read before the log is made: a new key of the data may move the orders.
+        const Json orderId = order["id"];
         Json& log = server.data()["sms_log"];
         if (!log.is_array())
             log = Json::array();
-        log.push_back(Json{{"order_id", order["id"]}, {"at", nowIso()}});
+        log.push_back(Json{{"order_id", orderId}, {"at", nowIso()}});
         return Reply::json(Json{{"message", "پیامک وضعیت سفارش ارسال شد."}});
     });
 

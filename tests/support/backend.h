@@ -33,6 +33,9 @@ protected:
 
     void TearDown() override
     {
+        // Requests still running finish while their client lives, so the
+        // coroutines awaiting them end instead of waiting forever.
+        EXPECT_TRUE(waitForIdle());
         api.reset();
         primary.reset();
         fallback.reset();
@@ -50,8 +53,10 @@ protected:
     // complete ("nothing was sent" is checked after this).
     bool waitForIdle() { return drainEvents() && waitUntil([this] { return requestsInFlight() == 0; }); }
 
+    // The attempt limit is far above what a loaded machine takes to answer:
+    // tests of the limit set their own.
     ScopedTimings timings{AppTimings{.apiHedge = std::chrono::milliseconds(300),
-                                     .apiAttemptLimit = std::chrono::milliseconds(1500)}};
+                                     .apiAttemptLimit = std::chrono::seconds(10)}};
     MemoryPrefs prefs;
     MemorySecretStore secrets;
     std::unique_ptr<devserver::DevServer> primary;

@@ -44,6 +44,8 @@ protected:
     void TearDown() override
     {
         root.reset();
+        // What the pages left running ends while the session lives.
+        EXPECT_TRUE(waitForIdle());
         session.reset();
         Prefs::setCurrent(nullptr);
         BackendTest::TearDown();

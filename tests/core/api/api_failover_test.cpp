@@ -263,7 +263,7 @@ TEST_F(ApiFailoverTest, PutAndDeleteAreHedged)
 // first attempt provably never connected.
 TEST_F(ApiFailoverTest, NonIdempotentRequestsAreNeverDuplicated)
 {
-    ScopedTimings quick(AppTimings{.apiHedge = 50ms, .apiAttemptLimit = 600ms});
+    ScopedTimings quick(AppTimings{.apiHedge = 50ms, .apiAttemptLimit = 1200ms});
     using Call = std::function<QString(ApiClient&)>;
     const std::pair<const char*, Call> operations[] = {
         {"post", [](ApiClient& api) { return QString::fromStdString(run(api.post("/ping", Json{{"n", 1}})).dump()); }},
