@@ -37,22 +37,54 @@ struct Script
 struct Route
 {
     std::string method;
-    std::regex pattern;
+    std::shared_ptr<const std::regex> pattern;
     Handler handler;
 };
 
-// The sample data is read and parsed once per process; every server gets a copy.
-Json seededOnce(const DevServer::Options& options)
+// A route's pattern is compiled once per process.
+std::shared_ptr<const std::regex> compiled(const std::string& pattern)
 {
     static std::mutex lock;
-    static std::map<std::pair<std::string, std::string>, Json> seeds;
+    static std::map<std::string, std::shared_ptr<const std::regex>> patterns;
     std::lock_guard guard(lock);
-    const auto key = std::make_pair(options.dataDir, options.loginPhone);
-    auto it = seeds.find(key);
-    if (it == seeds.end())
-        it = seeds.emplace(key, defaultSeedData(options)).first;
-    return it->second;
+    auto& entry = patterns[pattern];
+    if (!entry)
+        entry = std::make_shared<const std::regex>(pattern);
+    return entry;
 }
+
+// The sample data as the seeded routes leave it (they add generated orders)
+// is made once per process; every server gets a copy.
+class SeedCache
+{
+public:
+    static std::optional<Json> find(const DevServer::Options& options)
+    {
+        std::lock_guard guard(lock());
+        const auto it = seeds().find(keyOf(options));
+        return it == seeds().end() ? std::nullopt : std::optional<Json>(it->second);
+    }
+
+    static void keep(const DevServer::Options& options, const Json& data)
+    {
+        std::lock_guard guard(lock());
+        seeds().emplace(keyOf(options), data);
+    }
+
+private:
+    using Key = std::pair<std::string, std::string>;
+    static Key keyOf(const DevServer::Options& options) { return {options.dataDir, options.loginPhone}; }
+    static std::mutex& lock()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static std::map<Key, Json>& seeds()
+    {
+        static std::map<Key, Json> all;
+        return all;
+    }
+};
 
 // One connection's bytes, read through a buffer (the request parser reads a
 // byte at a time).
@@ -374,13 +406,16 @@ DevServer::DevServer(Options options, std::shared_ptr<Backend> backend)
         std::lock_guard lock(mutex());
         m_backend->servers.push_back(this);
     }
-    if (m_options.seed) {
-        if (seedData) {
-            m_backend->data = seededOnce(m_options);
-            // Handlers keep references into the data while they add areas to
-            // it (a log, a setting): its top level never moves what it holds.
-            m_backend->data.get_ref<Json::object_t&>().reserve(256);
-        }
+    if (m_options.seed && seedData) {
+        std::optional<Json> seeded = SeedCache::find(m_options);
+        m_backend->data = seeded ? std::move(*seeded) : defaultSeedData(m_options);
+        // Handlers keep references into the data while they add areas to it
+        // (a log, a setting): its top level never moves what it holds.
+        m_backend->data.get_ref<Json::object_t&>().reserve(256);
+        registerSeedRoutes(*this);
+        if (!seeded)
+            SeedCache::keep(m_options, m_backend->data);
+    } else if (m_options.seed) {
         registerSeedRoutes(*this);
     }
 
@@ -427,7 +462,7 @@ DevServer::DevServer(Options options, std::shared_ptr<Backend> backend)
             for (const auto& route : d->routes) {
                 if (route.method != rec.method)
                     continue;
-                if (std::regex_match(rec.path, match, route.pattern)) {
+                if (std::regex_match(rec.path, match, *route.pattern)) {
                     try {
                         reply = route.handler(rec, match);
                     } catch (const std::exception& e) {
@@ -644,7 +679,7 @@ void DevServer::clearRequests()
 
 void DevServer::route(const std::string& method, const std::string& pathRegex, Handler handler)
 {
-    d->routes.push_back(Route{method, std::regex(pathRegex), std::move(handler)});
+    d->routes.push_back(Route{method, compiled(pathRegex), std::move(handler)});
 }
 
 int DevServer::deadPort()
