@@ -83,6 +83,11 @@ ReceiptViewer* openReceiptViewer(QWidget* parent, const QString& url, const QStr
     return viewer;
 }
 
+QGraphicsView* ReceiptViewer::imageView() const
+{
+    return m_view;
+}
+
 bool ReceiptViewer::hasFailed() const
 {
     return !m_failed->isHidden();

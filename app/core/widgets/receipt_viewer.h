@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 
+class QGraphicsView;
 class QLabel;
 
 namespace orvanta {
@@ -23,6 +24,7 @@ public:
 
     bool hasFailed() const;
     QLabel* failureLabel() const { return m_failed; }
+    QGraphicsView* imageView() const;
 
 private:
     void follow();
