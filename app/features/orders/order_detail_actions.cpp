@@ -9,6 +9,7 @@
 #include "core/widgets/customer_message_dialog.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/text_direction.h"
+#include "features/orders/order_detail_sections.h"
 #include "features/orders/order_record.h"
 
 #include <QCheckBox>
@@ -23,17 +24,6 @@
 namespace orvanta {
 
 namespace {
-
-QString trackingSwitchLabel(const QString& channel)
-{
-    if (channel == QLatin1String("telegram"))
-        return QStringLiteral("ارسال به مشتری در تلگرام");
-    if (channel == QLatin1String("bale"))
-        return QStringLiteral("ارسال به مشتری در بله");
-    if (channel == QLatin1String("instagram"))
-        return QStringLiteral("ارسال به مشتری در اینستاگرام");
-    return {};
-}
 
 QPlainTextEdit* noteField(const QString& objectName, const QString& text, int lines, QWidget* parent)
 {
@@ -232,10 +222,11 @@ OwnedTask<bool> OrderDetailPage::editTracking()
     QLabel* error = ui::errorLabel({}, dialog.get());
     error->setObjectName(QStringLiteral("trackingError"));
     dialog->body()->addWidget(error);
-    const QString switchLabel = trackingSwitchLabel(order_record::channel(*m_order));
+    // A chat order can have the code sent to the customer too.
+    const QString channel = order_detail::chatChannelName(order_record::channel(*m_order));
     QCheckBox* notify = nullptr;
-    if (!switchLabel.isEmpty()) {
-        notify = new QCheckBox(switchLabel, dialog.get());
+    if (!channel.isEmpty()) {
+        notify = new QCheckBox(QStringLiteral("ارسال به مشتری در ") + channel, dialog.get());
         notify->setObjectName(QStringLiteral("notifySwitch"));
         notify->setChecked(true);
         dialog->body()->addWidget(notify);

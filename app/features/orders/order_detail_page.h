@@ -8,12 +8,12 @@
 #include "features/orders/order_links.h"
 
 #include <QList>
+#include <QMenu>
 #include <QPointer>
 #include <QString>
 
 #include <optional>
 
-class QMenu;
 class QPushButton;
 class QScrollArea;
 

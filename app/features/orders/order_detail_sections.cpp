@@ -33,12 +33,8 @@ QString dash(const QString& text)
 // A message entry's label by channel; `other` for a channel without messages.
 QString channelMessageLabel(const QString& channel, const QString& other)
 {
-    if (channel == QLatin1String("telegram"))
-        return QStringLiteral("پیام در تلگرام");
-    if (channel == QLatin1String("bale"))
-        return QStringLiteral("پیام در بله");
-    if (channel == QLatin1String("instagram"))
-        return QStringLiteral("پیام در اینستاگرام");
+    if (const QString name = chatChannelName(channel); !name.isEmpty())
+        return QStringLiteral("پیام در ") + name;
     if (channel == QLatin1String("manual") || channel == QLatin1String("wordpress"))
         return QStringLiteral("پیام (غیرفعال)");
     return other;
@@ -199,6 +195,17 @@ QWidget* messageEntry(const Json& entry, QWidget* parent)
 }
 
 } // namespace
+
+QString chatChannelName(const QString& channel)
+{
+    if (channel == QLatin1String("telegram"))
+        return QStringLiteral("تلگرام");
+    if (channel == QLatin1String("bale"))
+        return QStringLiteral("بله");
+    if (channel == QLatin1String("instagram"))
+        return QStringLiteral("اینستاگرام");
+    return {};
+}
 
 QString messageLabel(const QString& channel)
 {

@@ -32,6 +32,8 @@ struct Handlers
     std::function<void(QWidget* control)> guard;
 };
 
+// The name of a chat channel the customer can be messaged in; empty for any other.
+QString chatChannelName(const QString& channel);
 // The app bar's entry for a message to the customer, by the order's channel.
 QString messageLabel(const QString& channel);
 

@@ -40,15 +40,29 @@ namespace {
 
 using namespace order_form;
 
-// A card of the form with its title in a header row.
-QFrame* section(const QString& objectName, const QString& title, QHBoxLayout* header, QWidget* parent)
+// A card of the form: its title in a header row (room after it for the
+// section's own buttons), then what the section adds to its column.
+struct Section
+{
+    QFrame* frame;
+    QVBoxLayout* column;
+    QHBoxLayout* header;
+};
+
+Section section(const QString& objectName, const QString& title, int bottomMargin, QWidget* parent)
 {
     auto* frame = new QFrame(parent);
     frame->setObjectName(objectName);
     frame->setProperty("card", true);
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(16, 16, 16, bottomMargin);
+    column->setSpacing(12);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
     header->addWidget(ui::label(title, ui::TextStyle::titleMedium, frame));
     header->addStretch(1);
-    return frame;
+    column->addLayout(header);
+    return {frame, column, header};
 }
 
 const char* const paymentMethods[] = {"cod", "card_to_card", "wallet", "shetab", "bale_wallet"};
@@ -160,12 +174,7 @@ void OrderFormPage::buildSuggestionBox(QVBoxLayout* formLayout)
 
 QWidget* OrderFormPage::buildCustomerSection()
 {
-    auto* header = new QHBoxLayout;
-    QFrame* frame = section(QStringLiteral("customerSection"), QStringLiteral("مشتری"), header, m_startColumn);
-    auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(12);
-
+    const auto [frame, layout, header] = section(QStringLiteral("customerSection"), QStringLiteral("مشتری"), 16, m_startColumn);
     m_newSegment = ui::button(QStringLiteral("جدید / بدون"), ui::ButtonKind::tonal, {}, frame);
     m_newSegment->setObjectName(QStringLiteral("newCustomerSegment"));
     m_existingSegment = ui::button(QStringLiteral("موجود"), ui::ButtonKind::outlined, {}, frame);
@@ -182,7 +191,6 @@ QWidget* OrderFormPage::buildCustomerSection()
     header->addLayout(segments);
     connect(m_newSegment, &QPushButton::clicked, this, [this] { setUseExistingCustomer(false); });
     connect(m_existingSegment, &QPushButton::clicked, this, [this] { setUseExistingCustomer(true); });
-    layout->addLayout(header);
 
     const AppColors& colors = AppContext::of(this).colors();
     m_customerTile =
@@ -204,11 +212,7 @@ QWidget* OrderFormPage::buildCustomerSection()
 
 QWidget* OrderFormPage::buildItemsSection()
 {
-    auto* header = new QHBoxLayout;
-    header->setSpacing(8);
-    QFrame* frame = section(QStringLiteral("itemsSection"), QStringLiteral("اقلام"), header, m_startColumn);
-    auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(16, 16, 16, 8);
+    const auto [frame, layout, header] = section(QStringLiteral("itemsSection"), QStringLiteral("اقلام"), 8, m_startColumn);
     layout->setSpacing(8);
 
     QPushButton* scan = ui::button(QStringLiteral("اسکن بارکد"), ui::ButtonKind::tonal, QStringLiteral("qr_code_scanner"), frame);
@@ -219,7 +223,6 @@ QWidget* OrderFormPage::buildItemsSection()
     connect(add, &QPushButton::clicked, this, [this] { launch(this, addLine(), {.context = QStringLiteral("add a line")}); });
     header->addWidget(scan);
     header->addWidget(add);
-    layout->addLayout(header);
 
     auto* lines = new QWidget(frame);
     lines->setObjectName(QStringLiteral("orderLines"));
@@ -232,12 +235,7 @@ QWidget* OrderFormPage::buildItemsSection()
 
 QWidget* OrderFormPage::buildShippingSection()
 {
-    auto* header = new QHBoxLayout;
-    QFrame* frame = section(QStringLiteral("shippingSection"), QStringLiteral("ارسال و پرداخت"), header, m_endColumn);
-    auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(12);
-    layout->addLayout(header);
+    const auto [frame, layout, header] = section(QStringLiteral("shippingSection"), QStringLiteral("ارسال و پرداخت"), 16, m_endColumn);
 
     m_warehouse = comboBox(QStringLiteral("warehouseCombo"));
     auto* warehouseLabel = new QWidget;
