@@ -187,6 +187,7 @@ void OrderDetailPage::drawBar(bool compact)
     addMenuEntries(shape, menu);
     if (menu->actions().isEmpty()) {
         delete menu;
+        m_menu = nullptr;
         return;
     }
     QToolButton* more = ui::iconButton(QStringLiteral("more_vert"), QStringLiteral("بیشتر"), m_barActions);

@@ -74,8 +74,6 @@ public:
     QList<QPushButton*> actionButtons() const;
     QMenu* menu() const { return m_menu; }
 
-    static QString titleOf(const std::optional<Json>& order);
-
 protected:
     void render() override;
 
@@ -89,6 +87,8 @@ private:
         OrderLinks links;
         friend bool operator==(const BarShape&, const BarShape&) = default;
     };
+
+    static QString titleOf(const std::optional<Json>& order);
 
     // Sections (order_detail_page.cpp).
     void draw();

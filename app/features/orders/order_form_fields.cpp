@@ -34,14 +34,9 @@ QString screenDigits(const QString& number)
     return AppFormatters::isFa() ? AppFormatters::toFaDigits(number) : number;
 }
 
-QLabel* caption(const QString& text, QWidget* parent)
-{
-    return ui::mutedLabel(text, ui::TextStyle::bodySmall, parent);
-}
-
 QLabel* noteLabel(const QString& objectName, QWidget* parent)
 {
-    QLabel* label = caption({}, parent);
+    QLabel* label = ui::mutedLabel({}, ui::TextStyle::bodySmall, parent);
     label->setObjectName(objectName);
     label->hide();
     return label;
@@ -62,7 +57,7 @@ QWidget* field(QWidget* label, QWidget* input, QWidget* below)
 
 QWidget* field(const QString& label, QWidget* input, QWidget* below)
 {
-    return field(caption(label), input, below);
+    return field(ui::fieldLabel(label), input, below);
 }
 
 QHBoxLayout* pair(QWidget* first, QWidget* second, Qt::Alignment alignment)

@@ -23,8 +23,6 @@ Qt::Alignment numberAlignment();
 // (what the user types is read in any digits).
 QString screenDigits(const QString& number);
 
-// A caption above a field, small and dimmed.
-QLabel* caption(const QString& text, QWidget* parent = nullptr);
 // A dimmed note under a field, hidden until it has something to say.
 QLabel* noteLabel(const QString& objectName, QWidget* parent);
 // A label above its field (and what goes below it), as one block of the form.

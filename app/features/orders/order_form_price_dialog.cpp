@@ -28,7 +28,7 @@ OrderFormPriceDialog::OrderFormPriceDialog(double current, QWidget* parent)
     layout->addWidget(ui::label(QStringLiteral("تغییر قیمت واحد"), ui::TextStyle::headlineSmall, this));
     layout->addSpacing(8);
 
-    layout->addWidget(ui::mutedLabel(QStringLiteral("قیمت واحد (تومان)"), ui::TextStyle::bodySmall, this));
+    layout->addWidget(ui::fieldLabel(QStringLiteral("قیمت واحد (تومان)"), this));
     m_field->setObjectName(QStringLiteral("unitPriceField"));
     m_field->setPlaceholderText(QStringLiteral("مبلغ مورد نظر را وارد کنید"));
     m_field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);

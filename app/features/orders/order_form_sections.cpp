@@ -243,7 +243,7 @@ QWidget* OrderFormPage::buildShippingSection()
     warehouseLabelLayout->setContentsMargins(0, 0, 0, 0);
     warehouseLabelLayout->setSpacing(6);
     warehouseLabelLayout->addWidget(new AppIconView(QStringLiteral("warehouse"), 16, AppContext::of(this).colors().onSurfaceVariant));
-    warehouseLabelLayout->addWidget(caption(QStringLiteral("انبار مبدا کسر موجودی"), warehouseLabel), 1);
+    warehouseLabelLayout->addWidget(ui::fieldLabel(QStringLiteral("انبار مبدا کسر موجودی"), warehouseLabel), 1);
     m_warehouseError = new AppFieldError([this] { launch(this, loadWarehouses(), {.context = QStringLiteral("load warehouses")}); },
                                          QStringLiteral("تلاش مجدد"));
     m_warehouseError->setObjectName(QStringLiteral("warehouseError"));
