@@ -107,6 +107,9 @@ inline bool waitUntil(const std::function<bool()>& done, std::chrono::millisecon
     QEventLoop loop;
     bool met = false;
     const auto check = [&] {
+        // As QTest::qWaitFor: objects closed with deleteLater() go here, not
+        // only once the outer loop (where the test body runs) gets control.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (!met && done()) {
             met = true;
             loop.quit();

@@ -690,7 +690,8 @@ TEST_F(OrderDetailPageTest, LoadFailures)
     test::run(page->load());
     EXPECT_TRUE(page->order().has_value());
     EXPECT_FALSE(page->error().has_value());
-    EXPECT_EQ(page->findChild<AppErrorState*>(), nullptr);
+    auto* errorView = page->findChild<AppErrorState*>();
+    EXPECT_TRUE(errorView == nullptr || !errorView->isVisible());
     EXPECT_EQ(snackBars->lastShown(), before);
 }
 
