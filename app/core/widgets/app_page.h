@@ -43,8 +43,10 @@ public:
 
     // Loads again with the loading view (retry) or quietly (F5).
     void reload(LoadMode mode = LoadMode::loud);
-    // Pops the page when it was pushed; whether it did.
-    bool goBack();
+    // Pops the page when it was pushed; whether it did. The back button,
+    // Escape and Alt+Left come here: a page that may not be left yet, or must
+    // note something first, overrides it.
+    virtual bool goBack();
 
     void showSnack(const QString& text);
 

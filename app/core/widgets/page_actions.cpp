@@ -99,6 +99,8 @@ OwnedTask<std::optional<Json>> PageActions::run(Action action)
     if (failure) {
         if (SnackBarHost* host = SnackBarHost::of(m_page))
             host->show(failure->message());
+        if (action.onFailure)
+            action.onFailure(*failure);
         // Unreachable after sending: the write may have happened; what the page
         // shows tells the user whether it did.
         if (failure->statusCode() == 0)
