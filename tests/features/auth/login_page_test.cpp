@@ -162,7 +162,7 @@ TEST_F(LoginPageTest, TheCooldownCoversEveryWayOfAskingForACode)
     EXPECT_EQ(sends(), 1u);
     EXPECT_EQ(page->resendSeconds(), 60);
     // Resend while counting down: nothing.
-    page->sendOtp(true);
+    test::run(page->sendOtp(true));
     // Back to the number: the button counts down too, and Enter sends nothing.
     page->changeNumberButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return page->step() == LoginPage::Step::phone; }));
@@ -170,7 +170,7 @@ TEST_F(LoginPageTest, TheCooldownCoversEveryWayOfAskingForACode)
     EXPECT_FALSE(page->sendButton()->isEnabled());
     EXPECT_EQ(page->sendButton()->text(), QStringLiteral("دریافت کد تأیید (۶۰)"));
     QTest::keyClick(page->phoneField(), Qt::Key_Return);
-    page->sendOtp(false);
+    test::run(page->sendOtp(false));
     test::spin(std::chrono::milliseconds(20));
     EXPECT_EQ(sends(), 1u);
     EXPECT_EQ(page->step(), LoginPage::Step::phone);
@@ -377,7 +377,7 @@ TEST_F(LoginPageTest, TestModeTakesInternationalNumbersAndShowsTheDisclosedCode)
     page->codeField()->clear();
     page->changeNumberButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return page->step() == LoginPage::Step::phone && !page->isTransitioning(); }));
-    page->goToStep(LoginPage::Step::code);
+    auto toCode = page->goToStep(LoginPage::Step::code);
     ASSERT_TRUE(test::waitUntil([&] { return page->step() == LoginPage::Step::code && !page->isTransitioning(); }));
     EXPECT_EQ(page->codeField()->text(), QStringLiteral("12345"));
 }
