@@ -1,6 +1,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/workspace_mode_cards.h"
 #include "core/widgets/routes.h"
+#include "core/widgets/ui.h"
 #include "features/onboarding/quick_setup/quick_setup_page.h"
 #include "features/onboarding/quick_setup/quick_setup_service.h"
 #include "support/page_fixture.h"
@@ -501,8 +502,8 @@ TEST_F(QuickSetupPageTest, BusyMeansOneSubmission)
     EXPECT_FALSE(page->nameField()->isEnabled());
     // The spinner replaces the text; the button and the field's Enter do nothing.
     QPushButton* busy = nullptr;
-    for (QPushButton* b : page->stepView()->findChildren<QPushButton*>()) {
-        if (b->property("busy").toBool())
+    for (ui::BusyButton* b : page->stepView()->findChildren<ui::BusyButton*>()) {
+        if (b->isBusy())
             busy = b;
     }
     ASSERT_NE(busy, nullptr);
