@@ -355,6 +355,38 @@ TEST_F(LoginPageTest, AnUnreachableBackendAtStartLeavesTheDefaults)
     EXPECT_EQ(page->termsLink()->text(), QStringLiteral("شرایط و قوانین استفاده"));
 }
 
+// The configuration comes in the background: an answer of another shape
+// leaves the start values (terms required with version "1", no test mode)
+// and a page that signs in as usual, never one that waits for good.
+TEST_F(LoginPageTest, AConfigurationOfAnotherShapeLeavesTheStartValues)
+{
+    struct Case
+    {
+        const char* name;
+        Reply reply;
+    };
+    const Case cases[] = {
+        {"empty body", Reply{}},
+        {"a list", Reply::json(Json::array({Json{{"sandbox", true}}}))},
+        {"legal of another type", Reply::json(Json{{"sandbox", true}, {"legal", "terms"}})},
+        {"sandbox of another type", Reply::json(Json{{"sandbox", "yes"}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        primary->script("GET", "/auth/otp/config", c.reply);
+        fallback->script("GET", "/auth/otp/config", c.reply);
+        open();
+        EXPECT_FALSE(page->isSandbox());
+        EXPECT_TRUE(page->config().termsRequired);
+        EXPECT_EQ(page->config().termsVersion, QStringLiteral("1"));
+        EXPECT_EQ(page->termsLink()->text(), QStringLiteral("شرایط و قوانین استفاده"));
+        EXPECT_FALSE(page->error().has_value());
+        page->phoneField()->setText(kPhone);
+        page->termsCheckBox()->click();
+        EXPECT_TRUE(page->sendButton()->isEnabled());
+    }
+}
+
 TEST_F(LoginPageTest, TestModeTakesInternationalNumbersAndShowsTheDisclosedCode)
 {
     setSandbox(true);
