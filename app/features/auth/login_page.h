@@ -3,6 +3,7 @@
 #include "core/async/owned_task.h"
 #include "features/auth/login_phone.h"
 
+#include <QCoroTask>
 #include <QWidget>
 
 #include <functional>
@@ -108,6 +109,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // A call of the sign-in: its answer, or the message to show when it
+    // failed (the backend's own, else the connection one).
+    struct Attempt
+    {
+        Json reply;
+        std::optional<QString> failure;
+    };
+    OwnedTask<Attempt> attempt(QCoro::Task<Json> call, const char* what);
     OwnedTask<> loadConfig();
     OwnedTask<> runTransition(bool forward);
     // Starts one of the actions from a button or a key.

@@ -25,7 +25,27 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcLogin, "orvanta.login")
 
+QCoro::Task<Json> withoutAnswer(QCoro::Task<> call)
+{
+    co_await std::move(call);
+    co_return Json();
+}
+
 } // namespace
+
+OwnedTask<LoginPage::Attempt> LoginPage::attempt(QCoro::Task<Json> call, const char* what)
+{
+    Attempt result;
+    try {
+        result.reply = co_await std::move(call);
+    } catch (const ApiException& e) {
+        result.failure = e.message();
+    } catch (const std::exception& e) {
+        qCWarning(lcLogin) << what << "failed:" << e.what();
+        result.failure = connectionFailedText();
+    }
+    co_return result;
+}
 
 OwnedTask<> LoginPage::loadConfig()
 {
@@ -95,21 +115,13 @@ OwnedTask<> LoginPage::sendOtp(bool fromResend)
     m_busy = true;
     m_error.reset();
     refresh();
-    const QString phone = normalizedPhone();
-    std::optional<QString> failure;
-    try {
-        const Json reply = co_await m_session.sendOtp(phone);
-        takeSandboxFrom(reply);
+    const Attempt sent = co_await attempt(m_session.sendOtp(normalizedPhone()), "sending the code");
+    const std::optional<QString> failure = sent.failure;
+    if (!failure) {
+        takeSandboxFrom(sent.reply);
         if (m_step != Step::code)
             co_await goToStep(Step::code);
         startResendCooldown();
-    } catch (const ApiException& e) {
-        failure = e.message();
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (const std::exception& e) {
-        qCWarning(lcLogin) << "sending the code failed:" << e.what();
-        failure = connectionFailedText();
     }
     if (failure)
         m_error = failure;
@@ -152,18 +164,9 @@ OwnedTask<> LoginPage::verify()
     m_error.reset();
     refresh();
     const std::optional<QString> terms = m_config.termsRequired ? std::optional<QString>(m_config.termsVersion) : std::nullopt;
-    const QString phone = normalizedPhone();
-    std::optional<QString> failure;
-    try {
-        co_await m_session.verifyOtp(phone, code, terms);
-    } catch (const ApiException& e) {
-        failure = e.message();
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (const std::exception& e) {
-        qCWarning(lcLogin) << "verifying the code failed:" << e.what();
-        failure = connectionFailedText();
-    }
+    const Attempt verified =
+        co_await attempt(withoutAnswer(m_session.verifyOtp(normalizedPhone(), code, terms)), "verifying the code");
+    const std::optional<QString> failure = verified.failure;
     if (!failure) {
         // The root replaces this page with the shell.
         const std::function<void()> signedIn = m_onSignedIn;

@@ -103,7 +103,8 @@ bool ShellPage::openRoute(RouteId route, qint64 id, const QString& framedTitle)
 void ShellPage::push(QWidget* page)
 {
     if (Navigator* navigator = AppContext::of(this).navigator()) {
-        navigator->push(page);
+        // Nobody waits for what the page closes with.
+        launch(this, navigator->push(page), {.context = QStringLiteral("shell: open a page")});
         return;
     }
     delete page;

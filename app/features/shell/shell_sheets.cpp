@@ -60,6 +60,21 @@ std::optional<qint64> variantToId(const QVariant& value)
     return ok ? std::optional<qint64>(id) : std::nullopt;
 }
 
+// A frameless vertical scroll over the sheet's background, at least as tall
+// as its content (plus a margin) up to the limit.
+QScrollArea* scrolling(QWidget* content, int margin, int maxHeight, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false);
+    scroll->setMinimumHeight(qMin(content->sizeHint().height() + margin, maxHeight));
+    return scroll;
+}
+
 QSize dialogSize()
 {
     // The form is 420 wide inside the dialog's padding.
@@ -188,15 +203,7 @@ StoreSwitchSheet::StoreSwitchSheet(const Json& stores, std::optional<qint64> cur
     rows->addWidget(m_newStore);
 
     // Many stores scroll; few take only the room they need.
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(list);
-    list->setAutoFillBackground(false);
-    scroll->setMinimumHeight(qMin(list->sizeHint().height(), 6 * rowHeightWithSubtitle));
-    column->addWidget(scroll, 1);
+    column->addWidget(scrolling(list, 0, 6 * rowHeightWithSubtitle, this), 1);
 }
 
 CreateStoreForm::CreateStoreForm(Submit submit, QWidget* parent)
@@ -224,14 +231,7 @@ CreateStoreForm::CreateStoreForm(Submit submit, QWidget* parent)
     fields->addWidget(m_cards);
     fields->addStretch(1);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(body);
-    body->setAutoFillBackground(false);
-    scroll->setMinimumHeight(qMin(body->sizeHint().height() + 8, 420));
+    QScrollArea* scroll = scrolling(body, 8, 420, this);
 
     m_error = ui::errorLabel({}, this);
     m_error->setObjectName(QStringLiteral("createStoreError"));

@@ -52,13 +52,7 @@ FirstSaleDashboardCard::FirstSaleDashboardCard(SessionState& session, Json first
     , m_session(session)
     , m_firstSale(std::move(firstSale))
 {
-    setObjectName(QStringLiteral("firstSaleDashboardCard"));
-    // Persian texts in either language.
-    setLayoutDirection(Qt::RightToLeft);
-    setProperty("card", true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 12, 16, 16);
-    setVisible(false);
+    quick_setup::makeCard(this, QStringLiteral("firstSaleDashboardCard"));
     launch(this, load(), {.context = QStringLiteral("first-sale card: load")});
 }
 

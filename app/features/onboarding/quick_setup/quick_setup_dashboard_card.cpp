@@ -30,13 +30,7 @@ QuickSetupDashboardCard::QuickSetupDashboardCard(SessionState& session, std::fun
     , m_session(session)
     , m_onChanged(std::move(onChanged))
 {
-    setObjectName(QStringLiteral("quickSetupDashboardCard"));
-    // Persian texts in either language.
-    setLayoutDirection(Qt::RightToLeft);
-    setProperty("card", true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 12, 16, 16);
-    setVisible(false);
+    quick_setup::makeCard(this, QStringLiteral("quickSetupDashboardCard"));
     launch(this, load(), {.context = QStringLiteral("quick-setup card: load")});
 }
 

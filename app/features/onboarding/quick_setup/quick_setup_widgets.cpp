@@ -197,15 +197,44 @@ QWidget* choiceCard(const QString& icon, const QString& title, const QStringList
     return card;
 }
 
+// ---- Cards -------------------------------------------------------------------
+
+void makeCard(QFrame* card, const QString& objectName)
+{
+    card->setObjectName(objectName);
+    // Persian texts in either language.
+    card->setLayoutDirection(Qt::RightToLeft);
+    card->setProperty("card", true);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(16, 12, 16, 16);
+    card->setVisible(false);
+}
+
 // ---- Checklists --------------------------------------------------------------
 
 namespace {
 
-AppIconView* checkMark(bool done, int size)
+// An item of a checklist, named by its text and telling whether it is done,
+// with its check mark at the start; the caller adds the text.
+struct ItemMetrics
 {
+    int iconSize;
+    int spacing;
+    int margin;
+};
+QHBoxLayout* checklistItem(QWidget* item, const QString& text, bool done, const QString& objectName, ItemMetrics metrics)
+{
+    item->setObjectName(objectName);
+    item->setProperty("done", done);
+    item->setAccessibleName(text);
+    auto* layout = new QHBoxLayout(item);
+    layout->setContentsMargins(0, metrics.margin, 0, metrics.margin);
+    layout->setSpacing(metrics.spacing);
     const AppColors& c = colors();
-    return done ? new AppIconView(QStringLiteral("check_circle"), size, c.primary, AppAssets::IconStyle::Filled)
-                : new AppIconView(QStringLiteral("radio_button_unchecked"), size, c.outline);
+    const int size = metrics.iconSize;
+    layout->addWidget(done ? new AppIconView(QStringLiteral("check_circle"), size, c.primary, AppAssets::IconStyle::Filled)
+                           : new AppIconView(QStringLiteral("radio_button_unchecked"), size, c.outline));
+    return layout;
 }
 
 } // namespace
@@ -213,13 +242,7 @@ AppIconView* checkMark(bool done, int size)
 QWidget* checkLine(const QString& text, bool done, const QString& objectName, CheckStyle style)
 {
     auto* line = new QWidget;
-    line->setObjectName(objectName);
-    line->setProperty("done", done);
-    line->setAccessibleName(text);
-    auto* layout = new QHBoxLayout(line);
-    layout->setContentsMargins(0, 2, 0, 2);
-    layout->setSpacing(10);
-    layout->addWidget(checkMark(done, 20));
+    QHBoxLayout* layout = checklistItem(line, text, done, objectName, {.iconSize = 20, .spacing = 10, .margin = 2});
     QLabel* label = persianLabel(text, ui::TextStyle::bodyMedium);
     if (style == CheckStyle::marked && done) {
         QFont font = label->font();
@@ -237,13 +260,7 @@ QWidget* checkLine(const QString& text, bool done, const QString& objectName, Ch
 QWidget* statusRow(const QString& title, bool done)
 {
     auto* row = new QWidget;
-    row->setObjectName(QStringLiteral("statusRow"));
-    row->setProperty("done", done);
-    row->setAccessibleName(title);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 4, 0, 4);
-    layout->setSpacing(12);
-    layout->addWidget(checkMark(done, 24));
+    QHBoxLayout* layout = checklistItem(row, title, done, QStringLiteral("statusRow"), {.iconSize = 24, .spacing = 12, .margin = 4});
     auto* column = new QVBoxLayout;
     column->setSpacing(0);
     column->addWidget(persianLabel(title, ui::TextStyle::bodyLarge));

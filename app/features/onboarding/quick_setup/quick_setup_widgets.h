@@ -93,6 +93,10 @@ private:
 QWidget* choiceCard(const QString& icon, const QString& title, const QStringList& lines, bool selected, Action onTap,
                     const QString& choice);
 
+// Makes a frame one of the home pages' quick-setup cards: Persian, laid out
+// right to left, hidden until it has something to show.
+void makeCard(QFrame* card, const QString& objectName);
+
 // One item of a checklist: a check mark or an empty circle, then the text.
 // Marked, a done item is struck through and an open one dimmed.
 enum class CheckStyle { plain, marked };
