@@ -1,6 +1,7 @@
 // The sign-in page and the signed-in shell.
 #include "snapshot_registry.h"
 
+#include "core/async/launch.h"
 #include "core/l10n/locale_controller.h"
 #include "core/session/session_state.h"
 #include "core/theme/theme_controller.h"
@@ -111,7 +112,8 @@ ORVANTA_SNAPSHOT_SCREEN(shellNoStore, "shell-no-store", [](Environment& env) -> 
 
 ORVANTA_SNAPSHOT_SCREEN(shellStoreSwitch, "shell-store-switch", [](Environment& env) -> QWidget* {
     env.signIn();
-    placeShell(env)->switchStore();
+    ShellPage* shell = placeShell(env);
+    launch(shell, shell->switchStore());
     return nullptr;
 })
 
@@ -131,6 +133,7 @@ ORVANTA_SNAPSHOT_SCREEN(shellModeSwitch, "shell-mode-switch", [](Environment& en
 
 ORVANTA_SNAPSHOT_SCREEN(shellTheme, "shell-theme", [](Environment& env) -> QWidget* {
     env.signIn();
-    placeShell(env)->showThemeMenu();
+    ShellPage* shell = placeShell(env);
+    launch(shell, shell->showThemeMenu());
     return nullptr;
 })

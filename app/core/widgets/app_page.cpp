@@ -1,7 +1,9 @@
 #include "core/widgets/app_page.h"
 
 #include "core/async/launch.h"
+#include "core/l10n/app_localizations.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/app_dialog.h"
 #include "core/widgets/app_error_state.h"
 #include "core/widgets/app_loading.h"
 #include "core/widgets/app_scaffold.h"
@@ -10,6 +12,9 @@
 #include "core/widgets/snack_bar_host.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -117,7 +122,42 @@ bool AppPage::goBack()
     Navigator* navigator = Navigator::of(this);
     if (!navigator || navigator->indexOf(this) <= 0 || !navigator->isCurrent(this))
         return false;
-    return navigator->popPage(this);
+    if (!hasUnsavedInput())
+        return navigator->popPage(this);
+    if (!m_askingToLeave) {
+        m_askingToLeave = true;
+        launch(this, confirmLeave(), {.context = QStringLiteral("leave ") + objectName(), .finally = [this] { m_askingToLeave = false; }});
+    }
+    return true;
+}
+
+OwnedTask<> AppPage::confirmLeave()
+{
+    const AppLocalizations& l10n = AppLocalizations::current();
+    ScopedDialog<AppDialog> dialog(new AppDialog(this, QStringLiteral("leaveDialog"),
+                                                 l10n.pick(QStringLiteral("خروج بدون ذخیره؟"), QStringLiteral("Leave without saving?"))));
+    dialog->addText(l10n.pick(QStringLiteral("آنچه وارد کرده‌اید ذخیره نشده است و از دست می‌رود."),
+                              QStringLiteral("What you entered has not been saved and will be lost.")));
+    dialog->addConfirmActions(l10n.pick(QStringLiteral("خروج"), QStringLiteral("Leave")));
+    if (co_await dialog.exec() != QDialog::Accepted)
+        co_return;
+    if (Navigator* navigator = Navigator::of(this); navigator && navigator->isCurrent(this))
+        navigator->popPage(this);
+}
+
+bool AppPage::hasTypedText(const QWidget* root)
+{
+    if (!root)
+        return false;
+    for (const QLineEdit* field : root->findChildren<QLineEdit*>()) {
+        if (field->isUndoAvailable() && !field->text().isEmpty())
+            return true;
+    }
+    for (const QPlainTextEdit* field : root->findChildren<QPlainTextEdit*>()) {
+        if (field->document()->isUndoAvailable() && !field->toPlainText().isEmpty())
+            return true;
+    }
+    return false;
 }
 
 void AppPage::showSnack(const QString& text)

@@ -43,8 +43,12 @@ public:
 
     // Loads again with the loading view (retry) or quietly (F5).
     void reload(LoadMode mode = LoadMode::loud);
-    // Pops the page when it was pushed; whether it did.
-    bool goBack();
+    // Pops the page when it was pushed; whether it did. The back button,
+    // Escape and Alt+Left come here: a page that may not be left yet, or must
+    // note something first, overrides it.
+    virtual bool goBack();
+    // Whether leaving would lose what the user typed: back then asks first.
+    virtual bool hasUnsavedInput() const { return false; }
 
     void showSnack(const QString& text);
 
@@ -62,13 +66,19 @@ protected:
 
     void showEvent(QShowEvent* event) override;
 
+    // Whether a line or text field under `root` holds text the user typed
+    // (text set by the program clears a field's undo history).
+    static bool hasTypedText(const QWidget* root);
+
 private:
     void applyState();
+    OwnedTask<> confirmLeave();
     void updateBackButton();
     void ensureAppBar();
 
     QString m_title;
     bool m_embedded = false;
+    bool m_askingToLeave = false;
     PageState* m_state;
     PageActions* m_actions;
     AppScaffold* m_scaffold;

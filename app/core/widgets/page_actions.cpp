@@ -99,6 +99,8 @@ OwnedTask<std::optional<Json>> PageActions::run(Action action)
     if (failure) {
         if (SnackBarHost* host = SnackBarHost::of(m_page))
             host->show(failure->message());
+        if (action.onFailure)
+            action.onFailure(*failure);
         // The write may have reached the backend: what the page shows tells
         // the user whether it happened before they try again.
         if (failure->outcomeUnknown())

@@ -16,6 +16,8 @@ class QWidget;
 
 namespace orvanta {
 
+class ApiException;
+
 // The writes of a page: one at a time, every control that changes the record
 // disabled while one runs, its failure told in a snack bar with what was typed
 // kept, its success followed by a reload and then its success text.
@@ -39,6 +41,9 @@ public:
         // Runs with the answer before the reload.
         std::function<void(const Json& answer)> onSuccess;
         bool reload = true;
+        // Runs with a refusal after its snack bar (a form that also shows it
+        // beside what was typed).
+        std::function<void(const ApiException& failure)> onFailure;
     };
 
     // Completes with the answer, or nullopt when the action did not run or failed.

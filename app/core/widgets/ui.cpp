@@ -52,12 +52,18 @@ void setTextStyle(QWidget* widget, TextStyle style)
     widget->setProperty("textStyle", QString::fromLatin1(textStyleName(style)));
 }
 
+void setButtonKind(QPushButton* button, ButtonKind kind)
+{
+    button->setProperty("variant", QString::fromLatin1(kindName(kind)));
+    button->setAutoDefault(false);
+    button->setCursor(Qt::PointingHandCursor);
+    repolish(button);
+}
+
 QPushButton* button(const QString& text, ButtonKind kind, const QString& icon, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
-    b->setProperty("variant", QString::fromLatin1(kindName(kind)));
-    b->setAutoDefault(false);
-    b->setCursor(Qt::PointingHandCursor);
+    setButtonKind(b, kind);
     if (!icon.isEmpty()) {
         // In the button's own text colour: an icon without one takes the
         // page's text colour, white on the light primary of the dark theme.
@@ -69,12 +75,6 @@ QPushButton* button(const QString& text, ButtonKind kind, const QString& icon, Q
         b->setIconSize(QSize(18, 18));
     }
     return b;
-}
-
-void setButtonKind(QPushButton* button, ButtonKind kind)
-{
-    button->setProperty("variant", QString::fromLatin1(kindName(kind)));
-    repolish(button);
 }
 
 QToolButton* iconButton(const QString& icon, const QString& tooltip, QWidget* parent)
@@ -215,9 +215,7 @@ BusyButton::BusyButton(const QString& text, ButtonKind kind, QWidget* parent)
     : QPushButton(text, parent)
     , m_text(text)
 {
-    setProperty("variant", QString::fromLatin1(kindName(kind)));
-    setAutoDefault(false);
-    setCursor(Qt::PointingHandCursor);
+    setButtonKind(this, kind);
     auto* ring = new ProgressRing(22, 2, this);
     const AppColors& colors = AppContext::of(parent).colors();
     ring->setColor(kind == ButtonKind::filled ? colors.onPrimary : colors.primary);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/async/owned_task.h"
 #include "features/auth/login_phone.h"
 
 #include <QCoroTask>
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
@@ -25,11 +26,14 @@ class LocaleController;
 class SessionState;
 
 namespace login_detail {
-class BusyButton;
 class StepCardHost;
 class StepDots;
 class TermsRow;
 } // namespace login_detail
+
+namespace ui {
+class BusyButton;
+} // namespace ui
 
 // Phone-number and one-time-code sign-in. Calls onSignedIn once the session
 // holds the signed-in user.
@@ -95,25 +99,42 @@ public:
     bool canContinuePhone() const;
 
     // The actions behind the buttons and the keyboard; each guards itself.
-    QCoro::Task<> sendOtp(bool fromResend = false);
-    QCoro::Task<> verify();
-    QCoro::Task<> showTermsSheet();
-    QCoro::Task<> goToStep(Step step);
+    OwnedTask<> sendOtp(bool fromResend = false);
+    OwnedTask<> verify();
+    OwnedTask<> showTermsSheet();
+    OwnedTask<> goToStep(Step step);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QCoro::Task<> loadConfig();
-    QCoro::Task<> runTransition(bool forward);
+    // A call of the sign-in: its answer, or the message to show when it
+    // failed (the backend's own, else the connection one).
+    struct Attempt
+    {
+        Json reply;
+        std::optional<QString> failure;
+    };
+    OwnedTask<Attempt> attempt(QCoro::Task<Json> call, const char* what);
+    OwnedTask<> loadConfig();
+    OwnedTask<> runTransition(bool forward);
+    // Starts one of the actions from a button or a key.
+    void start(OwnedTask<> action, const QString& what);
     void startResendCooldown();
+    void tickResend();
     void takeSandboxFrom(const Json& reply);
     void setTermsAccepted(bool accepted);
     void onPhoneEdited(const QString& text);
     void onCodeEdited(const QString& text);
     void focusStepField();
     void refresh();
+    void refreshPhoneStep(bool onCode);
+    void refreshCodeStep(bool onCode);
+    QLayout* buildTopRow();
+    QWidget* buildContent();
+    QWidget* buildCard();
+    QWidget* buildScroll(QWidget* content);
     QWidget* buildPhoneStep();
     QWidget* buildCodeStep();
 
@@ -142,10 +163,10 @@ private:
     QLineEdit* m_phone = nullptr;
     QLabel* m_phoneHintLabel = nullptr;
     login_detail::TermsRow* m_terms = nullptr;
-    login_detail::BusyButton* m_send = nullptr;
+    ui::BusyButton* m_send = nullptr;
     QLabel* m_sandbox = nullptr;
     QLineEdit* m_code = nullptr;
-    login_detail::BusyButton* m_verify = nullptr;
+    ui::BusyButton* m_verify = nullptr;
     QPushButton* m_resend = nullptr;
     QPushButton* m_changeNumber = nullptr;
     QLabel* m_errorLabel = nullptr;

@@ -2,8 +2,10 @@
 
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_formatters.h"
-#include "core/widgets/plain_text_label.h"
+#include "core/async/launch.h"
+#include "core/widgets/ui.h"
 #include "features/onboarding/onboarding_controller.h"
+#include "features/onboarding/persian_label.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -195,11 +197,11 @@ void AppOnboardingOverlay::buildCard()
     layout->setSpacing(8);
     const QString counter = AppFormatters::integer(qint64(m_controller->index() + 1)) + QStringLiteral(" از ")
         + AppFormatters::integer(qint64(m_controller->totalSteps()));
-    m_counter = plainTextLabel(counter, "labelMedium", m_cardContent);
-    m_counter->setProperty("muted", true);
-    m_title = plainTextLabel(step->title, "titleMedium", m_cardContent);
-    m_body = plainTextLabel(step->body, "bodyMedium", m_cardContent);
-    m_body->setProperty("muted", true);
+    using onboarding::persianLabel;
+    using onboarding::Tone;
+    m_counter = persianLabel(counter, ui::TextStyle::labelMedium, Tone::muted);
+    m_title = persianLabel(step->title, ui::TextStyle::titleMedium);
+    m_body = persianLabel(step->body, ui::TextStyle::bodyMedium, Tone::muted);
     layout->addWidget(m_counter);
     layout->addWidget(m_title);
     layout->addWidget(m_body);
@@ -207,10 +209,9 @@ void AppOnboardingOverlay::buildCard()
 
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    m_skip = new QPushButton(QStringLiteral("رد کردن"), m_cardContent);
-    m_skip->setProperty("variant", QStringLiteral("text"));
-    m_next = new QPushButton(step->isLast ? QStringLiteral("شروع کار") : QStringLiteral("بعدی"), m_cardContent);
-    m_next->setProperty("variant", QStringLiteral("filled"));
+    m_skip = ui::button(QStringLiteral("رد کردن"), ui::ButtonKind::text, {}, m_cardContent);
+    m_next = ui::button(step->isLast ? QStringLiteral("شروع کار") : QStringLiteral("بعدی"), ui::ButtonKind::filled, {},
+                        m_cardContent);
     m_next->setDefault(true);
     row->addWidget(m_skip);
     row->addStretch(1);
@@ -221,15 +222,12 @@ void AppOnboardingOverlay::buildCard()
     m_cardContent->setAutoFillBackground(false);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
 
-    const QPointer<OnboardingController> tour = m_controller;
-    connect(m_skip, &QPushButton::clicked, this, [tour] {
-        if (tour)
-            tour->skip();
-    });
-    connect(m_next, &QPushButton::clicked, this, [tour] {
-        if (tour)
-            tour->next();
-    });
+    // Connected to the tour itself: nothing is sent to a tour that ended.
+    OnboardingController* tour = m_controller;
+    connect(m_skip, &QPushButton::clicked, tour,
+            [tour] { launch(tour, tour->skip(), {.context = QStringLiteral("tour: skip")}); });
+    connect(m_next, &QPushButton::clicked, tour,
+            [tour] { launch(tour, tour->next(), {.context = QStringLiteral("tour: next")}); });
 
     placeCard();
     m_card->show();
@@ -276,8 +274,8 @@ void AppOnboardingOverlay::paintEvent(QPaintEvent*)
 void AppOnboardingOverlay::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
-    if (m_controller)
-        m_controller->next();
+    if (OnboardingController* tour = m_controller)
+        launch(tour, tour->next(), {.context = QStringLiteral("tour: next")});
 }
 
 void AppOnboardingOverlay::wheelEvent(QWheelEvent* event)

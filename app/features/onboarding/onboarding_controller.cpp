@@ -1,7 +1,6 @@
 #include "features/onboarding/onboarding_controller.h"
 
 #include <QCoroTimer>
-#include <QPointer>
 
 #include <chrono>
 
@@ -21,7 +20,7 @@ std::optional<OnboardingStep> OnboardingController::currentStep() const
     return m_steps.at(m_index);
 }
 
-QCoro::Task<> OnboardingController::start(QList<OnboardingStep> steps, BeforeStep beforeStep, OnFinish onFinish)
+OwnedTask<> OnboardingController::start(QList<OnboardingStep> steps, BeforeStep beforeStep, OnFinish onFinish)
 {
     if (steps.isEmpty() || m_active)
         co_return;
@@ -33,7 +32,7 @@ QCoro::Task<> OnboardingController::start(QList<OnboardingStep> steps, BeforeSte
     co_await prepareStep();
 }
 
-QCoro::Task<> OnboardingController::next()
+OwnedTask<> OnboardingController::next()
 {
     const std::optional<OnboardingStep> step = currentStep();
     if (!step)
@@ -46,7 +45,7 @@ QCoro::Task<> OnboardingController::next()
     co_await complete();
 }
 
-QCoro::Task<> OnboardingController::complete()
+OwnedTask<> OnboardingController::complete()
 {
     if (!m_active)
         co_return;
@@ -60,22 +59,16 @@ QCoro::Task<> OnboardingController::complete()
         co_await onFinish();
 }
 
-QCoro::Task<> OnboardingController::prepareStep()
+OwnedTask<> OnboardingController::prepareStep()
 {
-    const QPointer<OnboardingController> self(this);
     if (const std::optional<OnboardingStep> step = currentStep()) {
         // A copy: the tour may end (and drop the callback) while it runs.
         const BeforeStep beforeStep = m_beforeStep;
-        if (beforeStep) {
+        if (beforeStep)
             co_await beforeStep(*step);
-            if (!self)
-                co_return;
-        }
     }
     // Let the layout settle (scrolling, resizes) before the target is measured.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    if (!self)
-        co_return;
     emit changed();
 }
 

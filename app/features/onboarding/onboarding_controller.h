@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/owned_task.h"
 #include "features/onboarding/onboarding_step.h"
 
 #include <QCoroTask>
@@ -30,12 +31,12 @@ public:
 
     // Ignored with no steps or while a tour runs; completes once the first
     // step is on screen.
-    QCoro::Task<> start(QList<OnboardingStep> steps, BeforeStep beforeStep = {}, OnFinish onFinish = {});
+    OwnedTask<> start(QList<OnboardingStep> steps, BeforeStep beforeStep = {}, OnFinish onFinish = {});
     // The following step, or the end of the tour after the last one or a step marked last.
-    QCoro::Task<> next();
-    QCoro::Task<> skip() { return complete(); }
+    OwnedTask<> next();
+    OwnedTask<> skip() { return complete(); }
     // Ends the tour (listeners first), then runs and awaits onFinish.
-    QCoro::Task<> complete();
+    OwnedTask<> complete();
 
     bool isActive() const { return m_active; }
     int index() const { return m_index; }
@@ -47,7 +48,7 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<> prepareStep();
+    OwnedTask<> prepareStep();
 
     QList<OnboardingStep> m_steps;
     int m_index = 0;

@@ -110,6 +110,7 @@ OwnedTask<> OrderFormPage::pickCustomer()
         co_return;
     m_useExistingCustomer = true;
     m_selectedCustomer = *customer;
+    m_customerChosen = true;
     fillFromCustomer(*customer);
     refreshCustomer();
 }

@@ -112,6 +112,11 @@ bool OrderFormPage::isSubmitting() const
     return actions().isBusy();
 }
 
+bool OrderFormPage::hasUnsavedInput() const
+{
+    return !isSubmitting() && (!m_lines.isEmpty() || m_customerChosen || hasTypedText(m_form));
+}
+
 QString OrderFormPage::shippingError() const
 {
     return m_shippingState->hasError() ? QStringLiteral("روش‌های ارسال بارگذاری نشد: ") + m_shippingState->errorMessage() : QString();

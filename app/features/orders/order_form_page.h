@@ -88,6 +88,9 @@ public:
     bool isSubmitting() const;
     const std::optional<qint64>& conversationId() const { return m_conversationId; }
 
+    // Lines, a chosen customer or typed text: back asks before they are lost.
+    bool hasUnsavedInput() const override;
+
     // "رایگان", "پس‌کرایه (پرداخت در مقصد)" or the price in Toman.
     static QString shippingMethodFeeLabel(const Json& method);
 
@@ -132,6 +135,8 @@ private:
     // State
     bool m_useExistingCustomer = false;
     std::optional<Json> m_selectedCustomer;
+    // Chosen in the picker, not given at the start.
+    bool m_customerChosen = false;
     std::optional<Json> m_suggestions;
     QList<OrderLineDraft> m_lines;
     QList<Json> m_shippingMethods;

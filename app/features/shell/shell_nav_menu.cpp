@@ -3,6 +3,7 @@
 #include "core/extensions/app_context.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_logo.h"
+#include "core/widgets/ui.h"
 
 #include <QEnterEvent>
 #include <QLabel>
@@ -76,11 +77,9 @@ protected:
 
 QLabel* caption(const QString& text, const char* name, bool small, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    QLabel* label = ui::mutedLabel(text, small ? ui::TextStyle::labelSmall : ui::TextStyle::labelMedium, parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setProperty("textStyle", small ? QStringLiteral("labelSmall") : QStringLiteral("labelMedium"));
-    label->setProperty("muted", true);
+    label->setWordWrap(false);
     QFont font = label->font();
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
@@ -325,12 +324,12 @@ AppShellDrawer::AppShellDrawer(const QString& storeName, bool canManage, Workspa
     m_storeName = new ElidedLabel(storeName, storeBox);
     m_storeName->setObjectName(QStringLiteral("shellDrawerStoreName"));
     m_storeName->setTextFormat(Qt::PlainText);
-    m_storeName->setProperty("textStyle", QStringLiteral("titleSmall"));
+    ui::setTextStyle(m_storeName, ui::TextStyle::titleSmall);
     m_storeName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto* active = new QLabel(l10n.pick(QStringLiteral("فروشگاه فعال"), QStringLiteral("Active store")), storeBox);
+    QLabel* active = ui::mutedLabel(l10n.pick(QStringLiteral("فروشگاه فعال"), QStringLiteral("Active store")),
+                                    ui::TextStyle::labelSmall, storeBox);
     active->setObjectName(QStringLiteral("shellDrawerActiveCaption"));
-    active->setProperty("textStyle", QStringLiteral("labelSmall"));
-    active->setProperty("muted", true);
+    active->setWordWrap(false);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
     names->addWidget(m_storeName);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/api/api_exception.h"
+#include "core/async/owned_task.h"
 #include "core/deeplink/deep_link_action.h"
 #include "core/session/workspace_mode.h"
 #include "core/widgets/app_bar.h"
@@ -7,7 +9,6 @@
 #include "features/shell/shell_nav_menu.h"
 #include "features/shell/shell_pages.h"
 
-#include <QCoroTask>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -65,6 +66,8 @@ public:
     bool isWideLayout() const { return m_wide; }
     int productsRefreshCounter() const { return m_productsRefreshCounter; }
     bool isQuickSetupOpen() const { return m_quickSetupOpen; }
+    // A store is being chosen or made, or the workspace mode switched.
+    bool isSessionBusy() const { return m_sessionBusy; }
 
     // What is on screen (nullptr when the layout has none).
     AppBar* appBar() const { return m_appBar; }
@@ -80,15 +83,16 @@ public:
     void openDrawer();
     void closeDrawer();
 
-    // The operations of the menu; each returns when it is done.
-    QCoro::Task<> switchStore();
-    QCoro::Task<> createStore();
-    QCoro::Task<> confirmSwitchWorkspaceMode();
-    QCoro::Task<> showThemeMenu();
-    QCoro::Task<> openProductForm();
-    QCoro::Task<> logout();
+    // The operations of the menu; each returns when it is done. The menu
+    // starts them through launch(), which reports what they do not handle.
+    OwnedTask<> switchStore();
+    OwnedTask<> createStore();
+    OwnedTask<> confirmSwitchWorkspaceMode();
+    OwnedTask<> showThemeMenu();
+    OwnedTask<> openProductForm();
+    OwnedTask<> logout();
     // Opens the quick-setup wizard when the user or store still needs setup.
-    QCoro::Task<> maybeStartQuickSetup(bool resume = false);
+    OwnedTask<> maybeStartQuickSetup(bool resume = false);
 
 signals:
     // After every rebuild of the frame.
@@ -121,6 +125,11 @@ private:
     QWidget* buildBottomBar();
     QPushButton* buildFab();
     void selectTab(int index);
+    // Starts an operation from a button, a menu entry or a link.
+    void start(OwnedTask<> operation, const QString& what);
+    // A callback for a page that may outlive the shell: it does nothing once
+    // the shell is gone or replaced.
+    std::function<void()> whileMounted(std::function<void(ShellPage&)> call);
 
     // Opens a menu entry's or a link's route; false when nobody registered it.
     bool openFromTable(ShellNavId id, const QString& framedTitle = {});
@@ -129,8 +138,12 @@ private:
     QWidget* framed(QWidget* page, const QString& title) const;
     void showSnack(const QString& text);
     QString destinationLabel(ShellLabelId id) const;
-    QCoro::Task<> openSupportLink(QUrl url, QString label);
-    QCoro::Task<std::optional<QString>> submitNewStore(NewStoreRequest request);
+    OwnedTask<> openSupportLink(QUrl url, QString label);
+    OwnedTask<std::optional<QString>> submitNewStore(NewStoreRequest request);
+    // One change of the session at a time (a store chosen or made, the mode
+    // switched); the busy flag clears however it ends. Completes with the
+    // backend's refusal, if any; anything else goes on to the caller.
+    OwnedTask<std::optional<ApiException>> changeSession(std::function<QCoro::Task<>()> change);
     // After a store or mode change: the failure as a snack bar, or the first tab of the new shell.
     bool finishSessionChange(const std::optional<QString>& failure);
 
@@ -142,7 +155,7 @@ private:
     // decides with it whether to open the wizard (resume: whether there is
     // still something to show; otherwise whether it should open by itself),
     // pushes it and returns once it is closed. Returns whether it was shown.
-    QCoro::Task<bool> runQuickSetupWizard(bool resume);
+    OwnedTask<bool> runQuickSetupWizard(bool resume);
 
     SessionState& m_session;
     ThemeController& m_theme;

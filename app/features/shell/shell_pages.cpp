@@ -87,18 +87,8 @@ bool ShellPages::has(ShellNavId id, WorkspaceMode mode)
 
 bool ShellPages::isShellOwn(ShellNavId id)
 {
-    switch (id) {
-    case ShellNavId::switchWorkspaceMode:
-    case ShellNavId::knowledgeBase:
-    case ShellNavId::contactWhatsApp:
-    case ShellNavId::switchStore:
-    case ShellNavId::theme:
-    case ShellNavId::language:
-    case ShellNavId::logout:
-        return true;
-    default:
-        return false;
-    }
+    // Every other entry leads to a route in either mode.
+    return !routeOf(id, WorkspaceMode::full);
 }
 
 bool ShellPages::isAvailable(ShellNavId id, WorkspaceMode mode)

@@ -1,12 +1,14 @@
 #include "features/shell/shell_sheets.h"
 
+#include "core/async/launch.h"
 #include "core/extensions/app_context.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_dialog_actions.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/close_sheet.h"
-#include "core/widgets/sheet_dialog.h"
 #include "core/session/store_roles.h"
+#include "core/widgets/sheet_dialog.h"
+#include "core/widgets/ui.h"
 #include "core/widgets/workspace_mode_cards.h"
 
 #include <QButtonGroup>
@@ -14,7 +16,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -30,10 +31,8 @@ constexpr int rowHeightWithSubtitle = 64;
 
 QLabel* headingLabel(const QString& text, const char* name, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    QLabel* label = ui::label(text, ui::TextStyle::titleMedium, parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setProperty("textStyle", QStringLiteral("titleMedium"));
     return label;
 }
 
@@ -59,6 +58,21 @@ std::optional<qint64> variantToId(const QVariant& value)
     bool ok = false;
     const qint64 id = value.toLongLong(&ok);
     return ok ? std::optional<qint64>(id) : std::nullopt;
+}
+
+// A frameless vertical scroll over the sheet's background, at least as tall
+// as its content (plus a margin) up to the limit.
+QScrollArea* scrolling(QWidget* content, int margin, int maxHeight, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false);
+    scroll->setMinimumHeight(qMin(content->sizeHint().height() + margin, maxHeight));
+    return scroll;
 }
 
 QSize dialogSize()
@@ -189,15 +203,7 @@ StoreSwitchSheet::StoreSwitchSheet(const Json& stores, std::optional<qint64> cur
     rows->addWidget(m_newStore);
 
     // Many stores scroll; few take only the room they need.
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(list);
-    list->setAutoFillBackground(false);
-    scroll->setMinimumHeight(qMin(list->sizeHint().height(), 6 * rowHeightWithSubtitle));
-    column->addWidget(scroll, 1);
+    column->addWidget(scrolling(list, 0, 6 * rowHeightWithSubtitle, this), 1);
 }
 
 CreateStoreForm::CreateStoreForm(Submit submit, QWidget* parent)
@@ -212,8 +218,7 @@ CreateStoreForm::CreateStoreForm(Submit submit, QWidget* parent)
     auto* fields = new QVBoxLayout(body);
     fields->setContentsMargins(0, 0, 0, 0);
     fields->setSpacing(8);
-    auto* nameLabel = new QLabel(QStringLiteral("نام فروشگاه"), body);
-    nameLabel->setProperty("textStyle", QStringLiteral("labelLarge"));
+    QLabel* nameLabel = ui::fieldLabel(QStringLiteral("نام فروشگاه"), body);
     m_name = new QLineEdit(body);
     m_name->setObjectName(QStringLiteral("createStoreName"));
     m_name->setPlaceholderText(QStringLiteral("نام فروشگاه"));
@@ -226,25 +231,16 @@ CreateStoreForm::CreateStoreForm(Submit submit, QWidget* parent)
     fields->addWidget(m_cards);
     fields->addStretch(1);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(body);
-    body->setAutoFillBackground(false);
-    scroll->setMinimumHeight(qMin(body->sizeHint().height() + 8, 420));
+    QScrollArea* scroll = scrolling(body, 8, 420, this);
 
-    m_error = new QLabel(this);
+    m_error = ui::errorLabel({}, this);
     m_error->setObjectName(QStringLiteral("createStoreError"));
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
-    m_error->setProperty("error", true);
-    m_error->hide();
+    ui::setTextStyle(m_error, ui::TextStyle::bodyMedium);
 
     // Persian in every language, the cancel button too.
-    m_actions = new AppDialogActions(QStringLiteral("ایجاد"), [this] { submitRequest(); }, QStringLiteral("انصراف"), {}, this);
-    connect(m_name, &QLineEdit::returnPressed, this, [this] { submitRequest(); });
+    const auto send = [this] { launch(this, submitRequest(), {.context = QStringLiteral("create a store")}); };
+    m_actions = new AppDialogActions(QStringLiteral("ایجاد"), send, QStringLiteral("انصراف"), {}, this);
+    connect(m_name, &QLineEdit::returnPressed, this, send);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 16);
@@ -272,7 +268,7 @@ void CreateStoreForm::setBusy(bool busy)
     m_cards->setEnabled(!busy);
 }
 
-QCoro::Task<> CreateStoreForm::submitRequest()
+OwnedTask<> CreateStoreForm::submitRequest()
 {
     const std::optional<NewStoreRequest> wanted = request();
     if (m_busy || !wanted)
@@ -281,13 +277,19 @@ QCoro::Task<> CreateStoreForm::submitRequest()
         closeSheet(this, true);
         co_return;
     }
-    const QPointer<CreateStoreForm> self(this);
     setBusy(true);
     m_error->hide();
-    QCoro::Task<std::optional<QString>> task = m_submit(*wanted);
-    const std::optional<QString> error = co_await std::move(task);
-    if (!self)
-        co_return;
+    std::optional<QString> error;
+    try {
+        OwnedTask<std::optional<QString>> task = m_submit(*wanted);
+        error = co_await std::move(task);
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        // Reported by launch; the form stays to be sent again.
+        setBusy(false);
+        throw;
+    }
     if (!error) {
         closeSheet(this, true);
         co_return;
@@ -302,10 +304,7 @@ void CreateStoreForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // Focused at once, so the name can be typed right away.
-    QTimer::singleShot(0, m_name, [name = QPointer<QLineEdit>(m_name)] {
-        if (name)
-            name->setFocus(Qt::OtherFocusReason);
-    });
+    QTimer::singleShot(0, m_name, [name = m_name] { name->setFocus(Qt::OtherFocusReason); });
 }
 
 WorkspaceModeSwitchForm::WorkspaceModeSwitchForm(WorkspaceMode target, QWidget* parent)
@@ -317,15 +316,13 @@ WorkspaceModeSwitchForm::WorkspaceModeSwitchForm(WorkspaceMode target, QWidget* 
     m_title = headingLabel(toFull ? QStringLiteral("فعال\u200cسازی همه امکانات") : QStringLiteral("حالت فقط اینستاگرام"),
                       "workspaceModeSwitchTitle", this);
     setWindowTitle(m_title->text());
-    m_message = new QLabel(
+    m_message = ui::label(
         toFull ? QStringLiteral("منوی فروش کامل (تلگرام، بله، وردپرس، داشبورد و انبار) باز می\u200cشود. داده\u200cهای فعلی باقی "
                                 "می\u200cمانند.")
                : QStringLiteral("منو به امکانات اینستاگرام محدود می\u200cشود. تلگرام، بله و وردپرس قطع نمی\u200cشوند؛ فقط از "
                                 "منو مخفی می\u200cمانند."),
         this);
     m_message->setObjectName(QStringLiteral("workspaceModeSwitchMessage"));
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setWordWrap(true);
     m_actions = new AppDialogActions(toFull ? QStringLiteral("فعال کن") : QStringLiteral("محدود کن"),
                                      [this] { closeSheet(this, true); }, QStringLiteral("انصراف"), {}, this);
     auto* column = new QVBoxLayout(this);
@@ -378,6 +375,49 @@ QRadioButton* ThemeSheet::button(ThemeController::ThemeMode mode) const
     return nullptr;
 }
 
+namespace {
+
+// The sheet of the ways to add a product; closes with the way as a number.
+QWidget* addProductSheet(bool manual, bool import)
+{
+    const AppLocalizations& l10n = AppLocalizations::current();
+    auto* sheet = new QWidget;
+    sheet->setObjectName(QStringLiteral("addProductSheet"));
+    auto* column = new QVBoxLayout(sheet);
+    column->setContentsMargins(0, 0, 0, 16);
+    column->setSpacing(0);
+    const auto addRow = [&](AddProductWay way, const char* name, const QString& icon, const QString& title,
+                            const QString& subtitle) {
+        auto* row = new ShellSheetRow(icon, title, subtitle, false, sheet);
+        row->setObjectName(QString::fromLatin1(name));
+        QObject::connect(row, &QAbstractButton::clicked, sheet, [sheet, way] { closeSheet(sheet, int(way)); });
+        column->addWidget(row);
+    };
+    if (manual) {
+        addRow(AddProductWay::manual, "addProductManual", QStringLiteral("edit_note"),
+               l10n.pick(QStringLiteral("محصول جدید"), QStringLiteral("New product")),
+               l10n.pick(QStringLiteral("ورود دستی"), QStringLiteral("Manual entry")));
+    }
+    if (import) {
+        addRow(AddProductWay::import, "addProductImport", QStringLiteral("bolt"),
+               l10n.pick(QStringLiteral("افزودن سریع"), QStringLiteral("Quick add")),
+               l10n.pick(QStringLiteral("از دیجی\u200Cکالا، ترب یا سایت دیگر"), QStringLiteral("From Digikala, Torob, or another site")));
+    }
+    return sheet;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<AddProductWay>> showAddProductSheet(QWidget* context, bool manual, bool import)
+{
+    BottomSheet::Options options;
+    options.dragHandle = true;
+    const QVariant result = co_await showBottomSheet(context, addProductSheet(manual, import), options);
+    if (!result.isValid())
+        co_return std::nullopt;
+    co_return AddProductWay(result.toInt());
+}
+
 QCoro::Task<std::optional<qint64>> showStoreSwitchSheet(QWidget* context, Json stores, std::optional<qint64> currentStoreId)
 {
     auto* content = new StoreSwitchSheet(stores, currentStoreId);
@@ -391,6 +431,8 @@ QCoro::Task<std::optional<qint64>> showStoreSwitchSheet(QWidget* context, Json s
 QCoro::Task<bool> showCreateStoreDialog(QWidget* context, CreateStoreForm::Submit submit)
 {
     auto* content = new CreateStoreForm(std::move(submit));
+    if (context)
+        QObject::connect(context, &QObject::destroyed, content, [content] { closeSheet(content); });
     const QVariant result = co_await showSheetDialog(context, content, dialogSize(), SheetDialog::Sizing::Fit);
     co_return result.isValid() && result.toBool();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/owned_task.h"
 #include "core/json.h"
 #include "core/session/workspace_mode.h"
 #include "core/theme/theme_controller.h"
@@ -85,7 +86,7 @@ class CreateStoreForm final : public QWidget
     Q_DISABLE_COPY_MOVE(CreateStoreForm)
 
 public:
-    using Submit = std::function<QCoro::Task<std::optional<QString>>(NewStoreRequest)>;
+    using Submit = std::function<OwnedTask<std::optional<QString>>(NewStoreRequest)>;
 
     explicit CreateStoreForm(Submit submit, QWidget* parent = nullptr);
 
@@ -102,7 +103,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<> submitRequest();
+    OwnedTask<> submitRequest();
     void setBusy(bool busy);
 
     Submit m_submit;
@@ -149,10 +150,16 @@ private:
     QList<std::pair<ThemeController::ThemeMode, QRadioButton*>> m_buttons;
 };
 
+// The ways to add a product that a sheet offers.
+enum class AddProductWay { manual, import };
+
 // Each completes when its sheet or dialog closes; nothing when dismissed.
+// The sheet offers the ways whose pages exist.
+QCoro::Task<std::optional<AddProductWay>> showAddProductSheet(QWidget* context, bool manual, bool import);
 QCoro::Task<std::optional<qint64>> showStoreSwitchSheet(QWidget* context, Json stores,
                                                         std::optional<qint64> currentStoreId);
-// True when the form closed after a successful submit.
+// True when the form closed after a successful submit. The form closes when
+// the context goes (its submit belongs to the context).
 QCoro::Task<bool> showCreateStoreDialog(QWidget* context, CreateStoreForm::Submit submit);
 QCoro::Task<bool> showWorkspaceModeSwitchDialog(QWidget* context, WorkspaceMode target);
 QCoro::Task<> showThemeSheet(QWidget* context, ThemeController& controller);

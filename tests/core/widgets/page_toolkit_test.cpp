@@ -223,8 +223,11 @@ TEST_F(PageToolkitTest, AFailedActionTellsKeepsTheInputAndReloadsWhenItsOutcomeI
         const int before = loads;
         PageActions::Action action;
         action.request = [&]() -> QCoro::Task<Json> { throw ApiException(QStringLiteral("کد تکراری است"), c.status, c.outcomeUnknown); };
+        QString told;
+        action.onFailure = [&](const ApiException& failure) { told = failure.message(); };
         EXPECT_FALSE(test::run(page->actions().run(action)).has_value());
         EXPECT_EQ(snacks->lastShown(), QStringLiteral("کد تکراری است"));
+        EXPECT_EQ(told, QStringLiteral("کد تکراری است"));
         EXPECT_EQ(field->text(), QStringLiteral("typed"));
         EXPECT_EQ(loads - before, c.reloads ? 1 : 0);
         EXPECT_FALSE(page->actions().isBusy());

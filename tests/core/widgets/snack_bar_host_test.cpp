@@ -36,7 +36,7 @@ TEST_F(SnackBarHostTest, QueuesMessagesInOrderAsPlainText)
     QStringList seen;
     QObject::connect(host, &SnackBarHost::shown, [&](const QString& text) { seen << text; });
     host->show(QStringLiteral("اول"), 40ms);
-    host->show(QStringLiteral("<b>دوم</b>"), 40ms);
+    host->show(QStringLiteral("<b>دوم</b>"), 10s); // hidden by hand: a slow machine may not see a short one
     EXPECT_EQ(host->lastShown(), QStringLiteral("اول"));
     EXPECT_EQ(host->queuedCount(), 1);
 
@@ -44,6 +44,7 @@ TEST_F(SnackBarHostTest, QueuesMessagesInOrderAsPlainText)
     ASSERT_NE(textOf(), nullptr);
     EXPECT_EQ(textOf()->textFormat(), Qt::PlainText);
     EXPECT_EQ(textOf()->text(), QStringLiteral("<b>دوم</b>"));
+    host->hideCurrent();
     ASSERT_TRUE(test::waitUntil([&] { return !host->isShowing(); }));
     EXPECT_EQ(seen, (QStringList{QStringLiteral("اول"), QStringLiteral("<b>دوم</b>")}));
 }

@@ -162,7 +162,7 @@ TEST_F(LoginPageTest, TheCooldownCoversEveryWayOfAskingForACode)
     EXPECT_EQ(sends(), 1u);
     EXPECT_EQ(page->resendSeconds(), 60);
     // Resend while counting down: nothing.
-    page->sendOtp(true);
+    test::run(page->sendOtp(true));
     // Back to the number: the button counts down too, and Enter sends nothing.
     page->changeNumberButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return page->step() == LoginPage::Step::phone; }));
@@ -170,7 +170,7 @@ TEST_F(LoginPageTest, TheCooldownCoversEveryWayOfAskingForACode)
     EXPECT_FALSE(page->sendButton()->isEnabled());
     EXPECT_EQ(page->sendButton()->text(), QStringLiteral("دریافت کد تأیید (۶۰)"));
     QTest::keyClick(page->phoneField(), Qt::Key_Return);
-    page->sendOtp(false);
+    test::run(page->sendOtp(false));
     ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(sends(), 1u);
     EXPECT_EQ(page->step(), LoginPage::Step::phone);
@@ -356,6 +356,38 @@ TEST_F(LoginPageTest, AnUnreachableBackendAtStartLeavesTheDefaults)
     EXPECT_EQ(page->termsLink()->text(), QStringLiteral("شرایط و قوانین استفاده"));
 }
 
+// The configuration comes in the background: an answer of another shape
+// leaves the start values (terms required with version "1", no test mode)
+// and a page that signs in as usual, never one that waits for good.
+TEST_F(LoginPageTest, AConfigurationOfAnotherShapeLeavesTheStartValues)
+{
+    struct Case
+    {
+        const char* name;
+        Reply reply;
+    };
+    const Case cases[] = {
+        {"empty body", Reply{}},
+        {"a list", Reply::json(Json::array({Json{{"sandbox", true}}}))},
+        {"legal of another type", Reply::json(Json{{"sandbox", true}, {"legal", "terms"}})},
+        {"sandbox of another type", Reply::json(Json{{"sandbox", "yes"}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        primary->script("GET", "/auth/otp/config", c.reply);
+        fallback->script("GET", "/auth/otp/config", c.reply);
+        open();
+        EXPECT_FALSE(page->isSandbox());
+        EXPECT_TRUE(page->config().termsRequired);
+        EXPECT_EQ(page->config().termsVersion, QStringLiteral("1"));
+        EXPECT_EQ(page->termsLink()->text(), QStringLiteral("شرایط و قوانین استفاده"));
+        EXPECT_FALSE(page->error().has_value());
+        page->phoneField()->setText(kPhone);
+        page->termsCheckBox()->click();
+        EXPECT_TRUE(page->sendButton()->isEnabled());
+    }
+}
+
 TEST_F(LoginPageTest, TestModeTakesInternationalNumbersAndShowsTheDisclosedCode)
 {
     setSandbox(true);
@@ -378,7 +410,7 @@ TEST_F(LoginPageTest, TestModeTakesInternationalNumbersAndShowsTheDisclosedCode)
     page->codeField()->clear();
     page->changeNumberButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return page->step() == LoginPage::Step::phone && !page->isTransitioning(); }));
-    page->goToStep(LoginPage::Step::code);
+    auto toCode = page->goToStep(LoginPage::Step::code);
     ASSERT_TRUE(test::waitUntil([&] { return page->step() == LoginPage::Step::code && !page->isTransitioning(); }));
     EXPECT_EQ(page->codeField()->text(), QStringLiteral("12345"));
 }

@@ -1,6 +1,9 @@
+#include "core/async/launch.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/app_error_state.h"
 #include "core/widgets/workspace_mode_cards.h"
 #include "core/widgets/routes.h"
+#include "core/widgets/ui.h"
 #include "features/onboarding/quick_setup/quick_setup_page.h"
 #include "features/onboarding/quick_setup/quick_setup_service.h"
 #include "support/page_fixture.h"
@@ -12,6 +15,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <chrono>
 
 using namespace orvanta;
 using devserver::Json;
@@ -503,8 +508,8 @@ TEST_F(QuickSetupPageTest, BusyMeansOneSubmission)
     EXPECT_FALSE(page->nameField()->isEnabled());
     // The spinner replaces the text; the button and the field's Enter do nothing.
     QPushButton* busy = nullptr;
-    for (QPushButton* b : page->stepView()->findChildren<QPushButton*>()) {
-        if (b->property("busy").toBool())
+    for (ui::BusyButton* b : page->stepView()->findChildren<ui::BusyButton*>()) {
+        if (b->isBusy())
             busy = b;
     }
     ASSERT_NE(busy, nullptr);
@@ -588,6 +593,165 @@ TEST_F(QuickSetupPageTest, OpenPushesOnTheRootNavigator)
     EXPECT_FALSE(closed);
     navigator->pop();
     EXPECT_TRUE(test::waitUntil([&] { return closed; }));
+}
+
+// Every read of the status is fed what a server may answer instead of its
+// object; a reply of another shape is the error view with retry, never a
+// spinner for good. A missing "data" list counts as an empty one, and so do a
+// product total of another type (the count then falls back to the page).
+TEST_F(QuickSetupPageTest, AnswersOfAnotherShapeShowTheErrorWithRetry)
+{
+    signIn();
+    struct Case
+    {
+        const char* path;
+        const char* name;
+        Reply reply;
+        bool fails;
+    };
+    const auto empty = Reply{};
+    const Case cases[] = {
+        {"/products", "empty body", empty, true},
+        {"/products", "a list", Reply::json(Json::array({Json{{"id", 1}}})), true},
+        {"/products", "fields of another type", Reply::json(Json{{"total", "many"}, {"data", "x"}}), false},
+        {"/products", "no data", Reply::json(Json::object()), false},
+        {"/channels", "empty body", empty, true},
+        {"/channels", "a list", Reply::json(Json::array()), true},
+        {"/channels", "data of another type", Reply::json(Json{{"data", Json{{"telegram", true}}}}), true},
+        {"/channels", "no data", Reply::json(Json::object()), false},
+        {"/stores/current/api-keys", "empty body", empty, true},
+        {"/stores/current/api-keys", "a list", Reply::json(Json::array({Json{{"id", 1}}})), true},
+        {"/stores/current/api-keys", "data of another type", Reply::json(Json{{"data", 1}}), true},
+        {"/stores/current/api-keys", "no data", Reply::json(Json::object()), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.path << ": " << c.name);
+        scriptReads(0);
+        primary->script("GET", c.path, c.reply);
+        fallback->script("GET", c.path, c.reply);
+        open(false);
+        if (!c.fails) {
+            EXPECT_TRUE(page->state().hasContent());
+            EXPECT_EQ(page->step(), S::welcome);
+            navigator->pop();
+            ASSERT_TRUE(waitClosed());
+            continue;
+        }
+        ASSERT_TRUE(page->state().hasError());
+        EXPECT_EQ(page->errorText(), QStringLiteral("بارگذاری وضعیت راه\u200Cاندازی ممکن نشد."));
+        auto* error = page->findChild<AppErrorState*>(QStringLiteral("pageError"));
+        ASSERT_NE(error, nullptr);
+        EXPECT_TRUE(error->isVisible());
+        // The way out stays: the bar and its back.
+        EXPECT_TRUE(page->appBar()->isVisible());
+        EXPECT_TRUE(backShown());
+
+        scriptReads(0);
+        primary->script("GET", c.path, Reply::json(Json{{"data", Json::array()}}));
+        fallback->script("GET", c.path, Reply::json(Json{{"data", Json::array()}}));
+        QTest::mouseClick(error->retryButton(), Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([&] { return page->state().hasContent(); }));
+        EXPECT_EQ(page->step(), S::welcome);
+        ASSERT_NE(page->stepView(), nullptr);
+        navigator->pop();
+        ASSERT_TRUE(waitClosed());
+    }
+}
+
+// With the backend hanging, the wizard still has its bar and a back that
+// works at once, by the button, Escape or Alt+Left; it notes nothing.
+TEST_F(QuickSetupPageTest, AHangingLoadKeepsTheBarAndBack)
+{
+    signIn();
+    // Held until the end, so the loads finish (into pages already gone) before the servers stop.
+    const auto heldHere = primary->hold("GET", "/products", 100);
+    const auto heldThere = fallback->hold("GET", "/products", 100);
+    enum class Way { button, escape, altLeft };
+    for (const Way way : {Way::button, Way::escape, Way::altLeft}) {
+        SCOPED_TRACE(int(way));
+        page = new QuickSetupPage(*session, false);
+        auto closed = navigator->push(page);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(page->isLoading());
+        EXPECT_TRUE(page->appBar()->isVisible());
+        EXPECT_EQ(page->appBar()->title(), QStringLiteral("راه\u200Cاندازی سریع"));
+        ASSERT_TRUE(backShown());
+        EXPECT_TRUE(page->appBar()->backButton()->isEnabled());
+        switch (way) {
+        case Way::button:
+            QTest::mouseClick(page->appBar()->backButton(), Qt::LeftButton);
+            break;
+        case Way::escape:
+            QTest::keySequence(root.get(), QKeySequence(Qt::Key_Escape));
+            break;
+        case Way::altLeft:
+            QTest::keySequence(root.get(), QKeySequence(QKeySequence::Back));
+            break;
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return closed.isReady(); }));
+        EXPECT_EQ(navigator->depth(), 1);
+        EXPECT_EQ(test::run(std::move(closed)), QVariant());
+        EXPECT_TRUE(waitClosed());
+    }
+    EXPECT_FALSE(savedPrefs().wizardSeen);
+    heldHere->release();
+    heldThere->release();
+    EXPECT_TRUE(waitForIdle());
+}
+
+// A failure that is no refusal of the backend (here the preferences cannot be
+// written) is reported by the one reporting path, and the step is usable again.
+TEST_F(QuickSetupPageTest, AnUnexpectedFailureOfAStepIsReportedAndLeavesNothingBusy)
+{
+    struct Case
+    {
+        const char* name;
+        S step;
+        QString button;
+    };
+    const Case cases[] = {
+        {"a save that sends (the new store is selected)", S::store, QStringLiteral("ایجاد فروشگاه")},
+        {"a choice kept on this machine", S::product, QStringLiteral("رد کردن (سایت ووکامرس دارم یا بعداً وارد می\u200Cکنم)")},
+    };
+    int reported = 0;
+    QObject::connect(snackBars, &SnackBarHost::shown, snackBars, [&](const QString& text) { reported += text == unexpectedErrorMessage(); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.step == S::store) {
+            signInWithoutStore();
+            test::run(QuickSetupService::setWorkspaceMode(*session, WorkspaceMode::full));
+            test::run(session->updateProfile(QStringLiteral("سارا")));
+            test::run(QuickSetupService::markWizardSeen(*session));
+            open(true);
+            page->storeNameField()->setText(QStringLiteral("فروشگاه من"));
+        } else {
+            signIn();
+            open(false);
+            press(QStringLiteral("شروع راه\u200Cاندازی"));
+        }
+        ASSERT_EQ(page->step(), c.step);
+        clearSnacks();
+        const int before = reported;
+        prefs.failing = true;
+        QPushButton* b = button(c.button);
+        ASSERT_NE(b, nullptr);
+        QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_TRUE(test::waitUntil([&] { return reported == before + 1; }));
+        prefs.failing = false;
+        waitIdle();
+        EXPECT_FALSE(page->isBusy());
+        EXPECT_EQ(page->step(), c.step);
+        EXPECT_TRUE(page->stepError().isEmpty());
+        ASSERT_NE(button(c.button), nullptr);
+        EXPECT_TRUE(button(c.button)->isEnabled());
+        if (c.step == S::store) {
+            EXPECT_TRUE(page->storeNameField()->isEnabled());
+            EXPECT_EQ(page->storeNameField()->text(), QStringLiteral("فروشگاه من"));
+        }
+        EXPECT_TRUE(page->laterButton()->isEnabled());
+        navigator->pop();
+        ASSERT_TRUE(waitClosed());
+    }
 }
 
 } // namespace

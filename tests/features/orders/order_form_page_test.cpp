@@ -9,9 +9,11 @@
 #include "features/orders/order_form_price_dialog.h"
 #include "features/orders/order_form_tile.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/app_dialog.h"
 #include "seed_routes.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -580,3 +582,38 @@ TEST_F(OrderFormPageTest, FieldsAcceptOnlyTheirCharacters)
 }
 
 } // namespace
+
+// Escape, Alt+Left and the back button leave an untouched form at once; with
+// something typed they ask first, and staying keeps every character.
+TEST_F(OrderFormPageTest, LeavingWithTypedInputAsksFirst)
+{
+    openLoaded();
+    const int depth = navigator->depth();
+    QTest::keySequence(root.get(), QKeySequence(Qt::Key_Escape));
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->depth() == depth - 1; }));
+    EXPECT_EQ(openWidget<AppDialog>(), nullptr);
+
+    openLoaded();
+    type(field("customerNameField"), QStringLiteral("نگار"));
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Back)}) {
+        SCOPED_TRACE(key.toString().toStdString());
+        QTest::keySequence(root.get(), key);
+        AppDialog* ask = waitForOpen<AppDialog>();
+        ASSERT_NE(ask, nullptr);
+        EXPECT_EQ(ask->objectName(), QStringLiteral("leaveDialog"));
+        EXPECT_EQ(navigator->depth(), depth);
+        const QPointer<AppDialog> asked(ask);
+        ask->reject();
+        ASSERT_TRUE(test::waitUntil([&] { return asked.isNull(); }));
+        // The window manager gives the window back its focus once the dialog is gone.
+        root->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+        EXPECT_EQ(navigator->depth(), depth);
+        EXPECT_EQ(field("customerNameField")->text(), QStringLiteral("نگار"));
+    }
+    QTest::mouseClick(page->appBar()->backButton(), Qt::LeftButton);
+    AppDialog* ask = waitForOpen<AppDialog>();
+    ASSERT_NE(ask, nullptr);
+    ask->accept();
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->depth() == depth - 1; }));
+}

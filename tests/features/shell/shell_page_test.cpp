@@ -1,6 +1,7 @@
 #include "features/shell/shell_page.h"
 #include "root/app_routes.h"
 
+#include "core/async/launch.h"
 #include "core/deeplink/deep_link_coordinator.h"
 #include "core/l10n/locale_controller.h"
 #include "core/theme/theme_controller.h"
@@ -846,4 +847,94 @@ TEST_F(ShellPageTest, SignOutClearsTheSessionAndTellsTheRoot)
     ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }, std::chrono::seconds(20)));
     EXPECT_EQ(sessionChanges, 2);
     EXPECT_FALSE(session->isLoggedIn());
+}
+
+// A failure that is no refusal of the backend (here the preferences cannot be
+// written while the store is selected) is reported by the one reporting path,
+// and the shell is free again: the next change is not refused.
+TEST_F(ShellPageTest, AnUnexpectedFailureOfAStoreChangeIsReportedAndLeavesTheShellFree)
+{
+    signIn();
+    showShell();
+    int reported = 0;
+    QObject::connect(snackBars, &SnackBarHost::shown, snackBars, [&](const QString& text) { reported += text == unexpectedErrorMessage(); });
+    CreateStoreForm* form = nullptr;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"choosing a store",
+         [&] {
+             shell->handleNav(Id::switchStore);
+             auto* sheet = waitFor<StoreSwitchSheet>();
+             ASSERT_NE(sheet, nullptr);
+             prefs.failing = true;
+             sheet->storeRows()[1]->click();
+         }},
+        {"switching the mode",
+         [&] {
+             shell->handleNav(Id::switchWorkspaceMode);
+             auto* confirm = waitFor<WorkspaceModeSwitchForm>();
+             ASSERT_NE(confirm, nullptr);
+             prefs.failing = true;
+             confirm->actions()->confirmButton()->click();
+         }},
+        {"making a store",
+         [&] {
+             shell->handleNav(Id::switchStore);
+             auto* sheet = waitFor<StoreSwitchSheet>();
+             ASSERT_NE(sheet, nullptr);
+             sheet->newStoreRow()->click();
+             form = waitFor<CreateStoreForm>();
+             ASSERT_NE(form, nullptr);
+             form->nameField()->setText(QStringLiteral("فروشگاه تازه"));
+             prefs.failing = true;
+             form->actions()->confirmButton()->click();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        snackBars->clearQueue();
+        snackBars->hideCurrent();
+        const int before = reported;
+        c.change();
+        EXPECT_TRUE(test::waitUntil([&] { return reported == before + 1; }));
+        prefs.failing = false;
+        EXPECT_FALSE(shell->isSessionBusy());
+        EXPECT_TRUE(waitGone<StoreSwitchSheet>());
+        EXPECT_TRUE(waitGone<WorkspaceModeSwitchForm>());
+    }
+    // The form stays to be sent again, no longer busy.
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->isBusy());
+    EXPECT_TRUE(form->actions()->confirmButton()->isEnabled());
+    form->actions()->cancelButton()->click();
+    EXPECT_TRUE(waitGone<CreateStoreForm>());
+}
+
+TEST_F(ShellPageTest, AnUnexpectedFailureOfTheQuickSetupStartIsReportedAndItMayStartAgain)
+{
+    int opened = 0;
+    QList<RouteEntry> table = fullTable();
+    table.prepend(RouteEntry{RouteId::quickSetup, std::nullopt, {}, [&opened](RouteArgs) -> QCoro::Task<QVariant> {
+                                 ++opened;
+                                 throw std::runtime_error("the wizard broke");
+                                 co_return QVariant();
+                             }});
+    Routes::setEntries(table);
+    // Without a store the wizard starts by itself after the first frame.
+    signIn(QStringLiteral("09127770000"));
+    showShell();
+    ASSERT_TRUE(test::waitUntil([&] { return snackBars->lastShown() == unexpectedErrorMessage(); }));
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(shell->isQuickSetupOpen());
+
+    // The empty state's "continue the setup" is not refused.
+    auto* empty = qobject_cast<AppEmptyState*>(shell->bodyPage());
+    ASSERT_NE(empty, nullptr);
+    empty->actionButton()->click();
+    EXPECT_TRUE(test::waitUntil([&] { return opened == 2; }));
+    EXPECT_FALSE(shell->isQuickSetupOpen());
 }

@@ -2,22 +2,22 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
+#include "core/async/launch.h"
 #include "core/extensions/app_context.h"
 #include "core/session/session_state.h"
 #include "core/utils/open_external_url.h"
-#include "core/widgets/app_assets.h"
 #include "core/widgets/app_icon_view.h"
-#include "core/widgets/plain_text_label.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_host.h"
+#include "core/widgets/ui.h"
 #include "features/onboarding/quick_setup/quick_setup_links.h"
+#include "features/onboarding/quick_setup/quick_setup_widgets.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -30,32 +30,19 @@ namespace {
 const char telegramPublicHost[] = "https://t.me";
 const char instagramWebHost[] = "https://instagram.com";
 
-QWidget* line(const QString& text, bool done)
-{
-    const AppColors& colors = AppContext::of(nullptr).colors();
-    auto* row = new QWidget;
-    row->setObjectName(QStringLiteral("firstSaleLine"));
-    row->setProperty("done", done);
-    row->setAccessibleName(text);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 2, 0, 2);
-    layout->setSpacing(10);
-    layout->addWidget(done ? new AppIconView(QStringLiteral("check_circle"), 20, colors.primary, AppAssets::IconStyle::Filled)
-                           : new AppIconView(QStringLiteral("radio_button_unchecked"), 20, colors.outline));
-    layout->addWidget(plainTextLabel(text, "bodyMedium"), 1);
-    return row;
-}
-
 bool isTrue(const Json& object, const char* key)
 {
     return json::field(object, key) == Json(true);
 }
 
-QPushButton* actionButton(const QString& text, const char* variant)
+QWidget* line(const QString& text, bool done)
 {
-    auto* button = new QPushButton(text);
-    button->setProperty("variant", QString::fromLatin1(variant));
-    return button;
+    return quick_setup::checkLine(text, done, QStringLiteral("firstSaleLine"));
+}
+
+QString selfServePath()
+{
+    return QStringLiteral("/channels/instagram/self-serve");
 }
 
 } // namespace
@@ -65,14 +52,8 @@ FirstSaleDashboardCard::FirstSaleDashboardCard(SessionState& session, Json first
     , m_session(session)
     , m_firstSale(std::move(firstSale))
 {
-    setObjectName(QStringLiteral("firstSaleDashboardCard"));
-    // Persian texts in either language.
-    setLayoutDirection(Qt::RightToLeft);
-    setProperty("card", true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 12, 16, 16);
-    setVisible(false);
-    load();
+    quick_setup::makeCard(this, QStringLiteral("firstSaleDashboardCard"));
+    launch(this, load(), {.context = QStringLiteral("first-sale card: load")});
 }
 
 FirstSaleDashboardCard::~FirstSaleDashboardCard() = default;
@@ -106,35 +87,19 @@ bool FirstSaleDashboardCard::checkoutApplies() const
         || !json::text(m_firstSale, "instagram_username").isEmpty();
 }
 
-QCoro::Task<> FirstSaleDashboardCard::load()
+OwnedTask<> FirstSaleDashboardCard::load()
 {
-    const QPointer<FirstSaleDashboardCard> self(this);
     const quint64 generation = ++m_generation;
-    std::optional<QuickSetupStatus> status;
-    try {
-        QuickSetupStatus loaded = co_await QuickSetupStatus::load(m_session);
-        status = std::move(loaded);
-    } catch (...) {
-        // Without a status the card stays as it is (hidden until one loads).
-    }
-    if (!self || generation != m_generation || !status)
+    std::optional<QuickSetupStatus> status = co_await QuickSetupStatus::loadOrNone(m_session);
+    // Without a status the card stays as it is (hidden until one loads).
+    if (generation != m_generation || !status)
         co_return;
-
     std::optional<bool> checkout;
     const bool hasUsername = m_firstSale.is_object() && m_firstSale.contains("instagram_username")
         && !m_firstSale["instagram_username"].is_null();
     if (status->isInstagramDm() || status->instagramActive || hasUsername) {
-        const QString path = QStringLiteral("/channels/instagram/self-serve");
-        try {
-            const Json answer = co_await m_session.api().get(path);
-            const Json data = answer.is_object() && answer.contains("data") && answer["data"].is_object()
-                ? answer["data"]
-                : Json::object();
-            checkout = isTrue(data, "enabled");
-        } catch (const ApiException&) {
-            // Unknown counts as off.
-        }
-        if (!self || generation != m_generation)
+        checkout = co_await loadCheckout();
+        if (generation != m_generation)
             co_return;
     }
     m_status = std::move(status);
@@ -142,19 +107,30 @@ QCoro::Task<> FirstSaleDashboardCard::load()
     rebuild();
 }
 
-QCoro::Task<> FirstSaleDashboardCard::openPage(bool payment)
+OwnedTask<std::optional<bool>> FirstSaleDashboardCard::loadCheckout()
+{
+    std::optional<Json> answer;
+    try {
+        answer = co_await m_session.api().get(selfServePath());
+    } catch (const ApiException&) {
+        // Unknown counts as off.
+    }
+    if (!answer)
+        co_return std::nullopt;
+    const Json& data = json::field(*answer, "data");
+    co_return isTrue(data.is_object() ? data : Json::object(), "enabled");
+}
+
+OwnedTask<> FirstSaleDashboardCard::openPage(bool payment)
 {
     const QuickSetupLinks pages = QuickSetupLinks::current();
     const QuickSetupLinks::PageFactory factory = payment ? pages.storePayment : pages.instagramSelfServe;
     Navigator* navigator = Navigator::of(this);
     if (!factory || !navigator)
         co_return;
-    const QPointer<FirstSaleDashboardCard> self(this);
-    QWidget* page = factory(m_session);
-    const QVariant result = co_await navigator->push(page);
+    const QVariant result = co_await navigator->push(factory(m_session));
     Q_UNUSED(result);
-    if (self)
-        co_await load();
+    co_await load();
 }
 
 void FirstSaleDashboardCard::copyBotLink()
@@ -167,7 +143,8 @@ void FirstSaleDashboardCard::copyBotLink()
 void FirstSaleDashboardCard::openInstagram()
 {
     // The card has no message of its own when the page does not open.
-    openExternalUrl(QUrl(instagramProfileLink(json::text(m_firstSale, "instagram_username"))));
+    launch(this, openExternalUrl(QUrl(instagramProfileLink(json::text(m_firstSale, "instagram_username")))),
+           {.context = QStringLiteral("first-sale card: open Instagram")});
 }
 
 void FirstSaleDashboardCard::rebuild()
@@ -182,11 +159,6 @@ void FirstSaleDashboardCard::rebuild()
         return;
     }
 
-    const bool applies = checkoutApplies();
-    const QString botUsername = json::text(m_firstSale, "bot_username");
-    const QString instagramUsername = json::text(m_firstSale, "instagram_username");
-    const QuickSetupLinks pages = QuickSetupLinks::current();
-
     m_content = new QWidget(this);
     auto* layout = new QVBoxLayout(m_content);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -194,51 +166,51 @@ void FirstSaleDashboardCard::rebuild()
     auto* head = new QHBoxLayout;
     head->setSpacing(10);
     head->addWidget(new AppIconView(QStringLiteral("storefront"), 24, AppContext::of(this).colors().primary));
-    head->addWidget(plainTextLabel(QStringLiteral("اولین فروش"), "titleMedium"), 1);
+    head->addWidget(quick_setup::persianLabel(QStringLiteral("اولین فروش"), ui::TextStyle::titleMedium), 1);
     layout->addLayout(head);
-    QLabel* hint = plainTextLabel(QStringLiteral("فروشگاه آماده است. این موارد را برای گرفتن اولین سفارش واقعی چک کنید."),
-                                  "bodyMedium");
-    hint->setProperty("muted", true);
-    layout->addWidget(hint);
+    layout->addWidget(quick_setup::persianLabel(
+        QStringLiteral("فروشگاه آماده است. این موارد را برای گرفتن اولین سفارش واقعی چک کنید."), ui::TextStyle::bodyMedium,
+        quick_setup::Tone::muted));
 
     layout->addWidget(line(QStringLiteral("پرداخت فروشگاه (کارت یا زرین\u200Cپال) پر است"), isTrue(m_firstSale, "payment_ready")));
-    if (applies)
+    if (checkoutApplies())
         layout->addWidget(line(QStringLiteral("خرید در دایرکت روشن است"), m_checkoutEnabled.value_or(false)));
     layout->addWidget(line(QStringLiteral("لینک بات یا اینستاگرام برای مشتری آماده است"), isTrue(m_firstSale, "share_ready")));
     // The card itself goes once the backend stops asking for it.
     layout->addWidget(line(QStringLiteral("هنوز سفارشی نیامده — سفارش آزمایشی نسازید"), false));
-
-    auto* buttons = new QWidget;
-    auto* flow = new FlowLayout(buttons);
-    flow->setContentsMargins(0, 4, 0, 0);
-    if (pages.storePayment) {
-        QPushButton* payment = actionButton(QStringLiteral("پرداخت فروشگاه"), "tonal");
-        connect(payment, &QPushButton::clicked, this, [this] { openPage(true); });
-        flow->addWidget(payment);
-    }
-    if (applies && pages.instagramSelfServe) {
-        QPushButton* checkout = actionButton(QStringLiteral("خرید در دایرکت"), "tonal");
-        connect(checkout, &QPushButton::clicked, this, [this] { openPage(false); });
-        flow->addWidget(checkout);
-    }
-    if (!botUsername.isEmpty()) {
-        QPushButton* copy = actionButton(QStringLiteral("کپی لینک بات"), "outlined");
-        connect(copy, &QPushButton::clicked, this, [this] { copyBotLink(); });
-        flow->addWidget(copy);
-    }
-    if (!instagramUsername.isEmpty()) {
-        QPushButton* profile = actionButton(QStringLiteral("صفحه اینستاگرام"), "outlined");
-        connect(profile, &QPushButton::clicked, this, [this] { openInstagram(); });
-        flow->addWidget(profile);
-    }
-    if (flow->count() > 0)
+    if (QWidget* buttons = buildButtons())
         layout->addWidget(buttons);
-    else
-        delete buttons;
 
     this->layout()->addWidget(m_content);
     m_content->show();
     setVisible(true);
+}
+
+QWidget* FirstSaleDashboardCard::buildButtons()
+{
+    const QuickSetupLinks pages = QuickSetupLinks::current();
+    auto* buttons = new QWidget;
+    auto* flow = new FlowLayout(buttons);
+    flow->setContentsMargins(0, 4, 0, 0);
+    const auto add = [&](const QString& text, ui::ButtonKind kind, std::function<void()> onPressed) {
+        QPushButton* button = ui::button(text, kind, {}, buttons);
+        connect(button, &QPushButton::clicked, this, std::move(onPressed));
+        flow->addWidget(button);
+    };
+    if (pages.storePayment)
+        add(QStringLiteral("پرداخت فروشگاه"), ui::ButtonKind::tonal,
+            [this] { launch(this, openPage(true), {.context = QStringLiteral("first-sale card: payment")}); });
+    if (checkoutApplies() && pages.instagramSelfServe)
+        add(QStringLiteral("خرید در دایرکت"), ui::ButtonKind::tonal,
+            [this] { launch(this, openPage(false), {.context = QStringLiteral("first-sale card: checkout")}); });
+    if (!json::text(m_firstSale, "bot_username").isEmpty())
+        add(QStringLiteral("کپی لینک بات"), ui::ButtonKind::outlined, [this] { copyBotLink(); });
+    if (!json::text(m_firstSale, "instagram_username").isEmpty())
+        add(QStringLiteral("صفحه اینستاگرام"), ui::ButtonKind::outlined, [this] { openInstagram(); });
+    if (flow->count() > 0)
+        return buttons;
+    delete buttons;
+    return nullptr;
 }
 
 } // namespace orvanta

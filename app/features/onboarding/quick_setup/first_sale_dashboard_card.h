@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/async/owned_task.h"
 #include "core/json.h"
 #include "features/onboarding/quick_setup/quick_setup_status.h"
 
-#include <QCoroTask>
 #include <QFrame>
 
 #include <optional>
@@ -42,13 +42,15 @@ public:
     static QString botLink(const QString& botUsername);
     static QString instagramProfileLink(const QString& username);
 
-    QCoro::Task<> load();
+    OwnedTask<> load();
 
 private:
-    QCoro::Task<> openPage(bool payment);
+    OwnedTask<std::optional<bool>> loadCheckout();
+    OwnedTask<> openPage(bool payment);
     void copyBotLink();
     void openInstagram();
     void rebuild();
+    QWidget* buildButtons();
 
     SessionState& m_session;
     Json m_firstSale;

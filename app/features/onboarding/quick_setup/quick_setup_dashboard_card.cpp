@@ -1,19 +1,17 @@
 #include "features/onboarding/quick_setup/quick_setup_dashboard_card.h"
 
 #include "core/api/api_client.h"
+#include "core/async/launch.h"
 #include "core/extensions/app_context.h"
 #include "core/session/session_state.h"
-#include "core/widgets/app_assets.h"
 #include "core/widgets/app_icon_view.h"
-#include "core/widgets/plain_text_label.h"
-#include "core/widgets/snack_bar_host.h"
+#include "core/widgets/ui.h"
 #include "features/onboarding/quick_setup/quick_setup_page.h"
 #include "features/onboarding/quick_setup/quick_setup_service.h"
+#include "features/onboarding/quick_setup/quick_setup_widgets.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -22,32 +20,8 @@ namespace orvanta {
 
 namespace {
 
-// A done line is checked and struck through; an open one is dimmed.
-QWidget* checkLine(const QString& text, bool done)
-{
-    const AppColors& colors = AppContext::of(nullptr).colors();
-    auto* line = new QWidget;
-    line->setObjectName(QStringLiteral("checkLine"));
-    line->setProperty("done", done);
-    line->setAccessibleName(text);
-    auto* layout = new QHBoxLayout(line);
-    layout->setContentsMargins(0, 2, 0, 2);
-    layout->setSpacing(10);
-    layout->addWidget(done ? new AppIconView(QStringLiteral("check_circle"), 20, colors.primary, AppAssets::IconStyle::Filled)
-                           : new AppIconView(QStringLiteral("radio_button_unchecked"), 20, colors.outline));
-    QLabel* label = plainTextLabel(text, "bodyMedium");
-    if (done) {
-        QFont font = label->font();
-        font.setStrikeOut(true);
-        label->setFont(font);
-    } else {
-        auto* dim = new QGraphicsOpacityEffect(line);
-        dim->setOpacity(0.7);
-        line->setGraphicsEffect(dim);
-    }
-    layout->addWidget(label, 1);
-    return line;
-}
+using quick_setup::CheckStyle;
+using quick_setup::persianLabel;
 
 } // namespace
 
@@ -56,14 +30,8 @@ QuickSetupDashboardCard::QuickSetupDashboardCard(SessionState& session, std::fun
     , m_session(session)
     , m_onChanged(std::move(onChanged))
 {
-    setObjectName(QStringLiteral("quickSetupDashboardCard"));
-    // Persian texts in either language.
-    setLayoutDirection(Qt::RightToLeft);
-    setProperty("card", true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 12, 16, 16);
-    setVisible(false);
-    load();
+    quick_setup::makeCard(this, QStringLiteral("quickSetupDashboardCard"));
+    launch(this, load(), {.context = QStringLiteral("quick-setup card: load")});
 }
 
 QuickSetupDashboardCard::~QuickSetupDashboardCard() = default;
@@ -76,70 +44,64 @@ bool QuickSetupDashboardCard::isShown() const
 void QuickSetupDashboardCard::syncStore()
 {
     if (m_session.api().storeId() != m_loadedStoreId)
-        load();
+        launch(this, load(), {.context = QStringLiteral("quick-setup card: load")});
 }
 
-QCoro::Task<> QuickSetupDashboardCard::load()
+OwnedTask<> QuickSetupDashboardCard::load()
 {
-    const QPointer<QuickSetupDashboardCard> self(this);
     const quint64 generation = ++m_generation;
     m_loadedStoreId = m_session.api().storeId();
     m_loading = true;
     rebuild();
-    std::optional<QuickSetupStatus> status;
-    try {
-        QuickSetupStatus loaded = co_await QuickSetupStatus::load(m_session);
-        status = std::move(loaded);
-    } catch (...) {
-        // Nothing to remind of when the status cannot be read: the card stays hidden.
-    }
-    // The latest load wins, e.g. after a store switch during a load.
-    if (!self || generation != m_generation || !status)
+    std::optional<QuickSetupStatus> status = co_await QuickSetupStatus::loadOrNone(m_session);
+    // The latest load wins, e.g. after a store switch during a load. Nothing to
+    // remind of when the status cannot be read: the card stays hidden.
+    if (generation != m_generation || !status)
         co_return;
     m_status = std::move(status);
     m_loading = false;
     rebuild();
 }
 
-QCoro::Task<> QuickSetupDashboardCard::openSetup()
+void QuickSetupDashboardCard::act(Action action, const char* what)
 {
+    // One action at a time; the flag clears however the action ends.
     if (m_acting)
-        co_return;
-    const QPointer<QuickSetupDashboardCard> self(this);
+        return;
     m_acting = true;
-    QCoro::Task<> setup = QuickSetupPage::open(this, m_session, true, {});
+    launch(this, (this->*action)(),
+           {.context = QStringLiteral("quick-setup card: ") + QString::fromLatin1(what), .finally = [this] { m_acting = false; }});
+}
+
+OwnedTask<> QuickSetupDashboardCard::openSetup()
+{
+    OwnedTask<> setup = QuickSetupPage::open(this, m_session, true, {});
     co_await std::move(setup);
-    if (!self)
-        co_return;
-    m_acting = false;
     co_await load();
-    if (self && m_onChanged)
+    if (m_onChanged)
         m_onChanged();
 }
 
-QCoro::Task<> QuickSetupDashboardCard::dismiss()
+OwnedTask<> QuickSetupDashboardCard::dismiss()
 {
-    if (m_acting)
-        co_return;
-    const QPointer<QuickSetupDashboardCard> self(this);
-    m_acting = true;
-    bool saved = true;
-    try {
-        co_await QuickSetupService::markDismissed(m_session);
-    } catch (...) {
-        saved = false;
-    }
-    if (!self)
-        co_return;
-    m_acting = false;
-    if (!saved) {
-        if (SnackBarHost* host = AppContext::of(this).snackBars())
-            host->show(QStringLiteral("ذخیره انجام نشد. دوباره تلاش کنید."));
-        co_return;
-    }
+    co_await QuickSetupService::markDismissed(m_session);
     co_await load();
-    if (self && m_onChanged)
+    if (m_onChanged)
         m_onChanged();
+}
+
+QLayout* QuickSetupDashboardCard::buildHead()
+{
+    auto* head = new QHBoxLayout;
+    head->setSpacing(10);
+    head->addWidget(new AppIconView(QStringLiteral("rocket_launch"), 24, AppContext::of(this).colors().primary));
+    head->addWidget(persianLabel(QStringLiteral("راه\u200Cاندازی فروشگاه"), ui::TextStyle::titleMedium), 1);
+    m_dismiss = ui::iconButton(QStringLiteral("close"), QStringLiteral("دیگر نشان نده"));
+    m_dismiss->setObjectName(QStringLiteral("dismissButton"));
+    m_dismiss->setIconSize(QSize(20, 20));
+    connect(m_dismiss, &QToolButton::clicked, this, [this] { act(&QuickSetupDashboardCard::dismiss, "dismiss"); });
+    head->addWidget(m_dismiss);
+    return head;
 }
 
 void QuickSetupDashboardCard::rebuild()
@@ -158,41 +120,25 @@ void QuickSetupDashboardCard::rebuild()
     }
 
     const bool dm = m_status->isInstagramDm();
-    const AppColors& colors = AppContext::of(this).colors();
     m_content = new QWidget(this);
     auto* layout = new QVBoxLayout(m_content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-
-    auto* head = new QHBoxLayout;
-    head->setSpacing(10);
-    head->addWidget(new AppIconView(QStringLiteral("rocket_launch"), 24, colors.primary));
-    head->addWidget(plainTextLabel(QStringLiteral("راه\u200Cاندازی فروشگاه"), "titleMedium"), 1);
-    m_dismiss = new QToolButton;
-    m_dismiss->setObjectName(QStringLiteral("dismissButton"));
-    m_dismiss->setAutoRaise(true);
-    m_dismiss->setIcon(AppAssets::icon(QStringLiteral("close")));
-    m_dismiss->setIconSize(QSize(20, 20));
-    m_dismiss->setToolTip(QStringLiteral("دیگر نشان نده"));
-    m_dismiss->setAccessibleName(m_dismiss->toolTip());
-    connect(m_dismiss, &QToolButton::clicked, this, [this] { dismiss(); });
-    head->addWidget(m_dismiss);
-    layout->addLayout(head);
-
-    QLabel* hint = plainTextLabel(dm ? QStringLiteral("برای شروع فروش در اینستاگرام، حساب خود را وصل کنید.")
-                                  : QStringLiteral("برای شروع فروش، محصول و حداقل یک کانال لازم است."),
-                                  "bodyMedium");
-    hint->setProperty("muted", true);
-    layout->addWidget(hint);
-    layout->addWidget(checkLine(QStringLiteral("افزودن محصول"), m_status->hasProduct));
+    layout->addLayout(buildHead());
+    layout->addWidget(persianLabel(dm ? QStringLiteral("برای شروع فروش در اینستاگرام، حساب خود را وصل کنید.")
+                                      : QStringLiteral("برای شروع فروش، محصول و حداقل یک کانال لازم است."),
+                                   ui::TextStyle::bodyMedium, quick_setup::Tone::muted));
+    const QString line = QStringLiteral("checkLine");
+    layout->addWidget(quick_setup::checkLine(QStringLiteral("افزودن محصول"), m_status->hasProduct, line, CheckStyle::marked));
     if (dm)
-        layout->addWidget(checkLine(QStringLiteral("اتصال اینستاگرام"), m_status->instagramActive));
+        layout->addWidget(
+            quick_setup::checkLine(QStringLiteral("اتصال اینستاگرام"), m_status->instagramActive, line, CheckStyle::marked));
     else
-        layout->addWidget(checkLine(QStringLiteral("اتصال کانال فروش"), m_status->anyChannelReady()));
+        layout->addWidget(
+            quick_setup::checkLine(QStringLiteral("اتصال کانال فروش"), m_status->anyChannelReady(), line, CheckStyle::marked));
 
-    m_continue = new QPushButton(QStringLiteral("ادامه راه\u200Cاندازی"));
-    m_continue->setProperty("variant", QStringLiteral("tonal"));
-    connect(m_continue, &QPushButton::clicked, this, [this] { openSetup(); });
+    m_continue = ui::button(QStringLiteral("ادامه راه\u200Cاندازی"), ui::ButtonKind::tonal);
+    connect(m_continue, &QPushButton::clicked, this, [this] { act(&QuickSetupDashboardCard::openSetup, "open the wizard"); });
     auto* actions = new QHBoxLayout;
     actions->addWidget(m_continue);
     actions->addStretch(1);

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "core/async/owned_task.h"
 #include "features/onboarding/quick_setup/quick_setup_status.h"
 
-#include <QCoroTask>
 #include <QFrame>
 
 #include <functional>
 #include <optional>
 
+class QLayout;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -42,13 +43,15 @@ public:
     QPushButton* continueButton() const { return m_continue; }
     QToolButton* dismissButton() const { return m_dismiss; }
 
-    QCoro::Task<> load();
-
+    OwnedTask<> load();
 
 private:
-    QCoro::Task<> openSetup();
-    QCoro::Task<> dismiss();
+    using Action = OwnedTask<> (QuickSetupDashboardCard::*)();
+    void act(Action action, const char* what);
+    OwnedTask<> openSetup();
+    OwnedTask<> dismiss();
     void rebuild();
+    QLayout* buildHead();
 
     SessionState& m_session;
     std::function<void()> m_onChanged;

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "core/widgets/app_page.h"
 #include "features/onboarding/quick_setup/quick_setup_prefs.h"
 #include "features/onboarding/quick_setup/quick_setup_status.h"
 
-#include <QCoroTask>
 #include <QPointer>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -13,13 +12,10 @@
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace orvanta {
 
-class AppBar;
-class AppErrorState;
 class SessionState;
 
 // The quick-setup wizard: leads a shop owner from an incomplete account to
@@ -27,7 +23,7 @@ class SessionState;
 // sales channel). Texts are Persian in either language. Keeps nothing
 // between openings: each opening loads the status afresh, and every choice
 // that must last goes through QuickSetupService.
-class QuickSetupPage final : public QWidget
+class QuickSetupPage final : public AppPage
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(QuickSetupPage)
@@ -42,12 +38,15 @@ public:
 
     // Pushes the wizard on the navigator of from's root window and completes
     // when it closes (at once when there is no navigator).
-    static QCoro::Task<> open(QWidget* from, SessionState& session, bool resume,
-                              std::function<void()> onSessionChanged = {});
+    static OwnedTask<> open(QWidget* from, SessionState& session, bool resume,
+                            std::function<void()> onSessionChanged = {});
 
-    bool isLoading() const { return m_loading; }
-    bool isBusy() const { return m_busy; }
-    const QString& errorText() const { return m_error; }
+    // The status is on its way.
+    bool isLoading() const { return state().isFetching(); }
+    // A step's save runs.
+    bool isBusy() const;
+    // The error view's message, empty while there is none.
+    QString errorText() const;
     QuickSetupStep step() const { return m_step; }
     const std::optional<QuickSetupStatus>& status() const { return m_status; }
     std::optional<QuickSetupChannel> selectedChannel() const { return m_selectedChannel; }
@@ -59,80 +58,96 @@ public:
     QLineEdit* nameField() const { return m_nameField; }
     QLineEdit* storeNameField() const { return m_storeNameField; }
     QLineEdit* inviteCodeField() const { return m_inviteCodeField; }
-    AppBar* appBar() const { return m_appBar; }
     QPushButton* laterButton() const { return m_later; }
     QWidget* stepView() const { return m_stepView; }
 
-    // The back arrow, Escape: closes the page (marking the wizard seen) only
-    // when the user can leave and nothing is being saved.
-    bool requestBack();
+    // The back arrow, Escape and Alt+Left: while the status loads or failed
+    // the page simply goes; once loaded, only when the user can leave and
+    // nothing is being saved, and it marks the wizard seen first.
+    bool goBack() override;
 
 protected:
+    OwnedTask<> load(LoadMode mode) override;
+    void render() override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QCoro::Task<> reload(bool initial = false);
+    using Step = OwnedTask<> (QuickSetupPage::*)();
+
+    QWidget* buildContent();
+    void applyStatus(QuickSetupStatus&& status, bool pickStep);
     void go(QuickSetupStep step);
-    QCoro::Task<> markSeen();
-    QCoro::Task<> leaveForLater();
-    QCoro::Task<> dismissAll();
-    QCoro::Task<> back();
+    bool isIdle() const { return !isBusy() && !isLoading(); }
+    // Starts a step's action from a button or a key, unless one is running.
+    void start(Step action, const char* what);
+    void startTask(OwnedTask<> action, const char* what);
+
+    // Leaving.
+    OwnedTask<> markSeen();
+    // The note that the wizard was seen, whose failure leaving does not wait for.
+    OwnedTask<> markSeenIfPossible();
+    OwnedTask<> leaveForLater();
+    OwnedTask<> dismissAll();
+    OwnedTask<> back();
+    void close(bool result);
+
+    // Welcome, profile, workspace and store.
     void startFromWelcome();
-    QCoro::Task<> saveProfile();
-    QCoro::Task<> selectWorkspace(WorkspaceMode mode);
-    QCoro::Task<> createStore();
+    OwnedTask<> saveProfile();
+    OwnedTask<> selectWorkspace(WorkspaceMode mode);
+    OwnedTask<> createStore();
     void notifySessionChanged();
+    // A step's save through the page's actions: busy while it runs, a refusal
+    // kept on the step; after a success onSuccess, the status again and the
+    // success text. Completes with the answer when it went through.
+    OwnedTask<std::optional<Json>> save(std::function<QCoro::Task<Json>()> request, std::function<void()> onSuccess = {},
+                                        QString successText = {});
 
+    // Product, channel, connect and finish.
     QuickSetupStep afterProduct() const;
-    void continueAfterProduct();
-    QCoro::Task<> skipProduct();
-    QCoro::Task<> openProductForm();
-    QCoro::Task<> openQuickImport();
-    QCoro::Task<> openProductPage(bool quickImport);
-    QCoro::Task<> seedSampleProducts();
-    QCoro::Task<> selectChannel(QuickSetupChannel channel);
-    QCoro::Task<> skipChannel();
-    QCoro::Task<> openConnect();
-    QCoro::Task<> continueFromConnect();
-    QCoro::Task<> continueFromFinish();
-
+    OwnedTask<> skipProduct();
+    OwnedTask<> openProductForm();
+    OwnedTask<> openQuickImport();
+    OwnedTask<> openProductPage(bool quickImport);
+    OwnedTask<> seedSampleProducts();
+    OwnedTask<> selectChannel(QuickSetupChannel channel);
+    OwnedTask<> skipChannel();
+    OwnedTask<> openConnect();
+    OwnedTask<> continueFromConnect();
+    OwnedTask<> continueFromFinish();
     std::optional<QuickSetupChannel> connectChannel() const;
     bool isConnected() const;
-    void close(bool result);
-    void showSnack(const QString& text);
-    void refresh();
-    // A step's save: busy while it runs; what failed stays on the step.
-    void beginSave();
-    void endSave(const QString& failure);
+
+    // Drawing.
+    void updateLeaveControls();
+    void showBusy(bool busy);
     void rebuildStepView();
     QWidget* buildStepView();
+    QWidget* buildStepContent();
+    QWidget* buildProductStep();
+    QWidget* buildChannelSteps();
 
     SessionState& m_session;
     const bool m_resume;
     std::function<void()> m_onSessionChanged;
 
-    bool m_loading = true;
-    bool m_busy = false;
-    QString m_error;
     QString m_stepError;
     std::optional<QuickSetupStatus> m_status;
     QuickSetupStep m_step = QuickSetupStep::welcome;
     std::optional<QuickSetupStep> m_shownStep;
     std::optional<QuickSetupChannel> m_selectedChannel;
+    // The step or the status changed since the step view was built.
+    bool m_viewStale = true;
 
     QLineEdit* m_nameField;
     QLineEdit* m_storeNameField;
     QLineEdit* m_inviteCodeField;
 
-    AppBar* m_appBar;
     QPushButton* m_later;
-    QStackedWidget* m_stack;
-    QWidget* m_loadingView;
-    AppErrorState* m_errorView;
-    QScrollArea* m_scroll;
-    QWidget* m_column;
-    QVBoxLayout* m_columnLayout;
+    QScrollArea* m_scroll = nullptr;
+    QVBoxLayout* m_columnLayout = nullptr;
     QPointer<QWidget> m_stepView;
 };
 

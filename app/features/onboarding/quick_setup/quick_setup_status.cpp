@@ -4,11 +4,15 @@
 #include "core/session/session_state.h"
 #include "features/onboarding/quick_setup/quick_setup_service.h"
 
+#include <QLoggingCategory>
+
 #include <stdexcept>
 
 namespace orvanta {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcStatus, "orvanta.quicksetup.status")
 
 // A count the reply gives as a number, cut to a whole one; none when it is
 // no number or out of range.
@@ -34,73 +38,111 @@ qint64 productCount(const Json& answer)
     return 0;
 }
 
+// A reply that is no object is of another shape than every read expects.
+const Json& replyOf(const Json& snapshot, const char* read)
+{
+    const Json& reply = json::field(snapshot, read);
+    if (!reply.is_object())
+        throw std::runtime_error(std::string("unexpected reply of ") + read + ": not an object");
+    return reply;
+}
+
 // "data" as a list; missing or null is an empty one, anything else a reply
 // this client does not understand.
-const Json& listOf(const Json& answer, const char* what)
+const Json& listOf(const Json& reply, const char* read)
 {
     static const Json empty = Json::array();
-    const Json& data = json::field(answer, "data");
+    const Json& data = json::field(reply, "data");
     if (data.is_null())
         return empty;
     if (!data.is_array())
-        throw std::runtime_error(std::string("unexpected reply of ") + what + ": \"data\" is not a list");
+        throw std::runtime_error(std::string("unexpected reply of ") + read + ": \"data\" is not a list");
     return data;
+}
+
+// A read that failed with a backend error leaves its answer out of the snapshot.
+QCoro::Task<> fetchInto(Json& snapshot, const char* read, QCoro::Task<Json> request)
+{
+    try {
+        snapshot[read] = co_await std::move(request);
+    } catch (const ApiException&) {
+    }
+}
+
+void readChannels(QuickSetupStatus& status, const Json& reply)
+{
+    for (const Json& channel : listOf(reply, "channels")) {
+        if (!channel.is_object())
+            continue;
+        const QString type = json::text(channel, "type");
+        const bool active = json::field(channel, "is_active") == Json(true);
+        // A type listed twice: the last item decides.
+        if (type == QLatin1String("telegram"))
+            status.telegramActive = active;
+        else if (type == QLatin1String("bale"))
+            status.baleActive = active;
+        else if (type == QLatin1String("instagram"))
+            status.instagramActive = active;
+    }
 }
 
 } // namespace
 
-QCoro::Task<QuickSetupStatus> QuickSetupStatus::load(SessionState& session)
+QCoro::Task<Json> QuickSetupStatus::fetch(SessionState& session)
 {
-    QuickSetupStatus status;
-    QuickSetupPrefs prefs = co_await QuickSetupService::loadPrefsForSession(session);
-    status.prefs = prefs;
-    status.hasStore = session.currentStore().is_object();
-    status.needsProfile = session.needsProfile();
-    if (!status.hasStore)
-        co_return status;
-    status.workspaceMode = StoreWorkspaceMode::workspaceMode(session.currentStore());
+    Json snapshot = Json::object();
+    const QuickSetupPrefs prefs = co_await QuickSetupService::loadPrefsForSession(session);
+    snapshot["prefs"] = prefs.toJson();
+    snapshot["store"] = session.currentStore();
+    snapshot["needs_profile"] = session.needsProfile();
+    if (!session.currentStore().is_object())
+        co_return snapshot;
 
     ApiClient& api = session.api();
     const QString productsPath = QStringLiteral("/products");
-    const QString channelsPath = QStringLiteral("/channels");
-    const QString keysPath = QStringLiteral("/stores/current/api-keys");
     GetOptions onePage;
     // One product per page: the totals say whether there is any.
     onePage.query = Query{{QStringLiteral("page"), QStringLiteral("1")}, {QStringLiteral("per_page"), QStringLiteral("1")}};
+    // One after the other, in this order.
+    co_await fetchInto(snapshot, "products", api.get(productsPath, onePage));
+    co_await fetchInto(snapshot, "channels", api.get(QStringLiteral("/channels")));
+    co_await fetchInto(snapshot, "api_keys", api.get(QStringLiteral("/stores/current/api-keys")));
+    co_return snapshot;
+}
 
-    try {
-        const Json answer = co_await api.get(productsPath, onePage);
-        status.hasProduct = productCount(answer) > 0;
-    } catch (const ApiException&) {
-        status.hasProduct = false;
-    }
+QuickSetupStatus QuickSetupStatus::read(const Json& snapshot)
+{
+    QuickSetupStatus status;
+    status.prefs = QuickSetupPrefs::fromJson(json::field(snapshot, "prefs"));
+    const Json& store = json::field(snapshot, "store");
+    status.hasStore = store.is_object();
+    status.needsProfile = json::field(snapshot, "needs_profile") == Json(true);
+    if (!status.hasStore)
+        return status;
+    status.workspaceMode = StoreWorkspaceMode::workspaceMode(store);
+    if (snapshot.contains("products"))
+        status.hasProduct = productCount(replyOf(snapshot, "products")) > 0;
+    if (snapshot.contains("channels"))
+        readChannels(status, replyOf(snapshot, "channels"));
+    if (snapshot.contains("api_keys"))
+        status.hasApiKey = !listOf(replyOf(snapshot, "api_keys"), "api_keys").empty();
+    return status;
+}
 
-    try {
-        const Json answer = co_await api.get(channelsPath);
-        for (const Json& channel : listOf(answer, "/channels")) {
-            if (!channel.is_object())
-                continue;
-            const QString type = json::text(channel, "type");
-            const bool active = json::field(channel, "is_active") == Json(true);
-            // A type listed twice: the last item decides.
-            if (type == QLatin1String("telegram"))
-                status.telegramActive = active;
-            else if (type == QLatin1String("bale"))
-                status.baleActive = active;
-            else if (type == QLatin1String("instagram"))
-                status.instagramActive = active;
-        }
-    } catch (const ApiException&) {
-        status.telegramActive = status.baleActive = status.instagramActive = false;
-    }
+QCoro::Task<QuickSetupStatus> QuickSetupStatus::load(SessionState& session)
+{
+    const Json snapshot = co_await fetch(session);
+    co_return read(snapshot);
+}
 
+QCoro::Task<std::optional<QuickSetupStatus>> QuickSetupStatus::loadOrNone(SessionState& session)
+{
     try {
-        const Json answer = co_await api.get(keysPath);
-        status.hasApiKey = !listOf(answer, "/stores/current/api-keys").empty();
-    } catch (const ApiException&) {
-        status.hasApiKey = false;
+        co_return co_await load(session);
+    } catch (const std::exception& e) {
+        qCWarning(lcStatus) << "the quick-setup status could not be loaded:" << e.what();
     }
-    co_return status;
+    co_return std::nullopt;
 }
 
 bool QuickSetupStatus::isActivated() const

@@ -29,8 +29,19 @@ struct QuickSetupStatus
     std::optional<WorkspaceMode> workspaceMode;
 
     // A backend error on one of the reads only clears that read's flags; a
-    // reply of another shape fails the whole load.
+    // reply of another shape fails the whole load (std::runtime_error).
     static QCoro::Task<QuickSetupStatus> load(SessionState& session);
+    // The same, or none (and a line in the log) when it cannot be loaded: for
+    // the cards, which show nothing without one.
+    static QCoro::Task<std::optional<QuickSetupStatus>> loadOrNone(SessionState& session);
+
+    // The two halves of load(), for a page that loads through its page state:
+    // fetch() gathers the saved progress, the session's store and the three
+    // answers into one snapshot (a read that failed with a backend error is
+    // left out), read() makes the status of a snapshot and throws
+    // std::runtime_error for a reply of another shape.
+    static QCoro::Task<Json> fetch(SessionState& session);
+    static QuickSetupStatus read(const Json& snapshot);
 
     // The store's own mode, or before a store exists the one picked in the wizard.
     std::optional<WorkspaceMode> effectiveMode() const { return workspaceMode ? workspaceMode : prefs.workspaceMode; }

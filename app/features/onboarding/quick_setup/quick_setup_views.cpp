@@ -4,115 +4,20 @@
 #include "core/l10n/app_formatters.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_icon_view.h"
-#include "core/widgets/plain_text_label.h"
-#include "core/widgets/progress_ring.h"
 #include "core/widgets/workspace_mode_cards.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPixmap>
 #include <QPushButton>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace orvanta::quick_setup {
 
 namespace {
 
-const AppColors& colors()
-{
-    return AppContext::of(nullptr).colors();
-}
-
-// "@BotFather" inside Persian text would show its "@" on the wrong side: a
-// left-to-right mark ties the sign to the name that follows it.
-QString forDisplay(QString text)
-{
-    for (qsizetype i = text.indexOf(QLatin1Char('@')); i >= 0; i = text.indexOf(QLatin1Char('@'), i + 2)) {
-        if (i + 1 < text.size() && text.at(i + 1).isLetterOrNumber() && text.at(i + 1).unicode() < 0x80)
-            text.insert(i, QChar(0x200E));
-        else
-            --i;
-    }
-    return text;
-}
-
-QLabel* label(const QString& text, const char* style, bool muted = false)
-{
-    QLabel* l = plainTextLabel(forDisplay(text), style);
-    if (muted)
-        l->setProperty("muted", true);
-    return l;
-}
-
-QLabel* errorLabel(const QString& text)
-{
-    QLabel* l = label(text, "bodyMedium");
-    l->setObjectName(QStringLiteral("stepError"));
-    l->setProperty("error", true);
-    return l;
-}
-
-// A button that keeps its icon beside its text, centred, on either side in
-// either direction (the style sheet's own label drifts apart in a stretched
-// button whose direction differs from the application's).
-class IconTextButton final : public QPushButton
-{
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        const QString text = option.text;
-        const QIcon icon = option.icon;
-        option.text.clear();
-        option.icon = QIcon();
-        QStylePainter painter(this);
-        painter.drawControl(QStyle::CE_PushButton, option);
-
-        const QSize iconSize = this->iconSize();
-        const int gap = icon.isNull() ? 0 : 8;
-        const int textWidth = fontMetrics().horizontalAdvance(text);
-        const int iconWidth = icon.isNull() ? 0 : iconSize.width();
-        const int total = iconWidth + gap + textWidth;
-        const QRect area = rect();
-        int x = area.center().x() - total / 2;
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const QRect iconRect(rtl ? x + textWidth + gap : x, area.center().y() - iconSize.height() / 2 + 1, iconWidth,
-                             iconSize.height());
-        const QRect textRect(rtl ? x : x + iconWidth + gap, area.top(), textWidth + 1, area.height());
-        if (!icon.isNull())
-            icon.paint(&painter, iconRect, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
-        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-        painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, text);
-    }
-};
-
-QPushButton* button(const QString& text, const char* variant, const Action& onPressed, const QString& iconName = {})
-{
-    QPushButton* b = iconName.isEmpty() ? new QPushButton(text) : new IconTextButton(text);
-    b->setProperty("variant", QString::fromLatin1(variant));
-    if (!iconName.isEmpty()) {
-        const bool filled = qstrcmp(variant, "filled") == 0;
-        b->setIcon(AppAssets::icon(iconName, AppAssets::IconStyle::Outlined, filled ? colors().onPrimary : colors().primary));
-        b->setIconSize(QSize(18, 18));
-    }
-    if (onPressed)
-        QObject::connect(b, &QPushButton::clicked, b, onPressed);
-    return b;
-}
+using ui::ButtonKind;
+using ui::TextStyle;
 
 // A step's frame: title, text, then its own content.
 QWidget* stepFrame(const QString& title, const QString& text, QVBoxLayout** content)
@@ -121,11 +26,11 @@ QWidget* stepFrame(const QString& title, const QString& text, QVBoxLayout** cont
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    QLabel* titleLabel = label(title, "titleLarge");
+    QLabel* titleLabel = persianLabel(title, TextStyle::titleLarge);
     titleLabel->setObjectName(QStringLiteral("stepTitle"));
     layout->addWidget(titleLabel);
     if (!text.isEmpty()) {
-        QLabel* textLabel = label(text, "bodyMedium", true);
+        QLabel* textLabel = persianLabel(text, TextStyle::bodyMedium, Tone::muted);
         textLabel->setObjectName(QStringLiteral("stepText"));
         layout->addWidget(textLabel);
     }
@@ -135,166 +40,58 @@ QWidget* stepFrame(const QString& title, const QString& text, QVBoxLayout** cont
 }
 
 // A labelled text field; the field is the page's and outlives the view.
-void addField(QVBoxLayout* layout, const QString& caption, QLineEdit* field, bool busy, const QString& supporting = {})
+void addField(QVBoxLayout* layout, const QString& caption, QLineEdit* field, const QString& supporting = {})
 {
     auto* block = new QVBoxLayout;
     block->setSpacing(6);
-    QLabel* captionLabel = label(caption, "labelLarge");
+    QLabel* captionLabel = persianLabel(caption, TextStyle::labelLarge);
     captionLabel->setBuddy(field);
     block->addWidget(captionLabel);
     block->addWidget(field);
-    field->setEnabled(!busy);
     field->show();
     if (!supporting.isEmpty())
-        block->addWidget(label(supporting, "bodySmall", true));
+        block->addWidget(persianLabel(supporting, TextStyle::bodySmall, Tone::muted));
     layout->addLayout(block);
 }
 
-// A linear progress bar, 6 px high, filled from the start edge.
-class LinearProgress final : public QWidget
+// The step's save: a filled button that shows a spinner while it runs.
+QPushButton* saveButton(const QString& text, const Action& onPressed)
 {
-public:
-    explicit LinearProgress(qreal value)
-        : m_value(std::clamp(value, 0.0, 1.0))
-    {
-        setObjectName(QStringLiteral("stepProgress"));
-        setFixedHeight(6);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-    qreal value() const { return m_value; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        const QRectF track(rect());
-        const qreal radius = track.height() / 2;
-        painter.setBrush(colors().surfaceContainerHighest);
-        painter.drawRoundedRect(track, radius, radius);
-        QRectF fill = track;
-        fill.setWidth(track.width() * m_value);
-        if (layoutDirection() == Qt::RightToLeft)
-            fill.moveRight(track.right());
-        painter.setBrush(colors().primary);
-        painter.drawRoundedRect(fill, radius, radius);
-    }
-
-private:
-    qreal m_value;
-};
-
-// A card that reacts to a click or to Space/Enter.
-class ChoiceCard final : public QFrame
-{
-public:
-    ChoiceCard(bool selected, Action onTap)
-        : m_onTap(std::move(onTap))
-    {
-        setObjectName(QStringLiteral("choiceCard"));
-        setProperty("selected", selected);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        const AppColors& c = colors();
-        const QColor background = selected ? c.primaryContainer : c.surfaceContainerLow;
-        const QColor border = selected ? c.primary : c.outlineVariant;
-        setStyleSheet(QStringLiteral("QFrame#choiceCard { background-color: %1; border: 1px solid %2; border-radius: 12px; }"
-                                     "QFrame#choiceCard:focus { border: 2px solid %3; }"
-                                     "QFrame#choiceCard QLabel { background: transparent; border: none; }")
-                          .arg(background.name(QColor::HexArgb), border.name(QColor::HexArgb), c.primary.name(QColor::HexArgb)));
-    }
-
-    void tap()
-    {
-        if (m_onTap)
-            m_onTap();
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            tap();
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            tap();
-            return;
-        }
-        QFrame::keyPressEvent(event);
-    }
-
-private:
-    Action m_onTap;
-};
-
-QWidget* choiceCard(const QString& iconName, const QString& title, const QStringList& lines, bool selected,
-                    Action onTap, const QString& choice)
-{
-    auto* card = new ChoiceCard(selected, std::move(onTap));
-    card->setProperty("choice", choice);
-    card->setAccessibleName(title);
-    const AppColors& c = colors();
-    const QColor foreground = selected ? c.onPrimaryContainer : c.primary;
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(16, 14, 16, 14);
-    row->setSpacing(14);
-    row->addWidget(new AppIconView(iconName, 28, foreground), 0, Qt::AlignTop);
-    auto* column = new QVBoxLayout;
-    column->setSpacing(4);
-    column->addWidget(label(title, "titleMedium"));
-    for (const QString& line : lines)
-        column->addWidget(label(line, "bodySmall", true));
-    row->addLayout(column, 1);
-    if (selected)
-        row->addWidget(new AppIconView(QStringLiteral("check_circle"), 24, c.primary, AppAssets::IconStyle::Filled),
-                       0, Qt::AlignVCenter);
-    return card;
+    auto* button = new ui::BusyButton(text, ButtonKind::filled);
+    if (onPressed)
+        QObject::connect(button, &QPushButton::clicked, button, onPressed);
+    return button;
 }
 
-QWidget* statusRow(const QString& title, bool done)
+// The refusal of the last save, hidden while there is none.
+QLabel* stepErrorLabel(const QString& error)
 {
-    auto* row = new QWidget;
-    row->setObjectName(QStringLiteral("statusRow"));
-    row->setProperty("done", done);
-    row->setAccessibleName(title);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 4, 0, 4);
-    layout->setSpacing(12);
-    const AppColors& c = colors();
-    layout->addWidget(done ? new AppIconView(QStringLiteral("check_circle"), 24, c.primary, AppAssets::IconStyle::Filled)
-                           : new AppIconView(QStringLiteral("radio_button_unchecked"), 24, c.outline));
-    auto* column = new QVBoxLayout;
-    column->setSpacing(0);
-    column->addWidget(label(title, "bodyLarge"));
-    column->addWidget(label(done ? QStringLiteral("انجام شده") : QStringLiteral("باقی\u200Cمانده"), "bodySmall", true));
-    layout->addLayout(column, 1);
-    return row;
-}
-
-QWidget* statusBadge(bool connected)
-{
-    auto* badge = new QWidget;
-    badge->setObjectName(QStringLiteral("connectBadge"));
-    auto* layout = new QHBoxLayout(badge);
-    layout->setContentsMargins(10, 4, 10, 4);
-    layout->setSpacing(6);
-    const QColor dot = connected ? QColor(0x2E, 0x7D, 0x32) : colors().error;
-    auto* dotView = new QLabel;
-    dotView->setFixedSize(10, 10);
-    dotView->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 5px;").arg(dot.name()));
-    layout->addWidget(dotView);
-    layout->addWidget(label(connected ? QStringLiteral("وضعیت: متصل") : QStringLiteral("وضعیت: قطع اتصال"), "labelMedium"));
-    badge->setAttribute(Qt::WA_StyledBackground);
-    badge->setStyleSheet(QStringLiteral("QWidget#connectBadge { background-color: %1; border-radius: 12px; }")
-                             .arg(colors().surfaceContainerHigh.name()));
-    return badge;
+    QLabel* label = ui::errorLabel(error);
+    label->setObjectName(QStringLiteral("stepError"));
+    ui::setTextStyle(label, TextStyle::bodyMedium);
+    label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    return label;
 }
 
 } // namespace
+
+void setStepBusy(QWidget* view, bool busy)
+{
+    if (!view)
+        return;
+    for (ui::BusyButton* button : view->findChildren<ui::BusyButton*>())
+        button->setBusy(busy);
+    for (IconTextButton* button : view->findChildren<IconTextButton*>())
+        button->setBusy(busy);
+}
+
+void setStepError(QWidget* view, const QString& error)
+{
+    if (QLabel* label = view ? view->findChild<QLabel*>(QStringLiteral("stepError")) : nullptr) {
+        label->setText(error);
+        label->setVisible(!error.isEmpty());
+    }
+}
 
 QString channelLabel(QuickSetupChannel channel)
 {
@@ -356,39 +153,6 @@ QString channelIcon(QuickSetupChannel channel)
     return {};
 }
 
-QPushButton* busyButton(const QString& text, const char* variant, bool busy, const QString& iconName)
-{
-    QPushButton* b = button(text, variant, {}, iconName);
-    b->setEnabled(!busy);
-    if (!busy)
-        return b;
-    const bool filled = qstrcmp(variant, "filled") == 0;
-    auto* ring = new ProgressRing(b->iconSize().width(), 2.5, b);
-    ring->setColor(filled ? colors().onSurfaceVariant : colors().primary);
-    auto* layout = new QHBoxLayout(b);
-    layout->setContentsMargins(16, 0, 16, 0);
-    if (iconName.isEmpty()) {
-        // Keeps the button's width while the text gives way to the spinner.
-        b->setMinimumWidth(b->sizeHint().width());
-        b->setText(QString());
-        layout->addStretch(1);
-        layout->addWidget(ring);
-        layout->addStretch(1);
-    } else {
-        // The spinner takes the icon's place: a blank icon keeps the text where it was.
-        QPixmap blank(b->iconSize());
-        blank.fill(Qt::transparent);
-        b->setIcon(QIcon(blank));
-        layout->setSpacing(0);
-        layout->addStretch(1);
-        layout->addWidget(ring);
-        layout->addSpacing(b->fontMetrics().horizontalAdvance(text) + 8);
-        layout->addStretch(1);
-    }
-    b->setProperty("busy", true);
-    return b;
-}
-
 QWidget* stepHeader(QuickSetupStep step, const QList<QuickSetupStep>& steps)
 {
     const qsizetype position = steps.indexOf(step);
@@ -399,9 +163,9 @@ QWidget* stepHeader(QuickSetupStep step, const QList<QuickSetupStep>& steps)
     auto* layout = new QVBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    QLabel* counter = label(QStringLiteral("گام ") + AppFormatters::integer(n) + QStringLiteral(" از ")
-                                + AppFormatters::integer(total),
-                            "labelLarge", true);
+    QLabel* counter = persianLabel(QStringLiteral("گام ") + AppFormatters::integer(n) + QStringLiteral(" از ")
+                                       + AppFormatters::integer(total),
+                                   TextStyle::labelLarge, Tone::muted);
     counter->setObjectName(QStringLiteral("stepCounter"));
     layout->addWidget(counter);
     layout->addWidget(new LinearProgress(qreal(n) / qreal(total)));
@@ -415,9 +179,10 @@ QWidget* welcomeStep(const WelcomeView& view)
                               QStringLiteral("نوع فروشگاه، نام شما، ساخت فروشگاه و اتصال کانال را قدم\u200Cبه\u200Cقدم انجام می\u200Cدهید. "
                                              "بعضی مراحل را می\u200Cتوانید رد کنید."),
                               &layout);
-    layout->addWidget(button(QStringLiteral("شروع راه\u200Cاندازی"), "filled", view.onStart, QStringLiteral("rocket_launch")));
+    layout->addWidget(
+        stepButton(QStringLiteral("شروع راه\u200Cاندازی"), ButtonKind::filled, view.onStart, QStringLiteral("rocket_launch")));
     if (view.canLeave)
-        layout->addWidget(button(QStringLiteral("فعلاً رد کن"), "text", view.onDismiss), 0, Qt::AlignHCenter);
+        layout->addWidget(stepButton(QStringLiteral("فعلاً رد کن"), ButtonKind::text, view.onDismiss), 0, Qt::AlignHCenter);
     return step;
 }
 
@@ -426,14 +191,10 @@ QWidget* profileStep(const ProfileView& view)
     QVBoxLayout* layout = nullptr;
     QWidget* step = stepFrame(QStringLiteral("نام شما"), QStringLiteral("این نام در تیم فروشگاه و پشتیبانی نمایش داده می\u200Cشود."),
                               &layout);
-    addField(layout, QStringLiteral("نام و نام خانوادگی"), view.name, view.busy);
+    addField(layout, QStringLiteral("نام و نام خانوادگی"), view.name);
     layout->addSpacing(4);
-    QPushButton* save = busyButton(QStringLiteral("ادامه"), "filled", view.busy);
-    if (view.onSave)
-        QObject::connect(save, &QPushButton::clicked, save, view.onSave);
-    layout->addWidget(save);
-    if (!view.error.isEmpty())
-        layout->addWidget(errorLabel(view.error));
+    layout->addWidget(saveButton(QStringLiteral("ادامه"), view.onSave));
+    layout->addWidget(stepErrorLabel(view.error));
     return step;
 }
 
@@ -460,16 +221,12 @@ QWidget* storeStep(const StoreView& view)
     QWidget* step = stepFrame(QStringLiteral("ساخت فروشگاه"),
                               QStringLiteral("یک نام برای فروشگاه خود انتخاب کنید. بعداً می\u200Cتوانید فروشگاه\u200Cهای بیشتری بسازید."),
                               &layout);
-    addField(layout, QStringLiteral("نام فروشگاه"), view.storeName, view.busy);
-    addField(layout, QStringLiteral("کد دعوت (اختیاری)"), view.inviteCode, view.busy,
+    addField(layout, QStringLiteral("نام فروشگاه"), view.storeName);
+    addField(layout, QStringLiteral("کد دعوت (اختیاری)"), view.inviteCode,
              QStringLiteral("اگر کسی شما را دعوت کرده، کد او را اینجا بزنید"));
     layout->addSpacing(4);
-    QPushButton* create = busyButton(QStringLiteral("ایجاد فروشگاه"), "filled", view.busy);
-    if (view.onCreate)
-        QObject::connect(create, &QPushButton::clicked, create, view.onCreate);
-    layout->addWidget(create);
-    if (!view.error.isEmpty())
-        layout->addWidget(errorLabel(view.error));
+    layout->addWidget(saveButton(QStringLiteral("ایجاد فروشگاه"), view.onCreate));
+    layout->addWidget(stepErrorLabel(view.error));
     return step;
 }
 
@@ -486,10 +243,7 @@ QWidget* productStep(const ProductView& view)
     QVBoxLayout* layout = nullptr;
     QWidget* step = stepFrame(view.hasProduct ? QStringLiteral("محصول ثبت شد") : QStringLiteral("اولین محصول"), text, &layout);
 
-    const auto addAction = [&](QPushButton* b, const Action& action, bool centred = false) {
-        if (action)
-            QObject::connect(b, &QPushButton::clicked, b, action);
-        b->setEnabled(b->isEnabled() && !view.busy);
+    const auto add = [&](QPushButton* b, bool centred = false) {
         if (centred)
             layout->addWidget(b, 0, Qt::AlignHCenter);
         else
@@ -501,31 +255,36 @@ QWidget* productStep(const ProductView& view)
         auto* row = new QHBoxLayout(done);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
-        row->addWidget(new AppIconView(QStringLiteral("check_circle"), 22, colors().primary, AppAssets::IconStyle::Filled));
-        row->addWidget(label(QStringLiteral("حداقل یک محصول ثبت شده است"), "bodyLarge"), 1);
+        row->addWidget(new AppIconView(QStringLiteral("check_circle"), 22, AppContext::of(nullptr).colors().primary,
+                                       AppAssets::IconStyle::Filled));
+        row->addWidget(persianLabel(QStringLiteral("حداقل یک محصول ثبت شده است"), TextStyle::bodyLarge), 1);
         layout->addWidget(done);
-        addAction(button(QStringLiteral("ادامه"), "filled", {}), view.onContinue);
+        add(stepButton(QStringLiteral("ادامه"), ButtonKind::filled, view.onContinue));
         if (view.onQuickImport)
-            addAction(button(QStringLiteral("افزودن سریع محصول دیگر"), "outlined", {}, QStringLiteral("bolt")), view.onQuickImport);
+            add(stepButton(QStringLiteral("افزودن سریع محصول دیگر"), ButtonKind::outlined, view.onQuickImport,
+                           QStringLiteral("bolt")));
         if (view.onProductForm)
-            addAction(button(QStringLiteral("ورود دستی محصول دیگر"), "text", {}), view.onProductForm, true);
+            add(stepButton(QStringLiteral("ورود دستی محصول دیگر"), ButtonKind::text, view.onProductForm), true);
     } else {
-        addAction(busyButton(QStringLiteral("ایجاد ۳ محصول نمونه تستی (سریع\u200Cترین راه)"), "filled", view.busy,
-                             QStringLiteral("auto_awesome")),
-                  view.onSeed);
-        QLabel* note = label(QStringLiteral("محصولات نمونه با عکس و قیمت آماده اضافه می\u200Cشوند تا ربات را فوراً تست کنید"),
-                             "bodySmall", true);
+        auto* seed = new IconTextButton(QStringLiteral("ایجاد ۳ محصول نمونه تستی (سریع\u200Cترین راه)"), ButtonKind::filled,
+                                        QStringLiteral("auto_awesome"));
+        seed->setShowsBusy(true);
+        if (view.onSeed)
+            QObject::connect(seed, &QPushButton::clicked, seed, view.onSeed);
+        add(seed);
+        QLabel* note = persianLabel(QStringLiteral("محصولات نمونه با عکس و قیمت آماده اضافه می\u200Cشوند تا ربات را فوراً تست کنید"),
+                                    TextStyle::bodySmall, Tone::muted);
         note->setAlignment(Qt::AlignCenter);
         layout->addWidget(note);
         if (view.onQuickImport)
-            addAction(button(QStringLiteral("کپی سریع از دیجی\u200Cکالا یا ترب"), "outlined", {}, QStringLiteral("bolt")),
-                      view.onQuickImport);
+            add(stepButton(QStringLiteral("کپی سریع از دیجی\u200Cکالا یا ترب"), ButtonKind::outlined, view.onQuickImport,
+                           QStringLiteral("bolt")));
         if (view.onProductForm)
-            addAction(button(QStringLiteral("ورود دستی محصول"), "outlined", {}, QStringLiteral("edit")), view.onProductForm);
-        addAction(button(QStringLiteral("رد کردن (سایت ووکامرس دارم یا بعداً وارد می\u200Cکنم)"), "text", {}), view.onSkip, true);
+            add(stepButton(QStringLiteral("ورود دستی محصول"), ButtonKind::outlined, view.onProductForm, QStringLiteral("edit")));
+        add(stepButton(QStringLiteral("رد کردن (سایت ووکامرس دارم یا بعداً وارد می\u200Cکنم)"), ButtonKind::text, view.onSkip),
+            true);
     }
-    if (!view.error.isEmpty())
-        layout->addWidget(errorLabel(view.error));
+    layout->addWidget(stepErrorLabel(view.error));
     return step;
 }
 
@@ -546,7 +305,8 @@ QWidget* chooseChannelStep(const ChooseChannelView& view)
                                      },
                                      channel.name()));
     }
-    layout->addWidget(button(QStringLiteral("فعلاً کانال وصل نمی\u200Cکنم"), "text", view.onSkip), 0, Qt::AlignHCenter);
+    layout->addWidget(stepButton(QStringLiteral("فعلاً کانال وصل نمی\u200Cکنم"), ButtonKind::text, view.onSkip), 0,
+                      Qt::AlignHCenter);
     return step;
 }
 
@@ -562,29 +322,30 @@ QWidget* connectStep(const ConnectView& view)
     layout->setSpacing(12);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(12);
-    QLabel* titleLabel = label(title, "titleLarge");
+    QLabel* titleLabel = persianLabel(title, TextStyle::titleLarge);
     titleLabel->setObjectName(QStringLiteral("stepTitle"));
     titleRow->addWidget(titleLabel, 1);
     titleRow->addWidget(statusBadge(view.connected), 0, Qt::AlignVCenter);
     layout->addLayout(titleRow);
-    QLabel* textLabel = label(text, "bodyMedium", true);
+    QLabel* textLabel = persianLabel(text, TextStyle::bodyMedium, Tone::muted);
     textLabel->setObjectName(QStringLiteral("stepText"));
     layout->addWidget(textLabel);
     layout->addSpacing(8);
 
     if (view.channel && view.onOpenConnect) {
         if (view.connected)
-            layout->addWidget(button(QStringLiteral("مدیریت اتصال"), "filled", view.onOpenConnect, QStringLiteral("settings")));
+            layout->addWidget(
+                stepButton(QStringLiteral("مدیریت اتصال"), ButtonKind::filled, view.onOpenConnect, QStringLiteral("settings")));
         else
-            layout->addWidget(button(QStringLiteral("اتصال ") + channelLabel(*view.channel), "filled", view.onOpenConnect,
-                                     QStringLiteral("link")));
+            layout->addWidget(stepButton(QStringLiteral("اتصال ") + channelLabel(*view.channel), ButtonKind::filled,
+                                         view.onOpenConnect, QStringLiteral("link")));
     }
     if (view.connected) {
-        layout->addWidget(button(QStringLiteral("ادامه"), "tonal", view.onContinue));
+        layout->addWidget(stepButton(QStringLiteral("ادامه"), ButtonKind::tonal, view.onContinue));
     } else {
         if (view.mayChange)
-            layout->addWidget(button(QStringLiteral("تغییر کانال"), "text", view.onChange), 0, Qt::AlignHCenter);
-        layout->addWidget(button(QStringLiteral("رد کردن این مرحله"), "text", view.onSkip), 0, Qt::AlignHCenter);
+            layout->addWidget(stepButton(QStringLiteral("تغییر کانال"), ButtonKind::text, view.onChange), 0, Qt::AlignHCenter);
+        layout->addWidget(stepButton(QStringLiteral("رد کردن این مرحله"), ButtonKind::text, view.onSkip), 0, Qt::AlignHCenter);
     }
     return step;
 }
@@ -618,9 +379,11 @@ QWidget* finishStep(const FinishView& view)
     else
         layout->addWidget(statusRow(QStringLiteral("کانال فروش"), status.anyChannelReady()));
     layout->addSpacing(8);
-    layout->addWidget(button(dm ? QStringLiteral("ورود به خانه") : QStringLiteral("ورود به داشبورد"), "filled", view.onLeave));
+    layout->addWidget(
+        stepButton(dm ? QStringLiteral("ورود به خانه") : QStringLiteral("ورود به داشبورد"), ButtonKind::filled, view.onLeave));
     if (!status.isActivated())
-        layout->addWidget(button(QStringLiteral("ادامه راه\u200Cاندازی"), "text", view.onContinue), 0, Qt::AlignHCenter);
+        layout->addWidget(stepButton(QStringLiteral("ادامه راه\u200Cاندازی"), ButtonKind::text, view.onContinue), 0,
+                          Qt::AlignHCenter);
     return step;
 }
 

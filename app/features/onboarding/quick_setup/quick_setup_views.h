@@ -2,11 +2,14 @@
 
 // The views of the wizard's steps: built afresh from the page's values and
 // callbacks, holding no state of their own. A callback left empty hides its
-// action (its page is not available).
+// action (its page is not available). While a step's save runs the page marks
+// the view busy (setStepBusy) and shows a refusal in place (setStepError),
+// without building it again.
 
 #include "core/session/workspace_mode.h"
 #include "features/onboarding/quick_setup/quick_setup_prefs.h"
 #include "features/onboarding/quick_setup/quick_setup_status.h"
+#include "features/onboarding/quick_setup/quick_setup_widgets.h"
 
 #include <QList>
 #include <QString>
@@ -15,12 +18,9 @@
 #include <optional>
 
 class QLineEdit;
-class QPushButton;
 class QWidget;
 
 namespace orvanta::quick_setup {
-
-using Action = std::function<void()>;
 
 QString channelLabel(QuickSetupChannel channel);
 QString channelDescription(QuickSetupChannel channel);
@@ -41,7 +41,6 @@ QWidget* welcomeStep(const WelcomeView& view);
 struct ProfileView
 {
     QLineEdit* name = nullptr;
-    bool busy = false;
     QString error;
     Action onSave;
 };
@@ -58,7 +57,6 @@ struct StoreView
 {
     QLineEdit* storeName = nullptr;
     QLineEdit* inviteCode = nullptr;
-    bool busy = false;
     QString error;
     Action onCreate;
 };
@@ -68,7 +66,6 @@ struct ProductView
 {
     bool hasProduct = false;
     bool instagramDm = false;
-    bool busy = false;
     QString error;
     Action onSeed;
     Action onQuickImport;
@@ -107,8 +104,10 @@ struct FinishView
 };
 QWidget* finishStep(const FinishView& view);
 
-// A button that shows a small spinner while busy: in place of its text, or
-// of its icon when it has one.
-QPushButton* busyButton(const QString& text, const char* variant, bool busy, const QString& iconName = {});
+// The spinner of the step's save on (in place of a button's text, or of its
+// icon when it has one) or off.
+void setStepBusy(QWidget* view, bool busy);
+// The refusal of the step's last save under it ("stepError"); hidden while empty.
+void setStepError(QWidget* view, const QString& error);
 
 } // namespace orvanta::quick_setup

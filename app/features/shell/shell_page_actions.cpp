@@ -1,0 +1,240 @@
+// The shell's operations: adding a product, choosing, making or switching the
+// mode of a store, the theme, signing out and the quick-setup wizard.
+
+#include "features/shell/shell_page.h"
+
+#include "core/extensions/app_context.h"
+#include "core/session/session_state.h"
+#include "core/widgets/navigator.h"
+#include "features/shell/shell_sheets.h"
+
+#include <QPointer>
+
+namespace orvanta {
+
+namespace {
+
+// Sets a flag of the shell for as long as it lives and clears it however the
+// work around it ends, unless the shell went first.
+class FlagHold final
+{
+public:
+    FlagHold(QObject* shell, bool& flag)
+        : m_shell(shell)
+        , m_flag(&flag)
+    {
+        flag = true;
+    }
+    ~FlagHold()
+    {
+        if (m_shell)
+            *m_flag = false;
+    }
+    FlagHold(const FlagHold&) = delete;
+    FlagHold& operator=(const FlagHold&) = delete;
+
+private:
+    QPointer<QObject> m_shell;
+    bool* m_flag;
+};
+
+QCoro::Task<> withoutAnswer(QCoro::Task<Json> request)
+{
+    co_await std::move(request);
+}
+
+// SessionState's own failure when the new store came back without an id.
+bool isCreatedWithoutId(const ApiException& e)
+{
+    return e.statusCode() == 500 && e.message() == QStringLiteral("فروشگاه ساخته شد اما شناسه نامعتبر است.");
+}
+
+std::optional<QString> messageOf(const std::optional<ApiException>& failure)
+{
+    return failure ? std::optional<QString>(failure->message()) : std::nullopt;
+}
+
+} // namespace
+
+OwnedTask<> ShellPage::openProductForm()
+{
+    const WorkspaceMode mode = workspaceMode();
+    const bool manual = Routes::has(RouteId::productForm, mode);
+    const bool import = Routes::has(RouteId::productImport, mode);
+    if (!manual && !import)
+        co_return;
+    QCoro::Task<std::optional<AddProductWay>> sheet = showAddProductSheet(this, manual, import);
+    const std::optional<AddProductWay> way = co_await std::move(sheet);
+    if (!isMounted() || !way)
+        co_return;
+    const RouteId target = *way == AddProductWay::import ? RouteId::productImport : RouteId::productForm;
+    Navigator* navigator = AppContext::of(this).navigator();
+    QWidget* page = navigator ? Routes::build(target, pageArgs(false)) : nullptr;
+    if (!page)
+        co_return;
+    const QVariant saved = co_await navigator->push(page);
+    if (!isMounted())
+        co_return;
+    // Only a page that saved something makes the list reload.
+    if (saved.typeId() == QMetaType::Bool && saved.toBool()) {
+        ++m_productsRefreshCounter;
+        rebuild();
+    }
+}
+
+OwnedTask<std::optional<ApiException>> ShellPage::changeSession(std::function<QCoro::Task<>()> change)
+{
+    const FlagHold busy(this, m_sessionBusy);
+    std::optional<ApiException> refusal;
+    try {
+        QCoro::Task<> task = change();
+        co_await std::move(task);
+    } catch (const ApiException& e) {
+        refusal = e;
+    }
+    co_return refusal;
+}
+
+OwnedTask<> ShellPage::switchStore()
+{
+    if (m_sessionBusy)
+        co_return;
+    if (m_session.stores().empty()) {
+        co_await maybeStartQuickSetup(true);
+        co_return;
+    }
+    QCoro::Task<std::optional<qint64>> sheet = showStoreSwitchSheet(this, m_session.stores(), m_session.api().storeId());
+    const std::optional<qint64> chosen = co_await std::move(sheet);
+    if (!isMounted() || !chosen)
+        co_return;
+    if (*chosen == StoreSwitchSheet::newStore) {
+        co_await createStore();
+        co_return;
+    }
+    const qint64 id = *chosen;
+    // After a refusal the previous store stays selected.
+    const std::optional<ApiException> failure = co_await changeSession([this, id] { return m_session.selectStore(id); });
+    if (!finishSessionChange(messageOf(failure)))
+        co_return;
+    co_await maybeStartQuickSetup(false);
+}
+
+OwnedTask<> ShellPage::createStore()
+{
+    if (m_sessionBusy)
+        co_return;
+    const QString before = currentStoreKey();
+    // Not a coroutine itself: the form may close before the request ends,
+    // and the request lives in the shell's own coroutine. The form closes
+    // when the shell goes.
+    CreateStoreForm::Submit submit = [this](NewStoreRequest request) { return submitNewStore(std::move(request)); };
+    QCoro::Task<bool> dialog = showCreateStoreDialog(this, std::move(submit));
+    const bool closed = co_await std::move(dialog);
+    if (!closed || !isMounted() || currentStoreKey() == before)
+        co_return;
+    co_await maybeStartQuickSetup(false);
+}
+
+OwnedTask<std::optional<QString>> ShellPage::submitNewStore(NewStoreRequest request)
+{
+    const std::optional<ApiException> failure = co_await changeSession(
+        [this, request] { return withoutAnswer(m_session.createStore(request.name, request.mode)); });
+    if (failure) {
+        // The store exists on the server but could not be selected: sending
+        // the form again would make a second one, so the form closes and the
+        // message is shown over the shell.
+        if (isCreatedWithoutId(*failure)) {
+            if (isMounted())
+                showSnack(failure->message());
+            co_return std::nullopt;
+        }
+        co_return failure->message();
+    }
+    if (isMounted()) {
+        m_tabIndex = 0;
+        rebuild();
+    }
+    co_return std::nullopt;
+}
+
+OwnedTask<> ShellPage::confirmSwitchWorkspaceMode()
+{
+    if (m_sessionBusy || !hasStore())
+        co_return;
+    const WorkspaceMode target = workspaceMode() == WorkspaceMode::instagramDm ? WorkspaceMode::full : WorkspaceMode::instagramDm;
+    const bool confirmed = co_await showWorkspaceModeSwitchDialog(this, target);
+    if (!confirmed || !isMounted())
+        co_return;
+    const std::optional<ApiException> failure =
+        co_await changeSession([this, target] { return m_session.setWorkspaceMode(target); });
+    finishSessionChange(messageOf(failure));
+}
+
+bool ShellPage::finishSessionChange(const std::optional<QString>& failure)
+{
+    if (!isMounted())
+        return false;
+    if (failure) {
+        showSnack(*failure);
+        return false;
+    }
+    m_tabIndex = 0;
+    rebuild();
+    return true;
+}
+
+OwnedTask<> ShellPage::showThemeMenu()
+{
+    co_await showThemeSheet(this, m_theme);
+}
+
+OwnedTask<> ShellPage::logout()
+{
+    // Kept aside: the root deletes the shell when told.
+    const std::function<void()> done = m_onSessionChanged;
+    co_await m_session.logout();
+    if (done)
+        done();
+}
+
+// ---- Quick setup ------------------------------------------------------------
+
+OwnedTask<> ShellPage::maybeStartQuickSetup(bool resume)
+{
+    // One wizard at a time; a team member without the manager role never gets
+    // it while a store is selected.
+    if (!isMounted() || m_quickSetupOpen || !m_session.isLoggedIn())
+        co_return;
+    if (hasStore() && !canManage())
+        co_return;
+    bool shown = false;
+    {
+        const FlagHold open(this, m_quickSetupOpen);
+        shown = co_await runQuickSetupWizard(resume);
+        if (shown && isMounted())
+            co_await m_session.syncStoreSelection();
+    }
+    if (!isMounted())
+        co_return;
+    if (shown) {
+        m_tabIndex = 0;
+        rebuild();
+        co_return;
+    }
+    // Until the wizard is wired, going on with the setup of a user without a
+    // store means creating one.
+    if (resume && !hasStore())
+        co_await createStore();
+}
+
+OwnedTask<bool> ShellPage::runQuickSetupWizard(bool resume)
+{
+    RouteArgs args = pageArgs(false);
+    args.resume = resume;
+    args.onSessionChanged = whileMounted([](ShellPage& shell) { shell.rebuild(); });
+    QCoro::Task<QVariant> wizard = Routes::open(RouteId::quickSetup, std::move(args));
+    const QVariant shown = co_await std::move(wizard);
+    co_return shown.toBool();
+}
+
+} // namespace orvanta
