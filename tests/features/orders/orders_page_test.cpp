@@ -604,6 +604,14 @@ TEST_F(OrdersPageTest, CustomJalaliDateIsSentAsItsGregorianDay)
 
 TEST_F(OrdersPageTest, ScrollingToTheEndAsksForTheNextPageOnce)
 {
+    // The requests are counted on the primary: a slow answer must not move
+    // the client to the fallback half-way.
+    ScopedTimings noHedge([] {
+        AppTimings t = AppTimings::current();
+        t.apiHedge = std::chrono::seconds(10);
+        t.apiAttemptLimit = std::chrono::seconds(20);
+        return t;
+    }());
     open();
     ASSERT_GT(page->lastPage(), 2);
     QScrollBar* bar = page->list()->verticalScrollBar();
