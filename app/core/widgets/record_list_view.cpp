@@ -1,0 +1,384 @@
+#include "core/widgets/record_list_view.h"
+
+#include "core/widgets/app_error_state.h"
+#include "core/widgets/app_loading.h"
+#include "core/widgets/progress_ring.h"
+#include "core/widgets/record_list_model.h"
+#include "core/widgets/record_row_delegate.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+namespace orvanta {
+
+namespace {
+
+constexpr int holdMs = 550;
+constexpr int moreSize = 24;
+constexpr int moreRoom = 40;
+
+} // namespace
+
+RecordListView::RecordListView(QWidget* parent)
+    : QListView(parent)
+    , m_model(new RecordListModel(this))
+    , m_more(new ProgressRing(moreSize, 3))
+{
+    setObjectName(QStringLiteral("recordList"));
+    setModel(m_model);
+    // Selection is kept by record id in the model, not by index.
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setResizeMode(QListView::Adjust);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
+    // The page shows through, as it does around the rows.
+    viewport()->setBackgroundRole(QPalette::Window);
+    m_more->setParent(viewport());
+    m_more->setObjectName(QStringLiteral("loadingMore"));
+    m_more->hide();
+    m_hold.setSingleShot(true);
+    m_hold.setInterval(holdMs);
+    connect(&m_hold, &QTimer::timeout, this, [this] {
+        m_held = true;
+        const int row = m_pressedRow;
+        setPressedRow(-1);
+        hold(row, viewport()->mapToGlobal(m_pressPos));
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        placeMoreIndicator();
+        checkEnd();
+    });
+}
+
+RecordListView::~RecordListView() = default;
+
+void RecordListView::setRowDelegate(RecordRowDelegate* delegate)
+{
+    delete m_delegate;
+    m_delegate = delegate;
+    if (delegate)
+        delegate->setParent(this);
+    setItemDelegate(delegate);
+    const QPointer<RecordRowDelegate> guard(delegate);
+    m_model->setAccessibleText([guard](const Json& record) { return guard ? guard->accessibleText(record) : QString(); });
+    scheduleDelayedItemsLayout();
+}
+
+void RecordListView::relayoutRows()
+{
+    scheduleDelayedItemsLayout();
+    viewport()->update();
+}
+
+void RecordListView::setCheckMode(bool on)
+{
+    m_model->setCheckable(on);
+    // Check boxes change what the row's start holds.
+    viewport()->update();
+}
+
+bool RecordListView::isCheckMode() const
+{
+    return m_model->isCheckable();
+}
+
+void RecordListView::setEndPadding(int pixels)
+{
+    m_endPadding = qMax(0, pixels);
+    updateGeometries();
+}
+
+void RecordListView::setCanLoadMore(bool can)
+{
+    m_canLoadMore = can;
+}
+
+void RecordListView::setLoadingMore(bool loading)
+{
+    if (loading == m_loadingMore)
+        return;
+    m_loadingMore = loading;
+    m_more->setVisible(loading && !m_state);
+    // The footer's room changes; that alone is no reason to ask again.
+    m_quiet = true;
+    updateGeometries();
+    m_quiet = false;
+}
+
+void RecordListView::showLoading()
+{
+    if (qobject_cast<AppLoading*>(m_state))
+        return;
+    setState(new AppLoading);
+}
+
+void RecordListView::showError(const QString& message, std::function<void()> onRetry)
+{
+    setState(new AppErrorState(message, std::move(onRetry)));
+}
+
+void RecordListView::showEmpty(QWidget* state)
+{
+    setState(state);
+}
+
+void RecordListView::showContent()
+{
+    setState(nullptr);
+}
+
+void RecordListView::setState(QWidget* state)
+{
+    if (m_state == state)
+        return;
+    if (m_state) {
+        // Hidden at once: a state waiting for deletion must not show beside the next.
+        m_state->hide();
+        m_state->deleteLater();
+    }
+    m_state = state;
+    if (state) {
+        state->setParent(this);
+        state->setAutoFillBackground(true);
+        state->setBackgroundRole(QPalette::Window);
+        state->setGeometry(rect());
+        state->show();
+        state->raise();
+    }
+    m_more->setVisible(m_loadingMore && !state);
+}
+
+QMenu* RecordListView::openMenu() const
+{
+    return m_menu;
+}
+
+QRect RecordListView::rowRect(int row) const
+{
+    return visualRect(m_model->index(row));
+}
+
+void RecordListView::scrollToRow(int row)
+{
+    scrollTo(m_model->index(row), QAbstractItemView::PositionAtTop);
+}
+
+void RecordListView::mousePressEvent(QMouseEvent* event)
+{
+    // No base call: rows are not dragged or rubber-band selected.
+    m_keyboardFocus = false;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index.isValid()) {
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        m_pressPos = event->position().toPoint();
+        m_held = false;
+        setPressedRow(index.row());
+        m_hold.start();
+    }
+    event->accept();
+}
+
+void RecordListView::mouseMoveEvent(QMouseEvent* event)
+{
+    // A press that wanders off is not a tap or a hold.
+    if (m_pressedRow >= 0
+        && (event->position().toPoint() - m_pressPos).manhattanLength() > QApplication::startDragDistance()) {
+        m_hold.stop();
+        setPressedRow(-1);
+    }
+    event->accept();
+}
+
+void RecordListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const int row = m_pressedRow;
+    const bool held = m_held;
+    m_hold.stop();
+    setPressedRow(-1);
+    event->accept();
+    if (event->button() == Qt::LeftButton && row >= 0 && !held && indexAt(event->position().toPoint()).row() == row)
+        click(row, event->modifiers());
+}
+
+void RecordListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double click is one more tap.
+    mousePressEvent(event);
+}
+
+void RecordListView::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    m_hold.stop();
+    setPressedRow(-1);
+    int row = -1;
+    QPoint global;
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        row = currentIndex().row();
+        global = viewport()->mapToGlobal(rowRect(row).center());
+    } else {
+        row = indexAt(event->pos()).row();
+        global = event->globalPos();
+    }
+    if (row >= 0)
+        hold(row, global);
+}
+
+void RecordListView::keyPressEvent(QKeyEvent* event)
+{
+    const int row = currentIndex().row();
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (row >= 0)
+            click(row, Qt::NoModifier);
+        event->accept();
+        return;
+    case Qt::Key_Space:
+        if (row >= 0 && m_selection != Selection::None)
+            toggle(row);
+        event->accept();
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        m_keyboardFocus = true;
+        if (row < 0 && m_model->rowCount() > 0) {
+            // The first key press lands on the first row.
+            selectionModel()->setCurrentIndex(m_model->index(0), QItemSelectionModel::NoUpdate);
+            scrollTo(currentIndex());
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void RecordListView::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    if (m_state)
+        m_state->setGeometry(rect());
+}
+
+void RecordListView::updateGeometries()
+{
+    // The base sets the scroll range to the rows' height; the end padding
+    // goes on top. Its intermediate range is hidden, so the value is not
+    // clamped on the way and the scroll area only hears the final change.
+    QScrollBar* bar = verticalScrollBar();
+    const int oldMin = bar->minimum();
+    const int oldMax = bar->maximum();
+    const int value = bar->value();
+    {
+        const QSignalBlocker block(bar);
+        QListView::updateGeometries();
+        bar->setRange(oldMin, oldMax);
+        bar->setValue(value);
+    }
+    const int rows = m_model->rowCount();
+    const int content = rows > 0 ? contentsSize().height() + extraEnd() : 0;
+    bar->setRange(0, qMax(0, content - viewport()->height()));
+    bar->setPageStep(viewport()->height());
+    placeMoreIndicator();
+    // The end may have come into view with new rows or a taller view.
+    if (!m_quiet && (rows != m_laidRows || viewport()->height() != m_laidHeight)) {
+        m_laidRows = rows;
+        m_laidHeight = viewport()->height();
+        checkEnd();
+    }
+}
+
+int RecordListView::extraEnd() const
+{
+    return m_loadingMore ? qMax(m_endPadding, moreRoom) : m_endPadding;
+}
+
+void RecordListView::checkEnd()
+{
+    if (m_quiet || !m_canLoadMore || m_loadingMore || m_state || m_model->rowCount() == 0)
+        return;
+    const QScrollBar* bar = verticalScrollBar();
+    if (bar->value() < bar->maximum() - m_threshold)
+        return;
+    setLoadingMore(true);
+    emit loadMoreRequested();
+}
+
+void RecordListView::placeMoreIndicator()
+{
+    const int rows = m_model->rowCount();
+    if (!m_loadingMore || rows == 0)
+        return;
+    const QRect last = rowRect(rows - 1);
+    m_more->move((viewport()->width() - moreSize) / 2, last.bottom() + 1 + (moreRoom - moreSize) / 2);
+}
+
+void RecordListView::click(int row, Qt::KeyboardModifiers modifiers)
+{
+    if (isCheckMode() || (m_selection == Selection::Multi && modifiers.testFlag(Qt::ControlModifier))) {
+        toggle(row);
+        return;
+    }
+    if (m_selection == Selection::Single) {
+        if (const auto id = m_model->idAt(row))
+            m_model->setSelectedIds({*id});
+    }
+    emit rowActivated(row);
+}
+
+void RecordListView::toggle(int row)
+{
+    if (m_selection == Selection::Single) {
+        if (const auto id = m_model->idAt(row))
+            m_model->setSelectedIds({*id});
+        return;
+    }
+    if (const auto id = m_model->idAt(row))
+        m_model->toggleSelected(*id);
+}
+
+void RecordListView::hold(int row, const QPoint& globalPos)
+{
+    const QPointer<RecordListView> self(this);
+    emit rowHeld(row, globalPos);
+    if (!self || !m_menuFiller || row >= m_model->rowCount())
+        return;
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    m_menuFiller(*menu, row);
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    m_menu = menu;
+    menu->popup(globalPos);
+}
+
+void RecordListView::setPressedRow(int row)
+{
+    if (row == m_pressedRow)
+        return;
+    const int old = m_pressedRow;
+    m_pressedRow = row;
+    for (int r : {old, row}) {
+        if (r >= 0)
+            viewport()->update(rowRect(r));
+    }
+}
+
+} // namespace orvanta

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QListView>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+
+class QMenu;
+
+namespace orvanta {
+
+class ProgressRing;
+class RecordListModel;
+class RecordRowDelegate;
+
+// The list every list screen uses: records in a model, rows painted by a
+// delegate (so only the rows on screen cost anything, at any length), with
+// keyboard navigation, selection kept by record id, the hold or right-click
+// menu, a request for more when the end comes into view, room under a
+// floating button, and the loading, error and empty states over it.
+class RecordListView final : public QListView
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RecordListView)
+
+public:
+    // None: a click opens. Single: a click selects the row and opens it.
+    // Multi: Ctrl+click and Space add or remove a row; in check mode a click does.
+    enum class Selection { None, Single, Multi };
+    using MenuFiller = std::function<void(QMenu& menu, int row)>;
+
+    explicit RecordListView(QWidget* parent = nullptr);
+    ~RecordListView() override;
+
+    RecordListModel* records() const { return m_model; }
+    // The delegate becomes the list's child.
+    void setRowDelegate(RecordRowDelegate* delegate);
+    RecordRowDelegate* rowDelegate() const { return m_delegate; }
+    // Lays the rows out again after the delegate's heights or gap changed.
+    void relayoutRows();
+
+    void setSelectionKind(Selection kind) { m_selection = kind; }
+    Selection selectionKind() const { return m_selection; }
+    // Check boxes on the rows; a click or Enter ticks instead of opening.
+    void setCheckMode(bool on);
+    bool isCheckMode() const;
+
+    // Scrollable room after the last row, so a floating button covers none.
+    void setEndPadding(int pixels);
+    int endPadding() const { return m_endPadding; }
+
+    // "More" is requested once the end is within the threshold of the view,
+    // and not again until setLoadingMore(false) says the page came or failed.
+    void setCanLoadMore(bool can);
+    bool canLoadMore() const { return m_canLoadMore; }
+    void setLoadingMore(bool loading);
+    bool isLoadingMore() const { return m_loadingMore; }
+    void setLoadMoreThreshold(int pixels) { m_threshold = pixels; }
+
+    // Entries of the menu a long press or right click opens on a row; a menu
+    // left empty is not shown.
+    void setContextMenu(MenuFiller filler) { m_menuFiller = std::move(filler); }
+    // The row menu on screen, or nullptr.
+    QMenu* openMenu() const;
+
+    // States over the list; content shows the rows again.
+    void showLoading();
+    void showError(const QString& message, std::function<void()> onRetry);
+    // Takes the widget (an AppEmptyState or anything else).
+    void showEmpty(QWidget* state);
+    void showContent();
+    // The state on screen, or nullptr while the rows are.
+    QWidget* stateWidget() const { return m_state; }
+
+    QRect rowRect(int row) const;
+    void scrollToRow(int row);
+    int pressedRow() const { return m_pressedRow; }
+    bool showsKeyboardFocus() const { return m_keyboardFocus; }
+    ProgressRing* moreIndicator() const { return m_more; }
+
+signals:
+    // A click outside check mode, or Enter.
+    void rowActivated(int row);
+    // A long press, a right click or the menu key.
+    void rowHeld(int row, const QPoint& globalPos);
+    void loadMoreRequested();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
+
+private:
+    void click(int row, Qt::KeyboardModifiers modifiers);
+    void toggle(int row);
+    void hold(int row, const QPoint& globalPos);
+    void setPressedRow(int row);
+    void setState(QWidget* state);
+    void checkEnd();
+    void placeMoreIndicator();
+    int extraEnd() const;
+
+    RecordListModel* m_model;
+    RecordRowDelegate* m_delegate = nullptr;
+    Selection m_selection = Selection::None;
+    int m_endPadding = 0;
+    int m_threshold = 420;
+    bool m_canLoadMore = false;
+    bool m_loadingMore = false;
+    bool m_keyboardFocus = false;
+    // Set while the view changes its own geometry, which is no reason to ask for more.
+    bool m_quiet = false;
+    int m_laidRows = -1;
+    int m_laidHeight = -1;
+    int m_pressedRow = -1;
+    QPoint m_pressPos;
+    bool m_held = false;
+    QTimer m_hold;
+    MenuFiller m_menuFiller;
+    QPointer<QMenu> m_menu;
+    QPointer<QWidget> m_state;
+    ProgressRing* m_more;
+};
+
+} // namespace orvanta

@@ -1,0 +1,162 @@
+#include "core/widgets/row_painter.h"
+
+#include <QFontMetrics>
+#include <QHash>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QWidget>
+
+#include <cmath>
+
+namespace orvanta::row_paint {
+
+namespace {
+
+constexpr int pillPaddingH = 10;
+constexpr int pillPaddingV = 3;
+// A QLabel keeps 3 px beside its text on top of the style sheet's padding.
+constexpr int labelIndent = 3;
+constexpr int pillRadius = 12;
+constexpr int pillIconSize = 14;
+constexpr int pillIconGap = 4;
+
+} // namespace
+
+RowLine::RowLine(const QRect& line, bool rightToLeft)
+    : m_line(line)
+    , m_rtl(rightToLeft)
+{
+}
+
+QRect RowLine::box(int fromStart, int width, int height) const
+{
+    const int h = height < 0 ? m_line.height() : height;
+    const int top = m_line.top() + (m_line.height() - h) / 2;
+    const int left = m_rtl ? m_line.right() + 1 - fromStart - width : m_line.left() + fromStart;
+    return {left, top, width, h};
+}
+
+QRect RowLine::takeStart(int width, int height)
+{
+    width = qMin(width, restWidth());
+    const QRect r = box(m_start, width, height);
+    m_start += width;
+    return r;
+}
+
+QRect RowLine::takeEnd(int width, int height)
+{
+    width = qMin(width, restWidth());
+    const QRect r = box(m_line.width() - m_end - width, width, height);
+    m_end += width;
+    return r;
+}
+
+QRect RowLine::rest(int height) const
+{
+    return box(m_start, restWidth(), height);
+}
+
+int lineHeight(const QFont& font)
+{
+    // As a one-line QLabel is high.
+    return int(std::ceil(QFontMetricsF(font).height()));
+}
+
+void text(QPainter* painter, const QRect& box, const QString& text, const QFont& font, const QColor& color,
+          Qt::Alignment alignment)
+{
+    if (text.isEmpty() || box.width() <= 0)
+        return;
+    const QFontMetrics metrics(font);
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, box.width());
+    painter->setFont(font);
+    painter->setPen(color);
+    if (!(alignment & Qt::AlignHorizontal_Mask))
+        alignment |= Qt::AlignLeading;
+    painter->drawText(box, int(alignment | Qt::AlignVCenter | Qt::TextSingleLine), shown);
+}
+
+QFont pillFont(const QFont& base)
+{
+    QFont font = base;
+    font.setPixelSize(12);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+QSize pillSize(const Pill& pill, const QFont& font)
+{
+    // As wide and high as the QLabel pills of the widget rows.
+    const QFontMetrics metrics(font);
+    int width = metrics.boundingRect(QRect(0, 0, 4000, 100), Qt::AlignLeft | Qt::TextSingleLine, pill.text).width()
+                + 2 * (pillPaddingH + labelIndent);
+    if (!pill.icon.isEmpty())
+        width += pillIconSize + pillIconGap;
+    return {width, lineHeight(font) + 2 * pillPaddingV};
+}
+
+void pill(QPainter* painter, const QRect& box, const Pill& pill, const QFont& font, bool rightToLeft)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(pill.background);
+    const qreal radius = qMin<qreal>(pillRadius, box.height() / 2.0);
+    painter->drawRoundedRect(QRectF(box), radius, radius);
+    painter->restore();
+    const int inset = pillPaddingH + labelIndent;
+    RowLine inside(box.adjusted(inset, 0, -inset, 0), rightToLeft);
+    if (!pill.icon.isEmpty()) {
+        drawIcon(painter, inside.takeStart(pillIconSize, pillIconSize), pill.icon, pillIconSize, pill.foreground);
+        inside.skipStart(pillIconGap);
+    }
+    text(painter, inside.rest(), pill.text, font, pill.foreground, Qt::AlignHCenter);
+}
+
+QPixmap icon(const QString& name, int size, const QColor& color, qreal pixelRatio, AppAssets::IconStyle style)
+{
+    static QHash<QString, QPixmap> cache;
+    const QString key = QStringLiteral("%1/%2/%3/%4/%5")
+                            .arg(name)
+                            .arg(int(style))
+                            .arg(size)
+                            .arg(color.rgba(), 0, 16)
+                            .arg(pixelRatio);
+    const auto it = cache.constFind(key);
+    if (it != cache.cend())
+        return *it;
+    const QIcon source = AppAssets::icon(name, style, color);
+    const QPixmap pixmap = source.isNull() ? QPixmap() : source.pixmap(QSize(size, size), pixelRatio);
+    cache.insert(key, pixmap);
+    return pixmap;
+}
+
+void drawIcon(QPainter* painter, const QRect& box, const QString& name, int size, const QColor& color,
+              AppAssets::IconStyle style)
+{
+    const QPixmap pixmap = icon(name, size, color, painter->device()->devicePixelRatioF(), style);
+    if (pixmap.isNull())
+        return;
+    const QRect target(box.left() + (box.width() - size) / 2, box.top() + (box.height() - size) / 2, size, size);
+    painter->drawPixmap(target, pixmap);
+}
+
+QSize checkBoxSize(const QWidget* widget)
+{
+    const QStyle* style = widget->style();
+    return {style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, widget),
+            style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, widget)};
+}
+
+void checkBox(QPainter* painter, const QRect& box, bool checked, const QWidget* widget)
+{
+    QStyleOptionButton option;
+    option.initFrom(widget);
+    option.rect = box;
+    option.state = QStyle::State_Enabled | (checked ? QStyle::State_On : QStyle::State_Off);
+    widget->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, painter, widget);
+}
+
+} // namespace orvanta::row_paint
