@@ -54,6 +54,15 @@ QWidget* infoCard(const QString& icon, const QString& text, const QColor& backgr
     return card;
 }
 
+// Out of the page at once (nothing finds it any more), deleted later since
+// the click that changed it may still be on its way out.
+void dropLater(QWidget* widget)
+{
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
 QColor tierBadgeColor(int position)
 {
     if (position == 0)
@@ -321,7 +330,7 @@ void LoyaltySettingsPage::refreshTiers()
             m_controls.removeAll(widget);
             for (QWidget* child : widget->findChildren<QWidget*>())
                 m_controls.removeAll(child);
-            widget->deleteLater();
+            dropLater(widget);
         }
         delete item;
     }
@@ -372,7 +381,14 @@ void LoyaltySettingsPage::refreshAnalytics()
         return;
     while (QLayoutItem* item = m_analyticsColumn->takeAt(0)) {
         if (QWidget* widget = item->widget())
-            widget->deleteLater();
+            dropLater(widget);
+        else if (QLayout* layout = item->layout()) {
+            while (QLayoutItem* inner = layout->takeAt(0)) {
+                if (QWidget* widget = inner->widget())
+                    dropLater(widget);
+                delete inner;
+            }
+        }
         delete item;
     }
     QWidget* parent = m_analyticsColumn->parentWidget();
