@@ -26,7 +26,7 @@ extern char** environ;
 
 namespace {
 
-constexpr double kBudget = 2.0;
+constexpr double kBudget = 1.3;
 constexpr int kTimeoutMs = 30000;
 
 struct Run

@@ -2,6 +2,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace orvanta::engine {
 
 namespace {
@@ -68,6 +70,26 @@ QCoro::Task<QVariant> Engine::invokeMethod(QString channel, QString method, QVar
 void Engine::pushRoute(const QString& route)
 {
     emit routePushed(route);
+}
+
+void Engine::runAfterFirstFrame(std::function<void()> callback)
+{
+    if (!callback)
+        return;
+    if (m_firstFrameShown)
+        QMetaObject::invokeMethod(this, std::move(callback), Qt::QueuedConnection);
+    else
+        m_afterFirstFrame.push_back(std::move(callback));
+}
+
+void Engine::noteFrameShown()
+{
+    if (std::exchange(m_firstFrameShown, true))
+        return;
+    // Queued: whatever else waits for this frame (the host showing and
+    // reporting it) goes first, and none of this work delays it.
+    for (auto& callback : std::exchange(m_afterFirstFrame, {}))
+        QMetaObject::invokeMethod(this, std::move(callback), Qt::QueuedConnection);
 }
 
 } // namespace orvanta::engine

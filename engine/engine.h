@@ -9,8 +9,13 @@
 
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace orvanta::engine {
+
+// The longest link the app takes, as the launch route or handed over while it
+// runs; a longer one is no link of ours, whatever it holds.
+inline constexpr qsizetype kMaxRouteLength = 64 * 1024;
 
 // A failure reported by a plugin, or the absence of one on a channel.
 class PlatformException : public std::runtime_error
@@ -81,6 +86,13 @@ public:
     // A link handed over while running (a second start forwards its link here).
     void pushRoute(const QString& route);
 
+    // Work that can wait for the app's first frame on screen: it runs on a
+    // later turn of the event loop than that frame (the next one once shown).
+    void runAfterFirstFrame(std::function<void()> callback);
+    bool hasShownFirstFrame() const { return m_firstFrameShown; }
+    // The view controller reports each frame that reached the screen.
+    void noteFrameShown();
+
 signals:
     void routePushed(const QString& route);
 
@@ -89,6 +101,8 @@ private:
     QStringList m_plugins;
     QHash<QString, MethodHandler> m_handlers;
     QString m_initialRoute;
+    bool m_firstFrameShown = false;
+    std::vector<std::function<void()>> m_afterFirstFrame;
 };
 
 } // namespace orvanta::engine

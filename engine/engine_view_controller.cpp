@@ -132,6 +132,12 @@ EngineViewController::EngineViewController(int width, int height, const EnginePr
         return;
     }
     auto view = std::make_unique<EngineView>(QSize(width, height));
+    // A frame drawn while the view is hidden (before the window shows) is not on screen yet.
+    QObject::connect(view.get(), &EngineView::frameRendered, m_engine.get(),
+                     [engine = m_engine.get(), shown = view.get()] {
+                         if (shown->isVisible())
+                             engine->noteFrameShown();
+                     });
     QWidget* root = entry(m_engine.get());
     if (!root) {
         fail(QStringLiteral("The entry point of the app module \"%1\" returned no view").arg(QDir::toNativeSeparators(path)));

@@ -68,14 +68,20 @@ QList<QByteArray> utf16ArgumentsToUtf8(const QList<std::u16string>& arguments)
     return result;
 }
 
+bool isAppLink(const QString& text)
+{
+    const QString link = text.trimmed();
+    if (link.startsWith(QLatin1Char('/')))
+        return true;
+    const QUrl url(link, QUrl::StrictMode);
+    return url.isValid() && url.scheme().compare(QLatin1String("orvanta"), Qt::CaseInsensitive) == 0;
+}
+
 QString launchLink(const QList<QByteArray>& arguments)
 {
     for (const QByteArray& raw : arguments) {
         const QString argument = QString::fromUtf8(raw).trimmed();
-        if (argument.startsWith(QLatin1Char('/')))
-            return argument;
-        const QUrl url(argument, QUrl::StrictMode);
-        if (url.isValid() && url.scheme().compare(QLatin1String("orvanta"), Qt::CaseInsensitive) == 0)
+        if (isAppLink(argument))
             return argument;
     }
     return {};

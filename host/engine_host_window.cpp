@@ -19,8 +19,9 @@ EngineHostWindow::~EngineHostWindow()
 
 void EngineHostWindow::openLink(const QString& link)
 {
-    if (engine::Engine* running = engine(); running && !link.isEmpty())
-        running->pushRoute(link);
+    // A later start's link passes the launch's own test: only our scheme or a route.
+    if (engine::Engine* running = engine(); running && isAppLink(link))
+        running->pushRoute(link.trimmed());
     raise();
 }
 

@@ -29,4 +29,8 @@ void useDarkTitleBar(QWidget* window, bool dark);
 // The program's own icon (icon group 101 on Windows).
 QIcon applicationIcon();
 
+// Loads the system's font configuration ahead of the toolkit's first use of
+// it, from any thread; nothing where the toolkit reads none of its own.
+void preloadFontConfiguration();
+
 } // namespace orvanta::host::platform

@@ -16,6 +16,10 @@
 #include <algorithm>
 #include <limits>
 
+#ifdef ORVANTA_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
+
 namespace orvanta::host::platform {
 
 namespace {
@@ -108,6 +112,15 @@ private:
 QIcon applicationIcon()
 {
     return QIcon(new DrawnIconEngine);
+}
+
+void preloadFontConfiguration()
+{
+#ifdef ORVANTA_HAVE_FONTCONFIG
+    // Parses the configuration and maps the font caches, the bulk of the
+    // toolkit's first font lookup; fontconfig keeps one for the process.
+    FcInit();
+#endif
 }
 
 } // namespace orvanta::host::platform

@@ -130,4 +130,9 @@ QIcon applicationIcon()
     return icon;
 }
 
+void preloadFontConfiguration()
+{
+    // Qt asks the system's font service, which keeps its own tables.
+}
+
 } // namespace orvanta::host::platform

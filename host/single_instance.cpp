@@ -1,5 +1,7 @@
 #include "single_instance.h"
 
+#include "engine/engine.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -11,8 +13,9 @@
 namespace orvanta::host {
 
 namespace {
-// A link is one short line; anything longer is not from a start of ours.
-constexpr qsizetype kMaxMessage = 64 * 1024;
+// A message is one link and its line break; anything longer is not from a
+// start of ours, wherever its line breaks stand.
+constexpr qsizetype kMaxMessage = engine::kMaxRouteLength + 1;
 constexpr std::chrono::milliseconds kProbeTimeout(200);
 
 bool someoneListens(const QString& name)
@@ -102,11 +105,13 @@ bool SingleInstance::isListening() const
 
 void SingleInstance::serve(QLocalSocket* socket)
 {
+    // The socket buffers no more than one message holds.
+    socket->setReadBufferSize(kMaxMessage);
     auto buffer = std::make_shared<QByteArray>();
     auto readLine = [this, socket, buffer] {
-        buffer->append(socket->readAll());
+        buffer->append(socket->read(kMaxMessage - buffer->size()));
         const qsizetype end = buffer->indexOf('\n');
-        if (end < 0 && buffer->size() <= kMaxMessage)
+        if (end < 0 && buffer->size() < kMaxMessage)
             return;
         socket->disconnect(this);
         socket->abort();

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <utility>
 
 namespace orvanta::host {
@@ -62,6 +63,11 @@ int runHost(int argc, char** argv)
     engine::EngineProject project = engine::EngineProject::forFolder(QStringLiteral("data"));
     project.entrypointArguments = platform::commandLineArguments(argc, argv);
 
+    // The first text needs the system's font configuration (its parsed rules
+    // and mapped caches). Another core reads it while the toolkit starts and
+    // the app module loads. Nothing waits for it: a toolkit that asks first
+    // reads its own, and fontconfig keeps whichever is done first.
+    std::jthread fontConfiguration(platform::preloadFontConfiguration);
     QApplication application(argc, argv);
     // The main window's quit-on-close alone ends the program.
     QApplication::setQuitOnLastWindowClosed(false);

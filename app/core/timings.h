@@ -14,6 +14,8 @@ struct AppTimings
     std::chrono::milliseconds otpResendCooldown{60 * 1000};
     // The sign-in card fading and sliding between its two steps.
     std::chrono::milliseconds loginStepTransition{420};
+    // The same deep link again within this is taken once.
+    std::chrono::milliseconds deepLinkRepeat{1000};
 
     static AppTimings& current();
 };

@@ -2,6 +2,8 @@
 
 #include "root/app_routes.h"
 
+#include "core/async/launch.h"
+
 #include "core/extensions/app_context.h"
 #include "core/prefs/prefs.h"
 #include "core/prefs/secret_store.h"
@@ -40,6 +42,11 @@ QWidget* buildLoadingScreen(bool fa)
 }
 
 OrvantaApp::OrvantaApp(Prefs& prefs, SecretStore& secrets, QWidget* parent)
+    : OrvantaApp(prefs, secrets, StartGate(), parent)
+{
+}
+
+OrvantaApp::OrvantaApp(Prefs& prefs, SecretStore& secrets, const StartGate& startGate, QWidget* parent)
     : QWidget(parent)
     , m_prefs(prefs)
     , m_secrets(secrets)
@@ -60,12 +67,12 @@ OrvantaApp::OrvantaApp(Prefs& prefs, SecretStore& secrets, QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(m_sessionBanner);
     layout->addWidget(m_navigator, 1);
-    connect(m_sessionBanner, &SessionEndedBanner::signInRequested, this, [this] { signInAgain(); });
+    connect(m_sessionBanner, &SessionEndedBanner::signInRequested, this,
+            [this] { launch(this, signInAgain(), {.context = QStringLiteral("sign in again")}); });
 
     AppContext::install(this, m_context);
     m_context->setNavigator(m_navigator);
     m_context->setSnackBars(new SnackBarHost(this));
-    m_updateGate = new AppUpdateGate(this, prefs);
 
     // Both are quick reads of the preference store, done before the first
     // frame so that the loading screen already has the saved theme and language.
@@ -80,8 +87,15 @@ OrvantaApp::OrvantaApp(Prefs& prefs, SecretStore& secrets, QWidget* parent)
     connect(&m_locale, &LocaleController::changed, this, &OrvantaApp::onAppearanceChanged);
 
     rebuild();
-    // The session restore starts once the loading screen is up.
-    QTimer::singleShot(0, this, [this] { boot(); });
+    // The loading screen shows until the session restore ends.
+    auto begin = [self = QPointer<OrvantaApp>(this)] {
+        if (self)
+            self->start();
+    };
+    if (startGate)
+        startGate(std::move(begin));
+    else
+        QTimer::singleShot(0, this, std::move(begin));
 }
 
 OrvantaApp::~OrvantaApp()
@@ -114,6 +128,16 @@ void OrvantaApp::refresh()
     }
 }
 
+void OrvantaApp::start()
+{
+    if (m_updateGate)
+        return;
+    // The restore first: the user waits for it. The update check's network
+    // set-up follows on a later turn.
+    launch(this, boot(), {.context = QStringLiteral("session restore")});
+    m_updateGate = new AppUpdateGate(this, m_prefs);
+}
+
 SessionState& OrvantaApp::ensureSession()
 {
     if (!m_session) {
@@ -136,20 +160,19 @@ void OrvantaApp::onUnauthorized()
     emit sessionEnded();
 }
 
-QCoro::Task<> OrvantaApp::signInAgain()
+OwnedTask<> OrvantaApp::signInAgain()
 {
     if (!m_session)
         co_return;
-    const QPointer<OrvantaApp> self(this);
     const QString phone = json::text(m_session->user(), "phone");
     m_sessionBanner->setBusy(true);
     try {
         co_await m_session->forget();
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         // A broken secret store still leaves the session signed out here.
     }
-    if (!self)
-        co_return;
     m_sessionBanner->hide();
     rebuild();
     if (auto* login = qobject_cast<LoginPage*>(m_home.data()); login && !phone.isEmpty()) {
@@ -159,17 +182,16 @@ QCoro::Task<> OrvantaApp::signInAgain()
     }
 }
 
-QCoro::Task<> OrvantaApp::boot()
+OwnedTask<> OrvantaApp::boot()
 {
-    const QPointer<OrvantaApp> self(this);
     try {
         co_await ensureSession().bootstrap();
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         // Whatever failed (a broken preference or secret store included),
         // booting ends and the sign-in page follows.
     }
-    if (!self)
-        co_return;
     m_booting = false;
     rebuild();
     emit booted();

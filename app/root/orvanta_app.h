@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/async/owned_task.h"
+
 #include "core/l10n/locale_controller.h"
 #include "core/theme/theme_controller.h"
 
@@ -7,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace orvanta {
@@ -34,8 +37,14 @@ class OrvantaApp final : public QWidget
     Q_DISABLE_COPY_MOVE(OrvantaApp)
 
 public:
+    // Holds back what can wait for the first frame (the session restore,
+    // update checks) until it calls `start`; without one they start on the
+    // next turn of the event loop.
+    using StartGate = std::function<void(std::function<void()> start)>;
+
     // The stores must outlive the root.
     OrvantaApp(Prefs& prefs, SecretStore& secrets, QWidget* parent = nullptr);
+    OrvantaApp(Prefs& prefs, SecretStore& secrets, const StartGate& startGate, QWidget* parent = nullptr);
     ~OrvantaApp() override;
 
     bool isBooting() const { return m_booting; }
@@ -45,6 +54,7 @@ public:
     LocaleController& localeController() { return m_locale; }
     Navigator& navigator() const { return *m_navigator; }
     AppContext& context() const { return *m_context; }
+    // Null until the app has started.
     AppUpdateGate* updateGate() const { return m_updateGate; }
     // The page at the bottom of the navigator: loading, sign-in or shell.
     QWidget* home() const;
@@ -55,7 +65,7 @@ public:
     // change of the session); nothing else changes.
     void refresh();
     // Leaves the ended session for the sign-in page, the number filled in.
-    QCoro::Task<> signInAgain();
+    OwnedTask<> signInAgain();
 
 signals:
     void booted();
@@ -65,7 +75,8 @@ signals:
     void sessionEnded();
 
 private:
-    QCoro::Task<> boot();
+    void start();
+    OwnedTask<> boot();
     SessionState& ensureSession();
     void applyThemeAndDirection();
     void onAppearanceChanged();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using orvanta::json::readId;
 
 TEST(JsonTest, ReadIdAcceptsIntegersRealsAndNumericText)
@@ -9,16 +11,81 @@ TEST(JsonTest, ReadIdAcceptsIntegersRealsAndNumericText)
     struct Case { Json value; std::optional<qint64> expected; };
     const Case cases[] = {
         {Json(12), 12},
-        {Json(12.9), 12},
+        {Json(12.0), 12},
         {Json("12"), 12},
+        {Json(" 12 "), 12},
         {Json("abc"), std::nullopt},
         {Json(nullptr), std::nullopt},
         {Json(true), std::nullopt},
         {Json::object(), std::nullopt},
-        {Json(-3), -3},
+        // A fraction where an id is meant, zero and negatives are no id.
+        {Json(12.9), std::nullopt},
+        {Json("12.0"), std::nullopt},
+        {Json(0), std::nullopt},
+        {Json(-3), std::nullopt},
+        {Json("-3"), std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(readId(c.value), c.expected) << c.value.dump();
+}
+
+// Numbers from outside, as the parser hands them over: whatever their form,
+// out of range reads as absent and never reaches an integer cast.
+TEST(JsonTest, OutOfRangeNumbersReadAsAbsent)
+{
+    const char* hostile[] = {
+        "1e300", "-1e300", "9223372036854775808", "18446744073709551615",
+        "-9223372036854775809", "9007199254740993", "4.9e-324", "\"NaN\"", "\"nan\"",
+        "\"Infinity\"", "\"-inf\"", "\"1e300\"", "\"9223372036854775808\"", "\"9\\u0000\"", "\"0x10\"",
+        "\"12abc\"", "\"\"", "[1]", "{\"a\":1}",
+    };
+    for (const char* text : hostile) {
+        SCOPED_TRACE(text);
+        const Json value = Json::parse(text);
+        EXPECT_EQ(readId(value), std::nullopt);
+        EXPECT_EQ(orvanta::json::count(value), std::nullopt);
+        EXPECT_EQ(orvanta::json::integer(value), std::nullopt);
+    }
+    // Finite numbers within 2^53 are numbers; anything else is not.
+    for (const char* text : {"1e300", "-1e300", "9223372036854775808", "\"NaN\"", "\"inf\"", "\"1e300\""}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(orvanta::json::number(Json::parse(text)), std::nullopt);
+    }
+    EXPECT_EQ(orvanta::json::number(Json::parse("9007199254740992")), 9007199254740992.0);
+    EXPECT_EQ(orvanta::json::number(Json::parse("-2.5e3")), -2500.0);
+}
+
+TEST(JsonTest, WholeNumbersCountsAndTheOneCast)
+{
+    using orvanta::json::count;
+    using orvanta::json::integer;
+    using orvanta::json::truncated;
+    struct Case { const char* text; std::optional<qint64> whole; std::optional<qint64> count; };
+    const Case cases[] = {
+        {"0", 0, 0},
+        {"-1", -1, std::nullopt},
+        {"\"-1\"", -1, std::nullopt},
+        {"7.0", 7, 7},
+        {"7.5", std::nullopt, std::nullopt},
+        {"9007199254740992", 9007199254740992, 9007199254740992},
+        {"-9007199254740992", -9007199254740992, std::nullopt},
+        {"\" 42 \"", 42, 42},
+        {"\"+42\"", std::nullopt, std::nullopt},
+        {"\"4 2\"", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Json value = Json::parse(c.text);
+        EXPECT_EQ(integer(value), c.whole);
+        EXPECT_EQ(count(value), c.count);
+    }
+
+    EXPECT_EQ(truncated(2.9), 2);
+    EXPECT_EQ(truncated(-2.9), -2);
+    EXPECT_EQ(truncated(9007199254740992.0), 9007199254740992);
+    for (const double bad : {1e300, -1e300, 9007199254740994.0, std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()})
+        EXPECT_EQ(truncated(bad), std::nullopt) << bad;
 }
 
 TEST(JsonTest, TextOfFields)

@@ -126,5 +126,42 @@ TEST(EngineView, OnScreenPaintOfAnOpaqueRootCountsAsAFrame)
     EXPECT_GT(view->framesRendered(), before);
 }
 
+TEST(EngineViewController, WorkAfterTheFirstFrameWaitsForAFrameOnScreen)
+{
+    EngineViewController controller(200, 100, probe());
+    Engine* engine = controller.engine();
+    EngineView* view = controller.view();
+    QStringList order;
+    engine->runAfterFirstFrame([&] { order.append(QStringLiteral("early work")); });
+
+    // A frame drawn while hidden is not on screen.
+    controller.forceRedraw();
+    ASSERT_TRUE(test::waitUntil([&] { return view->framesRendered() == 1; }));
+    EXPECT_FALSE(engine->hasShownFirstFrame());
+    EXPECT_TRUE(order.isEmpty());
+
+    // What else waits for the frame (the host reporting it) comes first.
+    QObject::connect(view, &EngineView::frameRendered, view, [&] {
+        if (view->isVisible())
+            order.append(QStringLiteral("frame"));
+    });
+    view->show();
+    ASSERT_TRUE(test::waitUntil([&] { return order.contains(QStringLiteral("early work")); }));
+    EXPECT_TRUE(engine->hasShownFirstFrame());
+    EXPECT_EQ(order.first(), QStringLiteral("frame"));
+
+    // Once shown, work runs on the next turn, never in the caller.
+    engine->runAfterFirstFrame([&] { order.append(QStringLiteral("late work")); });
+    EXPECT_FALSE(order.contains(QStringLiteral("late work")));
+    ASSERT_TRUE(test::waitUntil([&] { return order.contains(QStringLiteral("late work")); }));
+
+    // Later frames run nothing again.
+    const int frames = view->framesRendered();
+    view->update();
+    ASSERT_TRUE(test::waitUntil([&] { return view->framesRendered() > frames; }));
+    EXPECT_EQ(order.count(QStringLiteral("early work")), 1);
+    EXPECT_EQ(order.count(QStringLiteral("late work")), 1);
+}
+
 } // namespace
 } // namespace orvanta::engine

@@ -69,6 +69,7 @@ TEST(LaunchLink, TakesTheFirstOrvantaLinkOrRoute)
         {{"ORVANTA:orders"}, "ORVANTA:orders"},
         {{"https://orvanta.ir/orders/1", "orvantax://a", "orvanta"}, ""},
         {{"", "orvanta://a"}, "orvanta://a"},
+        {{"file:///orders/25", "javascript:x", "orvanta:x"}, "orvanta:x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());

@@ -78,7 +78,7 @@ TEST_F(EngineHostWindowTest, MissingModuleFailsCreationAndNamesThePath)
     EXPECT_NE(printed.find(QDir::toNativeSeparators(project.modulePath).toStdString()), std::string::npos) << printed;
     EXPECT_EQ(window.engine(), nullptr);
     ASSERT_NE(window.window(), nullptr);
-    test::spin(std::chrono::milliseconds(20));
+    ASSERT_TRUE(test::drainEvents());
     EXPECT_FALSE(window.window()->isVisible());
 }
 
@@ -114,6 +114,22 @@ TEST_F(EngineHostWindowTest, ForwardedLinkReachesTheAppWithoutShowingTooEarly)
     window.openLink(QString()); // a plain second start only raises the window
     ASSERT_EQ(pushed.count(), 1);
     EXPECT_EQ(pushed.first().first().toString(), QStringLiteral("orvanta://orders/7"));
+}
+
+TEST_F(EngineHostWindowTest, ForwardedLinksPassTheLaunchFilter)
+{
+    EngineHostWindow window(probeProject());
+    ASSERT_TRUE(createMainWindow(window));
+    QSignalSpy pushed(window.engine(), &engine::Engine::routePushed);
+    for (const char* refused : {"file:///orders/25", "https://app.orvanta.ir/#/orders/25", "javascript:alert(1)",
+                                "orvantax://orders/25", "orders/25", "mailto:a@b.ir?order_id=25"})
+        window.openLink(QString::fromLatin1(refused));
+    EXPECT_EQ(pushed.count(), 0);
+
+    for (const char* taken : {"orvanta://billing", "ORVANTA:briefing?id=7", "/orders/25", "  /orders/26 "})
+        window.openLink(QString::fromLatin1(taken));
+    ASSERT_EQ(pushed.count(), 4);
+    EXPECT_EQ(pushed.at(3).first().toString(), QStringLiteral("/orders/26"));
 }
 
 TEST_F(EngineHostWindowTest, ApplicationFontChangeReachesTheAppsWidgets)

@@ -1,11 +1,16 @@
 #include "host/single_instance.h"
 
+#include "engine/engine.h"
 #include "support/coro.h"
+
+#include <QCoreApplication>
+#include <QLocalSocket>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QSignalSpy>
 #include <QUuid>
 
@@ -57,9 +62,52 @@ TEST(SingleInstance, ALineBreakCannotSplitOneLinkIntoTwo)
     QSignalSpy received(&running, &SingleInstance::linkReceived);
     EXPECT_TRUE(SingleInstance(name).forwardToRunning(QStringLiteral("orvanta://a\n/b")));
     ASSERT_TRUE(test::waitUntil([&] { return received.count() == 1; }));
-    test::spin(std::chrono::milliseconds(20));
+    // The connection has been read to its end once its socket is gone.
+    ASSERT_TRUE(test::waitUntil([&] { return running.findChildren<QLocalSocket*>().isEmpty(); }));
     EXPECT_EQ(received.count(), 1);
     EXPECT_EQ(received.first().first().toString(), QStringLiteral("orvanta://a/b"));
+}
+
+// One limit per message, wherever its line breaks stand.
+TEST(SingleInstance, AMessageOverTheLimitIsDroppedWhateverItHolds)
+{
+    const QString name = uniqueName();
+    SingleInstance running(name);
+    ASSERT_TRUE(running.listen());
+    QSignalSpy received(&running, &SingleInstance::linkReceived);
+
+    const QByteArray atLimit = "/orders/1?pad=" + QByteArray(engine::kMaxRouteLength - 14, 'x');
+    struct Case
+    {
+        const char* name;
+        QByteArray message;
+        std::optional<QByteArray> link;
+    };
+    const Case cases[] = {
+        {"a link at the limit", atLimit + "\n", atLimit},
+        {"one byte longer", atLimit + "x\n", std::nullopt},
+        {"a line break far past the limit", "/orders/2?pad=" + QByteArray(120 * 1024, 'y') + "\n/orders/3\n",
+         std::nullopt},
+        {"no line break at all", QByteArray(200 * 1024, 'z'), std::nullopt},
+        {"a short link before much more", "/orders/4\n" + QByteArray(200 * 1024, 'w'), QByteArray("/orders/4")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        received.clear();
+        QLocalSocket sender;
+        sender.connectToServer(name);
+        ASSERT_TRUE(sender.waitForConnected(1000));
+        sender.write(c.message);
+        // The running program hangs up once it has decided.
+        ASSERT_TRUE(test::waitUntil([&] { return sender.state() == QLocalSocket::UnconnectedState; }));
+        QCoreApplication::processEvents();
+        if (c.link) {
+            ASSERT_EQ(received.count(), 1);
+            EXPECT_EQ(received.first().first().toString().toUtf8(), *c.link);
+        } else {
+            EXPECT_EQ(received.count(), 0);
+        }
+    }
 }
 
 #ifndef Q_OS_WIN

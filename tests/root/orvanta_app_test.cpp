@@ -96,6 +96,35 @@ TEST_F(OrvantaAppTest, WithoutTokenBootsToSignInWithoutAnyRequest)
     EXPECT_TRUE(primary->requestsTo("/auth/me").empty());
 }
 
+TEST_F(OrvantaAppTest, HeldStartKeepsTheLoadingScreenAndTouchesNothingUntilReleased)
+{
+    std::function<void()> release;
+    auto app = std::make_unique<OrvantaApp>(prefs, secrets,
+                                            [&](std::function<void()> start) { release = std::move(start); });
+    ASSERT_TRUE(release);
+    QCoreApplication::processEvents();
+    // Neither the session (its credential-store read) nor the update check started.
+    EXPECT_TRUE(app->isBooting());
+    EXPECT_EQ(app->session(), nullptr);
+    EXPECT_EQ(app->updateGate(), nullptr);
+    EXPECT_EQ(app->home()->objectName(), QStringLiteral("loadingPage"));
+
+    release();
+    EXPECT_NE(app->session(), nullptr);
+    EXPECT_NE(app->updateGate(), nullptr);
+    ASSERT_TRUE(waitBooted(*app));
+    EXPECT_NE(qobject_cast<LoginPage*>(app->home()), nullptr);
+}
+
+TEST_F(OrvantaAppTest, StartReleasedAfterTheRootIsGoneDoesNothing)
+{
+    std::function<void()> release;
+    auto app = std::make_unique<OrvantaApp>(prefs, secrets,
+                                            [&](std::function<void()> start) { release = std::move(start); });
+    app.reset();
+    release();
+}
+
 TEST_F(OrvantaAppTest, StoredTokenRestoresTheShell)
 {
     storeToken();

@@ -11,6 +11,7 @@
 
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QLineEdit>
 
 using namespace orvanta;
 using snapshot::Environment;
@@ -62,4 +63,27 @@ ORVANTA_SNAPSHOT_SCREEN(date_picker, "date_picker", [](Environment& env) -> QWid
     env.navigator.setRoot(page);
     showShamsiDatePicker(page, QDateTime(QDate(2024, 3, 20), QTime(12, 0)));
     return nullptr;
+})
+
+// A long search and a status filter: the chips cut their text and keep their delete buttons in the window.
+ORVANTA_SNAPSHOT_SCREEN(orders_filtered, "orders_filtered", [](Environment& env) -> QWidget* {
+    env.signIn();
+    auto* page = new OrdersPage(env.session);
+    env.waitUntil([page] { return !page->isLoading(); });
+    page->chooseStatus(QStringLiteral("pending"));
+    page->searchField()->setText(QStringLiteral("مریم ") + QString(300, QChar(u'ک')));
+    page->submitSearch();
+    env.waitUntil([page] { return !page->isLoading(); });
+    return page;
+})
+
+// Select mode with two orders ticked.
+ORVANTA_SNAPSHOT_SCREEN(orders_select, "orders_select", [](Environment& env) -> QWidget* {
+    env.signIn();
+    auto* page = new OrdersPage(env.session);
+    env.waitUntil([page] { return !page->isLoading(); });
+    page->setSelectMode(true);
+    for (size_t i : {size_t(0), size_t(2)})
+        page->toggleSelected(page->orders()[i].value("id", qint64(0)));
+    return page;
 })

@@ -1,20 +1,23 @@
 #include "core/api/api_client.h"
 
 #include "config/app_config.h"
+#include "core/api/answer_limits.h"
 #include "core/api/api_decode.h"
 #include "core/api/failover.h"
 #include "core/l10n/app_localizations.h"
+#include "core/api/one_shot_body.h"
 #include "core/prefs/prefs.h"
 #include "core/prefs/secret_store.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRandomGenerator>
 #include <QUrl>
 
+#include <algorithm>
 #include <coroutine>
 #include <stdexcept>
 
@@ -44,6 +47,8 @@ struct SettledAwaiter
 const QString kTokenKey = QStringLiteral("token");
 const QString kStoreIdKey = QStringLiteral("store_id");
 const QString kApiBaseKey = QStringLiteral("api_base_url");
+
+constexpr int kWriteConnectionIdleSeconds = 2;
 
 constexpr char kAcceptJson[] = "application/json";
 constexpr char kAcceptPdf[] = "application/pdf, application/json";
@@ -104,6 +109,19 @@ QByteArray dispositionValue(const QString& value)
     return '"' + out + '"';
 }
 
+// 128 random bits: no part's content will hold it by chance.
+QByteArray multipartBoundary()
+{
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    return "orvanta-" + QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
+}
+
+QByteArray partHead(const QByteArray& boundary, const QByteArray& headers)
+{
+    return "--" + boundary + "\r\n" + headers + "\r\n";
+}
+
 } // namespace
 
 // What an operation sends; turned into a complete new request for each attempt.
@@ -120,11 +138,16 @@ struct ApiClient::Outgoing
     std::optional<MultipartOptions> multipart;
     QString multipartField;
     Idempotence idempotence = Idempotence::Idempotent;
+    bool fileAnswer = false; // capped at the file limit rather than the JSON one
 };
 
 struct ApiClient::Impl
 {
     QNetworkAccessManager network;
+    // Writes only, on connections of their own that are dropped soon after
+    // use: a write must never meet a kept-alive connection the server has
+    // meanwhile closed, since it cannot be sent again on a new one.
+    QNetworkAccessManager writes;
     QList<QPointer<Failover>> exchanges;
 };
 
@@ -152,6 +175,12 @@ QNetworkAccessManager& ApiClient::network()
     return d->network;
 }
 
+int ApiClient::requestsInFlight() const
+{
+    return int(std::count_if(d->exchanges.cbegin(), d->exchanges.cend(),
+                             [](const QPointer<Failover>& f) { return f && !f->isSettled(); }));
+}
+
 QString ApiClient::unreachableMessage()
 {
     return QStringLiteral("اتصال به سرور برقرار نشد. لطفاً اینترنت را بررسی کنید.");
@@ -169,9 +198,12 @@ QNetworkReply* ApiClient::sendAttempt(const Outgoing& out, const QString& base)
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
 
+    const QByteArray boundary = out.multipart ? multipartBoundary() : QByteArray();
     request.setRawHeader("Accept", out.accept);
     if (out.jsonContentType)
         request.setRawHeader("Content-Type", "application/json");
+    else if (out.multipart)
+        request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
     if (m_token)
         request.setRawHeader("Authorization", "Bearer " + m_token->toUtf8());
     if (out.storeScoped) {
@@ -180,47 +212,65 @@ QNetworkReply* ApiClient::sendAttempt(const Outgoing& out, const QString& base)
             request.setRawHeader("X-Store-Id", QByteArray::number(*store));
     }
 
-    if (out.multipart) {
-        QHttpMultiPart* form = buildMultipart(out.multipartField, *out.multipart);
-        QNetworkReply* reply = d->network.sendCustomRequest(request, out.verb, form);
-        form->setParent(reply);
-        return reply;
+    if (out.idempotence == Idempotence::NonIdempotent) {
+        std::unique_ptr<OneShotBody> body;
+        if (out.multipart) {
+            body = buildMultipart(boundary, out.multipartField, *out.multipart);
+        } else {
+            body = std::make_unique<OneShotBody>();
+            body->append(out.jsonBody.value_or(QByteArray()));
+        }
+        return sendOnce(request, out.verb, std::move(body));
     }
     if (out.jsonBody)
         return d->network.sendCustomRequest(request, out.verb, *out.jsonBody);
-    if (out.verb == "POST")
-        return d->network.sendCustomRequest(request, out.verb, QByteArray());
     return d->network.sendCustomRequest(request, out.verb);
 }
 
-QHttpMultiPart* ApiClient::buildMultipart(const QString& fieldName, const MultipartOptions& options)
+QNetworkReply* ApiClient::sendOnce(QNetworkRequest request, const QByteArray& verb, std::unique_ptr<OneShotBody> body)
 {
-    auto form = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+    // Streamed from the body as it stands, so the layer has nothing to send again.
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body->length());
+    // Idle this long at most before it is closed: far below any server's keep-alive.
+    request.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute, kWriteConnectionIdleSeconds);
+    body->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    QNetworkReply* reply = d->writes.sendCustomRequest(request, verb, body.get());
+    body.release()->setParent(reply);
+    return reply;
+}
+
+// The text fields of a form in their order, then the one file part.
+std::unique_ptr<OneShotBody> ApiClient::buildMultipart(const QByteArray& boundary, const QString& fieldName,
+                                                       const MultipartOptions& options)
+{
+    auto body = std::make_unique<OneShotBody>();
     for (const auto& [name, value] : options.fields) {
-        QHttpPart part;
-        part.setRawHeader("Content-Disposition", "form-data; name=" + dispositionValue(name));
-        part.setBody(value.toUtf8());
-        form->append(part);
+        body->append(partHead(boundary, "Content-Disposition: form-data; name=" + dispositionValue(name) + "\r\n")
+                     + value.toUtf8() + "\r\n");
     }
 
-    QHttpPart file;
-    file.setRawHeader("Content-Type", "application/octet-stream");
     QString filename;
+    QFile* file = nullptr;
     if (options.bytes) {
         filename = options.filename.isEmpty() ? QStringLiteral("upload.jpg") : options.filename;
-        file.setBody(*options.bytes);
     } else {
-        // Read again for every attempt, so a retry sends the whole file.
-        auto* device = new QFile(options.filePath, form.get());
-        if (!device->open(QIODevice::ReadOnly))
+        // Read again for every attempt, so a request to the next base sends the whole file.
+        file = new QFile(options.filePath, body.get());
+        if (!file->open(QIODevice::ReadOnly))
             throw std::runtime_error("cannot read the file to upload: " + options.filePath.toStdString());
         filename = QFileInfo(options.filePath).fileName();
-        file.setBodyDevice(device);
     }
-    file.setRawHeader("Content-Disposition",
-                      "form-data; name=" + dispositionValue(fieldName) + "; filename=" + dispositionValue(filename));
-    form->append(file);
-    return form.release();
+    body->append(partHead(boundary, "Content-Type: application/octet-stream\r\n"
+                                    "Content-Disposition: form-data; name="
+                                        + dispositionValue(fieldName) + "; filename=" + dispositionValue(filename)
+                                        + "\r\n"));
+    if (file)
+        body->append(file);
+    else
+        body->append(*options.bytes);
+    body->append("\r\n--" + boundary + "--\r\n");
+    return body;
 }
 
 QCoro::Task<HttpAnswer> ApiClient::exchange(Outgoing out)
@@ -229,7 +279,8 @@ QCoro::Task<HttpAnswer> ApiClient::exchange(Outgoing out)
     if (bases.isEmpty())
         throw ApiException(unreachableMessage(), 0);
 
-    QPointer<Failover> failover = new Failover(bases, out.idempotence,
+    const AnswerLimits& limits = AnswerLimits::current();
+    QPointer<Failover> failover = new Failover(bases, out.idempotence, out.fileAnswer ? limits.file : limits.json,
                                                [this, out](const QString& base) { return sendAttempt(out, base); });
     d->exchanges.removeIf([](const QPointer<Failover>& f) { return f.isNull(); });
     d->exchanges.append(failover);
@@ -242,7 +293,7 @@ QCoro::Task<HttpAnswer> ApiClient::exchange(Outgoing out)
     if (outcome.error)
         std::rethrow_exception(outcome.error);
     if (!outcome.answer)
-        throw ApiException(unreachableMessage(), 0);
+        throw ApiException(unreachableMessage(), 0, outcome.outcomeUnknown);
     if (!outcome.winner.isEmpty())
         rememberBase(outcome.winner);
     if (outcome.answer->status == 401 && m_token) {
@@ -335,13 +386,18 @@ QCoro::Task<QByteArray> ApiClient::postBytes(QString path, Json body)
                  .accept = kAcceptPdf,
                  .jsonBody = QByteArray::fromStdString(body.dump()),
                  .jsonContentType = true,
-                 .idempotence = Idempotence::NonIdempotent};
+                 .idempotence = Idempotence::NonIdempotent,
+                 .fileAnswer = true};
     co_return decodeFileAnswer(co_await exchange(std::move(out)));
 }
 
 QCoro::Task<QByteArray> ApiClient::getBytes(QString path, std::optional<Query> query)
 {
-    Outgoing out{.verb = "GET", .path = std::move(path), .query = std::move(query), .accept = kAcceptSheet};
+    Outgoing out{.verb = "GET",
+                 .path = std::move(path),
+                 .query = std::move(query),
+                 .accept = kAcceptSheet,
+                 .fileAnswer = true};
     co_return decodeFileAnswer(co_await exchange(std::move(out)));
 }
 

@@ -13,12 +13,13 @@
 #include <optional>
 #include <utility>
 
-class QHttpMultiPart;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QNetworkRequest;
 
 namespace orvanta {
 
+class OneShotBody;
 class Prefs;
 class SecretStore;
 struct HttpAnswer;
@@ -75,6 +76,9 @@ public:
     QCoro::Task<> loadSession();
 
     QNetworkAccessManager& network();
+    // Requests sent and not yet answered (tests wait for none before checking
+    // that nothing was sent).
+    int requestsInFlight() const;
 
     // The unreachable error's message.
     static QString unreachableMessage();
@@ -94,7 +98,10 @@ private:
     // The answer of the first base that answers, by the request's failover rules.
     QCoro::Task<HttpAnswer> exchange(Outgoing out);
     QNetworkReply* sendAttempt(const Outgoing& out, const QString& base);
-    static QHttpMultiPart* buildMultipart(const QString& fieldName, const MultipartOptions& options);
+    // A write goes out with a body the HTTP layer cannot send a second time.
+    QNetworkReply* sendOnce(QNetworkRequest request, const QByteArray& verb, std::unique_ptr<OneShotBody> body);
+    static std::unique_ptr<OneShotBody> buildMultipart(const QByteArray& boundary, const QString& fieldName,
+                                                       const MultipartOptions& options);
     void rememberBase(const QString& base);
 
     std::unique_ptr<Impl> d;

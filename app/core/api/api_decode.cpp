@@ -114,13 +114,34 @@ QString messageOf(const Json& payload, int status)
     return message;
 }
 
-// The body text itself when it is short enough to be a message, else the default.
+// A page of a proxy or a server (HTML, XML), not words written for the user.
+// Judged by the text: proxies label plain "Bad Gateway" as text/html too.
+bool looksLikeMarkup(QStringView text)
+{
+    return text.trimmed().startsWith(u'<') || text.contains(u"</") || text.contains(u"/>");
+}
+
+// Text a person can read: no replacement character (the body had bytes that
+// are no text) and no control character but line breaks and tabs.
+bool isReadable(QStringView text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == 0xFFFD || (u < 0x20 && u != u'\n' && u != u'\r' && u != u'\t') || u == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+// The body text itself when it is a short readable message, else the default.
 QString shortTextOrDefault(const QByteArray& utf8, int status)
 {
     // Every three bytes give at least one character: a long body needs no conversion.
     if (!utf8.isEmpty() && utf8.size() < kMessageTextLimit * 3) {
-        const QString text = QString::fromUtf8(utf8);
-        if (!text.isEmpty() && text.size() < kMessageTextLimit)
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = decoder.decode(utf8);
+        if (!decoder.hasError() && !text.isEmpty() && text.size() < kMessageTextLimit && isReadable(text)
+            && !looksLikeMarkup(text))
             return text;
     }
     return defaultErrorMessage(status);
@@ -145,6 +166,8 @@ QString defaultErrorMessage(int status)
 
 Json decodeJsonAnswer(const HttpAnswer& answer)
 {
+    if (answer.overLimit)
+        throw ApiException(defaultErrorMessage(answer.status), answer.status);
     const QByteArray utf8 = utf8Body(answer);
     if (utf8.isEmpty()) {
         if (isSuccess(answer.status))
@@ -161,6 +184,8 @@ Json decodeJsonAnswer(const HttpAnswer& answer)
 
 QByteArray decodeFileAnswer(const HttpAnswer& answer)
 {
+    if (answer.overLimit)
+        throw ApiException(defaultErrorMessage(answer.status), answer.status);
     if (isSuccess(answer.status) && isFileContentType(answer.contentType))
         return answer.body;
     const QByteArray utf8 = utf8Body(answer);

@@ -13,17 +13,19 @@ struct HttpAnswer
     int status = 0;
     QByteArray contentType; // the Content-Type header; empty when absent
     QByteArray body;
+    // The body passed the answer limit and was cut off unread.
+    bool overLimit = false;
 };
 
 // Pure functions (no event loop, no application object), so that fuzzing and
 // benchmarks can drive them directly.
 
 // The payload of a JSON answer: null for an empty 2xx body. Any other status,
-// and any body that is not JSON, throws ApiException.
+// any body that is not JSON and a body over the limit throw ApiException.
 Json decodeJsonAnswer(const HttpAnswer& answer);
 
-// The raw bytes of a file answer (a 2xx of a document content type); anything
-// else throws ApiException.
+// The raw bytes of a file answer (a 2xx of a document content type within the
+// limit); anything else throws ApiException.
 QByteArray decodeFileAnswer(const HttpAnswer& answer);
 
 // "خطای سرور (503)" and the like.

@@ -1,5 +1,6 @@
 #include "core/api/failover.h"
 
+#include "core/api/capped_body.h"
 #include "core/timings.h"
 
 #include <QNetworkReply>
@@ -38,22 +39,26 @@ bool neverReachedServer(QNetworkReply::NetworkError error)
 }
 
 // The answer of a finished reply, or none for a transport failure (a
-// connection that broke after the status line included).
-std::optional<HttpAnswer> answerOf(QNetworkReply& reply)
+// connection that broke after the status line included). A body cut at the
+// limit is an answer without its body.
+std::optional<HttpAnswer> answerOf(QNetworkReply& reply, CappedBody& body)
 {
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         return std::nullopt;
+    if (body.overLimit())
+        return HttpAnswer{.status = status.toInt(), .contentType = reply.rawHeader("Content-Type"), .overLimit = true};
     if (reply.error() != QNetworkReply::NoError && !isStatusError(reply.error()))
         return std::nullopt;
-    return HttpAnswer{status.toInt(), reply.rawHeader("Content-Type"), reply.readAll()};
+    return HttpAnswer{.status = status.toInt(), .contentType = reply.rawHeader("Content-Type"), .body = body.take()};
 }
 
 } // namespace
 
-Failover::Failover(QStringList bases, Idempotence idempotence, AttemptSender send)
+Failover::Failover(QStringList bases, Idempotence idempotence, qint64 answerLimit, AttemptSender send)
     : m_bases(std::move(bases))
     , m_idempotence(idempotence)
+    , m_answerLimit(answerLimit)
     , m_send(std::move(send))
 {
     m_hedge.setSingleShot(true);
@@ -111,6 +116,7 @@ void Failover::launch(const QString& base)
     }
     ++m_inFlight;
     attempt->reply = reply;
+    attempt->body = CappedBody::attach(reply, m_answerLimit);
     attempt->limit = std::make_unique<QTimer>();
     attempt->limit->setSingleShot(true);
     connect(attempt->limit.get(), &QTimer::timeout, this, [attempt] {
@@ -135,22 +141,24 @@ void Failover::onAttemptFinished(Attempt* attempt)
         return;
     --m_inFlight;
 
-    const std::optional<HttpAnswer> answer = attempt->timedOut ? std::nullopt : answerOf(*reply);
+    std::optional<HttpAnswer> answer = attempt->timedOut ? std::nullopt : answerOf(*reply, *attempt->body);
     if (answer && !isGateway(answer->status)) {
-        settle(Outcome{.answer = answer, .winner = attempt->base});
+        settle(Outcome{.answer = std::move(answer), .winner = attempt->base});
         return;
     }
     if (m_idempotence == Idempotence::NonIdempotent) {
         if (answer) {
-            settle(Outcome{.answer = answer});
+            settle(Outcome{.answer = std::move(answer)});
             return;
         }
         if (attempt->timedOut || !neverReachedServer(reply->error())) {
-            settle(Outcome{});
+            // A broken connection or a time-out may come after the server took
+            // the request (Qt tells of no request without a body going out).
+            settle(Outcome{.outcomeUnknown = true});
             return;
         }
     } else if (answer) {
-        m_lastGateway = answer;
+        m_lastGateway = std::move(answer);
         m_lastGatewayBase = attempt->base;
     }
     startNext();

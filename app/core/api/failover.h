@@ -17,6 +17,8 @@ class QNetworkReply;
 
 namespace orvanta {
 
+class CappedBody;
+
 // Whether sending a request twice is harmless.
 enum class Idempotence { Idempotent, NonIdempotent };
 
@@ -31,6 +33,7 @@ using AttemptSender = std::function<QNetworkReply*(const QString& base)>;
 // answer wins and the remaining attempts are aborted.
 // Non-idempotent: the next base is asked only when the attempt provably never
 // reached a server; anything else, a gateway answer included, ends the request.
+// Every answer's body is read as it arrives and cut at the answer limit.
 class Failover final : public QObject
 {
     Q_OBJECT
@@ -42,9 +45,11 @@ public:
         std::optional<HttpAnswer> answer; // none and no error: no base answered
         QString winner;                   // the base to remember; empty for none
         std::exception_ptr error;
+        // No base answered, and a non-idempotent request may have reached one.
+        bool outcomeUnknown = false;
     };
 
-    Failover(QStringList bases, Idempotence idempotence, AttemptSender send);
+    Failover(QStringList bases, Idempotence idempotence, qint64 answerLimit, AttemptSender send);
     ~Failover() override;
 
     void start();
@@ -63,6 +68,7 @@ private:
     {
         QString base;
         QPointer<QNetworkReply> reply;
+        CappedBody* body = nullptr; // owned by the reply
         std::unique_ptr<QTimer> limit;
         bool timedOut = false;
     };
@@ -76,6 +82,7 @@ private:
 
     const QStringList m_bases;
     const Idempotence m_idempotence;
+    const qint64 m_answerLimit;
     const AttemptSender m_send;
     qsizetype m_next = 0;
     int m_inFlight = 0;

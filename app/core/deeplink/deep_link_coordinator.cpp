@@ -1,11 +1,14 @@
 #include "core/deeplink/deep_link_coordinator.h"
 
+#include "core/json.h"
+#include "core/timings.h"
 #include "engine/engine.h"
 
 #include <QDebug>
 #include <QHash>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -47,13 +50,25 @@ QueryParameters queryParameters(const QUrl& uri)
     return parameters;
 }
 
-// QString::toLongLong's rules: surrounding whitespace and one leading sign
-// are accepted; anything else, or a value beyond 64 bits, is not an integer.
+// An id as QString::toLongLong reads it (white space around it and a leading
+// "+" allowed), above zero and no larger than a record's id can be; anything
+// else stands for nothing, so the link does nothing.
 std::optional<qint64> toInteger(const QString& text)
 {
     bool ok = false;
     const qint64 value = text.toLongLong(&ok, 10);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
+    if (!ok || value <= 0 || value > qint64(json::kMaxMagnitude))
+        return std::nullopt;
+    return value;
+}
+
+// C0 and C1 controls and DEL, NUL among them.
+bool hasControl(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 0x20 || (u >= 0x7F && u <= 0x9F);
+    });
 }
 
 // The value of the first of the keys that is present, whatever it holds.
@@ -95,6 +110,10 @@ bool containsAny(const QString& text, std::initializer_list<const char16_t*> nee
 std::optional<DeepLinkAction> parse(const QUrl& uri, int depth)
 {
     if (!uri.isValid())
+        return std::nullopt;
+    // A control character anywhere, percent-encoded too, makes the whole link
+    // suspect: "9%00" must not pass for the id 9.
+    if (depth == 0 && hasControl(QUrl::fromPercentEncoding(uri.toEncoded())))
         return std::nullopt;
 
     // Links of a web page that routes by fragment: the fragment wins when it
@@ -190,8 +209,24 @@ bool DeepLinkCoordinator::didPushRouteInformation(const QString& route)
     const std::optional<DeepLinkAction> action = parseRoute(route);
     if (!action)
         return false;
+    // A burst of one link (a double click, a script) is taken once, not fetched once per copy.
+    if (isRepeat(route))
+        return true;
+    remember(route);
     dispatch(*action);
     return true;
+}
+
+bool DeepLinkCoordinator::isRepeat(const QString& route) const
+{
+    return m_lastLinkAt.isValid() && m_lastLink == route
+        && m_lastLinkAt.elapsed() < AppTimings::current().deepLinkRepeat.count();
+}
+
+void DeepLinkCoordinator::remember(const QString& route)
+{
+    m_lastLink = route;
+    m_lastLinkAt.start();
 }
 
 std::optional<DeepLinkAction> DeepLinkCoordinator::parseUri(const QUrl& uri)
@@ -201,6 +236,8 @@ std::optional<DeepLinkAction> DeepLinkCoordinator::parseUri(const QUrl& uri)
 
 std::optional<DeepLinkAction> DeepLinkCoordinator::parseRoute(const QString& route)
 {
+    if (route.size() > engine::kMaxRouteLength)
+        return std::nullopt;
     return parseUri(QUrl(route, QUrl::StrictMode));
 }
 
@@ -210,12 +247,14 @@ void DeepLinkCoordinator::resetForTesting()
     m_routeConnection = {};
     m_started = false;
     m_pending.reset();
+    m_lastLink.clear();
+    m_lastLinkAt.invalidate();
     ++m_generation;
 }
 
 void DeepLinkCoordinator::captureLaunchRoute(const QString& route)
 {
-    if (route.isEmpty() || route == u"/")
+    if (route.isEmpty() || route == u"/" || route.size() > engine::kMaxRouteLength)
         return;
     const QUrl uri(route, QUrl::StrictMode);
     if (!uri.isValid()) {
@@ -223,8 +262,10 @@ void DeepLinkCoordinator::captureLaunchRoute(const QString& route)
         return;
     }
     // The shell takes it after its first frame; nobody listens yet.
-    if (std::optional<DeepLinkAction> action = parseUri(uri))
+    if (std::optional<DeepLinkAction> action = parseUri(uri)) {
+        remember(route);
         m_pending = std::move(action);
+    }
 }
 
 void DeepLinkCoordinator::dispatch(const DeepLinkAction& action)

@@ -2,6 +2,7 @@
 
 #include "core/deeplink/deep_link_action.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -36,12 +37,15 @@ public:
     const std::optional<DeepLinkAction>& pending() const { return m_pending; }
 
     // A link pushed while running; false when it stands for no action, so
-    // the caller may handle the route itself.
+    // the caller may handle the route itself. The same link again within
+    // AppTimings::deepLinkRepeat of the last one taken is claimed and dropped.
     bool didPushRouteInformation(const QString& route);
 
-    // What a link stands for, or null.
+    // What a link stands for, or null. A link with a control character
+    // (percent-encoded too) or an id that is not a positive record id stands for nothing.
     static std::optional<DeepLinkAction> parseUri(const QUrl& uri);
-    // The same for a link as text; text that is not a valid URL stands for nothing.
+    // The same for a link as text; text that is not a valid URL, or longer
+    // than engine::kMaxRouteLength, stands for nothing.
     static std::optional<DeepLinkAction> parseRoute(const QString& route);
 
     // Back to the state before init: not started, nothing pending, not
@@ -58,9 +62,14 @@ private:
 
     void captureLaunchRoute(const QString& route);
     void dispatch(const DeepLinkAction& action);
+    bool isRepeat(const QString& route) const;
+    void remember(const QString& route);
 
     bool m_started = false;
     std::optional<DeepLinkAction> m_pending;
+    // The last link taken and when, to drop a burst of the same link.
+    QString m_lastLink;
+    QElapsedTimer m_lastLinkAt;
     QMetaObject::Connection m_routeConnection;
     // Publications queued before a reset carry an older generation and are dropped.
     quint64 m_generation = 0;

@@ -1,6 +1,8 @@
 #include "core/update/app_update_service.h"
 
 #include "config/app_config.h"
+#include "core/api/answer_limits.h"
+#include "core/api/capped_body.h"
 #include "core/prefs/prefs.h"
 #include "core/timings.h"
 
@@ -138,6 +140,7 @@ QCoro::Task<std::optional<RemoteRelease>> AppUpdateService::fetchRemote(AppUpdat
         QNetworkRequest request(QUrl(base + QStringLiteral("/downloads")));
         const ReplyGuard guard{m_network->get(request)};
         QNetworkReply* reply = guard.reply;
+        CappedBody* body = CappedBody::attach(reply, AnswerLimits::current().updateManifest);
 
         // The limit covers the whole exchange; the transfer timeout would only count silence.
         QTimer limit;
@@ -150,9 +153,9 @@ QCoro::Task<std::optional<RemoteRelease>> AppUpdateService::fetchRemote(AppUpdat
             co_return std::nullopt;
 
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status < 200 || status > 299 || reply->error() != QNetworkReply::NoError)
+        if (status < 200 || status > 299 || reply->error() != QNetworkReply::NoError || body->overLimit())
             continue;
-        const std::optional<Json> manifest = json::parse(bodyAsUtf8(*reply, reply->readAll()));
+        const std::optional<Json> manifest = json::parse(bodyAsUtf8(*reply, body->take()));
         if (!manifest)
             continue;
         if (auto release = readRelease(*manifest, channel)) {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
@@ -11,6 +12,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSvgRenderer>
 
 namespace orvanta {
@@ -89,6 +91,34 @@ private:
     QColor m_color;
 };
 
+// Registers the fonts under fonts/ that are not registered yet (only the
+// regular faces when asked); returns every family registered so far.
+QStringList registerFonts(bool regularOnly)
+{
+    static QStringList families;
+    static QSet<QString> registered;
+    static bool complete = false;
+    if (complete || AppAssets::root().isEmpty())
+        return families;
+    const QDir fonts(AppAssets::root() + QStringLiteral("/fonts"));
+    // Filtered here: a name filter would compile a regular expression on the first frame's path.
+    for (const QString& file : fonts.entryList(QDir::Files, QDir::Name)) {
+        const bool isFont = file.endsWith(QLatin1String(".ttf"), Qt::CaseInsensitive)
+            || file.endsWith(QLatin1String(".otf"), Qt::CaseInsensitive);
+        const bool isRegular = QFileInfo(file).completeBaseName().endsWith(QLatin1String("-Regular"));
+        if (!isFont || registered.contains(file) || (regularOnly && !isRegular))
+            continue;
+        registered.insert(file);
+        const int id = QFontDatabase::addApplicationFont(fonts.filePath(file));
+        for (const QString& family : QFontDatabase::applicationFontFamilies(id)) {
+            if (!families.contains(family))
+                families.append(family);
+        }
+    }
+    complete = !regularOnly;
+    return families;
+}
+
 QByteArray readIcon(const QString& path)
 {
     static QHash<QString, QByteArray> cache;
@@ -127,20 +157,12 @@ void AppAssets::setRootForTesting(const QString& folder)
 
 QStringList AppAssets::loadFonts()
 {
-    static QStringList loaded;
-    static bool done = false;
-    if (done || root().isEmpty())
-        return loaded;
-    done = true;
-    const QDir fonts(root() + QStringLiteral("/fonts"));
-    for (const QString& file : fonts.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files, QDir::Name)) {
-        const int id = QFontDatabase::addApplicationFont(fonts.filePath(file));
-        for (const QString& family : QFontDatabase::applicationFontFamilies(id)) {
-            if (!loaded.contains(family))
-                loaded.append(family);
-        }
-    }
-    return loaded;
+    return registerFonts(false);
+}
+
+void AppAssets::loadRegularFonts()
+{
+    registerFonts(true);
 }
 
 QString AppAssets::iconPath(const QString& name, IconStyle style)

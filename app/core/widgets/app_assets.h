@@ -20,6 +20,9 @@ public:
 
     // Registers every font under fonts/ once; returns the families added.
     static QStringList loadFonts();
+    // Registers only the regular faces (all that body text needs), so that a
+    // first frame need not wait for the other weights; loadFonts() adds them.
+    static void loadRegularFonts();
 
     // The SVG file of a Material icon ("filter_alt"); empty when it is missing.
     static QString iconPath(const QString& name, IconStyle style = IconStyle::Outlined);

@@ -1,5 +1,7 @@
 #include "core/widgets/app_cached_image.h"
 
+#include "core/api/answer_limits.h"
+#include "core/api/capped_body.h"
 #include "core/extensions/app_context.h"
 #include "core/media/media_url.h"
 #include "core/widgets/app_icon_view.h"
@@ -18,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace orvanta {
 
@@ -168,21 +171,24 @@ void AppCachedImage::start()
     QNetworkRequest request{QUrl(m_url)};
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     m_reply = network()->get(request);
+    m_body = CappedBody::attach(m_reply, AnswerLimits::current().image);
     connect(m_reply, &QNetworkReply::finished, this, &AppCachedImage::onFinished);
 }
 
 void AppCachedImage::onFinished()
 {
     QNetworkReply* reply = m_reply;
+    CappedBody* capped = std::exchange(m_body, nullptr);
     m_reply = nullptr;
     if (!reply)
         return;
     reply->deleteLater();
+    // A picture past the limit was aborted: it fails here like any broken one.
     if (reply->error() != QNetworkReply::NoError) {
         showFailure();
         return;
     }
-    QByteArray body = reply->readAll();
+    QByteArray body = capped->take();
     QBuffer buffer(&body);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);

@@ -13,6 +13,8 @@ class QNetworkReply;
 
 namespace orvanta {
 
+class CappedBody;
+
 enum class ImageFit { Contain, Cover, Fill };
 
 struct CachedImageOptions
@@ -71,6 +73,7 @@ private:
     State m_state = State::Empty;
     QImage m_image;
     QPointer<QNetworkReply> m_reply;
+    CappedBody* m_body = nullptr; // owned by m_reply
     QPointer<QWidget> m_current;
 };
 

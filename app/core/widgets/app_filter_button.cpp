@@ -10,6 +10,10 @@ namespace orvanta {
 
 namespace {
 constexpr int badgeHeight = 16;
+// The funnel leaves this much of its 24 px box empty at each side.
+constexpr int glyphInset = 4;
+// Room beside the icon for the badge.
+constexpr int buttonWidth = 48;
 } // namespace
 
 AppFilterButton::AppFilterButton(int activeCount, std::function<void()> onPressed, QWidget* parent)
@@ -43,7 +47,29 @@ QString AppFilterButton::badgeText() const
 
 QSize AppFilterButton::sizeHint() const
 {
-    return QToolButton::sizeHint().expandedTo(QSize(40, 40));
+    return QToolButton::sizeHint().expandedTo(QSize(buttonWidth, 40));
+}
+
+QRect AppFilterButton::glyphRect() const
+{
+    const QRect icon(QPoint((width() - iconSize().width()) / 2, (height() - iconSize().height()) / 2), iconSize());
+    return icon.adjusted(glyphInset, glyphInset, -glyphInset, -glyphInset);
+}
+
+QRect AppFilterButton::badgeRect() const
+{
+    const QString text = badgeText();
+    if (text.isEmpty())
+        return {};
+    QFont font = this->font();
+    font.setPixelSize(11);
+    font.setWeight(QFont::DemiBold);
+    const int badgeWidth = qMax(badgeHeight, QFontMetrics(font).horizontalAdvance(text) + 8);
+    // Past the funnel's top end corner, level with its top edge.
+    const QRect glyph = glyphRect();
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int x = rtl ? glyph.left() - badgeWidth : glyph.right() + 1;
+    return {qBound(0, x, qMax(0, width() - badgeWidth)), qMax(0, glyph.top() - badgeHeight / 2), badgeWidth, badgeHeight};
 }
 
 void AppFilterButton::updateIcon()
@@ -66,16 +92,11 @@ void AppFilterButton::paintEvent(QPaintEvent* event)
     const AppColors& colors = AppContext::of(this).colors();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QFont font = painter.font();
+    QFont font = this->font();
     font.setPixelSize(11);
     font.setWeight(QFont::DemiBold);
     painter.setFont(font);
-    const int width = qMax(badgeHeight, painter.fontMetrics().horizontalAdvance(text) + 8);
-    // Over the icon's top end corner.
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const QRect iconBox(QPoint((this->width() - iconSize().width()) / 2, (height() - iconSize().height()) / 2), iconSize());
-    const int x = rtl ? iconBox.left() - width / 2 : iconBox.right() - width / 2;
-    const QRectF badge(qBound(0, x, this->width() - width), qMax(0, iconBox.top() - 6), width, badgeHeight);
+    const QRectF badge(badgeRect());
     painter.setPen(Qt::NoPen);
     painter.setBrush(colors.primary);
     painter.drawRoundedRect(badge, badgeHeight / 2.0, badgeHeight / 2.0);

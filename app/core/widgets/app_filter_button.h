@@ -21,6 +21,11 @@ public:
     // The badge as shown ("" when there is none).
     QString badgeText() const;
     bool isFilledIcon() const { return m_count > 0; }
+    // Where the badge is painted: beside the funnel's top end corner, clear of
+    // its drawing (empty when there is no badge).
+    QRect badgeRect() const;
+    // The part of the icon the funnel covers.
+    QRect glyphRect() const;
 
     QSize sizeHint() const override;
 

@@ -60,7 +60,7 @@ public:
             height += line.height();
         }
         layout.endLayout();
-        return int(std::ceil(height)) + 4;
+        return int(std::ceil(qMin<qreal>(height, QWIDGETSIZE_MAX))) + 4;
     }
 
     QSize sizeHint() const override { return {200, heightForWidth(200)}; }

@@ -99,9 +99,9 @@ OwnedTask<std::optional<Json>> PageActions::run(Action action)
     if (failure) {
         if (SnackBarHost* host = SnackBarHost::of(m_page))
             host->show(failure->message());
-        // Unreachable after sending: the write may have happened; what the page
-        // shows tells the user whether it did.
-        if (failure->statusCode() == 0)
+        // The write may have reached the backend: what the page shows tells
+        // the user whether it happened before they try again.
+        if (failure->outcomeUnknown())
             co_await reload();
         co_return std::nullopt;
     }

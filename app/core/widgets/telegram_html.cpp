@@ -316,13 +316,14 @@ void TelegramTextView::rebuild()
 int TelegramTextView::heightForWidth(int width) const
 {
     m_document.setTextWidth(qMax(1, width));
-    return qCeil(m_document.size().height());
+    // A text from outside can be long: no widget is taller than Qt allows.
+    return qCeil(qMin<qreal>(m_document.size().height(), QWIDGETSIZE_MAX));
 }
 
 QSize TelegramTextView::sizeHint() const
 {
     const int width = qMax(80, this->width());
-    return {qMin(int(m_document.idealWidth()) + 1, 480), heightForWidth(width)};
+    return {int(qMin<qreal>(m_document.idealWidth(), 479)) + 1, heightForWidth(width)};
 }
 
 QSize TelegramTextView::minimumSizeHint() const

@@ -217,7 +217,6 @@ OwnedTask<> OrderBarcodeEntry::lookup()
     m_looking = true;
     showView(View::Looking);
 
-    // Built before the await: g++ 12 miscompiles temporaries inside one.
     GetOptions options;
     options.query = Query{{QStringLiteral("barcode"), code}};
     Json answer;

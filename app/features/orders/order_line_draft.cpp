@@ -4,7 +4,9 @@
 
 #include <QStringList>
 
-#include <cmath>
+#include <QtNumeric>
+
+#include <limits>
 
 namespace orvanta {
 
@@ -27,8 +29,7 @@ std::optional<QString> urlOf(const Json& imageObject)
 
 qint64 idOf(const Json& variant)
 {
-    const double id = asNumber(field(variant, "id"));
-    return std::isfinite(id) && std::fabs(id) < 9.2e18 ? qint64(id) : 0;
+    return json::readId(field(variant, "id")).value_or(0);
 }
 
 } // namespace
@@ -36,7 +37,7 @@ qint64 idOf(const Json& variant)
 double asNumber(const Json& value)
 {
     if (value.is_number())
-        return value.get<double>();
+        return json::number(value).value_or(0);
     if (value.is_null())
         return 0;
     return json::number(Json(json::text(value).toStdString())).value_or(0);
@@ -64,8 +65,10 @@ QString OrderLineDraft::stockLabel(const Json& variant)
     const Json& stocks = field(variant, "stocks");
     if (stocks.is_array()) {
         for (const Json& row : stocks) {
-            if (row.is_object())
-                sum += qint64(std::trunc(asNumber(field(row, "available"))));
+            const qint64 available = json::truncated(asNumber(field(row, "available"))).value_or(0);
+            // Saturates: a list of huge values must not wrap around to a small stock.
+            if (qAddOverflow(sum, available, &sum))
+                sum = available > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
         }
     }
     if (sum <= 0)

@@ -123,7 +123,7 @@ OwnedTask<> OrderPickerSheet::load()
     const QString q = AppFormatters::toEnDigits(m_search->text()).trimmed();
     if (!q.isEmpty())
         query.append({QStringLiteral("q"), q});
-    GetOptions options; // a local: g++ 12 destroys temporaries of an awaited call twice
+    GetOptions options;
     options.query = query;
     co_await m_state->load(
         LoadMode::loud, [this, options] { return m_session.api().get(m_config.path, options); }, &pickerListOf,

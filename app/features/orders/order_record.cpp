@@ -1,7 +1,5 @@
 #include "features/orders/order_record.h"
 
-#include <cmath>
-
 namespace orvanta::order_record {
 
 namespace {
@@ -46,16 +44,11 @@ double amount(const Json& record, const char* key)
 
 qint64 quantity(const Json& value)
 {
-    if (value.is_number()) {
-        const double d = value.get<double>();
-        return std::isfinite(d) && std::fabs(d) < 9.2e18 ? qint64(std::trunc(d)) : 0;
-    }
-    if (value.is_string()) {
-        bool ok = false;
-        const qint64 n = QString::fromStdString(value.get_ref<const std::string&>()).trimmed().toLongLong(&ok);
-        return ok ? n : 0;
-    }
-    return 0;
+    // A number is cut; a text must be a whole number.
+    if (!value.is_number())
+        return json::integer(value).value_or(0);
+    const std::optional<double> d = json::number(value);
+    return d ? json::truncated(*d).value_or(0) : 0;
 }
 
 double lineTotal(const Json& line)
@@ -72,8 +65,7 @@ std::optional<qint64> id(const Json& order)
 
 qint64 displayId(const Json& order)
 {
-    const double value = amount(order, "id");
-    return std::fabs(value) < 9.2e18 ? qint64(std::trunc(value)) : 0;
+    return json::truncated(amount(order, "id")).value_or(0);
 }
 
 QString status(const Json& order)

@@ -21,7 +21,8 @@
 #include "core/widgets/app_spacing.h"
 #include "core/widgets/close_sheet.h"
 #include "core/widgets/navigator.h"
-#include "core/widgets/progress_ring.h"
+#include "core/widgets/record_list_model.h"
+#include "core/widgets/record_list_view.h"
 #include "core/widgets/shamsi_date_picker.h"
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/width_class_watcher.h"
@@ -36,26 +37,24 @@
 #endif
 #include "features/orders/order_links.h"
 #include "features/orders/order_record.h"
+#include "features/orders/order_row_delegate.h"
 #include "features/orders/order_widgets.h"
 
 #include <QAction>
 #include <QActionGroup>
-#include <QCheckBox>
-#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace orvanta {
 
@@ -67,60 +66,21 @@ const QStringList channelCodes = {QStringLiteral("telegram"), QStringLiteral("ba
                                   QStringLiteral("wordpress"), QStringLiteral("manual")};
 const QStringList queueCodes = {QStringLiteral("unpaid"), QStringLiteral("unshipped")};
 
-constexpr int loadMoreThreshold = 420;
-constexpr int longPressMs = 550;
+// Searches go out in the query string: a longer text is no search anyone types.
+constexpr int searchMaxLength = 200;
+// An active-filter chip's text is cut beyond this, so its delete button stays in reach.
+constexpr int chipTextMaxWidth = 240;
+// Room after the last row for the floating button (48 high, 16 from the edge) and a gap.
+constexpr int listEndPadding = 88;
 
-// One order of the list: a tap opens it (or toggles it in select mode), a
-// long press or the context menu starts a selection with it.
-class OrderRow final : public QFrame
+// "last_page" of a list answer, held as an int: a page number past that is no page.
+std::optional<int> lastPageOf(const Json& answer)
 {
-public:
-    OrderRow(qint64 id, std::function<void()> onTap, std::function<void()> onLongPress, QWidget* parent = nullptr)
-        : QFrame(parent)
-        , m_onTap(std::move(onTap))
-        , m_onLongPress(std::move(onLongPress))
-    {
-        setObjectName(QStringLiteral("orderRow"));
-        setProperty("orderId", id);
-        setCursor(Qt::PointingHandCursor);
-        m_hold.setSingleShot(true);
-        m_hold.setInterval(longPressMs);
-        QObject::connect(&m_hold, &QTimer::timeout, this, [this] {
-            m_held = true;
-            m_onLongPress();
-        });
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton) {
-            m_held = false;
-            m_hold.start();
-        }
-        QFrame::mousePressEvent(event);
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        const bool tap = event->button() == Qt::LeftButton && m_hold.isActive() && rect().contains(event->position().toPoint());
-        m_hold.stop();
-        if (tap && !m_held)
-            m_onTap();
-        QFrame::mouseReleaseEvent(event);
-    }
-    void contextMenuEvent(QContextMenuEvent* event) override
-    {
-        m_hold.stop();
-        m_onLongPress();
-        event->accept();
-    }
-
-private:
-    std::function<void()> m_onTap;
-    std::function<void()> m_onLongPress;
-    QTimer m_hold;
-    bool m_held = false;
-};
+    const std::optional<qint64> last = json::count(answer.value("last_page", Json()));
+    if (!last || *last > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(*last);
+}
 
 // A chip of the filter sheet: selected chips are tonal, others outlined.
 QPushButton* choiceChip(const QString& text, bool selected, QWidget* parent = nullptr)
@@ -145,11 +105,15 @@ QWidget* filterChip(const QString& text, std::function<void()> onDelete, QWidget
     chip->setStyleSheet(QStringLiteral("QFrame#activeFilterChip { background-color: %1; border-radius: 8px; }")
                             .arg(colors.secondaryContainer.name()));
     auto* layout = new QHBoxLayout(chip);
-    layout->setContentsMargins(12, 2, 4, 2);
+    layout->setContentsMargins(12, 2, 12, 2);
     layout->setSpacing(2);
-    QLabel* label = ui::label(text, ui::TextStyle::labelLarge, chip);
+    const QFontMetrics metrics(AppContext::of(parent).theme().text.labelLarge.font);
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, chipTextMaxWidth);
+    QLabel* label = ui::label(shown, ui::TextStyle::labelLarge, chip);
     label->setWordWrap(false);
     label->setObjectName(QStringLiteral("chipText"));
+    if (shown != text)
+        label->setToolTip(text);
     layout->addWidget(label);
     QToolButton* remove = ui::iconButton(QStringLiteral("close"), QStringLiteral("حذف"), chip);
     remove->setObjectName(QStringLiteral("chipDelete"));
@@ -162,17 +126,19 @@ QWidget* filterChip(const QString& text, std::function<void()> onDelete, QWidget
     return chip;
 }
 
-QLabel* tag(const QString& text, QWidget* parent)
+// Opens a button's menu under it from the button's start edge, kept inside
+// the window (a tool button's own menu may open at the screen's edge).
+void popUnder(QToolButton* button, QMenu* menu)
 {
-    const AppColors& colors = AppContext::of(parent).colors();
-    QLabel* label = ui::pill(text, colors.surfaceContainerHigh, colors.onSurfaceVariant, parent);
-    return label;
-}
-
-QString customerName(const Json& order)
-{
-    const QString name = order_record::text(order_record::object(order, "customer"), "name");
-    return name.isEmpty() ? QStringLiteral("مشتری") : name;
+    const QSize size = menu->sizeHint();
+    const bool rtl = button->layoutDirection() == Qt::RightToLeft;
+    QPoint at = button->mapToGlobal(QPoint(rtl ? button->width() - size.width() : 0, button->height()));
+    const QWidget* window = button->window();
+    const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
+    at.setX(qBound(area.left(), at.x(), qMax(area.left(), area.right() + 1 - size.width())));
+    if (at.y() + size.height() > area.bottom() + 1)
+        at.setY(qMax(area.top(), button->mapToGlobal(QPoint(0, 0)).y() - size.height()));
+    menu->popup(at);
 }
 
 } // namespace
@@ -235,8 +201,9 @@ void OrdersPage::buildFrame()
 
     m_sortButton = ui::iconButton(QStringLiteral("sort"), QStringLiteral("مرتب\u200Cسازی"), m_normalBar);
     m_sortButton->setObjectName(QStringLiteral("sortButton"));
-    m_sortButton->setPopupMode(QToolButton::InstantPopup);
     auto* sortMenu = new QMenu(m_sortButton);
+    sortMenu->setObjectName(QStringLiteral("sortMenu"));
+    m_sortMenu = sortMenu;
     auto* sortGroup = new QActionGroup(sortMenu);
     for (OrderSort sort : {OrderSort::Newest, OrderSort::Oldest, OrderSort::TotalDesc, OrderSort::TotalAsc}) {
         QAction* action = sortMenu->addAction(orderSortLabel(sort));
@@ -249,7 +216,7 @@ void OrdersPage::buildFrame()
         for (QAction* action : sortMenu->actions())
             action->setChecked(action->data().toInt() == int(m_filters.sort));
     });
-    m_sortButton->setMenu(sortMenu);
+    connect(m_sortButton, &QToolButton::clicked, this, [this] { popUnder(m_sortButton, m_sortMenu); });
     normal->addWidget(m_sortButton);
 
     m_soundButton = ui::iconButton(QStringLiteral("volume_up"), {}, m_normalBar);
@@ -264,7 +231,6 @@ void OrdersPage::buildFrame()
 
     m_settingsButton = ui::iconButton(QStringLiteral("settings"), QStringLiteral("تنظیمات چاپ"), m_normalBar);
     m_settingsButton->setObjectName(QStringLiteral("printSettingsButton"));
-    m_settingsButton->setPopupMode(QToolButton::InstantPopup);
     auto* settingsMenu = new QMenu(m_settingsButton);
     const OrderLinks hooks = OrderLinks::current();
     if (hooks.labelSettings)
@@ -273,7 +239,7 @@ void OrdersPage::buildFrame()
         connect(settingsMenu->addAction(QStringLiteral("روش\u200Cهای ارسال")), &QAction::triggered, this, [this] { pushSettings(1); });
     if (hooks.invoiceSettings)
         connect(settingsMenu->addAction(QStringLiteral("تنظیمات فاکتور")), &QAction::triggered, this, [this] { pushSettings(2); });
-    m_settingsButton->setMenu(settingsMenu);
+    connect(m_settingsButton, &QToolButton::clicked, this, [this, settingsMenu] { popUnder(m_settingsButton, settingsMenu); });
     normal->addWidget(m_settingsButton);
     toolbarLayout->addWidget(m_normalBar);
 
@@ -303,6 +269,7 @@ void OrdersPage::buildFrame()
     // Search: submitting applies it; typing alone does nothing.
     m_search = new QLineEdit(content);
     m_search->setObjectName(QStringLiteral("orderSearch"));
+    m_search->setMaxLength(searchMaxLength);
     m_search->setPlaceholderText(QStringLiteral("جستجو در سفارش\u200Cها (شماره #، نام، تلفن، رهگیری، آدرس…)"));
     m_search->addAction(AppAssets::icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
     auto* clear = m_search->addAction(AppAssets::icon(QStringLiteral("close")), QLineEdit::TrailingPosition);
@@ -328,6 +295,17 @@ void OrdersPage::buildFrame()
     m_summary->setObjectName(QStringLiteral("ordersSummary"));
     m_summary->setProperty("muted", true);
     m_column->addWidget(m_summary);
+
+    m_list = new RecordListView(content);
+    m_list->setObjectName(QStringLiteral("ordersList"));
+    m_rowDelegate = new OrderRowDelegate;
+    m_list->setRowDelegate(m_rowDelegate);
+    m_list->setEndPadding(listEndPadding);
+    connect(m_list, &RecordListView::rowActivated, this, &OrdersPage::onRowTapped);
+    connect(m_list, &RecordListView::rowHeld, this, [this](int row) { onRowLongPressed(row); });
+    connect(m_list, &RecordListView::loadMoreRequested, this, [this] { loadMore(); });
+    connect(m_list->records(), &RecordListModel::selectionChanged, this, &OrdersPage::onSelectionChanged);
+    m_column->addWidget(m_list, 1);
 
     m_create = ui::button(QStringLiteral("سفارش"), ui::ButtonKind::filled, QStringLiteral("add"));
     m_create->setObjectName(QStringLiteral("createOrderButton"));
@@ -361,8 +339,9 @@ void OrdersPage::showEvent(QShowEvent* event)
 void OrdersPage::resetForStore()
 {
     m_loadedStore = m_session.api().storeId();
-    m_selected.clear();
     m_selectMode = false;
+    m_list->setCheckMode(false);
+    m_list->records()->clearSelection();
     m_filters.queue.reset();
     m_filters.status.reset();
     m_filters.channel.reset();
@@ -392,16 +371,16 @@ QCoro::Task<> OrdersPage::load(bool quiet)
     m_lastPage = 1;
     // A next page still on its way belongs to the old list.
     m_loadingMore = false;
+    m_list->setLoadingMore(false);
+    m_list->setCanLoadMore(false);
     if (m_selectMode)
-        m_selected.clear();
+        m_list->records()->clearSelection();
     if (!quiet) {
         m_loading = true;
         m_error.reset();
         refresh();
     } else {
         // The list stays as it is until the answer.
-        if (m_moreIndicator)
-            m_moreIndicator->hide();
         refreshToolbar();
         refreshChips();
     }
@@ -420,15 +399,13 @@ QCoro::Task<> OrdersPage::load(bool quiet)
                     orders.push_back(record);
             }
         }
-        m_orders = std::move(orders);
-        m_lastPage = int(json::readId(answer.value("last_page", Json())).value_or(1));
-        m_total = json::readId(answer.value("total", Json())).value_or(qint64(m_orders.size()));
-        QSet<qint64> present;
-        for (const Json& order : m_orders) {
-            if (const auto id = order_record::id(order))
-                present.insert(*id);
-        }
-        m_selected.intersect(present);
+        const qint64 received = qint64(orders.size());
+        // Selected ids that are not on the new first page drop out.
+        m_list->records()->setRecords(std::move(orders));
+        m_list->scrollToTop();
+        m_lastPage = lastPageOf(answer).value_or(1);
+        m_total = json::count(answer.value("total", Json())).value_or(received);
+        m_list->setCanLoadMore(m_page < m_lastPage);
         m_loading = false;
         m_loadingMore = false;
         m_error.reset();
@@ -445,14 +422,17 @@ QCoro::Task<> OrdersPage::load(bool quiet)
 
 QCoro::Task<> OrdersPage::loadMore()
 {
-    if (m_page >= m_lastPage || m_loadingMore || m_loading)
+    if (m_page >= m_lastPage || m_loadingMore || m_loading) {
+        // The list asked while nothing can come: it may ask again.
+        if (!m_loadingMore)
+            m_list->setLoadingMore(false);
         co_return;
+    }
     const QPointer<OrdersPage> self(this);
     const quint64 generation = m_generation;
     const int next = m_page + 1;
     m_loadingMore = true;
-    if (m_moreIndicator)
-        m_moreIndicator->show();
+    m_list->setLoadingMore(true);
     const Query query = orderListQuery(m_filters, next, today());
     try {
         GetOptions options;
@@ -460,31 +440,30 @@ QCoro::Task<> OrdersPage::loadMore()
         const Json answer = co_await m_session.api().get(QStringLiteral("/orders"), options);
         if (!self || generation != m_generation)
             co_return;
-        const int before = int(m_orders.size());
+        Json more = Json::array();
         const Json& data = answer.is_object() ? answer.value("data", Json()) : Json();
         if (data.is_array()) {
             for (const Json& record : data) {
                 if (record.is_object())
-                    m_orders.push_back(record);
+                    more.push_back(record);
             }
         }
+        m_list->records()->appendRecords(std::move(more));
         m_page = next;
-        if (const auto last = json::readId(answer.value("last_page", Json())))
+        if (const auto last = lastPageOf(answer))
             m_lastPage = int(*last);
-        if (const auto total = json::readId(answer.value("total", Json())))
+        if (const auto total = json::count(answer.value("total", Json())))
             m_total = *total;
         m_loadingMore = false;
-        if (m_moreIndicator)
-            m_moreIndicator->hide();
+        m_list->setCanLoadMore(m_page < m_lastPage);
+        m_list->setLoadingMore(false);
         refreshToolbar();
         m_summary->setText(AppFormatters::integer(m_total) + QStringLiteral(" سفارش · ") + orderSortLabel(m_filters.sort));
-        appendRows(before);
     } catch (const ApiException& e) {
         if (!self || generation != m_generation)
             co_return;
         m_loadingMore = false;
-        if (m_moreIndicator)
-            m_moreIndicator->hide();
+        m_list->setLoadingMore(false);
         if (SnackBarHost* host = SnackBarHost::of(this))
             host->show(e.message());
     }
@@ -716,35 +695,50 @@ QCoro::Task<bool> OrdersPage::pickCustomDate(bool start)
     co_return true;
 }
 
+const Json& OrdersPage::orders() const
+{
+    return m_list->records()->records();
+}
+
+const QSet<qint64>& OrdersPage::selectedIds() const
+{
+    return m_list->records()->selectedIds();
+}
+
+QWidget* OrdersPage::body() const
+{
+    return m_list->stateWidget() ? m_list->stateWidget() : m_list;
+}
+
 void OrdersPage::setSelectMode(bool on)
 {
     m_selectMode = on;
-    m_selected.clear();
+    m_list->setCheckMode(on);
+    m_list->records()->clearSelection();
     refreshToolbar();
-    refreshBody();
 }
 
 void OrdersPage::toggleSelected(qint64 id)
 {
-    if (m_selected.contains(id))
-        m_selected.remove(id);
-    else
-        m_selected.insert(id);
-    refreshToolbar();
-    for (QWidget* row : rows()) {
-        if (auto* box = row->findChild<QCheckBox*>(QStringLiteral("rowCheck"))) {
-            const QSignalBlocker block(box);
-            box->setChecked(m_selected.contains(row->property("orderId").toLongLong()));
-        }
+    m_list->records()->toggleSelected(id);
+}
+
+void OrdersPage::onSelectionChanged()
+{
+    // Ctrl+click picks orders outside select mode too: that starts it.
+    if (!m_selectMode && !selectedIds().isEmpty()) {
+        m_selectMode = true;
+        m_list->setCheckMode(true);
     }
+    refreshToolbar();
 }
 
 QCoro::Task<> OrdersPage::printSelectedInvoices()
 {
     const OrderLinks hooks = OrderLinks::current();
-    if (m_selected.isEmpty() || !hooks.printInvoices)
+    if (selectedIds().isEmpty() || !hooks.printInvoices)
         co_return;
-    QList<qint64> ids(m_selected.begin(), m_selected.end());
+    QList<qint64> ids(selectedIds().begin(), selectedIds().end());
     std::sort(ids.begin(), ids.end());
     co_await OrderLinks::print(RouteId::printInvoices, this, m_session, ids, std::nullopt);
 }
@@ -752,9 +746,9 @@ QCoro::Task<> OrdersPage::printSelectedInvoices()
 QCoro::Task<> OrdersPage::printSelectedLabels()
 {
     const OrderLinks hooks = OrderLinks::current();
-    if (m_selected.isEmpty() || !hooks.printLabels)
+    if (selectedIds().isEmpty() || !hooks.printLabels)
         co_return;
-    QList<qint64> ids(m_selected.begin(), m_selected.end());
+    QList<qint64> ids(selectedIds().begin(), selectedIds().end());
     std::sort(ids.begin(), ids.end());
     co_await OrderLinks::print(RouteId::printLabels, this, m_session, ids, std::nullopt);
 }
@@ -802,22 +796,22 @@ void OrdersPage::pushSettings(int which)
     OrderLinks::open(page, this, m_session);
 }
 
-void OrdersPage::onRowTapped(qint64 id)
+void OrdersPage::onRowTapped(int row)
 {
-    if (m_selectMode)
-        toggleSelected(id);
-    else
-        openOrder(id);
+    // In select mode the list ticks the row itself.
+    if (const auto id = m_list->records()->idAt(row))
+        openOrder(*id);
 }
 
-void OrdersPage::onRowLongPressed(qint64 id)
+void OrdersPage::onRowLongPressed(int row)
 {
-    if (m_selectMode || !OrderLinks::current().canPrint())
+    const auto id = m_list->records()->idAt(row);
+    if (m_selectMode || !id || !OrderLinks::current().canPrint())
         return;
     m_selectMode = true;
-    m_selected = {id};
+    m_list->setCheckMode(true);
+    m_list->records()->setSelectedIds({*id});
     refreshToolbar();
-    refreshBody();
 }
 
 void OrdersPage::refresh()
@@ -838,13 +832,14 @@ void OrdersPage::refreshToolbar()
     m_soundButton->setAccessibleName(m_soundButton->toolTip());
     // Selecting serves printing only: without the print sheets there is nothing to select for.
     m_selectButton->setVisible(canPrint);
-    m_selectButton->setEnabled(!m_orders.empty());
+    m_selectButton->setEnabled(!orders().empty());
+    m_list->setSelectionKind(canPrint ? RecordListView::Selection::Multi : RecordListView::Selection::None);
     m_settingsButton->setVisible(OrderLinks::current().hasSettings());
-    m_selectTitle->setText(AppFormatters::integer(qint64(m_selected.size())) + QStringLiteral(" انتخاب\u200Cشده"));
+    m_selectTitle->setText(AppFormatters::integer(qint64(selectedIds().size())) + QStringLiteral(" انتخاب\u200Cشده"));
     m_printLabels->setVisible(canPrint);
     m_printInvoices->setVisible(canPrint);
-    m_printLabels->setEnabled(!m_selected.isEmpty());
-    m_printInvoices->setEnabled(!m_selected.isEmpty());
+    m_printLabels->setEnabled(!selectedIds().isEmpty());
+    m_printInvoices->setEnabled(!selectedIds().isEmpty());
 }
 
 void OrdersPage::refreshChips()
@@ -881,199 +876,41 @@ void OrdersPage::refreshChips()
 
 void OrdersPage::refreshBody()
 {
-    if (m_body) {
-        m_column->removeWidget(m_body);
-        m_body->deleteLater();
-    }
     m_summary->setVisible(!m_loading && !m_error);
     m_summary->setText(AppFormatters::integer(m_total) + QStringLiteral(" سفارش · ") + orderSortLabel(m_filters.sort));
-
-    QWidget* body = nullptr;
-    if (m_loading) {
-        body = new AppLoading;
-    } else if (m_error) {
-        body = new AppErrorState(*m_error, [this] { load(); });
-    } else if (!m_orders.empty()) {
-        auto* list = new QScrollArea;
-        list->setObjectName(QStringLiteral("ordersList"));
-        list->setFrameShape(QFrame::NoFrame);
-        list->setWidgetResizable(true);
-        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto* rowsBox = new QWidget;
-        auto* rowsLayout = new QVBoxLayout(rowsBox);
-        rowsLayout->setContentsMargins(0, 0, 0, 88); // room for the floating button
-        // Cards sit a gutter apart; the one-line desktop rows read as a table.
-        rowsLayout->setSpacing(AppBreakpoints::isDesktop(this) ? 6 : AppSpacing::gutter(this));
-        m_rowsLayout = rowsLayout;
-        auto* more = new QWidget(rowsBox);
-        more->setObjectName(QStringLiteral("loadingMore"));
-        auto* moreLayout = new QHBoxLayout(more);
-        moreLayout->addWidget(new ProgressRing(24, 3, more), 0, Qt::AlignCenter);
-        more->setVisible(m_loadingMore);
-        m_moreIndicator = more;
-        rowsLayout->addWidget(more);
-        rowsLayout->addStretch(1);
-        list->setWidget(rowsBox);
-        connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this, &OrdersPage::onScroll);
-        connect(list->verticalScrollBar(), &QScrollBar::rangeChanged, this, &OrdersPage::onScroll);
-        m_list = list;
-        body = list;
-        appendRows(0);
-    } else if (m_filters.hasActive()) {
-        body = new AppEmptyState(QStringLiteral("سفارشی با این فیلترها پیدا نشد."), QStringLiteral("receipt_long"));
-    } else {
-        const OrderLinks hooks = OrderLinks::current();
-        AppEmptyState::Action action;
-        if (StoreWorkspaceMode::workspaceMode(m_session.currentStore()) == WorkspaceMode::instagramDm) {
-            if (hooks.instagramConnectPage)
-                action = {QStringLiteral("اتصال اینستاگرام"), [this] { OrderLinks::open(RouteId::instagramConnect, this, m_session); }};
-        } else if (hooks.channelsPage) {
-            action = {QStringLiteral("اتصال کانال فروش"), [this] { OrderLinks::open(RouteId::channelsHub, this, m_session); }};
-        }
-        body = new AppEmptyState(QStringLiteral("هنوز سفارشی ثبت نشده است."), QStringLiteral("receipt_long"), action);
+    // Cards sit a gutter apart; the one-line desktop rows read as a table.
+    const bool desktop = AppBreakpoints::isDesktop(this);
+    const auto layout = desktop ? OrderRowDelegate::Layout::DesktopRow : OrderRowDelegate::Layout::MobileCard;
+    const int gap = desktop ? 6 : AppSpacing::gutter(this);
+    if (layout != m_rowDelegate->layout() || gap != m_rowDelegate->rowGap()) {
+        m_rowDelegate->setLayout(layout);
+        m_rowDelegate->setRowGap(gap);
+        m_list->relayoutRows();
     }
-    body->setObjectName(body->objectName().isEmpty() ? QStringLiteral("ordersBody") : body->objectName());
-    m_body = body;
-    m_column->addWidget(body, 1);
+    m_list->setCheckMode(m_selectMode);
+    if (m_loading)
+        m_list->showLoading();
+    else if (m_error)
+        m_list->showError(*m_error, [this] { load(); });
+    else if (orders().empty())
+        m_list->showEmpty(emptyState());
+    else
+        m_list->showContent();
 }
 
-void OrdersPage::appendRows(int from)
+QWidget* OrdersPage::emptyState()
 {
-    if (!m_rowsLayout)
-        return;
-    // Rows go in before the progress item and the stretch.
-    int at = m_rowsLayout->count() - 2;
-    for (int i = from; i < int(m_orders.size()); ++i)
-        m_rowsLayout->insertWidget(at++, buildRow(m_orders[size_t(i)]));
-}
-
-QList<QWidget*> OrdersPage::rows() const
-{
-    QList<QWidget*> result;
-    if (!m_rowsLayout)
-        return result;
-    for (int i = 0; i < m_rowsLayout->count(); ++i) {
-        QWidget* w = m_rowsLayout->itemAt(i)->widget();
-        if (w && w->objectName() == QLatin1String("orderRow"))
-            result.append(w);
+    if (m_filters.hasActive())
+        return new AppEmptyState(QStringLiteral("سفارشی با این فیلترها پیدا نشد."), QStringLiteral("receipt_long"));
+    const OrderLinks hooks = OrderLinks::current();
+    AppEmptyState::Action action;
+    if (StoreWorkspaceMode::workspaceMode(m_session.currentStore()) == WorkspaceMode::instagramDm) {
+        if (hooks.instagramConnectPage)
+            action = {QStringLiteral("اتصال اینستاگرام"), [this] { OrderLinks::open(RouteId::instagramConnect, this, m_session); }};
+    } else if (hooks.channelsPage) {
+        action = {QStringLiteral("اتصال کانال فروش"), [this] { OrderLinks::open(RouteId::channelsHub, this, m_session); }};
     }
-    return result;
-}
-
-QWidget* OrdersPage::buildRow(const Json& order)
-{
-    const AppContext& context = AppContext::of(this);
-    const qint64 id = order_record::id(order).value_or(0);
-    auto* row = new OrderRow(id, [this, id] { onRowTapped(id); }, [this, id] { onRowLongPressed(id); });
-    row->setProperty("listTile", true);
-    const QString number = AppFormatters::integer(order_record::displayId(order));
-    const QString status = order_record::status(order);
-    const QString channel = AppLabels::orderChannel(order.value("channel", Json()));
-    const QString created = AppFormatters::jalaliFromIso(order.value("created_at", Json()));
-    const QString total = AppFormatters::money(order_record::amount(order, "total"));
-    const QString shipping = order_record::text(order, "shipping_method_name");
-    const bool tracked = !order_record::text(order, "tracking_code").isEmpty();
-    const int items = int(order_record::list(order, "items").size());
-    const QString totalStyle = QStringLiteral("font-weight: 700; color: %1;").arg(context.colors().primary.name());
-
-    auto* outer = new QHBoxLayout(row);
-    outer->setContentsMargins(12, 10, 12, 10);
-    outer->setSpacing(12);
-    if (m_selectMode) {
-        auto* box = new QCheckBox(row);
-        box->setObjectName(QStringLiteral("rowCheck"));
-        box->setChecked(m_selected.contains(id));
-        connect(box, &QCheckBox::toggled, this, [this, id] { toggleSelected(id); });
-        outer->addWidget(box, 0, Qt::AlignVCenter);
-    }
-
-    if (AppBreakpoints::isDesktop(this)) {
-        row->setProperty("listTile", false);
-        row->setProperty("card", true);
-        row->setFixedHeight(60);
-        QLabel* idCell = ui::label(QStringLiteral("#") + number, ui::TextStyle::titleSmall, row);
-        idCell->setWordWrap(false);
-        idCell->setFixedWidth(110);
-        outer->addWidget(idCell);
-        auto* nameCell = new QHBoxLayout;
-        nameCell->setSpacing(8);
-        QLabel* name = ui::label(customerName(order), row);
-        name->setWordWrap(false);
-        name->setMinimumWidth(40);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        name->setObjectName(QStringLiteral("customerName"));
-        nameCell->addWidget(name, 1);
-        if (!shipping.isEmpty())
-            nameCell->addWidget(tag(shipping, row));
-        if (tracked)
-            nameCell->addWidget(new AppIconView(QStringLiteral("local_shipping"), 18, context.colors().onSurfaceVariant,
-                                                AppAssets::IconStyle::Outlined, row));
-        outer->addLayout(nameCell, 1);
-        outer->addWidget(orders_ui::statusBadge(status, row));
-        QLabel* channelCell = ui::label(channel, row);
-        channelCell->setWordWrap(false);
-        channelCell->setFixedWidth(100);
-        outer->addWidget(channelCell);
-        QLabel* dateCell = ui::label(created, row);
-        dateCell->setWordWrap(false);
-        dateCell->setFixedWidth(120);
-        outer->addWidget(dateCell);
-        QLabel* totalCell = ui::label(total, row);
-        totalCell->setWordWrap(false);
-        totalCell->setFixedWidth(140);
-        totalCell->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
-        totalCell->setStyleSheet(totalStyle);
-        outer->addWidget(totalCell);
-    } else {
-        row->setProperty("listTile", false);
-        row->setProperty("card", true);
-        auto* card = new QVBoxLayout;
-        card->setSpacing(4);
-        auto* first = new QHBoxLayout;
-        QLabel* title = ui::label(QStringLiteral("سفارش #") + number, ui::TextStyle::titleSmall, row);
-        title->setWordWrap(false);
-        first->addWidget(title, 1);
-        first->addWidget(orders_ui::statusBadge(status, row));
-        card->addLayout(first);
-        QLabel* name = ui::label(customerName(order), row);
-        name->setObjectName(QStringLiteral("customerName"));
-        card->addWidget(name);
-        QLabel* meta = ui::label(channel + QStringLiteral(" · ") + created, ui::TextStyle::bodySmall, row);
-        meta->setProperty("muted", true);
-        card->addWidget(meta);
-        if (!shipping.isEmpty() || tracked || items > 0) {
-            auto* tags = new QHBoxLayout;
-            tags->setSpacing(6);
-            if (!shipping.isEmpty())
-                tags->addWidget(tag(shipping, row));
-            if (tracked)
-                tags->addWidget(tag(QStringLiteral("رهگیری پستی"), row));
-            if (items > 0)
-                tags->addWidget(tag(AppFormatters::integer(items) + QStringLiteral(" قلم"), row));
-            tags->addStretch(1);
-            card->addLayout(tags);
-        }
-        QLabel* totalLabel = ui::label(total, row);
-        totalLabel->setStyleSheet(totalStyle);
-        card->addWidget(totalLabel);
-        outer->addLayout(card, 1);
-    }
-    if (!m_selectMode) {
-        // Drawn mirrored in right-to-left layouts.
-        outer->addWidget(new AppIconView(QStringLiteral("chevron_right"), 20,
-                                         context.colors().onSurfaceVariant, AppAssets::IconStyle::Outlined, row),
-                         0, Qt::AlignVCenter);
-    }
-    return row;
-}
-
-void OrdersPage::onScroll()
-{
-    if (!m_list || m_page >= m_lastPage || m_loadingMore || m_loading)
-        return;
-    const QScrollBar* bar = m_list->verticalScrollBar();
-    if (bar->value() >= bar->maximum() - loadMoreThreshold)
-        loadMore();
+    return new AppEmptyState(QStringLiteral("هنوز سفارشی ثبت نشده است."), QStringLiteral("receipt_long"), action);
 }
 
 } // namespace orvanta

@@ -5,9 +5,6 @@
 
 #include <QCoroTask>
 #include <QDate>
-#include <QPointer>
-#include <QScrollArea>
-#include <QVBoxLayout>
 #include <QSet>
 #include <QWidget>
 
@@ -15,14 +12,18 @@
 
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace orvanta {
 
 class AppFilterButton;
 class AppScaffold;
 class NewOrderAlert;
+class OrderRowDelegate;
+class RecordListView;
 class SessionState;
 class WidthClassWatcher;
 
@@ -77,7 +78,7 @@ public:
     QCoro::Task<> openManualOrder();
 
     const OrderListFilters& filters() const { return m_filters; }
-    const Json& orders() const { return m_orders; }
+    const Json& orders() const;
     bool isLoading() const { return m_loading; }
     bool isLoadingMore() const { return m_loadingMore; }
     const std::optional<QString>& error() const { return m_error; }
@@ -85,7 +86,7 @@ public:
     int lastPage() const { return m_lastPage; }
     qint64 total() const { return m_total; }
     bool isSelectMode() const { return m_selectMode; }
-    const QSet<qint64>& selectedIds() const { return m_selected; }
+    const QSet<qint64>& selectedIds() const;
     bool isSoundOn() const { return m_soundOn; }
     NewOrderAlert* newOrderAlert() const { return m_alert; }
 
@@ -106,10 +107,12 @@ public:
     QPushButton* createButton() const { return m_create; }
     QWidget* chipsRow() const { return m_chips; }
     QLabel* summaryLabel() const { return m_summary; }
-    QWidget* body() const { return m_body; }
-    QScrollArea* listArea() const { return m_list; }
-    // The rows on screen, in order.
-    QList<QWidget*> rows() const;
+    QMenu* sortMenu() const { return m_sortMenu; }
+    // The list, or the loading, error or empty state over it.
+    QWidget* body() const;
+    // The orders' rows: the records of orders(), painted as rows or cards.
+    RecordListView* list() const { return m_list; }
+    OrderRowDelegate* rowDelegate() const { return m_rowDelegate; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -120,11 +123,10 @@ private:
     void refreshToolbar();
     void refreshChips();
     void refreshBody();
-    void appendRows(int from);
-    QWidget* buildRow(const Json& order);
-    void onScroll();
-    void onRowTapped(qint64 id);
-    void onRowLongPressed(qint64 id);
+    QWidget* emptyState();
+    void onRowTapped(int row);
+    void onRowLongPressed(int row);
+    void onSelectionChanged();
     void resetForStore();
     void reload();
     QCoro::Task<> loadSoundPref();
@@ -132,7 +134,6 @@ private:
 
     SessionState& m_session;
     OrderListFilters m_filters;
-    Json m_orders = Json::array();
     bool m_loading = true;
     bool m_loadingMore = false;
     std::optional<QString> m_error;
@@ -140,7 +141,6 @@ private:
     int m_lastPage = 1;
     qint64 m_total = 0;
     bool m_selectMode = false;
-    QSet<qint64> m_selected;
     bool m_soundOn = true;
     std::optional<qint64> m_loadedStore;
     std::optional<QDate> m_today;
@@ -156,6 +156,7 @@ private:
     QLabel* m_selectTitle = nullptr;
     AppFilterButton* m_filterButton = nullptr;
     QToolButton* m_sortButton = nullptr;
+    QMenu* m_sortMenu = nullptr;
     QToolButton* m_soundButton = nullptr;
     QToolButton* m_selectButton = nullptr;
     QToolButton* m_settingsButton = nullptr;
@@ -166,10 +167,8 @@ private:
     QWidget* m_chips = nullptr;
     QLabel* m_summary = nullptr;
     QVBoxLayout* m_column = nullptr;
-    QPointer<QWidget> m_body;
-    QPointer<QScrollArea> m_list;
-    QPointer<QVBoxLayout> m_rowsLayout;
-    QPointer<QWidget> m_moreIndicator;
+    RecordListView* m_list = nullptr;
+    OrderRowDelegate* m_rowDelegate = nullptr;
     QPushButton* m_create = nullptr;
     WidthClassWatcher* m_watcher = nullptr;
     NewOrderAlert* m_alert = nullptr;

@@ -202,7 +202,8 @@ TEST_F(ApiClientTest, AnswersAsCallersGetThem)
         ADD_FAILURE() << "an HTML page is not a payload";
     } catch (const ApiException& e) {
         EXPECT_EQ(e.statusCode(), 200);
-        EXPECT_EQ(e.message(), QStringLiteral("<html>proxy</html>"));
+        // Markup is never shown: the status message stands in for it.
+        EXPECT_EQ(e.message(), QStringLiteral("خطای سرور (200)"));
     }
     EXPECT_EQ(run(api->getBytes("/file")), QByteArray("PK\x03\x04\x00\xff", 6));
     try {

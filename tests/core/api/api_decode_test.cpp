@@ -110,7 +110,7 @@ TEST(ApiDecodeTest, BodiesThatAreNotJson)
     const Case cases[] = {
         // A proxy's page on a 2xx is a failure as well.
         {"short text on 200", 200, "Bad Gateway", QStringLiteral("Bad Gateway")},
-        {"short text on 502", 502, "<h1>502</h1>", QStringLiteral("<h1>502</h1>")},
+        {"short markup on 502", 502, "<h1>502</h1>", server(502)},
         {"299 characters", 400, QByteArray(299, 'a'), QString(299, QLatin1Char('a'))},
         {"300 characters", 400, QByteArray(300, 'a'), server(400)},
         {"long page on 200", 200, page, server(200)},
@@ -123,6 +123,64 @@ TEST(ApiDecodeTest, BodiesThatAreNotJson)
         ASSERT_TRUE(e) << c.name;
         EXPECT_EQ(e->statusCode(), c.status) << c.name;
         EXPECT_EQ(e->message(), c.message) << c.name;
+    }
+}
+
+// Short bodies become the message only when a person can read them.
+TEST(ApiDecodeTest, MarkupAndUnreadableBodiesGiveTheStatusMessage)
+{
+    struct Case { const char* name; QByteArray contentType; QByteArray body; std::optional<QString> text; };
+    const Case cases[] = {
+        {"HTML page", "text/html", "<html><body><h1>Welcome to nginx!</h1></body></html>", std::nullopt},
+        {"doctype after white space", "text/html", "\r\n  <!DOCTYPE html><title>x</title>", std::nullopt},
+        {"XML error", "application/xml", R"(<?xml version="1.0"?><Error>Denied</Error>)", std::nullopt},
+        {"markup labelled as text", "text/plain", "Error: <b>quota</b> reached", std::nullopt},
+        {"self-closing tag", "", "Line one<br/>line two", std::nullopt},
+        {"bytes that are no UTF-8", "text/plain", "\xff\xfe\xfd", std::nullopt},
+        {"sequence cut short", "text/plain", "Gateway \xe2\x82", std::nullopt},
+        {"overlong NUL", "text/plain", "\xc0\x80", std::nullopt},
+        {"replacement characters", "text/plain", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd", std::nullopt},
+        {"NUL inside", "text/plain", QByteArray("Bad\0Gateway", 11), std::nullopt},
+        {"escape sequence", "text/plain", "\x1b[31mred", std::nullopt},
+        {"Latin-1 byte in a UTF-8 answer", "text/plain; charset=utf-8", "caf\xe9", std::nullopt},
+        // Still messages.
+        {"plain text labelled as HTML", "text/html", "Service Unavailable", QStringLiteral("Service Unavailable")},
+        {"a comparison", "text/plain", "limit: 3 < 5", QStringLiteral("limit: 3 < 5")},
+        {"two lines", "text/plain", "first\r\nsecond\tend", QStringLiteral("first\r\nsecond\tend")},
+        {"Persian", "text/plain", QStringLiteral("سرویس در دسترس نیست").toUtf8(), QStringLiteral("سرویس در دسترس نیست")},
+        {"Latin-1 by its charset", "text/plain; charset=ISO-8859-1", "caf\xe9", QStringLiteral("caf\u00e9")},
+    };
+    for (const auto& c : cases) {
+        for (const int status : {200, 502}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(status));
+            const HttpAnswer answer{status, c.contentType, c.body};
+            const QString expected = c.text.value_or(server(status));
+            const auto json = thrown(decodeJsonAnswer, answer);
+            ASSERT_TRUE(json);
+            EXPECT_EQ(json->message(), expected);
+            const auto file = thrown(decodeFileAnswer, answer);
+            ASSERT_TRUE(file);
+            EXPECT_EQ(file->message(), expected);
+        }
+    }
+}
+
+TEST(ApiDecodeTest, AnswerOverTheLimitIsAnErrorWithTheStatusMessage)
+{
+    for (const int status : {200, 404, 503}) {
+        SCOPED_TRACE(status);
+        // Whatever part of the body had arrived and whatever type it claims.
+        const HttpAnswer json{.status = status, .contentType = kJsonType, .body = R"({"data":1})", .overLimit = true};
+        const HttpAnswer pdf{.status = status, .contentType = "application/pdf", .body = "%PDF", .overLimit = true};
+        for (const HttpAnswer& answer : {json, pdf}) {
+            const auto asJson = thrown(decodeJsonAnswer, answer);
+            const auto asFile = thrown(decodeFileAnswer, answer);
+            ASSERT_TRUE(asJson && asFile);
+            EXPECT_EQ(asJson->message(), server(status));
+            EXPECT_EQ(asFile->message(), server(status));
+            EXPECT_EQ(asFile->statusCode(), status);
+            EXPECT_FALSE(asFile->outcomeUnknown());
+        }
     }
 }
 

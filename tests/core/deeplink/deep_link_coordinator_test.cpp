@@ -1,5 +1,6 @@
 #include "core/deeplink/deep_link_coordinator.h"
 
+#include "core/timings.h"
 #include "engine/engine.h"
 #include "support/coro.h"
 
@@ -102,13 +103,13 @@ TEST(DeepLinkParseTest, LinksGiveTheirActions)
 
         // Integers as QString::toLongLong reads them.
         {"/orders/+12", OrderDeepLinkAction(12)},
-        {"/orders/-3", OrderDeepLinkAction(-3)},
+        {"/orders/-3", std::nullopt},
         {"/orders/007", OrderDeepLinkAction(7)},
         {"/?order_id=+12", OrderDeepLinkAction(12)},
         {"/?order_id=%2012%20", OrderDeepLinkAction(12)},
         {"/orders/0x10", std::nullopt},
         {"/orders/1.5", std::nullopt},
-        {"/orders/9223372036854775807", OrderDeepLinkAction(9223372036854775807LL)},
+        {"/orders/9223372036854775807", std::nullopt},
         {"/orders/9223372036854775808", std::nullopt},
         {"/?order_id=99999999999999999999999", std::nullopt},
 
@@ -127,6 +128,50 @@ TEST(DeepLinkParseTest, LinksGiveTheirActions)
         EXPECT_EQ(actual, c.expected) << c.uri << " gave " << qPrintable(describe(actual)) << ", expected "
                                       << qPrintable(describe(c.expected));
     }
+}
+
+// A link with a control character, or whose id is no record's id, does nothing.
+TEST(DeepLinkParseTest, ControlCharactersAndIdsOutOfRangeDoNothing)
+{
+    const ParseCase cases[] = {
+        {"/?order_id=9%00", std::nullopt},
+        {"/?order_id=%009", std::nullopt},
+        {"/orders/9%00", std::nullopt},
+        {"/orders/9%0A", std::nullopt},
+        {"/orders/9%0d%0a", std::nullopt},
+        {"/orders/12?note=a%00b", std::nullopt},
+        {"/?order_id=5&x=%1B", std::nullopt},
+        {"/billing?x=%7F", std::nullopt},
+        {"/billing?x=%C2%85", std::nullopt}, // C1 NEL, encoded as UTF-8
+        {"orvanta://briefing?id=7%00", std::nullopt},
+        {"https://x.ir/?order_id=1#/orders/2%00", std::nullopt},
+        {"/?order_id=0", std::nullopt},
+        {"/?order_id=-1", std::nullopt},
+        {"/?ticket=-3", std::nullopt},
+        {"/orders/0", std::nullopt},
+        {"/coo/briefings/-7", std::nullopt},
+        {"/orders/9007199254740992", OrderDeepLinkAction(9007199254740992LL)},
+        {"/orders/9007199254740993", std::nullopt},
+        {"orvanta://briefing?id=-7", std::nullopt},
+        // The inbox opens; a conversation that is no id is left out.
+        {"/inbox?conversation=-4", InboxDeepLinkAction()},
+    };
+    for (const auto& c : cases) {
+        const std::optional<DeepLinkAction> actual = DeepLinkCoordinator::parseRoute(QString::fromUtf8(c.uri));
+        EXPECT_EQ(actual, c.expected) << c.uri << " gave " << qPrintable(describe(actual));
+    }
+    // Raw control characters never make a valid link either.
+    for (const QString& raw : {QStringLiteral("/orders/9") + QChar(0), QStringLiteral("/orders/9\n"),
+                               QStringLiteral("/orders/\t9")})
+        EXPECT_EQ(DeepLinkCoordinator::parseRoute(raw), std::nullopt) << qPrintable(raw.toUtf8().toPercentEncoding());
+}
+
+TEST(DeepLinkParseTest, OneLengthLimitForEveryLink)
+{
+    const QString head = QStringLiteral("/orders/5?pad=");
+    const QString atLimit = head + QString(engine::kMaxRouteLength - head.size(), u'x');
+    EXPECT_EQ(DeepLinkCoordinator::parseRoute(atLimit), DeepLinkAction(OrderDeepLinkAction(5)));
+    EXPECT_EQ(DeepLinkCoordinator::parseRoute(atLimit + u'x'), std::nullopt);
 }
 
 TEST(DeepLinkParseTest, FragmentThatIsNoUrlLeavesTheOuterLinkToDecide)
@@ -284,6 +329,49 @@ TEST_F(DeepLinkCoordinatorTest, NothingIsReceivedBeforeInitAndInitRunsOnce)
     EXPECT_EQ(coordinator->pending(), DeepLinkAction(OrderDeepLinkAction(2)));
     engine.pushRoute(QStringLiteral("/orders/5"));
     EXPECT_EQ(coordinator->pending(), DeepLinkAction(OrderDeepLinkAction(5)));
+}
+
+TEST_F(DeepLinkCoordinatorTest, ABurstOfOneLinkIsTakenOnce)
+{
+    ScopedTimings shortWindow([] {
+        AppTimings t = AppTimings::current();
+        t.deepLinkRepeat = std::chrono::milliseconds(500);
+        return t;
+    }());
+    coordinator->init(engine);
+    for (int i = 0; i < 200; ++i)
+        engine.pushRoute(QStringLiteral("/orders/9"));
+    // Claimed, so nothing else handles the copies either.
+    EXPECT_TRUE(coordinator->didPushRouteInformation(QStringLiteral("/orders/9")));
+    ASSERT_TRUE(test::waitUntil([&] { return !published.empty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(published.size(), 1u);
+
+    // Another link is taken at once, and then the first one again.
+    engine.pushRoute(QStringLiteral("/orders/10"));
+    engine.pushRoute(QStringLiteral("/orders/9"));
+    ASSERT_TRUE(test::waitUntil([&] { return published.size() == 3; }));
+    EXPECT_EQ(published[1], DeepLinkAction(OrderDeepLinkAction(10)));
+    EXPECT_EQ(published[2], DeepLinkAction(OrderDeepLinkAction(9)));
+
+    // Once the window has passed, the same link counts again.
+    coordinator->consumePending();
+    ASSERT_TRUE(test::waitUntil([&] {
+        engine.pushRoute(QStringLiteral("/orders/9"));
+        return coordinator->pending().has_value();
+    }));
+    ASSERT_TRUE(test::waitUntil([&] { return published.size() == 4; }));
+}
+
+TEST_F(DeepLinkCoordinatorTest, TheLaunchLinkRepeatedByASecondStartIsTakenOnce)
+{
+    engine.setInitialRoute(QStringLiteral("orvanta://briefing?id=7"));
+    coordinator->init(engine);
+    engine.pushRoute(QStringLiteral("orvanta://briefing?id=7"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(published.empty());
+    EXPECT_EQ(coordinator->consumePending(), DeepLinkAction(BriefingDeepLinkAction(7)));
+    EXPECT_EQ(coordinator->consumePending(), std::nullopt);
 }
 
 TEST_F(DeepLinkCoordinatorTest, ResetDropsPublicationsStillQueued)

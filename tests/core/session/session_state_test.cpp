@@ -447,7 +447,9 @@ TEST(SessionReadIdTest, ReadsIntegersRealsAndNumericText)
 {
     struct Case { Json value; std::optional<qint64> expected; };
     const Case cases[] = {
-        {Json(12), 12}, {Json(12.9), 12}, {Json("12"), 12}, {Json("abc"), std::nullopt}, {Json(nullptr), std::nullopt},
+        {Json(12), 12}, {Json(12.0), 12}, {Json("12"), 12}, {Json("abc"), std::nullopt}, {Json(nullptr), std::nullopt},
+        // A fraction is no id.
+        {Json(12.9), std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SessionState::readId(c.value), c.expected) << c.value.dump();

@@ -4,6 +4,7 @@
 
 #include <QFontDatabase>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 #include <QTemporaryDir>
 
@@ -36,10 +37,35 @@ TEST(AppAssetsTest, MissingIconsAndFoldersFallBackToNothing)
     EXPECT_FALSE(AppAssets::icon(QStringLiteral("close")).isNull());
 }
 
-TEST(AppAssetsTest, LoadsVazirmatn)
+// Regular text as a first frame draws it (the loading screen's line).
+QImage regularText()
 {
+    QLabel label(QStringLiteral("در حال بارگذاری…"));
+    QFont font(QStringLiteral("Vazirmatn"));
+    font.setPixelSize(14);
+    label.setFont(font);
+    label.resize(200, 40);
+    return label.grab().toImage();
+}
+
+TEST(AppAssetsTest, LoadsVazirmatnRegularFirstThenEveryWeight)
+{
+    // Nothing in this program registered the fonts before.
+    const QString vazirmatn = QStringLiteral("Vazirmatn");
+    AppAssets::loadRegularFonts();
+    EXPECT_EQ(QFontDatabase::styles(vazirmatn), QStringList{QStringLiteral("Regular")});
+    AppAssets::loadRegularFonts();
+    EXPECT_EQ(QFontDatabase::styles(vazirmatn).size(), 1); // not twice
+    const QImage drawnFirst = regularText();
+
     const QStringList families = AppAssets::loadFonts();
-    EXPECT_TRUE(families.contains(QStringLiteral("Vazirmatn")));
-    EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("Vazirmatn")));
+    EXPECT_TRUE(families.contains(vazirmatn));
+    EXPECT_TRUE(QFontDatabase::families().contains(vazirmatn));
+    QStringList styles = QFontDatabase::styles(vazirmatn);
+    styles.sort();
+    EXPECT_EQ(styles, (QStringList{QStringLiteral("Bold"), QStringLiteral("Medium"), QStringLiteral("Regular"),
+                                   QStringLiteral("SemiBold")}));
     EXPECT_EQ(AppAssets::loadFonts(), families); // once
+    // The other weights change nothing drawn in the regular one.
+    EXPECT_EQ(regularText(), drawnFirst);
 }

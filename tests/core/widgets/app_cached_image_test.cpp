@@ -1,6 +1,7 @@
 #include "core/widgets/app_cached_image.h"
 
 #include "config/app_config.h"
+#include "core/api/answer_limits.h"
 #include "core/widgets/app_icon_view.h"
 #include "dev_server.h"
 #include "support/coro.h"
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -40,13 +42,10 @@ protected:
         AppConfig::overrideForTesting({QString::fromStdString(server.baseUrl())});
     }
 
-    void TearDown() override
-    {
-        // The shared image manager keeps connections alive; the server would wait them out.
-        AppCachedImage::network()->clearConnectionCache();
-        test::spin(20ms);
-        AppConfig::resetForTesting();
-    }
+    void TearDown() override { AppConfig::resetForTesting(); }
+
+    // Requests of the shared image manager not yet finished and deleted.
+    static qsizetype repliesAlive() { return AppCachedImage::network()->findChildren<QNetworkReply*>().size(); }
 
     // A path on the backend's origin; unique so no earlier run's cache answers.
     QString scriptImage(const std::string& path, devserver::Reply reply)
@@ -62,6 +61,7 @@ protected:
 
 TEST_F(AppCachedImageTest, NothingToShowTakesNoSpaceAndSendsNothing)
 {
+    const qsizetype alive = repliesAlive();
     for (const std::optional<QString>& reference : {std::optional<QString>(), std::optional<QString>(QString()),
                                                     std::optional<QString>(QStringLiteral("   "))}) {
         QWidget box;
@@ -73,8 +73,9 @@ TEST_F(AppCachedImageTest, NothingToShowTakesNoSpaceAndSendsNothing)
         EXPECT_EQ(image->sizeHint(), QSize(0, 0));
         EXPECT_EQ(image->size(), QSize(0, 0));
         EXPECT_EQ(image->currentView(), nullptr);
+        // A load would have its reply from the shared manager by now.
+        EXPECT_EQ(repliesAlive(), alive);
     }
-    test::spin(50ms);
     EXPECT_TRUE(server.requests().empty());
 }
 
@@ -136,14 +137,40 @@ TEST_F(AppCachedImageTest, FailuresShowTheErrorViewOrABrokenImage)
     EXPECT_NE(qobject_cast<QLabel*>(withError.currentView()), nullptr);
 }
 
+TEST_F(AppCachedImageTest, APictureOverItsLimitFailsAsItArrives)
+{
+    ScopedAnswerLimits small([] {
+        AnswerLimits limits;
+        limits.image = 64 * 1024;
+        return limits;
+    }());
+    devserver::Reply endless = devserver::Reply::endless(16 * 1024);
+    endless.contentType = "image/png";
+    const QString url = scriptImage("/media/endless.png", endless);
+    AppCachedImage image(url);
+    ASSERT_TRUE(test::waitUntil([&] { return image.state() == AppCachedImage::State::Failed; }));
+
+    // A real picture, announced past the limit; within it, it shows.
+    const std::string big = pngBody(QSize(400, 400));
+    ASSERT_GT(big.size(), 0u);
+    AnswerLimits::current().image = qint64(big.size()) - 1;
+    AppCachedImage tooBig(scriptImage("/media/big.png", {.body = big, .contentType = "image/png"}));
+    ASSERT_TRUE(test::waitUntil([&] { return tooBig.state() == AppCachedImage::State::Failed; }));
+    AnswerLimits::current().image = qint64(big.size());
+    AppCachedImage fits(scriptImage("/media/fits.png", {.body = big, .contentType = "image/png"}));
+    ASSERT_TRUE(test::waitUntil([&] { return fits.state() == AppCachedImage::State::Loaded; }));
+}
+
 TEST_F(AppCachedImageTest, SurvivesBeingDestroyedWhileLoading)
 {
-    const QString url = scriptImage("/media/slow.png",
-                                    {.body = pngBody(QSize(10, 10)), .contentType = "image/png", .delay = 300ms});
+    const QString url = scriptImage("/media/slow.png", {.body = pngBody(QSize(10, 10)), .contentType = "image/png"});
+    auto answer = server.hold("GET", "/media/slow.png");
     QPointer<AppCachedImage> image = new AppCachedImage(url);
-    ASSERT_TRUE(test::waitUntil([&] { return !server.requestsTo("/media/slow.png").empty(); }, 2s));
+    ASSERT_TRUE(test::waitUntil([&] { return answer->arrived() == 1; }));
     EXPECT_EQ(image->state(), AppCachedImage::State::Loading);
     delete image.data();
-    test::spin(400ms);
+    answer->release();
+    // The abandoned reply ends and goes without reaching the image.
+    ASSERT_TRUE(test::waitUntil([] { return repliesAlive() == 0; }));
     EXPECT_TRUE(image.isNull());
 }

@@ -40,3 +40,24 @@ TEST(AppFilterButtonTest, NoBadgeAtZeroAndPressesCallBack)
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(presses, 1);
 }
+
+TEST(AppFilterButtonTest, TheBadgeSitsBesideTheFunnelInBothDirections)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        AppFilterButton button(2);
+        button.setLayoutDirection(direction);
+        button.resize(button.sizeHint());
+        const QRect badge = button.badgeRect();
+        ASSERT_FALSE(badge.isEmpty());
+        EXPECT_TRUE(button.rect().contains(badge));
+        EXPECT_FALSE(badge.intersects(button.glyphRect()));
+        // At the funnel's top end corner.
+        EXPECT_LT(badge.top(), button.glyphRect().top());
+        if (direction == Qt::RightToLeft)
+            EXPECT_LE(badge.right(), button.glyphRect().left());
+        else
+            EXPECT_GE(badge.left(), button.glyphRect().right());
+    }
+    EXPECT_TRUE(AppFilterButton(0).badgeRect().isEmpty());
+}

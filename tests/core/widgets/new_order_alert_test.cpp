@@ -108,6 +108,8 @@ TEST_F(NewOrderAlertTest, CursorAnswersAreReadTolerantly)
         {"real number is cut", Json{{"latest_id", 7.9}}, Json{{"latest_id", 7}}, false},
         {"numeric text", Json{{"latest_id", "7"}}, Json{{"latest_id", "8"}}, true},
         {"lower id (orders deleted) is stored quietly", Json{{"latest_id", 9}}, Json{{"latest_id", 4}}, false},
+        {"out of range counts as 0", Json{{"latest_id", 1e300}}, Json{{"latest_id", 2}}, true},
+        {"NaN text counts as 0", Json{{"latest_id", "NaN"}}, Json{{"latest_id", 2}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -224,9 +226,10 @@ TEST_F(NewOrderAlertTest, TimerTicksAndStopsWithTheHost)
     ASSERT_TRUE(test::waitUntil([&] { return reloads == 1; }));
     alert->stop();
     EXPECT_FALSE(alert->isRunning());
+    ASSERT_TRUE(waitForIdle());
     const size_t before = cursorRequests();
-    test::spin(std::chrono::milliseconds(200));
-    EXPECT_EQ(cursorRequests(), before);
+    // Ticks are timed: a running poll would ask a few times within this wait.
+    EXPECT_FALSE(test::waitUntil([&] { return cursorRequests() > before; }, std::chrono::milliseconds(200)));
 }
 
 } // namespace

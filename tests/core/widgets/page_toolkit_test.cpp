@@ -99,7 +99,7 @@ protected:
 
 TEST_F(PageToolkitTest, APushedPageHasItsBarAndBackWhileItLoadsAndGoesBackByKey)
 {
-    for (const auto key : {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Back)}) {
+    for (const auto& key : {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Back)}) {
         SCOPED_TRACE(key.toString().toStdString());
         Gate never;
         std::function<QCoro::Task<Json>()> request = heldAnswer(never, Json());
@@ -201,9 +201,12 @@ TEST_F(PageToolkitTest, AFailedActionTellsKeepsTheInputAndReloadsWhenItsOutcomeI
     {
         const char* name;
         int status;
+        bool outcomeUnknown;
         bool reloads;
     };
-    const Case cases[] = {{"refused by the backend", 422, false}, {"no answer: it may have happened", 0, true}};
+    const Case cases[] = {{"refused by the backend", 422, false, false},
+                          {"never sent (refused connection)", 0, false, false},
+                          {"no answer after sending: it may have happened", 0, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Gate ready;
@@ -219,7 +222,7 @@ TEST_F(PageToolkitTest, AFailedActionTellsKeepsTheInputAndReloadsWhenItsOutcomeI
         field->setText(QStringLiteral("typed"));
         const int before = loads;
         PageActions::Action action;
-        action.request = [&]() -> QCoro::Task<Json> { throw ApiException(QStringLiteral("کد تکراری است"), c.status); };
+        action.request = [&]() -> QCoro::Task<Json> { throw ApiException(QStringLiteral("کد تکراری است"), c.status, c.outcomeUnknown); };
         EXPECT_FALSE(test::run(page->actions().run(action)).has_value());
         EXPECT_EQ(snacks->lastShown(), QStringLiteral("کد تکراری است"));
         EXPECT_EQ(field->text(), QStringLiteral("typed"));

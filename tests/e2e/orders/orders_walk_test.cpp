@@ -16,6 +16,8 @@
 #include "core/widgets/app_filter_button.h"
 #include "core/widgets/app_filter_sheet.h"
 #include "core/widgets/navigator.h"
+#include "core/widgets/record_list_model.h"
+#include "core/widgets/record_list_view.h"
 #include "core/widgets/snack_bar_host.h"
 #include "features/auth/login_page.h"
 #include "core/widgets/customer_message_dialog.h"
@@ -23,6 +25,7 @@
 #include "features/orders/order_detail_page.h"
 #include "features/orders/order_form_page.h"
 #include "features/orders/order_form_tile.h"
+#include "features/orders/order_row_delegate.h"
 #include "features/orders/orders_page.h"
 #include "features/orders/product_picker_sheet.h"
 #include "features/orders/variant_choice_dialog.h"
@@ -56,8 +59,8 @@ int g_sounds = 0;
 
 // Polls every few hundred milliseconds instead of every 25 s, so the alert
 // comes within the walk; the sign-in card's step change is short too. The
-// requests keep the app's own hedge: the fallback server holds sessions of
-// its own, so a request hedged to it on a busy machine would be refused.
+// requests keep the app's own hedge: the fallback server shares the primary's
+// data, so a request hedged to it on a busy machine reads the same.
 AppTimings walkTimings()
 {
     AppTimings timings;
@@ -92,13 +95,19 @@ protected:
         // the session still lives.
         if (app)
             app->navigator().setRoot(new QWidget);
-        test::spin(std::chrono::milliseconds(400));
+        EXPECT_TRUE(waitForIdle());
         app.reset();
         QCoreApplication::processEvents();
         OrderAlertPrefs::setSoundPlayer(nullptr);
         OrderAlertPrefs::resetCacheForTesting();
         Prefs::setCurrent(nullptr);
         BackendTest::TearDown();
+    }
+
+    int requestsInFlight() const override
+    {
+        const SessionState* session = app ? app->session() : nullptr;
+        return BackendTest::requestsInFlight() + (session ? session->api().requestsInFlight() : 0);
     }
 
     // Signs the seeded owner in through the sign-in page, as a new user of
@@ -272,7 +281,19 @@ protected:
 
     static bool settled(const OrdersPage* page) { return !page->isLoading() && !page->isLoadingMore(); }
 
-    static qint64 rowId(QWidget* row) { return row->property("orderId").toLongLong(); }
+    static int rowCount(const OrdersPage* page) { return page->list()->records()->rowCount(); }
+    static qint64 rowId(const OrdersPage* page, int row) { return page->list()->records()->idAt(row).value_or(0); }
+    // What the row says, as a screen reader reads it.
+    static QString rowText(const OrdersPage* page, int row)
+    {
+        const RecordListModel* records = page->list()->records();
+        return records->data(records->index(row), Qt::AccessibleTextRole).toString();
+    }
+    static void clickRow(OrdersPage* page, int row)
+    {
+        page->list()->scrollToRow(row);
+        QTest::mouseClick(page->list()->viewport(), Qt::LeftButton, {}, page->list()->rowRect(row).center());
+    }
 
     std::unique_ptr<OrvantaApp> app;
     ScopedTimings shortPolls{walkTimings()};
@@ -289,7 +310,7 @@ TEST_F(OrdersWalkTest, OwnerWorksTheOrdersOfTheDemoStore)
     OrdersPage* orders = openOrdersTab(shell);
     ASSERT_NE(orders, nullptr);
     ASSERT_TRUE(orders->isVisible());
-    EXPECT_EQ(orders->rows().size(), 20);
+    EXPECT_EQ(rowCount(orders), 20);
     EXPECT_TRUE(orders->summaryLabel()->text().startsWith(AppFormatters::integer(orders->total()) + QStringLiteral(" سفارش")));
     EXPECT_GT(orders->total(), 20);
     for (const Json& order : orders->orders())
@@ -317,32 +338,32 @@ TEST_F(OrdersWalkTest, OwnerWorksTheOrdersOfTheDemoStore)
     ASSERT_EQ(query.count("q"), 1u);
     EXPECT_EQ(query.find("q")->second, name.toStdString());
     // Only pending orders of that customer are listed, and the active filters show as chips.
-    ASSERT_FALSE(orders->rows().isEmpty());
-    for (QWidget* row : orders->rows()) {
-        const QStringList texts = labelTexts(row);
-        EXPECT_TRUE(texts.contains(AppLabels::orderStatus(QStringLiteral("pending")))) << texts.join(u'|').toStdString();
-        auto* customer = row->findChild<QLabel*>(QStringLiteral("customerName"));
-        ASSERT_NE(customer, nullptr);
-        EXPECT_TRUE(customer->text().contains(name)) << customer->text().toStdString();
+    ASSERT_GT(rowCount(orders), 0);
+    for (int row = 0; row < rowCount(orders); ++row) {
+        const QString text = rowText(orders, row);
+        EXPECT_TRUE(text.contains(AppLabels::orderStatus(QStringLiteral("pending")))) << text.toStdString();
+        const OrderRowTexts shown = orderRowTexts(orders->orders()[size_t(row)]);
+        EXPECT_TRUE(shown.customer.contains(name)) << shown.customer.toStdString();
+        EXPECT_TRUE(text.contains(shown.customer));
     }
     const QStringList chips = labelTexts(orders->chipsRow());
     EXPECT_TRUE(chips.contains(QStringLiteral("جستجو: ") + name));
     EXPECT_TRUE(chips.contains(AppLabels::orderStatus(QStringLiteral("pending"))));
 
     // 3. A pending order from a chat channel opens on its own page and is confirmed.
-    QWidget* pendingRow = nullptr;
-    for (QWidget* row : orders->rows()) {
+    int pendingRow = -1;
+    for (int row = 0; row < rowCount(orders); ++row) {
         for (const Json& order : orders->orders()) {
             const std::string channel = order.value("channel", "");
-            if (order.value("id", 0LL) == rowId(row) && (channel == "telegram" || channel == "bale")
-                && order.value("payment_method", "") != "card_to_card" && !pendingRow)
+            if (order.value("id", 0LL) == rowId(orders, row) && (channel == "telegram" || channel == "bale")
+                && order.value("payment_method", "") != "card_to_card" && pendingRow < 0)
                 pendingRow = row;
         }
     }
-    ASSERT_NE(pendingRow, nullptr) << "no pending chat order of the customer outside card transfers";
-    const qint64 orderId = rowId(pendingRow);
+    ASSERT_GE(pendingRow, 0) << "no pending chat order of the customer outside card transfers";
+    const qint64 orderId = rowId(orders, pendingRow);
     const std::string orderPath = "/orders/" + std::to_string(orderId);
-    click(pendingRow);
+    clickRow(orders, pendingRow);
     OrderDetailPage* detail = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
         detail = qobject_cast<OrderDetailPage*>(navigator().currentPage());
@@ -403,8 +424,13 @@ TEST_F(OrdersWalkTest, OwnerWorksTheOrdersOfTheDemoStore)
     click(detail->appBar()->backButton());
     // The list reloads by itself: the confirmed order has left the pending ones.
     const auto stillListed = [&] {
-        const QList<QWidget*> rows = orders->rows();
-        return rows.isEmpty() || std::any_of(rows.begin(), rows.end(), [&](QWidget* row) { return rowId(row) == orderId; });
+        if (rowCount(orders) == 0)
+            return true;
+        for (int row = 0; row < rowCount(orders); ++row) {
+            if (rowId(orders, row) == orderId)
+                return true;
+        }
+        return false;
     };
     ASSERT_TRUE(test::waitUntil([&] { return navigator().currentPage() == shell && !stillListed(); }));
     EXPECT_EQ(lastListQuery().find("status")->second, "pending");
@@ -482,12 +508,11 @@ TEST_F(OrdersWalkTest, OwnerWorksTheOrdersOfTheDemoStore)
     const qint64 createdId = created->value("id", 0LL);
     EXPECT_EQ(created->value("store_id", 0LL), 1);
     ASSERT_TRUE(test::waitUntil([&] {
-        return listLoads().size() > loadsBeforeSave && settled(orders) && !orders->rows().isEmpty()
-            && rowId(orders->rows().front()) == createdId;
+        return listLoads().size() > loadsBeforeSave && settled(orders) && rowCount(orders) > 0
+            && rowId(orders, 0) == createdId;
     }));
-    auto* newest = orders->rows().front()->findChild<QLabel*>(QStringLiteral("customerName"));
-    ASSERT_NE(newest, nullptr);
-    EXPECT_EQ(newest->text(), QStringLiteral("علی رضایی"));
+    EXPECT_EQ(orderRowTexts(orders->orders().front()).customer, QStringLiteral("علی رضایی"));
+    EXPECT_TRUE(rowText(orders, 0).contains(QStringLiteral("علی رضایی")));
 }
 
 TEST_F(OrdersWalkTest, ANewOrderOnTheBackendIsAlertedWithinOnePoll)
@@ -513,10 +538,9 @@ TEST_F(OrdersWalkTest, ANewOrderOnTheBackendIsAlertedWithinOnePoll)
             pollsWhenAlerted = primary->requestsTo("/orders/cursor").size() - pollsBefore;
     });
 
-    // Enter in the devserver's console: one order for store 1 on both servers.
+    // Enter in the devserver's console: one order for store 1.
     pollsBefore = primary->requestsTo("/orders/cursor").size();
     const Json added = devserver::addGeneratedOrder(*primary, 1);
-    devserver::addGeneratedOrder(*fallback, 1);
     const qint64 addedId = added.value("id", 0LL);
 
     ASSERT_TRUE(test::waitUntil([&] { return pollsWhenAlerted.has_value(); }));
@@ -525,7 +549,7 @@ TEST_F(OrdersWalkTest, ANewOrderOnTheBackendIsAlertedWithinOnePoll)
     EXPECT_EQ(notices, QStringList{NewOrderAlert::noticeText()});
     EXPECT_EQ(g_sounds, 1);
     // The list reloaded by itself with the new order on top.
-    ASSERT_TRUE(test::waitUntil([&] { return settled(orders) && !orders->rows().isEmpty() && rowId(orders->rows().front()) == addedId; }));
+    ASSERT_TRUE(test::waitUntil([&] { return settled(orders) && rowCount(orders) > 0 && rowId(orders, 0) == addedId; }));
     EXPECT_EQ(alert->latestId(), std::optional<qint64>(addedId));
 }
 

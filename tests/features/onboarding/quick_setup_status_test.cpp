@@ -205,6 +205,11 @@ TEST_F(QuickSetupStatusTest, ProductCountPrefersTheStatusCount)
         {"length of the page", Json{{"data", Json::array({Json{{"id", 1}}})}}, true},
         {"nothing at all", Json::object(), false},
         {"real total", Json{{"total", 0.5}}, false},
+        // Out of range reads as absent, so the next source counts.
+        {"status count 1e300", Json{{"status_counts", Json{{"total", 1e300}}}, {"total", 3}}, true},
+        {"total 1e300, empty page", Json{{"data", Json::array()}, {"total", 1e300}}, false},
+        {"total -1, one product", Json{{"data", Json::array({Json{{"id", 1}}})}, {"total", -1}}, true},
+        {"total 2^63", Json{{"total", 9223372036854775808ULL}}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

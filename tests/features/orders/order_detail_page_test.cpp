@@ -46,7 +46,7 @@ protected:
         // The page goes first and the requests it left running finish while
         // the session still lives: the client must not be gone under them.
         navigator->setRoot(new QWidget);
-        test::spin(std::chrono::milliseconds(400));
+        EXPECT_TRUE(waitForIdle());
         PageTest::TearDown();
     }
 
@@ -175,6 +175,31 @@ TEST_F(OrderDetailPageTest, ALanguageChangeRedrawsItsAmounts)
     context->notifyAppearanceChanged();
     EXPECT_EQ(total(), QStringLiteral("2,495,000 Toman"));
     EXPECT_EQ(gets(1004), loads);
+}
+
+// Every number of the answer out of range: the page shows the order with
+// those values read as absent (a sanitized build would stop at a bad cast).
+TEST_F(OrderDetailPageTest, NumbersOutOfRangeReadAsAbsent)
+{
+    // Rewriting a whole answer takes the local backend a while under the
+    // sanitizers: no hedge to the fallback, which knows no session.
+    ScopedTimings noHedge([] {
+        AppTimings t = AppTimings::current();
+        t.apiHedge = std::chrono::seconds(10);
+        t.apiAttemptLimit = std::chrono::seconds(20);
+        return t;
+    }());
+    // The title shows the record's own id read as an amount: 0 when absent.
+    const std::pair<const char*, qint64> cases[] = {
+        {"1e300", 0}, {"-1", -1}, {"\"NaN\"", 0}, {"9223372036854775808", 0}, {"1.5", 1}};
+    for (const auto& [wild, shown] : cases) {
+        SCOPED_TRACE(wild);
+        primary->script("GET", "/orders/1004", Reply::wildNumbers(wild), 1);
+        open(1004);
+        ASSERT_TRUE(page->order().has_value());
+        EXPECT_EQ(page->title(), QStringLiteral("سفارش #") + AppFormatters::integer(shown));
+        EXPECT_TRUE(label("customerSection").contains(QStringLiteral("مریم کاظمی")));
+    }
 }
 
 TEST_F(OrderDetailPageTest, CompactWidthPutsActionsInABottomBarAndTheRestInTheMenu)
@@ -330,7 +355,7 @@ TEST_F(OrderDetailPageTest, ReceiptApproveAndReject)
     // A cancelled dialog sends nothing.
     actionButton(0)->click();
     press(dialog("reviewDialog"), "cancelButton");
-    test::spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(sent("/orders/1004/payment/approve").size(), 1u);
 }
 
@@ -431,7 +456,7 @@ TEST_F(OrderDetailPageTest, TrackingCodeAndItsSwitch)
     auto* field = d->findChild<QLineEdit*>(QStringLiteral("trackingField"));
     field->setText(QStringLiteral("   "));
     press(d, "confirmButton");
-    test::spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(sent("/orders/1004/tracking").size(), 1u);
     EXPECT_TRUE(d->isVisible());
     auto* error = d->findChild<QLabel*>(QStringLiteral("trackingError"));
@@ -457,7 +482,7 @@ TEST_F(OrderDetailPageTest, MarkShippedWithoutACodeAsksFirst)
     actionButton(0)->click();
     press(dialog("fulfillDialog"), "enterCodeButton");
     press(dialog("trackingDialog"), "cancelButton");
-    test::spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(waitForIdle());
     EXPECT_TRUE(sent("/orders/1002/tracking").empty());
     EXPECT_TRUE(sent("/orders/1002/status").empty());
 
@@ -617,9 +642,8 @@ TEST_F(OrderDetailPageTest, CustomerMessageAsJsonAndWithAPhoto)
 TEST_F(OrderDetailPageTest, NothingChangesTheOrderWhileAnActionRuns)
 {
     open(1004);
-    Reply slow = Reply::json(Json{{"message", "ok"}});
-    slow.delay = std::chrono::milliseconds(300);
-    primary->script("POST", "/orders/1004/sms", slow, 1);
+    primary->script("POST", "/orders/1004/sms", Reply::json(Json{{"message", "ok"}}), 1);
+    auto sms = primary->hold("POST", "/orders/1004/sms");
     Json order = *page->order();
     order["sms"] = Json{{"ready", true}, {"price", 320}};
     serve(1004, order);
@@ -640,6 +664,7 @@ TEST_F(OrderDetailPageTest, NothingChangesTheOrderWhileAnActionRuns)
     for (QDialog* d : page->findChildren<QDialog*>())
         open += d->isVisible() ? 1 : 0;
     EXPECT_EQ(open, 0);
+    sms->release();
     settle();
     EXPECT_EQ(sent("/orders/1004/sms").size(), 1u);
     EXPECT_TRUE(sent("/orders/1004/status").empty());

@@ -58,10 +58,33 @@ TEST(OrderRecordTest, AmountsQuantitiesAndLineTotals)
     EXPECT_EQ(order_record::quantity(Json()), 0);
 }
 
+// A number out of range reads as absent: no id, an amount or quantity of 0.
+TEST(OrderRecordTest, NumbersOutOfRangeReadAsAbsent)
+{
+    for (const char* wild : {"1e300", "-1e300", "-1", "\"NaN\"", "\"inf\"", "9223372036854775808", "1e19",
+                             "\"9223372036854775808\""}) {
+        SCOPED_TRACE(wild);
+        const std::string text = wild;
+        const Json order = parse(("{\"id\": " + text + ", \"total\": " + text + "}").c_str());
+        const Json line = parse(("{\"unit_price\": " + text + ", \"quantity\": " + text + "}").c_str());
+        EXPECT_FALSE(order_record::id(order).has_value());
+        if (text != "-1") {
+            EXPECT_EQ(order_record::displayId(order), 0);
+            EXPECT_EQ(order_record::amount(order, "total"), 0.0);
+            EXPECT_EQ(order_record::quantity(line.at("quantity")), 0);
+            EXPECT_EQ(order_record::lineTotal(line), 0.0);
+        }
+    }
+    // -1 is a number like any other where a sign is allowed, but never an id.
+    EXPECT_EQ(order_record::amount(parse(R"({"total": -1})"), "total"), -1.0);
+    EXPECT_EQ(order_record::quantity(parse("-1")), -1);
+}
+
 TEST(OrderRecordTest, IdsAndDerivedFields)
 {
     EXPECT_EQ(order_record::id(parse(R"({"id": "1001"})")), 1001);
-    EXPECT_EQ(order_record::id(parse(R"({"id": 7.8})")), 7);
+    EXPECT_EQ(order_record::id(parse(R"({"id": 7.0})")), 7);
+    EXPECT_FALSE(order_record::id(parse(R"({"id": 7.8})")).has_value()); // a fraction is no id
     EXPECT_FALSE(order_record::id(parse(R"({"id": "x"})")).has_value());
     EXPECT_EQ(order_record::displayId(parse(R"({"id": "x"})")), 0);
 

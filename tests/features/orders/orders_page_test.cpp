@@ -7,6 +7,9 @@
 #include "core/widgets/app_error_state.h"
 #include "core/widgets/app_filter_button.h"
 #include "core/widgets/app_filter_sheet.h"
+#include "core/widgets/progress_ring.h"
+#include "core/widgets/record_list_model.h"
+#include "core/widgets/record_list_view.h"
 #include "core/widgets/shamsi_date_picker.h"
 #include "features/orders/order_detail_page.h"
 #include "core/widgets/routes.h"
@@ -17,6 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <QLabel>
 #include <QLineEdit>
@@ -120,7 +126,7 @@ protected:
         // The page goes first and the requests it left running finish while
         // the session still lives: the client must not be gone under them.
         navigator->setRoot(new QWidget);
-        test::spin(std::chrono::milliseconds(400));
+        EXPECT_TRUE(waitForIdle());
         OrderAlertPrefs::setSoundPlayer(nullptr);
         OrderAlertPrefs::resetCacheForTesting();
         PageTest::TearDown();
@@ -148,6 +154,15 @@ protected:
     }
 
     size_t listRequests() const { return primary->requestsTo("/orders").size(); }
+
+    int rowCount() const { return page->list()->records()->rowCount(); }
+
+    // Clicks a row of the list where it is painted.
+    void clickRow(int row, Qt::MouseButton button = Qt::LeftButton)
+    {
+        page->list()->scrollToRow(row);
+        QTest::mouseClick(page->list()->viewport(), button, {}, page->list()->rowRect(row).center());
+    }
 
     long long storeCount(long long storeId)
     {
@@ -186,7 +201,7 @@ TEST_F(OrdersPageTest, LoadsTheFirstPageWithItsSummary)
     EXPECT_EQ(page->orders().size(), 20u);
     EXPECT_EQ(page->total(), storeCount(1));
     EXPECT_EQ(page->lastPage(), int((storeCount(1) + 19) / 20));
-    EXPECT_EQ(page->rows().size(), 20);
+    EXPECT_EQ(rowCount(), 20);
     EXPECT_EQ(page->summaryLabel()->text(),
               AppFormatters::integer(storeCount(1)) + QStringLiteral(" سفارش · ") + QStringLiteral("جدیدترین"));
     EXPECT_EQ(lastQuery().value(QStringLiteral("sort")), QStringLiteral("newest"));
@@ -221,6 +236,7 @@ TEST_F(OrdersPageTest, FilterChangesReloadWithTheirQuery)
     const size_t before = listRequests();
     page->chooseSort(OrderSort::Newest);
     page->chooseChannel(std::nullopt);
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(listRequests(), before);
 
     page->chooseChannel(QStringLiteral("bale"));
@@ -248,6 +264,7 @@ TEST_F(OrdersPageTest, SearchIsAppliedOnSubmitOnly)
     open();
     const size_t before = listRequests();
     page->searchField()->setText(QStringLiteral("  مریم  "));
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(listRequests(), before);
     emit page->searchField()->returnPressed();
     settle();
@@ -283,7 +300,7 @@ TEST_F(OrdersPageTest, PagesUpToTheEndAndNoFurther)
         EXPECT_EQ(lastQuery().value(QStringLiteral("queue")), QStringLiteral("unshipped"));
     }
     EXPECT_EQ(qint64(page->orders().size()), total);
-    EXPECT_EQ(page->rows().size(), total);
+    EXPECT_EQ(rowCount(), total);
     const size_t before = listRequests();
     test::run(page->loadMore());
     EXPECT_EQ(listRequests(), before);
@@ -313,33 +330,56 @@ TEST_F(OrdersPageTest, MissingPagingKeysFallBackToWhatArrived)
     EXPECT_EQ(snackBars->lastShown(), QStringLiteral("خطای سرور"));
 }
 
+// Every number of the list answer out of range (ids, totals, paging): the
+// list shows what arrived, its paging read as absent.
+TEST_F(OrdersPageTest, NumbersOutOfRangeReadAsAbsent)
+{
+    // Rewriting a whole answer takes the local backend a while under the
+    // sanitizers: no hedge to the fallback, which knows no session.
+    ScopedTimings noHedge([] {
+        AppTimings t = AppTimings::current();
+        t.apiHedge = std::chrono::seconds(10);
+        t.apiAttemptLimit = std::chrono::seconds(20);
+        return t;
+    }());
+    for (const char* wild : {"1e300", "-1", "\"NaN\"", "9223372036854775808", "1.5"}) {
+        SCOPED_TRACE(wild);
+        primary->script("GET", "/orders", Reply::wildNumbers(wild), 1);
+        open();
+        ASSERT_FALSE(page->orders().empty());
+        EXPECT_EQ(page->total(), qint64(page->orders().size()));
+        EXPECT_EQ(page->lastPage(), 1);
+        EXPECT_EQ(page->list()->records()->rowCount(), int(page->orders().size()));
+    }
+}
+
 TEST_F(OrdersPageTest, LateAnswersNeverReplaceANewerList)
 {
     // A first page that answers late, overtaken by a filter change.
-    Reply slow = Reply::json(listOf({999}, Json{{"total", 1}, {"last_page", 1}}));
-    slow.delay = std::chrono::milliseconds(250);
-    primary->script("GET", "/orders", slow, 1);
+    primary->script("GET", "/orders", Reply::json(listOf({999}, Json{{"total", 1}, {"last_page", 1}})), 1);
+    auto firstPage = primary->hold("GET", "/orders");
     page = show(new OrdersPage(*session));
-    test::spin(std::chrono::milliseconds(50)); // the slow request is on the server
+    ASSERT_TRUE(test::waitUntil([&] { return firstPage->arrived() == 1; }));
     page->chooseChannel(QStringLiteral("bale"));
     settle();
-    test::spin(std::chrono::milliseconds(400));
+    firstPage->release();
+    ASSERT_TRUE(waitForIdle());
     ASSERT_FALSE(page->orders().empty());
     for (const auto& o : page->orders())
         EXPECT_EQ(o["channel"], "bale");
 
     // A next page that answers after a new first page started is not appended.
-    Reply late = Reply::json(listOf({777, 776}, Json{{"total", 99}, {"last_page", 5}}));
-    late.delay = std::chrono::milliseconds(250);
     page->chooseChannel(std::nullopt);
     settle();
-    primary->script("GET", "/orders", late, 1);
+    primary->script("GET", "/orders", Reply::json(listOf({777, 776}, Json{{"total", 99}, {"last_page", 5}})), 1);
+    auto nextPage = primary->hold("GET", "/orders");
     auto more = page->loadMore();
     ASSERT_TRUE(page->isLoadingMore());
-    test::spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(test::waitUntil([&] { return nextPage->arrived() == 1; }));
     page->chooseStatus(QStringLiteral("cancelled"));
     settle();
-    test::spin(std::chrono::milliseconds(400));
+    nextPage->release();
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(page->page(), 1);
     EXPECT_FALSE(page->isLoadingMore());
     for (const auto& o : page->orders())
@@ -422,8 +462,7 @@ TEST_F(OrdersPageTest, SelectionPrintsSortedIdsAndFollowsReloads)
     EXPECT_TRUE(page->isSelectMode());
 
     // A tap toggles in select mode; a long press changes nothing.
-    QWidget* row = page->rows().at(2);
-    QTest::mouseClick(row, Qt::LeftButton);
+    clickRow(2);
     EXPECT_TRUE(page->selectedIds().contains(shown[2]));
 
     // A reload keeps only ids still on the first page.
@@ -557,17 +596,121 @@ TEST_F(OrdersPageTest, CustomJalaliDateIsSentAsItsGregorianDay)
         return false;
     }));
     picker->cancelButton()->click();
-    test::spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(test::waitUntil([&] { return !picker->isVisible(); }));
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(listRequests(), before);
     EXPECT_FALSE(page->filters().toDate.has_value());
+}
+
+TEST_F(OrdersPageTest, ScrollingToTheEndAsksForTheNextPageOnce)
+{
+    open();
+    ASSERT_GT(page->lastPage(), 2);
+    QScrollBar* bar = page->list()->verticalScrollBar();
+    ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > 0; }));
+    const size_t before = listRequests();
+    const int firstEnd = bar->maximum();
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(page->isLoadingMore());
+    // Moving about the end while the page is on its way asks for nothing more.
+    bar->setValue(bar->maximum() - 100);
+    bar->setValue(bar->maximum());
+    settle();
+    ASSERT_EQ(listRequests(), before + 1);
+    EXPECT_EQ(lastQuery().value(QStringLiteral("page")), QStringLiteral("2"));
+    EXPECT_EQ(rowCount(), 40);
+    // The next end, once the new rows are laid out, asks for the next page.
+    ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > firstEnd; }));
+    bar->setValue(bar->maximum());
+    settle();
+    EXPECT_EQ(listRequests(), before + 2);
+    EXPECT_EQ(lastQuery().value(QStringLiteral("page")), QStringLiteral("3"));
+}
+
+TEST_F(OrdersPageTest, HoldingARowStartsSelectingWithIt)
+{
+    open();
+    const auto sheet = [](RouteArgs) -> QCoro::Task<QVariant> { co_return QVariant(); };
+    Routes::addSheet(RouteId::printLabels, sheet);
+    Routes::addSheet(RouteId::printInvoices, sheet);
+    test::run(page->load());
+    const qint64 third = page->list()->records()->idAt(2).value_or(0);
+    const QPoint at = page->list()->rowRect(2).center();
+    QContextMenuEvent right(QContextMenuEvent::Mouse, at, page->list()->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(page->list()->viewport(), &right);
+    EXPECT_TRUE(page->isSelectMode());
+    EXPECT_TRUE(page->list()->isCheckMode());
+    EXPECT_EQ(page->selectedIds(), (QSet<qint64>{third}));
+    EXPECT_TRUE(page->printLabelsButton()->isEnabled());
+    // Ctrl+click adds another; the count in the bar follows.
+    const qint64 fifth = page->list()->records()->idAt(4).value_or(0);
+    page->list()->scrollToRow(4);
+    QTest::mouseClick(page->list()->viewport(), Qt::LeftButton, Qt::ControlModifier, page->list()->rowRect(4).center());
+    EXPECT_EQ(page->selectedIds(), (QSet<qint64>{third, fifth}));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("selectTitle"))->text(), QStringLiteral("۲ انتخاب\u200Cشده"));
+}
+
+TEST_F(OrdersPageTest, LoadingShowsOneSpinner)
+{
+    open();
+    const auto spinners = [&] {
+        int shown = 0;
+        for (ProgressRing* ring : root->findChildren<ProgressRing*>())
+            shown += ring->isVisible() ? 1 : 0;
+        return shown;
+    };
+    EXPECT_EQ(spinners(), 0);
+    auto first = page->load();
+    auto second = page->load();
+    EXPECT_EQ(spinners(), 1);
+    settle();
+    EXPECT_EQ(spinners(), 0);
+}
+
+TEST_F(OrdersPageTest, ALongSearchIsCutAndItsChipStaysInTheWindow)
+{
+    resizeRoot(500);
+    open();
+    page->searchField()->setText(QString(5000, QChar(u'ب')));
+    page->submitSearch();
+    settle();
+    EXPECT_EQ(lastQuery().value(QStringLiteral("q")).size(), 200);
+    auto* text = page->chipsRow()->findChild<QLabel*>(QStringLiteral("chipText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->text().endsWith(QStringLiteral("…")));
+    EXPECT_EQ(text->toolTip(), QStringLiteral("جستجو: ") + QString(200, QChar(u'ب')));
+    auto* remove = page->chipsRow()->findChild<QToolButton*>(QStringLiteral("chipDelete"));
+    const QRect shown(remove->mapTo(page, QPoint(0, 0)), remove->size());
+    EXPECT_TRUE(page->rect().contains(shown)) << shown.x() << "," << shown.width();
+}
+
+TEST_F(OrdersPageTest, TheSortMenuOpensUnderItsButtonInsideTheWindow)
+{
+    resizeRoot(500);
+    root->setLayoutDirection(Qt::RightToLeft);
+    open();
+    QToolButton* button = page->sortButton();
+    button->click();
+    QMenu* menu = page->sortMenu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+    const QRect under(button->mapToGlobal(QPoint(0, 0)), button->size());
+    const QRect window(root->mapToGlobal(QPoint(0, 0)), root->size());
+    EXPECT_EQ(menu->geometry().top(), under.bottom() + 1);
+    EXPECT_TRUE(window.contains(menu->geometry())) << menu->geometry().x() << "," << menu->geometry().width();
+    // The current sort is marked; another one reloads with it.
+    ASSERT_EQ(menu->actions().size(), 4);
+    EXPECT_TRUE(menu->actions().at(0)->isChecked());
+    menu->actions().at(2)->trigger();
+    menu->close();
+    settle();
+    EXPECT_EQ(lastQuery().value(QStringLiteral("sort")), QStringLiteral("total_desc"));
 }
 
 TEST_F(OrdersPageTest, OpeningAnOrderPushesItsPageAndReloadsOnReturn)
 {
     open();
-    QWidget* row = page->rows().first();
-    const qint64 id = row->property("orderId").toLongLong();
-    QTest::mouseClick(row, Qt::LeftButton);
+    const qint64 id = page->list()->records()->idAt(0).value_or(0);
+    clickRow(0);
     ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<OrderDetailPage*>(navigator->currentPage()) != nullptr; }));
     EXPECT_EQ(qobject_cast<OrderDetailPage*>(navigator->currentPage())->orderId(), id);
     const size_t before = listRequests();
@@ -593,7 +736,8 @@ TEST_F(OrdersPageTest, TheCreateButtonOpensTheOrderFormAndANewOrderReloads)
     // Backing out reloads nothing; a created order reloads quietly.
     size_t before = listRequests();
     navigator->pop();
-    test::spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->depth() == 1; }));
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(listRequests(), before);
     auto again = page->openManualOrder();
     ASSERT_TRUE(test::waitUntil([&] { return navigator->depth() == 2; }));

@@ -16,9 +16,10 @@ std::optional<qint64> integerId(const Json& record)
     if (!record.is_object())
         return std::nullopt;
     const auto it = record.find("id");
+    // Only a number written as an integer, within 64 signed bits.
     if (it == record.end() || !it->is_number_integer())
         return std::nullopt;
-    return it->get<qint64>();
+    return json::integer(*it);
 }
 
 QString storedText(const QString& key)

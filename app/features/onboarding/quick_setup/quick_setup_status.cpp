@@ -10,20 +10,24 @@ namespace orvanta {
 
 namespace {
 
-qint64 integerOf(const Json& number)
+// A count the reply gives as a number, cut to a whole one; none when it is
+// no number or out of range.
+std::optional<qint64> countOf(const Json& number)
 {
-    return number.is_number_float() ? qint64(number.get<double>()) : number.get<qint64>();
+    if (!number.is_number())
+        return std::nullopt;
+    const std::optional<double> value = json::number(number);
+    const std::optional<qint64> whole = value ? json::truncated(*value) : std::nullopt;
+    return whole && *whole >= 0 ? whole : std::nullopt;
 }
 
 // The status count when the reply has one, else the paging total, else the page's length.
 qint64 productCount(const Json& answer)
 {
-    const Json& statusTotal = json::field(json::field(answer, "status_counts"), "total");
-    if (statusTotal.is_number())
-        return integerOf(statusTotal);
-    const Json& total = json::field(answer, "total");
-    if (total.is_number())
-        return integerOf(total);
+    if (const auto statusTotal = countOf(json::field(json::field(answer, "status_counts"), "total")))
+        return *statusTotal;
+    if (const auto total = countOf(json::field(answer, "total")))
+        return *total;
     const Json& data = json::field(answer, "data");
     if (data.is_array())
         return qint64(data.size());

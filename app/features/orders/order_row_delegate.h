@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/widgets/record_row_delegate.h"
+
+#include <QFont>
+
+#include <optional>
+
+namespace orvanta {
+
+// What an order's row shows, written as the screen shows it.
+struct OrderRowTexts
+{
+    QString number;   // the id for display, in the formatters' digits
+    QString customer; // the customer's name, or "مشتری"
+    QString statusCode;
+    QString status;
+    QString channel;
+    QString created; // the creation day
+    QString total;
+    QString shipping; // the shipping method's name, or empty
+    bool tracked = false;
+    QString items; // "۳ قلم", or empty without items
+};
+OrderRowTexts orderRowTexts(const Json& order);
+
+// An order of the order list: a one-line table row on a desktop, a card on
+// narrower windows.
+class OrderRowDelegate final : public RecordRowDelegate
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OrderRowDelegate)
+
+public:
+    enum class Layout { DesktopRow, MobileCard };
+
+    explicit OrderRowDelegate(QObject* parent = nullptr);
+    ~OrderRowDelegate() override;
+
+    void setLayout(Layout layout) { m_layout = layout; }
+    Layout layout() const { return m_layout; }
+
+    int rowHeight(const Json& record, int width) const override;
+    void paintRow(QPainter* painter, const QRect& rect, const Json& record, const RecordRowState& state,
+                  const QWidget* view) const override;
+    QString accessibleText(const Json& record) const override;
+
+private:
+    struct Fonts
+    {
+        QFont title, body, small, pill, total;
+        int titleHeight = 0, bodyHeight = 0, smallHeight = 0, pillHeight = 0, totalHeight = 0;
+    };
+    const Fonts& fonts() const;
+    void paintDesktop(QPainter* painter, const QRect& content, const OrderRowTexts& texts, const RecordRowState& state,
+                      const QWidget* view) const;
+    void paintCard(QPainter* painter, const QRect& content, const OrderRowTexts& texts, const RecordRowState& state,
+                   const QWidget* view) const;
+
+    Layout m_layout = Layout::DesktopRow;
+    mutable std::optional<Fonts> m_fonts;
+};
+
+} // namespace orvanta

@@ -1,0 +1,318 @@
+// The order list on the list core against a QListView over a QStringListModel
+// of as many one-line rows, in the same run:
+// - the first screen for 50, 500 and 5,000 orders at 1280 (table rows) and
+//   500 wide (cards): the list built with its records, laid out and painted
+//   once; budget 3x the QListView, and 5,000 within 1.3x of 50 (flat);
+// - appending a page of 20 to each, laid out and painted: budget 3x;
+// - heap per 1,000 rows, from the rows' difference between 1,000 and 5,000:
+//   budget 2x. The records (as decoded from the backend) and the QListView's
+//   strings are made beforehand and handed over, so each side counts what its
+//   list adds; the records' own size is printed beside it.
+// The records are the local backend's sample orders under new ids.
+#include "core/extensions/app_context.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_assets.h"
+#include "core/widgets/record_list_model.h"
+#include "core/widgets/record_list_view.h"
+#include "dev_server.h"
+#include "features/orders/order_row_delegate.h"
+#include "best_time_reporter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QListView>
+#include <QStringListModel>
+#include <QVBoxLayout>
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace orvanta;
+using devserver::Json;
+
+constexpr double kScreenBudget = 3.0;
+constexpr double kFlatBudget = 1.3;
+constexpr double kAppendBudget = 3.0;
+constexpr double kMemoryBudget = 2.0;
+constexpr int kPage = 20;
+
+QWidget* root = nullptr;
+Json samples = Json::array();
+
+Json orders(int first, int count)
+{
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i) {
+        Json order = samples[size_t(first + i) % samples.size()];
+        order["id"] = 500000 + first + i;
+        order["display_id"] = 500000 + first + i;
+        list.push_back(std::move(order));
+    }
+    return list;
+}
+
+QStringList lines(int first, int count)
+{
+    QStringList list;
+    list.reserve(count);
+    for (int i = 0; i < count; ++i)
+        list << QStringLiteral("سفارش #%1 · مشتری نمونه · ۱۲۵٬۰۰۰ تومان").arg(500000 + first + i);
+    return list;
+}
+
+void setWidth(int width)
+{
+    root->resize(width, 800);
+    QCoreApplication::processEvents();
+}
+
+// Lays the view out (a posted layout runs now) and paints the window once.
+void showFrame(QAbstractItemView* view)
+{
+    QCoreApplication::processEvents();
+    view->visualRect(view->model()->index(0, 0));
+    root->grab();
+}
+
+void place(QWidget* list)
+{
+    root->layout()->addWidget(list);
+    list->show();
+}
+
+void drop(QWidget* list)
+{
+    delete list;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    // Thousands of freed records are merged now, not in the next timed malloc.
+    malloc_trim(0);
+}
+
+RecordListView* orderList(Json records, int width)
+{
+    auto* list = new RecordListView;
+    auto* rows = new OrderRowDelegate;
+    const bool desktop = width >= 1024;
+    rows->setLayout(desktop ? OrderRowDelegate::Layout::DesktopRow : OrderRowDelegate::Layout::MobileCard);
+    rows->setRowGap(desktop ? 6 : 12);
+    list->setRowDelegate(rows);
+    list->setEndPadding(88);
+    list->records()->setRecords(std::move(records));
+    place(list);
+    showFrame(list);
+    return list;
+}
+
+QListView* stringList(const QStringList& strings)
+{
+    auto* list = new QListView;
+    auto* model = new QStringListModel(strings, list);
+    list->setModel(model);
+    place(list);
+    showFrame(list);
+    return list;
+}
+
+void firstScreen(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const int width = int(state.range(1));
+    setWidth(width);
+    const Json records = orders(0, count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Json copy = records;
+        state.ResumeTiming();
+        QWidget* list = orderList(std::move(copy), width);
+        state.PauseTiming();
+        drop(list);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(firstScreen)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
+
+void listViewFirstScreen(benchmark::State& state)
+{
+    setWidth(int(state.range(1)));
+    const QStringList strings = lines(0, int(state.range(0)));
+    for (auto _ : state) {
+        QWidget* list = stringList(strings);
+        state.PauseTiming();
+        drop(list);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(listViewFirstScreen)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
+
+void appendPage(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const int width = int(state.range(1));
+    setWidth(width);
+    const Json records = orders(0, count);
+    const Json page = orders(count, kPage);
+    for (auto _ : state) {
+        state.PauseTiming();
+        RecordListView* list = orderList(records, width);
+        Json more = page;
+        state.ResumeTiming();
+        list->records()->appendRecords(std::move(more));
+        showFrame(list);
+        state.PauseTiming();
+        drop(list);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(appendPage)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
+
+void listViewAppendPage(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    setWidth(int(state.range(1)));
+    const QStringList strings = lines(0, count);
+    const QStringList page = lines(count, kPage);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QListView* list = stringList(strings);
+        auto* model = static_cast<QStringListModel*>(list->model());
+        state.ResumeTiming();
+        model->insertRows(count, kPage);
+        for (int i = 0; i < kPage; ++i)
+            model->setData(model->index(count + i), page.at(i));
+        showFrame(list);
+        state.PauseTiming();
+        drop(list);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(listViewAppendPage)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
+
+size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+// Heap that building a list of `count` rows adds, its input made beforehand.
+template<typename Input>
+double heapOf(const std::function<Input(int)>& make, const std::function<QWidget*(Input)>& build, int count)
+{
+    Input input = make(count);
+    const size_t before = heapInUse();
+    QWidget* list = build(std::move(input));
+    const size_t after = heapInUse();
+    drop(list);
+    return double(after) - double(before);
+}
+
+struct Memory
+{
+    double ours = 0;    // bytes per 1,000 rows
+    double theirs = 0;
+    double records = 0; // the records themselves, per 1,000
+    double strings = 0;
+};
+
+Memory perThousandRows(int width)
+{
+    setWidth(width);
+    const std::function<Json(int)> makeRecords = [](int n) { return orders(0, n); };
+    const std::function<QWidget*(Json)> buildOurs = [width](Json r) { return orderList(std::move(r), width); };
+    const std::function<QStringList(int)> makeStrings = [](int n) { return lines(0, n); };
+    const std::function<QWidget*(QStringList)> buildTheirs = [](QStringList s) { return stringList(s); };
+    // Once first, so caches of glyphs, icons and styles are filled for both.
+    heapOf(makeRecords, buildOurs, 1000);
+    heapOf(makeStrings, buildTheirs, 1000);
+    Memory m;
+    m.ours = (heapOf(makeRecords, buildOurs, 5000) - heapOf(makeRecords, buildOurs, 1000)) / 4;
+    m.theirs = (heapOf(makeStrings, buildTheirs, 5000) - heapOf(makeStrings, buildTheirs, 1000)) / 4;
+    const auto sizeOf = [](const std::function<void()>& make) {
+        const size_t before = heapInUse();
+        make();
+        return double(heapInUse()) - double(before);
+    };
+    Json kept;
+    QStringList keptStrings;
+    m.records = sizeOf([&] { kept = orders(0, 1000); });
+    m.strings = sizeOf([&] { keptStrings = lines(0, 1000); });
+    return m;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AppAssets::loadFonts();
+    AppTheme::light().applyTo(app);
+    app.setLayoutDirection(Qt::RightToLeft);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    {
+        devserver::DevServer seeded;
+        std::lock_guard lock(seeded.mutex());
+        for (const Json& order : seeded.data()["orders"])
+            if (order.value("store_id", 0LL) == 1)
+                samples.push_back(order);
+    }
+    // A window as the app has one: the context gives the rows their theme.
+    auto window = std::make_unique<QWidget>();
+    root = window.get();
+    auto* context = new AppContext(root);
+    AppContext::install(root, context);
+    context->setTheme(AppTheme::light());
+    auto* layout = new QVBoxLayout(root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    root->resize(1280, 800);
+    root->show();
+    QCoreApplication::processEvents();
+
+    orvanta::bench::BestTimeReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    bool within = true;
+    const auto check = [&](const char* what, double ratio, double budget) {
+        if (ratio < 0)
+            return;
+        std::printf("%-44s %.2f (budget %.1f)%s\n", what, ratio, budget, ratio <= budget ? "" : "  OVER");
+        within = within && ratio <= budget;
+    };
+    for (const char* width : {"1280", "500"}) {
+        for (const char* count : {"50", "500", "5000"}) {
+            const std::string args = std::string(count) + "/" + width;
+            std::printf("%4s orders at %4s wide: first screen %.2f ms (QListView %.2f ms), append %.2f ms (QListView %.2f ms)\n",
+                        count, width, reporter.best("firstScreen/" + args), reporter.best("listViewFirstScreen/" + args),
+                        reporter.best("appendPage/" + args), reporter.best("listViewAppendPage/" + args));
+            check(("first screen / QListView, " + args).c_str(),
+                  reporter.ratio("firstScreen/" + args, "listViewFirstScreen/" + args), kScreenBudget);
+            check(("append / QListView append, " + args).c_str(),
+                  reporter.ratio("appendPage/" + args, "listViewAppendPage/" + args), kAppendBudget);
+        }
+        const std::string w(width);
+        check(("first screen 5000 / 50, " + w).c_str(),
+              reporter.ratio("firstScreen/5000/" + w, "firstScreen/50/" + w), kFlatBudget);
+    }
+    for (int width : {1280, 500}) {
+        const Memory m = perThousandRows(width);
+        std::printf("heap per 1,000 rows at %4d wide: list %.1f KB, QListView %.1f KB; the records %.1f KB, "
+                    "the strings %.1f KB\n",
+                    width, m.ours / 1024, m.theirs / 1024, m.records / 1024, m.strings / 1024);
+        check(("heap per 1,000 rows / QListView, " + std::to_string(width)).c_str(),
+              m.theirs > 0 ? m.ours / m.theirs : -1, kMemoryBudget);
+    }
+    root = nullptr;
+    window.reset();
+    benchmark::Shutdown();
+    return within ? 0 : 2;
+}

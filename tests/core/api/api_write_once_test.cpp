@@ -1,0 +1,226 @@
+// A write reaches the backend at most once per call, whatever the server does
+// with the connection, and a write whose fate is unknown says so.
+#include "support/backend.h"
+#include "support/coro.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace orvanta;
+using namespace orvanta::test;
+using devserver::DevServer;
+using devserver::Reply;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QString deadBase()
+{
+    return QStringLiteral("http://127.0.0.1:%1/api").arg(DevServer::deadPort());
+}
+
+// How a call ended.
+struct Ending
+{
+    bool succeeded = false;
+    int status = -1;
+    QString message;
+    bool outcomeUnknown = false;
+};
+
+template<typename Call>
+Ending ending(Call&& call)
+{
+    try {
+        call();
+        return Ending{.succeeded = true};
+    } catch (const ApiException& e) {
+        return Ending{.status = e.statusCode(), .message = e.message(), .outcomeUnknown = e.outcomeUnknown()};
+    }
+}
+
+Reply delayed(Reply reply, std::chrono::milliseconds delay)
+{
+    reply.delay = delay;
+    return reply;
+}
+
+} // namespace
+
+class ApiWriteOnceTest : public BackendTest
+{
+protected:
+    using Write = std::function<void(ApiClient&, const QString& path)>;
+
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        upload = dir.filePath(QStringLiteral("receipt.jpg"));
+        QFile file(upload);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(300 * 1024, 'r'));
+    }
+
+    // Every kind of write the client sends, each able to go to any path.
+    std::vector<std::pair<const char*, Write>> writes() const
+    {
+        const QString file = upload;
+        return {
+            {"post", [](ApiClient& a, const QString& p) { run(a.post(p, Json{{"phone", "09120000001"}})); }},
+            {"post without body", [](ApiClient& a, const QString& p) { run(a.post(p)); }},
+            {"patch", [](ApiClient& a, const QString& p) { run(a.patch(p, Json{{"status", "paid"}})); }},
+            {"postMultipart bytes",
+             [](ApiClient& a, const QString& p) {
+                 run(a.postMultipart(p, "image", {.bytes = QByteArray(200 * 1024, 'i'), .fields = {{"kind", "x"}}}));
+             }},
+            {"postMultipart file",
+             [file](ApiClient& a, const QString& p) { run(a.postMultipart(p, "receipt", {.filePath = file})); }},
+            {"postBytes", [](ApiClient& a, const QString& p) { run(a.postBytes(p, Json{{"ids", {1, 2}}})); }},
+        };
+    }
+
+    void resetServers()
+    {
+        for (DevServer* server : {primary.get(), fallback.get()}) {
+            server->clearScripts();
+            server->clearRequests();
+        }
+    }
+
+    QTemporaryDir dir;
+    QString upload;
+};
+
+TEST_F(ApiWriteOnceTest, ABrokenConnectionAfterTheRequestSendsItOnceAndLeavesItsFateUnknown)
+{
+    struct Server
+    {
+        const char* name;
+        Reply reply;
+    };
+    const Server servers[] = {
+        {"closes without a byte", Reply::closeSilently()},
+        {"resets", Reply::reset()},
+        {"closes without a byte after a while", delayed(Reply::closeSilently(), 200ms)},
+    };
+    Reply pdf = Reply::json(Json{{"data", "ok"}});
+    pdf.contentType = "application/pdf"; // an answer for JSON and file calls alike
+
+    for (const auto& entry : writes()) {
+        const char* writeName = entry.first;
+        const Write& write = entry.second;
+        for (const Server& server : servers) {
+            SCOPED_TRACE(std::string(writeName) + ", primary " + server.name);
+            resetServers();
+            primary->script("*", "/otp/send", server.reply);
+            fallback->script("*", "/otp/send", pdf);
+
+            const Ending failed = ending([&] { write(*api, QStringLiteral("/otp/send")); });
+            EXPECT_FALSE(failed.succeeded);
+            EXPECT_EQ(failed.status, 0);
+            EXPECT_EQ(failed.message, ApiClient::unreachableMessage());
+            EXPECT_TRUE(failed.outcomeUnknown);
+            EXPECT_EQ(primary->requestsTo("/otp/send").size(), 1u);
+            EXPECT_EQ(fallback->requestsTo("/otp/send").size(), 0u);
+
+            // The next write on the same client goes out normally, once.
+            primary->script("*", "/next", pdf);
+            EXPECT_TRUE(ending([&] { write(*api, QStringLiteral("/next")); }).succeeded);
+            EXPECT_EQ(primary->requestsTo("/next").size(), 1u);
+            EXPECT_EQ(primary->requestsTo("/otp/send").size(), 1u) << "sent again late";
+        }
+    }
+}
+
+TEST_F(ApiWriteOnceTest, AWriteThatTimedOutAfterGoingOutHasAnUnknownFate)
+{
+    ScopedTimings quick(AppTimings{.apiHedge = 50ms, .apiAttemptLimit = 300ms});
+    Reply late = Reply::json(Json{{"data", "late"}});
+    late.delay = 2s;
+    for (const auto& entry : writes()) {
+        const char* writeName = entry.first;
+        const Write& write = entry.second;
+        SCOPED_TRACE(writeName);
+        resetServers();
+        primary->script("*", "/orders", late);
+        const Ending failed = ending([&] { write(*api, QStringLiteral("/orders")); });
+        EXPECT_EQ(failed.status, 0);
+        EXPECT_TRUE(failed.outcomeUnknown);
+        EXPECT_EQ(primary->requestsTo("/orders").size(), 1u);
+        EXPECT_EQ(fallback->requestsTo("/orders").size(), 0u);
+    }
+}
+
+TEST_F(ApiWriteOnceTest, AWriteThatReachedNoServerHasAKnownFate)
+{
+    // Refused at the primary: the fallback gets it, once.
+    AppConfig::overrideForTesting({deadBase(), base(*fallback)});
+    Reply pdf = Reply::json(Json{{"data", "ok"}});
+    pdf.contentType = "application/pdf";
+    for (const auto& entry : writes()) {
+        const char* writeName = entry.first;
+        const Write& write = entry.second;
+        SCOPED_TRACE(writeName);
+        resetServers();
+        fallback->script("*", "/orders", pdf);
+        EXPECT_TRUE(ending([&] { write(*api, QStringLiteral("/orders")); }).succeeded);
+        EXPECT_EQ(fallback->requestsTo("/orders").size(), 1u);
+    }
+
+    // Both refused: nothing was sent anywhere.
+    AppConfig::overrideForTesting({deadBase(), deadBase()});
+    const Ending failed = ending([&] { run(api->post(QStringLiteral("/orders"), Json::object())); });
+    EXPECT_EQ(failed.status, 0);
+    EXPECT_FALSE(failed.outcomeUnknown);
+}
+
+TEST_F(ApiWriteOnceTest, ReadsThatBreakAreNeverOfUnknownFate)
+{
+    // A read may be repeated: it goes on to the fallback, and a failure says nothing of a write.
+    for (const Reply& broken : {Reply::closeSilently(), Reply::reset()}) {
+        resetServers();
+        primary->script("*", "/orders", broken);
+        fallback->script("*", "/orders", Reply::json(Json{{"data", "fallback"}}));
+        EXPECT_EQ(run(api->get(QStringLiteral("/orders")))["data"], "fallback");
+
+        resetServers();
+        primary->script("*", "/orders", broken);
+        fallback->script("*", "/orders", broken);
+        const Ending failed = ending([&] { run(api->del(QStringLiteral("/orders"))); });
+        EXPECT_EQ(failed.status, 0);
+        EXPECT_FALSE(failed.outcomeUnknown);
+    }
+}
+
+// A kept-alive connection may be closed by the server just as a request goes
+// out on it; a read is then sent again, a write cannot be. So a write never
+// rides on a connection that reads keep alive.
+TEST_F(ApiWriteOnceTest, WritesNeverShareTheConnectionsOfReads)
+{
+    AppConfig::overrideForTesting({base(*primary)});
+    primary->script("*", "/orders", Reply::json(Json{{"data", "ok"}}));
+    run(api->get(QStringLiteral("/orders")));
+    run(api->get(QStringLiteral("/orders")));
+    run(api->post(QStringLiteral("/orders"), Json::object()));
+    run(api->patch(QStringLiteral("/orders"), Json::object()));
+    const auto seen = primary->requestsTo("/orders");
+    ASSERT_EQ(seen.size(), 4u);
+    const auto port = [&](size_t i) { return seen[i].header("remote_port").value_or(""); };
+    EXPECT_EQ(port(0), port(1)); // reads keep their connection alive
+    EXPECT_NE(port(2), port(0));
+    EXPECT_NE(port(3), port(0));
+}
+
+// The scenario is real: a request the HTTP layer may rewind (a PUT, whose body
+// it holds whole) does reach a silently closing server more than once, so
+// the counts above would see a write sent twice.
+TEST_F(ApiWriteOnceTest, TheHttpLayerItselfResendsWhatItCanRewind)
+{
+    AppConfig::overrideForTesting({base(*primary)});
+    primary->script("PUT", "/settings", Reply::closeSilently());
+    const Ending failed = ending([&] { run(api->put(QStringLiteral("/settings"), Json{{"a", 1}})); });
+    EXPECT_EQ(failed.status, 0);
+    EXPECT_GE(primary->requestsTo("/settings").size(), 2u);
+}

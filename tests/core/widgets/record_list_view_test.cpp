@@ -1,0 +1,430 @@
+#include "core/widgets/record_list_view.h"
+
+#include "core/widgets/app_error_state.h"
+#include "core/widgets/app_loading.h"
+#include "core/widgets/progress_ring.h"
+#include "core/widgets/record_list_model.h"
+#include "core/widgets/record_row_delegate.h"
+#include "core/widgets/row_painter.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace orvanta;
+
+namespace {
+
+// Rows as high as their record's "h" (40 by default); remembers what it painted.
+class ProbeDelegate final : public RecordRowDelegate
+{
+public:
+    int rowHeight(const Json& record, int) const override { return record.value("h", 40); }
+    void paintRow(QPainter*, const QRect& rect, const Json& record, const RecordRowState& state, const QWidget*) const override
+    {
+        const qint64 id = record.value("id", qint64(0));
+        painted.append(id);
+        states.insert(id, state);
+        row_paint::RowLine line(rect, state.rightToLeft);
+        starts.insert(id, line.takeStart(20));
+    }
+    QString accessibleText(const Json& record) const override
+    {
+        return QStringLiteral("سفارش %1").arg(record.value("id", qint64(0)));
+    }
+
+    mutable QList<qint64> painted;
+    mutable QHash<qint64, RecordRowState> states;
+    mutable QHash<qint64, QRect> starts;
+};
+
+Json records(int firstId, int count, int height = 40)
+{
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i)
+        list.push_back(Json{{"id", firstId + i}, {"h", height}});
+    return list;
+}
+
+class RecordListViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        delegate = new ProbeDelegate;
+        view.setRowDelegate(delegate);
+        view.resize(300, 400);
+        view.show();
+    }
+
+    // Runs what is posted, then a layout still waiting on its timer.
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        view.rowRect(0);
+    }
+
+    void fill(Json list)
+    {
+        view.records()->setRecords(std::move(list));
+        settle();
+    }
+
+    // Paints the list once and gives the ids painted, in order.
+    QList<qint64> paint()
+    {
+        delegate->painted.clear();
+        view.grab();
+        return delegate->painted;
+    }
+
+    QPoint centreOf(int row) const { return view.rowRect(row).center(); }
+
+    void clickRow(int row, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, modifiers, centreOf(row));
+    }
+
+    void scrollTo(int value)
+    {
+        view.verticalScrollBar()->setValue(value);
+        settle();
+    }
+
+    RecordListView view;
+    ProbeDelegate* delegate = nullptr;
+};
+
+TEST_F(RecordListViewTest, PaintsOnlyTheRowsOnScreenAndBindsTheOnesScrolledTo)
+{
+    fill(records(1, 5000));
+    // 400 px of 40 px rows: ten rows, eleven when one is cut.
+    QList<qint64> shown = paint();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_LE(shown.size(), 11);
+    EXPECT_EQ(*std::min_element(shown.begin(), shown.end()), 1);
+    EXPECT_LE(*std::max_element(shown.begin(), shown.end()), 11);
+
+    scrollTo(40 * 2500 + 10);
+    shown = paint();
+    EXPECT_LE(shown.size(), 11);
+    EXPECT_TRUE(shown.contains(2501));
+    EXPECT_TRUE(shown.contains(2510));
+    for (qint64 id : shown)
+        EXPECT_TRUE(id >= 2501 && id <= 2511) << id;
+    // The row on screen is the record's, where the record says.
+    EXPECT_EQ(view.indexAt(QPoint(10, 5)).row(), 2500);
+    EXPECT_EQ(view.records()->idAt(view.indexAt(QPoint(10, 395)).row()), 2511);
+}
+
+TEST_F(RecordListViewTest, RowsTakeTheirOwnHeightsAndTheGap)
+{
+    Json list = records(1, 3, 30);
+    list[1]["h"] = 120;
+    delegate->setRowGap(6);
+    fill(list);
+    EXPECT_EQ(view.rowRect(0).height(), 36);
+    EXPECT_EQ(view.rowRect(1).height(), 126);
+    EXPECT_EQ(view.rowRect(2).top(), 36 + 126);
+    EXPECT_EQ(view.rowRect(1).width(), view.viewport()->width());
+    EXPECT_EQ(view.indexAt(QPoint(10, 36 + 100)).row(), 1);
+    EXPECT_EQ(view.records()->data(view.records()->index(1), Qt::AccessibleTextRole).toString(), QStringLiteral("سفارش 2"));
+}
+
+TEST_F(RecordListViewTest, EndPaddingAddsRoomAfterTheLastRow)
+{
+    fill(records(1, 20)); // 800 px in a 400 px view
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), 400);
+    view.setEndPadding(88);
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), 488);
+    // A short list scrolls only when the room would not fit.
+    fill(records(1, 5));
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
+    fill(records(1, 9)); // 360 + 88
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), 48);
+}
+
+TEST_F(RecordListViewTest, SelectionIsKeptByIdAcrossPagesAndPrunedOnReload)
+{
+    view.setSelectionKind(RecordListView::Selection::Multi);
+    fill(records(1, 20));
+    QSignalSpy changed(view.records(), &RecordListModel::selectionChanged);
+    clickRow(2, Qt::ControlModifier);
+    clickRow(5, Qt::ControlModifier);
+    EXPECT_EQ(view.records()->selectedIds(), (QSet<qint64>{3, 6}));
+
+    view.records()->appendRecords(records(21, 20));
+    settle();
+    EXPECT_EQ(view.records()->selectedIds(), (QSet<qint64>{3, 6}));
+    EXPECT_TRUE(view.records()->isSelected(2));
+    EXPECT_FALSE(view.records()->isSelected(22));
+
+    // A new first page holds 6 and not 3.
+    Json page = records(4, 10);
+    const int before = int(changed.count());
+    fill(page);
+    EXPECT_EQ(view.records()->selectedIds(), (QSet<qint64>{6}));
+    EXPECT_EQ(changed.count(), before + 1);
+    // Without a change, no signal.
+    fill(records(4, 10));
+    EXPECT_EQ(changed.count(), before + 1);
+}
+
+TEST_F(RecordListViewTest, ClicksOpenSelectOrTickByTheSelectionKind)
+{
+    fill(records(1, 10));
+    QSignalSpy activated(&view, &RecordListView::rowActivated);
+    struct Case
+    {
+        const char* name;
+        RecordListView::Selection kind;
+        bool checkMode;
+        Qt::KeyboardModifiers modifiers;
+        QSet<qint64> selected; // after clicking rows 1 and then 3
+        int activations;
+    };
+    const Case cases[] = {
+        {"none opens", RecordListView::Selection::None, false, {}, {}, 2},
+        {"none ignores ctrl", RecordListView::Selection::None, false, Qt::ControlModifier, {}, 2},
+        {"single selects the last", RecordListView::Selection::Single, false, {}, {4}, 2},
+        {"multi opens on a plain click", RecordListView::Selection::Multi, false, {}, {}, 2},
+        {"multi adds on ctrl", RecordListView::Selection::Multi, false, Qt::ControlModifier, {2, 4}, 0},
+        {"check mode ticks", RecordListView::Selection::Multi, true, {}, {2, 4}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.records()->clearSelection();
+        view.setSelectionKind(c.kind);
+        view.setCheckMode(c.checkMode);
+        activated.clear();
+        clickRow(1, c.modifiers);
+        clickRow(3, c.modifiers);
+        EXPECT_EQ(view.records()->selectedIds(), c.selected);
+        EXPECT_EQ(activated.count(), c.activations);
+    }
+    // Ticked rows are painted ticked, with their check boxes.
+    paint();
+    EXPECT_TRUE(delegate->states.value(2).checkable);
+    EXPECT_TRUE(delegate->states.value(2).selected);
+    EXPECT_FALSE(delegate->states.value(3).selected);
+    EXPECT_EQ(view.records()->data(view.records()->index(1), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    // A press that wanders off opens nothing.
+    view.setCheckMode(false);
+    activated.clear();
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, centreOf(1));
+    QTest::mouseMove(view.viewport(), centreOf(4));
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, centreOf(4));
+    EXPECT_EQ(activated.count(), 0);
+}
+
+TEST_F(RecordListViewTest, KeysMoveOpenAndTick)
+{
+    fill(records(1, 100));
+    view.setSelectionKind(RecordListView::Selection::Multi);
+    view.setFocus();
+    view.selectionModel()->clearCurrentIndex();
+    QSignalSpy activated(&view, &RecordListView::rowActivated);
+    QTest::keyClick(&view, Qt::Key_Down);
+    EXPECT_EQ(view.currentIndex().row(), 0);
+    EXPECT_TRUE(view.showsKeyboardFocus());
+    QTest::keyClick(&view, Qt::Key_Down);
+    QTest::keyClick(&view, Qt::Key_Down);
+    EXPECT_EQ(view.currentIndex().row(), 2);
+    QTest::keyClick(&view, Qt::Key_Return);
+    ASSERT_EQ(activated.count(), 1);
+    EXPECT_EQ(activated.at(0).at(0).toInt(), 2);
+    QTest::keyClick(&view, Qt::Key_Space);
+    EXPECT_EQ(view.records()->selectedIds(), (QSet<qint64>{3}));
+
+    QTest::keyClick(&view, Qt::Key_End);
+    EXPECT_EQ(view.currentIndex().row(), 99);
+    EXPECT_TRUE(view.viewport()->rect().contains(view.rowRect(99)));
+    QTest::keyClick(&view, Qt::Key_PageUp);
+    EXPECT_LT(view.currentIndex().row(), 95);
+    EXPECT_GT(view.currentIndex().row(), 80);
+    QTest::keyClick(&view, Qt::Key_Home);
+    EXPECT_EQ(view.currentIndex().row(), 0);
+    EXPECT_EQ(view.verticalScrollBar()->value(), 0);
+    // The row the keys are on is painted with the focus mark; a click clears it.
+    paint();
+    EXPECT_TRUE(delegate->states.value(1).focused);
+    EXPECT_FALSE(delegate->states.value(2).focused);
+    clickRow(4);
+    EXPECT_FALSE(view.showsKeyboardFocus());
+}
+
+TEST_F(RecordListViewTest, HoldRightClickAndMenuKeyOpenTheRowMenu)
+{
+    fill(records(1, 20));
+    QList<int> chosen;
+    view.setContextMenu([&](QMenu& menu, int row) {
+        if (row == 7)
+            return; // nothing to offer for this row: no menu
+        QObject::connect(menu.addAction(QStringLiteral("باز کردن")), &QAction::triggered, &view, [&chosen, row] { chosen << row; });
+    });
+    QSignalSpy held(&view, &RecordListView::rowHeld);
+    QSignalSpy activated(&view, &RecordListView::rowActivated);
+
+    QContextMenuEvent right(QContextMenuEvent::Mouse, centreOf(3), view.viewport()->mapToGlobal(centreOf(3)));
+    QCoreApplication::sendEvent(view.viewport(), &right);
+    ASSERT_EQ(held.count(), 1);
+    EXPECT_EQ(held.at(0).at(0).toInt(), 3);
+    ASSERT_NE(view.openMenu(), nullptr);
+    view.openMenu()->actions().first()->trigger();
+    EXPECT_EQ(chosen, QList<int>{3});
+    view.openMenu()->close();
+
+    // A long press holds the row; letting go opens nothing.
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, centreOf(5));
+    EXPECT_EQ(view.pressedRow(), 5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.count() == 2; }));
+    EXPECT_EQ(held.at(1).at(0).toInt(), 5);
+    EXPECT_EQ(view.pressedRow(), -1);
+    ASSERT_NE(view.openMenu(), nullptr);
+    view.openMenu()->close();
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, centreOf(5));
+    EXPECT_EQ(activated.count(), 0);
+
+    // The menu key opens it on the keyboard's row; an empty menu is not shown.
+    view.setFocus();
+    view.setCurrentIndex(view.records()->index(7));
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+    QCoreApplication::sendEvent(&view, &key);
+    ASSERT_EQ(held.count(), 3);
+    EXPECT_EQ(held.at(2).at(0).toInt(), 7);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(view.openMenu(), nullptr);
+}
+
+TEST_F(RecordListViewTest, AsksForMoreOncePerPageWhenTheEndComesIntoView)
+{
+    view.setLoadMoreThreshold(100);
+    view.setCanLoadMore(true);
+    QSignalSpy more(&view, &RecordListView::loadMoreRequested);
+    fill(records(1, 50)); // 2000 px
+    EXPECT_EQ(more.count(), 0);
+
+    scrollTo(view.verticalScrollBar()->maximum() - 50);
+    EXPECT_EQ(more.count(), 1);
+    EXPECT_TRUE(view.isLoadingMore());
+    EXPECT_TRUE(view.moreIndicator()->isVisible());
+    // Moving around the end while the page is on its way asks nothing more.
+    scrollTo(view.verticalScrollBar()->maximum());
+    scrollTo(view.verticalScrollBar()->maximum() - 80);
+    EXPECT_EQ(more.count(), 1);
+
+    // The page failed: nothing is asked until the user scrolls again.
+    view.setLoadingMore(false);
+    settle();
+    EXPECT_EQ(more.count(), 1);
+    EXPECT_FALSE(view.moreIndicator()->isVisible());
+    scrollTo(view.verticalScrollBar()->maximum());
+    EXPECT_EQ(more.count(), 2);
+
+    // The page came: its rows push the end away; the next is asked at the new end.
+    view.records()->appendRecords(records(51, 20));
+    view.setLoadingMore(false);
+    settle();
+    EXPECT_EQ(more.count(), 2);
+    scrollTo(view.verticalScrollBar()->maximum());
+    EXPECT_EQ(more.count(), 3);
+
+    // A first page too short to fill the view asks for the next at once;
+    // without more pages, nothing is asked.
+    view.setLoadingMore(false);
+    fill(records(1, 3));
+    EXPECT_EQ(more.count(), 4);
+    view.setLoadingMore(false);
+    view.setCanLoadMore(false);
+    fill(records(1, 2));
+    scrollTo(0);
+    EXPECT_EQ(more.count(), 4);
+}
+
+TEST_F(RecordListViewTest, StatesCoverTheRowsAndOneSpinnerAtATime)
+{
+    fill(records(1, 30));
+    view.setCanLoadMore(true);
+    QSignalSpy more(&view, &RecordListView::loadMoreRequested);
+    view.showLoading();
+    auto* loading = qobject_cast<AppLoading*>(view.stateWidget());
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->geometry(), view.rect());
+    view.showLoading();
+    EXPECT_EQ(view.stateWidget(), loading);
+    // No request for more under a state.
+    scrollTo(view.verticalScrollBar()->maximum());
+    EXPECT_EQ(more.count(), 0);
+
+    int retries = 0;
+    view.showError(QStringLiteral("خطای سرور"), [&] { ++retries; });
+    EXPECT_FALSE(loading->isVisible()); // hidden before it is deleted
+    auto* error = qobject_cast<AppErrorState*>(view.stateWidget());
+    ASSERT_NE(error, nullptr);
+    error->retryButton()->click();
+    EXPECT_EQ(retries, 1);
+
+    QPointer<QWidget> errorState = error;
+    view.showEmpty(new QWidget);
+    view.showContent();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(errorState.isNull());
+    EXPECT_EQ(view.stateWidget(), nullptr);
+    scrollTo(0);
+    scrollTo(view.verticalScrollBar()->maximum());
+    EXPECT_EQ(more.count(), 1);
+}
+
+TEST_F(RecordListViewTest, RightToLeftRowsStartAtTheRightAndHitTheSameRow)
+{
+    view.setLayoutDirection(Qt::RightToLeft);
+    fill(records(1, 20));
+    QSignalSpy activated(&view, &RecordListView::rowActivated);
+    const int width = view.viewport()->width();
+    for (int x : {3, width / 2, width - 3}) {
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(x, view.rowRect(4).center().y()));
+        ASSERT_EQ(activated.count(), 1) << x;
+        EXPECT_EQ(activated.takeFirst().at(0).toInt(), 4);
+    }
+    paint();
+    EXPECT_TRUE(delegate->states.value(5).rightToLeft);
+    EXPECT_EQ(delegate->starts.value(5).right(), view.rowRect(4).right());
+    view.setLayoutDirection(Qt::LeftToRight);
+    paint();
+    EXPECT_EQ(delegate->starts.value(5).left(), view.rowRect(4).left());
+}
+
+TEST(RowLineTest, CutsFromBothEndsMirroredInRightToLeft)
+{
+    struct Case
+    {
+        bool rtl;
+        QRect start, end, rest;
+    };
+    // A 100 x 20 line at (10, 5): 30 from the start, a gap of 5, 20 from the end.
+    const Case cases[] = {
+        {false, QRect(10, 5, 30, 20), QRect(90, 5, 20, 20), QRect(45, 5, 45, 20)},
+        {true, QRect(80, 5, 30, 20), QRect(10, 5, 20, 20), QRect(30, 5, 45, 20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rtl ? "right to left" : "left to right");
+        row_paint::RowLine line(QRect(10, 5, 100, 20), c.rtl);
+        EXPECT_EQ(line.takeStart(30), c.start);
+        line.skipStart(5);
+        EXPECT_EQ(line.takeEnd(20), c.end);
+        EXPECT_EQ(line.rest(), c.rest);
+        // A box shorter than the line is centred in it; nothing is cut past the other end.
+        EXPECT_EQ(line.takeStart(10, 10).top(), 10);
+        EXPECT_EQ(line.takeEnd(500).width(), 35);
+        EXPECT_EQ(line.restWidth(), 0);
+    }
+}
+
+} // namespace
