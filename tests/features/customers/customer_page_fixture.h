@@ -35,7 +35,7 @@ public: // the table's checks read the page through the fixture
     void TearDown() override
     {
         navigator->setRoot(new QWidget);
-        spin(std::chrono::milliseconds(300));
+        EXPECT_TRUE(waitForIdle());
         PageTest::TearDown();
     }
 

@@ -131,7 +131,7 @@ TEST_F(CustomerDetailPageTest, ClearingTheMemoryAsksFirst)
     open(15);
     find<QPushButton>("clearMemoryButton")->click();
     press(dialog("clearMemoryDialog"), "cancelButton");
-    test::spin(std::chrono::milliseconds(100));
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(sent("/customers/15/ai-shopping-memory"), 0u);
 
     find<QPushButton>("clearMemoryButton")->click();

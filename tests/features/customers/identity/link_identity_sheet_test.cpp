@@ -25,7 +25,7 @@ protected:
     void TearDown() override
     {
         delete sheet;
-        test::spin(std::chrono::milliseconds(300));
+        EXPECT_TRUE(waitForIdle());
         PageTest::TearDown();
     }
 
@@ -59,7 +59,7 @@ protected:
 
 TEST_F(LinkIdentitySheetTest, NothingBeforeAChannel)
 {
-    test::spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(waitForIdle());
     EXPECT_FALSE(sheet->searchField()->isEnabled());
     EXPECT_TRUE(sheet->findChild<QLabel*>(QStringLiteral("identityHint"))->isVisibleTo(sheet));
     EXPECT_FALSE(sheet->linkButton()->isEnabled());
@@ -103,15 +103,15 @@ TEST_F(LinkIdentitySheetTest, QueryExcludesTheShownCustomerAndSelectionFollowsTh
 
 TEST_F(LinkIdentitySheetTest, AnEarlierChannelsLateAnswerIsDropped)
 {
-    Reply slow = Reply::json(rows({999}));
-    slow.delay = std::chrono::milliseconds(250);
-    primary->script("GET", "/customers", slow, 1);
+    primary->script("GET", "/customers", Reply::json(rows({999})), 1);
+    auto first = primary->hold("GET", "/customers");
     sheet->selectChannel(QStringLiteral("telegram"));
-    test::spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(test::waitUntil([&] { return first->arrived() == 1; }));
     primary->script("GET", "/customers", Reply::json(rows({21, 22})), 1);
     sheet->selectChannel(QStringLiteral("bale"));
     settle();
-    test::spin(std::chrono::milliseconds(400));
+    first->release();
+    ASSERT_TRUE(waitForIdle());
     ASSERT_EQ(sheet->rows().size(), 2u);
     EXPECT_EQ(sheet->rows()[0]["id"], 21);
     EXPECT_EQ(sheet->channel(), QStringLiteral("bale"));

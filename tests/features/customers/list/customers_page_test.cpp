@@ -31,7 +31,7 @@ protected:
     void TearDown() override
     {
         navigator->setRoot(new QWidget);
-        test::spin(std::chrono::milliseconds(300));
+        EXPECT_TRUE(waitForIdle());
         PageTest::TearDown();
     }
 
@@ -175,7 +175,8 @@ TEST_F(CustomersPageTest, TypingWaitsForThePauseAndEnterOrClearCancelIt)
     emit page->searchField()->returnPressed();
     EXPECT_FALSE(page->isSearchPending());
     settle();
-    test::spin(std::chrono::milliseconds(450));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_FALSE(page->isSearchPending());
     EXPECT_EQ(listRequests(), before + 1);
 
     before = listRequests();
@@ -184,7 +185,7 @@ TEST_F(CustomersPageTest, TypingWaitsForThePauseAndEnterOrClearCancelIt)
     page->clearButton()->click();
     EXPECT_FALSE(page->isSearchPending());
     settle();
-    test::spin(std::chrono::milliseconds(450));
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(listRequests(), before + 1);
     EXPECT_FALSE(lastQuery().contains(QStringLiteral("q")));
     EXPECT_FALSE(page->clearButton()->isVisibleTo(page));
@@ -227,14 +228,14 @@ TEST_F(CustomersPageTest, ChannelFilterNarrowsAndCountsAsAFilter)
 
 TEST_F(CustomersPageTest, LateAnswersNeverReplaceOrJoinANewerList)
 {
-    Reply slow = Reply::json(listOf({999}, Json{{"total", 1}, {"last_page", 1}}));
-    slow.delay = std::chrono::milliseconds(250);
-    primary->script("GET", "/customers", slow, 1);
+    primary->script("GET", "/customers", Reply::json(listOf({999}, Json{{"total", 1}, {"last_page", 1}})), 1);
+    auto firstPage = primary->hold("GET", "/customers");
     page = show(new CustomersPage(*session));
-    test::spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(test::waitUntil([&] { return firstPage->arrived() == 1; }));
     page->setChannel(QStringLiteral("bale"));
     settle();
-    test::spin(std::chrono::milliseconds(400));
+    firstPage->release();
+    ASSERT_TRUE(waitForIdle());
     ASSERT_FALSE(page->customers().empty());
     for (const auto& c : page->customers())
         EXPECT_NE(c["id"], 999);
@@ -242,15 +243,15 @@ TEST_F(CustomersPageTest, LateAnswersNeverReplaceOrJoinANewerList)
     // A next page that answers after a new first page started is not appended.
     page->setChannel(std::nullopt);
     settle();
-    Reply late = Reply::json(listOf({777, 776}, Json{{"total", 99}, {"last_page", 5}}));
-    late.delay = std::chrono::milliseconds(250);
-    primary->script("GET", "/customers", late, 1);
+    primary->script("GET", "/customers", Reply::json(listOf({777, 776}, Json{{"total", 99}, {"last_page", 5}})), 1);
+    auto nextPage = primary->hold("GET", "/customers");
     auto more = page->loadMore();
     ASSERT_TRUE(page->isLoadingMore());
-    test::spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(test::waitUntil([&] { return nextPage->arrived() == 1; }));
     page->setChannel(QStringLiteral("telegram"));
     settle();
-    test::spin(std::chrono::milliseconds(400));
+    nextPage->release();
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(page->page(), 1);
     for (const auto& c : page->customers())
         EXPECT_NE(c["id"], 777);

@@ -33,7 +33,7 @@ protected:
     void TearDown() override
     {
         navigator->setRoot(new QWidget);
-        test::spin(std::chrono::milliseconds(300));
+        EXPECT_TRUE(waitForIdle());
         PageTest::TearDown();
     }
 
