@@ -49,16 +49,6 @@ bool textHas(const Json& value, const std::string& needle)
     return value.is_string() && folded(value.get<std::string>()).find(needle) != std::string::npos;
 }
 
-std::string textOf(const Json& object, const char* key)
-{
-    const Json value = object.value(key, Json());
-    if (value.is_string())
-        return value.get<std::string>();
-    if (value.is_number_integer())
-        return std::to_string(value.get<long long>());
-    return {};
-}
-
 double numberOf(const Json& value)
 {
     if (value.is_number())

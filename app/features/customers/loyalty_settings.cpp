@@ -2,7 +2,6 @@
 
 #include "features/customers/customer_record.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace orvanta::loyalty {
@@ -185,9 +184,15 @@ Json putTier(Json tiers, std::optional<int> index, Json tier)
         tiers[static_cast<size_t>(*index)] = std::move(tier);
     else
         tiers.push_back(std::move(tier));
-    std::vector<Json> list(tiers.begin(), tiers.end());
-    std::stable_sort(list.begin(), list.end(), [](const Json& a, const Json& b) { return minSpendOf(a) < minSpendOf(b); });
-    return Json(list);
+    // An insertion sort: stable, and a tier table is a handful of rows.
+    Json sorted = Json::array();
+    for (Json& tier : tiers) {
+        auto at = sorted.end();
+        while (at != sorted.begin() && minSpendOf(*(at - 1)) > minSpendOf(tier))
+            --at;
+        sorted.insert(at, std::move(tier));
+    }
+    return sorted;
 }
 
 } // namespace orvanta::loyalty

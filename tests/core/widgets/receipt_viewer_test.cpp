@@ -47,7 +47,7 @@ protected:
     {
         // The shared image manager keeps connections alive; the server would wait them out.
         AppCachedImage::network()->clearConnectionCache();
-        test::spin(20ms);
+        test::drainEvents();
         AppConfig::resetForTesting();
     }
 
