@@ -1,5 +1,5 @@
-// The order list on the list core against a QListView over a QStringListModel
-// of as many one-line rows, in the same run:
+// The order list and the customer list on the list core against a QListView
+// over a QStringListModel of as many one-line rows, in the same run:
 // - the first screen for 50, 500 and 5,000 orders at 1280 (table rows) and
 //   500 wide (cards): the list built with its records, laid out and painted
 //   once; budget 3x the QListView, and 5,000 within 1.3x of 50 (flat);
@@ -8,13 +8,16 @@
 //   budget 2x. The records (as decoded from the backend) and the QListView's
 //   strings are made beforehand and handed over, so each side counts what its
 //   list adds; the records' own size is printed beside it.
-// The records are the local backend's sample orders under new ids.
+// The records are the local backend's sample orders and customers under new
+// ids; the customer list is timed for its first screen and an appended page.
 #include "core/extensions/app_context.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_assets.h"
+#include "core/widgets/app_theme_apply.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
 #include "dev_server.h"
+#include "features/customers/customer_row_delegate.h"
 #include "features/orders/order_row_delegate.h"
 #include "best_time_reporter.h"
 
@@ -45,6 +48,7 @@ constexpr int kPage = 20;
 
 QWidget* root = nullptr;
 Json samples = Json::array();
+Json customerSamples = Json::array();
 
 Json orders(int first, int count)
 {
@@ -54,6 +58,17 @@ Json orders(int first, int count)
         order["id"] = 500000 + first + i;
         order["display_id"] = 500000 + first + i;
         list.push_back(std::move(order));
+    }
+    return list;
+}
+
+Json customers(int first, int count)
+{
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i) {
+        Json customer = customerSamples[size_t(first + i) % customerSamples.size()];
+        customer["id"] = 700000 + first + i;
+        list.push_back(std::move(customer));
     }
     return list;
 }
@@ -111,6 +126,20 @@ RecordListView* orderList(Json records, int width)
     return list;
 }
 
+RecordListView* customerList(Json records, int width)
+{
+    auto* list = new RecordListView;
+    auto* rows = new CustomerRowDelegate;
+    const bool desktop = width >= 1024;
+    rows->setLayout(desktop ? CustomerRowDelegate::Layout::DesktopRow : CustomerRowDelegate::Layout::MobileCard);
+    rows->setRowGap(desktop ? 24 : 12);
+    list->setRowDelegate(rows);
+    list->records()->setRecords(std::move(records));
+    place(list);
+    showFrame(list);
+    return list;
+}
+
 QListView* stringList(const QStringList& strings)
 {
     auto* list = new QListView;
@@ -138,6 +167,44 @@ void firstScreen(benchmark::State& state)
     }
 }
 BENCHMARK(firstScreen)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
+
+void customerFirstScreen(benchmark::State& state)
+{
+    const int width = int(state.range(1));
+    setWidth(width);
+    const Json records = customers(0, int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Json copy = records;
+        state.ResumeTiming();
+        QWidget* list = customerList(std::move(copy), width);
+        state.PauseTiming();
+        drop(list);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(customerFirstScreen)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
+
+void customerAppendPage(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const int width = int(state.range(1));
+    setWidth(width);
+    const Json records = customers(0, count);
+    const Json page = customers(count, kPage);
+    for (auto _ : state) {
+        state.PauseTiming();
+        RecordListView* list = customerList(records, width);
+        Json more = page;
+        state.ResumeTiming();
+        list->records()->appendRecords(std::move(more));
+        showFrame(list);
+        state.PauseTiming();
+        drop(list);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(customerAppendPage)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
 
 void listViewFirstScreen(benchmark::State& state)
 {
@@ -253,7 +320,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     AppAssets::loadFonts();
-    AppTheme::light().applyTo(app);
+    applyTheme(AppTheme::light(), app);
     app.setLayoutDirection(Qt::RightToLeft);
 
     benchmark::Initialize(&argc, argv);
@@ -265,6 +332,9 @@ int main(int argc, char** argv)
         for (const Json& order : seeded.data()["orders"])
             if (order.value("store_id", 0LL) == 1)
                 samples.push_back(order);
+        for (const Json& customer : seeded.data()["customers"])
+            if (customer.value("store_id", 0LL) == 1)
+                customerSamples.push_back(customer);
     }
     // A window as the app has one: the context gives the rows their theme.
     auto window = std::make_unique<QWidget>();
@@ -302,6 +372,17 @@ int main(int argc, char** argv)
         const std::string w(width);
         check(("first screen 5000 / 50, " + w).c_str(),
               reporter.ratio("firstScreen/5000/" + w, "firstScreen/50/" + w), kFlatBudget);
+        for (const char* count : {"50", "500", "5000"}) {
+            const std::string args = std::string(count) + "/" + width;
+            std::printf("%4s customers at %4s wide: first screen %.2f ms, append %.2f ms\n", count, width,
+                        reporter.best("customerFirstScreen/" + args), reporter.best("customerAppendPage/" + args));
+            check(("customers first screen / QListView, " + args).c_str(),
+                  reporter.ratio("customerFirstScreen/" + args, "listViewFirstScreen/" + args), kScreenBudget);
+            check(("customers append / QListView append, " + args).c_str(),
+                  reporter.ratio("customerAppendPage/" + args, "listViewAppendPage/" + args), kAppendBudget);
+        }
+        check(("customers first screen 5000 / 50, " + w).c_str(),
+              reporter.ratio("customerFirstScreen/5000/" + w, "customerFirstScreen/50/" + w), kFlatBudget);
     }
     for (int width : {1280, 500}) {
         const Memory m = perThousandRows(width);

@@ -1,5 +1,5 @@
 // The catalog as the order form and the setup reads see it: products with
-// their variants and stock, barcode lookup, customers, warehouses and the
+// their variants and stock, barcode lookup, warehouses and the
 // store's shipping settings.
 #include "seed_routes.h"
 
@@ -207,28 +207,6 @@ void registerCatalogRoutes(DevServer& server)
                 return Reply::json(Json{{"data", product}});
         }
         return Reply::error(404, "محصول پیدا نشد.");
-    });
-
-    server.route("GET", "/customers", [&server](const RecordedRequest& request, const std::smatch&) {
-        std::lock_guard lock(server.mutex());
-        const Caller caller = inStore(server, request);
-        if (!caller)
-            return *caller.denied;
-        const std::string q = asciiDigits(trimmed(request.queryValue("q").value_or("")));
-        Json list = Json::array();
-        const Json& customers = server.data()["customers"];
-        if (customers.is_array()) {
-            for (auto it = customers.rbegin(); it != customers.rend(); ++it) {
-                const Json& customer = *it;
-                if (!ofStore(customer, caller))
-                    continue;
-                if (!q.empty() && !textHas(customer.value("name", Json()), q) && !textHas(customer.value("phone", Json()), q)
-                    && !textHas(customer.value("username", Json()), q))
-                    continue;
-                list.push_back(customer);
-            }
-        }
-        return paged(request, list, 20);
     });
 
     server.route("GET", "/warehouses", [&server](const RecordedRequest& request, const std::smatch&) {

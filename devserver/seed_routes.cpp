@@ -61,6 +61,7 @@ void registerSeedRoutes(DevServer& server)
     registerCatalogRoutes(server);
     registerOrderFormRoutes(server);
     registerChannelRoutes(server);
+    registerCustomerRoutes(server);
 }
 
 std::optional<long long> idOf(const Json& value)

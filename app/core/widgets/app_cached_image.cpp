@@ -95,10 +95,18 @@ std::optional<int> decodeExtent(std::optional<int> decode, std::optional<int> sh
 
 } // namespace
 
+// Only web addresses are fetched: a file:, data: or other scheme from a
+// record is never loaded and shows as an image that cannot be shown.
+static QString webOnly(const QString& url)
+{
+    const QString scheme = QUrl(url).scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") ? url : QString();
+}
+
 AppCachedImage::AppCachedImage(const std::optional<QString>& reference, Options options, QWidget* parent)
     : QWidget(parent)
     , m_options(std::move(options))
-    , m_url(resolveMediaUrl(reference))
+    , m_url(webOnly(resolveMediaUrl(reference)))
 {
     setObjectName(QStringLiteral("appCachedImage"));
     auto* layout = new QVBoxLayout(this);

@@ -89,6 +89,8 @@ struct RouteArgs
     // The record id of a link or a button (order, customer, ticket, briefing …).
     qint64 id = 0;
     QList<qint64> ids;
+    // The orders list narrowed to one customer.
+    std::optional<qint64> customerId;
     // A record the page or sheet starts from (an order to prefill a print sheet).
     std::optional<Json> record;
     // A section or tab to open on ("wordpress" for the channels hub …).

@@ -1,0 +1,198 @@
+#include "features/customers/customer_row_delegate.h"
+
+#include "core/extensions/app_context.h"
+#include "core/l10n/app_formatters.h"
+#include "core/l10n/app_labels.h"
+#include "core/widgets/row_painter.h"
+#include "features/customers/customer_record.h"
+
+#include <QPainter>
+#include <QWidget>
+
+namespace orvanta {
+
+namespace {
+
+using row_paint::Pill;
+using row_paint::RowLine;
+
+constexpr int border = 1;
+constexpr int margin = 16;
+constexpr int spacing = 12;
+constexpr int badgeGap = 4;
+constexpr int desktopHeight = 60;
+constexpr int lineGap = 4;
+constexpr int chevronSize = 20;
+
+QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(alpha);
+    return color;
+}
+
+void paintFrame(QPainter* painter, const QRect& rect, const RecordRowState& state, const AppColors& c)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = AppTheme::cardRadius;
+    painter->setPen(QPen(withAlpha(c.outlineVariant, 0.6), border));
+    painter->setBrush(c.surfaceContainerLow);
+    painter->drawRoundedRect(box, radius, radius);
+    if (state.pressed || state.hovered) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(withAlpha(c.onSurface, state.pressed ? 0.10 : 0.05));
+        painter->drawRoundedRect(box, radius, radius);
+    }
+    if (state.focused) {
+        painter->setPen(QPen(c.primary, 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(rect).adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+    }
+    painter->restore();
+}
+
+QList<Pill> badges(const QStringList& codes, const AppColors& c)
+{
+    QList<Pill> pills;
+    // A customer without a channel still shows one badge, "-".
+    const QStringList shown = codes.isEmpty() ? QStringList{QString()} : codes;
+    for (const QString& code : shown) {
+        const auto [background, foreground] = channelBadgeColors(code, c);
+        pills.append(Pill{code.isEmpty() ? QStringLiteral("-") : AppLabels::orderChannel(code), background, foreground, {}});
+    }
+    return pills;
+}
+
+// Badges from the end of the line, as many as fit.
+void paintBadges(QPainter* painter, RowLine& line, const QList<Pill>& pills, const QFont& font, bool rtl)
+{
+    for (int i = pills.size() - 1; i >= 0; --i) {
+        const QSize size = row_paint::pillSize(pills[i], font);
+        if (size.width() > line.restWidth() / 2)
+            break;
+        row_paint::pill(painter, line.takeEnd(size.width(), size.height()), pills[i], font, rtl);
+        line.skipEnd(badgeGap);
+    }
+}
+
+} // namespace
+
+std::pair<QColor, QColor> channelBadgeColors(const QString& code, const AppColors& c)
+{
+    if (code == QLatin1String("telegram"))
+        return {c.primaryContainer, c.onPrimaryContainer};
+    if (code == QLatin1String("bale") || code == QLatin1String("wordpress"))
+        return {c.secondaryContainer, c.onSecondaryContainer};
+    if (code == QLatin1String("instagram"))
+        return {c.tertiaryContainer, c.onTertiaryContainer};
+    if (code == QLatin1String("manual"))
+        return {c.surfaceContainerHighest, c.onSurface};
+    return {c.surfaceContainerHighest, c.onSurfaceVariant};
+}
+
+CustomerRowTexts customerRowTexts(const Json& customer)
+{
+    CustomerRowTexts t;
+    t.name = customer_record::displayName(customer);
+    t.phone = AppFormatters::phoneDisplay(json::field(customer, "phone"));
+    t.channels = customer_record::channels(customer);
+    t.orders = AppFormatters::integer(customer_record::count(json::field(customer, "orders_count"))) + QStringLiteral(" سفارش");
+    t.balance = AppFormatters::money(customer_record::number(json::field(customer, "wallet_balance")));
+    return t;
+}
+
+CustomerRowDelegate::CustomerRowDelegate(QObject* parent)
+    : RecordRowDelegate(parent)
+{
+}
+
+CustomerRowDelegate::~CustomerRowDelegate() = default;
+
+const CustomerRowDelegate::Fonts& CustomerRowDelegate::fonts() const
+{
+    if (!m_fonts) {
+        const AppTextStyles& text = AppContext::of(qobject_cast<const QWidget*>(parent())).theme().text;
+        Fonts f;
+        f.title = text.titleSmall.font;
+        f.body = text.bodyMedium.font;
+        f.small = text.bodySmall.font;
+        f.pill = row_paint::pillFont(f.small);
+        f.pill.setWeight(QFont::DemiBold);
+        f.balance = f.body;
+        f.balance.setWeight(QFont::Bold);
+        f.titleHeight = row_paint::lineHeight(f.title);
+        f.bodyHeight = row_paint::lineHeight(f.body);
+        f.smallHeight = row_paint::lineHeight(f.small);
+        f.pillHeight = row_paint::pillSize(Pill{QStringLiteral("x"), {}, {}, {}}, f.pill).height();
+        f.balanceHeight = row_paint::lineHeight(f.balance);
+        m_fonts = f;
+    }
+    return *m_fonts;
+}
+
+int CustomerRowDelegate::rowHeight(const Json&, int) const
+{
+    if (m_layout == Layout::DesktopRow)
+        return desktopHeight;
+    const Fonts& f = fonts();
+    return 2 * (border + margin) + qMax(f.titleHeight, f.pillHeight) + f.bodyHeight + f.smallHeight + f.balanceHeight
+           + 3 * lineGap;
+}
+
+QString CustomerRowDelegate::accessibleText(const Json& record) const
+{
+    const CustomerRowTexts t = customerRowTexts(record);
+    QStringList channels;
+    for (const QString& code : t.channels)
+        channels << AppLabels::orderChannel(code);
+    return QStringList{t.name, t.phone, channels.join(QStringLiteral("، ")), t.orders, t.balance}.join(QStringLiteral("، "));
+}
+
+void CustomerRowDelegate::paintRow(QPainter* painter, const QRect& rect, const Json& record, const RecordRowState& state,
+                                   const QWidget* view) const
+{
+    const AppColors& c = AppContext::of(view).colors();
+    const Fonts& f = fonts();
+    const bool rtl = state.rightToLeft;
+    paintFrame(painter, rect, state, c);
+    const QRect content = rect.adjusted(border + margin, border + margin, -(border + margin), -(border + margin));
+    const CustomerRowTexts t = customerRowTexts(record);
+    const QList<Pill> pills = badges(t.channels, c);
+
+    RowLine line(m_layout == Layout::DesktopRow ? rect.adjusted(border + margin, 0, -(border + margin), 0) : content, rtl);
+    row_paint::drawIcon(painter, line.takeEnd(chevronSize, chevronSize),
+                        rtl ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"), chevronSize,
+                        c.onSurfaceVariant);
+    line.skipEnd(spacing);
+
+    if (m_layout == Layout::DesktopRow) {
+        row_paint::text(painter, line.takeEnd(90), t.orders, f.small, c.onSurfaceVariant);
+        line.skipEnd(spacing);
+        row_paint::text(painter, line.takeEnd(140), t.balance, f.balance, c.primary);
+        line.skipEnd(spacing);
+        RowLine start(line.rest(), rtl);
+        row_paint::text(painter, start.takeStart(qMax(120, start.restWidth() / 3)), t.name, f.title, c.text);
+        start.skipStart(spacing);
+        row_paint::text(painter, start.takeStart(140), t.phone, f.body, c.text);
+        start.skipStart(spacing);
+        paintBadges(painter, start, pills, f.pill, rtl);
+        return;
+    }
+
+    const QRect column = line.rest();
+    int y = column.top();
+    auto nextLine = [&](int height) {
+        const QRect r(column.left(), y, column.width(), height);
+        y += height + lineGap;
+        return r;
+    };
+    RowLine first(nextLine(qMax(f.titleHeight, f.pillHeight)), rtl);
+    paintBadges(painter, first, pills, f.pill, rtl);
+    row_paint::text(painter, first.rest(), t.name, f.title, c.text);
+    row_paint::text(painter, nextLine(f.bodyHeight), t.phone, f.body, c.text);
+    row_paint::text(painter, nextLine(f.smallHeight), t.orders, f.small, c.onSurfaceVariant);
+    row_paint::text(painter, nextLine(f.balanceHeight), t.balance, f.balance, c.primary);
+}
+
+} // namespace orvanta

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/widgets/record_row_delegate.h"
+
+#include <QFont>
+
+#include <optional>
+
+namespace orvanta {
+
+struct AppColors;
+
+// What a customer's row shows, written as the screen shows it.
+struct CustomerRowTexts
+{
+    QString name;  // or "بدون نام"
+    QString phone; // the display form, "-" without one
+    QStringList channels;
+    QString orders;  // "۳ سفارش"
+    QString balance; // the money form of the wallet
+};
+CustomerRowTexts customerRowTexts(const Json& customer);
+
+// The colours of a channel's badge: background and text.
+std::pair<QColor, QColor> channelBadgeColors(const QString& code, const AppColors& colors);
+
+// A customer of the customer list: a one-line row on a desktop, a card on
+// narrower windows.
+class CustomerRowDelegate final : public RecordRowDelegate
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CustomerRowDelegate)
+
+public:
+    enum class Layout { DesktopRow, MobileCard };
+
+    explicit CustomerRowDelegate(QObject* parent = nullptr);
+    ~CustomerRowDelegate() override;
+
+    void setLayout(Layout layout) { m_layout = layout; }
+    Layout layout() const { return m_layout; }
+
+    int rowHeight(const Json& record, int width) const override;
+    void paintRow(QPainter* painter, const QRect& rect, const Json& record, const RecordRowState& state,
+                  const QWidget* view) const override;
+    QString accessibleText(const Json& record) const override;
+
+private:
+    struct Fonts
+    {
+        QFont title, body, small, pill, balance;
+        int titleHeight = 0, bodyHeight = 0, smallHeight = 0, pillHeight = 0, balanceHeight = 0;
+    };
+    const Fonts& fonts() const;
+
+    Layout m_layout = Layout::DesktopRow;
+    mutable std::optional<Fonts> m_fonts;
+};
+
+} // namespace orvanta

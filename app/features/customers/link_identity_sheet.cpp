@@ -1,0 +1,301 @@
+#include "features/customers/link_identity_sheet.h"
+
+#include "core/api/answer_reader.h"
+#include "core/api/api_exception.h"
+#include "core/async/launch.h"
+#include "core/extensions/app_context.h"
+#include "core/l10n/app_formatters.h"
+#include "core/l10n/app_labels.h"
+#include "core/session/session_state.h"
+#include "core/widgets/app_assets.h"
+#include "core/widgets/app_dialog_actions.h"
+#include "core/widgets/app_empty_state.h"
+#include "core/widgets/app_form_sheet.h"
+#include "core/widgets/close_sheet.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/record_list_model.h"
+#include "core/widgets/record_list_view.h"
+#include "core/widgets/record_row_delegate.h"
+#include "core/widgets/row_painter.h"
+#include "core/widgets/snack_bar_host.h"
+#include "core/widgets/ui.h"
+#include "features/customers/customer_record.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvanta {
+
+namespace {
+
+constexpr int searchDebounceMs = 350;
+
+QString rowSubtitle(const Json& row)
+{
+    const QStringList channels = customer_record::channels(row);
+    QStringList parts{AppLabels::orderChannel(channels.isEmpty() ? Json() : Json(channels.first().toStdString()))};
+    const QString phone = json::text(row, "phone").trimmed();
+    if (!phone.isEmpty())
+        parts << AppFormatters::phoneDisplay(phone);
+    const QString external = json::text(row, "external_id").trimmed();
+    if (!external.isEmpty())
+        parts << external;
+    parts << AppFormatters::integer(customer_record::count(json::field(row, "orders_count"))) + QStringLiteral(" سفارش");
+    return parts.join(QStringLiteral(" · "));
+}
+
+// A row: the radio mark, the name and the facts under it.
+class IdentityRowDelegate final : public RecordRowDelegate
+{
+public:
+    using RecordRowDelegate::RecordRowDelegate;
+
+    int rowHeight(const Json&, int) const override { return 60; }
+    QString accessibleText(const Json& record) const override
+    {
+        return customer_record::displayName(record) + QStringLiteral("، ") + rowSubtitle(record);
+    }
+    void paintRow(QPainter* painter, const QRect& rect, const Json& record, const RecordRowState& state,
+                  const QWidget* view) const override
+    {
+        const AppColors& c = AppContext::of(view).colors();
+        if (state.selected || state.hovered)
+            painter->fillRect(rect, state.selected ? c.primaryContainer : c.surfaceContainerHigh);
+        const AppTextStyles& text = AppContext::of(view).theme().text;
+        row_paint::RowLine line(rect.adjusted(12, 6, -12, -6), state.rightToLeft);
+        row_paint::drawIcon(painter, line.takeStart(22, 22),
+                            state.selected ? QStringLiteral("radio_button_checked") : QStringLiteral("radio_button_unchecked"), 22,
+                            state.selected ? c.primary : c.onSurfaceVariant);
+        line.skipStart(12);
+        const QRect rest = line.rest();
+        const int half = rest.height() / 2;
+        row_paint::text(painter, QRect(rest.left(), rest.top(), rest.width(), half), customer_record::displayName(record),
+                        text.titleSmall.font, c.text);
+        row_paint::text(painter, QRect(rest.left(), rest.top() + half, rest.width(), rest.height() - half), rowSubtitle(record),
+                        text.bodySmall.font, c.onSurfaceVariant);
+    }
+};
+
+} // namespace
+
+LinkIdentitySheet::LinkIdentitySheet(SessionState& session, qint64 customerId, QWidget* parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_customerId(customerId)
+{
+    setObjectName(QStringLiteral("linkIdentitySheet"));
+    setMinimumHeight(520);
+    m_debounce.setSingleShot(true);
+    m_debounce.setInterval(searchDebounceMs);
+    connect(&m_debounce, &QTimer::timeout, this, [this] {
+        if (m_channel)
+            launch(this, load());
+    });
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(ui::mutedLabel(QStringLiteral("کانال را انتخاب کنید، مشتری را جستجو کنید و وصل بزنید."), ui::TextStyle::bodySmall, this));
+
+    auto* chips = new QWidget(this);
+    auto* flow = new FlowLayout(chips, 8, 8);
+    for (const QString& code : customer_record::channelCodes()) {
+        auto* chip = new QPushButton(AppLabels::orderChannel(code), chips);
+        chip->setObjectName(QStringLiteral("identityChannel_") + code);
+        chip->setCheckable(true);
+        chip->setProperty("variant", QStringLiteral("outlined"));
+        connect(chip, &QPushButton::clicked, this, [this, code] { selectChannel(code); });
+        flow->addWidget(chip);
+        m_chips.append(chip);
+    }
+    column->addWidget(chips);
+
+    auto* searchRow = new QHBoxLayout;
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("identitySearch"));
+    m_search->setPlaceholderText(QStringLiteral("جستجوی نام، تلفن یا شناسه"));
+    m_search->addAction(AppAssets::icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    m_clear = ui::iconButton(QStringLiteral("close"), QStringLiteral("پاک کردن"), this);
+    m_clear->setObjectName(QStringLiteral("identitySearchClear"));
+    searchRow->addWidget(m_search, 1);
+    searchRow->addWidget(m_clear);
+    column->addLayout(searchRow);
+    connect(m_search, &QLineEdit::textChanged, this, [this] {
+        m_debounce.start();
+        refresh();
+    });
+    connect(m_search, &QLineEdit::returnPressed, this, [this] {
+        m_debounce.stop();
+        if (m_channel)
+            launch(this, load());
+    });
+    connect(m_clear, &QToolButton::clicked, this, &LinkIdentitySheet::clearSearch);
+
+    m_hint = ui::mutedLabel(QStringLiteral("ابتدا یک کانال را انتخاب کنید."), ui::TextStyle::bodyMedium, this);
+    m_hint->setObjectName(QStringLiteral("identityHint"));
+    m_hint->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_hint, 1);
+
+    m_list = new RecordListView(this);
+    m_list->setObjectName(QStringLiteral("identityList"));
+    auto* delegate = new IdentityRowDelegate(m_list);
+    m_list->setRowDelegate(delegate);
+    m_list->setSelectionKind(RecordListView::Selection::Single);
+    m_list->setLoadMoreThreshold(240);
+    connect(m_list, &RecordListView::loadMoreRequested, this, [this] { launch(this, loadMore()); });
+    connect(m_list->records(), &RecordListModel::selectionChanged, this, [this] { refresh(); });
+    column->addWidget(m_list, 1);
+
+    m_actions = new AppDialogActions(QStringLiteral("وصل"), [this] {
+        if (const auto id = selectedId())
+            closeSheet(this, QVariant::fromValue<qint64>(*id));
+    }, {}, {}, this);
+    column->addWidget(m_actions);
+    refresh();
+}
+
+LinkIdentitySheet::~LinkIdentitySheet() = default;
+
+std::optional<qint64> LinkIdentitySheet::selectedId() const
+{
+    const QSet<qint64>& ids = m_list->records()->selectedIds();
+    if (ids.isEmpty())
+        return std::nullopt;
+    return *ids.begin();
+}
+
+const Json& LinkIdentitySheet::rows() const
+{
+    return m_list->records()->records();
+}
+
+QPushButton* LinkIdentitySheet::linkButton() const
+{
+    return m_actions->confirmButton();
+}
+
+QList<std::pair<QString, QString>> LinkIdentitySheet::query(int page) const
+{
+    QList<std::pair<QString, QString>> q{{QStringLiteral("page"), QString::number(page)},
+                                         {QStringLiteral("per_page"), QStringLiteral("20")},
+                                         {QStringLiteral("channel"), m_channel.value_or(QString())},
+                                         {QStringLiteral("exclude_customer_id"), QString::number(m_customerId)}};
+    const QString search = AppFormatters::toEnDigits(m_search->text().trimmed());
+    if (!search.isEmpty())
+        q.append({QStringLiteral("q"), search});
+    return q;
+}
+
+void LinkIdentitySheet::selectChannel(const QString& code)
+{
+    if (m_channel == code) {
+        refresh();
+        return;
+    }
+    m_channel = code;
+    m_list->records()->clearSelection();
+    m_list->records()->setRecords(Json::array());
+    launch(this, load());
+}
+
+void LinkIdentitySheet::clearSearch()
+{
+    m_search->clear();
+    m_debounce.stop();
+    if (m_channel)
+        launch(this, load());
+}
+
+OwnedTask<> LinkIdentitySheet::load()
+{
+    if (!m_channel)
+        co_return;
+    const quint64 generation = ++m_generation;
+    m_page = 1;
+    m_lastPage = 1;
+    m_loading = true;
+    m_loadingMore = false;
+    m_list->setLoadingMore(false);
+    m_error.reset();
+    refresh();
+    try {
+        const Json answer = co_await m_session.api().get(QStringLiteral("/customers"), {.query = query(1)});
+        if (generation != m_generation)
+            co_return;
+        answer::ListPage page = answer::listPage(answer);
+        m_lastPage = qMax(1, page.lastPage.value_or(1));
+        // The selection stays only when the new rows still hold it.
+        m_list->records()->setRecords(std::move(page.items));
+    } catch (const ApiException& e) {
+        if (generation != m_generation)
+            co_return;
+        m_error = e.message();
+    }
+    m_loading = false;
+    refresh();
+}
+
+OwnedTask<> LinkIdentitySheet::loadMore()
+{
+    if (!m_channel || m_page >= m_lastPage || m_loadingMore || m_loading)
+        co_return;
+    const quint64 generation = m_generation;
+    m_loadingMore = true;
+    m_list->setLoadingMore(true);
+    try {
+        const Json answer = co_await m_session.api().get(QStringLiteral("/customers"), {.query = query(m_page + 1)});
+        if (generation != m_generation)
+            co_return;
+        answer::ListPage page = answer::listPage(answer);
+        ++m_page;
+        if (page.lastPage)
+            m_lastPage = qMax(1, *page.lastPage);
+        m_list->records()->appendRecords(std::move(page.items));
+    } catch (const ApiException& e) {
+        if (generation != m_generation)
+            co_return;
+        if (SnackBarHost* host = AppContext::of(this).snackBars())
+            host->show(e.message());
+    }
+    m_loadingMore = false;
+    m_list->setLoadingMore(false);
+    refresh();
+}
+
+void LinkIdentitySheet::refresh()
+{
+    for (QPushButton* chip : m_chips) {
+        const bool on = m_channel && chip->objectName().endsWith(QLatin1Char('_') + *m_channel);
+        chip->setChecked(on);
+        chip->setProperty("variant", on ? QStringLiteral("tonal") : QStringLiteral("outlined"));
+        ui::repolish(chip);
+    }
+    m_search->setEnabled(m_channel.has_value());
+    m_clear->setVisible(!m_search->text().isEmpty());
+    m_hint->setVisible(!m_channel);
+    m_list->setVisible(m_channel.has_value());
+    m_list->setCanLoadMore(!m_loading && m_page < m_lastPage);
+    if (m_loading)
+        m_list->showLoading();
+    else if (m_error)
+        m_list->showError(*m_error, [this] { launch(this, load()); });
+    else if (rows().empty())
+        m_list->showEmpty(new AppEmptyState(QStringLiteral("مشتری\u200Cای در این کانال پیدا نشد."), QStringLiteral("person_search")));
+    else
+        m_list->showContent();
+    linkButton()->setEnabled(selectedId().has_value());
+}
+
+QCoro::Task<std::optional<qint64>> showLinkIdentitySheet(QWidget* context, qint64 customerId, SessionState& session)
+{
+    auto* sheet = new LinkIdentitySheet(session, customerId);
+    const QVariant result = co_await showAppFormSheet(context, new AppFormSheet(QStringLiteral("وصل هویت کانال"), sheet));
+    if (!result.isValid())
+        co_return std::nullopt;
+    co_return result.value<qint64>();
+}
+
+} // namespace orvanta
