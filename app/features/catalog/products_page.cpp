@@ -515,7 +515,7 @@ ProductsPage::Body ProductsPage::body() const
         return Body::error;
     if (m_views->currentWidget() == m_firstUse)
         return Body::firstUse;
-    return m_list->stateWidget() ? Body::noMatch : Body::products;
+    return qobject_cast<AppEmptyState*>(m_list->stateWidget()) ? Body::noMatch : Body::products;
 }
 
 void ProductsPage::render()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog_data.h"
 #include "catalog_jobs.h"
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/record_list_model.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTest>
@@ -79,6 +81,24 @@ protected:
         return list;
     }
 
+    // The row of the loaded product with this name, or -1.
+    int rowNamed(const QString& name) const { return static_cast<int>(names().indexOf(name)); }
+
+    // The names of the store's first page under a sort, as the backend has them.
+    QStringList firstPageNames(const std::string& sort) const
+    {
+        std::lock_guard lock(primary->mutex());
+        devserver::catalog::ListQuery query;
+        query.sort = sort;
+        QStringList list;
+        for (const Json* product : devserver::catalog::matching(*primary, 1, query)) {
+            if (list.size() == 20)
+                break;
+            list << QString::fromStdString(product->value("name", std::string()));
+        }
+        return list;
+    }
+
     qint64 idAt(int row) const { return *page->list()->records()->idAt(row); }
 
     // Scrolls to the end of the grid so that the next page is asked for.
@@ -89,6 +109,17 @@ protected:
         QCoreApplication::processEvents();
         list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
         QCoreApplication::processEvents();
+    }
+
+    // Types text key by key, as a keyboard would; QTest::keyClicks takes only ASCII.
+    static void type(QWidget* widget, const QString& text)
+    {
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(widget, &press);
+            QApplication::sendEvent(widget, &release);
+        }
     }
 
     // Waits for an answer of the page's session whose URL holds `part`.

@@ -96,8 +96,11 @@ TEST_F(ProductActionsTest, AQuickActionConfirmsSendsOneIdAndReports)
 TEST_F(ProductActionsTest, ACancelledQuickActionSendsNothingAndAFailedOneKeepsTheSelection)
 {
     open();
-    const qint64 id = select({0}).first();
-    const Json product = page->products()[0];
+    // A product that an order holds.
+    const int row = rowNamed(QStringLiteral("قلمدان خاتم"));
+    ASSERT_GE(row, 0);
+    const qint64 id = select({row}).first();
+    const Json product = page->products()[row];
     launch(page->bulk(), page->bulk()->quickAction(product, QStringLiteral("delete")));
     answerDialog(false);
     EXPECT_TRUE(primary->requestsTo("/products/bulk").empty());
@@ -181,7 +184,8 @@ TEST_F(ProductActionsTest, BulkActionsConfirmWithTheCountSendTheSelectionAndRepo
 
     // A delete that the backend partly refuses: the counts and its first reason.
     resetSnacks();
-    const QList<qint64> two = select({0, 1});
+    // One of the two is in an order.
+    const QList<qint64> two = select({0, rowNamed(QStringLiteral("کاشی هفت\u200cرنگ"))});
     launch(page->bulk(), page->bulk()->deleteSelected());
     answerDialog(true);
     ASSERT_TRUE(waitUntil([&] { return !page->isBulkBusy() && primary->requestsTo("/products/bulk").size() == 2; }));

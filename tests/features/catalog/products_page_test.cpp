@@ -107,7 +107,9 @@ TEST_F(ProductsPageTest, ScrollingAppendsPagesAndKeepsTheSelectionUntilAReloadDr
     EXPECT_EQ(page->selection().size(), 40);
     EXPECT_EQ(page->selection().mid(0, 3), (QList<qint64>{first, idAt(5), onPageTwo}));
 
-    // A first-page reload keeps only the ids it holds again (page 2's go too).
+    // A first-page reload keeps only the ids it holds again (page 2's go too);
+    // back at the top, so that the reloaded grid asks for no next page.
+    page->list()->verticalScrollBar()->setValue(0);
     page->reload(LoadMode::quiet);
     settle();
     EXPECT_EQ(page->products().size(), 20u);
@@ -117,31 +119,35 @@ TEST_F(ProductsPageTest, ScrollingAppendsPagesAndKeepsTheSelectionUntilAReloadDr
 
 TEST_F(ProductsPageTest, ASupersededFirstPageIsDroppedAndALateNextPageJoinsNoOtherList)
 {
-    // The first answer is slow on both bases; a newer load overtakes it.
+    // Slow answers come from the primary alone: the other base is not asked meanwhile.
+    AppTimings patient = AppTimings::current();
+    patient.apiHedge = std::chrono::seconds(30);
+    ScopedTimings noHedge(patient);
+
+    // The first answer is slow; a newer load overtakes it.
     Reply slow = Reply::json(pageOf(Json::array({fake(9001, "کهنه")}), Json{{"total", 1}}));
-    slow.delay = std::chrono::milliseconds(700);
+    slow.delay = std::chrono::milliseconds(500);
     primary->script("GET", "/products", slow, 1);
-    fallback->script("GET", "/products", slow, 1);
     page = show(new ProductsPage(*session));
     page->chooseSort(ProductSort::nameAsc);
     ASSERT_TRUE(waitForAnswer(QStringLiteral("sort=newest")));
     settle();
     EXPECT_FALSE(names().contains(QStringLiteral("کهنه")));
-    EXPECT_EQ(page->products().size(), 20u);
+    EXPECT_EQ(names(), firstPageNames("name_asc"));
 
     // A next page that comes after a reload belongs to the old list.
     Reply slowPage = Reply::json(pageOf(Json::array({fake(9002, "صفحه کهنه")}), Json{{"last_page", 3}}));
-    slowPage.delay = std::chrono::milliseconds(700);
+    slowPage.delay = std::chrono::milliseconds(500);
     primary->script("GET", "/products", slowPage, 1);
-    fallback->script("GET", "/products", slowPage, 1);
     scrollToEnd();
     ASSERT_TRUE(waitUntil([&] { return page->state().isLoadingMore(); }));
     page->chooseSort(ProductSort::priceAsc);
     ASSERT_TRUE(waitForAnswer(QStringLiteral("page=2")));
     settle();
     EXPECT_FALSE(names().contains(QStringLiteral("صفحه کهنه")));
-    EXPECT_EQ(page->products().size(), 20u);
-    EXPECT_EQ(lastQuery("/products").find("sort")->second, "price_asc");
+    EXPECT_EQ(names(), firstPageNames("price_asc"));
+    EXPECT_EQ(page->state().page(), 1);
+    EXPECT_TRUE(fallback->requestsTo("/products").empty());
 }
 
 TEST_F(ProductsPageTest, TypingSearchesAfterAPauseAndKeepsTheFieldOnScreen)
@@ -149,7 +155,7 @@ TEST_F(ProductsPageTest, TypingSearchesAfterAPauseAndKeepsTheFieldOnScreen)
     open();
     QLineEdit* field = page->searchField();
     field->setFocus();
-    QTest::keyClicks(field, QStringLiteral("خاتم"));
+    type(field, QStringLiteral("خاتم"));
     EXPECT_TRUE(page->toolbar()->clearAction()->isVisible());
     ASSERT_TRUE(waitUntil([&] { return lastQuery("/products").count("q") == 1; }));
     settle();
