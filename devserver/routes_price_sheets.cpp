@@ -93,7 +93,8 @@ Reply exportPrices(DevServer& server, const RecordedRequest& request)
             row.productId = idOf(product->value("id", Json())).value_or(0);
             row.productName = product->value("name", std::string());
             std::string label;
-            for (const auto& [name, value] : variant.value("attributes_json", Json::object()).items())
+            const Json attributes = variant.value("attributes_json", Json::object());
+            for (const auto& [name, value] : attributes.items())
                 label += (label.empty() ? "" : " - ") + (value.is_string() ? value.get<std::string>() : value.dump());
             row.variantLabel = label;
             row.sku = variant.value("sku", Json()).is_string() ? variant["sku"].get<std::string>() : "";

@@ -190,7 +190,8 @@ Reply printLabels(DevServer& server, const RecordedRequest& request)
             (*variant)["barcode"] = newEan13(server);
         LabelContent label;
         label.productName = product->value("name", std::string());
-        for (const auto& [name, value] : variant->value("attributes_json", Json::object()).items())
+        const Json attributes = variant->value("attributes_json", Json::object());
+        for (const auto& [name, value] : attributes.items())
             label.variantLabel += (label.variantLabel.empty() ? "" : " - ") + (value.is_string() ? value.get<std::string>() : value.dump());
         label.barcode = (*variant)["barcode"].get<std::string>();
         label.sku = variant->value("sku", Json()).is_string() ? (*variant)["sku"].get<std::string>() : "";

@@ -158,7 +158,13 @@ BarcodePrintSheet::BarcodePrintSheet(SessionState& session, QList<BarcodePrintIt
     refresh();
 }
 
-BarcodePrintSheet::~BarcodePrintSheet() = default;
+BarcodePrintSheet::~BarcodePrintSheet()
+{
+    // The footer belongs to the frame that shows the sheet; a sheet never
+    // shown still owns it.
+    if (m_footer && !m_footer->parent())
+        delete m_footer;
+}
 
 QCoro::Task<> BarcodePrintSheet::show(QWidget* context, QList<BarcodePrintItem> items, SessionState& session)
 {
@@ -212,7 +218,7 @@ void BarcodePrintSheet::addCopy(int line, int delta)
     BarcodePrintItem& item = m_items[line];
     if (delta < 0 && item.copies <= 1)
         return;
-    item.copies += delta;
+    item.copies = qMax<qint64>(1, item.copies + delta);
     m_lines->records()->setRecord(line, [&] {
         Json record = barcodeItemsToJson({item}).front();
         record["line"] = line + 1;

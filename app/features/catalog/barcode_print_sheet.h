@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QIcon>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -95,7 +96,7 @@ private:
     QLabel* m_heading;
     QToolButton* m_quick;
     RecordListView* m_lines;
-    QWidget* m_footer;
+    QPointer<QWidget> m_footer;
     QPushButton* m_print;
     QPushButton* m_share;
     ProgressRing* m_printRing;
