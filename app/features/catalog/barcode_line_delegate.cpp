@@ -1,5 +1,7 @@
 #include "features/catalog/barcode_line_delegate.h"
 
+#include "core/l10n/app_formatters.h"
+
 #include "core/extensions/app_context.h"
 #include "core/widgets/row_painter.h"
 
@@ -61,7 +63,7 @@ QString BarcodeLineDelegate::metaLine(const Json& record)
     QString barcode = json::text(record, "barcode");
     if (barcode.isEmpty())
         barcode = QStringLiteral("تولید خودکار");
-    return QStringLiteral("بارکد: ") + barcode + QStringLiteral(" | موجودی: ") + json::text(record, "stock");
+    return QStringLiteral("بارکد: ") + barcode + QStringLiteral(" | موجودی: ") + AppFormatters::integer(json::integer(json::field(record, "stock")).value_or(0));
 }
 
 int BarcodeLineDelegate::rowHeight(const Json& record, int) const
@@ -102,7 +104,7 @@ QString BarcodeLineDelegate::accessibleText(const Json& record) const
     QStringList parts{json::text(record, "product_name")};
     if (const QString label = json::text(record, "variant_label"); !label.isEmpty())
         parts << label;
-    parts << metaLine(record) << QStringLiteral("تعداد: ") + QString::number(copiesOf(record));
+    parts << metaLine(record) << QStringLiteral("تعداد: ") + AppFormatters::integer(copiesOf(record));
     return parts.join(QStringLiteral("، "));
 }
 
@@ -120,7 +122,7 @@ void BarcodeLineDelegate::paintRow(QPainter* painter, const QRect& rect, const J
     const qint64 copies = copiesOf(record);
     row_paint::drawIcon(painter, b.minus, QStringLiteral("remove_circle_outline"), 22,
                         copies > 1 ? c.primary : withAlpha(c.onSurfaceVariant, 0.38));
-    row_paint::text(painter, b.copies, QString::number(copies), f.copies, c.text, Qt::AlignHCenter);
+    row_paint::text(painter, b.copies, AppFormatters::integer(copies), f.copies, c.text, Qt::AlignHCenter);
     row_paint::drawIcon(painter, b.plus, QStringLiteral("add_circle_outline"), 22, c.primary);
 
     int y = b.text.top();

@@ -268,8 +268,8 @@ void BarcodePrintSheet::refresh()
     const QList<bool> flags{m_showPrice, m_showStoreName, m_showSku};
     for (int i = 0; i < m_chips.size(); ++i)
         catalog_ui::setChipSelected(m_chips.at(i), flags.at(i));
-    m_heading->setText(QStringLiteral("اقلام برای چاپ (") + QString::number(m_items.size()) + QStringLiteral(" قلم — جمعاً ")
-                       + QString::number(totalCopies()) + QStringLiteral(" برچسب)"));
+    m_heading->setText(QStringLiteral("اقلام برای چاپ (") + AppFormatters::integer(m_items.size()) + QStringLiteral(" قلم — جمعاً ")
+                       + AppFormatters::integer(totalCopies()) + QStringLiteral(" برچسب)"));
     m_print->setEnabled(!m_busy);
     m_share->setEnabled(!m_busy);
     if (m_busy) {
@@ -281,7 +281,7 @@ void BarcodePrintSheet::refresh()
     } else {
         m_printRing->hide();
         m_print->setIcon(m_printIcon);
-        m_print->setText(QStringLiteral("چاپ برچسب\u200cها (") + QString::number(totalCopies()) + QStringLiteral(" عدد)"));
+        m_print->setText(QStringLiteral("چاپ برچسب\u200cها (") + AppFormatters::integer(totalCopies()) + QStringLiteral(" عدد)"));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "features/catalog/catalog_fixture.h"
 
 #include "core/async/launch.h"
+#include "core/l10n/app_formatters.h"
 #include "core/utils/save_download.h"
 #include "core/widgets/app_dialog.h"
 #include "engine/engine.h"
@@ -179,8 +180,9 @@ TEST_F(CatalogFilesTest, TheLabelSheetCountsCopiesAndSendsItsChoicesInOrder)
 {
     BarcodePrintSheet sheet(*session, {item(5001, 3, 3), item(5002, 4, 0)});
     EXPECT_EQ(sheet.totalCopies(), 7);
-    EXPECT_TRUE(sheet.itemsHeading()->text().contains(QStringLiteral("2 قلم — جمعاً 7 برچسب")));
-    EXPECT_TRUE(sheet.printButton()->text().contains(QStringLiteral("(7 عدد)")));
+    EXPECT_TRUE(sheet.itemsHeading()->text().contains(AppFormatters::integer(2) + QStringLiteral(" قلم — جمعاً ")
+                                                      + AppFormatters::integer(7) + QStringLiteral(" برچسب")));
+    EXPECT_TRUE(sheet.printButton()->text().contains(QStringLiteral("(") + AppFormatters::integer(7) + QStringLiteral(" عدد)")));
     EXPECT_EQ(sheet.fileName(), QStringLiteral("barcodes-50x30.pdf"));
 
     // Never below one copy; no ceiling.
