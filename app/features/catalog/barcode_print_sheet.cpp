@@ -91,7 +91,17 @@ BarcodePrintSheet::BarcodePrintSheet(SessionState& session, QList<BarcodePrintIt
     }
     chips->addStretch(1);
     column->addWidget(chipRow);
+    column->addWidget(buildHeadingRow());
+    column->addWidget(buildLines(colors));
+    column->addStretch(1);
+    buildFooter(colors);
 
+    refreshLines();
+    refresh();
+}
+
+QWidget* BarcodePrintSheet::buildHeadingRow()
+{
     auto* headingRow = new QWidget(this);
     auto* headingLayout = new QHBoxLayout(headingRow);
     headingLayout->setContentsMargins(0, 4, 0, 0);
@@ -109,8 +119,11 @@ BarcodePrintSheet::BarcodePrintSheet(SessionState& session, QList<BarcodePrintIt
     m_quick->setMenu(quickMenu);
     m_quick->setPopupMode(QToolButton::InstantPopup);
     headingLayout->addWidget(m_quick);
-    column->addWidget(headingRow);
+    return headingRow;
+}
 
+QWidget* BarcodePrintSheet::buildLines(const AppColors& colors)
+{
     auto* box = new QFrame(this);
     box->setObjectName(QStringLiteral("linesBox"));
     box->setStyleSheet(QStringLiteral("QFrame#linesBox { border: 1px solid %1; border-radius: 10px; }")
@@ -133,9 +146,12 @@ BarcodePrintSheet::BarcodePrintSheet(SessionState& session, QList<BarcodePrintIt
     });
     connect(m_lines, &RecordListView::rowActivated, this, [this](int row) { launch(this, editItemCopies(row)); });
     boxLayout->addWidget(m_lines);
-    column->addWidget(box);
-    column->addStretch(1);
+    return box;
+}
 
+// Parentless until the frame that shows the sheet takes it.
+void BarcodePrintSheet::buildFooter(const AppColors& colors)
+{
     m_footer = new QWidget;
     m_footer->setObjectName(QStringLiteral("labelSheetFooter"));
     auto* footer = new QHBoxLayout(m_footer);
@@ -153,9 +169,6 @@ BarcodePrintSheet::BarcodePrintSheet(SessionState& session, QList<BarcodePrintIt
     m_share->setObjectName(QStringLiteral("sharePdfButton"));
     connect(m_share, &QPushButton::clicked, this, [this] { launch(this, handleShare()); });
     footer->addWidget(m_share, 1);
-
-    refreshLines();
-    refresh();
 }
 
 BarcodePrintSheet::~BarcodePrintSheet()

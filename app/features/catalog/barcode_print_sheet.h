@@ -19,6 +19,7 @@ class QToolButton;
 namespace orvanta {
 
 class ProgressRing;
+struct AppColors;
 class RecordListView;
 class SessionState;
 
@@ -74,6 +75,9 @@ public:
     RecordListView* lines() const { return m_lines; }
 
 private:
+    QWidget* buildHeadingRow();
+    QWidget* buildLines(const AppColors& colors);
+    void buildFooter(const AppColors& colors);
     void refresh();
     void refreshLines();
     void setBusy(bool busy);
