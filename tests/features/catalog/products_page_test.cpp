@@ -119,35 +119,29 @@ TEST_F(ProductsPageTest, ScrollingAppendsPagesAndKeepsTheSelectionUntilAReloadDr
 
 TEST_F(ProductsPageTest, ASupersededFirstPageIsDroppedAndALateNextPageJoinsNoOtherList)
 {
-    // Slow answers come from the primary alone: the other base is not asked meanwhile.
-    AppTimings patient = AppTimings::current();
-    patient.apiHedge = std::chrono::seconds(30);
-    ScopedTimings noHedge(patient);
-
-    // The first answer is slow; a newer load overtakes it.
-    Reply slow = Reply::json(pageOf(Json::array({fake(9001, "کهنه")}), Json{{"total", 1}}));
-    slow.delay = std::chrono::milliseconds(500);
-    primary->script("GET", "/products", slow, 1);
+    // The first list is held until a newer one has been shown.
+    auto first = primary->hold("GET", "/products");
     page = show(new ProductsPage(*session));
+    ASSERT_TRUE(waitUntil([&] { return first->arrived() == 1; }));
     page->chooseSort(ProductSort::nameAsc);
-    ASSERT_TRUE(waitForAnswer(QStringLiteral("sort=newest")));
-    settle();
-    EXPECT_FALSE(names().contains(QStringLiteral("کهنه")));
+    ASSERT_TRUE(waitUntil([&] { return !page->state().isFetching(); }));
+    EXPECT_EQ(names(), firstPageNames("name_asc"));
+    first->release();
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(names(), firstPageNames("name_asc"));
 
     // A next page that comes after a reload belongs to the old list.
-    Reply slowPage = Reply::json(pageOf(Json::array({fake(9002, "صفحه کهنه")}), Json{{"last_page", 3}}));
-    slowPage.delay = std::chrono::milliseconds(500);
-    primary->script("GET", "/products", slowPage, 1);
+    auto next = primary->hold("GET", "/products");
     scrollToEnd();
-    ASSERT_TRUE(waitUntil([&] { return page->state().isLoadingMore(); }));
+    ASSERT_TRUE(waitUntil([&] { return next->arrived() == 1 && page->state().isLoadingMore(); }));
     page->chooseSort(ProductSort::priceAsc);
-    ASSERT_TRUE(waitForAnswer(QStringLiteral("page=2")));
-    settle();
-    EXPECT_FALSE(names().contains(QStringLiteral("صفحه کهنه")));
+    ASSERT_TRUE(waitUntil([&] { return !page->state().isFetching(); }));
+    next->release();
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(lastQuery("/products").find("sort")->second, "price_asc");
     EXPECT_EQ(names(), firstPageNames("price_asc"));
     EXPECT_EQ(page->state().page(), 1);
-    EXPECT_TRUE(fallback->requestsTo("/products").empty());
+    EXPECT_FALSE(page->state().isLoadingMore());
 }
 
 TEST_F(ProductsPageTest, TypingSearchesAfterAPauseAndKeepsTheFieldOnScreen)
