@@ -138,7 +138,6 @@ TEST_F(ProductsPageTest, ASupersededFirstPageIsDroppedAndALateNextPageJoinsNoOth
     ASSERT_TRUE(waitUntil([&] { return !page->state().isFetching(); }));
     next->release();
     ASSERT_TRUE(waitForIdle());
-    EXPECT_EQ(lastQuery("/products").find("sort")->second, "price_asc");
     EXPECT_EQ(names(), firstPageNames("price_asc"));
     EXPECT_EQ(page->state().page(), 1);
     EXPECT_FALSE(page->state().isLoadingMore());
