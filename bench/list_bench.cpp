@@ -8,8 +8,11 @@
 //   budget 2x. The records (as decoded from the backend) and the QListView's
 //   strings are made beforehand and handed over, so each side counts what its
 //   list adds; the records' own size is printed beside it.
-// The records are the local backend's sample orders and customers under new
-// ids; the customer list is timed for its first screen and an appended page.
+// The records are the local backend's sample orders, customers and products
+// under new ids; the customer list is timed for its first screen and an
+// appended page. The product grid the same way, against the same QListView
+// runs: one column of cards at 500 wide, three at 1280; thumbnails are the
+// painted fallback tile (no image cache), so the cost is the grid's own.
 #include "core/extensions/app_context.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_assets.h"
@@ -17,6 +20,9 @@
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
 #include "dev_server.h"
+#include "catalog_data.h"
+#include "features/catalog/product_card_delegate.h"
+#include "features/catalog/product_record.h"
 #include "features/customers/customer_row_delegate.h"
 #include "features/orders/order_row_delegate.h"
 #include "best_time_reporter.h"
@@ -49,6 +55,7 @@ constexpr int kPage = 20;
 QWidget* root = nullptr;
 Json samples = Json::array();
 Json customerSamples = Json::array();
+Json productSamples = Json::array();
 
 Json orders(int first, int count)
 {
@@ -69,6 +76,17 @@ Json customers(int first, int count)
         Json customer = customerSamples[size_t(first + i) % customerSamples.size()];
         customer["id"] = 700000 + first + i;
         list.push_back(std::move(customer));
+    }
+    return list;
+}
+
+Json products(int first, int count)
+{
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i) {
+        Json product = productSamples[size_t(first + i) % productSamples.size()];
+        product["id"] = 600000 + first + i;
+        list.push_back(std::move(product));
     }
     return list;
 }
@@ -134,6 +152,24 @@ RecordListView* customerList(Json records, int width)
     rows->setLayout(desktop ? CustomerRowDelegate::Layout::DesktopRow : CustomerRowDelegate::Layout::MobileCard);
     rows->setRowGap(desktop ? 24 : 12);
     list->setRowDelegate(rows);
+    list->records()->setRecords(std::move(records));
+    place(list);
+    showFrame(list);
+    return list;
+}
+
+// Columns and gaps as the product page picks them for the width.
+RecordListView* productGrid(Json records, int width)
+{
+    const int columns = width >= 1024 ? 3 : width >= 600 ? 2 : 1;
+    auto* list = new RecordListView;
+    auto* cards = new ProductCardDelegate(nullptr);
+    cards->setDense(columns == 1);
+    cards->setRowGap(width >= 1024 ? 24 : width >= 600 ? 16 : 12);
+    list->setRowDelegate(cards);
+    list->setColumns(columns);
+    list->setSelectionKind(RecordListView::Selection::Multi);
+    list->records()->setIdReader([](const Json& product) { return product_record::idOf(product); });
     list->records()->setRecords(std::move(records));
     place(list);
     showFrame(list);
@@ -262,6 +298,45 @@ void listViewAppendPage(benchmark::State& state)
 }
 BENCHMARK(listViewAppendPage)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
 
+void gridFirstScreen(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const int width = int(state.range(1));
+    setWidth(width);
+    const Json records = products(0, count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Json copy = records;
+        state.ResumeTiming();
+        QWidget* list = productGrid(std::move(copy), width);
+        state.PauseTiming();
+        drop(list);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(gridFirstScreen)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
+
+void gridAppendPage(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const int width = int(state.range(1));
+    setWidth(width);
+    const Json records = products(0, count);
+    const Json page = products(count, kPage);
+    for (auto _ : state) {
+        state.PauseTiming();
+        RecordListView* list = productGrid(records, width);
+        Json more = page;
+        state.ResumeTiming();
+        list->records()->appendRecords(std::move(more));
+        showFrame(list);
+        state.PauseTiming();
+        drop(list);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(gridAppendPage)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
+
 size_t heapInUse()
 {
     return mallinfo2().uordblks;
@@ -335,6 +410,9 @@ int main(int argc, char** argv)
         for (const Json& customer : seeded.data()["customers"])
             if (customer.value("store_id", 0LL) == 1)
                 customerSamples.push_back(customer);
+        for (const Json& product : devserver::catalog::products(seeded))
+            if (product.value("store_id", 0LL) == 1)
+                productSamples.push_back(devserver::catalog::listItem(product));
     }
     // A window as the app has one: the context gives the rows their theme.
     auto window = std::make_unique<QWidget>();
@@ -383,6 +461,20 @@ int main(int argc, char** argv)
         }
         check(("customers first screen 5000 / 50, " + w).c_str(),
               reporter.ratio("customerFirstScreen/5000/" + w, "customerFirstScreen/50/" + w), kFlatBudget);
+    }
+    for (const char* width : {"1280", "500"}) {
+        for (const char* count : {"50", "500", "5000"}) {
+            const std::string args = std::string(count) + "/" + width;
+            std::printf("%4s products at %4s wide: grid %.2f ms, append %.2f ms\n", count, width,
+                        reporter.best("gridFirstScreen/" + args), reporter.best("gridAppendPage/" + args));
+            check(("grid first screen / QListView, " + args).c_str(),
+                  reporter.ratio("gridFirstScreen/" + args, "listViewFirstScreen/" + args), kScreenBudget);
+            check(("grid append / QListView append, " + args).c_str(),
+                  reporter.ratio("gridAppendPage/" + args, "listViewAppendPage/" + args), kAppendBudget);
+        }
+        const std::string w(width);
+        check(("grid first screen 5000 / 50, " + w).c_str(),
+              reporter.ratio("gridFirstScreen/5000/" + w, "gridFirstScreen/50/" + w), kFlatBudget);
     }
     for (int width : {1280, 500}) {
         const Memory m = perThousandRows(width);

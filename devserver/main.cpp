@@ -2,6 +2,8 @@
 #include "dev_server.h"
 #include "seed_routes.h"
 
+#include <QGuiApplication>
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -18,6 +20,10 @@ void onSignal(int) { g_stop = 1; }
 
 int main(int argc, char** argv)
 {
+    // Label PDFs and the sample pictures are drawn with Qt, without a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication gui(argc, argv);
     int port = 8787;
     int fallbackPort = 8788;
     int newOrderEvery = 0;

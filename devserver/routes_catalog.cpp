@@ -1,6 +1,6 @@
-// The catalog as the order form and the setup reads see it: products with
-// their variants and stock, barcode lookup, warehouses and the
-// store's shipping settings.
+// The catalog as the order form and the setup reads see it: a product with
+// its variants and stock, barcode lookup, warehouses and the store's shipping
+// settings (the product list is in routes_products).
 #include "seed_routes.h"
 
 #include <algorithm>
@@ -70,65 +70,6 @@ Reply paged(const RecordedRequest& request, const Json& all, long long defaultPe
                             {"per_page", perPage}});
 }
 
-bool variantActive(const Json& variant)
-{
-    return variant.value("status", Json("active")) == "active";
-}
-
-long long availableOf(const Json& variant)
-{
-    long long sum = 0;
-    for (const Json& row : variant.value("stocks", Json::array()))
-        sum += row.is_object() ? idOf(row.value("available", Json())).value_or(0) : 0;
-    return sum;
-}
-
-// The product as the list shows it: no variants, a price range and stock.
-Json listItem(const Json& product)
-{
-    Json item = Json::object();
-    for (const char* key : {"id", "name", "type", "status", "barcode", "primary_image", "created_at", "updated_at"})
-        item[key] = product.value(key, Json());
-    double minPrice = 0;
-    double maxPrice = 0;
-    bool first = true;
-    long long stock = 0;
-    bool unlimited = false;
-    int active = 0;
-    for (const Json& variant : product.value("variants", Json::array())) {
-        if (!variant.is_object() || !variantActive(variant))
-            continue;
-        ++active;
-        const Json priceValue = variant.value("price", Json(0));
-        const double price = priceValue.is_number() ? priceValue.get<double>() : 0.0;
-        minPrice = first ? price : std::min(minPrice, price);
-        maxPrice = first ? price : std::max(maxPrice, price);
-        first = false;
-        if (variant.value("track_inventory", Json(true)) == false)
-            unlimited = true;
-        else
-            stock += availableOf(variant);
-    }
-    item["variants_count"] = active;
-    item["min_price"] = minPrice;
-    item["max_price"] = maxPrice;
-    item["stock_available"] = unlimited ? Json() : Json(stock);
-    return item;
-}
-
-bool productMatches(const Json& product, const std::string& q)
-{
-    if (q.empty() || textHas(product.value("name", Json()), q) || textHas(product.value("barcode", Json()), q))
-        return true;
-    for (const Json& variant : product.value("variants", Json::array())) {
-        if (variant.is_object()
-            && (textHas(variant.value("sku", Json()), q) || textHas(variant.value("barcode", Json()), q)
-                || textHas(variant.value("title", Json()), q)))
-            return true;
-    }
-    return false;
-}
-
 Json productSummary(const Json& product)
 {
     Json summary = Json::object();
@@ -141,33 +82,6 @@ Json productSummary(const Json& product)
 
 void registerCatalogRoutes(DevServer& server)
 {
-    // "q" searches names, SKUs and barcodes; "status" and "type" filter.
-    server.route("GET", "/products", [&server](const RecordedRequest& request, const std::smatch&) {
-        std::lock_guard lock(server.mutex());
-        const Caller caller = inStore(server, request);
-        if (!caller)
-            return *caller.denied;
-        const std::string q = asciiDigits(trimmed(request.queryValue("q").value_or("")));
-        const std::string status = trimmed(request.queryValue("status").value_or(""));
-        const std::string type = trimmed(request.queryValue("type").value_or(""));
-        Json list = Json::array();
-        const Json& products = server.data()["products"];
-        if (products.is_array()) {
-            // Newest first, as the catalog lists them.
-            for (auto it = products.rbegin(); it != products.rend(); ++it) {
-                const Json& product = *it;
-                if (!ofStore(product, caller) || !productMatches(product, q))
-                    continue;
-                if (!status.empty() && product.value("status", Json()) != status)
-                    continue;
-                if (!type.empty() && product.value("type", Json()) != type)
-                    continue;
-                list.push_back(listItem(product));
-            }
-        }
-        return paged(request, list, 15);
-    });
-
     // A variant's barcode finds that variant; a product's own barcode finds
     // the product with all its variants and no variant.
     server.route("GET", "/products/lookup-barcode", [&server](const RecordedRequest& request, const std::smatch&) {

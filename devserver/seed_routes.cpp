@@ -58,6 +58,7 @@ void registerSeedRoutes(DevServer& server)
     registerOrderRoutes(server);
     registerDownloadRoutes(server);
     registerOnboardingRoutes(server);
+    catalog::registerProductRoutes(server);
     registerCatalogRoutes(server);
     registerOrderFormRoutes(server);
     registerChannelRoutes(server);

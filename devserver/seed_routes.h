@@ -19,6 +19,10 @@ void registerChannelRoutes(DevServer& server);
 void registerCatalogRoutes(DevServer& server);
 void registerOrderFormRoutes(DevServer& server);
 void registerCustomerRoutes(DevServer& server);
+namespace catalog {
+// The product list, its bulk tools, catalog jobs, price sheets and labels.
+void registerProductRoutes(DevServer& server);
+}
 // Adds a new pending order to the store, as a customer's checkout would (locks the mutex).
 Json addGeneratedOrder(DevServer& server, long long storeId);
 

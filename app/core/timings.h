@@ -16,6 +16,10 @@ struct AppTimings
     std::chrono::milliseconds loginStepTransition{420};
     // The same deep link again within this is taken once.
     std::chrono::milliseconds deepLinkRepeat{1000};
+    // The pause after typing in the product search before it reloads.
+    std::chrono::milliseconds productSearchDebounce{350};
+    // Between two polls of a queued catalog job.
+    std::chrono::milliseconds catalogJobPoll{800};
 
     static AppTimings& current();
 };

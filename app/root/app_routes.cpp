@@ -1,6 +1,7 @@
 #include "root/app_routes.h"
 
 #include "core/widgets/routes.h"
+#include "features/catalog/catalog_routes.h"
 #include "features/customers/customers_routes.h"
 #include "features/onboarding/onboarding_routes.h"
 #include "features/orders/orders_routes.h"
@@ -13,6 +14,7 @@ void registerAppRoutes()
     registerOnboardingRoutes();
     registerOrdersRoutes();
     registerCustomersRoutes();
+    registerCatalogRoutes();
 }
 
 } // namespace orvanta

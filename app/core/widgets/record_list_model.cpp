@@ -1,5 +1,7 @@
 #include "core/widgets/record_list_model.h"
 
+#include <algorithm>
+
 namespace orvanta {
 
 namespace {
@@ -67,6 +69,7 @@ void RecordListModel::setRecords(Json records)
     }
     if (kept.size() != m_selected.size()) {
         m_selected = std::move(kept);
+        m_order.removeIf([this](qint64 id) { return !m_selected.contains(id); });
         emit selectionChanged();
     }
 }
@@ -80,6 +83,14 @@ void RecordListModel::appendRecords(Json records)
     for (Json& record : records)
         m_records.push_back(std::move(record));
     endInsertRows();
+}
+
+void RecordListModel::setRecord(int row, Json record)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    m_records[size_t(row)] = std::move(record);
+    emit dataChanged(index(row), index(row));
 }
 
 const Json& RecordListModel::record(int row) const
@@ -135,10 +146,13 @@ void RecordListModel::setSelected(qint64 id, bool selected)
 {
     if (selected == m_selected.contains(id))
         return;
-    if (selected)
+    if (selected) {
         m_selected.insert(id);
-    else
+        m_order.append(id);
+    } else {
         m_selected.remove(id);
+        m_order.removeOne(id);
+    }
     const int row = rowOf(id);
     rowsChanged(row, row);
     emit selectionChanged();
@@ -153,7 +167,31 @@ void RecordListModel::setSelectedIds(QSet<qint64> ids)
 {
     if (ids == m_selected)
         return;
+    m_order.removeIf([&ids](qint64 id) { return !ids.contains(id); });
+    QList<qint64> added;
+    for (qint64 id : std::as_const(ids)) {
+        if (!m_selected.contains(id))
+            added.append(id);
+    }
+    std::sort(added.begin(), added.end());
+    m_order.append(added);
     m_selected = std::move(ids);
+    rowsChanged(0, rowCount() - 1);
+    emit selectionChanged();
+}
+
+void RecordListModel::addSelected(const QList<qint64>& ids)
+{
+    bool changed = false;
+    for (qint64 id : ids) {
+        if (m_selected.contains(id))
+            continue;
+        m_selected.insert(id);
+        m_order.append(id);
+        changed = true;
+    }
+    if (!changed)
+        return;
     rowsChanged(0, rowCount() - 1);
     emit selectionChanged();
 }

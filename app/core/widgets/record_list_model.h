@@ -34,6 +34,8 @@ public:
     void setRecords(Json records);
     // Adds records at the end; the selection stays as it is.
     void appendRecords(Json records);
+    // Replaces one record in place (an edit of a row's own values).
+    void setRecord(int row, Json record);
     const Json& records() const { return m_records; }
     // The record of a row; null outside the list.
     const Json& record(int row) const;
@@ -51,11 +53,16 @@ public:
     bool isCheckable() const { return m_checkable; }
 
     const QSet<qint64>& selectedIds() const { return m_selected; }
+    // The same ids in the order they were selected.
+    const QList<qint64>& selectedIdsInOrder() const { return m_order; }
     bool isSelected(int row) const;
     void setSelected(qint64 id, bool selected);
     void toggleSelected(qint64 id);
-    // Replaces the selection (the ids need not be loaded yet).
+    // Replaces the selection (the ids need not be loaded yet); ids already
+    // selected keep their place, new ones follow in ascending order.
     void setSelectedIds(QSet<qint64> ids);
+    // Adds the ids not yet selected, in the given order, with one change.
+    void addSelected(const QList<qint64>& ids);
     void clearSelection();
 
 signals:
@@ -66,6 +73,7 @@ private:
 
     Json m_records = Json::array();
     QSet<qint64> m_selected;
+    QList<qint64> m_order;
     IdReader m_readId;
     TextReader m_accessibleText;
     bool m_checkable = false;

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyleOption>
 
 namespace orvanta {
 
@@ -50,6 +51,10 @@ RecordListView::RecordListView(QWidget* parent)
         m_held = true;
         const int row = m_pressedRow;
         setPressedRow(-1);
+        if (m_holdTicks && m_selection == Selection::Multi) {
+            toggle(row);
+            return;
+        }
         hold(row, viewport()->mapToGlobal(m_pressPos));
     });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
@@ -69,13 +74,82 @@ void RecordListView::setRowDelegate(RecordRowDelegate* delegate)
     setItemDelegate(delegate);
     const QPointer<RecordRowDelegate> guard(delegate);
     m_model->setAccessibleText([guard](const Json& record) { return guard ? guard->accessibleText(record) : QString(); });
+    updateGrid();
     scheduleDelayedItemsLayout();
 }
 
 void RecordListView::relayoutRows()
 {
+    updateGrid();
     scheduleDelayedItemsLayout();
     viewport()->update();
+}
+
+void RecordListView::setColumns(int columns)
+{
+    columns = qMax(0, columns);
+    if (columns == m_columns)
+        return;
+    m_columns = columns;
+    const bool grid = columns > 0;
+    setFlow(grid ? QListView::LeftToRight : QListView::TopToBottom);
+    setWrapping(grid);
+    setUniformItemSizes(grid);
+    if (!grid)
+        setGridSize(QSize());
+    updateGrid();
+    scheduleDelayedItemsLayout();
+    viewport()->update();
+}
+
+int RecordListView::layoutWidth() const
+{
+    // The width QListView wraps in: it keeps room for a vertical bar that
+    // may appear, and wraps a cell that would reach the edge exactly.
+    int width = maximumViewportSize().width();
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded) {
+        int frame = 0;
+        if (style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, this)) {
+            QStyleOption option;
+            option.initFrom(this);
+            frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option) * 2;
+        }
+        width -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar()) + frame;
+    }
+    return qMax(1, width);
+}
+
+void RecordListView::updateGrid()
+{
+    if (!m_delegate)
+        return;
+    if (m_columns <= 0) {
+        m_delegate->setGrid({});
+        return;
+    }
+    const int width = layoutWidth();
+    const int gap = m_delegate->rowGap();
+    RecordRowDelegate::Grid grid;
+    grid.columns = m_columns;
+    grid.cardWidth = qMax(1, (width - (m_columns - 1) * gap) / m_columns);
+    grid.cellWidth = qMax(1, (width - 1) / m_columns);
+    grid.cellHeight = m_delegate->rowHeight(Json(), grid.cardWidth) + gap;
+    const RecordRowDelegate::Grid old = m_delegate->grid();
+    m_delegate->setGrid(grid);
+    const QSize cell(grid.cellWidth, grid.cellHeight);
+    if (cell != gridSize() || old.cardWidth != grid.cardWidth)
+        setGridSize(cell);
+}
+
+RecordRowPart RecordListView::partAt(int row, const QPoint& pos) const
+{
+    if (!m_delegate)
+        return RecordRowPart::body;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRect painted = m_delegate->paintedRect(rowRect(row), row, rtl);
+    if (!painted.contains(pos))
+        return RecordRowPart::body;
+    return m_delegate->partAt(m_model->record(row), painted, pos, rtl);
 }
 
 void RecordListView::setCheckMode(bool on)
@@ -205,7 +279,7 @@ void RecordListView::mouseReleaseEvent(QMouseEvent* event)
     setPressedRow(-1);
     event->accept();
     if (event->button() == Qt::LeftButton && row >= 0 && !held && indexAt(event->position().toPoint()).row() == row)
-        click(row, event->modifiers());
+        click(row, event->modifiers(), event->position().toPoint());
 }
 
 void RecordListView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -239,7 +313,7 @@ void RecordListView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (row >= 0)
-            click(row, Qt::NoModifier);
+            click(row, Qt::NoModifier, std::nullopt);
         event->accept();
         return;
     case Qt::Key_Space:
@@ -247,6 +321,11 @@ void RecordListView::keyPressEvent(QKeyEvent* event)
             toggle(row);
         event->accept();
         return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (m_columns <= 1)
+            break;
+        [[fallthrough]];
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_PageUp:
@@ -270,6 +349,7 @@ void RecordListView::keyPressEvent(QKeyEvent* event)
 
 void RecordListView::resizeEvent(QResizeEvent* event)
 {
+    updateGrid();
     QListView::resizeEvent(event);
     if (m_state)
         m_state->setGeometry(rect());
@@ -328,8 +408,25 @@ void RecordListView::placeMoreIndicator()
     m_more->move((viewport()->width() - moreSize) / 2, last.bottom() + 1 + (moreRoom - moreSize) / 2);
 }
 
-void RecordListView::click(int row, Qt::KeyboardModifiers modifiers)
+void RecordListView::click(int row, Qt::KeyboardModifiers modifiers, std::optional<QPoint> pos)
 {
+    if (pos) {
+        const RecordRowPart part = partAt(row, *pos);
+        switch (part) {
+        case RecordRowPart::check:
+            if (m_selection == Selection::Multi)
+                toggle(row);
+            return;
+        case RecordRowPart::menu:
+            hold(row, viewport()->mapToGlobal(*pos));
+            return;
+        case RecordRowPart::body:
+            break;
+        default:
+            emit rowPartClicked(row, int(part));
+            return;
+        }
+    }
     if (isCheckMode() || (m_selection == Selection::Multi && modifiers.testFlag(Qt::ControlModifier))) {
         toggle(row);
         return;

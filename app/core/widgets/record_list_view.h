@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 class QMenu;
 
@@ -13,6 +14,7 @@ namespace orvanta {
 class ProgressRing;
 class RecordListModel;
 class RecordRowDelegate;
+enum class RecordRowPart;
 
 // The list every list screen uses: records in a model, rows painted by a
 // delegate (so only the rows on screen cost anything, at any length), with
@@ -45,6 +47,15 @@ public:
     // Check boxes on the rows; a click or Enter ticks instead of opening.
     void setCheckMode(bool on);
     bool isCheckMode() const;
+    // Multi selection: a long press ticks the row instead of opening its
+    // menu (a right click and the menu key still open it).
+    void setHoldTicks(bool on) { m_holdTicks = on; }
+
+    // A grid of `columns` equal cards across, the delegate's gap between
+    // them both ways; 0 goes back to rows of their own heights. Arrow keys
+    // move across the grid as well.
+    void setColumns(int columns);
+    int columns() const { return m_columns; }
 
     // Scrollable room after the last row, so a floating button covers none.
     void setEndPadding(int pixels);
@@ -85,6 +96,8 @@ signals:
     // A long press, a right click or the menu key.
     void rowHeld(int row, const QPoint& globalPos);
     void loadMoreRequested();
+    // A click on a part a delegate named itself (RecordRowPart::custom on).
+    void rowPartClicked(int row, int part);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -97,7 +110,10 @@ protected:
     void updateGeometries() override;
 
 private:
-    void click(int row, Qt::KeyboardModifiers modifiers);
+    void click(int row, Qt::KeyboardModifiers modifiers, std::optional<QPoint> pos);
+    RecordRowPart partAt(int row, const QPoint& pos) const;
+    void updateGrid();
+    int layoutWidth() const;
     void toggle(int row);
     void hold(int row, const QPoint& globalPos);
     void setPressedRow(int row);
@@ -109,6 +125,8 @@ private:
     RecordListModel* m_model;
     RecordRowDelegate* m_delegate = nullptr;
     Selection m_selection = Selection::None;
+    int m_columns = 0;
+    bool m_holdTicks = false;
     int m_endPadding = 0;
     int m_threshold = 420;
     bool m_canLoadMore = false;

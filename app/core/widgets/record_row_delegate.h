@@ -19,6 +19,12 @@ struct RecordRowState
     bool rightToLeft = false;
 };
 
+// The parts of a row a click can land on: a check box ticks, a menu button
+// opens the row's menu, the rest opens the record. A delegate may name parts
+// of its own from `custom` on (a row's + and − buttons); the view reports a
+// click on one with rowPartClicked.
+enum class RecordRowPart { body = 0, check = 1, menu = 2, custom = 16 };
+
 // How a RecordListView shows a record: the row's height and its painting.
 // A row is painted, never built: only rows on screen cost anything, and a
 // list of any length lays out as fast as its height sums add up.
@@ -40,16 +46,35 @@ public:
                           const QWidget* view) const = 0;
     // What a screen reader says for the row.
     virtual QString accessibleText(const Json& record) const = 0;
+    // The part of a row at a point of its painted rect; the whole row is
+    // its body unless a delegate paints a check box or a menu button.
+    virtual RecordRowPart partAt(const Json& record, const QRect& rect, const QPoint& pos, bool rightToLeft) const;
 
-    // Space between two rows.
+    // Space between two rows (and between two cells of a grid).
     void setRowGap(int gap) { m_gap = qMax(0, gap); }
     int rowGap() const { return m_gap; }
+
+    // A grid of equal cells, set by the view: `columns` cards of cardWidth
+    // across, each in a cell of cellWidth (the view's wrapping lays cells
+    // out; a card sits in its cell so that the cards line up with both edges).
+    struct Grid
+    {
+        int columns = 0; // 0: rows of their own heights, no grid
+        int cellWidth = 0;
+        int cardWidth = 0;
+        int cellHeight = 0; // the card's height and the gap below it
+    };
+    void setGrid(const Grid& grid) { m_grid = grid; }
+    const Grid& grid() const { return m_grid; }
+    // Where the row's card or row is painted inside the rect the view gives it.
+    QRect paintedRect(const QRect& cell, int row, bool rightToLeft) const;
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const final;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const final;
 
 private:
     int m_gap = 0;
+    Grid m_grid;
 };
 
 } // namespace orvanta

@@ -59,6 +59,7 @@ enum class RouteId {
     // Targets of links and buttons.
     productForm,
     productImport,
+    categories,
     orderDetail,
     orderForm,
     customerDetail,
@@ -74,6 +75,8 @@ enum class RouteId {
     printLabels,
     barcodeScanner,
     composeChannelPost,
+    // Labels of variants: `record` is the list of lines (BarcodePrintItem's keys).
+    barcodeLabels,
 };
 
 // What a page or sheet may be built with; each registration reads what its

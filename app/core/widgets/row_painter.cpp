@@ -150,12 +150,14 @@ QSize checkBoxSize(const QWidget* widget)
             style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, widget)};
 }
 
-void checkBox(QPainter* painter, const QRect& box, bool checked, const QWidget* widget)
+void checkBox(QPainter* painter, const QRect& box, bool checked, const QWidget* widget, bool enabled)
 {
     QStyleOptionButton option;
     option.initFrom(widget);
     option.rect = box;
-    option.state = QStyle::State_Enabled | (checked ? QStyle::State_On : QStyle::State_Off);
+    option.state = (enabled ? QStyle::State_Enabled : QStyle::State_None) | (checked ? QStyle::State_On : QStyle::State_Off);
+    if (!enabled)
+        option.palette.setCurrentColorGroup(QPalette::Disabled);
     widget->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, painter, widget);
 }
 

@@ -67,6 +67,6 @@ void drawIcon(QPainter* painter, const QRect& box, const QString& name, int size
 
 // The style's check box indicator, as a QCheckBox without text draws it.
 QSize checkBoxSize(const QWidget* widget);
-void checkBox(QPainter* painter, const QRect& box, bool checked, const QWidget* widget);
+void checkBox(QPainter* painter, const QRect& box, bool checked, const QWidget* widget, bool enabled = true);
 
 } // namespace orvanta::row_paint

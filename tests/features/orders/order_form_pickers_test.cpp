@@ -14,7 +14,10 @@
 #include "features/orders/product_picker_sheet.h"
 #include "features/orders/variant_choice_dialog.h"
 
+#include "catalog_data.h"
+
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 
 using namespace orvanta;
@@ -76,7 +79,34 @@ protected:
         return result;
     }
 
-    void tap(QWidget* row) { QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(10, 10)); }
+    // Scrolled into view first: a click lands where the row is on screen.
+    void tap(QWidget* row)
+    {
+        for (QWidget* up = row ? row->parentWidget() : nullptr; up; up = up->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(up)) {
+                area->ensureWidgetVisible(row, 0, 0);
+                QCoreApplication::processEvents();
+                break;
+            }
+        }
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(10, 10));
+    }
+
+    // The store's active products as the backend lists them, newest first.
+    QStringList activeProducts(const std::string& q = {}) const
+    {
+        std::lock_guard lock(primary->mutex());
+        devserver::catalog::ListQuery query;
+        query.status = "active";
+        query.q = q;
+        QStringList names;
+        for (const devserver::Json* product : devserver::catalog::matching(*primary, 1, query)) {
+            if (names.size() == 30)
+                break;
+            names << QString::fromStdString(product->value("name", std::string()));
+        }
+        return names;
+    }
 };
 
 using Query = std::multimap<std::string, std::string>;
@@ -200,15 +230,18 @@ TEST_F(OrderFormPickersTest, ProductSearchAsksForActiveProducts)
     ProductPickerSheet* sheet = openProducts();
     EXPECT_EQ(lastQuery("/products"), (Query{{"per_page", "30"}, {"status", "active"}}));
     // Drafts and archived products are not offered; newest first.
-    EXPECT_EQ(titles(sheet->rows()),
-              (QStringList{QStringLiteral("کارت هدیه گالری"), QStringLiteral("ظرف فیروزه‌کوبی"), QStringLiteral("جعبه خاتم"),
-                           QStringLiteral("قلمدان خاتم"), QStringLiteral("گلدان سفالی لالجین"), QStringLiteral("بشقاب میناکاری"),
-                           QStringLiteral("کاشی هفت‌رنگ"), QStringLiteral("تابلو مینیاتور اصفهان")}));
+    EXPECT_EQ(titles(sheet->rows()), activeProducts());
+    EXPECT_EQ(titles(sheet->rows()).mid(0, 3),
+              (QStringList{QStringLiteral("کارت هدیه گالری"), QStringLiteral("ظرف فیروزه‌کوبی"), QStringLiteral("جعبه خاتم")}));
+    for (const QString& hidden : {QStringLiteral("سینی مسی قلمزنی"), QStringLiteral("فرش دستباف تبریز")})
+        EXPECT_FALSE(titles(sheet->rows()).contains(hidden));
     EXPECT_EQ(static_cast<OrderFormTile*>(sheet->rows()[0])->subtitleLabel()->text(), AppLabels::productType("simple"));
 
     search(sheet, QStringLiteral(" خاتم  "), true);
     EXPECT_EQ(lastQuery("/products"), (Query{{"per_page", "30"}, {"q", "خاتم"}, {"status", "active"}}));
-    EXPECT_EQ(titles(sheet->rows()), (QStringList{QStringLiteral("جعبه خاتم"), QStringLiteral("قلمدان خاتم")}));
+    EXPECT_EQ(titles(sheet->rows()), activeProducts("خاتم"));
+    EXPECT_TRUE(titles(sheet->rows()).contains(QStringLiteral("جعبه خاتم")));
+    EXPECT_TRUE(titles(sheet->rows()).contains(QStringLiteral("قلمدان خاتم")));
 
     search(sheet, QStringLiteral("ناموجود-در-فروشگاه"), true);
     auto* empty = sheet->findChild<AppEmptyState*>();
@@ -276,13 +309,20 @@ TEST_F(OrderFormPickersTest, OneProductDetailAtATime)
     ProductPickerSheet* sheet = openProducts();
     primary->script("GET", "/products/101", Reply::error(500, "جزئیات محصول در دسترس نیست."), 1);
     auto detail = primary->hold("GET", "/products/101");
-    QWidget* last = sheet->rows().back(); // تابلو مینیاتور، id 101
-    tap(last);
+    const auto miniature = [&]() -> QWidget* { // id 101
+        for (QWidget* row : sheet->rows()) {
+            if (static_cast<OrderFormTile*>(row)->titleLabel()->text() == QStringLiteral("تابلو مینیاتور اصفهان"))
+                return row;
+        }
+        return nullptr;
+    };
+    ASSERT_NE(miniature(), nullptr);
+    tap(miniature());
     ASSERT_TRUE(test::waitUntil([&] { return sheet->pickingProductId() == 101; }));
 
     // Its row spins, every row is disabled, and another tap asks for nothing.
     const QList<QWidget*> rows = sheet->rows();
-    EXPECT_NE(qobject_cast<ProgressRing*>(static_cast<OrderFormTile*>(rows.back())->trailing()), nullptr);
+    EXPECT_NE(qobject_cast<ProgressRing*>(static_cast<OrderFormTile*>(miniature())->trailing()), nullptr);
     EXPECT_EQ(qobject_cast<ProgressRing*>(static_cast<OrderFormTile*>(rows.front())->trailing()), nullptr);
     for (QWidget* row : rows)
         EXPECT_FALSE(row->isEnabled());

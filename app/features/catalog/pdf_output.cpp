@@ -1,0 +1,35 @@
+#include "features/catalog/pdf_output.h"
+
+#include "engine/engine.h"
+
+#include <QVariantMap>
+
+namespace orvanta::pdf_output {
+
+namespace {
+
+const QString channel = QStringLiteral("orvanta/printing");
+
+QCoro::Task<bool> call(QString method, QByteArray bytes, QString name)
+{
+    engine::Engine* engine = engine::Engine::current();
+    if (!engine)
+        throw engine::PlatformException(QStringLiteral("MissingPluginException"), QStringLiteral("No printing on this platform"));
+    const QVariant result = co_await engine->invokeMethod(
+        channel, method, QVariantMap{{QStringLiteral("bytes"), bytes}, {QStringLiteral("name"), name}});
+    co_return result.toBool();
+}
+
+} // namespace
+
+QCoro::Task<bool> print(QByteArray bytes, QString name)
+{
+    return call(QStringLiteral("printPdf"), std::move(bytes), std::move(name));
+}
+
+QCoro::Task<bool> share(QByteArray bytes, QString name)
+{
+    return call(QStringLiteral("sharePdf"), std::move(bytes), std::move(name));
+}
+
+} // namespace orvanta::pdf_output

@@ -1,0 +1,190 @@
+#include "features/catalog/price_spreadsheets.h"
+
+#include "core/api/api_client.h"
+#include "core/api/api_exception.h"
+#include "core/session/session_state.h"
+#include "core/utils/save_download.h"
+#include "core/widgets/app_dialog.h"
+#include "core/widgets/snack_bar_host.h"
+#include "core/widgets/ui.h"
+#include "engine/engine.h"
+#include "features/catalog/catalog_job.h"
+#include "features/catalog/product_list_query.h"
+#include "features/catalog/products_page.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace orvanta {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The upload is read whole before it is sent; a price sheet is never this big.
+constexpr qint64 maxUploadBytes = 20LL * 1024 * 1024;
+
+struct PickedFile
+{
+    QString name;
+    QByteArray bytes;
+};
+
+// One xlsx or csv file through the file selector; none when cancelled.
+QCoro::Task<std::optional<PickedFile>> pickSheet()
+{
+    engine::Engine* engine = engine::Engine::current();
+    if (!engine)
+        co_return std::nullopt;
+    const QVariantMap group{{QStringLiteral("label"), QStringLiteral("Spreadsheets")},
+                            {QStringLiteral("extensions"), QVariantList{QStringLiteral("xlsx"), QStringLiteral("csv")}}};
+    const QVariant picked = co_await engine->invokeMethod(QStringLiteral("orvanta/file_selector"), QStringLiteral("openFile"),
+                                                          QVariantMap{{QStringLiteral("acceptedTypeGroups"), QVariantList{group}}});
+    const QString path = picked.toString();
+    if (path.isEmpty())
+        co_return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(file.errorString().toStdString());
+    if (file.size() > maxUploadBytes)
+        throw std::runtime_error("the file is too large");
+    co_return PickedFile{QFileInfo(path).fileName(), file.readAll()};
+}
+
+} // namespace
+
+PriceSpreadsheets::PriceSpreadsheets(ProductsPage& page)
+    : QObject(&page)
+    , m_page(page)
+{
+}
+
+QString PriceSpreadsheets::fileName(QDate day)
+{
+    return QStringLiteral("orvanta-prices-") + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".xlsx");
+}
+
+void PriceSpreadsheets::snack(const QString& text, std::chrono::milliseconds duration, bool replace)
+{
+    SnackBarHost* host = SnackBarHost::of(&m_page);
+    if (!host)
+        return;
+    if (replace) {
+        host->clearQueue();
+        host->hideCurrent();
+    }
+    host->show(text, duration);
+}
+
+OwnedTask<> PriceSpreadsheets::exportPrices(bool selectedOnly)
+{
+    if (m_page.isExporting())
+        co_return;
+    m_page.setExporting(true);
+    struct Done
+    {
+        QPointer<ProductsPage> page;
+        ~Done()
+        {
+            if (page)
+                page->setExporting(false);
+        }
+    } done{&m_page};
+    snack(QStringLiteral("در حال آماده\u200cسازی دانلود اکسل…"), 30s, true);
+    const Query query = priceExportQuery(m_page.filters(), m_page.selection(), selectedOnly);
+    const QDate today = m_today.isValid() ? m_today : QDate::currentDate();
+    try {
+        const QByteArray bytes = co_await m_page.session().api().getBytes(QStringLiteral("/products/prices/export"),
+                                                                           query.isEmpty() ? std::nullopt : std::optional(query));
+        const SaveDownloadResult saved = co_await saveBytesToDownloads(bytes, fileName(today));
+        snack(QStringLiteral("فایل در ") + saved.folderLabel + QStringLiteral(" ذخیره شد."), SnackBarHost::defaultDuration, true);
+    } catch (const ApiException& e) {
+        snack(e.message(), SnackBarHost::defaultDuration, true);
+    } catch (const std::exception& e) {
+        snack(QStringLiteral("دانلود اکسل ناموفق بود: ") + QString::fromUtf8(e.what()), SnackBarHost::defaultDuration, true);
+    }
+}
+
+OwnedTask<> PriceSpreadsheets::importPrices()
+{
+    if (m_page.isBulkBusy())
+        co_return;
+    std::optional<PickedFile> file;
+    try {
+        file = co_await pickSheet();
+    } catch (const engine::PlatformException& e) {
+        snack(e.message(), SnackBarHost::defaultDuration, false);
+        co_return;
+    } catch (const std::exception& e) {
+        snack(QStringLiteral("خواندن فایل ناموفق بود: ") + QString::fromUtf8(e.what()), SnackBarHost::defaultDuration, false);
+        co_return;
+    }
+    if (!file || !m_page.beginBulk())
+        co_return;
+    struct Done
+    {
+        QPointer<ProductsPage> page;
+        ~Done()
+        {
+            if (page)
+                page->endBulk();
+        }
+    } done{&m_page};
+    snack(QStringLiteral("فایل در صف پردازش است…"), 120s, true);
+    try {
+        MultipartOptions options;
+        options.bytes = file->bytes;
+        options.filename = file->name;
+        const Json answer = co_await m_page.session().api().postMultipart(QStringLiteral("/products/prices/import"),
+                                                                          QStringLiteral("file"), options);
+        const Json job = co_await catalog_job::poll(this, m_page.session().api(), catalog_job::idFrom(answer));
+        co_await m_page.reloadAndWait(LoadMode::quiet);
+        if (SnackBarHost* host = SnackBarHost::of(&m_page))
+            host->hideCurrent();
+        if (catalog_job::failed(job))
+            snack(catalog_job::errorMessage(job, QStringLiteral("پردازش اکسل ناموفق بود.")), SnackBarHost::defaultDuration, true);
+        else
+            co_await showResult(job);
+    } catch (const ApiException& e) {
+        snack(e.message(), SnackBarHost::defaultDuration, true);
+    }
+}
+
+OwnedTask<> PriceSpreadsheets::showResult(const Json& job)
+{
+    const catalog_job::ImportReport report = catalog_job::importReport(job);
+    ScopedDialog<AppDialog> dialog(new AppDialog(&m_page, QStringLiteral("importResult"), QStringLiteral("نتیجه آپلود اکسل")));
+    auto* scroll = new QScrollArea(dialog.get());
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* lines = new QWidget(scroll);
+    lines->setObjectName(QStringLiteral("importLines"));
+    auto* column = new QVBoxLayout(lines);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    for (const QString& line : report.counts)
+        column->addWidget(ui::label(line, ui::TextStyle::bodyMedium, lines));
+    if (!report.wordpress.isEmpty()) {
+        column->addSpacing(8);
+        for (const QString& line : report.wordpress)
+            column->addWidget(ui::label(line, ui::TextStyle::bodyMedium, lines));
+    }
+    if (!report.errors.isEmpty()) {
+        column->addSpacing(12);
+        column->addWidget(ui::label(QStringLiteral("نمونه خطاها:"), ui::TextStyle::labelLarge, lines));
+        for (const QString& line : report.errors)
+            column->addWidget(ui::label(line, ui::TextStyle::bodySmall, lines));
+    }
+    column->addStretch(1);
+    scroll->setWidget(lines);
+    scroll->setMinimumHeight(qMin(lines->sizeHint().height(), 360));
+    dialog->body()->addWidget(scroll);
+    dialog->addButton(QStringLiteral("باشه"), ui::ButtonKind::filled, QDialog::Accepted, QStringLiteral("okButton"));
+    dialog->finishButtons();
+    co_await dialog.exec();
+}
+
+} // namespace orvanta

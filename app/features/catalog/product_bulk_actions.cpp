@@ -1,0 +1,283 @@
+#include "features/catalog/product_bulk_actions.h"
+
+#include "core/api/api_client.h"
+#include "core/api/api_exception.h"
+#include "core/async/launch.h"
+#include "core/extensions/app_context.h"
+#include "core/l10n/app_formatters.h"
+#include "core/l10n/app_labels.h"
+#include "core/session/session_state.h"
+#include "core/widgets/app_assets.h"
+#include "core/widgets/app_dialog.h"
+#include "core/widgets/routes.h"
+#include "core/widgets/snack_bar_host.h"
+#include "features/catalog/bulk_price_sheet.h"
+#include "features/catalog/catalog_job.h"
+#include "features/catalog/product_record.h"
+#include "features/catalog/products_page.h"
+
+#include <QMenu>
+
+namespace orvanta {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+qint64 whole(const Json& object, const char* key)
+{
+    const Json& value = json::field(object, key);
+    if (value.is_number_float())
+        return json::truncated(value.get<double>()).value_or(0);
+    return json::integer(value).value_or(0);
+}
+
+Json idList(const QList<qint64>& ids)
+{
+    Json list = Json::array();
+    for (qint64 id : ids)
+        list.push_back(id);
+    return list;
+}
+
+// Clears the bulk-busy flag however the action ends, while the page lives.
+struct BulkScope
+{
+    QPointer<ProductsPage> page;
+    ~BulkScope()
+    {
+        if (page)
+            page->endBulk();
+    }
+};
+
+} // namespace
+
+ProductBulkActions::ProductBulkActions(ProductsPage& page)
+    : QObject(&page)
+    , m_page(page)
+{
+}
+
+void ProductBulkActions::snack(const QString& text, std::chrono::milliseconds duration, bool replace)
+{
+    SnackBarHost* host = SnackBarHost::of(&m_page);
+    if (!host)
+        return;
+    if (replace) {
+        host->clearQueue();
+        host->hideCurrent();
+    }
+    host->show(text, duration);
+}
+
+QString ProductBulkActions::bulkReport(const Json& answer)
+{
+    const Json& data = json::field(answer, "data");
+    const qint64 done = json::field(data, "updated").is_null() ? whole(data, "deleted") : whole(data, "updated");
+    const qint64 failed = whole(data, "failed");
+    if (failed == 0)
+        return AppFormatters::integer(done) + QStringLiteral(" محصول انجام شد.");
+    QString text = AppFormatters::integer(done) + QStringLiteral(" موفق، ") + AppFormatters::integer(failed)
+                   + QStringLiteral(" ناموفق.");
+    const Json& errors = json::field(data, "errors");
+    if (errors.is_array() && !errors.empty())
+        text += QStringLiteral(" (") + json::text(errors.front()) + QLatin1Char(')');
+    return text;
+}
+
+OwnedTask<bool> ProductBulkActions::confirm(const QString& title, const QString& message, const QString& confirmLabel)
+{
+    ScopedDialog<AppDialog> dialog(new AppDialog(&m_page, QStringLiteral("bulkConfirm"), title));
+    dialog->addText(message);
+    dialog->addConfirmActions(confirmLabel);
+    co_return co_await dialog.exec() == QDialog::Accepted;
+}
+
+void ProductBulkActions::fillQuickActions(QMenu& menu, const Json& product)
+{
+    auto add = [&menu, this, product](const QString& text, const QString& value, const QIcon& icon = {}) {
+        QAction* action = menu.addAction(icon, text);
+        action->setObjectName(value);
+        connect(action, &QAction::triggered, this, [this, product, value] { launch(this, quickAction(product, value)); });
+    };
+    if (Routes::has(RouteId::composeChannelPost)) {
+        add(QStringLiteral("ارسال به کانال\u200cها"), QStringLiteral("channel_post"), AppAssets::icon(QStringLiteral("campaign")));
+        menu.addSeparator();
+    }
+    add(QStringLiteral("فعال\u200cسازی"), QStringLiteral("active"));
+    add(QStringLiteral("پیش\u200cنویس"), QStringLiteral("draft"));
+    menu.addSeparator();
+    add(QStringLiteral("بایگانی"), QStringLiteral("archive"));
+    add(QStringLiteral("حذف دائمی"), QStringLiteral("delete"),
+        AppAssets::icon(QStringLiteral("delete_forever"), AppAssets::IconStyle::Outlined, AppContext::of(&m_page).colors().error));
+}
+
+OwnedTask<> ProductBulkActions::openChannelPost(qint64 productId)
+{
+    RouteArgs args;
+    args.session = &m_page.session();
+    args.context = &m_page;
+    args.id = productId;
+    co_await Routes::open(RouteId::composeChannelPost, args);
+}
+
+OwnedTask<> ProductBulkActions::quickAction(Json product, QString action)
+{
+    if (m_page.isBulkBusy())
+        co_return;
+    const std::optional<qint64> id = product_record::idOf(product);
+    if (!id)
+        co_return;
+    if (action == QLatin1String("channel_post")) {
+        if (Routes::has(RouteId::composeChannelPost))
+            co_await openChannelPost(*id);
+        co_return;
+    }
+    const Json& nameValue = json::field(product, "name");
+    const QString name = nameValue.is_null() ? QStringLiteral("محصول") : json::text(nameValue);
+    QString title, message, confirmLabel, wire;
+    std::optional<QString> status;
+    if (action == QLatin1String("active") || action == QLatin1String("draft")) {
+        const QString label = AppLabels::productStatus(action);
+        title = label + QStringLiteral(" کردن");
+        message = QStringLiteral("«") + name + QStringLiteral("» به وضعیت «") + label + QStringLiteral("» تغییر می\u200cکند.");
+        confirmLabel = QStringLiteral("تأیید");
+        wire = QStringLiteral("set_status");
+        status = action;
+    } else if (action == QLatin1String("archive")) {
+        title = QStringLiteral("بایگانی محصول");
+        message = QStringLiteral("«") + name + QStringLiteral("» بایگانی می\u200cشود.");
+        confirmLabel = QStringLiteral("بایگانی");
+        wire = QStringLiteral("archive");
+    } else if (action == QLatin1String("delete")) {
+        title = QStringLiteral("حذف دائمی");
+        message = QStringLiteral("«") + name + QStringLiteral("» برای همیشه حذف می\u200cشود.");
+        confirmLabel = QStringLiteral("حذف");
+        wire = QStringLiteral("delete");
+    } else {
+        co_return;
+    }
+    if (!co_await confirm(title, message, confirmLabel) || !m_page.beginBulk())
+        co_return;
+    const BulkScope scope{&m_page};
+    Json body{{"ids", Json::array({*id})}, {"action", wire.toStdString()}};
+    if (status)
+        body["status"] = status->toStdString();
+    try {
+        const Json answer = co_await m_page.session().api().post(QStringLiteral("/products/bulk"), body);
+        const Json& data = json::field(answer, "data");
+        const qint64 failed = whole(data, "failed");
+        const Json& errors = json::field(data, "errors");
+        m_page.removeFromSelection(*id);
+        co_await m_page.reloadAndWait(LoadMode::quiet);
+        if (failed != 0) {
+            const bool hasError = errors.is_array() && !errors.empty();
+            snack(hasError ? json::text(errors.front()) : QStringLiteral("عملیات ناموفق بود."), SnackBarHost::defaultDuration);
+        } else {
+            snack(QStringLiteral("انجام شد."), SnackBarHost::defaultDuration);
+        }
+    } catch (const ApiException& e) {
+        snack(e.message(), SnackBarHost::defaultDuration);
+    }
+}
+
+OwnedTask<> ProductBulkActions::bulkAction(QString action, QString message, QString confirmLabel, QString title,
+                                           std::optional<QString> status)
+{
+    const QList<qint64> ids = m_page.selection();
+    if (ids.isEmpty() || m_page.isBulkBusy())
+        co_return;
+    if (!co_await confirm(title, message, confirmLabel) || !m_page.beginBulk())
+        co_return;
+    const BulkScope scope{&m_page};
+    Json body{{"ids", idList(ids)}, {"action", action.toStdString()}};
+    if (status)
+        body["status"] = status->toStdString();
+    try {
+        const Json answer = co_await m_page.session().api().post(QStringLiteral("/products/bulk"), body);
+        m_page.clearSelection();
+        co_await m_page.reloadAndWait(LoadMode::quiet);
+        snack(bulkReport(answer), SnackBarHost::defaultDuration);
+    } catch (const ApiException& e) {
+        snack(e.message(), SnackBarHost::defaultDuration);
+    }
+}
+
+OwnedTask<> ProductBulkActions::setStatus(QString status)
+{
+    const QString label = AppLabels::productStatus(status);
+    const QString count = AppFormatters::integer(qint64(m_page.selection().size()));
+    co_await bulkAction(QStringLiteral("set_status"),
+                        QStringLiteral("وضعیت ") + count + QStringLiteral(" محصول انتخاب\u200cشده به «") + label
+                            + QStringLiteral("» تغییر می\u200cکند."),
+                        QStringLiteral("تأیید"), label + QStringLiteral(" کردن"), status);
+}
+
+OwnedTask<> ProductBulkActions::archiveSelected()
+{
+    const QString count = AppFormatters::integer(qint64(m_page.selection().size()));
+    co_await bulkAction(QStringLiteral("archive"), count + QStringLiteral(" محصول انتخاب\u200cشده بایگانی می\u200cشوند."),
+                        QStringLiteral("بایگانی"), QStringLiteral("بایگانی محصولات"));
+}
+
+OwnedTask<> ProductBulkActions::deleteSelected()
+{
+    const QString count = AppFormatters::integer(qint64(m_page.selection().size()));
+    co_await bulkAction(QStringLiteral("delete"),
+                        count + QStringLiteral(" محصول برای همیشه حذف می\u200cشوند. محصولاتی که در سفارش\u200cها هستند حذف نمی\u200cشوند."),
+                        QStringLiteral("حذف"), QStringLiteral("حذف دائمی"));
+}
+
+OwnedTask<> ProductBulkActions::changePrices()
+{
+    const QList<qint64> ids = m_page.selection();
+    if (ids.isEmpty() || m_page.isBulkBusy())
+        co_return;
+    bool hasWordpress = false;
+    for (const Json& product : m_page.products()) {
+        const std::optional<qint64> id = product_record::idOf(product);
+        if (id && ids.contains(*id) && product_record::isFromWordpress(product))
+            hasWordpress = true;
+    }
+    // A refused change opens the sheet again with what was typed and why.
+    std::optional<BulkPriceSheet::Restore> restore;
+    std::optional<qint64> jobId;
+    while (!jobId) {
+        const std::optional<BulkPriceDialogResult> chosen =
+            co_await showBulkPriceDialog(&m_page, hasWordpress, int(ids.size()), m_page.pushPricesEnabled(), restore);
+        if (!chosen || !m_page.beginBulk())
+            co_return;
+        snack(QStringLiteral("تغییر قیمت در صف پردازش است…"), 60s, true);
+        const Json body{{"product_ids", idList(ids)},
+                        {"mode", bulkPriceModeValue(chosen->mode).toStdString()},
+                        {"target", bulkPriceTargetValue(chosen->target).toStdString()},
+                        {"value", chosen->value ? Json(*chosen->value) : Json()}};
+        try {
+            const Json answer = co_await m_page.session().api().post(QStringLiteral("/variants/bulk-prices"), body);
+            jobId = catalog_job::idFrom(answer);
+        } catch (const ApiException& e) {
+            m_page.endBulk();
+            if (SnackBarHost* host = SnackBarHost::of(&m_page))
+                host->hideCurrent();
+            if (e.statusCode() != 422) {
+                snack(e.message(), SnackBarHost::defaultDuration);
+                co_return;
+            }
+            restore = BulkPriceSheet::Restore{*chosen, e.message()};
+        }
+    }
+    const BulkScope scope{&m_page};
+    try {
+        const Json job = co_await catalog_job::poll(this, m_page.session().api(), *jobId);
+        m_page.clearSelection();
+        co_await m_page.reloadAndWait(LoadMode::quiet);
+        snack(catalog_job::failed(job) ? catalog_job::errorMessage(job, QStringLiteral("تغییر قیمت ناموفق بود."))
+                                       : catalog_job::priceChangeReport(job),
+              SnackBarHost::defaultDuration, true);
+    } catch (const ApiException& e) {
+        snack(e.message(), SnackBarHost::defaultDuration, true);
+    }
+}
+
+} // namespace orvanta

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/widgets/record_row_delegate.h"
+
+#include <QFont>
+
+#include <optional>
+
+namespace orvanta {
+
+class RowImageCache;
+
+// A product of the product list as a card: one row in a one-column list
+// (dense), a top and a bottom row in a grid of two or three columns. Each
+// card has its check box and its menu button; while the list is busy both
+// are drawn disabled.
+class ProductCardDelegate final : public RecordRowDelegate
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ProductCardDelegate)
+
+public:
+    // Width to height of a card.
+    static constexpr double denseRatio = 3.4;
+    static constexpr double gridRatio = 1.35;
+    static constexpr int denseThumb = 52;
+    static constexpr int gridThumb = 64;
+
+    explicit ProductCardDelegate(RowImageCache* images, QObject* parent = nullptr);
+    ~ProductCardDelegate() override;
+
+    void setDense(bool dense) { m_dense = dense; }
+    bool isDense() const { return m_dense; }
+    void setInteractive(bool interactive) { m_interactive = interactive; }
+    bool isInteractive() const { return m_interactive; }
+
+    int rowHeight(const Json& record, int width) const override;
+    void paintRow(QPainter* painter, const QRect& rect, const Json& record, const RecordRowState& state,
+                  const QWidget* view) const override;
+    QString accessibleText(const Json& record) const override;
+    RecordRowPart partAt(const Json& record, const QRect& rect, const QPoint& pos, bool rightToLeft) const override;
+
+    // Where the parts of a card go inside its rect.
+    struct Geometry
+    {
+        QRect check;
+        QRect thumb;
+        QRect menu;
+        QRect text;   // the name, price and type lines
+        QRect bottom; // the grid card's bottom row; empty on a dense card
+    };
+    Geometry geometry(const QRect& rect, bool rightToLeft, const QWidget* view) const;
+
+private:
+    struct Fonts
+    {
+        QFont name, price, small, pill;
+        int nameHeight = 0, priceHeight = 0, smallHeight = 0, pillHeight = 0;
+    };
+    const Fonts& fonts(const QWidget* view) const;
+    void paintThumb(QPainter* painter, const QRect& box, const Json& record, const QWidget* view) const;
+    void paintDense(QPainter* painter, const Geometry& g, const Json& record, const RecordRowState& state,
+                    const QWidget* view) const;
+    void paintGrid(QPainter* painter, const Geometry& g, const Json& record, const RecordRowState& state,
+                   const QWidget* view) const;
+
+    RowImageCache* m_images;
+    bool m_dense = false;
+    bool m_interactive = true;
+    mutable std::optional<Fonts> m_fonts;
+};
+
+} // namespace orvanta

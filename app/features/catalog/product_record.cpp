@@ -1,0 +1,89 @@
+#include "features/catalog/product_record.h"
+
+#include "core/l10n/app_formatters.h"
+
+namespace orvanta::product_record {
+
+std::optional<qint64> idOf(const Json& product)
+{
+    const Json& id = json::field(product, "id");
+    if (id.is_number_float()) {
+        const std::optional<qint64> cut = json::truncated(id.get<double>());
+        return cut && *cut > 0 ? cut : std::nullopt;
+    }
+    return json::readId(id);
+}
+
+QString name(const Json& product)
+{
+    return json::text(product, "name");
+}
+
+qint64 variantCount(const Json& product)
+{
+    const Json& count = json::field(product, "variants_count");
+    if (count.is_number()) {
+        const std::optional<qint64> whole =
+            count.is_number_float() ? json::truncated(count.get<double>()) : json::integer(count);
+        return qMax<qint64>(0, whole.value_or(0));
+    }
+    const Json& variants = json::field(product, "variants");
+    return variants.is_array() ? qint64(variants.size()) : 0;
+}
+
+bool inStock(const Json& product)
+{
+    const Json& value = json::field(product, "in_stock");
+    return value.is_boolean() && value.get<bool>();
+}
+
+QString stockLabel(const Json& product)
+{
+    return inStock(product) ? QStringLiteral("موجود") : QStringLiteral("ناموجود");
+}
+
+QString priceLine(const Json& product)
+{
+    const Json& minValue = json::field(product, "min_price");
+    const Json& maxValue = json::field(product, "max_price");
+    const std::optional<double> min = minValue.is_number() ? json::number(minValue) : std::nullopt;
+    const std::optional<double> max = maxValue.is_number() ? json::number(maxValue) : std::nullopt;
+    if (!min)
+        return QStringLiteral("بدون قیمت");
+    if (max && *max > *min)
+        return QStringLiteral("از ") + AppFormatters::money(*min);
+    return AppFormatters::money(*min);
+}
+
+std::optional<QString> thumbUrl(const Json& product)
+{
+    const Json& images = json::field(product, "images");
+    if (!images.is_array() || images.empty())
+        return std::nullopt;
+    return json::text(images.front(), "url");
+}
+
+bool isFromWordpress(const Json& product)
+{
+    return json::text(product, "source") == QLatin1String("wordpress");
+}
+
+std::optional<QString> categoryName(const Json& categories, std::optional<qint64> id)
+{
+    if (!id || !categories.is_array())
+        return std::nullopt;
+    for (const Json& category : categories) {
+        const Json& categoryId = json::field(category, "id");
+        const std::optional<qint64> read =
+            categoryId.is_number_float() ? json::truncated(categoryId.get<double>()) : json::integer(categoryId);
+        if (read != id)
+            continue;
+        const Json& name = json::field(category, "name");
+        if (name.is_null())
+            return std::nullopt;
+        return json::text(name);
+    }
+    return std::nullopt;
+}
+
+} // namespace orvanta::product_record

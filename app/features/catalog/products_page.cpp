@@ -1,0 +1,664 @@
+#include "features/catalog/products_page.h"
+
+#include "core/api/api_client.h"
+#include "core/api/api_exception.h"
+#include "core/async/launch.h"
+#include "core/extensions/app_context.h"
+#include "core/l10n/app_formatters.h"
+#include "core/l10n/app_labels.h"
+#include "core/session/session_state.h"
+#include "core/timings.h"
+#include "core/widgets/app_assets.h"
+#include "core/widgets/app_empty_state.h"
+#include "core/widgets/app_filter_button.h"
+#include "core/widgets/app_filter_sheet.h"
+#include "core/widgets/app_loading.h"
+#include "core/widgets/page_actions.h"
+#include "core/widgets/app_spacing.h"
+#include "core/widgets/close_sheet.h"
+#include "core/widgets/progress_ring.h"
+#include "core/widgets/record_list_model.h"
+#include "core/widgets/record_list_view.h"
+#include "core/widgets/routes.h"
+#include "core/widgets/row_image_cache.h"
+#include "core/widgets/snack_bar_host.h"
+#include "core/widgets/ui.h"
+#include "core/widgets/width_class_watcher.h"
+#include "features/catalog/barcode_tools.h"
+#include "features/catalog/catalog_widgets.h"
+#include "features/catalog/price_spreadsheets.h"
+#include "features/catalog/product_bulk_actions.h"
+#include "features/catalog/product_card_delegate.h"
+#include "features/catalog/product_record.h"
+#include "features/catalog/product_selection_bar.h"
+#include "features/catalog/products_toolbar.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvanta {
+
+namespace {
+
+qint64 countOf(const Json& object, const char* key, qint64 fallback = 0)
+{
+    return json::count(json::field(object, key)).value_or(fallback);
+}
+
+// A scanner's hit as the barcode lookup route gives it: a map whose
+// "variant" map holds "barcode".
+QString barcodeOfHit(const QVariant& hit)
+{
+    const QVariantMap variant = hit.toMap().value(QStringLiteral("variant")).toMap();
+    return variant.value(QStringLiteral("barcode")).toString().trimmed();
+}
+
+} // namespace
+
+ProductsPage::ProductsPage(SessionState& session, int refreshCounter, QWidget* parent)
+    : AppPage(QStringLiteral("محصولات"), parent)
+    , m_session(session)
+    , m_refreshCounter(refreshCounter)
+    , m_categories(std::make_shared<Json>(Json::array()))
+    , m_bulk(new ProductBulkActions(*this))
+    , m_sheets(new PriceSpreadsheets(*this))
+    , m_barcodes(new BarcodeTools(*this))
+{
+    setObjectName(QStringLiteral("productsPage"));
+    m_loadedStore = m_session.api().storeId();
+    m_searchTimer.setSingleShot(true);
+    connect(&m_searchTimer, &QTimer::timeout, this, &ProductsPage::runSearch);
+    buildContent();
+    connect(&actions(), &PageActions::busyChanged, this, [this] {
+        refreshInteractive();
+        refreshSelection();
+    });
+    reload(LoadMode::loud);
+}
+
+ProductsPage::~ProductsPage() = default;
+
+void ProductsPage::buildContent()
+{
+    auto* content = new QWidget;
+    auto* outer = new QVBoxLayout(content);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_views = new QStackedWidget(content);
+    outer->addWidget(m_views);
+
+    m_main = new QWidget(m_views);
+    auto* column = new QVBoxLayout(m_main);
+    column->setSpacing(8);
+    m_toolbar = new ProductsToolbar(m_main);
+    m_toolbar->setScanAvailable(Routes::has(RouteId::barcodeScanner));
+    connect(m_toolbar, &ProductsToolbar::searchEdited, this,
+            [this] { m_searchTimer.start(AppTimings::current().productSearchDebounce); });
+    connect(m_toolbar, &ProductsToolbar::clearRequested, this, &ProductsPage::clearSearch);
+    connect(m_toolbar, &ProductsToolbar::scanRequested, this, [this] { launch(this, openBarcodeScanner()); });
+    connect(m_toolbar, &ProductsToolbar::filtersRequested, this, [this] { launch(this, openFilters()); });
+    connect(m_toolbar, &ProductsToolbar::sortChosen, this, &ProductsPage::chooseSort);
+    connect(m_toolbar, &ProductsToolbar::toolsMenuRequested, this, [this](QMenu* menu) { fillToolsMenu(*menu); });
+    column->addWidget(m_toolbar);
+
+    auto* chipsScroll = new QScrollArea(m_main);
+    chipsScroll->setObjectName(QStringLiteral("activeFilters"));
+    chipsScroll->setFrameShape(QFrame::NoFrame);
+    chipsScroll->setWidgetResizable(true);
+    chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipsScroll->setFixedHeight(44);
+    m_chips = chipsScroll;
+    column->addWidget(chipsScroll);
+
+    m_summary = ui::mutedLabel({}, ui::TextStyle::bodySmall, m_main);
+    m_summary->setObjectName(QStringLiteral("productsSummary"));
+    column->addWidget(m_summary);
+    m_selectionBar = new ProductSelectionBar(m_main);
+    connect(m_selectionBar, &ProductSelectionBar::selectPage, this, &ProductsPage::selectAllLoaded);
+    connect(m_selectionBar, &ProductSelectionBar::triggered, this, &ProductsPage::runSelectionButton);
+    column->addWidget(m_selectionBar);
+
+    m_list = new RecordListView(m_main);
+    m_list->setObjectName(QStringLiteral("productsGrid"));
+    m_images = new RowImageCache(m_list);
+    m_cards = new ProductCardDelegate(m_images);
+    m_list->setRowDelegate(m_cards);
+    m_list->setSelectionKind(RecordListView::Selection::Multi);
+    m_list->setHoldTicks(true);
+    m_list->records()->setIdReader([](const Json& product) { return product_record::idOf(product); });
+    connect(m_list, &RecordListView::rowActivated, this, [this](int row) {
+        if (const auto id = m_list->records()->idAt(row))
+            launch(this, openProduct(*id));
+    });
+    connect(m_list, &RecordListView::loadMoreRequested, this, [this] { launch(this, loadMore()); });
+    connect(m_list->records(), &RecordListModel::selectionChanged, this, &ProductsPage::refreshSelection);
+    m_list->setContextMenu([this](QMenu& menu, int row) { fillQuickActions(menu, row); });
+    column->addSpacing(4);
+    column->addWidget(m_list, 1);
+    m_views->addWidget(m_main);
+
+    buildFirstUse();
+    m_loading = new AppLoading({}, m_views);
+    m_views->addWidget(m_loading);
+    setContent(content);
+
+    m_watcher = new WidthClassWatcher(this);
+    connect(m_watcher, &WidthClassWatcher::changed, this, &ProductsPage::refreshColumns);
+    refreshColumns();
+    refreshInteractive();
+}
+
+void ProductsPage::runSelectionButton(const QString& name)
+{
+    if (name == QLatin1String("printSelected"))
+        launch(m_barcodes, m_barcodes->printSelected());
+    else if (name == QLatin1String("changePrices"))
+        launch(m_bulk, m_bulk->changePrices());
+    else if (name == QLatin1String("activateSelected"))
+        launch(m_bulk, m_bulk->setStatus(QStringLiteral("active")));
+    else if (name == QLatin1String("draftSelected"))
+        launch(m_bulk, m_bulk->setStatus(QStringLiteral("draft")));
+    else if (name == QLatin1String("archiveSelected"))
+        launch(m_bulk, m_bulk->archiveSelected());
+    else if (name == QLatin1String("deleteSelected"))
+        launch(m_bulk, m_bulk->deleteSelected());
+    else if (name == QLatin1String("clearSelection"))
+        clearSelection();
+}
+
+void ProductsPage::buildFirstUse()
+{
+    AppEmptyState::Action second;
+    if (Routes::has(RouteId::productImport))
+        second = {QStringLiteral("افزودن سریع از دیجیکالا / ترب"), [this] { launch(this, openQuickImport()); }};
+    m_firstUse = new AppEmptyState(
+        QStringLiteral("هنوز محصولی ثبت نشده است.\nبرای تست سریع و راه\u200cاندازی ربات، می\u200cتوانید محصولات نمونه اضافه کنید."),
+        QStringLiteral("inventory_2"),
+        {QStringLiteral("ایجاد ۳ محصول نمونه تستی"), [this] { launch(this, seedDemoProducts()); }}, second, m_views);
+    m_firstUse->setObjectName(QStringLiteral("productsFirstUse"));
+    m_views->addWidget(m_firstUse);
+}
+
+void ProductsPage::setRefreshCounter(int counter)
+{
+    if (counter == m_refreshCounter)
+        return;
+    m_refreshCounter = counter;
+    reload(LoadMode::quiet);
+}
+
+void ProductsPage::showEvent(QShowEvent* event)
+{
+    AppPage::showEvent(event);
+    if (m_session.api().storeId() != m_loadedStore)
+        resetForStore();
+}
+
+void ProductsPage::resetForStore()
+{
+    m_loadedStore = m_session.api().storeId();
+    m_list->records()->clearSelection();
+    m_filters = {};
+    m_searchTimer.stop();
+    m_toolbar->setSearchSilently({});
+    reload(LoadMode::loud);
+}
+
+OwnedTask<> ProductsPage::reloadAndWait(LoadMode mode)
+{
+    co_await load(mode);
+}
+
+OwnedTask<> ProductsPage::load(LoadMode mode)
+{
+    m_searchTimer.stop();
+    m_listLoading = std::exchange(m_nextLoadInList, false);
+    m_loadingView = false;
+    m_filters.search = searchField()->text();
+    const ProductListFilters filters = m_filters;
+    ApiClient* api = &m_session.api();
+    std::shared_ptr<Json> categories = m_categories;
+    auto request = [api, categories, filters](int page) -> QCoro::Task<Json> {
+        GetOptions options;
+        options.query = productListQuery(filters, page);
+        Json reply = co_await api->get(QStringLiteral("/products"), options);
+        if (page == 1) {
+            // Categories are read with the first page; a failure keeps the ones held.
+            try {
+                const Json answer = co_await api->get(QStringLiteral("/categories"));
+                *categories = answer::dataList(answer);
+            } catch (const ApiException&) {
+            }
+        }
+        co_return reply;
+    };
+    co_await state().loadList(mode, request, [this](answer::ListPage&& page) { applyFirstPage(std::move(page)); });
+    m_listLoading = false;
+    render();
+}
+
+void ProductsPage::applyFirstPage(answer::ListPage&& page)
+{
+    m_total = page.total.value_or(qint64(page.items.size()));
+    const Json& counts = json::field(page.answer, "status_counts");
+    m_counts.active = countOf(counts, "active");
+    m_counts.draft = countOf(counts, "draft");
+    m_counts.archived = countOf(counts, "archived");
+    m_counts.total = countOf(counts, "total", m_total);
+    m_list->records()->setRecords(std::move(page.items));
+}
+
+OwnedTask<> ProductsPage::loadMore()
+{
+    if (isBulkBusy()) {
+        m_list->setLoadingMore(false);
+        co_return;
+    }
+    const ProductListFilters filters = m_filters;
+    ApiClient* api = &m_session.api();
+    co_await state().loadMore(
+        [api, filters](int page) {
+            GetOptions options;
+            options.query = productListQuery(filters, page);
+            return api->get(QStringLiteral("/products"), options);
+        },
+        [this](answer::ListPage&& page) {
+            if (page.total)
+                m_total = *page.total;
+            m_list->records()->appendRecords(std::move(page.items));
+        });
+    render();
+}
+
+void ProductsPage::runSearch()
+{
+    m_nextLoadInList = true;
+    reload(LoadMode::quiet);
+}
+
+void ProductsPage::chooseSort(ProductSort sort)
+{
+    if (sort == m_filters.sort)
+        return;
+    m_filters.sort = sort;
+    reload(LoadMode::loud);
+}
+
+void ProductsPage::setStatusFilter(std::optional<QString> status)
+{
+    m_filters.status = std::move(status);
+    reload(LoadMode::loud);
+}
+
+void ProductsPage::setCategoryFilter(std::optional<qint64> categoryId)
+{
+    m_filters.categoryId = categoryId;
+    reload(LoadMode::loud);
+}
+
+void ProductsPage::setStockFilter(std::optional<bool> inStock)
+{
+    m_filters.inStock = inStock;
+    reload(LoadMode::loud);
+}
+
+void ProductsPage::clearFilters()
+{
+    m_filters.status.reset();
+    m_filters.categoryId.reset();
+    m_filters.inStock.reset();
+    reload(LoadMode::loud);
+}
+
+void ProductsPage::clearSearch()
+{
+    m_toolbar->setSearchSilently({});
+    m_searchTimer.stop();
+    runSearch();
+}
+
+void ProductsPage::searchBarcode(const QString& barcode)
+{
+    if (barcode.isEmpty())
+        return;
+    m_toolbar->setSearchSilently(barcode);
+    m_searchTimer.stop();
+    reload(LoadMode::loud);
+}
+
+OwnedTask<> ProductsPage::openFilters()
+{
+    const ProductListFilters filters = m_filters;
+    const Json categories = *m_categories;
+    const StatusCounts counts = m_counts;
+    co_await showAppFilterSheet(this, QStringLiteral("فیلتر محصولات"), [this, filters, categories, counts] {
+        auto holder = std::make_shared<QPointer<QWidget>>();
+        QWidget* content = buildProductFilters(filters, counts, categories, [this, holder](ProductListFilters next) {
+            m_filters.status = next.status;
+            m_filters.categoryId = next.categoryId;
+            m_filters.inStock = next.inStock;
+            reload(LoadMode::loud);
+            if (*holder)
+                closeSheet(*holder);
+        });
+        *holder = content;
+        return content;
+    });
+}
+
+OwnedTask<> ProductsPage::openBarcodeScanner()
+{
+    if (!Routes::has(RouteId::barcodeScanner))
+        co_return;
+    RouteArgs args;
+    args.session = &m_session;
+    args.context = this;
+    const QVariant hit = co_await Routes::open(RouteId::barcodeScanner, args);
+    searchBarcode(barcodeOfHit(hit));
+}
+
+QList<qint64> ProductsPage::selection() const
+{
+    return m_list->records()->selectedIdsInOrder();
+}
+
+void ProductsPage::toggleSelected(qint64 id)
+{
+    m_list->records()->toggleSelected(id);
+}
+
+void ProductsPage::clearSelection()
+{
+    m_list->records()->clearSelection();
+}
+
+void ProductsPage::removeFromSelection(qint64 id)
+{
+    m_list->records()->setSelected(id, false);
+}
+
+void ProductsPage::selectAllLoaded()
+{
+    QList<qint64> ids;
+    for (const Json& product : m_list->records()->records()) {
+        if (const auto id = product_record::idOf(product))
+            ids << *id;
+    }
+    m_list->records()->addSelected(ids);
+}
+
+OwnedTask<> ProductsPage::openProduct(qint64 id)
+{
+    if (!Routes::has(RouteId::productForm))
+        co_return;
+    RouteArgs args;
+    args.session = &m_session;
+    args.context = this;
+    args.id = id;
+    co_await Routes::open(RouteId::productForm, args);
+    co_await reloadAndWait(LoadMode::quiet);
+}
+
+OwnedTask<> ProductsPage::openQuickImport()
+{
+    if (!Routes::has(RouteId::productImport))
+        co_return;
+    RouteArgs args;
+    args.session = &m_session;
+    args.context = this;
+    const QVariant saved = co_await Routes::open(RouteId::productImport, args);
+    if (saved.toBool())
+        co_await reloadAndWait(LoadMode::quiet);
+}
+
+OwnedTask<> ProductsPage::openCategories()
+{
+    if (!Routes::has(RouteId::categories))
+        co_return;
+    RouteArgs args;
+    args.session = &m_session;
+    args.context = this;
+    co_await Routes::open(RouteId::categories, args);
+    co_await reloadAndWait(LoadMode::loud);
+}
+
+OwnedTask<> ProductsPage::openDiscountCodes()
+{
+    if (!Routes::has(RouteId::discountCodes))
+        co_return;
+    RouteArgs args;
+    args.session = &m_session;
+    args.context = this;
+    co_await Routes::open(RouteId::discountCodes, args);
+}
+
+OwnedTask<> ProductsPage::seedDemoProducts()
+{
+    showLoadingView();
+    try {
+        co_await m_session.api().post(QStringLiteral("/products/seed-demo"), Json::object());
+    } catch (const ApiException& e) {
+        leaveLoadingView();
+        showSnack(e.message());
+        co_return;
+    } catch (const std::exception&) {
+        leaveLoadingView();
+        showSnack(QStringLiteral("خطا در ایجاد محصولات نمونه"));
+        co_return;
+    }
+    if (SnackBarHost* host = SnackBarHost::of(this))
+        host->show(QStringLiteral("۳ محصول نمونه با موفقیت ایجاد شدند."), std::chrono::seconds(4));
+    co_await reloadAndWait(LoadMode::loud);
+}
+
+bool ProductsPage::isBulkBusy() const
+{
+    return actions().isBusy();
+}
+
+bool ProductsPage::beginBulk()
+{
+    return actions().begin();
+}
+
+void ProductsPage::endBulk()
+{
+    actions().end();
+}
+
+void ProductsPage::setExporting(bool exporting)
+{
+    m_exporting = exporting;
+    refreshInteractive();
+}
+
+void ProductsPage::showLoadingView()
+{
+    m_loadingView = true;
+    render();
+}
+
+void ProductsPage::leaveLoadingView()
+{
+    m_loadingView = false;
+    render();
+}
+
+const Json& ProductsPage::products() const
+{
+    return m_list->records()->records();
+}
+
+int ProductsPage::columnCount() const
+{
+    const int width = AppBreakpoints::widthOf(this);
+    return AppBreakpoints::isDesktop(width) ? 3 : AppBreakpoints::isExpanded(width) ? 2 : 1;
+}
+
+bool ProductsPage::pushPricesEnabled() const
+{
+    const Json& settings = json::field(m_session.currentStore(), "settings");
+    return json::field(settings, "push_prices_to_wordpress") == Json(true);
+}
+
+ProductsPage::Body ProductsPage::body() const
+{
+    if (state().isLoading() || m_loadingView)
+        return Body::loading;
+    if (state().hasError())
+        return Body::error;
+    if (m_views->currentWidget() == m_firstUse)
+        return Body::firstUse;
+    return qobject_cast<AppEmptyState*>(m_list->stateWidget()) ? Body::noMatch : Body::products;
+}
+
+void ProductsPage::render()
+{
+    if (m_loadingView) {
+        m_views->setCurrentWidget(m_loading);
+        return;
+    }
+    const bool listed = m_counts.total != 0 || !searchField()->text().isEmpty() || m_filters.hasFilter();
+    if (!listed) {
+        m_views->setCurrentWidget(m_firstUse);
+        return;
+    }
+    m_views->setCurrentWidget(m_main);
+    m_toolbar->filterButton()->setActiveCount(m_filters.activeCount());
+    m_toolbar->setSort(m_filters.sort);
+    m_summary->setText(AppFormatters::integer(m_total) + QStringLiteral(" محصول · ") + productSortLabel(m_filters.sort));
+    refreshChips();
+    refreshSelection();
+    if (m_listLoading && state().isFetching()) {
+        m_list->showLoading();
+    } else if (m_list->records()->rowCount() == 0) {
+        if (!qobject_cast<AppEmptyState*>(m_list->stateWidget())) {
+            auto* empty = new AppEmptyState(QStringLiteral("محصولی با این فیلتر پیدا نشد."), QStringLiteral("search_off"));
+            empty->setObjectName(QStringLiteral("productsNoMatch"));
+            m_list->showEmpty(empty);
+        }
+    } else {
+        m_list->showContent();
+    }
+    m_list->setLoadingMore(state().isLoadingMore());
+    m_list->setCanLoadMore(state().canLoadMore() && !isBulkBusy());
+}
+
+void ProductsPage::refreshChips()
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    if (m_filters.categoryId) {
+        const QString label = product_record::categoryName(*m_categories, m_filters.categoryId).value_or(QStringLiteral("دسته"));
+        layout->addWidget(catalog_ui::filterChip(label, this, [this] { setCategoryFilter(std::nullopt); }, row));
+    }
+    if (m_filters.status)
+        layout->addWidget(catalog_ui::filterChip(AppLabels::productStatus(*m_filters.status), this,
+                                                 [this] { setStatusFilter(std::nullopt); }, row));
+    if (m_filters.inStock)
+        layout->addWidget(catalog_ui::filterChip(*m_filters.inStock ? QStringLiteral("فقط موجود") : QStringLiteral("فقط ناموجود"),
+                                                 this, [this] { setStockFilter(std::nullopt); }, row));
+    layout->addStretch(1);
+    static_cast<QScrollArea*>(m_chips)->setWidget(row);
+    m_chips->setVisible(m_filters.hasFilter());
+}
+
+void ProductsPage::refreshSelection()
+{
+    const int selected = int(m_list->records()->selectedIds().size());
+    m_selectionBar->setVisible(selected > 0);
+    m_summary->setVisible(selected == 0);
+    m_selectionBar->setCount(selected);
+    m_selectionBar->setBusy(isBulkBusy());
+}
+
+void ProductsPage::refreshInteractive()
+{
+    const bool busy = isBulkBusy();
+    m_cards->setInteractive(!busy);
+    m_list->setSelectionKind(busy ? RecordListView::Selection::None : RecordListView::Selection::Multi);
+    m_list->setCanLoadMore(!busy && state().canLoadMore());
+    m_list->viewport()->update();
+    m_toolbar->toolsButton()->setEnabled(!busy && !m_exporting);
+}
+
+void ProductsPage::refreshColumns()
+{
+    const int columns = columnCount();
+    const QMargins padding = AppSpacing::pagePadding(this);
+    if (auto* layout = m_main->layout())
+        layout->setContentsMargins(padding.left(), padding.top(), padding.right(), 0);
+    m_cards->setDense(columns == 1);
+    m_cards->setRowGap(AppSpacing::gutter(this));
+    m_list->setColumns(columns);
+    m_list->relayoutRows();
+}
+
+void ProductsPage::fillToolsMenu(QMenu& menu)
+{
+    menu.clear();
+    auto add = [&menu, this](const QString& text, const char* name, const QString& icon, std::function<void()> run) {
+        QAction* action = menu.addAction(icon.isEmpty() ? QIcon() : AppAssets::icon(icon), text);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, std::move(run));
+    };
+    if (Routes::has(RouteId::productImport))
+        add(QStringLiteral("افزودن سریع"), "quick", QStringLiteral("bolt"), [this] { launch(this, openQuickImport()); });
+    if (Routes::has(RouteId::barcodeScanner))
+        add(QStringLiteral("اسکن بارکد کالا"), "scan_barcode", QStringLiteral("qr_code_scanner"),
+            [this] { launch(this, openBarcodeScanner()); });
+    add(QStringLiteral("تولید خودکار بارکد برای کالاهای بدون بارکد"), "bulk_barcodes", QStringLiteral("auto_awesome"),
+        [this] { launch(m_barcodes, m_barcodes->generateBarcodes()); });
+    if (Routes::has(RouteId::categories))
+        add(QStringLiteral("دسته\u200cبندی\u200cها"), "categories", QStringLiteral("category"),
+            [this] { launch(this, openCategories()); });
+    if (Routes::has(RouteId::discountCodes))
+        add(QStringLiteral("کدهای تخفیف"), "discounts", QStringLiteral("local_offer"),
+            [this] { launch(this, openDiscountCodes()); });
+    menu.addSeparator();
+    add(QStringLiteral("دانلود اکسل (قیمت/نام/موجودی)"), "export", QStringLiteral("download"),
+        [this] { launch(m_sheets, m_sheets->exportPrices(false)); });
+    if (!m_list->records()->selectedIds().isEmpty())
+        add(QStringLiteral("دانلود اکسل انتخاب\u200cشده\u200cها"), "export_selected", QStringLiteral("download"),
+            [this] { launch(m_sheets, m_sheets->exportPrices(true)); });
+    add(QStringLiteral("آپلود اکسل محصولات"), "import", QStringLiteral("upload"),
+        [this] { launch(m_sheets, m_sheets->importPrices()); });
+}
+
+QLineEdit* ProductsPage::searchField() const
+{
+    return m_toolbar->searchField();
+}
+
+AppFilterButton* ProductsPage::filterButton() const
+{
+    return m_toolbar->filterButton();
+}
+
+QToolButton* ProductsPage::toolsButton() const
+{
+    return m_toolbar->toolsButton();
+}
+
+QMenu* ProductsPage::toolsMenu()
+{
+    fillToolsMenu(*m_toolbar->toolsMenu());
+    return m_toolbar->toolsMenu();
+}
+
+void ProductsPage::fillQuickActions(QMenu& menu, int row)
+{
+    if (isBulkBusy() || row < 0 || row >= m_list->records()->rowCount())
+        return;
+    m_bulk->fillQuickActions(menu, m_list->records()->record(row));
+}
+
+} // namespace orvanta

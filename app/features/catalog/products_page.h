@@ -1,0 +1,175 @@
+#pragma once
+
+#include "core/widgets/app_page.h"
+#include "features/catalog/product_filter_sheet.h"
+#include "features/catalog/product_list_query.h"
+
+#include <QList>
+#include <QTimer>
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QStackedWidget;
+class QToolButton;
+
+namespace orvanta {
+
+class AppEmptyState;
+class AppFilterButton;
+class BarcodeTools;
+class PriceSpreadsheets;
+class ProductBulkActions;
+class ProductCardDelegate;
+class ProductSelectionBar;
+class ProductsToolbar;
+class ProgressRing;
+class RecordListView;
+class RowImageCache;
+class SessionState;
+class WidthClassWatcher;
+
+// The store's products as a grid of cards, page by page: search, filters,
+// sort, a selection for bulk work and a menu of catalog tools. A page body
+// without an app bar of its own when the shell shows it as its tab; the
+// shell raises refreshCounter (instead of building the tab again) when the
+// list must be reloaded quietly.
+class ProductsPage final : public AppPage
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ProductsPage)
+    Q_PROPERTY(int refreshCounter READ refreshCounter WRITE setRefreshCounter)
+
+public:
+    enum class Body { loading, error, firstUse, noMatch, products };
+    using StatusCounts = ProductStatusCounts;
+
+    ProductsPage(SessionState& session, int refreshCounter = 0, QWidget* parent = nullptr);
+    ~ProductsPage() override;
+
+    int refreshCounter() const { return m_refreshCounter; }
+    // Only a change reloads, quietly.
+    void setRefreshCounter(int counter);
+
+    // Loads again and completes when the list was replaced or failed.
+    OwnedTask<> reloadAndWait(LoadMode mode);
+
+    // What the list asks for; each change reloads with the loading view.
+    const ProductListFilters& filters() const { return m_filters; }
+    void chooseSort(ProductSort sort);
+    void setStatusFilter(std::optional<QString> status);
+    void setCategoryFilter(std::optional<qint64> categoryId);
+    void setStockFilter(std::optional<bool> inStock);
+    void clearFilters();
+    void clearSearch();
+    // A scanned code replaces the search and reloads at once.
+    void searchBarcode(const QString& barcode);
+    OwnedTask<> openFilters();
+    OwnedTask<> openBarcodeScanner();
+
+    // The selection, in the order it was made.
+    QList<qint64> selection() const;
+    void toggleSelected(qint64 id);
+    void clearSelection();
+    void selectAllLoaded();
+    void removeFromSelection(qint64 id);
+
+    OwnedTask<> openProduct(qint64 id);
+    OwnedTask<> openQuickImport();
+    OwnedTask<> openCategories();
+    OwnedTask<> openDiscountCodes();
+    OwnedTask<> seedDemoProducts();
+
+    // The bulk-busy flag: a quick action or a bulk operation runs.
+    bool isBulkBusy() const;
+    bool beginBulk();
+    void endBulk();
+    bool isExporting() const { return m_exporting; }
+    void setExporting(bool exporting);
+    // The whole page's loading view (barcode generation), cleared by the next load.
+    void showLoadingView();
+    void leaveLoadingView();
+
+    SessionState& session() const { return m_session; }
+    const Json& products() const;
+    const Json& categories() const { return *m_categories; }
+    const StatusCounts& statusCounts() const { return m_counts; }
+    qint64 total() const { return m_total; }
+    int columnCount() const;
+    Body body() const;
+    // Whether the store pushes prices on to its WordPress site.
+    bool pushPricesEnabled() const;
+
+    ProductBulkActions* bulk() const { return m_bulk; }
+    PriceSpreadsheets* spreadsheets() const { return m_sheets; }
+    BarcodeTools* barcodes() const { return m_barcodes; }
+
+    ProductsToolbar* toolbar() const { return m_toolbar; }
+    QLineEdit* searchField() const;
+    AppFilterButton* filterButton() const;
+    QToolButton* toolsButton() const;
+    // The tools menu as it would open now.
+    QMenu* toolsMenu();
+    QWidget* chipsRow() const { return m_chips; }
+    QLabel* summaryLabel() const { return m_summary; }
+    ProductSelectionBar* selectionBar() const { return m_selectionBar; }
+    RecordListView* list() const { return m_list; }
+    ProductCardDelegate* cards() const { return m_cards; }
+    AppEmptyState* firstUseView() const { return m_firstUse; }
+    // Fills a card's menu as it would open now (nothing while busy).
+    void fillQuickActions(QMenu& menu, int row);
+
+protected:
+    OwnedTask<> load(LoadMode mode) override;
+    void render() override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildContent();
+    void buildFirstUse();
+    void refreshChips();
+    void refreshSelection();
+    void refreshColumns();
+    void refreshInteractive();
+    void fillToolsMenu(QMenu& menu);
+    void runSelectionButton(const QString& name);
+    void runSearch();
+    void resetForStore();
+    OwnedTask<> loadMore();
+    void applyFirstPage(answer::ListPage&& page);
+
+    SessionState& m_session;
+    int m_refreshCounter = 0;
+    ProductListFilters m_filters;
+    std::shared_ptr<Json> m_categories;
+    StatusCounts m_counts;
+    qint64 m_total = 0;
+    bool m_exporting = false;
+    bool m_loadingView = false;
+    // A typed search shows its loading view over the list only, so the
+    // field (and the user's typing) stays.
+    bool m_nextLoadInList = false;
+    bool m_listLoading = false;
+    std::optional<qint64> m_loadedStore;
+    QTimer m_searchTimer;
+
+    ProductBulkActions* m_bulk;
+    PriceSpreadsheets* m_sheets;
+    BarcodeTools* m_barcodes;
+    QStackedWidget* m_views = nullptr;
+    QWidget* m_main = nullptr;
+    QWidget* m_loading = nullptr;
+    ProductsToolbar* m_toolbar = nullptr;
+    QWidget* m_chips = nullptr;
+    QLabel* m_summary = nullptr;
+    ProductSelectionBar* m_selectionBar = nullptr;
+    RecordListView* m_list = nullptr;
+    RowImageCache* m_images = nullptr;
+    ProductCardDelegate* m_cards = nullptr;
+    AppEmptyState* m_firstUse = nullptr;
+    WidthClassWatcher* m_watcher = nullptr;
+};
+
+} // namespace orvanta

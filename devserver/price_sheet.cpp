@@ -1,0 +1,212 @@
+#include "price_sheet.h"
+
+#include <orcus/orcus_csv.hpp>
+#include <orcus/orcus_xlsx.hpp>
+#include <orcus/spreadsheet/import_interface.hpp>
+#include <xlsxwriter.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+namespace orvanta::devserver::catalog {
+
+namespace {
+
+namespace iface = orcus::spreadsheet::iface;
+using orcus::spreadsheet::col_t;
+using orcus::spreadsheet::row_t;
+
+// Shared strings of an xlsx file, in their order.
+class Strings final : public iface::import_shared_strings
+{
+public:
+    size_t append(std::string_view s) override
+    {
+        m_list.emplace_back(s);
+        return m_list.size() - 1;
+    }
+    size_t add(std::string_view s) override
+    {
+        for (size_t i = 0; i < m_list.size(); ++i) {
+            if (m_list[i] == s)
+                return i;
+        }
+        return append(s);
+    }
+    void set_segment_font(size_t) override {}
+    void set_segment_bold(bool) override {}
+    void set_segment_italic(bool) override {}
+    void set_segment_font_name(std::string_view) override {}
+    void set_segment_font_size(double) override {}
+    void set_segment_font_color(orcus::spreadsheet::color_elem_t, orcus::spreadsheet::color_elem_t,
+                                orcus::spreadsheet::color_elem_t, orcus::spreadsheet::color_elem_t) override
+    {
+    }
+    void append_segment(std::string_view s) override { m_segments += s; }
+    size_t commit_segments() override
+    {
+        const size_t id = append(m_segments);
+        m_segments.clear();
+        return id;
+    }
+
+    const std::string& at(size_t index) const
+    {
+        static const std::string none;
+        return index < m_list.size() ? m_list[index] : none;
+    }
+
+private:
+    std::vector<std::string> m_list;
+    std::string m_segments;
+};
+
+// The cells of one sheet; formulas are not read (a price sheet has none).
+class Sheet final : public iface::import_sheet
+{
+public:
+    Sheet(SheetGrid& grid, const Strings& strings)
+        : m_grid(grid)
+        , m_strings(strings)
+    {
+    }
+    void set_auto(row_t row, col_t col, std::string_view s) override
+    {
+        SheetCell cell{std::string(s), std::nullopt};
+        m_grid[{row, col}] = cell;
+    }
+    void set_string(row_t row, col_t col, orcus::spreadsheet::string_id_t id) override
+    {
+        m_grid[{row, col}] = SheetCell{m_strings.at(id), std::nullopt};
+    }
+    void set_value(row_t row, col_t col, double value) override
+    {
+        std::ostringstream text;
+        text.precision(15);
+        text << value;
+        m_grid[{row, col}] = SheetCell{text.str(), value};
+    }
+    void set_bool(row_t row, col_t col, bool value) override { m_grid[{row, col}] = SheetCell{value ? "true" : "false", {}}; }
+    void set_date_time(row_t, col_t, int, int, int, int, int, double) override {}
+    void set_format(row_t, col_t, size_t) override {}
+    void set_format(row_t, col_t, row_t, col_t, size_t) override {}
+    void fill_down_cells(row_t, col_t, row_t) override {}
+    orcus::spreadsheet::range_size_t get_sheet_size() const override { return {1048576, 16384}; }
+
+private:
+    SheetGrid& m_grid;
+    const Strings& m_strings;
+};
+
+// Our own factory: the first sheet's cells into a grid, nothing else kept.
+class Factory final : public iface::import_factory
+{
+public:
+    explicit Factory(SheetGrid& grid)
+        : m_sheet(grid, m_strings)
+    {
+    }
+    iface::import_shared_strings* get_shared_strings() override { return &m_strings; }
+    iface::import_sheet* append_sheet(orcus::spreadsheet::sheet_t index, std::string_view) override
+    {
+        return index == 0 ? &m_sheet : nullptr;
+    }
+    iface::import_sheet* get_sheet(std::string_view) override { return &m_sheet; }
+    iface::import_sheet* get_sheet(orcus::spreadsheet::sheet_t index) override { return index == 0 ? &m_sheet : nullptr; }
+    void finalize() override {}
+
+private:
+    Strings m_strings;
+    Sheet m_sheet;
+};
+
+std::filesystem::path tempFile(const char* suffix)
+{
+    std::random_device random;
+    return std::filesystem::temp_directory_path() / ("orvanta-prices-" + std::to_string(random()) + suffix);
+}
+
+} // namespace
+
+const std::vector<std::string>& priceSheetHeadings()
+{
+    static const std::vector<std::string> headings{"شناسه تنوع", "شناسه محصول", "نام محصول", "تنوع", "SKU",
+                                                   "بارکد",      "قیمت",        "قیمت قبل از تخفیف", "موجودی"};
+    return headings;
+}
+
+std::string writePriceSheet(const std::vector<PriceSheetRow>& rows)
+{
+    // libxlsxwriter writes to a file only.
+    const std::filesystem::path path = tempFile(".xlsx");
+    lxw_workbook* book = workbook_new(path.c_str());
+    if (!book)
+        throw std::runtime_error("the spreadsheet could not be created");
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "prices");
+    worksheet_right_to_left(sheet);
+    lxw_format* bold = workbook_add_format(book);
+    format_set_bold(bold);
+    const auto& headings = priceSheetHeadings();
+    for (size_t c = 0; c < headings.size(); ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c), headings[c].c_str(), bold);
+    lxw_row_t r = 1;
+    for (const PriceSheetRow& row : rows) {
+        worksheet_write_number(sheet, r, 0, double(row.variantId), nullptr);
+        worksheet_write_number(sheet, r, 1, double(row.productId), nullptr);
+        // Texts stay texts: a name that starts with "=" is no formula here.
+        worksheet_write_string(sheet, r, 2, row.productName.c_str(), nullptr);
+        worksheet_write_string(sheet, r, 3, row.variantLabel.c_str(), nullptr);
+        worksheet_write_string(sheet, r, 4, row.sku.c_str(), nullptr);
+        worksheet_write_string(sheet, r, 5, row.barcode.c_str(), nullptr);
+        if (row.price)
+            worksheet_write_number(sheet, r, 6, *row.price, nullptr);
+        if (row.compareAtPrice)
+            worksheet_write_number(sheet, r, 7, *row.compareAtPrice, nullptr);
+        worksheet_write_number(sheet, r, 8, double(row.stock), nullptr);
+        ++r;
+    }
+    worksheet_set_column(sheet, 2, 3, 28, nullptr);
+    worksheet_set_column(sheet, 4, 7, 16, nullptr);
+    const lxw_error closed = workbook_close(book);
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    if (closed != LXW_NO_ERROR)
+        throw std::runtime_error(lxw_strerror(closed));
+    return bytes.str();
+}
+
+std::optional<SheetGrid> readSheet(const std::string& bytes)
+{
+    if (bytes.empty())
+        return std::nullopt;
+    SheetGrid grid;
+    Factory factory(grid);
+    try {
+        if (bytes.rfind("PK\x03\x04", 0) == 0) {
+            orcus::orcus_xlsx filter(&factory);
+            filter.read_stream(bytes);
+        } else {
+            // Text only: a binary file that is no xlsx is unreadable.
+            for (unsigned char c : bytes) {
+                if (c == 0)
+                    return std::nullopt;
+            }
+            orcus::orcus_csv filter(&factory);
+            filter.read_stream(bytes);
+        }
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (grid.empty())
+        return std::nullopt;
+    return grid;
+}
+
+} // namespace orvanta::devserver::catalog
