@@ -61,6 +61,11 @@ void registerSeedRoutes(DevServer& server)
     registerCatalogRoutes(server);
     registerOrderFormRoutes(server);
     registerChannelRoutes(server);
+    registerStoreInfoRoutes(server);
+    registerTeamRoutes(server);
+    registerTodoRoutes(server);
+    registerPlatformTicketRoutes(server);
+    registerActivityRoutes(server);
 }
 
 std::optional<long long> idOf(const Json& value)

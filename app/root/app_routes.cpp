@@ -1,8 +1,14 @@
 #include "root/app_routes.h"
 
 #include "core/widgets/routes.h"
+#include "features/activity/activity_routes.h"
+#include "features/downloads/downloads_routes.h"
 #include "features/onboarding/onboarding_routes.h"
 #include "features/orders/orders_routes.h"
+#include "features/store/store_routes.h"
+#include "features/support/support_routes.h"
+#include "features/team/team_routes.h"
+#include "features/todos/todos_routes.h"
 
 namespace orvanta {
 
@@ -11,6 +17,12 @@ void registerAppRoutes()
     Routes::clear();
     registerOnboardingRoutes();
     registerOrdersRoutes();
+    registerStoreRoutes();
+    registerTeamRoutes();
+    registerTodosRoutes();
+    registerActivityRoutes();
+    registerSupportRoutes();
+    registerDownloadsRoutes();
 }
 
 } // namespace orvanta

@@ -1,0 +1,44 @@
+#include "core/widgets/choice_chip.h"
+
+#include "core/widgets/app_assets.h"
+#include "core/widgets/ui.h"
+
+#include <QPushButton>
+
+namespace orvanta::ui {
+
+namespace {
+
+const QString chipStyle = QStringLiteral("QPushButton { min-height: 32px; min-width: 0px; padding: 0px 12px; border-radius: 8px; }");
+
+} // namespace
+
+QPushButton* choiceChip(const QString& text, bool selected, QWidget* parent)
+{
+    auto* chip = new QPushButton(text, parent);
+    chip->setCheckable(true);
+    chip->setAutoDefault(false);
+    chip->setCursor(Qt::PointingHandCursor);
+    chip->setStyleSheet(chipStyle);
+    chip->setIconSize(QSize(16, 16));
+    setChipSelected(chip, selected);
+    return chip;
+}
+
+void setChipSelected(QPushButton* chip, bool selected)
+{
+    chip->setChecked(selected);
+    chip->setProperty("variant", selected ? QStringLiteral("tonal") : QStringLiteral("outlined"));
+    chip->setIcon(selected ? AppAssets::icon(QStringLiteral("check")) : QIcon());
+    repolish(chip);
+}
+
+QPushButton* actionChip(const QString& text, const QString& icon, QWidget* parent)
+{
+    QPushButton* chip = button(text, ButtonKind::outlined, icon, parent);
+    chip->setStyleSheet(chipStyle);
+    chip->setIconSize(QSize(16, 16));
+    return chip;
+}
+
+} // namespace orvanta::ui
