@@ -334,7 +334,7 @@ void registerInvitationRoutes(DevServer& server)
     });
 
     // Any signed-in user; the store header, if sent, plays no part.
-    server.route("POST", R"(/invitations/([^/]+)/accept)", [&server](const RecordedRequest& request, const std::smatch& match) {
+    server.route("POST", R"(/invitations/(.+)/accept)", [&server](const RecordedRequest& request, const std::smatch& match) {
         std::lock_guard lock(server.mutex());
         const Caller caller = signedIn(server, request);
         if (!caller)

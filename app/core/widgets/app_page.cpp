@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -53,6 +54,8 @@ AppPage::AppPage(const QString& title, QWidget* parent)
 
 AppPage::~AppPage()
 {
+    // The subclass is gone by now: its handlers of changed() must not run.
+    const QSignalBlocker quiet(m_state);
     m_state->invalidate();
 }
 

@@ -22,6 +22,7 @@ constexpr int iconOnly = 32;
 RowButtons::RowButtons(RecordListView* list, Finder finder)
     : QObject(list)
     , m_list(list)
+    , m_viewport(list->viewport())
     , m_finder(std::move(finder))
 {
     list->viewport()->installEventFilter(this);
@@ -66,7 +67,14 @@ QRect RowButtons::buttonRect(int row, const QString& id) const
 
 bool RowButtons::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!m_list || watched != m_list->viewport())
+    // The viewport first: while the list is being destroyed its viewport
+    // still sends events, and the list is no list any more.
+    if (watched != m_viewport || m_viewport.isNull())
+        return false;
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick
+        && event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::MouseMove)
+        return false;
+    if (!m_list)
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:

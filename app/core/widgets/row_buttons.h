@@ -12,6 +12,8 @@
 #include <optional>
 #include <utility>
 
+class QWidget;
+
 class QPainter;
 
 namespace orvanta {
@@ -57,6 +59,7 @@ private:
     QList<RowButton> buttonsOf(int row) const;
 
     QPointer<RecordListView> m_list;
+    QPointer<QWidget> m_viewport;
     Finder m_finder;
     std::optional<std::pair<int, QString>> m_pressed;
 };

@@ -290,7 +290,7 @@ OwnedTask<> TeamPage::acceptInvitation()
     showSnack(message.isEmpty() ? QStringLiteral("عضویت با موفقیت انجام شد.") : message);
     try {
         // The joined store goes into the store switch; the current store stays.
-        co_await m_session.syncStoreSelection();
+        co_await m_session.refreshStores();
     } catch (const ApiException&) {
         // The list of stores is read again at the next start.
     }
