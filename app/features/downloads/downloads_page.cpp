@@ -96,6 +96,8 @@ QWidget* DownloadsPage::card(const Item& item, int index)
     url->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     layout->addWidget(url);
     m_urls << url;
+    // A label is painted whenever its card shows, whatever covers the viewport.
+    url->installEventFilter(this);
     layout->addSpacing(12);
 
     auto* buttons = new QHBoxLayout;
