@@ -9,7 +9,9 @@ namespace orvanta::ui {
 
 namespace {
 
-const QString chipStyle = QStringLiteral("QPushButton { min-height: 32px; min-width: 0px; padding: 0px 12px; border-radius: 8px; }");
+// The side padding leaves room for Persian text, which paints a little wider
+// than its measured advance.
+const QString chipStyle = QStringLiteral("QPushButton { min-height: 32px; min-width: 0px; padding: 0px 16px; border-radius: 8px; }");
 
 } // namespace
 
@@ -21,6 +23,8 @@ QPushButton* choiceChip(const QString& text, bool selected, QWidget* parent)
     chip->setCursor(Qt::PointingHandCursor);
     chip->setStyleSheet(chipStyle);
     chip->setIconSize(QSize(16, 16));
+    // Never squeezed below its text: a row of chips scrolls sideways instead.
+    chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setChipSelected(chip, selected);
     return chip;
 }
@@ -31,6 +35,8 @@ void setChipSelected(QPushButton* chip, bool selected)
     chip->setProperty("variant", selected ? QStringLiteral("tonal") : QStringLiteral("outlined"));
     chip->setIcon(selected ? AppAssets::icon(QStringLiteral("check")) : QIcon());
     repolish(chip);
+    // A chip row in a resizable scroll area would squeeze it otherwise.
+    chip->setMinimumWidth(chip->sizeHint().width());
 }
 
 QPushButton* actionChip(const QString& text, const QString& icon, QWidget* parent)
@@ -38,6 +44,7 @@ QPushButton* actionChip(const QString& text, const QString& icon, QWidget* paren
     QPushButton* chip = button(text, ButtonKind::outlined, icon, parent);
     chip->setStyleSheet(chipStyle);
     chip->setIconSize(QSize(16, 16));
+    chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return chip;
 }
 

@@ -4,8 +4,11 @@
 #include "core/widgets/record_row_delegate.h"
 #include "core/widgets/row_painter.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <cmath>
 
 namespace orvanta {
 
@@ -112,7 +115,8 @@ QSize buttonSize(const RowButtonLook& look, const QFont& font)
 {
     if (look.kind == RowButtonLook::Kind::icon)
         return {iconOnly, iconOnly};
-    int width = 2 * padH + QFontMetrics(font).horizontalAdvance(look.text);
+    // Rounded up, with a pixel to spare: a text measured to the pixel would be elided when painted.
+    int width = 2 * padH + int(std::ceil(QFontMetricsF(font).horizontalAdvance(look.text))) + 1;
     if (!look.icon.isEmpty())
         width += iconSize + iconGap;
     return {width, height};

@@ -3,6 +3,7 @@
 #include "core/async/launch.h"
 #include "core/extensions/app_context.h"
 #include "core/session/session_state.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_content_frame.h"
 #include "core/widgets/app_scaffold.h"
@@ -20,6 +21,8 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace orvanta {
 
@@ -49,9 +52,13 @@ PlatformTicketDetailPage::PlatformTicketDetailPage(SessionState& session, qint64
     m_chip = ui::faLabel({}, ui::TextStyle::labelLarge, body);
     m_chip->setObjectName(QStringLiteral("ticketChip"));
     const AppColors& colors = AppContext::of(this).colors();
-    m_chip->setStyleSheet(QStringLiteral("QLabel#ticketChip { background-color: %1; color: %2; border-radius: 8px; padding: 6px 12px; }")
+    m_chip->setStyleSheet(QStringLiteral("QLabel#ticketChip { background-color: %1; color: %2; border-radius: 8px; }")
                               .arg(colors.secondaryContainer.name(), colors.onSecondaryContainer.name()));
-    m_chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    // A long subject wraps inside the chip instead of being cut; margins,
+    // unlike a style sheet's padding, count in the wrapped height.
+    m_chip->setContentsMargins(12, 6, 12, 6);
+    m_chip->setWordWrap(true);
+    m_chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     column->addWidget(m_chip, 0, Qt::AlignRight | Qt::AlignAbsolute);
     m_messages = new RecordListView(body);
     m_messages->setObjectName(QStringLiteral("ticketMessages"));
@@ -177,7 +184,10 @@ void PlatformTicketDetailPage::fitReplyHeight()
     // One to four lines, growing with the text.
     const int line = m_reply->fontMetrics().lineSpacing();
     const int lines = qBound(1, int(m_reply->document()->size().height()), 4);
-    m_reply->setFixedHeight(lines * line + 20);
+    const int frame = 2 * AppTheme::fieldPadding + 2 * int(std::ceil(m_reply->document()->documentMargin()));
+    // A few pixels to spare: the shaped text may stand taller than its line spacing.
+    m_reply->setFixedHeight(lines * line + frame + 4);
+    m_reply->setVerticalScrollBarPolicy(lines < 4 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
 }
 
 } // namespace orvanta

@@ -122,6 +122,8 @@ QWidget* TodosPage::chipRow(QHBoxLayout*& layout, const QString& objectName)
 {
     auto* row = new QWidget;
     layout = new QHBoxLayout(row);
+    // The row never gets narrower than its chips: past the page's width it scrolls.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->setContentsMargins(16, 0, 16, 0);
     layout->setSpacing(8);
     auto* scroll = new QScrollArea;
