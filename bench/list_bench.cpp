@@ -9,12 +9,15 @@
 //   strings are made beforehand and handed over, so each side counts what its
 //   list adds; the records' own size is printed beside it.
 // The records are the local backend's sample orders under new ids.
+// The activity log's list gets the same first screen and append, against the
+// same QListView, with entries of the log's own shape.
 #include "core/extensions/app_context.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
 #include "dev_server.h"
+#include "features/activity/activity_row_delegate.h"
 #include "features/orders/order_row_delegate.h"
 #include "best_time_reporter.h"
 
@@ -111,6 +114,37 @@ RecordListView* orderList(Json records, int width)
     return list;
 }
 
+Json activityEntries(int first, int count)
+{
+    static const char* const summaries[] = {
+        "سفارش #۱۰۴۲ را تأیید کرد",
+        "موجودی محصول «کاسه سفالی لعاب‌دار» را به ۱۲ عدد رساند",
+        "کد رهگیری پستی سفارش #۱۰۳۸ را ثبت کرد و پیامک وضعیت سفارش برای مشتری فرستاده شد",
+    };
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i) {
+        const int n = first + i;
+        list.push_back(Json{{"id", n},
+                            {"actor", n % 7 == 3 ? Json() : Json{{"id", 1 + n % 4}, {"name", "سارا احمدی"}}},
+                            {"summary", summaries[n % 3]},
+                            {"created_at", "2026-12-14T10:30:00Z"}});
+    }
+    return list;
+}
+
+RecordListView* activityList(Json records, int width)
+{
+    auto* list = new RecordListView;
+    auto* rows = new ActivityRowDelegate;
+    rows->setDesktop(width >= 1024);
+    rows->setRowGap(width >= 1024 ? 16 : 12);
+    list->setRowDelegate(rows);
+    list->records()->setRecords(std::move(records));
+    place(list);
+    showFrame(list);
+    return list;
+}
+
 QListView* stringList(const QStringList& strings)
 {
     auto* list = new QListView;
@@ -194,6 +228,45 @@ void listViewAppendPage(benchmark::State& state)
     }
 }
 BENCHMARK(listViewAppendPage)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
+
+void activityFirstScreen(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const int width = int(state.range(1));
+    setWidth(width);
+    const Json records = activityEntries(0, count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Json copy = records;
+        state.ResumeTiming();
+        QWidget* list = activityList(std::move(copy), width);
+        state.PauseTiming();
+        drop(list);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(activityFirstScreen)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
+
+void activityAppendPage(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const int width = int(state.range(1));
+    setWidth(width);
+    const Json records = activityEntries(0, count);
+    const Json page = activityEntries(count, kPage);
+    for (auto _ : state) {
+        state.PauseTiming();
+        RecordListView* list = activityList(records, width);
+        Json more = page;
+        state.ResumeTiming();
+        list->records()->appendRecords(std::move(more));
+        showFrame(list);
+        state.PauseTiming();
+        drop(list);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(activityAppendPage)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
 
 size_t heapInUse()
 {
@@ -302,6 +375,17 @@ int main(int argc, char** argv)
         const std::string w(width);
         check(("first screen 5000 / 50, " + w).c_str(),
               reporter.ratio("firstScreen/5000/" + w, "firstScreen/50/" + w), kFlatBudget);
+        for (const char* count : {"50", "500", "5000"}) {
+            const std::string args = std::string(count) + "/" + width;
+            std::printf("%4s log entries at %4s wide: first screen %.2f ms, append %.2f ms\n", count, width,
+                        reporter.best("activityFirstScreen/" + args), reporter.best("activityAppendPage/" + args));
+            check(("log first screen / QListView, " + args).c_str(),
+                  reporter.ratio("activityFirstScreen/" + args, "listViewFirstScreen/" + args), kScreenBudget);
+            check(("log append / QListView append, " + args).c_str(),
+                  reporter.ratio("activityAppendPage/" + args, "listViewAppendPage/" + args), kAppendBudget);
+        }
+        check(("log first screen 5000 / 50, " + w).c_str(),
+              reporter.ratio("activityFirstScreen/5000/" + w, "activityFirstScreen/50/" + w), kFlatBudget);
     }
     for (int width : {1280, 500}) {
         const Memory m = perThousandRows(width);
