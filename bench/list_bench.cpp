@@ -14,6 +14,7 @@
 #include "core/extensions/app_context.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_assets.h"
+#include "core/widgets/app_theme_apply.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
 #include "dev_server.h"
@@ -326,7 +327,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     AppAssets::loadFonts();
-    AppTheme::light().applyTo(app);
+    applyTheme(AppTheme::light(), app);
     app.setLayoutDirection(Qt::RightToLeft);
 
     benchmark::Initialize(&argc, argv);

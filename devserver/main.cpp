@@ -65,12 +65,10 @@ int main(int argc, char** argv)
         const auto order = orvanta::devserver::addGeneratedOrder(primary, storeId);
         std::cout << "new order #" << order.value("id", 0LL) << " for store " << storeId << std::endl;
     };
-    // The service's support staff answers the newest platform ticket that waits for them.
+    // The service's support staff answers the newest platform ticket that waits for them
+    // (the fallback answers from the same data).
     auto operatorReply = [&] {
-        std::lock_guard lock(addLock);
         const auto ticket = orvanta::devserver::addOperatorReply(primary);
-        if (fallbackPort > 0)
-            orvanta::devserver::addOperatorReply(fallback, ticket);
         if (ticket)
             std::cout << "support answered platform ticket " << *ticket << std::endl;
         else

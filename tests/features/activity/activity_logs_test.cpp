@@ -90,8 +90,6 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    // A request of its own after the page's: once answered, whatever the page sent before has been handled.
-    void roundTrip() { test::run(session->api().get(QStringLiteral("/activity-logs"))); }
 };
 
 TEST_F(ActivityLogsPageTest, PagesAppendNearTheEndOnly)
@@ -106,8 +104,8 @@ TEST_F(ActivityLogsPageTest, PagesAppendNearTheEndOnly)
 
     // 421 px from the end asks for nothing; 420 asks for page 2.
     scrollTo(page, 421);
-    roundTrip();
-    EXPECT_EQ(asked().size(), 2u); // the first page and the round trip
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(asked().size(), 1u);
     scrollTo(page, 420);
     ASSERT_TRUE(test::waitUntil([&] { return page->entries().size() == 40u && !page->state().isLoadingMore(); }));
     bool second = false;
@@ -126,8 +124,8 @@ TEST_F(ActivityLogsPageTest, MissingLastPageOrTotal)
     EXPECT_EQ(page->total(), 20);
     EXPECT_EQ(page->countLabel()->text(), AppFormatters::integer(20) + QStringLiteral(" فعالیت"));
     scrollTo(page, 0);
-    roundTrip();
-    EXPECT_EQ(asked().size(), 2u);
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(asked().size(), 1u);
 
     // A later page without "total" keeps the count.
     primary->clearScripts();

@@ -195,17 +195,14 @@ TEST_F(PlatformTicketsTest, TicketListLateOlderAnswerIsDropped)
 {
     signIn();
     auto* page = openList();
-    auto hold = std::make_shared<devserver::ReplyHold>();
-    primary->script("GET", "/platform/tickets", Reply::held(hold), 1);
-    fallback->script("GET", "/platform/tickets", Reply::held(hold), 1);
+    const auto hold = primary->hold("GET", "/platform/tickets");
     page->setFilter(QStringLiteral("open"));
-    ASSERT_TRUE(test::waitUntil([&] { return hold->waiting() >= 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return hold->arrived() == 1; }));
     page->setFilter(QStringLiteral("closed"));
     ASSERT_TRUE(listSettled(page));
     ASSERT_FALSE(page->tickets().empty());
     hold->release();
-    ASSERT_TRUE(test::waitUntil([&] { return hold->waiting() == 0; }));
-    test::run(session->api().get(QStringLiteral("/platform/tickets"))); // answered after the held one
+    ASSERT_TRUE(waitForIdle());
     for (const Json& t : page->tickets())
         EXPECT_EQ(t.value("status", ""), "closed");
 }

@@ -143,10 +143,6 @@ protected:
         return found;
     }
 
-    // A request of the session's own after whatever the page had sent: once
-    // it is answered, the answers before it have been handled too.
-    void roundTrip() { test::run(session->api().get(QStringLiteral("/todos/lists"))); }
-
     int rowOf(TodosPage* page, qint64 id) const
     {
         const Json& tasks = page->tasks();
@@ -180,7 +176,7 @@ TEST_F(TodosPageTest, FirstLoadSelectsTheFirstListAndFiltersReload)
     page->setSearchOpen(true);
     const size_t before = sent("GET", "/todos/items").size();
     page->searchField()->setText(QStringLiteral("نیست‌چنین‌کاری"));
-    roundTrip();
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(sent("GET", "/todos/items").size(), before);
     page->submitSearch();
     ASSERT_TRUE(settled(page));
@@ -308,18 +304,15 @@ TEST_F(TodosPageTest, LateOlderAnswerIsDropped)
     signIn();
     auto* page = open();
     // The "doing" reload is held; the "done" one after it answers first.
-    auto hold = std::make_shared<devserver::ReplyHold>();
-    primary->script("GET", "/todos/items", Reply::held(hold), 1);
-    fallback->script("GET", "/todos/items", Reply::held(hold), 1);
+    const auto hold = primary->hold("GET", "/todos/items");
     page->setStatusFilter(QStringLiteral("doing"));
-    ASSERT_TRUE(test::waitUntil([&] { return hold->waiting() >= 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return hold->arrived() == 1; }));
     page->setStatusFilter(QStringLiteral("done"));
     ASSERT_TRUE(test::waitUntil([&] {
         return !page->state().isFetching() && !page->tasks().empty() && page->tasks()[0].value("status", "") == "done";
     }));
     hold->release();
-    ASSERT_TRUE(test::waitUntil([&] { return hold->waiting() == 0; }));
-    roundTrip();
+    ASSERT_TRUE(waitForIdle());
     for (const Json& task : page->tasks())
         EXPECT_EQ(task.value("status", ""), "done") << task.dump();
     EXPECT_EQ(page->filters().status, QStringLiteral("done"));
