@@ -13,6 +13,8 @@
 // appended page. The product grid the same way, against the same QListView
 // runs: one column of cards at 500 wide, three at 1280; thumbnails are the
 // painted fallback tile (no image cache), so the cost is the grid's own.
+// The activity log's list gets the same first screen and append, with
+// entries of the log's own shape.
 #include "core/extensions/app_context.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_assets.h"
@@ -23,6 +25,7 @@
 #include "catalog_data.h"
 #include "features/catalog/product_card_delegate.h"
 #include "features/catalog/product_record.h"
+#include "features/activity/activity_row_delegate.h"
 #include "features/customers/customer_row_delegate.h"
 #include "features/orders/order_row_delegate.h"
 #include "best_time_reporter.h"
@@ -170,6 +173,37 @@ RecordListView* productGrid(Json records, int width)
     list->setColumns(columns);
     list->setSelectionKind(RecordListView::Selection::Multi);
     list->records()->setIdReader([](const Json& product) { return product_record::idOf(product); });
+    list->records()->setRecords(std::move(records));
+    place(list);
+    showFrame(list);
+    return list;
+}
+
+Json activityEntries(int first, int count)
+{
+    static const char* const summaries[] = {
+        "سفارش #۱۰۴۲ را تأیید کرد",
+        "موجودی محصول «کاسه سفالی لعاب‌دار» را به ۱۲ عدد رساند",
+        "کد رهگیری پستی سفارش #۱۰۳۸ را ثبت کرد و پیامک وضعیت سفارش برای مشتری فرستاده شد",
+    };
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i) {
+        const int n = first + i;
+        list.push_back(Json{{"id", n},
+                            {"actor", n % 7 == 3 ? Json() : Json{{"id", 1 + n % 4}, {"name", "سارا احمدی"}}},
+                            {"summary", summaries[n % 3]},
+                            {"created_at", "2026-12-14T10:30:00Z"}});
+    }
+    return list;
+}
+
+RecordListView* activityList(Json records, int width)
+{
+    auto* list = new RecordListView;
+    auto* rows = new ActivityRowDelegate;
+    rows->setDesktop(width >= 1024);
+    rows->setRowGap(width >= 1024 ? 16 : 12);
+    list->setRowDelegate(rows);
     list->records()->setRecords(std::move(records));
     place(list);
     showFrame(list);
@@ -337,6 +371,45 @@ void gridAppendPage(benchmark::State& state)
 }
 BENCHMARK(gridAppendPage)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
 
+void activityFirstScreen(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const int width = int(state.range(1));
+    setWidth(width);
+    const Json records = activityEntries(0, count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Json copy = records;
+        state.ResumeTiming();
+        QWidget* list = activityList(std::move(copy), width);
+        state.PauseTiming();
+        drop(list);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(activityFirstScreen)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
+
+void activityAppendPage(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const int width = int(state.range(1));
+    setWidth(width);
+    const Json records = activityEntries(0, count);
+    const Json page = activityEntries(count, kPage);
+    for (auto _ : state) {
+        state.PauseTiming();
+        RecordListView* list = activityList(records, width);
+        Json more = page;
+        state.ResumeTiming();
+        list->records()->appendRecords(std::move(more));
+        showFrame(list);
+        state.PauseTiming();
+        drop(list);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(activityAppendPage)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
+
 size_t heapInUse()
 {
     return mallinfo2().uordblks;
@@ -475,6 +548,20 @@ int main(int argc, char** argv)
         const std::string w(width);
         check(("grid first screen 5000 / 50, " + w).c_str(),
               reporter.ratio("gridFirstScreen/5000/" + w, "gridFirstScreen/50/" + w), kFlatBudget);
+    }
+    for (const char* width : {"1280", "500"}) {
+        const std::string w(width);
+        for (const char* count : {"50", "500", "5000"}) {
+            const std::string args = std::string(count) + "/" + width;
+            std::printf("%4s log entries at %4s wide: first screen %.2f ms, append %.2f ms\n", count, width,
+                        reporter.best("activityFirstScreen/" + args), reporter.best("activityAppendPage/" + args));
+            check(("log first screen / QListView, " + args).c_str(),
+                  reporter.ratio("activityFirstScreen/" + args, "listViewFirstScreen/" + args), kScreenBudget);
+            check(("log append / QListView append, " + args).c_str(),
+                  reporter.ratio("activityAppendPage/" + args, "listViewAppendPage/" + args), kAppendBudget);
+        }
+        check(("log first screen 5000 / 50, " + w).c_str(),
+              reporter.ratio("activityFirstScreen/5000/" + w, "activityFirstScreen/50/" + w), kFlatBudget);
     }
     for (int width : {1280, 500}) {
         const Memory m = perThousandRows(width);

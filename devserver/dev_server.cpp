@@ -406,6 +406,38 @@ Reply Reply::wildNumbers(std::string numberText)
     return r;
 }
 
+Reply Reply::held(std::shared_ptr<ReplyHold> hold)
+{
+    Reply r;
+    r.mode = Mode::Held;
+    r.hold = std::move(hold);
+    return r;
+}
+
+void ReplyHold::release()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+    }
+    m_released.notify_all();
+}
+
+int ReplyHold::waiting() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_waiting;
+}
+
+void ReplyHold::wait(const std::atomic<bool>& stopping)
+{
+    std::unique_lock lock(m_mutex);
+    ++m_waiting;
+    while (!m_open && !stopping)
+        m_released.wait_for(lock, std::chrono::milliseconds(20));
+    --m_waiting;
+}
+
 Reply Reply::error(int status, const std::string& message)
 {
     return json(Json{{"message", message}}, status);
@@ -550,6 +582,7 @@ void DevServer::Impl::respond(const Reply& reply, const httplib::Request& req, h
     }
     case Reply::Mode::Normal:
     case Reply::Mode::WildNumbers:
+    case Reply::Mode::Held:
         break;
     }
     if (reply.contentType.empty())
@@ -624,6 +657,7 @@ DevServer::DevServer(Options options, std::shared_ptr<Backend> backend)
 
         std::optional<Reply> reply;
         std::optional<std::string> numbersAs; // the seeded answer with its numbers replaced
+        std::shared_ptr<ReplyHold> hold;      // the seeded answer, once released
         {
             std::lock_guard lock(mutex());
             d->requests.push_back(rec);
@@ -631,6 +665,8 @@ DevServer::DevServer(Options options, std::shared_ptr<Backend> backend)
                 if ((it->method == "*" || it->method == rec.method) && it->path == rec.path) {
                     if (it->reply.mode == Reply::Mode::WildNumbers)
                         numbersAs = it->reply.numberText;
+                    else if (it->reply.mode == Reply::Mode::Held)
+                        hold = it->reply.hold;
                     else
                         reply = it->reply;
                     if (it->times > 0 && --it->times == 0)
@@ -662,6 +698,8 @@ DevServer::DevServer(Options options, std::shared_ptr<Backend> backend)
         if (numbersAs)
             reply->body = withNumbersAs(reply->body, *numbersAs);
 
+        if (hold)
+            hold->wait(d->stopping);
         if (reply->delay.count() > 0)
             d->pause(reply->delay);
         if (reply->drop) {

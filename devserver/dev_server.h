@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <condition_variable>
 #include <functional>
@@ -45,6 +46,24 @@ struct RecordedRequest
     Json json() const; // body parsed; null when it is not JSON
 };
 
+// Holds the seeded answer to a request until the test releases it (or the
+// server stops), so that a test decides in which order two answers arrive.
+class ReplyHold
+{
+public:
+    void release();
+    // Requests waiting on it now.
+    int waiting() const;
+    // Waits until released or until stopping is set.
+    void wait(const std::atomic<bool>& stopping);
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_open = false;
+    int m_waiting = 0;
+};
+
 struct Reply
 {
     // How the answer goes out; all but Normal stand for a broken or hostile server.
@@ -61,6 +80,8 @@ struct Reply
         SlowBody,
         // The seeded route's answer with every number in it written as `numberText` (1e300, -1 …).
         WildNumbers,
+        // The seeded route's answer, sent once `hold` is released.
+        Held,
     };
 
     int status = 200;
@@ -73,6 +94,7 @@ struct Reply
     std::size_t chunk = 64 * 1024;          // EndlessBody, SlowBody
     std::chrono::milliseconds pace{100};    // SlowBody
     std::string numberText;                 // WildNumbers
+    std::shared_ptr<ReplyHold> hold;        // Held
 
     static Reply json(const Json& body, int status = 200);
     static Reply closeSilently();
@@ -80,6 +102,7 @@ struct Reply
     static Reply endless(std::size_t chunk = 64 * 1024, std::size_t length = 0);
     static Reply slow(std::size_t length, std::size_t chunk, std::chrono::milliseconds pace);
     static Reply wildNumbers(std::string numberText);
+    static Reply held(std::shared_ptr<ReplyHold> hold);
     static Reply error(int status, const std::string& message);
     static Reply validation(const std::string& field, const std::string& message);
 };

@@ -71,7 +71,16 @@ int main(int argc, char** argv)
         const auto order = orvanta::devserver::addGeneratedOrder(primary, storeId);
         std::cout << "new order #" << order.value("id", 0LL) << " for store " << storeId << std::endl;
     };
-    std::cout << "press Enter to add an order to store 1 (type 2 and Enter for store 2)";
+    // The service's support staff answers the newest platform ticket that waits for them
+    // (the fallback answers from the same data).
+    auto operatorReply = [&] {
+        const auto ticket = orvanta::devserver::addOperatorReply(primary);
+        if (ticket)
+            std::cout << "support answered platform ticket " << *ticket << std::endl;
+        else
+            std::cout << "no platform ticket waits for an answer" << std::endl;
+    };
+    std::cout << "press Enter to add an order to store 1 (type 2 and Enter for store 2); type t and Enter to answer a support ticket";
     if (newOrderEvery > 0)
         std::cout << "; adding one to store 1 every " << newOrderEvery << " s";
     std::cout << std::endl;
@@ -80,7 +89,10 @@ int main(int argc, char** argv)
         while (!g_stop && std::getline(std::cin, line)) {
             if (g_stop)
                 break;
-            addOrder(line.find('2') != std::string::npos ? 2 : 1);
+            if (line.find('t') != std::string::npos)
+                operatorReply();
+            else
+                addOrder(line.find('2') != std::string::npos ? 2 : 1);
         }
     });
     input.detach();

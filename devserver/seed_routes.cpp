@@ -63,6 +63,11 @@ void registerSeedRoutes(DevServer& server)
     registerOrderFormRoutes(server);
     registerChannelRoutes(server);
     registerCustomerRoutes(server);
+    registerStoreInfoRoutes(server);
+    registerTeamRoutes(server);
+    registerTodoRoutes(server);
+    registerPlatformTicketRoutes(server);
+    registerActivityRoutes(server);
 }
 
 std::optional<long long> idOf(const Json& value)

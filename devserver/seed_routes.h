@@ -23,6 +23,16 @@ namespace catalog {
 // The product list, its bulk tools, catalog jobs, price sheets and labels.
 void registerProductRoutes(DevServer& server);
 }
+void registerStoreInfoRoutes(DevServer& server);
+void registerTeamRoutes(DevServer& server);
+void registerTodoRoutes(DevServer& server);
+void registerPlatformTicketRoutes(DevServer& server);
+void registerActivityRoutes(DevServer& server);
+// Adds an entry to the store's activity log (actor null: the system).
+void logActivity(DevServer& server, long long storeId, const Json* actor, const std::string& summary);
+// The operator answers a platform ticket: the given one, else the newest one
+// still waiting for an answer (locks the mutex). The ticket's id, or none.
+std::optional<long long> addOperatorReply(DevServer& server, std::optional<long long> ticketId = std::nullopt);
 // Adds a new pending order to the store, as a customer's checkout would (locks the mutex).
 Json addGeneratedOrder(DevServer& server, long long storeId);
 

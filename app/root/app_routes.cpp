@@ -1,10 +1,16 @@
 #include "root/app_routes.h"
 
 #include "core/widgets/routes.h"
+#include "features/activity/activity_routes.h"
 #include "features/catalog/catalog_routes.h"
 #include "features/customers/customers_routes.h"
+#include "features/downloads/downloads_routes.h"
 #include "features/onboarding/onboarding_routes.h"
 #include "features/orders/orders_routes.h"
+#include "features/store/store_routes.h"
+#include "features/support/support_routes.h"
+#include "features/team/team_routes.h"
+#include "features/todos/todos_routes.h"
 
 namespace orvanta {
 
@@ -15,6 +21,12 @@ void registerAppRoutes()
     registerOrdersRoutes();
     registerCustomersRoutes();
     registerCatalogRoutes();
+    registerStoreRoutes();
+    registerTeamRoutes();
+    registerTodosRoutes();
+    registerActivityRoutes();
+    registerSupportRoutes();
+    registerDownloadsRoutes();
 }
 
 } // namespace orvanta

@@ -192,6 +192,13 @@ QCoro::Task<> SessionState::syncStoreSelection()
         co_await m_api.setStoreId(std::nullopt);
 }
 
+QCoro::Task<> SessionState::refreshStores()
+{
+    const Json answer = co_await m_api.get(QLatin1String("/auth/me"), withoutStore());
+    setUser(objectField(answer, "user"));
+    co_await syncStoreSelection();
+}
+
 QCoro::Task<Json> SessionState::createStore(QString name, WorkspaceMode mode, std::optional<QString> referralCode)
 {
     Json body{{"name", name.toStdString()}, {"workspace_mode", workspaceModeToApi(mode).toStdString()}};

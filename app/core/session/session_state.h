@@ -54,6 +54,9 @@ public:
     // Keeps the current store when it is still the user's, else selects the
     // first store that loads (the saved one first), else none.
     QCoro::Task<> syncStoreSelection();
+    // Reads the user's stores again (a store joined elsewhere), then keeps
+    // the selection as syncStoreSelection() does.
+    QCoro::Task<> refreshStores();
     // Returns the whole answer; the new store becomes the current one.
     QCoro::Task<Json> createStore(QString name, WorkspaceMode mode, std::optional<QString> referralCode = std::nullopt);
     QCoro::Task<> setWorkspaceMode(WorkspaceMode mode);

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -58,6 +59,8 @@ AppPage::AppPage(const QString& title, QWidget* parent)
 
 AppPage::~AppPage()
 {
+    // The subclass is gone by now: its handlers of changed() must not run.
+    const QSignalBlocker quiet(m_state);
     m_state->invalidate();
 }
 

@@ -98,6 +98,8 @@ struct RouteArgs
     std::optional<Json> record;
     // A section or tab to open on ("wordpress" for the channels hub …).
     QString section;
+    // A name the page titles itself with (the member of an activity log).
+    QString name;
     // The products tab reloads quietly when this changes.
     int refreshCounter = 0;
     // For the Instagram home: its inbox chip.

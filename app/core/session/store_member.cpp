@@ -1,0 +1,30 @@
+#include "core/session/store_member.h"
+
+namespace orvanta {
+
+QString StoreMember::displayName(const Json& member)
+{
+    const Json& user = json::field(member, "user");
+    for (const char* key : {"name", "phone", "email"}) {
+        const QString text = json::text(user, key).trimmed();
+        if (!text.isEmpty())
+            return text;
+    }
+    return QStringLiteral("عضو تیم");
+}
+
+std::optional<qint64> StoreMember::userId(const Json& member)
+{
+    const auto read = [](const Json& value) -> std::optional<qint64> {
+        if (value.is_number())
+            return json::truncated(value.get<double>());
+        // Any other value by its text, as a whole number.
+        return json::integer(Json(json::toStd(json::text(value).trimmed())));
+    };
+    const Json& direct = json::field(member, "user_id");
+    if (!direct.is_null())
+        return read(direct);
+    return read(json::field(json::field(member, "user"), "id"));
+}
+
+} // namespace orvanta

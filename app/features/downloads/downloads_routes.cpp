@@ -1,0 +1,13 @@
+#include "features/downloads/downloads_routes.h"
+
+#include "core/widgets/routes.h"
+#include "features/downloads/downloads_page.h"
+
+namespace orvanta {
+
+void registerDownloadsRoutes()
+{
+    Routes::addPage(RouteId::downloads, [](const RouteArgs&) -> QWidget* { return new DownloadsPage; });
+}
+
+} // namespace orvanta

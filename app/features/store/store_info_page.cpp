@@ -1,0 +1,413 @@
+#include "features/store/store_info_page.h"
+
+#include "core/async/launch.h"
+#include "core/media/image_optimizer.h"
+#include "core/media/media_url.h"
+#include "core/session/session_state.h"
+#include "core/session/workspace_mode.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/app_cached_image.h"
+#include "core/widgets/app_content_frame.h"
+#include "core/widgets/app_icon_view.h"
+#include "core/widgets/app_spacing.h"
+#include "core/widgets/cover_image_view.h"
+#include "core/widgets/page_actions.h"
+#include "core/widgets/persian_labels.h"
+#include "core/widgets/progress_ring.h"
+#include "core/widgets/text_direction.h"
+#include "core/widgets/width_class_watcher.h"
+#include "engine/engine.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+
+namespace orvanta {
+
+namespace {
+
+const QString uploadText = QStringLiteral("آپلود عکس");
+const QString uploadingText = QStringLiteral("در حال آپلود…");
+const QString webHint = QStringLiteral("https://…");
+
+QLineEdit* lineEdit(const QString& objectName, bool leftToRight = false)
+{
+    auto* edit = new QLineEdit;
+    edit->setObjectName(objectName);
+    if (leftToRight) {
+        edit->setLayoutDirection(Qt::LeftToRight);
+        edit->setInputMethodHints(Qt::ImhUrlCharactersOnly);
+    } else {
+        followTypedDirection(edit);
+    }
+    return edit;
+}
+
+QPlainTextEdit* textArea(const QString& objectName, int lines)
+{
+    auto* edit = new QPlainTextEdit;
+    edit->setObjectName(objectName);
+    edit->setTabChangesFocus(true);
+    const int lineHeight = edit->fontMetrics().lineSpacing();
+    edit->setFixedHeight(lines * lineHeight + 24);
+    followTypedDirection(edit);
+    return edit;
+}
+
+// A field under its caption, with a help line under it when given.
+QWidget* block(const QString& caption, QWidget* input, const QString& help = {})
+{
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    QLabel* label = ui::faLabel(caption, ui::TextStyle::labelLarge, box);
+    label->setBuddy(input);
+    layout->addWidget(label);
+    layout->addWidget(input);
+    if (!help.isEmpty())
+        layout->addWidget(ui::faMutedLabel(help, ui::TextStyle::bodySmall, box));
+    return box;
+}
+
+QWidget* brokenPicture()
+{
+    auto* frame = new QFrame;
+    frame->setObjectName(QStringLiteral("brokenPicture"));
+    frame->setAutoFillBackground(true);
+    frame->setBackgroundRole(QPalette::AlternateBase);
+    auto* layout = new QVBoxLayout(frame);
+    layout->addWidget(new AppIconView(QStringLiteral("broken_image"), 40), 0, Qt::AlignCenter);
+    return frame;
+}
+
+} // namespace
+
+StoreInfoPage::StoreInfoPage(SessionState& session, QWidget* parent)
+    : AppPage(QStringLiteral("اطلاعات فروشگاه"), parent)
+    , m_session(session)
+    , m_save(new ui::BusyButton(QStringLiteral("ذخیره"), ui::ButtonKind::text))
+{
+    setObjectName(QStringLiteral("storeInfoPage"));
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    connect(m_save, &QPushButton::clicked, this, [this] { launch(this, save(), {.context = QStringLiteral("save store info")}); });
+    appBar()->addActionWidget(m_save);
+
+    m_column = new QWidget;
+    ui::rightToLeft(m_column);
+    auto* column = new QVBoxLayout(m_column);
+    column->setSpacing(16);
+    column->addWidget(buildSharedCard());
+    column->addWidget(buildDetailsCard());
+    column->addStretch(1);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(new AppContentFrame(m_column, 1280));
+    setContent(scroll);
+
+    m_watcher = new WidthClassWatcher(this);
+    connect(m_watcher, &WidthClassWatcher::changed, this, [this] { applyWidth(); });
+    connect(&state(), &PageState::changed, this, [this] { refreshBusy(); });
+    applyWidth();
+    reload();
+}
+
+StoreInfoPage::~StoreInfoPage() = default;
+
+QWidget* StoreInfoPage::buildSharedCard()
+{
+    auto* card = new ui::SectionCard(QStringLiteral("مشترک همه کانال\u200cها"));
+    card->titleLabel()->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    card->content()->addWidget(ui::faMutedLabel(
+        QStringLiteral("این مشخصات برای تلگرام، بله و متن\u200cهای پشتیبانی/خوش\u200cآمد اینستاگرام یکسان است.")));
+    m_switchRow = new QWidget(card);
+    m_switchRow->setObjectName(QStringLiteral("botMenuSwitchRow"));
+    auto* row = new QVBoxLayout(m_switchRow);
+    row->setContentsMargins(0, 8, 0, 0);
+    m_enabled = new QCheckBox(QStringLiteral("نمایش در منوی ربات"));
+    m_enabled->setObjectName(QStringLiteral("botMenuSwitch"));
+    row->addWidget(m_enabled);
+    row->addWidget(ui::faMutedLabel(
+        QStringLiteral("با روشن شدن، دکمه «درباره فروشگاه» در منوی ثابت تلگرام و بله ظاهر می\u200cشود."),
+        ui::TextStyle::bodySmall));
+    card->content()->addWidget(m_switchRow);
+    // The Instagram-only workspace has no bots to show it in.
+    m_switchRow->setVisible(StoreWorkspaceMode::workspaceMode(m_session.currentStore()) == WorkspaceMode::full);
+    m_inputs << m_enabled;
+    return card;
+}
+
+QWidget* StoreInfoPage::buildDetailsCard()
+{
+    auto* card = new ui::SectionCard(QStringLiteral("مشخصات"));
+    card->titleLabel()->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    QVBoxLayout* c = card->content();
+    c->setSpacing(14);
+    m_title = lineEdit(QStringLiteral("titleField"));
+    c->addWidget(block(QStringLiteral("نام نمایشی فروشگاه"), m_title,
+                       QStringLiteral("در پیام خوش\u200cآمد و بالای اطلاعات فروشگاه نمایش داده می\u200cشود.")));
+    m_body = textArea(QStringLiteral("bodyField"), 4);
+    c->addWidget(block(QStringLiteral("متن معرفی"), m_body));
+    m_phone = lineEdit(QStringLiteral("phoneField"), true);
+    m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_hours = lineEdit(QStringLiteral("hoursField"));
+    c->addWidget(pair(block(QStringLiteral("تلفن"), m_phone, QStringLiteral("در ربات قابل کلیک است (تماس / کپی).")),
+                      block(QStringLiteral("ساعات کاری"), m_hours, QStringLiteral("مثلاً شنبه تا پنج\u200cشنبه ۹ تا ۱۸"))));
+    m_address = textArea(QStringLiteral("addressField"), 2);
+    c->addWidget(block(QStringLiteral("آدرس"), m_address));
+    m_mapUrl = lineEdit(QStringLiteral("mapUrlField"), true);
+    m_mapUrl->setPlaceholderText(QStringLiteral("https://nshn.ir/…"));
+    c->addWidget(block(QStringLiteral("لینک نقشه"), m_mapUrl,
+                       QStringLiteral("لینک گوگل\u200cمپ / نشان / بلد؛ با کلیک روی آدرس باز می\u200cشود.")));
+    m_linkLabel = lineEdit(QStringLiteral("linkLabelField"));
+    m_linkUrl = lineEdit(QStringLiteral("linkUrlField"), true);
+    m_linkUrl->setPlaceholderText(webHint);
+    c->addWidget(pair(block(QStringLiteral("برچسب لینک"), m_linkLabel, QStringLiteral("مثلاً اینستاگرام یا وب\u200cسایت")),
+                      block(QStringLiteral("آدرس لینک"), m_linkUrl)));
+    c->addWidget(buildPictureSection());
+    m_inputs << m_title << m_body << m_phone << m_hours << m_address << m_mapUrl << m_linkLabel << m_linkUrl;
+    return card;
+}
+
+QWidget* StoreInfoPage::buildPictureSection()
+{
+    auto* section = new QWidget;
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 8, 0, 0);
+    layout->setSpacing(10);
+    layout->addWidget(ui::faLabel(QStringLiteral("عکس فروشگاه"), ui::TextStyle::titleSmall, section));
+
+    m_previewHolder = new QFrame;
+    m_previewHolder->setObjectName(QStringLiteral("picturePreview"));
+    auto* holderLayout = new QVBoxLayout(m_previewHolder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    m_previewBox = new AspectBox(m_previewHolder, 16.0 / 9.0);
+    m_previewBox->setMaximumWidth(480);
+    auto* previewRow = new QHBoxLayout;
+    previewRow->addWidget(m_previewBox, 1);
+    previewRow->addStretch(0);
+    layout->addLayout(previewRow);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    m_upload = ui::button(uploadText, ui::ButtonKind::tonal, QStringLiteral("upload"), section);
+    m_upload->setObjectName(QStringLiteral("uploadButton"));
+    connect(m_upload, &QPushButton::clicked, this, [this] { launch(this, uploadImage(), {.context = QStringLiteral("store picture")}); });
+    m_uploadRing = new ProgressRing(18, 2, section);
+    m_uploadRing->hide();
+    m_removeImage = ui::button(QStringLiteral("حذف"), ui::ButtonKind::text, {}, section);
+    m_removeImage->setObjectName(QStringLiteral("removeImageButton"));
+    connect(m_removeImage, &QPushButton::clicked, this, [this] { clearImage(); });
+    buttons->addWidget(m_upload);
+    buttons->addWidget(m_uploadRing);
+    buttons->addWidget(m_removeImage);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+
+    m_imageUrl = lineEdit(QStringLiteral("imageUrlField"), true);
+    m_imageUrl->setPlaceholderText(webHint);
+    connect(m_imageUrl, &QLineEdit::textChanged, this, [this] { onImageUrlChanged(); });
+    layout->addWidget(block(QStringLiteral("آدرس عکس (اختیاری)"), m_imageUrl,
+                            QStringLiteral("می\u200cتوانید آپلود کنید یا آدرس مستقیم بگذارید.")));
+    m_inputs << m_upload << m_removeImage << m_imageUrl;
+    onImageUrlChanged();
+    return section;
+}
+
+QWidget* StoreInfoPage::pair(QWidget* first, QWidget* second)
+{
+    auto* row = new QWidget;
+    auto* layout = new QBoxLayout(QBoxLayout::TopToBottom, row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    layout->addWidget(first, 1);
+    layout->addWidget(second, 1);
+    m_pairs << layout;
+    return row;
+}
+
+AppCachedImage* StoreInfoPage::preview() const
+{
+    return m_previewImage.data();
+}
+
+QLineEdit* StoreInfoPage::field(const QString& key) const
+{
+    return findChild<QLineEdit*>(key + QStringLiteral("Field"));
+}
+
+StoreInfoRecord StoreInfoPage::edited() const
+{
+    StoreInfoRecord r;
+    r.enabled = m_enabled->isChecked();
+    r.title = m_title->text();
+    r.body = m_body->toPlainText();
+    r.phone = m_phone->text();
+    r.address = m_address->toPlainText();
+    r.mapUrl = m_mapUrl->text();
+    r.hours = m_hours->text();
+    r.linkLabel = m_linkLabel->text();
+    r.linkUrl = m_linkUrl->text();
+    r.imageUrl = m_imageUrl->text();
+    return r;
+}
+
+void StoreInfoPage::fill(const StoreInfoRecord& r)
+{
+    m_enabled->setChecked(r.enabled);
+    m_title->setText(r.title);
+    m_body->setPlainText(r.body);
+    m_phone->setText(r.phone);
+    m_address->setPlainText(r.address);
+    m_mapUrl->setText(r.mapUrl);
+    m_hours->setText(r.hours);
+    m_linkLabel->setText(r.linkLabel);
+    m_linkUrl->setText(r.linkUrl);
+    m_imageUrl->setText(r.imageUrl);
+}
+
+OwnedTask<> StoreInfoPage::load(LoadMode mode)
+{
+    co_await state().load(
+        mode, [session = &m_session] { return session->api().get(QStringLiteral("/store/info")); },
+        [](const Json& answer) { return StoreInfoRecord::fromJson(storeInfoData(answer)); },
+        [this](StoreInfoRecord&& record) { fill(record); });
+}
+
+void StoreInfoPage::render()
+{
+    refreshBusy();
+}
+
+bool StoreInfoPage::begin(bool& flag)
+{
+    if (m_saving || m_uploading || !actions().begin())
+        return false;
+    flag = true;
+    refreshBusy();
+    return true;
+}
+
+void StoreInfoPage::end(bool& flag)
+{
+    flag = false;
+    actions().end();
+    refreshBusy();
+}
+
+OwnedTask<> StoreInfoPage::save()
+{
+    if (!state().hasContent() || !begin(m_saving))
+        co_return;
+    const Json body = edited().toBody();
+    bool reloadAfter = false;
+    try {
+        const Json reply = co_await m_session.api().put(QStringLiteral("/store/info"), body);
+        const QString message = json::text(reply, "message");
+        showSnack(message.isEmpty() ? QStringLiteral("ذخیره شد") : message);
+        reloadAfter = true;
+    } catch (const ApiException& e) {
+        showSnack(e.message());
+        // A save that may have gone through is shown as the backend has it.
+        reloadAfter = e.outcomeUnknown();
+    }
+    end(m_saving);
+    if (reloadAfter)
+        co_await load(LoadMode::loud);
+}
+
+OwnedTask<> StoreInfoPage::uploadImage()
+{
+    if (m_saving || m_uploading || !state().hasContent())
+        co_return;
+    engine::Engine* engine = engine::Engine::current();
+    if (!engine)
+        co_return;
+    bool started = false;
+    try {
+        // A desktop picker hands the file over as it is; the preparation below sizes it.
+        const QVariant picked = co_await engine->invokeMethod(
+            QStringLiteral("orvanta/file_selector"), QStringLiteral("pickImage"),
+            QVariantMap{{QStringLiteral("maxWidth"), 2048}, {QStringLiteral("maxHeight"), 2048}, {QStringLiteral("imageQuality"), 90}});
+        const QString path = picked.toString();
+        if (path.isEmpty() || !begin(m_uploading))
+            co_return;
+        started = true;
+        QByteArray bytes;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+        if (bytes.isEmpty())
+            throw ApiException(QStringLiteral("فایل معتبری انتخاب نشد."), 422);
+        MultipartOptions options;
+        options.bytes = ImageOptimizer::optimize(bytes);
+        options.filename = storeInfoUploadName(path);
+        const Json reply = co_await m_session.api().postMultipart(QStringLiteral("/store/info/image"), QStringLiteral("image"), options);
+        const QString url = json::text(json::field(reply, "data"), "url");
+        if (url.isEmpty())
+            throw ApiException(QStringLiteral("آدرس تصویر برنگشت."), 500);
+        m_imageUrl->setText(url);
+        const QString message = json::text(reply, "message");
+        showSnack(message.isEmpty() ? QStringLiteral("عکس آپلود شد") : message);
+    } catch (const ApiException& e) {
+        showSnack(e.message());
+    } catch (const std::exception& e) {
+        showSnack(QStringLiteral("آپلود تصویر ناموفق بود: ") + QString::fromUtf8(e.what()));
+    }
+    if (started)
+        end(m_uploading);
+}
+
+void StoreInfoPage::clearImage()
+{
+    if (m_saving || m_uploading)
+        return;
+    m_imageUrl->clear();
+}
+
+void StoreInfoPage::onImageUrlChanged()
+{
+    const QString url = resolveMediaUrl(m_imageUrl->text().trimmed());
+    m_removeImage->setVisible(!m_imageUrl->text().trimmed().isEmpty());
+    m_previewBox->setVisible(!url.isEmpty());
+    if (url == m_previewUrl)
+        return;
+    m_previewUrl = url;
+    delete m_previewImage.data();
+    if (url.isEmpty())
+        return;
+    CachedImageOptions options;
+    options.fit = ImageFit::Cover;
+    options.errorView = [] { return brokenPicture(); };
+    m_previewImage = new AppCachedImage(url, options, m_previewHolder);
+    m_previewImage->setObjectName(QStringLiteral("previewImage"));
+    m_previewHolder->layout()->addWidget(m_previewImage);
+}
+
+void StoreInfoPage::refreshBusy()
+{
+    const bool busy = m_saving || m_uploading;
+    m_save->setBusy(m_saving);
+    m_save->setEnabled(state().hasContent() && !state().isFetching() && !busy);
+    for (QWidget* input : std::as_const(m_inputs))
+        input->setEnabled(!busy);
+    m_upload->setText(m_uploading ? uploadingText : uploadText);
+    m_uploadRing->setVisible(m_uploading);
+}
+
+void StoreInfoPage::applyWidth()
+{
+    const auto widthClass = m_watcher->widthClass();
+    m_column->layout()->setContentsMargins(AppSpacing::pagePadding(widthClass));
+    const bool desktop = widthClass == AppBreakpoints::WidthClass::Desktop;
+    for (QBoxLayout* pairLayout : std::as_const(m_pairs))
+        pairLayout->setDirection(desktop ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
+} // namespace orvanta

@@ -1,0 +1,13 @@
+#include "features/store/store_routes.h"
+
+#include "core/widgets/routes.h"
+#include "features/store/store_info_page.h"
+
+namespace orvanta {
+
+void registerStoreRoutes()
+{
+    Routes::addPage(RouteId::storeInfo, [](const RouteArgs& a) -> QWidget* { return new StoreInfoPage(*a.session); });
+}
+
+} // namespace orvanta

@@ -1,0 +1,78 @@
+#include "features/support/new_ticket_dialog.h"
+
+#include "core/session/session_state.h"
+#include "core/widgets/app_dialog_actions.h"
+#include "core/widgets/persian_labels.h"
+#include "core/widgets/text_direction.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvanta {
+
+namespace {
+
+const QString requiredText = QStringLiteral("موضوع و متن الزامی است");
+
+} // namespace
+
+NewTicketDialog::NewTicketDialog(QWidget* parent, SessionState& session)
+    : AppDialog(parent, QStringLiteral("newTicketDialog"), QStringLiteral("تیکت جدید"))
+    , m_session(session)
+    , m_subject(new QLineEdit)
+    , m_body(new QPlainTextEdit)
+    , m_subjectError(ui::errorLabel())
+    , m_bodyError(ui::errorLabel())
+{
+    ui::rightToLeftDialog(this);
+    m_subject->setObjectName(QStringLiteral("subjectField"));
+    followTypedDirection(m_subject);
+    m_body->setObjectName(QStringLiteral("bodyField"));
+    m_body->setTabChangesFocus(true);
+    followTypedDirection(m_body);
+    const int line = m_body->fontMetrics().lineSpacing();
+    m_body->setMinimumHeight(3 * line + 24);
+    m_body->setMaximumHeight(6 * line + 24);
+    body()->addWidget(ui::faLabel(QStringLiteral("موضوع"), ui::TextStyle::labelLarge, this));
+    body()->addWidget(m_subject);
+    body()->addWidget(m_subjectError);
+    body()->addWidget(ui::faLabel(QStringLiteral("متن پیام"), ui::TextStyle::labelLarge, this));
+    body()->addWidget(m_body);
+    body()->addWidget(m_bodyError);
+    // Enter in the subject goes on to the message.
+    connect(m_subject, &QLineEdit::returnPressed, m_body, [this] { m_body->setFocus(); });
+    addConfirmActions(QStringLiteral("ثبت"));
+    finishButtons();
+    setSubmit([](AppDialog* dialog) { return static_cast<NewTicketDialog*>(dialog)->submit(); });
+    m_subject->setFocus();
+}
+
+NewTicketDialog::~NewTicketDialog() = default;
+
+OwnedTask<bool> NewTicketDialog::submit()
+{
+    const QString subject = m_subject->text().trimmed();
+    const QString text = m_body->toPlainText().trimmed();
+    m_subjectError->setText(subject.isEmpty() ? requiredText : QString());
+    m_subjectError->setVisible(subject.isEmpty());
+    m_bodyError->setText(text.isEmpty() ? requiredText : QString());
+    m_bodyError->setVisible(text.isEmpty());
+    if (subject.isEmpty() || text.isEmpty()) {
+        (subject.isEmpty() ? static_cast<QWidget*>(m_subject) : m_body)->setFocus();
+        co_return false;
+    }
+    try {
+        const Json reply = co_await m_session.api().post(QStringLiteral("/platform/tickets"),
+                                                         Json{{"subject", json::toStd(subject)}, {"body", json::toStd(text)}});
+        m_created = json::readId(json::field(json::field(reply, "data"), "id"));
+        co_return true;
+    } catch (const ApiException& e) {
+        showError(e.message());
+    }
+    co_return false;
+}
+
+} // namespace orvanta

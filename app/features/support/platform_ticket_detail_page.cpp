@@ -1,0 +1,193 @@
+#include "features/support/platform_ticket_detail_page.h"
+
+#include "core/async/launch.h"
+#include "core/extensions/app_context.h"
+#include "core/session/session_state.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_assets.h"
+#include "core/widgets/app_content_frame.h"
+#include "core/widgets/app_scaffold.h"
+#include "core/widgets/persian_labels.h"
+#include "core/widgets/progress_ring.h"
+#include "core/widgets/record_list_model.h"
+#include "core/widgets/record_list_view.h"
+#include "core/widgets/text_direction.h"
+#include "features/support/message_bubble_delegate.h"
+#include "features/support/platform_ticket_labels.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace orvanta {
+
+namespace {
+
+// The ticket of an answer; one without "data" is an empty ticket.
+Json ticketOf(const Json& answer)
+{
+    if (answer.is_object() && json::field(answer, "data").is_null())
+        return Json::object();
+    return answer::dataObject(answer);
+}
+
+} // namespace
+
+PlatformTicketDetailPage::PlatformTicketDetailPage(SessionState& session, qint64 ticketId, QWidget* parent)
+    : AppPage(QStringLiteral("تیکت"), parent)
+    , m_session(session)
+    , m_id(ticketId)
+{
+    setObjectName(QStringLiteral("platformTicketDetailPage"));
+    auto* body = new QWidget;
+    ui::rightToLeft(body);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 12, 16, 0);
+    column->setSpacing(12);
+    m_chip = ui::faLabel({}, ui::TextStyle::labelLarge, body);
+    m_chip->setObjectName(QStringLiteral("ticketChip"));
+    const AppColors& colors = AppContext::of(this).colors();
+    m_chip->setStyleSheet(QStringLiteral("QLabel#ticketChip { background-color: %1; color: %2; border-radius: 8px; }")
+                              .arg(colors.secondaryContainer.name(), colors.onSecondaryContainer.name()));
+    // A long subject wraps inside the chip instead of being cut; margins,
+    // unlike a style sheet's padding, count in the wrapped height.
+    m_chip->setContentsMargins(12, 6, 12, 6);
+    m_chip->setWordWrap(true);
+    m_chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    column->addWidget(m_chip, 0, Qt::AlignRight | Qt::AlignAbsolute);
+    m_messages = new RecordListView(body);
+    m_messages->setObjectName(QStringLiteral("ticketMessages"));
+    m_bubbles = new MessageBubbleDelegate;
+    m_messages->setRowDelegate(m_bubbles);
+    m_messages->records()->setIdReader([](const Json&) -> std::optional<qint64> { return std::nullopt; });
+    column->addWidget(m_messages, 1);
+    setContent(new AppContentFrame(body, 1280));
+
+    m_bottom = new QWidget;
+    ui::rightToLeft(m_bottom);
+    auto* bottom = new QVBoxLayout(m_bottom);
+    bottom->setContentsMargins(16, 8, 16, 12);
+    m_closed = ui::faMutedLabel(QStringLiteral("این تیکت بسته شده است."), ui::TextStyle::bodyMedium, m_bottom);
+    m_closed->setObjectName(QStringLiteral("closedNote"));
+    bottom->addWidget(m_closed);
+    m_replyBar = new QWidget(m_bottom);
+    m_replyBar->setObjectName(QStringLiteral("replyBar"));
+    auto* reply = new QHBoxLayout(m_replyBar);
+    reply->setContentsMargins(0, 0, 0, 0);
+    reply->setSpacing(8);
+    m_reply = new QPlainTextEdit(m_replyBar);
+    m_reply->setObjectName(QStringLiteral("replyField"));
+    m_reply->setPlaceholderText(QStringLiteral("پیام به پشتیبانی…"));
+    m_reply->setTabChangesFocus(true);
+    followTypedDirection(m_reply);
+    connect(m_reply, &QPlainTextEdit::textChanged, this, [this] { fitReplyHeight(); });
+    m_send = ui::button({}, ui::ButtonKind::filled, QStringLiteral("send"), m_replyBar);
+    m_send->setObjectName(QStringLiteral("sendButton"));
+    m_send->setToolTip(QStringLiteral("ارسال"));
+    m_send->setAccessibleName(QStringLiteral("ارسال"));
+    m_send->setFixedSize(48, 48);
+    m_ring = new ProgressRing(18, 2, m_send);
+    m_ring->setColor(colors.onPrimary);
+    m_ring->move((48 - 18) / 2, (48 - 18) / 2);
+    m_ring->hide();
+    connect(m_send, &QPushButton::clicked, this, [this] { launch(this, sendReply()); });
+    reply->addWidget(m_reply, 1);
+    reply->addWidget(m_send, 0, Qt::AlignBottom);
+    bottom->addWidget(m_replyBar);
+    scaffold()->setBottomBar(m_bottom);
+    m_bottom->hide();
+    fitReplyHeight();
+    reload();
+}
+
+PlatformTicketDetailPage::~PlatformTicketDetailPage() = default;
+
+QString PlatformTicketDetailPage::path(const QString& suffix) const
+{
+    return QStringLiteral("/platform/tickets/") + QString::fromLatin1(QUrl::toPercentEncoding(QString::number(m_id))) + suffix;
+}
+
+bool PlatformTicketDetailPage::isClosed() const
+{
+    return json::field(m_ticket, "status") == Json("closed");
+}
+
+OwnedTask<> PlatformTicketDetailPage::load(LoadMode mode)
+{
+    co_await state().load(
+        mode, [session = &m_session, path = path()] { return session->api().get(path); }, ticketOf,
+        [this](Json&& ticket) { m_ticket = std::move(ticket); });
+}
+
+void PlatformTicketDetailPage::render()
+{
+    setTitle(QStringLiteral("تیکت #") + ticketNumberText(json::field(m_ticket, "number")));
+    m_chip->setText(json::text(m_ticket, "subject") + QStringLiteral(" · ")
+                    + ticketDetailStatusLabel(json::field(m_ticket, "status")));
+    const Json& messages = json::field(m_ticket, "messages");
+    Json list = Json::array();
+    if (messages.is_array()) {
+        for (const Json& message : messages) {
+            if (message.is_object())
+                list.push_back(message);
+        }
+    }
+    const bool grew = m_messages->records()->rowCount() != int(list.size());
+    m_messages->records()->setRecords(std::move(list));
+    if (grew)
+        m_messages->scrollToBottom();
+    m_bottom->show();
+    m_closed->setVisible(isClosed());
+    m_replyBar->setVisible(!isClosed());
+    refreshSending();
+}
+
+OwnedTask<> PlatformTicketDetailPage::sendReply()
+{
+    const QString text = m_reply->toPlainText().trimmed();
+    if (text.isEmpty() || m_sending)
+        co_return;
+    m_sending = true;
+    refreshSending();
+    bool sent = false;
+    try {
+        co_await m_session.api().post(path(QStringLiteral("/messages")), Json{{"body", json::toStd(text)}});
+        sent = true;
+    } catch (const ApiException& e) {
+        // What was typed stays for another try.
+        showSnack(e.message());
+    }
+    m_sending = false;
+    refreshSending();
+    if (sent) {
+        m_reply->clear();
+        co_await load(LoadMode::quiet);
+    }
+}
+
+void PlatformTicketDetailPage::refreshSending()
+{
+    m_reply->setEnabled(!m_sending);
+    m_send->setEnabled(!m_sending);
+    m_send->setIcon(m_sending ? QIcon() : AppAssets::icon(QStringLiteral("send"), AppAssets::IconStyle::Outlined,
+                                                         AppContext::of(this).colors().onPrimary));
+    m_ring->setVisible(m_sending);
+}
+
+void PlatformTicketDetailPage::fitReplyHeight()
+{
+    // One to four lines, growing with the text.
+    const int line = m_reply->fontMetrics().lineSpacing();
+    const int lines = qBound(1, int(m_reply->document()->size().height()), 4);
+    const int frame = 2 * AppTheme::fieldPadding + 2 * int(std::ceil(m_reply->document()->documentMargin()));
+    // A few pixels to spare: the shaped text may stand taller than its line spacing.
+    m_reply->setFixedHeight(lines * line + frame + 4);
+    m_reply->setVerticalScrollBarPolicy(lines < 4 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+}
+
+} // namespace orvanta

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/widgets/app_page.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace orvanta {
+
+class MessageBubbleDelegate;
+class ProgressRing;
+class RecordListView;
+class SessionState;
+
+// One ticket to the operator: its messages top to bottom and, until it is
+// closed, a reply box. New answers of the operator show on the next load.
+class PlatformTicketDetailPage final : public AppPage
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PlatformTicketDetailPage)
+
+public:
+    PlatformTicketDetailPage(SessionState& session, qint64 ticketId, QWidget* parent = nullptr);
+    ~PlatformTicketDetailPage() override;
+
+    qint64 ticketId() const { return m_id; }
+    const Json& ticket() const { return m_ticket; }
+    bool isSending() const { return m_sending; }
+    bool isClosed() const;
+
+    OwnedTask<> sendReply();
+
+    QLabel* headerChip() const { return m_chip; }
+    RecordListView* messages() const { return m_messages; }
+    MessageBubbleDelegate* bubbles() const { return m_bubbles; }
+    QWidget* replyBar() const { return m_replyBar; }
+    QLabel* closedNote() const { return m_closed; }
+    QPlainTextEdit* replyField() const { return m_reply; }
+    QPushButton* sendButton() const { return m_send; }
+
+protected:
+    OwnedTask<> load(LoadMode mode) override;
+    void render() override;
+
+private:
+    QString path(const QString& suffix = {}) const;
+    void refreshSending();
+    void fitReplyHeight();
+
+    SessionState& m_session;
+    qint64 m_id;
+    Json m_ticket = Json::object();
+    bool m_sending = false;
+    QLabel* m_chip;
+    RecordListView* m_messages;
+    MessageBubbleDelegate* m_bubbles;
+    QWidget* m_bottom;
+    QWidget* m_replyBar;
+    QLabel* m_closed;
+    QPlainTextEdit* m_reply;
+    QPushButton* m_send;
+    ProgressRing* m_ring;
+};
+
+} // namespace orvanta

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/widgets/app_page.h"
+
+#include <QList>
+
+class QPushButton;
+class QToolButton;
+
+namespace orvanta {
+
+class RecordListView;
+class SessionState;
+class TicketRowDelegate;
+
+// The store's tickets to the service's support, filtered by status, and new
+// ones. The filter chips stay on screen whatever the list shows.
+class PlatformTicketsPage final : public AppPage
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PlatformTicketsPage)
+
+public:
+    explicit PlatformTicketsPage(SessionState& session, QWidget* parent = nullptr);
+    ~PlatformTicketsPage() override;
+
+    const QString& filter() const { return m_filter; }
+    void setFilter(const QString& status);
+    const Json& tickets() const;
+    PageState& listState() const { return *m_listState; }
+
+    OwnedTask<> createTicket();
+    OwnedTask<> openTicket(qint64 id);
+
+    RecordListView* list() const { return m_list; }
+    QList<QPushButton*> chips() const { return m_chips; }
+    QToolButton* addButton() const { return m_add; }
+    QPushButton* newTicketButton() const { return m_fab; }
+
+protected:
+    OwnedTask<> load(LoadMode mode) override;
+
+private:
+    void renderList();
+    QWidget* buildChips();
+
+    SessionState& m_session;
+    QString m_filter = QStringLiteral("all");
+    PageState* m_listState;
+    QList<QPushButton*> m_chips;
+    RecordListView* m_list;
+    QToolButton* m_add;
+    QPushButton* m_fab;
+};
+
+} // namespace orvanta

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace orvanta {
+
+void registerTeamRoutes();
+
+} // namespace orvanta

@@ -1,0 +1,318 @@
+#include "features/todos/task_dialog.h"
+
+#include "core/async/launch.h"
+#include "core/l10n/app_formatters.h"
+#include "core/widgets/app_assets.h"
+#include "core/session/session_state.h"
+#include "core/session/store_member.h"
+#include "core/widgets/app_dialog_actions.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/persian_labels.h"
+#include "core/widgets/shamsi_date_picker.h"
+#include "core/widgets/text_direction.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrl>
+
+namespace orvanta {
+
+namespace {
+
+QWidget* labelled(const QString& caption, QWidget* input)
+{
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(ui::faLabel(caption, ui::TextStyle::labelLarge, box));
+    layout->addWidget(input);
+    return box;
+}
+
+// Fills a choice with signals blocked and selects the value; a value it does
+// not offer is added under the given label, so the task keeps it.
+void fill(QComboBox* box, const QList<std::pair<QString, QVariant>>& options, const QVariant& value, const QString& otherLabel)
+{
+    const QSignalBlocker block(box);
+    for (const auto& [label, data] : options)
+        box->addItem(label, data);
+    int index = box->findData(value);
+    if (index < 0 && value.isValid()) {
+        box->addItem(otherLabel, value);
+        index = box->count() - 1;
+    }
+    box->setCurrentIndex(index);
+}
+
+std::optional<qint64> idOf(const QVariant& value)
+{
+    if (!value.isValid())
+        return std::nullopt;
+    return value.toLongLong();
+}
+
+} // namespace
+
+TaskDialog::TaskDialog(QWidget* parent, SessionState& session, const Json& task, const Json& lists, const Json& members,
+                       std::optional<qint64> fallbackList)
+    : AppDialog(parent, QStringLiteral("taskDialog"), task.is_object() ? QStringLiteral("ویرایش کار") : QStringLiteral("کار جدید"))
+    , m_session(session)
+    , m_id(task.is_object() ? json::readId(json::field(task, "id")) : std::nullopt)
+    , m_title(new QLineEdit)
+    , m_titleError(ui::errorLabel())
+    , m_description(new QPlainTextEdit)
+{
+    const TaskDraft draft = TaskDraft::from(task.is_object() ? task : Json::object(), fallbackList);
+    m_title->setObjectName(QStringLiteral("titleField"));
+    m_title->setPlaceholderText(QStringLiteral("مثال: پیگیری فاکتور مشتری"));
+    m_title->setText(draft.title);
+    followTypedDirection(m_title);
+    m_titleError->setObjectName(QStringLiteral("titleError"));
+    auto* titleBox = labelled(QStringLiteral("عنوان کار *"), m_title);
+    titleBox->layout()->addWidget(m_titleError);
+    body()->addWidget(titleBox);
+
+    m_description->setObjectName(QStringLiteral("descriptionField"));
+    m_description->setPlaceholderText(QStringLiteral("جزئیات کار، شماره پیگیری و توضیحات بیشتر..."));
+    m_description->setPlainText(draft.description);
+    m_description->setTabChangesFocus(true);
+    m_description->setFixedHeight(3 * m_description->fontMetrics().lineSpacing() + 24);
+    followTypedDirection(m_description);
+    body()->addWidget(labelled(QStringLiteral("توضیحات (اختیاری)"), m_description));
+    body()->addWidget(buildChoices(draft, task, lists, members));
+
+    m_deadline = draft.dueAt;
+    auto* deadlineRow = new QHBoxLayout;
+    m_deadlineButton = ui::button({}, ui::ButtonKind::text, QStringLiteral("calendar_month"), this);
+    m_deadlineButton->setObjectName(QStringLiteral("deadlineButton"));
+    connect(m_deadlineButton, &QPushButton::clicked, this, [this] { launch(this, pickDeadline()); });
+    m_clearDeadline = ui::iconButton(QStringLiteral("close"), QStringLiteral("حذف مهلت"), this);
+    m_clearDeadline->setObjectName(QStringLiteral("clearDeadlineButton"));
+    connect(m_clearDeadline, &QToolButton::clicked, this, [this] { setDeadline(std::nullopt); });
+    deadlineRow->addWidget(m_deadlineButton);
+    deadlineRow->addWidget(m_clearDeadline);
+    deadlineRow->addStretch(1);
+    body()->addLayout(deadlineRow);
+    refreshDeadline();
+
+    if (m_id) {
+        m_delete = addButton(QStringLiteral("حذف"), ui::ButtonKind::text, 0, QStringLiteral("deleteButton"));
+        // Asks first; the click does not close the dialog.
+        m_delete->disconnect(this);
+        m_delete->setProperty("error", true);
+        connect(m_delete, &QPushButton::clicked, this, [this] { launch(this, confirmDelete()); });
+    }
+    AppDialogActions* actions = addConfirmActions(m_id ? QStringLiteral("ذخیره") : QStringLiteral("ایجاد"));
+    actions->cancelButton()->setText(QStringLiteral("انصراف"));
+    finishButtons();
+    setSubmit([](AppDialog* dialog) { return static_cast<TaskDialog*>(dialog)->submit(); });
+    ui::rightToLeftDialog(this);
+    if (!m_id)
+        m_title->setFocus();
+}
+
+TaskDialog::~TaskDialog() = default;
+
+QWidget* TaskDialog::buildChoices(const TaskDraft& draft, const Json& task, const Json& lists, const Json& members)
+{
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    if (lists.is_array() && !lists.empty()) {
+        m_list = new QComboBox;
+        m_list->setObjectName(QStringLiteral("listChoice"));
+        QList<std::pair<QString, QVariant>> options;
+        for (const Json& list : lists) {
+            if (const auto id = json::readId(json::field(list, "id")))
+                options.append({json::text(list, "name"), *id});
+        }
+        fill(m_list, options, draft.listId ? QVariant(*draft.listId) : QVariant(), QStringLiteral("لیست دیگر"));
+        layout->addWidget(labelled(QStringLiteral("لیست / دسته\u200cبندی"), m_list));
+    }
+    m_assignee = new QComboBox;
+    m_assignee->setObjectName(QStringLiteral("assigneeChoice"));
+    QList<std::pair<QString, QVariant>> people{{QStringLiteral("بدون مسئول"), QVariant()}};
+    if (members.is_array()) {
+        for (const Json& member : members) {
+            if (const auto id = json::readId(json::field(member, "user_id")))
+                people.append({StoreMember::displayName(member), *id});
+        }
+    }
+    const QString formerName = json::text(task, "assignee_name").trimmed();
+    fill(m_assignee, people, draft.assigneeUserId ? QVariant(*draft.assigneeUserId) : QVariant(),
+         formerName.isEmpty() ? QStringLiteral("عضو پیشین") : formerName);
+    if (!draft.assigneeUserId)
+        m_assignee->setCurrentIndex(0);
+    layout->addWidget(labelled(QStringLiteral("مسئول انجام"), m_assignee));
+
+    m_priority = new QComboBox;
+    m_priority->setObjectName(QStringLiteral("priorityChoice"));
+    QList<std::pair<QString, QVariant>> priorities;
+    for (const TodoOption& option : todoPriorities())
+        priorities.append({option.label, option.value});
+    fill(m_priority, priorities, draft.priority, draft.priority);
+    m_status = new QComboBox;
+    m_status->setObjectName(QStringLiteral("statusChoice"));
+    QList<std::pair<QString, QVariant>> statuses;
+    for (const TodoOption& option : todoStatuses()) {
+        if (option.value != QLatin1String("all"))
+            statuses.append({option.label, option.value});
+    }
+    fill(m_status, statuses, draft.status, draft.status);
+    auto* pair = new QHBoxLayout;
+    pair->setSpacing(12);
+    pair->addWidget(labelled(QStringLiteral("اولویت"), m_priority), 1);
+    pair->addWidget(labelled(QStringLiteral("وضعیت"), m_status), 1);
+    layout->addLayout(pair);
+    return box;
+}
+
+TaskDraft TaskDialog::draft() const
+{
+    TaskDraft d;
+    d.title = m_title->text();
+    d.description = m_description->toPlainText();
+    d.priority = m_priority->currentData().toString();
+    d.status = m_status->currentData().toString();
+    d.listId = m_list ? idOf(m_list->currentData()) : std::nullopt;
+    d.assigneeUserId = idOf(m_assignee->currentData());
+    d.dueAt = m_deadline;
+    return d;
+}
+
+void TaskDialog::setDeadline(std::optional<QDateTime> deadline)
+{
+    m_deadline = std::move(deadline);
+    refreshDeadline();
+}
+
+void TaskDialog::refreshDeadline()
+{
+    m_deadlineButton->setText(m_deadline ? QStringLiteral("مهلت: ") + AppFormatters::jalaliLong(m_deadline)
+                                         : QStringLiteral("تعیین مهلت انجام (اختیاری)"));
+    m_clearDeadline->setVisible(m_deadline.has_value());
+}
+
+OwnedTask<> TaskDialog::pickDeadline()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const std::optional<QDateTime> picked = co_await showShamsiDatePicker(
+        this, m_deadline.value_or(now.addDays(1)), now.addDays(-30), now.addDays(730), QStringLiteral("تعیین مهلت انجام کار"));
+    if (picked)
+        setDeadline(picked);
+}
+
+OwnedTask<bool> TaskDialog::submit()
+{
+    const TaskDraft d = draft();
+    const bool blank = d.title.trimmed().isEmpty();
+    m_titleError->setText(blank ? QStringLiteral("عنوان کار را بنویسید.") : QString());
+    m_titleError->setVisible(blank);
+    if (blank) {
+        m_title->setFocus();
+        co_return false;
+    }
+    try {
+        if (m_id) {
+            const QString path = QStringLiteral("/todos/items/") + QString::fromLatin1(QUrl::toPercentEncoding(QString::number(*m_id)));
+            co_await m_session.api().patch(path, taskBody(d));
+        } else {
+            co_await m_session.api().post(QStringLiteral("/todos/items"), taskBody(d));
+        }
+        co_return true;
+    } catch (const ApiException& e) {
+        showError(e.message());
+    }
+    co_return false;
+}
+
+OwnedTask<> TaskDialog::confirmDelete()
+{
+    const bool confirmed = co_await confirmInPersian(this, QStringLiteral("deleteTaskDialog"), QStringLiteral("حذف کار"),
+                                                     QStringLiteral("آیا از حذف این کار اطمینان دارید؟"), QStringLiteral("حذف"));
+    if (confirmed)
+        done(deleteCode);
+}
+
+TodoListDialog::TodoListDialog(QWidget* parent, SessionState& session)
+    : AppDialog(parent, QStringLiteral("todoListDialog"), QStringLiteral("لیست جدید"))
+    , m_session(session)
+    , m_name(new QLineEdit)
+    , m_nameError(ui::errorLabel())
+{
+    m_name->setObjectName(QStringLiteral("nameField"));
+    m_name->setPlaceholderText(QStringLiteral("مثال: انبارداری، بازاریابی..."));
+    followTypedDirection(m_name);
+    m_nameError->setObjectName(QStringLiteral("nameError"));
+    auto* nameBox = labelled(QStringLiteral("نام لیست"), m_name);
+    nameBox->layout()->addWidget(m_nameError);
+    body()->addWidget(nameBox);
+    auto* colours = new QHBoxLayout;
+    colours->setSpacing(10);
+    for (const QString& colour : todoListColours()) {
+        auto* dot = new QPushButton(this);
+        dot->setObjectName(QStringLiteral("colour_") + colour.mid(1));
+        dot->setFixedSize(32, 32);
+        dot->setCursor(Qt::PointingHandCursor);
+        dot->setAccessibleName(colour);
+        connect(dot, &QPushButton::clicked, this, [this, colour] { chooseColour(colour); });
+        colours->addWidget(dot);
+        m_colours << dot;
+    }
+    colours->addStretch(1);
+    body()->addLayout(colours);
+    AppDialogActions* actions = addConfirmActions(QStringLiteral("ایجاد"));
+    actions->cancelButton()->setText(QStringLiteral("انصراف"));
+    finishButtons();
+    setSubmit([](AppDialog* dialog) { return static_cast<TodoListDialog*>(dialog)->submit(); });
+    chooseColour(todoListColours().first());
+    ui::rightToLeftDialog(this);
+    m_name->setFocus();
+}
+
+TodoListDialog::~TodoListDialog() = default;
+
+void TodoListDialog::chooseColour(const QString& colour)
+{
+    m_colour = colour;
+    const QStringList& all = todoListColours();
+    for (int i = 0; i < m_colours.size(); ++i) {
+        // The chosen colour wears a white ring.
+        const bool chosen = all.at(i) == colour;
+        m_colours.at(i)->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border-radius: 16px; border: %2; min-width: 0px; min-height: 0px; padding: 0px; }")
+                                           .arg(all.at(i), chosen ? QStringLiteral("3px solid white") : QStringLiteral("none")));
+        m_colours.at(i)->setIcon(chosen ? AppAssets::icon(QStringLiteral("check"), AppAssets::IconStyle::Outlined, Qt::white) : QIcon());
+        m_colours.at(i)->setIconSize(QSize(18, 18));
+    }
+}
+
+OwnedTask<bool> TodoListDialog::submit()
+{
+    const QString name = m_name->text().trimmed();
+    m_nameError->setText(name.isEmpty() ? QStringLiteral("نام لیست را بنویسید.") : QString());
+    m_nameError->setVisible(name.isEmpty());
+    if (name.isEmpty()) {
+        m_name->setFocus();
+        co_return false;
+    }
+    try {
+        const Json reply = co_await m_session.api().post(QStringLiteral("/todos/lists"),
+                                                         Json{{"name", json::toStd(name)}, {"color", json::toStd(m_colour)}});
+        const Json& data = json::field(reply, "data");
+        if (data.is_object())
+            m_created = json::readId(json::field(data, "id"));
+        co_return true;
+    } catch (const ApiException& e) {
+        showError(e.message());
+    }
+    co_return false;
+}
+
+} // namespace orvanta

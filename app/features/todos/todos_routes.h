@@ -1,0 +1,7 @@
+#pragma once
+
+namespace orvanta {
+
+void registerTodosRoutes();
+
+} // namespace orvanta
