@@ -61,6 +61,8 @@ void registerSeedRoutes(DevServer& server)
     registerCatalogRoutes(server);
     registerOrderFormRoutes(server);
     registerChannelRoutes(server);
+    registerIntegrationRoutes(server);
+    registerChannelPostRoutes(server);
 }
 
 std::optional<long long> idOf(const Json& value)

@@ -18,6 +18,9 @@ void registerOnboardingRoutes(DevServer& server);
 void registerChannelRoutes(DevServer& server);
 void registerCatalogRoutes(DevServer& server);
 void registerOrderFormRoutes(DevServer& server);
+void registerIntegrationRoutes(DevServer& server);
+void registerChannelPostRoutes(DevServer& server);
+void registerChannelDirectoryRoutes(DevServer& server);
 // Adds a new pending order to the store, as a customer's checkout would (locks the mutex).
 Json addGeneratedOrder(DevServer& server, long long storeId);
 

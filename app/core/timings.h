@@ -16,6 +16,10 @@ struct AppTimings
     std::chrono::milliseconds loginStepTransition{420};
     // The same deep link again within this is taken once.
     std::chrono::milliseconds deepLinkRepeat{1000};
+    // A hosted shop builder's running sync is asked about this often.
+    std::chrono::milliseconds syncPoll{2000};
+    // The pause before a tour step, and the scroll that brings its target into view.
+    std::chrono::milliseconds tourStepPause{280};
 
     static AppTimings& current();
 };

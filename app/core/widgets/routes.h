@@ -69,6 +69,18 @@ enum class RouteId {
     telegramConnect,
     baleConnect,
     instagramConnect,
+    // The bots' settings pages; RouteArgs::bale picks the Bale bot's own settings.
+    telegramLock,
+    telegramMenu,
+    telegramHome,
+    telegramSupport,
+    telegramKeyboard,
+    telegramPayment,
+    telegramNotifications,
+    telegramBroadcast,
+    telegramTexts,
+    baleSettings,
+    baleSafir,
     // Sheets.
     printInvoices,
     printLabels,
@@ -93,6 +105,8 @@ struct RouteArgs
     std::optional<Json> record;
     // A section or tab to open on ("wordpress" for the channels hub …).
     QString section;
+    // A bot settings page for the Bale bot rather than the Telegram bot.
+    bool bale = false;
     // The products tab reloads quietly when this changes.
     int refreshCounter = 0;
     // For the Instagram home: its inbox chip.

@@ -1,9 +1,9 @@
-#include "features/onboarding/app_onboarding_overlay.h"
+#include "core/widgets/app_onboarding_overlay.h"
 
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/widgets/plain_text_label.h"
-#include "features/onboarding/onboarding_controller.h"
+#include "core/widgets/onboarding_controller.h"
 
 #include <QEvent>
 #include <QFrame>
