@@ -136,7 +136,18 @@ protected:
             dialog->reject();
     }
 
-    QString lastSnack() const { return snackBars->lastShown(); }
+    // The latest snack bar asked for: the ones waiting behind the bar on screen
+    // are let through first.
+    QString lastSnack() const
+    {
+        waitUntil([this] {
+            if (snackBars->queuedCount() == 0)
+                return true;
+            snackBars->hideCurrent();
+            return false;
+        });
+        return snackBars->lastShown();
+    }
 
     // No read of the client is on its way (each next request of a load is
     // sent as the previous one's answer is taken, so this holds only between loads).

@@ -100,6 +100,8 @@ TEST_F(ChannelBodiesTest, TelegramTilesFollowTheConnection)
     page = openHub(ChannelsFocus::telegram);
     EXPECT_EQ(subtitle(page->body(), all.at(1)), QStringLiteral("غیرفعال"));
     // The tour's targets are on the status block, the connect tile and the payment tile.
+    status = named<ChannelStatusBlock>(page->body(), QStringLiteral("channelStatusBlock"));
+    ASSERT_NE(status, nullptr);
     EXPECT_EQ(page->onboardingKeys().connection.widget(), status);
     EXPECT_EQ(page->onboardingKeys().connect.widget(), tile(page->body(), all.at(0)));
     EXPECT_EQ(page->onboardingKeys().payment.widget(), tile(page->body(), all.at(6)));

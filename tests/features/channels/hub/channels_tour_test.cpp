@@ -1,6 +1,7 @@
 // The hub's tours: which focus has one, once per user, and what they spotlight.
 #include "features/channels/channels_fixture.h"
 
+#include "core/l10n/app_formatters.h"
 #include "core/widgets/app_error_state.h"
 #include "core/widgets/app_onboarding_overlay.h"
 #include "core/widgets/onboarding_controller.h"
@@ -51,7 +52,9 @@ protected:
         AppOnboardingOverlay* overlay = nullptr;
         test::waitUntil([&] {
             overlay = AppOnboardingOverlay::of(page);
-            return overlay && page->onboarding().index() == index && overlay->counterLabel();
+            // The index moves before the card of its step is drawn.
+            return overlay && page->onboarding().index() == index && overlay->counterLabel()
+                && overlay->counterLabel()->text().startsWith(AppFormatters::integer(index + 1) + QLatin1Char(' '));
         });
         return overlay;
     }
