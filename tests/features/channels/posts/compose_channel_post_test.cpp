@@ -283,6 +283,8 @@ TEST_F(ComposeTest, DroppingThePickedPhotoSavesAsJsonAgain)
     scriptSuggestions(Json::array(), Json::array());
     ComposeChannelPostPage* page = open();
     fill(page, QStringLiteral("متن"));
+    // Not a picture at all.
+    EXPECT_FALSE(page->setPhoto(dir.filePath(QStringLiteral("missing.jpg"))));
     ASSERT_TRUE(page->setPhoto(path));
     page->removePhoto();
     EXPECT_FALSE(page->form()->pickBox->isHidden());
@@ -290,8 +292,6 @@ TEST_F(ComposeTest, DroppingThePickedPhotoSavesAsJsonAgain)
     ASSERT_TRUE(test::waitUntil([&] { return closed->isReady(); }));
     EXPECT_TRUE(primary->requestsTo("/channel-posts").back().parts.empty());
     EXPECT_EQ(lastSave()["media_urls"], Json::array());
-    // Not a picture at all.
-    EXPECT_FALSE(page->setPhoto(dir.filePath(QStringLiteral("missing.jpg"))));
 }
 
 TEST_F(ComposeTest, ASaveIsRefusedBeforeAnythingIsSent)
