@@ -89,6 +89,31 @@ void twoLines(QPainter* painter, const QRect& box, const QString& text, const QF
         row_paint::text(painter, QRect(box.left(), box.top() + lineHeight, box.width(), lineHeight), rest, font, color);
 }
 
+// The card under a post: its outline, the hover or press wash and the focus ring.
+void paintCard(QPainter* painter, const QRect& rect, const RecordRowState& state, const AppColors& c)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    QColor outline = c.outlineVariant;
+    outline.setAlphaF(0.7);
+    painter->setPen(QPen(outline, border));
+    painter->setBrush(c.surfaceContainerLow);
+    painter->drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    if (state.hovered || state.pressed) {
+        QColor wash = c.onSurface;
+        wash.setAlphaF(state.pressed ? 0.10 : 0.05);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(wash);
+        painter->drawRoundedRect(QRectF(rect), 12, 12);
+    }
+    if (state.focused) {
+        painter->setPen(QPen(c.primary, 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(rect).adjusted(1, 1, -1, -1), 11, 11);
+    }
+    painter->restore();
+}
+
 } // namespace
 
 ChannelPostRowDelegate::ChannelPostRowDelegate(ThumbnailCache* thumbnails, QObject* parent)
@@ -150,26 +175,7 @@ void ChannelPostRowDelegate::paintRow(QPainter* painter, const QRect& rect, cons
     const bool rtl = state.rightToLeft;
     const channel_post::Status status = channel_post::statusOf(record);
 
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    QColor outline = c.outlineVariant;
-    outline.setAlphaF(0.7);
-    painter->setPen(QPen(outline, border));
-    painter->setBrush(c.surfaceContainerLow);
-    painter->drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    if (state.hovered || state.pressed) {
-        QColor wash = c.onSurface;
-        wash.setAlphaF(state.pressed ? 0.10 : 0.05);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(wash);
-        painter->drawRoundedRect(QRectF(rect), 12, 12);
-    }
-    if (state.focused) {
-        painter->setPen(QPen(c.primary, 2));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(QRectF(rect).adjusted(1, 1, -1, -1), 11, 11);
-    }
-    painter->restore();
+    paintCard(painter, rect, state, c);
 
     const QRect content = rect.adjusted(border + marginH, border + marginV, -(border + marginH), -(border + marginV));
     int y = content.top();
@@ -206,25 +212,7 @@ void ChannelPostRowDelegate::paintRow(QPainter* painter, const QRect& rect, cons
     if (!media.isEmpty()) {
         const QRect thumb = second.takeStart(thumbSize, thumbSize);
         second.skipStart(12);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(thumb), 8, 8);
-        painter->setClipPath(clip, Qt::IntersectClip);
-        painter->fillRect(thumb, c.surfaceContainerHighest);
-        const ThumbnailCache::State loaded = m_thumbnails ? m_thumbnails->state(media) : ThumbnailCache::State::failed;
-        if (loaded == ThumbnailCache::State::loaded) {
-            const QImage image = m_thumbnails->image(media);
-            const QSizeF cover = QSizeF(image.size()).scaled(QSizeF(thumb.size()), Qt::KeepAspectRatioByExpanding);
-            painter->drawImage(QRectF(thumb.center().x() - cover.width() / 2 + 0.5, thumb.center().y() - cover.height() / 2 + 0.5,
-                                      cover.width(), cover.height()),
-                               image);
-        } else if (loaded == ThumbnailCache::State::failed) {
-            row_paint::drawIcon(painter, thumb.adjusted(18, 18, -18, -18), QStringLiteral("broken_image"), 24,
-                                c.onSurfaceVariant);
-        }
-        painter->restore();
+        paintThumbnail(painter, thumb, media, c);
     }
     const QRect column = second.rest();
     const int top = column.top() + (middle - texts) / 2;
@@ -249,6 +237,30 @@ void ChannelPostRowDelegate::paintRow(QPainter* painter, const QRect& rect, cons
     row_paint::drawIcon(painter, last.takeStart(16, 16), QStringLiteral("schedule"), 16, whenColour);
     last.skipStart(6);
     row_paint::text(painter, last.rest(), channel_post::dateLine(record), f.small, whenColour);
+}
+
+void ChannelPostRowDelegate::paintThumbnail(QPainter* painter, const QRect& thumb, const QString& media,
+                                            const AppColors& c) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(thumb), 8, 8);
+    painter->setClipPath(clip, Qt::IntersectClip);
+    painter->fillRect(thumb, c.surfaceContainerHighest);
+    const ThumbnailCache::State loaded = m_thumbnails ? m_thumbnails->state(media) : ThumbnailCache::State::failed;
+    if (loaded == ThumbnailCache::State::loaded) {
+        const QImage image = m_thumbnails->image(media);
+        const QSizeF cover = QSizeF(image.size()).scaled(QSizeF(thumb.size()), Qt::KeepAspectRatioByExpanding);
+        painter->drawImage(QRectF(thumb.center().x() - cover.width() / 2 + 0.5, thumb.center().y() - cover.height() / 2 + 0.5,
+                                  cover.width(), cover.height()),
+                           image);
+    } else if (loaded == ThumbnailCache::State::failed) {
+        row_paint::drawIcon(painter, thumb.adjusted(18, 18, -18, -18), QStringLiteral("broken_image"), 24,
+                            c.onSurfaceVariant);
+    }
+    painter->restore();
 }
 
 QString ChannelPostRowDelegate::accessibleText(const Json& record) const

@@ -9,6 +9,7 @@
 namespace orvanta {
 
 class ThumbnailCache;
+struct AppColors;
 
 // A channel post as a card: its status badge, target icons and menu button;
 // its picture, title and the start of its text; the send error; and when it
@@ -41,6 +42,7 @@ private:
     };
     const Fonts& fonts() const;
     int firstRowHeight() const;
+    void paintThumbnail(QPainter* painter, const QRect& thumb, const QString& media, const AppColors& c) const;
 
     ThumbnailCache* m_thumbnails;
     mutable std::optional<Fonts> m_fonts;
