@@ -8,6 +8,8 @@
 #include "core/extensions/app_context.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_assets.h"
+#include "core/widgets/app_theme_apply.h"
+#include "core/widgets/cover_image_view.h"
 #include "features/channels/channel_post_form.h"
 #include "features/channels/channel_post_preview.h"
 #include "features/channels/picked_photo.h"
@@ -102,7 +104,7 @@ int main(int argc, char** argv)
     root = &window;
     auto* context = new AppContext(&window);
     AppContext::install(&window, context);
-    AppTheme::light().applyTo(app);
+    applyTheme(AppTheme::light(), app);
     context->setTheme(AppTheme::light());
     window.setLayoutDirection(Qt::RightToLeft);
     auto* row = new QHBoxLayout(&window);
