@@ -2,6 +2,7 @@
 #include "snapshot_registry.h"
 
 #include "dev_server.h"
+#include "core/async/launch.h"
 #include "core/widgets/navigator.h"
 #include "features/orders/order_barcode_entry.h"
 #include "features/orders/order_form_page.h"
@@ -64,7 +65,7 @@ ORVANTA_SNAPSHOT_SCREEN(order_form_products, "order_form_products", [](Environme
     env.signIn();
     auto* page = new OrderFormPage(env.session);
     env.navigator.setRoot(page);
-    page->addLine();
+    launch(page, page->addLine());
     return nullptr;
 })
 
@@ -73,7 +74,7 @@ ORVANTA_SNAPSHOT_SCREEN(order_form_customers, "order_form_customers", [](Environ
     auto* page = new OrderFormPage(env.session);
     env.navigator.setRoot(page);
     page->setUseExistingCustomer(true);
-    page->pickCustomer();
+    launch(page, page->pickCustomer());
     return nullptr;
 })
 
@@ -81,11 +82,11 @@ ORVANTA_SNAPSHOT_SCREEN(order_form_barcode, "order_form_barcode", [](Environment
     env.signIn();
     auto* page = new OrderFormPage(env.session);
     env.navigator.setRoot(page);
-    page->scanBarcodeAndAdd();
+    launch(page, page->scanBarcodeAndAdd());
     env.waitUntil([&] { return env.root.findChild<OrderBarcodeEntry*>() != nullptr; });
     if (auto* entry = env.root.findChild<OrderBarcodeEntry*>()) {
         entry->codeField()->setText(QStringLiteral("6260100000028"));
-        entry->lookup();
+        launch(entry, entry->lookup());
     }
     return nullptr;
 })

@@ -1,6 +1,7 @@
 // The order screens against the seeded store.
 #include "snapshot_registry.h"
 
+#include "core/async/launch.h"
 #include "core/session/session_state.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/shamsi_date_picker.h"
@@ -44,7 +45,7 @@ ORVANTA_SNAPSHOT_SCREEN(customer_message, "customer_message", [](Environment& en
     auto* page = new OrderDetailPage(env.session, 1004);
     env.navigator.setRoot(page);
     env.waitUntil([page] { return !page->isLoading(); });
-    page->sendCustomerMessage();
+    launch(page, page->sendCustomerMessage());
     CustomerMessageDialog* dialog = nullptr;
     env.waitUntil([&] { return (dialog = env.root.findChild<CustomerMessageDialog*>()) != nullptr; });
     if (dialog) {

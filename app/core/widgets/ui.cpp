@@ -71,6 +71,12 @@ QPushButton* button(const QString& text, ButtonKind kind, const QString& icon, Q
     return b;
 }
 
+void setButtonKind(QPushButton* button, ButtonKind kind)
+{
+    button->setProperty("variant", QString::fromLatin1(kindName(kind)));
+    repolish(button);
+}
+
 QToolButton* iconButton(const QString& icon, const QString& tooltip, QWidget* parent)
 {
     auto* b = new QToolButton(parent);

@@ -40,6 +40,8 @@ const char* textStyleName(TextStyle style);
 void setTextStyle(QWidget* widget, TextStyle style);
 
 QPushButton* button(const QString& text, ButtonKind kind, const QString& icon = {}, QWidget* parent = nullptr);
+// Draws a button as another kind (a segment that becomes the chosen one).
+void setButtonKind(QPushButton* button, ButtonKind kind);
 // An icon-only button; the tooltip is also its accessible name.
 QToolButton* iconButton(const QString& icon, const QString& tooltip, QWidget* parent = nullptr);
 

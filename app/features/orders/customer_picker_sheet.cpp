@@ -23,7 +23,7 @@ CustomerPickerSheet::CustomerPickerSheet(SessionState& session, QWidget* parent)
     start();
 }
 
-QCoro::Task<std::optional<Json>> CustomerPickerSheet::pick(QWidget* context, SessionState& session)
+OwnedTask<std::optional<Json>> CustomerPickerSheet::pick(QWidget* context, SessionState& session)
 {
     auto* sheet = new CustomerPickerSheet(session);
     const QVariant result = co_await showAppFormSheet(context, sheet);

@@ -16,7 +16,7 @@ public:
     explicit CustomerPickerSheet(SessionState& session, QWidget* parent = nullptr);
 
     // Completes with the chosen customer as received, or nothing.
-    static QCoro::Task<std::optional<Json>> pick(QWidget* context, SessionState& session);
+    static OwnedTask<std::optional<Json>> pick(QWidget* context, SessionState& session);
 
 protected:
     QWidget* buildRow(const Json& customer, QWidget* parent) override;

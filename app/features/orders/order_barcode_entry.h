@@ -1,10 +1,9 @@
 #pragma once
 
+#include "core/async/owned_task.h"
 #include "core/json.h"
 
-#include <QCoroTask>
 #include <QMetaType>
-#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -43,11 +42,11 @@ public:
     OrderBarcodeEntry(SessionState& session, const QString& title, QWidget* parent = nullptr);
 
     // Completes with the chosen hit, or nothing when the entry is closed.
-    static QCoro::Task<std::optional<OrderBarcodeHit>> show(QWidget* context, SessionState& session,
-                                                            const QString& title = defaultTitle());
+    static OwnedTask<std::optional<OrderBarcodeHit>> show(QWidget* context, SessionState& session,
+                                                          const QString& title = defaultTitle());
 
     // Looks up the code in the field; with the shown hit's code it takes the hit.
-    QCoro::Task<> lookup();
+    OwnedTask<> lookup();
 
     QLineEdit* codeField() const { return m_field; }
     QLabel* messageLabel() const { return m_message; }
@@ -60,11 +59,17 @@ public:
 private:
     enum class View { Idle, Looking, Message, Hit, Choices };
 
+    void buildHitCard();
+    void buildChoices();
     void showView(View view);
     void showMessage(const QString& text);
     void showHit(const Json& product, const Json& variant);
     void showChoices(const Json& product, const QList<Json>& variants);
     void take(const OrderBarcodeHit& hit);
+    // What a product's own code offers: its active variants.
+    void offerVariants(const Json& product);
+    // The product of its own code with its variants; nothing when it failed (said here).
+    OwnedTask<std::optional<Json>> productWithVariants(Json product, quint64 generation);
 
     SessionState& m_session;
     QLineEdit* m_field;

@@ -3,6 +3,7 @@
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/widgets/app_assets.h"
+#include "core/widgets/ui.h"
 #include "features/orders/order_form_tile.h"
 
 #include <QGridLayout>
@@ -87,17 +88,6 @@ private:
     QIcon m_icon;
 };
 
-QToolButton* iconButton(const QString& objectName, const QString& icon, const QString& tooltip, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setAutoRaise(true);
-    button->setIcon(AppAssets::icon(icon));
-    button->setIconSize(QSize(20, 20));
-    button->setToolTip(tooltip);
-    return button;
-}
-
 } // namespace
 
 QString OrderFormLineTile::priceText(const OrderLineDraft& line)
@@ -111,24 +101,24 @@ QString OrderFormLineTile::priceText(const OrderLineDraft& line)
 
 OrderFormLineTile::OrderFormLineTile(const OrderLineDraft& line, Actions actions, bool compact, QWidget* parent)
     : QFrame(parent)
-    , m_name(new QLabel(this))
+    , m_name(ui::label(line.name, ui::TextStyle::bodyLarge, this))
     , m_price(new PriceLink(priceText(line), AppContext::of(parent).colors().primary, actions.onEditPrice, this))
-    , m_minus(iconButton(QStringLiteral("lineMinus"), QStringLiteral("remove"), QStringLiteral("کم"), this))
-    , m_quantity(new QLabel(this))
-    , m_plus(iconButton(QStringLiteral("linePlus"), QStringLiteral("add"), QStringLiteral("بیشتر"), this))
-    , m_remove(iconButton(QStringLiteral("lineRemove"), QStringLiteral("delete"), QStringLiteral("حذف"), this))
+    , m_minus(ui::iconButton(QStringLiteral("remove"), QStringLiteral("کم"), this))
+    , m_quantity(ui::label(AppFormatters::integer(line.quantity), ui::TextStyle::titleMedium, this))
+    , m_plus(ui::iconButton(QStringLiteral("add"), QStringLiteral("بیشتر"), this))
+    , m_remove(ui::iconButton(QStringLiteral("delete"), QStringLiteral("حذف"), this))
 {
     setObjectName(QStringLiteral("orderLineTile"));
-    m_name->setTextFormat(Qt::PlainText);
-    m_name->setText(line.name);
-    m_name->setWordWrap(true);
-    m_name->setProperty("textStyle", QStringLiteral("bodyLarge"));
+    m_minus->setObjectName(QStringLiteral("lineMinus"));
+    m_plus->setObjectName(QStringLiteral("linePlus"));
+    m_remove->setObjectName(QStringLiteral("lineRemove"));
+    for (QToolButton* button : {m_minus, m_plus, m_remove})
+        button->setIconSize(QSize(20, 20));
 
     m_quantity->setObjectName(QStringLiteral("lineQuantity"));
-    m_quantity->setText(AppFormatters::integer(line.quantity));
+    m_quantity->setWordWrap(false);
     m_quantity->setAlignment(Qt::AlignCenter);
     m_quantity->setMinimumWidth(28);
-    m_quantity->setProperty("textStyle", QStringLiteral("titleMedium"));
 
     m_minus->setEnabled(line.quantity > 1);
     const qint64 quantity = line.quantity;

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/widgets/app_page.h"
 #include "features/orders/order_form_totals.h"
 #include "features/orders/order_line_draft.h"
 
-#include <QCoroTask>
 #include <QList>
 #include <QString>
-#include <QWidget>
 
 #include <optional>
 
@@ -24,19 +23,21 @@ class QVBoxLayout;
 
 namespace orvanta {
 
-class AppBar;
 class AppFieldError;
 class OrderFormTile;
 class ProgressRing;
 class SessionState;
-class WidthClassWatcher;
+
+namespace ui {
+class BusyButton;
+}
 
 // Records an order by hand: customer, lines, warehouse, shipping, payment,
 // status and discount, sent in one POST "/orders". Pushed as a full page;
 // its route result comes only after the order was saved: the new order's id,
 // or true when the answer named none. Its texts are Persian whatever the
 // app's language; amounts and labels follow it.
-class OrderFormPage final : public QWidget
+class OrderFormPage final : public AppPage
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OrderFormPage)
@@ -56,13 +57,13 @@ public:
     ~OrderFormPage() override;
 
     // The submit button: checks, sends, and on success closes with the id.
-    QCoro::Task<> save();
+    OwnedTask<> save();
     // Reads the conversation's order suggestions into the fields still empty.
-    QCoro::Task<> loadSuggestions();
-    QCoro::Task<> addLine();
-    QCoro::Task<> pickCustomer();
-    QCoro::Task<> scanBarcodeAndAdd();
-    QCoro::Task<> editLinePrice(int index);
+    OwnedTask<> loadSuggestions();
+    OwnedTask<> addLine();
+    OwnedTask<> pickCustomer();
+    OwnedTask<> scanBarcodeAndAdd();
+    OwnedTask<> editLinePrice(int index);
 
     // Merges a line into the list (the same variant adds to its quantity).
     void addLineDraft(const OrderLineDraft& line);
@@ -78,30 +79,36 @@ public:
     const std::optional<QString>& shippingMethodId() const { return m_shippingMethodId; }
     const QList<Json>& warehouses() const { return m_warehouses; }
     const QList<Json>& shippingMethods() const { return m_shippingMethods; }
-    bool isLoadingShipping() const { return m_loadingShipping; }
-    bool isLoadingWarehouses() const { return m_loadingWarehouses; }
+    bool isLoadingShipping() const { return m_shippingState->isFetching(); }
+    bool isLoadingWarehouses() const { return m_warehouseState->isFetching(); }
     // Why the list could not be loaded; empty when it was (or is loading).
-    const QString& shippingError() const { return m_shippingError; }
-    const QString& warehousesError() const { return m_warehousesError; }
-    bool isLoadingSuggestions() const { return m_loadingSuggestions; }
-    bool isSubmitting() const { return m_submitting; }
+    QString shippingError() const;
+    QString warehousesError() const;
+    bool isLoadingSuggestions() const { return m_suggestionState->isFetching(); }
+    bool isSubmitting() const;
     const std::optional<qint64>& conversationId() const { return m_conversationId; }
-    AppBar* appBar() const { return m_appBar; }
 
     // "رایگان", "پس‌کرایه (پرداخت در مقصد)" or the price in Toman.
     static QString shippingMethodFeeLabel(const Json& method);
 
 private:
+    // Building (order_form_sections.cpp).
+    void buildFrame();
+    void buildSuggestionBox(QVBoxLayout* formLayout);
+    void buildRedetect();
     QWidget* buildCustomerSection();
     QWidget* buildItemsSection();
     QWidget* buildShippingSection();
+    void buildCosts(QVBoxLayout* layout, QWidget* section);
+    void buildChoices(QVBoxLayout* layout);
     QWidget* buildTotalsSection();
     void arrangeColumns();
 
-    QCoro::Task<> loadShipping();
-    QCoro::Task<> loadWarehouses();
-
+    // Loads and what depends on them (order_form_page.cpp).
+    OwnedTask<> loadShipping();
+    OwnedTask<> loadWarehouses();
     void applyStartCustomer(const Json& customer);
+    void applySuggestions(Json suggestions);
     void fillFromCustomer(const Json& customer);
     void refreshCustomer();
     void refreshLines();
@@ -109,12 +116,15 @@ private:
     void refreshWarehouses();
     void refreshShipping();
     void refreshSuggestions();
-    void refreshSubmit();
     // Amounts, digits and labels again after a language or theme change.
     void refreshAppearance();
     void showSnack(const QString& text, int milliseconds = 4000);
     std::optional<Json> methodById(const std::optional<QString>& id) const;
+
+    // The order sent (order_form_actions.cpp).
     Json buildBody() const;
+    void changeQuantity(qint64 variantId, qint64 quantity);
+    void removeLine(qint64 variantId);
 
     SessionState& m_session;
     std::optional<qint64> m_conversationId;
@@ -130,15 +140,12 @@ private:
     std::optional<qint64> m_warehouseId;
     QString m_paymentMethod = QStringLiteral("cod");
     QString m_status = QStringLiteral("confirmed");
-    bool m_loadingShipping = true;
-    bool m_loadingWarehouses = true;
-    QString m_shippingError;
-    QString m_warehousesError;
-    bool m_loadingSuggestions = false;
-    bool m_submitting = false;
+    // The lists the form loads beside what is typed: each with its own error and retry.
+    PageState* m_shippingState;
+    PageState* m_warehouseState;
+    PageState* m_suggestionState;
 
     // Frame
-    AppBar* m_appBar = nullptr;
     QToolButton* m_redetect = nullptr;
     ProgressRing* m_redetectRing = nullptr;
     QFrame* m_suggestionBox = nullptr;
@@ -147,7 +154,6 @@ private:
     QBoxLayout* m_columns = nullptr;
     QWidget* m_startColumn = nullptr;
     QWidget* m_endColumn = nullptr;
-    WidthClassWatcher* m_widthWatcher = nullptr;
 
     // Customer
     QPushButton* m_newSegment = nullptr;
@@ -156,7 +162,6 @@ private:
     QWidget* m_nameBox = nullptr;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_phone = nullptr;
-    QLabel* m_phoneLabel = nullptr;
 
     // Items
     QVBoxLayout* m_linesLayout = nullptr;
@@ -186,8 +191,7 @@ private:
     QLabel* m_shippingValue = nullptr;
     QLabel* m_totalValue = nullptr;
     QLabel* m_saveError = nullptr;
-    QPushButton* m_submit = nullptr;
-    ProgressRing* m_submitRing = nullptr;
+    ui::BusyButton* m_submit = nullptr;
 };
 
 } // namespace orvanta

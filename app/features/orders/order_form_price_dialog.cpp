@@ -3,6 +3,7 @@
 #include "core/widgets/app_dialog_actions.h"
 #include "core/widgets/close_sheet.h"
 #include "core/widgets/sheet_dialog.h"
+#include "core/widgets/ui.h"
 #include "features/orders/order_form_totals.h"
 
 #include <QLabel>
@@ -15,7 +16,7 @@ namespace orvanta {
 OrderFormPriceDialog::OrderFormPriceDialog(double current, QWidget* parent)
     : QWidget(parent)
     , m_field(new QLineEdit(this))
-    , m_error(new QLabel(this))
+    , m_error(ui::errorLabel(QStringLiteral("یک مبلغ معتبر (صفر یا بیشتر) وارد کنید."), this))
     , m_actions(new AppDialogActions(QStringLiteral("ثبت"), [this] { confirm(); }, QStringLiteral("انصراف"), {}, this))
 {
     setObjectName(QStringLiteral("orderFormPriceDialog"));
@@ -24,15 +25,10 @@ OrderFormPriceDialog::OrderFormPriceDialog(double current, QWidget* parent)
     layout->setContentsMargins(24, 24, 24, 16);
     layout->setSpacing(8);
 
-    auto* title = new QLabel(QStringLiteral("تغییر قیمت واحد"), this);
-    title->setProperty("textStyle", QStringLiteral("headlineSmall"));
-    layout->addWidget(title);
+    layout->addWidget(ui::label(QStringLiteral("تغییر قیمت واحد"), ui::TextStyle::headlineSmall, this));
     layout->addSpacing(8);
 
-    auto* label = new QLabel(QStringLiteral("قیمت واحد (تومان)"), this);
-    label->setProperty("textStyle", QStringLiteral("bodySmall"));
-    label->setProperty("muted", true);
-    layout->addWidget(label);
+    layout->addWidget(ui::fieldLabel(QStringLiteral("قیمت واحد (تومان)"), this));
     m_field->setObjectName(QStringLiteral("unitPriceField"));
     m_field->setPlaceholderText(QStringLiteral("مبلغ مورد نظر را وارد کنید"));
     m_field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -42,9 +38,6 @@ OrderFormPriceDialog::OrderFormPriceDialog(double current, QWidget* parent)
     layout->addWidget(m_field);
 
     m_error->setObjectName(QStringLiteral("unitPriceError"));
-    m_error->setProperty("error", true);
-    m_error->setProperty("textStyle", QStringLiteral("bodySmall"));
-    m_error->setText(QStringLiteral("یک مبلغ معتبر (صفر یا بیشتر) وارد کنید."));
     m_error->hide();
     layout->addWidget(m_error);
     layout->addSpacing(12);
@@ -66,7 +59,7 @@ void OrderFormPriceDialog::confirm()
     closeSheet(this, *value);
 }
 
-QCoro::Task<std::optional<double>> OrderFormPriceDialog::ask(QWidget* context, double current)
+OwnedTask<std::optional<double>> OrderFormPriceDialog::ask(QWidget* context, double current)
 {
     auto* content = new OrderFormPriceDialog(current);
     const QVariant result = co_await showSheetDialog(context, content, QSize(420, 320), SheetDialog::Sizing::Fit);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QCoroTask>
+#include "core/async/owned_task.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -22,7 +23,7 @@ class OrderFormPriceDialog final : public QWidget
 public:
     explicit OrderFormPriceDialog(double current, QWidget* parent = nullptr);
 
-    static QCoro::Task<std::optional<double>> ask(QWidget* context, double current);
+    static OwnedTask<std::optional<double>> ask(QWidget* context, double current);
 
     QLineEdit* field() const { return m_field; }
     QLabel* errorLabel() const { return m_error; }

@@ -3,6 +3,7 @@
 #include "core/extensions/app_context.h"
 #include "core/widgets/app_cached_image.h"
 #include "core/widgets/app_icon_view.h"
+#include "core/widgets/ui.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,8 +17,8 @@ OrderFormTile::OrderFormTile(const QString& title, const QString& subtitle, QWid
                              QWidget* parent)
     : QFrame(parent)
     , m_layout(new QHBoxLayout(this))
-    , m_title(new QLabel(this))
-    , m_subtitle(new QLabel(this))
+    , m_title(ui::label({}, ui::TextStyle::bodyLarge, this))
+    , m_subtitle(ui::mutedLabel({}, ui::TextStyle::bodySmall, this))
 {
     setProperty("listTile", true);
     setFocusPolicy(Qt::StrongFocus);
@@ -28,14 +29,8 @@ OrderFormTile::OrderFormTile(const QString& title, const QString& subtitle, QWid
     if (leading)
         m_layout->addWidget(leading, 0, Qt::AlignVCenter);
 
-    for (QLabel* label : {m_title, m_subtitle}) {
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
+    for (QLabel* label : {m_title, m_subtitle})
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    m_title->setProperty("textStyle", QStringLiteral("bodyLarge"));
-    m_subtitle->setProperty("textStyle", QStringLiteral("bodySmall"));
-    m_subtitle->setProperty("muted", true);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(m_title);

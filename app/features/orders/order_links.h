@@ -30,6 +30,7 @@ struct OrderLinks
 
     bool canPrint() const { return printInvoices && printLabels; }
     bool hasSettings() const { return labelSettings || shippingSettings || invoiceSettings; }
+    friend bool operator==(const OrderLinks&, const OrderLinks&) = default;
 
     static OrderLinks current();
 

@@ -1,19 +1,19 @@
 #include "features/orders/order_picker_sheet.h"
 
-#include "core/api/api_exception.h"
+#include "core/async/launch.h"
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_formatters.h"
+#include "core/page/page_state.h"
 #include "core/session/session_state.h"
-#include "core/widgets/app_assets.h"
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_error_state.h"
 #include "core/widgets/app_form_sheet.h"
 #include "core/widgets/progress_ring.h"
+#include "core/widgets/ui.h"
 #include "features/orders/order_form_tile.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -48,6 +48,7 @@ OrderPickerSheet::OrderPickerSheet(SessionState& session, Config config, QWidget
     , m_searchRow(new QHBoxLayout)
     , m_results(new QWidget)
     , m_resultsLayout(new QVBoxLayout(m_results))
+    , m_state(new PageState(this))
 {
     setObjectName(m_config.name + QStringLiteral("PickerSheet"));
     auto* body = new QWidget;
@@ -57,13 +58,12 @@ OrderPickerSheet::OrderPickerSheet(SessionState& session, Config config, QWidget
 
     m_search->setObjectName(m_config.name + QStringLiteral("SearchField"));
     m_search->setPlaceholderText(m_config.searchPlaceholder);
-    connect(m_search, &QLineEdit::returnPressed, this, [this] { load(); });
-    QToolButton* search = iconButton(m_config.name + QStringLiteral("SearchButton"), QStringLiteral("search"),
-                                     QStringLiteral("جستجو"));
-    connect(search, &QToolButton::clicked, this, [this] { load(); });
+    connect(m_search, &QLineEdit::returnPressed, this, &OrderPickerSheet::search);
+    QToolButton* button = iconButton(m_config.name + QStringLiteral("SearchButton"), QStringLiteral("search"), QStringLiteral("جستجو"));
+    connect(button, &QToolButton::clicked, this, &OrderPickerSheet::search);
     m_searchRow->setSpacing(4);
     m_searchRow->addWidget(m_search, 1);
-    m_searchRow->addWidget(search);
+    m_searchRow->addWidget(button);
     layout->addLayout(m_searchRow);
 
     m_resultsLayout->setContentsMargins(0, 0, 0, 0);
@@ -74,17 +74,25 @@ OrderPickerSheet::OrderPickerSheet(SessionState& session, Config config, QWidget
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(sheet);
+    connect(m_state, &PageState::changed, this, &OrderPickerSheet::refresh);
 }
 
 QToolButton* OrderPickerSheet::iconButton(const QString& objectName, const QString& icon, const QString& tooltip)
 {
-    auto* button = new QToolButton;
+    QToolButton* button = ui::iconButton(icon, tooltip);
     button->setObjectName(objectName);
-    button->setAutoRaise(true);
-    button->setIcon(AppAssets::icon(icon));
     button->setIconSize(QSize(24, 24));
-    button->setToolTip(tooltip);
     return button;
+}
+
+bool OrderPickerSheet::isLoading() const
+{
+    return m_state->isLoading();
+}
+
+QString OrderPickerSheet::error() const
+{
+    return m_state->hasError() ? m_state->errorMessage() : QString();
 }
 
 void OrderPickerSheet::addSearchRowButton(QToolButton* button)
@@ -92,10 +100,14 @@ void OrderPickerSheet::addSearchRowButton(QToolButton* button)
     m_searchRow->insertWidget(m_searchRow->count() - 1, button);
 }
 
+void OrderPickerSheet::search()
+{
+    launch(this, load(), {.context = QStringLiteral("search ") + m_config.path});
+}
+
 void OrderPickerSheet::start()
 {
-    refresh();
-    load();
+    search();
     QTimer::singleShot(0, m_search, [field = m_search] { field->setFocus(Qt::OtherFocusReason); });
 }
 
@@ -104,47 +116,32 @@ QList<QWidget*> OrderPickerSheet::rows() const
     return m_results->findChildren<QWidget*>(m_config.name + QStringLiteral("Row"));
 }
 
-QCoro::Task<> OrderPickerSheet::load()
+OwnedTask<> OrderPickerSheet::load()
 {
-    const quint64 generation = ++m_generation;
-    const QPointer<OrderPickerSheet> self(this);
-    m_loading = true;
-    m_error.clear();
-    refresh();
-
     Query query = m_config.query;
     // Typed digits go out in ASCII, as everywhere.
     const QString q = AppFormatters::toEnDigits(m_search->text()).trimmed();
     if (!q.isEmpty())
         query.append({QStringLiteral("q"), q});
-    GetOptions options; // a local: g++ 12 destroys temporaries of an awaited call twice
+    GetOptions options;
     options.query = query;
-    try {
-        const Json answer = co_await m_session.api().get(m_config.path, options);
-        if (!self || generation != m_generation)
-            co_return;
-        m_items = pickerListOf(answer);
-    } catch (const ApiException& e) {
-        if (!self || generation != m_generation)
-            co_return;
-        m_error = e.message();
-    }
-    m_loading = false;
-    refresh();
+    co_await m_state->load(
+        LoadMode::loud, [this, options] { return m_session.api().get(m_config.path, options); }, &pickerListOf,
+        [this](QList<Json>&& items) { m_items = std::move(items); });
 }
 
 void OrderPickerSheet::refresh()
 {
     OrderFormTile::clearLayout(m_resultsLayout);
-    if (m_loading) {
+    if (m_state->isLoading()) {
         auto* ring = new ProgressRing(36, 4, m_results);
         ring->setColor(AppContext::of(this).colors().primary);
         m_resultsLayout->addSpacing(32);
         m_resultsLayout->addWidget(ring, 0, Qt::AlignHCenter);
         return;
     }
-    if (!m_error.isEmpty()) {
-        m_resultsLayout->addWidget(new AppErrorState(m_error, [this] { load(); }, m_results));
+    if (m_state->hasError()) {
+        m_resultsLayout->addWidget(new AppErrorState(m_state->errorMessage(), [this] { search(); }, m_results));
         return;
     }
     if (m_items.isEmpty()) {

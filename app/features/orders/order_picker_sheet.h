@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/api/api_client.h"
+#include "core/async/owned_task.h"
 #include "core/json.h"
 
-#include <QCoroTask>
 #include <QList>
 #include <QWidget>
 
@@ -14,6 +14,7 @@ class QVBoxLayout;
 
 namespace orvanta {
 
+class PageState;
 class SessionState;
 
 // A form sheet that searches one of the store's lists: a search row, then a
@@ -37,11 +38,12 @@ public:
         QString emptyIcon;
     };
 
-    QCoro::Task<> load();
+    OwnedTask<> load();
 
     QLineEdit* searchField() const { return m_search; }
-    bool isLoading() const { return m_loading; }
-    const QString& error() const { return m_error; }
+    bool isLoading() const;
+    // Why the list could not be loaded; empty when it was (or is loading).
+    QString error() const;
     const QList<Json>& items() const { return m_items; }
     // The rows on screen, in the list's order.
     QList<QWidget*> rows() const;
@@ -57,20 +59,22 @@ protected:
     // One row for an item; its object name is set here.
     virtual QWidget* buildRow(const Json& item, QWidget* parent) = 0;
 
+    // A search-row button of the sheet.
     static QToolButton* iconButton(const QString& objectName, const QString& icon, const QString& tooltip);
 
     SessionState& m_session;
 
 private:
+    void search();
+
     Config m_config;
     QLineEdit* m_search;
     QHBoxLayout* m_searchRow;
     QWidget* m_results;
     QVBoxLayout* m_resultsLayout;
-    bool m_loading = true;
-    QString m_error;
+    // Only the latest search's answer is shown.
+    PageState* m_state;
     QList<Json> m_items;
-    quint64 m_generation = 0;
 };
 
 // The list of a list answer: "data" when it is a list, the "data" of "data"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/widgets/cover_image_view.h"
 #include "core/widgets/ui.h"
 
 #include <QLabel>
@@ -10,10 +9,6 @@ class QWidget;
 
 // The order screens' own pieces; the general ones come from core/widgets.
 namespace orvanta::orders_ui {
-
-using orvanta::AspectBox;
-using orvanta::CoverImageView;
-using ui::SectionCard;
 
 // The status of an order as a coloured pill.
 QLabel* statusBadge(const QString& statusCode, QWidget* parent = nullptr);

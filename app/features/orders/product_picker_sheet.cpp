@@ -1,6 +1,7 @@
 #include "features/orders/product_picker_sheet.h"
 
 #include "core/api/api_exception.h"
+#include "core/async/launch.h"
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_labels.h"
 #include "core/session/session_state.h"
@@ -13,7 +14,6 @@
 #include "features/orders/order_form_tile.h"
 #include "features/orders/variant_choice_dialog.h"
 
-#include <QPointer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -51,12 +51,12 @@ ProductPickerSheet::ProductPickerSheet(SessionState& session, QWidget* parent)
                        parent)
 {
     QToolButton* scan = iconButton(QStringLiteral("productScanButton"), QStringLiteral("qr_code_scanner"), QStringLiteral("اسکن بارکد"));
-    connect(scan, &QToolButton::clicked, this, [this] { scanBarcode(); });
+    connect(scan, &QToolButton::clicked, this, [this] { launch(this, scanBarcode(), {.context = QStringLiteral("scan a barcode")}); });
     addSearchRowButton(scan);
     start();
 }
 
-QCoro::Task<std::optional<OrderLineDraft>> ProductPickerSheet::pick(QWidget* context, SessionState& session)
+OwnedTask<std::optional<OrderLineDraft>> ProductPickerSheet::pick(QWidget* context, SessionState& session)
 {
     auto* sheet = new ProductPickerSheet(session);
     const QVariant result = co_await showAppFormSheet(context, sheet);
@@ -65,71 +65,51 @@ QCoro::Task<std::optional<OrderLineDraft>> ProductPickerSheet::pick(QWidget* con
     co_return result.value<OrderLineDraft>();
 }
 
-QCoro::Task<> ProductPickerSheet::pickProduct(Json product)
+OwnedTask<std::optional<Json>> ProductPickerSheet::fetchProduct(qint64 id)
 {
-    if (m_pickingProductId)
+    try {
+        const QString path = QStringLiteral("/products/") + QString::fromUtf8(QUrl::toPercentEncoding(QString::number(id)));
+        const Json answer = co_await m_session.api().get(path);
+        // A record without its variants offers none.
+        const Json& detail = json::field(answer, "data");
+        co_return detail.is_object() ? detail : Json::object();
+    } catch (const ApiException& e) {
+        showSnack(this, e.message());
+    }
+    co_return std::nullopt;
+}
+
+OwnedTask<> ProductPickerSheet::pickProduct(Json product)
+{
+    const std::optional<qint64> id = json::readId(json::field(product, "id"));
+    if (m_pickingProductId || !id)
         co_return;
-    const std::optional<qint64> id = json::readId(product.value("id", Json()));
-    if (!id)
-        co_return;
-    const QPointer<ProductPickerSheet> self(this);
     m_pickingProductId = id;
     refresh();
-
-    Json detail;
-    try {
-        const QString path = QStringLiteral("/products/") + QString::fromUtf8(QUrl::toPercentEncoding(QString::number(*id)));
-        const Json answer = co_await m_session.api().get(path);
-        if (!self)
-            co_return;
-        if (answer.is_object() && answer.contains("data") && answer["data"].is_object())
-            detail = answer["data"];
-        else
-            detail = Json::object();
-    } catch (const ApiException& e) {
-        if (!self)
-            co_return;
-        m_pickingProductId.reset();
-        refresh();
-        showSnack(this, e.message());
-        co_return;
-    }
-
-    const QList<Json> variants = OrderLineDraft::activeVariants(detail);
-    if (variants.isEmpty()) {
-        m_pickingProductId.reset();
-        refresh();
+    const std::optional<Json> detail = co_await fetchProduct(*id);
+    const QList<Json> variants = detail ? OrderLineDraft::activeVariants(*detail) : QList<Json>{};
+    if (detail && variants.isEmpty())
         showSnack(this, QStringLiteral("این محصول تنوع فعالی ندارد"));
-        co_return;
-    }
+    std::optional<int> chosen;
     if (variants.size() == 1) {
-        m_pickingProductId.reset();
-        finish(OrderLineDraft::fromVariant(detail, variants.front()));
-        co_return;
+        chosen = 0;
+    } else if (variants.size() > 1) {
+        QStringList labels;
+        for (const Json& variant : variants)
+            labels << OrderLineDraft::variantLabel(*detail, variant);
+        const QString name = json::text(*detail, "name").trimmed();
+        chosen = co_await VariantChoiceDialog::choose(this, name.isEmpty() ? QStringLiteral("انتخاب تنوع") : name, labels);
     }
-
-    QStringList labels;
-    for (const Json& variant : variants)
-        labels << OrderLineDraft::variantLabel(detail, variant);
-    QString title = json::text(detail, "name").trimmed();
-    if (title.isEmpty())
-        title = QStringLiteral("انتخاب تنوع");
-    const std::optional<int> chosen = co_await VariantChoiceDialog::choose(this, title, labels);
-    if (!self)
-        co_return;
     m_pickingProductId.reset();
     refresh();
     if (chosen && *chosen >= 0 && *chosen < variants.size())
-        finish(OrderLineDraft::fromVariant(detail, variants[*chosen]));
+        finish(OrderLineDraft::fromVariant(*detail, variants[*chosen]));
 }
 
-QCoro::Task<> ProductPickerSheet::scanBarcode()
+OwnedTask<> ProductPickerSheet::scanBarcode()
 {
-    const QPointer<ProductPickerSheet> self(this);
-    const std::optional<OrderBarcodeHit> hit = co_await OrderBarcodeEntry::show(this, m_session);
-    if (!self || !hit)
-        co_return;
-    finish(OrderLineDraft::fromVariant(hit->product, hit->variant));
+    if (const std::optional<OrderBarcodeHit> hit = co_await OrderBarcodeEntry::show(this, m_session))
+        finish(OrderLineDraft::fromVariant(hit->product, hit->variant));
 }
 
 void ProductPickerSheet::finish(const OrderLineDraft& line)
@@ -155,7 +135,8 @@ QWidget* ProductPickerSheet::buildRow(const Json& product, QWidget* parent)
                                   trailing, parent);
     // One product's details at a time.
     row->setEnabled(!m_pickingProductId);
-    connect(row, &OrderFormTile::clicked, this, [this, product] { pickProduct(product); });
+    connect(row, &OrderFormTile::clicked, this,
+            [this, product] { launch(this, pickProduct(product), {.context = QStringLiteral("pick a product")}); });
     return row;
 }
 

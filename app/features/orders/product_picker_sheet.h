@@ -20,10 +20,10 @@ public:
     explicit ProductPickerSheet(SessionState& session, QWidget* parent = nullptr);
 
     // Completes with the line to add, or nothing.
-    static QCoro::Task<std::optional<OrderLineDraft>> pick(QWidget* context, SessionState& session);
+    static OwnedTask<std::optional<OrderLineDraft>> pick(QWidget* context, SessionState& session);
 
-    QCoro::Task<> pickProduct(Json product);
-    QCoro::Task<> scanBarcode();
+    OwnedTask<> pickProduct(Json product);
+    OwnedTask<> scanBarcode();
 
     std::optional<qint64> pickingProductId() const { return m_pickingProductId; }
 
@@ -31,6 +31,8 @@ protected:
     QWidget* buildRow(const Json& product, QWidget* parent) override;
 
 private:
+    // The product's record with its variants; nothing when it could not be had.
+    OwnedTask<std::optional<Json>> fetchProduct(qint64 id);
     void finish(const OrderLineDraft& line);
 
     std::optional<qint64> m_pickingProductId;

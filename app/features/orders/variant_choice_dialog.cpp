@@ -2,6 +2,7 @@
 
 #include "core/widgets/close_sheet.h"
 #include "core/widgets/sheet_dialog.h"
+#include "core/widgets/ui.h"
 #include "features/orders/order_form_tile.h"
 
 #include <QLabel>
@@ -20,11 +21,7 @@ VariantChoiceDialog::VariantChoiceDialog(const QString& title, const QStringList
     layout->setContentsMargins(16, 20, 16, 12);
     layout->setSpacing(8);
 
-    auto* heading = new QLabel(this);
-    heading->setTextFormat(Qt::PlainText);
-    heading->setText(title);
-    heading->setWordWrap(true);
-    heading->setProperty("textStyle", QStringLiteral("titleLarge"));
+    QLabel* heading = ui::label(title, ui::TextStyle::titleLarge, this);
     heading->setContentsMargins(8, 0, 8, 4);
     layout->addWidget(heading);
 
@@ -48,14 +45,13 @@ VariantChoiceDialog::VariantChoiceDialog(const QString& title, const QStringList
     scroll->setMinimumHeight(qMin(int(options.size()), 5) * 58);
     layout->addWidget(scroll, 1);
 
-    auto* cancel = new QPushButton(QStringLiteral("انصراف"), this);
+    QPushButton* cancel = ui::button(QStringLiteral("انصراف"), ui::ButtonKind::text, {}, this);
     cancel->setObjectName(QStringLiteral("variantChoiceCancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
     connect(cancel, &QPushButton::clicked, this, [this] { closeSheet(this); });
     layout->addWidget(cancel, 0, Qt::AlignTrailing);
 }
 
-QCoro::Task<std::optional<int>> VariantChoiceDialog::choose(QWidget* context, const QString& title,
+OwnedTask<std::optional<int>> VariantChoiceDialog::choose(QWidget* context, const QString& title,
                                                              const QStringList& options)
 {
     auto* content = new VariantChoiceDialog(title, options);

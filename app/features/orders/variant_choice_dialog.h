@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QCoroTask>
+#include "core/async/owned_task.h"
+
 #include <QList>
 #include <QStringList>
 #include <QWidget>
@@ -21,7 +22,7 @@ class VariantChoiceDialog final : public QWidget
 public:
     VariantChoiceDialog(const QString& title, const QStringList& options, QWidget* parent = nullptr);
 
-    static QCoro::Task<std::optional<int>> choose(QWidget* context, const QString& title, const QStringList& options);
+    static OwnedTask<std::optional<int>> choose(QWidget* context, const QString& title, const QStringList& options);
 
     const QList<OrderFormTile*>& optionTiles() const { return m_tiles; }
 

@@ -1,0 +1,391 @@
+// The order detail's writes and the dialogs that ask for them.
+#include "features/orders/order_detail_page.h"
+
+#include "core/api/api_client.h"
+#include "core/l10n/app_formatters.h"
+#include "core/session/session_state.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_dialog.h"
+#include "core/widgets/customer_message_dialog.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/text_direction.h"
+#include "features/orders/order_detail_sections.h"
+#include "features/orders/order_record.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace orvanta {
+
+namespace {
+
+QPlainTextEdit* noteField(const QString& objectName, const QString& text, int lines, QWidget* parent)
+{
+    auto* field = new QPlainTextEdit(parent);
+    field->setObjectName(objectName);
+    field->setTabChangesFocus(true);
+    followTypedDirection(field);
+    field->setPlainText(text);
+    field->setFixedHeight(field->fontMetrics().lineSpacing() * lines + 2 * AppTheme::fieldPadding + 4);
+    return field;
+}
+
+// Chips that fill the cancel reason with a common one.
+QWidget* reasonChips(QLineEdit* field, QWidget* parent)
+{
+    auto* chips = new QWidget(parent);
+    auto* flow = new FlowLayout(chips, 6, 6);
+    const QStringList reasons = {QStringLiteral("انصراف خریدار"), QStringLiteral("عدم پرداخت در مهلت مقرر"),
+                                 QStringLiteral("ناموجودی کالا در انبار"), QStringLiteral("شماره تماس یا آدرس نامعتبر"),
+                                 QStringLiteral("ثبت تکراری سفارش")};
+    for (const QString& text : reasons) {
+        QPushButton* chip = ui::button(text, ui::ButtonKind::outlined, {}, chips);
+        chip->setObjectName(QStringLiteral("reasonChip"));
+        chip->setStyleSheet(QStringLiteral("QPushButton { min-height: 28px; min-width: 0px; padding: 0px 10px; font-size: 12px; }"));
+        QObject::connect(chip, &QPushButton::clicked, field, [field, text] { field->setText(text); });
+        flow->addWidget(chip);
+    }
+    return chips;
+}
+
+// A confirmation with two answers: 1 for the first button, 0 for cancel.
+AppDialog* askDialog(QWidget* parent, const QString& name, const QString& title, const QString& text, const QString& yes,
+                    const QString& yesName)
+{
+    auto* dialog = new AppDialog(parent, name, title);
+    dialog->addText(text);
+    dialog->addButton(yes, ui::ButtonKind::filled, 1, yesName);
+    dialog->addButton(QStringLiteral("انصراف"), ui::ButtonKind::text, 0, QStringLiteral("cancelButton"));
+    dialog->finishButtons();
+    return dialog;
+}
+
+} // namespace
+
+void OrderDetailPage::applyOrder(Json order)
+{
+    m_order = std::move(order);
+    ++m_revision;
+    setTitle(titleOf(m_order));
+}
+
+bool OrderDetailPage::takeOrderFrom(const Json& reply)
+{
+    const Json& data = json::field(reply, "data");
+    if (!data.is_object())
+        return false;
+    applyOrder(data);
+    render();
+    return true;
+}
+
+OwnedTask<> OrderDetailPage::reloadAfterWrite()
+{
+    if (std::exchange(m_orderFromWrite, false))
+        co_return;
+    co_await load(LoadMode::background);
+}
+
+OwnedTask<std::optional<Json>> OrderDetailPage::write(PageActions::Action action)
+{
+    m_orderFromWrite = false;
+    action.onSuccess = [this](const Json& reply) { m_orderFromWrite = takeOrderFrom(reply); };
+    co_return co_await actions().run(std::move(action));
+}
+
+OwnedTask<> OrderDetailPage::runWorkflow(OrderAction::Kind kind)
+{
+    using Kind = OrderAction::Kind;
+    switch (kind) {
+    case Kind::ApprovePayment:
+        co_await reviewCardPayment(true);
+        break;
+    case Kind::RejectPayment:
+        co_await reviewCardPayment(false);
+        break;
+    case Kind::Confirm:
+        co_await setStatus(QStringLiteral("confirmed"), QStringLiteral("سفارش تأیید شود؟"), QStringLiteral("تأیید سفارش"));
+        break;
+    case Kind::RecordPayment:
+        co_await setStatus(QStringLiteral("paid"), QStringLiteral("پرداخت این سفارش ثبت شود و وارد صف ارسال شود؟"), QStringLiteral("ثبت پرداخت"));
+        break;
+    case Kind::Fulfill:
+        co_await fulfillOrder();
+        break;
+    case Kind::Cancel:
+        co_await setStatus(QStringLiteral("cancelled"), {}, {});
+        break;
+    }
+}
+
+OwnedTask<bool> OrderDetailPage::changeStatus(Json body)
+{
+    // Whatever the answer holds, the order is read again.
+    const std::optional<Json> reply = co_await actions().run(
+        {.request = [this, body] { return m_session.api().patch(path(QStringLiteral("/status")), body); },
+         .successText = QStringLiteral("وضعیت به\u200Cروز شد")});
+    co_return reply.has_value();
+}
+
+OwnedTask<> OrderDetailPage::setStatus(QString status, QString question, QString title)
+{
+    if (isBusy() || !m_order)
+        co_return;
+    if (status == QLatin1String("cancelled")) {
+        co_await cancelOrder();
+        co_return;
+    }
+    ScopedDialog<AppDialog> dialog(new AppDialog(this, QStringLiteral("statusDialog"), title));
+    dialog->addText(question);
+    dialog->addConfirmActions(QStringLiteral("تأیید"));
+    if (co_await dialog.exec() != QDialog::Accepted)
+        co_return;
+    co_await changeStatus(Json{{"status", status.toStdString()}});
+}
+
+OwnedTask<> OrderDetailPage::cancelOrder()
+{
+    ScopedDialog<AppDialog> dialog(new AppDialog(this, QStringLiteral("cancelDialog"), QStringLiteral("لغو سفارش")));
+    dialog->addText(QStringLiteral("آیا از لغو این سفارش اطمینان دارید؟"));
+    auto* field = new QLineEdit(dialog.get());
+    field->setObjectName(QStringLiteral("reasonField"));
+    field->setPlaceholderText(QStringLiteral("مثلاً انصراف مشتری…"));
+    dialog->body()->addWidget(reasonChips(field, dialog.get()));
+    dialog->body()->addWidget(ui::fieldLabel(QStringLiteral("علت لغو سفارش (اختیاری)"), dialog.get()));
+    dialog->body()->addWidget(field);
+    dialog->addConfirmActions(QStringLiteral("تأیید و لغو سفارش"));
+    // Open until the order is cancelled: a failure keeps the reason typed.
+    dialog->setSubmit([this, field](AppDialog*) {
+        Json body{{"status", "cancelled"}};
+        if (const QString reason = field->text().trimmed(); !reason.isEmpty())
+            body["reason"] = reason.toStdString();
+        return changeStatus(std::move(body));
+    });
+    co_await dialog.exec();
+}
+
+OwnedTask<> OrderDetailPage::fulfillOrder()
+{
+    if (isBusy() || !m_order)
+        co_return;
+    if (order_record::text(*m_order, "tracking_code").isEmpty()) {
+        ScopedDialog<AppDialog> dialog(new AppDialog(this, QStringLiteral("fulfillDialog"), QStringLiteral("ارسال سفارش")));
+        dialog->addText(QStringLiteral("کد رهگیری ثبت نشده. می\u200Cخواهید اول کد رهگیری وارد کنید؟"));
+        dialog->addButton(QStringLiteral("فقط علامت ارسال"), ui::ButtonKind::text, 1, QStringLiteral("markOnlyButton"));
+        dialog->addButton(QStringLiteral("وارد کردن کد"), ui::ButtonKind::filled, 2, QStringLiteral("enterCodeButton"));
+        dialog->finishButtons();
+        const int answer = co_await dialog.exec();
+        if (answer == 0)
+            co_return;
+        if (answer == 2 && !co_await editTracking())
+            co_return;
+    }
+    co_await setStatus(QStringLiteral("fulfilled"), QStringLiteral("سفارش به\u200Cعنوان ارسال\u200Cشده ثبت شود؟"), QStringLiteral("ارسال سفارش"));
+}
+
+OwnedTask<> OrderDetailPage::reviewCardPayment(bool approve)
+{
+    if (isBusy() || !m_order)
+        co_return;
+    ScopedDialog<AppDialog> dialog(
+        new AppDialog(this, QStringLiteral("reviewDialog"), approve ? QStringLiteral("تأیید پرداخت") : QStringLiteral("رد رسید")));
+    dialog->addText(approve ? QStringLiteral("پرداخت این سفارش تأیید و وضعیت به «پرداخت\u200Cشده» تغییر کند؟")
+                            : QStringLiteral("رسید رد و سفارش لغو شود؟"));
+    dialog->addConfirmActions(QStringLiteral("تأیید"));
+    if (co_await dialog.exec() != QDialog::Accepted)
+        co_return;
+    const QString target = path(approve ? QStringLiteral("/payment/approve") : QStringLiteral("/payment/reject"));
+    co_await actions().run({.request = [this, target] { return m_session.api().post(target); },
+                            .successText = approve ? QStringLiteral("پرداخت تأیید شد") : QStringLiteral("پرداخت رد شد"),
+                            .preferAnswerMessage = true});
+}
+
+OwnedTask<bool> OrderDetailPage::editTracking()
+{
+    if (isBusy() || !m_order)
+        co_return false;
+    ScopedDialog<AppDialog> dialog(new AppDialog(this, QStringLiteral("trackingDialog"), QStringLiteral("کد رهگیری پستی")));
+    dialog->body()->addWidget(ui::fieldLabel(QStringLiteral("کد رهگیری"), dialog.get()));
+    auto* field = new QLineEdit(dialog.get());
+    field->setObjectName(QStringLiteral("trackingField"));
+    field->setLayoutDirection(Qt::LeftToRight);
+    field->setText(json::text(*m_order, "tracking_code"));
+    dialog->body()->addWidget(field);
+    // An empty code is refused in the dialog, which stays open with the
+    // reason under the field (an existing code cannot be cleared here).
+    QLabel* error = ui::errorLabel({}, dialog.get());
+    error->setObjectName(QStringLiteral("trackingError"));
+    dialog->body()->addWidget(error);
+    // A chat order can have the code sent to the customer too.
+    const QString channel = order_detail::chatChannelName(order_record::channel(*m_order));
+    QCheckBox* notify = nullptr;
+    if (!channel.isEmpty()) {
+        notify = new QCheckBox(QStringLiteral("ارسال به مشتری در ") + channel, dialog.get());
+        notify->setObjectName(QStringLiteral("notifySwitch"));
+        notify->setChecked(true);
+        dialog->body()->addWidget(notify);
+    }
+    auto showError = [field, error](bool shown) {
+        error->setText(shown ? QStringLiteral("کد رهگیری را وارد کنید.") : QString());
+        error->setVisible(shown);
+        field->setProperty("error", shown);
+        ui::repolish(field);
+    };
+    connect(field, &QLineEdit::textChanged, error, [showError] { showError(false); });
+    dialog->addConfirmActions(QStringLiteral("ذخیره"), [field, showError] {
+        if (!field->text().trimmed().isEmpty())
+            return true;
+        showError(true);
+        field->setFocus(Qt::OtherFocusReason);
+        return false;
+    });
+    dialog->setSubmit([this, field, notify](AppDialog*) {
+        return saveTracking(AppFormatters::toEnDigits(field->text()).trimmed(), notify && notify->isChecked());
+    });
+    co_return co_await dialog.exec() == QDialog::Accepted;
+}
+
+OwnedTask<bool> OrderDetailPage::saveTracking(QString code, bool notify)
+{
+    const Json body{{"tracking_code", code.toStdString()}, {"notify_customer", notify}};
+    const std::optional<Json> reply =
+        co_await write({.request = [this, body] { return m_session.api().post(path(QStringLiteral("/tracking")), body); },
+                        .successText = QStringLiteral("ذخیره شد"),
+                        .preferAnswerMessage = true});
+    co_return reply.has_value();
+}
+
+OwnedTask<bool> OrderDetailPage::saveFields(Json body, QString successText)
+{
+    const std::optional<Json> reply =
+        co_await write({.request = [this, body] { return m_session.api().patch(path(), body); }, .successText = successText});
+    co_return reply.has_value();
+}
+
+OwnedTask<> OrderDetailPage::editShippingAddress()
+{
+    if (isBusy() || !m_order)
+        co_return;
+    ScopedDialog<AppDialog> dialog(new AppDialog(this, QStringLiteral("addressDialog"), QStringLiteral("آدرس تحویل")));
+    dialog->body()->addWidget(ui::fieldLabel(QStringLiteral("آدرس"), dialog.get()));
+    QPlainTextEdit* address = noteField(QStringLiteral("addressField"), json::text(*m_order, "shipping_address"), 4, dialog.get());
+    dialog->body()->addWidget(address);
+    dialog->body()->addWidget(ui::fieldLabel(QStringLiteral("کدپستی"), dialog.get()));
+    auto* postal = new QLineEdit(dialog.get());
+    postal->setObjectName(QStringLiteral("postalField"));
+    postal->setLayoutDirection(Qt::LeftToRight);
+    postal->setInputMethodHints(Qt::ImhDigitsOnly);
+    postal->setText(json::text(*m_order, "postal_code"));
+    dialog->body()->addWidget(postal);
+    dialog->addConfirmActions(QStringLiteral("ذخیره"));
+    dialog->setSubmit([this, address, postal](AppDialog*) {
+        // Digits typed in Persian or Arabic are sent as ASCII.
+        return saveFields(Json{{"shipping_address", address->toPlainText().trimmed().toStdString()},
+                               {"postal_code", AppFormatters::toEnDigits(postal->text()).trimmed().toStdString()}},
+                          QStringLiteral("آدرس ذخیره شد"));
+    });
+    co_await dialog.exec();
+}
+
+OwnedTask<> OrderDetailPage::editAdminNotes()
+{
+    if (isBusy() || !m_order)
+        co_return;
+    ScopedDialog<AppDialog> dialog(new AppDialog(this, QStringLiteral("notesDialog"), QStringLiteral("یادداشت داخلی")));
+    QPlainTextEdit* field = noteField(QStringLiteral("notesField"), json::text(*m_order, "admin_notes"), 6, dialog.get());
+    field->setPlaceholderText(QStringLiteral("یادداشت فقط برای تیم فروشگاه…"));
+    dialog->body()->addWidget(field);
+    dialog->addConfirmActions(QStringLiteral("ذخیره"));
+    dialog->setSubmit([this, field](AppDialog*) {
+        return saveFields(Json{{"admin_notes", field->toPlainText().trimmed().toStdString()}}, QStringLiteral("یادداشت ذخیره شد"));
+    });
+    co_await dialog.exec();
+}
+
+OwnedTask<> OrderDetailPage::sendOrderSms()
+{
+    if (isBusy() || !m_order)
+        co_return;
+    const Json sms = order_record::object(*m_order, "sms");
+    if (json::field(sms, "ready") != Json(true)) {
+        const QString reason = order_record::text(sms, "reason");
+        showSnack(reason.isEmpty() ? QStringLiteral("ارسال پیامک ممکن نیست.") : reason);
+        co_return;
+    }
+    const double price = std::trunc(order_record::amount(sms, "price"));
+    ScopedDialog<AppDialog> dialog(askDialog(this, QStringLiteral("smsDialog"), QStringLiteral("ارسال پیامک"),
+                                            QStringLiteral("پیامک برای مشتری ارسال شود؟\nهزینه: ") + AppFormatters::money(price),
+                                            QStringLiteral("ارسال"), QStringLiteral("confirmButton")));
+    if (co_await dialog.exec() != 1)
+        co_return;
+    co_await write({.request = [this] { return m_session.api().post(path(QStringLiteral("/sms"))); },
+                    .successText = QStringLiteral("پیامک ارسال شد"),
+                    .preferAnswerMessage = true});
+}
+
+OwnedTask<> OrderDetailPage::sendCustomerMessage()
+{
+    if (isBusy() || !m_order)
+        co_return;
+    if (!order_record::canMessageCustomer(*m_order)) {
+        showSnack(QStringLiteral("ارسال پیام فقط برای سفارش\u200Cهای تلگرام، بله و اینستاگرام ممکن است."));
+        co_return;
+    }
+    const Json messaging = order_record::object(*m_order, "messaging");
+    const QString reason = order_record::text(messaging, "reason");
+    if (json::field(messaging, "ready") != Json(true) && !reason.isEmpty()) {
+        ScopedDialog<AppDialog> warning(
+            askDialog(this, QStringLiteral("messageWarningDialog"), QStringLiteral("ارسال ممکن است ناموفق باشد"),
+                     reason + QStringLiteral("\n\nپیام در سفارش ثبت می\u200Cشود؛ در صورت امکان بعداً دوباره تلاش کنید."),
+                     QStringLiteral("ادامه"), QStringLiteral("continueButton")));
+        if (co_await warning.exec() != 1)
+            co_return;
+    }
+    const std::optional<CustomerMessageDraft> draft = co_await showCustomerMessageDialog(this);
+    if (!draft || !draft->hasContent())
+        co_return;
+    const QString target = path(QStringLiteral("/message"));
+    PageActions::Action action{.preferAnswerMessage = true};
+    if (draft->photoBytes) {
+        MultipartOptions options;
+        options.bytes = *draft->photoBytes;
+        options.filename = draft->photoName.value_or(QStringLiteral("message.jpg"));
+        if (options.filename.isEmpty())
+            options.filename = QStringLiteral("message.jpg");
+        options.fields = {{QStringLiteral("body"), draft->body}};
+        action.request = [this, target, options] { return m_session.api().postMultipart(target, QStringLiteral("photo"), options); };
+    } else {
+        action.request = [this, target, body = Json{{"body", draft->body.toStdString()}}] { return m_session.api().post(target, body); };
+    }
+    const std::optional<Json> reply = co_await write(std::move(action));
+    // Without a message of the answer's own: whether it reached the customer.
+    if (reply && json::text(*reply, "message").isEmpty())
+        showSnack(json::field(*reply, "delivered") == Json(true) ? QStringLiteral("ارسال شد") : QStringLiteral("پیام ثبت شد ولی ارسال نشد"));
+}
+
+OwnedTask<> OrderDetailPage::print(RouteId sheet)
+{
+    if (!m_order || !Routes::has(sheet))
+        co_return;
+    co_await OrderLinks::print(sheet, this, m_session, {m_orderId}, *m_order);
+    // The sheet may have saved details back.
+    co_await load();
+}
+
+OwnedTask<> OrderDetailPage::printInvoice()
+{
+    co_await print(RouteId::printInvoices);
+}
+
+OwnedTask<> OrderDetailPage::printShippingLabel()
+{
+    co_await print(RouteId::printLabels);
+}
+
+} // namespace orvanta

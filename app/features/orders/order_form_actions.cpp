@@ -1,0 +1,222 @@
+// What the manual order form does: its pickers, its line edits and the order it sends.
+#include "features/orders/order_form_page.h"
+
+#include "core/api/api_client.h"
+#include "core/api/api_exception.h"
+#include "core/extensions/app_context.h"
+#include "core/l10n/app_formatters.h"
+#include "core/session/session_state.h"
+#include "core/widgets/navigator.h"
+#include "core/widgets/page_actions.h"
+#include "features/orders/customer_picker_sheet.h"
+#include "features/orders/order_barcode_entry.h"
+#include "features/orders/order_form_fields.h"
+#include "features/orders/order_form_price_dialog.h"
+#include "features/orders/order_record.h"
+#include "features/orders/product_picker_sheet.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <memory>
+
+namespace orvanta {
+
+namespace {
+
+QString trimmedText(const QLineEdit* edit)
+{
+    return edit->text().trimmed();
+}
+
+QString trimmedText(const QPlainTextEdit* edit)
+{
+    return edit->toPlainText().trimmed();
+}
+
+// Posts the order; a refusal's reason is kept in `failure` as well, for the form.
+QCoro::Task<Json> postOrder(ApiClient& api, Json body, std::shared_ptr<QString> failure)
+{
+    try {
+        co_return co_await api.post(QStringLiteral("/orders"), body);
+    } catch (const ApiException& e) {
+        *failure = e.message();
+        throw;
+    }
+}
+
+} // namespace
+
+void OrderFormPage::setUseExistingCustomer(bool existing)
+{
+    m_useExistingCustomer = existing;
+    if (!existing)
+        m_selectedCustomer.reset();
+    refreshCustomer();
+}
+
+void OrderFormPage::selectShippingMethod(const std::optional<QString>& id)
+{
+    m_shippingMethodId = id;
+    if (const std::optional<Json> method = methodById(id)) {
+        const Json& costType = json::field(*method, "cost_type");
+        const QString type = costType.is_null() ? QStringLiteral("fixed") : json::text(costType);
+        const Json& price = json::field(*method, "price");
+        if (type == QLatin1String("cod") || type == QLatin1String("free"))
+            m_shippingCost->setText(order_form::screenDigits(QStringLiteral("0")));
+        else if (!price.is_null())
+            m_shippingCost->setText(order_form::screenDigits(OrderFormTotals::amountText(asNumber(price))));
+        // A fixed method without a price leaves the typed cost alone.
+    }
+    refreshShipping();
+    refreshTotals();
+}
+
+void OrderFormPage::addLineDraft(const OrderLineDraft& line)
+{
+    OrderLineDraft::mergeInto(m_lines, line);
+    refreshLines();
+    refreshTotals();
+}
+
+void OrderFormPage::changeQuantity(qint64 variantId, qint64 quantity)
+{
+    for (OrderLineDraft& line : m_lines) {
+        if (line.variantId == variantId)
+            line.quantity = std::max<qint64>(1, quantity);
+    }
+    refreshLines();
+    refreshTotals();
+}
+
+void OrderFormPage::removeLine(qint64 variantId)
+{
+    m_lines.removeIf([variantId](const OrderLineDraft& line) { return line.variantId == variantId; });
+    refreshLines();
+    refreshTotals();
+}
+
+OwnedTask<> OrderFormPage::addLine()
+{
+    if (const std::optional<OrderLineDraft> line = co_await ProductPickerSheet::pick(this, m_session))
+        addLineDraft(*line);
+}
+
+OwnedTask<> OrderFormPage::pickCustomer()
+{
+    const std::optional<Json> customer = co_await CustomerPickerSheet::pick(this, m_session);
+    if (!customer)
+        co_return;
+    m_useExistingCustomer = true;
+    m_selectedCustomer = *customer;
+    fillFromCustomer(*customer);
+    refreshCustomer();
+}
+
+OwnedTask<> OrderFormPage::scanBarcodeAndAdd()
+{
+    const std::optional<OrderBarcodeHit> hit =
+        co_await OrderBarcodeEntry::show(this, m_session, QStringLiteral("اسکن بارکد و افزودن به فاکتور"));
+    if (!hit || !json::readId(json::field(hit->variant, "id")))
+        co_return;
+    const OrderLineDraft line = OrderLineDraft::fromScan(hit->product, hit->variant);
+    addLineDraft(line);
+    showSnack(QStringLiteral("«") + line.name + QStringLiteral("» به اقلام فاکتور اضافه شد."), 2000);
+}
+
+OwnedTask<> OrderFormPage::editLinePrice(int index)
+{
+    if (index < 0 || index >= m_lines.size())
+        co_return;
+    const qint64 variantId = m_lines[index].variantId;
+    const std::optional<double> price = co_await OrderFormPriceDialog::ask(this, m_lines[index].unitPrice);
+    if (!price)
+        co_return;
+    // The line is found again by its variant: the list may have changed meanwhile.
+    for (OrderLineDraft& line : m_lines) {
+        if (line.variantId == variantId)
+            line.unitPrice = *price;
+    }
+    refreshLines();
+    refreshTotals();
+}
+
+Json OrderFormPage::buildBody() const
+{
+    const OrderFormTotals sums = totals();
+    Json body = Json::object();
+    Json lines = Json::array();
+    for (const OrderLineDraft& line : m_lines)
+        lines.push_back(Json{{"variant_id", line.variantId}, {"quantity", std::max<qint64>(1, line.quantity)}, {"unit_price", line.unitPrice}});
+    body["lines"] = lines;
+    body["status"] = m_status.toStdString();
+    body["payment_method"] = m_paymentMethod.toStdString();
+    body["shipping_amount"] = sums.shipping;
+    body["discount_amount"] = sums.discount;
+    if (m_warehouseId)
+        body["warehouse_id"] = *m_warehouseId;
+    if (m_shippingMethodId) {
+        body["shipping_method_id"] = m_shippingMethodId->toStdString();
+        if (const std::optional<Json> method = methodById(m_shippingMethodId); method && !json::text(*method, "name").isEmpty())
+            body["shipping_method_name"] = json::text(*method, "name").toStdString();
+    }
+    // Texts typed go trimmed, and only when there is something; digits in ASCII.
+    const auto put = [&body](const char* key, const QString& text) {
+        if (!text.isEmpty())
+            body[key] = text.toStdString();
+    };
+    put("shipping_address", trimmedText(m_address));
+    put("postal_code", AppFormatters::toEnDigits(trimmedText(m_postalCode)));
+    put("notes", trimmedText(m_internalNote));
+    put("customer_note", trimmedText(m_customerNote));
+
+    const QString name = trimmedText(m_name);
+    const QString phone = AppFormatters::toEnDigits(trimmedText(m_phone));
+    if (m_useExistingCustomer && m_selectedCustomer) {
+        body["customer_id"] = json::field(*m_selectedCustomer, "id");
+        if (!phone.isEmpty())
+            body["customer"] = Json{{"phone", phone.toStdString()}};
+    } else if (!m_useExistingCustomer && (!name.isEmpty() || !phone.isEmpty())) {
+        Json customer = Json::object();
+        if (!name.isEmpty())
+            customer["name"] = name.toStdString();
+        if (!phone.isEmpty())
+            customer["phone"] = phone.toStdString();
+        body["customer"] = customer;
+    }
+    return body;
+}
+
+OwnedTask<> OrderFormPage::save()
+{
+    if (isSubmitting())
+        co_return;
+    if (m_lines.isEmpty()) {
+        showSnack(QStringLiteral("حداقل یک محصول اضافه کنید"));
+        co_return;
+    }
+    if (m_useExistingCustomer && !m_selectedCustomer) {
+        showSnack(QStringLiteral("یک مشتری انتخاب کنید"));
+        co_return;
+    }
+    m_saveError->hide();
+    auto failure = std::make_shared<QString>();
+    const std::optional<Json> answer =
+        co_await actions().run({.request = [&api = m_session.api(), body = buildBody(), failure] { return postOrder(api, body, failure); },
+                                .successText = QStringLiteral("سفارش دستی ثبت شد"),
+                                .reload = false});
+    if (!answer) {
+        // Everything typed stays; the reason stays on the form too.
+        m_saveError->setText(*failure);
+        m_saveError->setVisible(!failure->isEmpty());
+        co_return;
+    }
+    // Saved either way: an answer without the id still tells the list to reload.
+    const std::optional<qint64> orderId = order_record::id(json::field(*answer, "data"));
+    const QVariant result = orderId ? QVariant::fromValue<qint64>(*orderId) : QVariant(true);
+    if (Navigator* navigator = AppContext::of(this).navigator())
+        navigator->popPage(this, result);
+}
+
+} // namespace orvanta
