@@ -9,8 +9,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTest>
 
 #include <string>
@@ -149,16 +147,9 @@ protected:
         return snackBars->lastShown();
     }
 
-    // No read of the client is on its way (each next request of a load is
+    // No request of the client is on its way (each next request of a load is
     // sent as the previous one's answer is taken, so this holds only between loads).
-    bool readsIdle() const
-    {
-        for (QNetworkReply* reply : session->api().network().findChildren<QNetworkReply*>()) {
-            if (reply->isRunning())
-                return false;
-        }
-        return true;
-    }
+    bool readsIdle() const { return requestsInFlight() == 0; }
 
     std::unique_ptr<ScopedTimings> fast;
     std::vector<Opened> opened;

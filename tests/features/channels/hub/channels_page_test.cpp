@@ -180,17 +180,18 @@ TEST_F(ChannelsPageTest, OnlyTheLatestLoadIsApplied)
     patient.apiHedge = std::chrono::seconds(10);
     const ScopedTimings scoped(patient);
     ChannelsPage* page = openHub(ChannelsFocus::telegram);
-    // The first reload's channel list comes late; the second's at once.
+    // The first reload's channel list is held until the second reload has shown its own.
+    const auto held = primary->hold("GET", "/channels", 1);
+    page->reload(LoadMode::quiet);
+    ASSERT_TRUE(test::waitUntil([&] { return held->arrived() == 1; }));
     primary->script("GET", "/channels",
                     Reply::json(Json{{"data", Json::array({channel("telegram", true, {{"bot_username", "late_bot"}})})}}), 1);
-    Reply slow = Reply::json(Json{{"data", Json::array({channel("telegram", true, {{"bot_username", "stale_bot"}})})}});
-    slow.delay = std::chrono::milliseconds(700);
-    primary->script("GET", "/channels", slow, 1);
-    page->reload(LoadMode::quiet);
-    ASSERT_TRUE(test::waitUntil([&] { return primary->requestsTo("/channels").size() >= 2; }));
     page->reload(LoadMode::quiet);
     ASSERT_TRUE(test::waitUntil(
         [&] { return json::text(page->data().telegram["config"], "bot_username") == QLatin1String("late_bot"); }));
+    primary->script("GET", "/channels",
+                    Reply::json(Json{{"data", Json::array({channel("telegram", true, {{"bot_username", "stale_bot"}})})}}), 1);
+    held->release();
     // The first load ends after it, and changes nothing.
     ASSERT_TRUE(test::waitUntil([&] { return primary->requestsTo("/channels/telegram/lock").size() >= 3 && readsIdle(); }));
     EXPECT_EQ(json::text(page->data().telegram["config"], "bot_username"), QStringLiteral("late_bot"));

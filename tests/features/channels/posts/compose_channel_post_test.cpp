@@ -176,13 +176,14 @@ TEST_F(ComposeTest, AProductStartsWithItsSaleDraftAndOnlyTheLatestTemplateFillsT
     EXPECT_EQ(page->draft().imageUrl, QStringLiteral("/media/products/102.svg"));
     EXPECT_FALSE(page->form()->productRow->isHidden());
 
-    // "new" answers late, "restock" at once: the fields keep restock's text.
-    Reply late = Reply::json(Json{{"data", {{"title", "دیر"}, {"body", "دیر"}, {"media_urls", Json::array()}}}});
-    late.delay = std::chrono::milliseconds(500);
-    primary->script("GET", "/channel-posts/generate-from-product/102", late, 1);
+    // "new" is held until "restock" has filled the fields: they keep restock's text.
+    const auto held = primary->hold("GET", "/channel-posts/generate-from-product/102", 1);
     auto first = page->chooseTemplate(QStringLiteral("new"));
-    ASSERT_TRUE(test::waitUntil([&] { return primary->requestsTo("/channel-posts/generate-from-product/102").size() == 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return held->arrived() == 1; }));
     test::run(page->chooseTemplate(QStringLiteral("restock")));
+    primary->script("GET", "/channel-posts/generate-from-product/102",
+                    Reply::json(Json{{"data", {{"title", "دیر"}, {"body", "دیر"}, {"media_urls", Json::array()}}}}), 1);
+    held->release();
     const QString restock = page->form()->title->text();
     EXPECT_TRUE(restock.startsWith(QStringLiteral("📦")));
     ASSERT_TRUE(test::waitUntil([&] { return first.isReady(); }));
