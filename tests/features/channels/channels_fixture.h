@@ -135,15 +135,15 @@ protected:
     }
 
     // The latest snack bar asked for: the ones waiting behind the bar on screen
-    // are let through first.
+    // are let through first. No event loop runs here, so it may be read inside
+    // a wait's condition.
     QString lastSnack() const
     {
-        waitUntil([this] {
-            if (snackBars->queuedCount() == 0)
-                return true;
+        for (int i = 0; i < 100 && snackBars->queuedCount() > 0; ++i) {
             snackBars->hideCurrent();
-            return false;
-        });
+            // The next bar comes by a queued call.
+            QCoreApplication::sendPostedEvents(snackBars, QEvent::MetaCall);
+        }
         return snackBars->lastShown();
     }
 

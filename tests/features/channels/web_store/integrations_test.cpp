@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -330,39 +332,46 @@ TEST_F(IntegrationsTest, DisconnectingAsksFirstAndTheLoadAfterItPollsTheOtherRun
 
 TEST_F(IntegrationsTest, OnlyOnePollIsOnItsWayAtATime)
 {
+    const std::string path = "/integrations/shopfa/sync-logs/5";
     scriptIntegrations(run(5, "running", true, {{"started_at", "2026-01-01T10:00:00Z"}}));
-    Reply held = Reply::json(Json{{"sync_log", run(5, "running", true, {{"started_at", "2026-01-01T10:00:00Z"}})}});
-    held.delay = std::chrono::milliseconds(400);
-    primary->script("GET", "/integrations/shopfa/sync-logs/5", held, 1);
+    primary->script("GET", path, Reply::json(Json{{"sync_log", run(5, "running", true, {{"started_at", "2026-01-01T10:00:00Z"}})}}), 1);
+    const auto held = primary->hold("GET", path, 1);
     WebStoreIntegrationsSection* section = openSection();
     section->setClock([] { return QDateTime::fromString(QStringLiteral("2026-01-01T10:05:00Z"), Qt::ISODate); });
     ASSERT_EQ(section->pollingPlatform(), QStringLiteral("shopfa"));
-    // Ten ticks pass while the first answer is held; the second poll waits for it.
-    ASSERT_TRUE(test::waitUntil([&] { return primary->requestsTo("/integrations/shopfa/sync-logs/5").size() >= 2; }));
-    EXPECT_EQ(primary->requestsTo("/integrations/shopfa/sync-logs/5").size(), 2u);
+    ASSERT_TRUE(test::waitUntil([&] { return held->arrived() == 1; }));
+    // Five ticks pass while the first answer is held; the second poll waits for it.
+    int ticks = 0;
+    for (QTimer* timer : section->findChildren<QTimer*>())
+        QObject::connect(timer, &QTimer::timeout, section, [&ticks] { ++ticks; });
+    ASSERT_TRUE(test::waitUntil([&] { return ticks >= 5; }));
+    EXPECT_EQ(primary->requestsTo(path).size(), 1u);
+    held->release();
+    ASSERT_TRUE(test::waitUntil([&] { return primary->requestsTo(path).size() >= 2; }));
 }
 
 TEST_F(IntegrationsTest, AnswersOfAStoppedPollChangeNothing)
 {
+    const std::string path = "/integrations/shopfa/sync-logs/5";
     recordSnacks();
     scriptIntegrations(run(5, "running", true, {{"started_at", "2026-01-01T10:00:00Z"}}));
     // The poll's answer is held; meanwhile the run is paused.
-    Reply held = Reply::json(Json{{"sync_log", run(5, "running", true, {{"started_at", "2026-01-01T10:00:00Z"}})}});
-    held.delay = std::chrono::milliseconds(500);
-    primary->script("GET", "/integrations/shopfa/sync-logs/5", held, 1);
+    primary->script("GET", path, Reply::json(Json{{"sync_log", run(5, "running", true, {{"started_at", "2026-01-01T10:00:00Z"}})}}), 1);
+    const auto held = primary->hold("GET", path, 1);
     primary->script("POST", "/integrations/shopfa/sync/pause", Reply::json(Json{{"sync_log", run(5, "paused", false)}}), 1);
     WebStoreIntegrationsSection* section = openSection();
     section->setClock([] { return QDateTime::fromString(QStringLiteral("2026-01-01T10:05:00Z"), Qt::ISODate); });
-    ASSERT_TRUE(test::waitUntil([&] { return section->isPollInFlight(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return section->isPollInFlight() && held->arrived() == 1; }));
     test::run(section->pause(QStringLiteral("shopfa")));
     IntegrationCard* card = section->card(QStringLiteral("shopfa"));
     ASSERT_TRUE(card->isPaused());
+    held->release();
     ASSERT_TRUE(test::waitUntil([&] { return readsIdle(); }));
     // The late "running" answer did not bring the bar back to running.
     EXPECT_TRUE(card->isPaused());
     EXPECT_FALSE(card->isRunning());
     EXPECT_FALSE(section->pollingPlatform().has_value());
-    EXPECT_EQ(primary->requestsTo("/integrations/shopfa/sync-logs/5").size(), 1u);
+    EXPECT_EQ(primary->requestsTo(path).size(), 1u);
     EXPECT_EQ(finishedSnacks(), 0);
 }
 
