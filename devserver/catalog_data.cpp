@@ -1,6 +1,7 @@
 #include "catalog_data.h"
 
 #include <algorithm>
+#include <functional>
 #include <cctype>
 #include <set>
 
@@ -250,16 +251,22 @@ std::vector<const Json*> matching(DevServer& server, long long storeId, const Li
     auto byNewest = [&](const Json* a, const Json* b) {
         return created(a) != created(b) ? created(a) > created(b) : id(a) > id(b);
     };
+    // Ties keep the data's order: the pointers are into one array, in order.
+    const auto sortBy = [&](auto less) {
+        std::sort(list.begin(), list.end(), [&](const Json* a, const Json* b) {
+            return less(a, b) || (!less(b, a) && std::less<const Json*>()(a, b));
+        });
+    };
     if (sort == "newest")
-        std::stable_sort(list.begin(), list.end(), byNewest);
+        sortBy(byNewest);
     else if (sort == "oldest")
-        std::stable_sort(list.begin(), list.end(), [&](const Json* a, const Json* b) { return byNewest(b, a); });
+        sortBy([&](const Json* a, const Json* b) { return byNewest(b, a); });
     else if (sort == "name_asc" || sort == "name_desc")
-        std::stable_sort(list.begin(), list.end(), [&](const Json* a, const Json* b) {
+        sortBy([&](const Json* a, const Json* b) {
             return sort == "name_asc" ? name(a) < name(b) : name(a) > name(b);
         });
     else if (sort == "price_asc" || sort == "price_desc")
-        std::stable_sort(list.begin(), list.end(), [&](const Json* a, const Json* b) {
+        sortBy([&](const Json* a, const Json* b) {
             const auto pa = minPrice(*a);
             const auto pb = minPrice(*b);
             if (!pa || !pb)
@@ -267,7 +274,7 @@ std::vector<const Json*> matching(DevServer& server, long long storeId, const Li
             return sort == "price_asc" ? *pa < *pb : *pa > *pb;
         });
     else if (sort == "status")
-        std::stable_sort(list.begin(), list.end(), [&](const Json* a, const Json* b) {
+        sortBy([&](const Json* a, const Json* b) {
             return statusRank(*a) != statusRank(*b) ? statusRank(*a) < statusRank(*b) : byNewest(a, b);
         });
     return list;

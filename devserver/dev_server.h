@@ -157,6 +157,8 @@ public:
         // The Windows release the download manifest names in place of its
         // own (empty: the manifest as it stands), so the update dialog can be shown.
         std::string offeredVersion;
+        // How long a shop builder's sync run takes from queued to its result.
+        int syncRunMillis = 1500;
     };
 
     DevServer();

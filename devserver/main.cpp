@@ -1,6 +1,7 @@
 // orvanta-devserver: the local backend for the demo and for trying pages by hand.
 #include "dev_server.h"
 #include "seed_routes.h"
+#include "web_store_data.h"
 
 #include <QGuiApplication>
 
@@ -10,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -28,6 +31,8 @@ int main(int argc, char** argv)
     int fallbackPort = 8788;
     int newOrderEvery = 0;
     orvanta::devserver::DevServer::Options options;
+    // A shop builder's sync takes about half a minute here, to be watched.
+    options.syncRunMillis = 30000;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -37,6 +42,8 @@ int main(int argc, char** argv)
             fallbackPort = std::atoi(next().c_str());
         else if (arg == "--data")
             options.dataDir = next();
+        else if (arg == "--sync-run-seconds")
+            options.syncRunMillis = std::atoi(next().c_str()) * 1000;
         else if (arg == "--new-order-every")
             newOrderEvery = std::atoi(next().c_str());
         else if (arg == "--offer-update")
@@ -44,7 +51,7 @@ int main(int argc, char** argv)
             options.offeredVersion = i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0 ? next() : "1.5.0";
         else if (arg == "--help" || arg == "-h") {
             std::cout << "usage: orvanta-devserver [--port N] [--fallback-port N] [--data DIR] [--new-order-every SECONDS]"
-                         " [--offer-update [VERSION]]\n";
+                         " [--offer-update [VERSION]] [--sync-run-seconds N]\n";
             return 0;
         }
     }
@@ -80,6 +87,20 @@ int main(int argc, char** argv)
         else
             std::cout << "no platform ticket waits for an answer" << std::endl;
     };
+    // The WordPress plugin's handshake with a store API key, as a shop's site
+    // would make it: "wp KEY [SITE]".
+    auto handshake = [&](const std::string& line) {
+        std::istringstream words(line.substr(2));
+        std::string key;
+        std::string site = "https://shop.example.ir";
+        words >> key >> site;
+        const auto refused = [&] {
+            std::lock_guard data(primary.mutex());
+            return orvanta::devserver::wordpressHandshake(primary, key, site);
+        }();
+        std::cout << (refused ? "handshake refused: " + *refused : "WordPress plugin connected from " + site) << std::endl;
+    };
+    std::cout << "type wp, a store API key and Enter to connect the WordPress plugin with it" << std::endl;
     std::cout << "press Enter to add an order to store 1 (type 2 and Enter for store 2); type t and Enter to answer a support ticket";
     if (newOrderEvery > 0)
         std::cout << "; adding one to store 1 every " << newOrderEvery << " s";
@@ -89,6 +110,10 @@ int main(int argc, char** argv)
         while (!g_stop && std::getline(std::cin, line)) {
             if (g_stop)
                 break;
+            if (line.rfind("wp", 0) == 0) {
+                handshake(line);
+                continue;
+            }
             if (line.find('t') != std::string::npos)
                 operatorReply();
             else

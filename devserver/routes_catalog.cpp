@@ -15,61 +15,6 @@ bool ofStore(const Json& item, const Caller& caller)
     return item.is_object() && idOf(item.value("store_id", Json())) == idOf(caller.store->value("id", Json()));
 }
 
-// Persian and Arabic-Indic digits (two UTF-8 bytes each) as ASCII, so a search
-// typed either way finds the same records.
-std::string asciiDigits(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto b0 = static_cast<unsigned char>(text[i]);
-        if (i + 1 < text.size()) {
-            const auto b1 = static_cast<unsigned char>(text[i + 1]);
-            if (b0 == 0xDB && b1 >= 0xB0 && b1 <= 0xB9) { // U+06F0..U+06F9
-                out += char('0' + (b1 - 0xB0));
-                ++i;
-                continue;
-            }
-            if (b0 == 0xD9 && b1 >= 0xA0 && b1 <= 0xA9) { // U+0660..U+0669
-                out += char('0' + (b1 - 0xA0));
-                ++i;
-                continue;
-            }
-        }
-        out += char(std::tolower(b0));
-    }
-    return out;
-}
-
-bool textHas(const Json& value, const std::string& needle)
-{
-    return value.is_string() && asciiDigits(value.get<std::string>()).find(needle) != std::string::npos;
-}
-
-long long queryInt(const RecordedRequest& request, const std::string& key, long long fallback, long long lo, long long hi)
-{
-    const auto value = request.queryValue(key);
-    const auto parsed = value ? idOf(Json(trimmed(*value))) : std::nullopt;
-    return std::clamp(parsed.value_or(fallback), lo, hi);
-}
-
-// One page of the list with the paging keys at the top level.
-Reply paged(const RecordedRequest& request, const Json& all, long long defaultPerPage)
-{
-    const long long perPage = queryInt(request, "per_page", defaultPerPage, 1, 100);
-    const long long total = static_cast<long long>(all.size());
-    const long long lastPage = std::max(1LL, (total + perPage - 1) / perPage);
-    const long long page = queryInt(request, "page", 1, 1, 1000000);
-    Json data = Json::array();
-    for (long long i = (page - 1) * perPage; i < std::min(total, page * perPage); ++i)
-        data.push_back(all[static_cast<size_t>(i)]);
-    return Reply::json(Json{{"data", data},
-                            {"total", total},
-                            {"last_page", lastPage},
-                            {"current_page", page},
-                            {"per_page", perPage}});
-}
-
 Json productSummary(const Json& product)
 {
     Json summary = Json::object();

@@ -1,11 +1,19 @@
-// The store's sales channels as the shell and the quick setup read them.
+// The store's sales channels as the hub, the shell and the quick setup read
+// them: the channel list with its health, the bots' channel locks and Bale
+// section modes, the store API keys the WordPress plugin uses, and the sync log.
 #include "seed_routes.h"
+#include "web_store_data.h"
+
+#include <iomanip>
+#include <random>
+#include <sstream>
 
 namespace orvanta::devserver {
 
 namespace {
 
 const char* const channelTypes[] = {"telegram", "bale", "instagram"};
+const char* const baleSections[] = {"payment", "menu", "texts", "keyboard", "home", "support", "notifications"};
 
 // A type the store never connected is listed as inactive.
 Json notConnected(const std::string& type)
@@ -15,6 +23,48 @@ Json notConnected(const std::string& type)
                 {"is_active", false},
                 {"config", Json::object()},
                 {"health", Json{{"status", "not_connected"}, {"message", nullptr}}}};
+}
+
+long long storeIdOf(const Caller& caller)
+{
+    return idOf(caller.store->value("id", Json())).value_or(0);
+}
+
+bool canManage(const Caller& caller)
+{
+    return caller.role == "owner" || caller.role == "admin";
+}
+
+// The store's part of the bots' settings: its locks and Bale section modes.
+Json settingsOf(DevServer& server, long long storeId)
+{
+    const Json& all = server.data()["channel_settings"];
+    const std::string key = std::to_string(storeId);
+    return all.is_object() && all.contains(key) && all[key].is_object() ? all[key] : Json::object();
+}
+
+Json lockOf(const Json& settings, const char* name)
+{
+    const Json lock = settings.value(name, Json::object());
+    return Json{{"enabled", lock.value("enabled", false)}, {"channels", lock.value("channels", Json::array())}};
+}
+
+std::string newSecret()
+{
+    std::random_device entropy;
+    std::ostringstream out;
+    out << "ovk_";
+    for (int i = 0; i < 8; ++i)
+        out << std::hex << std::setw(8) << std::setfill('0') << entropy();
+    return out.str();
+}
+
+Json& keysOf(DevServer& server)
+{
+    Json& keys = server.data()["api_keys"];
+    if (!keys.is_array())
+        keys = Json::array();
+    return keys;
 }
 
 } // namespace
@@ -43,6 +93,82 @@ void registerChannelRoutes(DevServer& server)
             list.push_back(std::move(record));
         }
         return Reply::json(Json{{"data", std::move(list)}});
+    });
+
+    server.route("GET", "/channels/telegram/lock", [&server](const RecordedRequest& request, const std::smatch&) {
+        std::lock_guard lock(server.mutex());
+        const Caller caller = inStore(server, request);
+        if (!caller)
+            return *caller.denied;
+        return Reply::json(Json{{"data", lockOf(settingsOf(server, storeIdOf(caller)), "telegram_lock")}});
+    });
+
+    // One Bale section: its own settings or Telegram's. The lock is Bale's own.
+    server.route("GET", R"(/channels/bale/settings/([a-z_]+))", [&server](const RecordedRequest& request, const std::smatch& match) {
+        std::lock_guard lock(server.mutex());
+        const Caller caller = inStore(server, request);
+        if (!caller)
+            return *caller.denied;
+        const std::string section = match[1].str();
+        const Json settings = settingsOf(server, storeIdOf(caller));
+        if (section == "lock")
+            return Reply::json(Json{{"data", Json{{"mode", "own"}, {"data", lockOf(settings, "bale_lock")}}}});
+        if (std::find(std::begin(baleSections), std::end(baleSections), section) == std::end(baleSections))
+            return Reply::error(404, "این بخش وجود ندارد.");
+        const std::string mode = settings.value("bale_sections", Json::object()).value(section, std::string("shared"));
+        return Reply::json(Json{{"data", Json{{"mode", mode}, {"data", Json::object()}}}});
+    });
+
+    // A new key is shown whole once, in this answer; lists carry its prefix.
+    server.route("POST", "/stores/current/api-keys", [&server](const RecordedRequest& request, const std::smatch&) {
+        std::lock_guard lock(server.mutex());
+        const Caller caller = inStore(server, request);
+        if (!caller)
+            return *caller.denied;
+        if (!canManage(caller))
+            return Reply::error(403, "فقط مالک یا ادمین فروشگاه می‌تواند کلید API بسازد.");
+        const Json body = request.json();
+        const Json name = body.is_object() ? body.value("name", Json()) : Json();
+        const std::string trimmedName = name.is_string() ? trimmed(name.get<std::string>()) : std::string();
+        if (trimmedName.empty())
+            return Reply::validation("name", "نام کلید را وارد کنید.");
+        Json& keys = keysOf(server);
+        const std::string secret = newSecret();
+        Json key{{"id", nextId(keys)},          {"store_id", storeIdOf(caller)}, {"name", trimmedName},
+                 {"key_prefix", secret.substr(0, 12)}, {"secret", secret},         {"last_used_at", nullptr},
+                 {"created_at", nowIso()}};
+        keys.push_back(key);
+        Json shown = key;
+        shown.erase("secret");
+        shown.erase("store_id");
+        shown["key"] = secret;
+        return Reply::json(Json{{"message", "کلید API ساخته شد."}, {"data", shown}}, 201);
+    });
+
+    server.route("DELETE", R"(/stores/current/api-keys/(\d+))", [&server](const RecordedRequest& request, const std::smatch& match) {
+        std::lock_guard lock(server.mutex());
+        const Caller caller = inStore(server, request);
+        if (!caller)
+            return *caller.denied;
+        if (!canManage(caller))
+            return Reply::error(403, "فقط مالک یا ادمین فروشگاه می‌تواند کلید API را حذف کند.");
+        Json& keys = keysOf(server);
+        const auto id = idOf(Json(match[1].str()));
+        for (auto it = keys.begin(); it != keys.end(); ++it) {
+            if (it->is_object() && idOf(it->value("id", Json())) == id && idOf(it->value("store_id", Json())) == storeIdOf(caller)) {
+                keys.erase(it);
+                return Reply::json(Json{{"message", "کلید API حذف شد."}});
+            }
+        }
+        return Reply::error(404, "کلید پیدا نشد.");
+    });
+
+    server.route("GET", "/sync-logs", [&server](const RecordedRequest& request, const std::smatch&) {
+        std::lock_guard lock(server.mutex());
+        const Caller caller = inStore(server, request);
+        if (!caller)
+            return *caller.denied;
+        return Reply::json(Json{{"data", runsOf(server, storeIdOf(caller))}});
     });
 }
 

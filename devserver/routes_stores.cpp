@@ -1,5 +1,6 @@
 // The user's stores: list, creation, the current store and its workspace mode.
 #include "seed_routes.h"
+#include "web_store_data.h"
 
 namespace orvanta::devserver {
 
@@ -81,6 +82,10 @@ void registerStoreRoutes(DevServer& server)
             if (name.empty())
                 return Reply::validation("name", "نام فروشگاه را وارد کنید.");
             (*caller.store)["name"] = name;
+        }
+        if (body.is_object() && body.contains("settings")) {
+            if (auto refused = applyStoreSettings(*caller.store, body["settings"]))
+                return *refused;
         }
         return Reply::json(Json{{"message", "تنظیمات فروشگاه ذخیره شد."},
                                 {"data", currentStoreRecord(*caller.store, caller.role)}});

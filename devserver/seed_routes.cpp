@@ -68,6 +68,8 @@ void registerSeedRoutes(DevServer& server)
     registerTodoRoutes(server);
     registerPlatformTicketRoutes(server);
     registerActivityRoutes(server);
+    registerIntegrationRoutes(server);
+    registerChannelPostRoutes(server);
 }
 
 std::optional<long long> idOf(const Json& value)

@@ -33,6 +33,9 @@ void logActivity(DevServer& server, long long storeId, const Json* actor, const 
 // The operator answers a platform ticket: the given one, else the newest one
 // still waiting for an answer (locks the mutex). The ticket's id, or none.
 std::optional<long long> addOperatorReply(DevServer& server, std::optional<long long> ticketId = std::nullopt);
+void registerIntegrationRoutes(DevServer& server);
+void registerChannelPostRoutes(DevServer& server);
+void registerChannelDirectoryRoutes(DevServer& server);
 // Adds a new pending order to the store, as a customer's checkout would (locks the mutex).
 Json addGeneratedOrder(DevServer& server, long long storeId);
 

@@ -20,6 +20,10 @@ struct AppTimings
     std::chrono::milliseconds productSearchDebounce{350};
     // Between two polls of a queued catalog job.
     std::chrono::milliseconds catalogJobPoll{800};
+    // A hosted shop builder's running sync is asked about this often.
+    std::chrono::milliseconds syncPoll{2000};
+    // The pause before a tour step, and the scroll that brings its target into view.
+    std::chrono::milliseconds tourStepPause{280};
 
     static AppTimings& current();
 };

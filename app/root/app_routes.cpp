@@ -3,6 +3,7 @@
 #include "core/widgets/routes.h"
 #include "features/activity/activity_routes.h"
 #include "features/catalog/catalog_routes.h"
+#include "features/channels/channels_routes.h"
 #include "features/customers/customers_routes.h"
 #include "features/downloads/downloads_routes.h"
 #include "features/onboarding/onboarding_routes.h"
@@ -27,6 +28,7 @@ void registerAppRoutes()
     registerActivityRoutes();
     registerSupportRoutes();
     registerDownloadsRoutes();
+    registerChannelsRoutes();
 }
 
 } // namespace orvanta

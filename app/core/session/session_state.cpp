@@ -231,6 +231,17 @@ QCoro::Task<> SessionState::updateProfile(QString name)
     co_await syncStoreSelection();
 }
 
+bool SessionState::replaceCurrentStore(Json store)
+{
+    const std::optional<qint64> selected = m_api.storeId();
+    if (!store.is_object() || !selected || readId(field(store, "id")) != selected)
+        return false;
+    if (const std::optional<qint64> current = readId(field(m_currentStore, "id")); current && current != selected)
+        return false;
+    m_currentStore = std::move(store);
+    return true;
+}
+
 QCoro::Task<> SessionState::logout()
 {
     try {

@@ -61,6 +61,10 @@ public:
     QCoro::Task<Json> createStore(QString name, WorkspaceMode mode, std::optional<QString> referralCode = std::nullopt);
     QCoro::Task<> setWorkspaceMode(WorkspaceMode mode);
     QCoro::Task<> updateProfile(QString name);
+    // Puts a fresh copy of the selected store in place (a page that loaded or
+    // changed it). Only the selected store's record is taken: one whose "id"
+    // is another store's, or missing, is refused. Whether it was taken.
+    bool replaceCurrentStore(Json store);
     // Signs out locally whatever the backend answers.
     QCoro::Task<> logout();
     // Signs out here without asking the backend: its token is already dead.

@@ -70,6 +70,18 @@ enum class RouteId {
     telegramConnect,
     baleConnect,
     instagramConnect,
+    // The bots' settings pages; RouteArgs::bale picks the Bale bot's own settings.
+    telegramLock,
+    telegramMenu,
+    telegramHome,
+    telegramSupport,
+    telegramKeyboard,
+    telegramPayment,
+    telegramNotifications,
+    telegramBroadcast,
+    telegramTexts,
+    baleSettings,
+    baleSafir,
     // Sheets.
     printInvoices,
     printLabels,
@@ -100,6 +112,8 @@ struct RouteArgs
     QString section;
     // A name the page titles itself with (the member of an activity log).
     QString name;
+    // A bot settings page for the Bale bot rather than the Telegram bot.
+    bool bale = false;
     // The products tab reloads quietly when this changes.
     int refreshCounter = 0;
     // For the Instagram home: its inbox chip.

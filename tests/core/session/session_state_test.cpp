@@ -454,3 +454,32 @@ TEST(SessionReadIdTest, ReadsIntegersRealsAndNumericText)
     for (const auto& c : cases)
         EXPECT_EQ(SessionState::readId(c.value), c.expected) << c.value.dump();
 }
+
+TEST_F(SessionStateTest, ReplacingTheStoreTakesOnlyTheSelectedStoresRecord)
+{
+    // Nothing is selected yet: no record is taken.
+    EXPECT_FALSE(session->replaceCurrentStore(Json{{"id", 1}}));
+    saveSignIn();
+    test::run(session->bootstrap());
+    ASSERT_EQ(idOf(session->currentStore()), 1);
+
+    struct Case
+    {
+        const char* name;
+        Json store;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"another store", Json{{"id", 2}, {"name", "پوشاک ترمه"}}, false},
+        {"no id", Json{{"name", "گالری نقش"}}, false},
+        {"id zero", Json{{"id", 0}, {"name", "x"}}, false},
+        {"not an object", Json::array({Json{{"id", 1}}}), false},
+        {"the selected store", Json{{"id", 1}, {"name", "گالری نقش"}, {"settings", {{"wordpress_push_ready", true}}}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json before = session->currentStore();
+        EXPECT_EQ(session->replaceCurrentStore(c.store), c.taken);
+        EXPECT_EQ(session->currentStore(), c.taken ? c.store : before);
+    }
+}

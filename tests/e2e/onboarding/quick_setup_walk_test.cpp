@@ -321,10 +321,12 @@ TEST_F(QuickSetupWalkTest, OwnerMakesAFullStoreAndTheWizardLeadsToTheDashboard)
     ASSERT_EQ(seeded.size(), 1u);
     EXPECT_EQ(seeded[0].header("x-store-id"), std::to_string(storeId));
 
-    // The channel choice: no connect page is in the app yet, so only "not now" is offered.
+    // The channel choice: of the channels' pages only the web store's hub is in the app yet.
     EXPECT_EQ(stepTitle(), QStringLiteral("کانال اصلی فروش"));
     EXPECT_EQ(stepCounter(), counter(4, 6));
-    EXPECT_TRUE(wizard()->stepView()->findChildren<QWidget*>(QStringLiteral("choiceCard")).isEmpty());
+    const QList<QWidget*> cards = wizard()->stepView()->findChildren<QWidget*>(QStringLiteral("choiceCard"));
+    ASSERT_EQ(cards.size(), 1);
+    EXPECT_EQ(cards.front()->property("choice").toString(), QStringLiteral("wordpress"));
     press(QStringLiteral("فعلاً کانال وصل نمی\u200Cکنم"));
 
     // The finish step says what is done and what is left.

@@ -1,7 +1,7 @@
-#include "features/onboarding/app_onboarding_overlay.h"
-#include "features/onboarding/onboarding_controller.h"
-#include "features/onboarding/onboarding_service.h"
-#include "features/onboarding/onboarding_tours.h"
+#include "core/widgets/app_onboarding_overlay.h"
+#include "core/widgets/onboarding_controller.h"
+#include "core/widgets/onboarding_service.h"
+#include "core/widgets/onboarding_tours.h"
 #include "support/page_fixture.h"
 
 #include <gtest/gtest.h>

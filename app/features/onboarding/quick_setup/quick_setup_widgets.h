@@ -3,7 +3,7 @@
 // The small widgets of quick setup's wizard and cards.
 
 #include "core/widgets/ui.h"
-#include "features/onboarding/persian_label.h"
+#include "core/widgets/persian_label.h"
 
 #include <QFrame>
 #include <QPushButton>

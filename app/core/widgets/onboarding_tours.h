@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/onboarding/onboarding_step.h"
+#include "core/widgets/onboarding_step.h"
 
 #include <QList>
 

@@ -1,11 +1,11 @@
-#include "features/onboarding/app_onboarding_overlay.h"
+#include "core/widgets/app_onboarding_overlay.h"
 
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/async/launch.h"
+#include "core/widgets/onboarding_controller.h"
+#include "core/widgets/persian_label.h"
 #include "core/widgets/ui.h"
-#include "features/onboarding/onboarding_controller.h"
-#include "features/onboarding/persian_label.h"
 
 #include <QEvent>
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "features/onboarding/onboarding_controller.h"
+#include "core/widgets/onboarding_controller.h"
 
 #include <QCoroTimer>
 

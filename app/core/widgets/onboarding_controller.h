@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/async/owned_task.h"
-#include "features/onboarding/onboarding_step.h"
+#include "core/widgets/onboarding_step.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "features/onboarding/onboarding_tours.h"
+#include "core/widgets/onboarding_tours.h"
 
 namespace orvanta {
 

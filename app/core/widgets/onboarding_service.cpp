@@ -1,4 +1,4 @@
-#include "features/onboarding/onboarding_service.h"
+#include "core/widgets/onboarding_service.h"
 
 #include "core/prefs/prefs.h"
 

@@ -1,4 +1,4 @@
-#include "features/onboarding/persian_label.h"
+#include "core/widgets/persian_label.h"
 
 #include <QLabel>
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+namespace orvanta {
+
+// The names and one-line hints of the Instagram tools, in the current
+// language; the channels hub, the Instagram pages and the home screens show
+// the same words.
+class InstagramCopy final
+{
+public:
+    static QString settingsHub();
+    static QString connect();
+    static QString keywordReplies();
+    static QString keywordRepliesHint();
+    static QString commentToDm();
+    static QString commentToDmHint();
+    static QString manualComments();
+    static QString manualCommentsHint();
+    static QString checkout();
+    static QString checkoutHint();
+    static QString menuVitrine();
+    static QString menuVitrineHint();
+    static QString smartAssistant();
+    static QString smartAssistantHint();
+
+    InstagramCopy() = delete;
+};
+
+} // namespace orvanta

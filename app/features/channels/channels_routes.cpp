@@ -1,0 +1,33 @@
+#include "features/channels/channels_routes.h"
+
+#include "core/widgets/routes.h"
+#include "features/channels/channels_page.h"
+#include "features/channels/compose_channel_post_page.h"
+
+namespace orvanta {
+
+namespace {
+
+void addHub(RouteId id, ChannelsFocus focus)
+{
+    Routes::addPage(id, [focus](const RouteArgs& a) -> QWidget* { return new ChannelsPage(*a.session, focus); });
+}
+
+} // namespace
+
+void registerChannelsRoutes()
+{
+    addHub(RouteId::telegramBot, ChannelsFocus::telegram);
+    addHub(RouteId::baleBot, ChannelsFocus::bale);
+    addHub(RouteId::webStore, ChannelsFocus::wordpress);
+    Routes::addPage(RouteId::channelsHub, [](const RouteArgs& a) -> QWidget* {
+        return new ChannelsPage(*a.session, ChannelsPage::focusOf(a.section));
+    });
+    // The catalog opens it with a product's id; 0 is none.
+    Routes::addPage(RouteId::composeChannelPost, [](const RouteArgs& a) -> QWidget* {
+        return new ComposeChannelPostPage(*a.session, a.record,
+                                          a.id > 0 ? std::optional<qint64>(a.id) : std::nullopt);
+    });
+}
+
+} // namespace orvanta

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "core/widgets/app_page.h"
+#include "features/channels/channel_post_draft.h"
+#include "features/channels/picked_photo.h"
+
+#include <optional>
+
+class QStackedWidget;
+class QToolButton;
+
+namespace orvanta {
+
+class ChannelPostForm;
+class ChannelPostPreview;
+class SessionState;
+
+namespace ui {
+class BusyButton;
+}
+
+// Writes one post for the store's Telegram channel, its Bale channel or both,
+// sent at once or at a set time: a new post, one from a product (its text
+// from the backend's templates), or an opened post. Closes with true after a
+// save.
+class ComposeChannelPostPage final : public AppPage
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ComposeChannelPostPage)
+
+public:
+    ComposeChannelPostPage(SessionState& session, std::optional<Json> post = std::nullopt,
+                           std::optional<qint64> productId = std::nullopt, QWidget* parent = nullptr);
+    ~ComposeChannelPostPage() override;
+
+    // The form's values as the save would send them.
+    ChannelPostDraft draft() const;
+    OwnedTask<> save();
+    OwnedTask<> chooseTemplate(QString value);
+    OwnedTask<> pickPhoto();
+    // Sets a picked photo from a file (the photo picker's answer).
+    bool setPhoto(const QString& path);
+    void removePhoto();
+    void removeImageUrl();
+    OwnedTask<> addChannel(QString platform);
+    OwnedTask<> pickSchedule();
+    // A time chosen for the schedule (the picker's answer).
+    void setSchedule(QDateTime when);
+    void setPublishNow(bool now);
+    void setPreview(bool on);
+    void setPreviewPlatform(const QString& platform);
+    // A suggestion's username or ChannelPostDraft::customChannel.
+    void selectChannel(const QString& platform, const QString& value);
+
+    bool isSaving() const { return m_saving; }
+    bool isGenerating() const { return m_generating; }
+    bool isPreview() const { return m_preview; }
+    const QString& currentTemplate() const { return m_template; }
+    std::optional<QString> selection(const QString& platform) const;
+    const Json& suggestions(const QString& platform) const;
+    const std::optional<PickedPhoto>& photo() const { return m_photo; }
+
+    ChannelPostForm* form() const { return m_form; }
+    ChannelPostPreview* preview() const { return m_previewView; }
+    QToolButton* previewToggle() const { return m_previewToggle; }
+    ui::BusyButton* barSaveButton() const { return m_barSave; }
+
+protected:
+    OwnedTask<> load(LoadMode mode) override;
+    void render() override;
+
+private:
+    OwnedTask<> loadSuggestions();
+    OwnedTask<> loadProductDraft(QString templateValue);
+    void applyPost(const Json& post);
+    void matchSelections();
+    void fillPicker(const QString& platform);
+    void fillButtonTypes();
+    void refreshProduct();
+    void refreshImage();
+    void refreshPreview();
+    void wire();
+
+    SessionState& m_session;
+    const std::optional<Json> m_post;
+    const std::optional<qint64> m_startProduct;
+    ChannelPostDraft m_draft;
+    QString m_template = QStringLiteral("sale");
+    std::optional<QString> m_telegramSelection;
+    std::optional<QString> m_baleSelection;
+    Json m_telegramSuggestions = Json::array();
+    Json m_baleSuggestions = Json::array();
+    std::optional<PickedPhoto> m_photo;
+    bool m_saving = false;
+    bool m_generating = false;
+    bool m_started = false;
+    quint64 m_draftGeneration = 0;
+    bool m_preview = false;
+    QString m_previewPlatform = QStringLiteral("telegram");
+    QString m_shownRemote;
+
+    QStackedWidget* m_views = nullptr;
+    ChannelPostForm* m_form = nullptr;
+    ChannelPostPreview* m_previewView = nullptr;
+    QToolButton* m_previewToggle = nullptr;
+    ui::BusyButton* m_barSave = nullptr;
+};
+
+} // namespace orvanta
