@@ -2,6 +2,8 @@
 #include "dev_server.h"
 #include "seed_routes.h"
 
+#include <QGuiApplication>
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -19,6 +21,10 @@ void onSignal(int) { g_stop = 1; }
 
 int main(int argc, char** argv)
 {
+    // The PDF documents are drawn with Qt's fonts; no window is ever shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication gui(argc, argv);
     int port = 8787;
     int fallbackPort = 8788;
     int newOrderEvery = 0;

@@ -60,6 +60,8 @@ void registerSeedRoutes(DevServer& server)
     registerOnboardingRoutes(server);
     registerCatalogRoutes(server);
     registerOrderFormRoutes(server);
+    registerOrderDocumentRoutes(server);
+    registerOrderSettingsRoutes(server);
     registerChannelRoutes(server);
 }
 

@@ -18,6 +18,8 @@ void registerOnboardingRoutes(DevServer& server);
 void registerChannelRoutes(DevServer& server);
 void registerCatalogRoutes(DevServer& server);
 void registerOrderFormRoutes(DevServer& server);
+void registerOrderDocumentRoutes(DevServer& server);
+void registerOrderSettingsRoutes(DevServer& server);
 // Adds a new pending order to the store, as a customer's checkout would (locks the mutex).
 Json addGeneratedOrder(DevServer& server, long long storeId);
 
