@@ -28,26 +28,26 @@ namespace {
 
 constexpr int kPrintIconSize = 18;
 
-QWidget* makeEdit(const PrintField& spec, QWidget* parent)
+QWidget* makeEdit(const PrintField& field, QWidget* parent)
 {
-    const QString name = QString::fromLatin1(spec.key) + QStringLiteral("Field");
-    if (spec.input == PrintFieldInput::multiline) {
+    const QString name = QString::fromLatin1(field.key) + QStringLiteral("Field");
+    if (field.input == PrintFieldInput::multiline) {
         auto* edit = new QPlainTextEdit(parent);
         edit->setObjectName(name);
         edit->setTabChangesFocus(true);
         followTypedDirection(edit);
-        edit->setFixedHeight(edit->fontMetrics().lineSpacing() * spec.lines + 28);
+        edit->setFixedHeight(edit->fontMetrics().lineSpacing() * field.lines + 28);
         return edit;
     }
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
-    if (spec.leftToRight)
+    if (field.leftToRight)
         edit->setLayoutDirection(Qt::LeftToRight);
     else
         followTypedDirection(edit);
-    if (spec.input == PrintFieldInput::phone)
+    if (field.input == PrintFieldInput::phone)
         edit->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    else if (spec.input == PrintFieldInput::number)
+    else if (field.input == PrintFieldInput::number)
         edit->setInputMethodHints(Qt::ImhDigitsOnly);
     return edit;
 }
@@ -76,26 +76,26 @@ QLabel* heading(const QString& text, QWidget* parent)
 
 } // namespace
 
-DocumentPrintSheet::DocumentPrintSheet(SessionState& session, const PrintSheetSpec& spec, QList<qint64> ids,
+DocumentPrintSheet::DocumentPrintSheet(SessionState& session, const PrintSheetKind& kind, QList<qint64> ids,
                                        std::optional<Json> order, QWidget* parent)
     : QWidget(parent)
     , m_session(session)
-    , m_spec(spec)
+    , m_kind(kind)
     , m_ids(std::move(ids))
     , m_order(order && order->is_object() ? std::move(*order) : Json::object())
 {
-    setObjectName(spec.objectName);
+    setObjectName(kind.objectName);
     // Fixed Persian texts: right to left whatever the app's language.
     setLayoutDirection(Qt::RightToLeft);
     QWidget* body = buildBody();
     QWidget* footer = buildFooter();
-    m_form = new AppFormSheet(print_sheet::title(m_spec, m_ids), body, footer, [this] { close(); }, true, this);
+    m_form = new AppFormSheet(print_sheet::title(m_kind, m_ids), body, footer, [this] { close(); }, true, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_form);
 
     if (isSingle()) {
-        const QStringList first = print_sheet::prefill(m_spec, m_order);
+        const QStringList first = print_sheet::prefill(m_kind, m_order);
         for (qsizetype i = 0; i < m_recipient.size(); ++i)
             setTextOf(m_recipient.at(i).edit, first.value(i));
     }
@@ -116,30 +116,30 @@ QWidget* DocumentPrintSheet::buildBody()
     column->addWidget(m_error);
 
     if (isSingle()) {
-        column->addWidget(heading(m_spec.recipientHeading, body));
-        addFields(body, m_spec.recipientFields, m_recipient);
+        column->addWidget(heading(m_kind.recipientHeading, body));
+        addFields(body, m_kind.recipientFields, m_recipient);
         m_save = new QCheckBox(QStringLiteral("ذخیره تغییرات روی سفارش"), body);
         m_save->setObjectName(QStringLiteral("saveToOrderSwitch"));
         column->addWidget(m_save);
         column->addWidget(ui::divider(body));
     } else {
-        QLabel* note = ui::mutedLabel(m_spec.batchNote, ui::TextStyle::bodyMedium, body);
+        QLabel* note = ui::mutedLabel(m_kind.batchNote, ui::TextStyle::bodyMedium, body);
         note->setObjectName(QStringLiteral("batchNote"));
         column->addWidget(note);
     }
-    column->addWidget(heading(m_spec.partyHeading, body));
-    addFields(body, m_spec.partyFields, m_party);
+    column->addWidget(heading(m_kind.partyHeading, body));
+    addFields(body, m_kind.partyFields, m_party);
     return body;
 }
 
-void DocumentPrintSheet::addFields(QWidget* parent, const QList<PrintField>& specs, QList<Field>& into)
+void DocumentPrintSheet::addFields(QWidget* parent, const QList<PrintField>& fields, QList<Field>& into)
 {
     auto* column = static_cast<QVBoxLayout*>(parent->layout());
-    for (const PrintField& spec : specs) {
-        column->addWidget(ui::fieldLabel(spec.label, parent));
-        QWidget* edit = makeEdit(spec, parent);
+    for (const PrintField& field : fields) {
+        column->addWidget(ui::fieldLabel(field.label, parent));
+        QWidget* edit = makeEdit(field, parent);
         column->addWidget(edit);
-        into.append({&spec, edit});
+        into.append({&field, edit});
     }
 }
 
@@ -188,7 +188,7 @@ QWidget* DocumentPrintSheet::field(const char* key) const
 {
     for (const QList<Field>* list : {&m_recipient, &m_party}) {
         for (const Field& f : *list) {
-            if (qstrcmp(f.spec->key, key) == 0)
+            if (qstrcmp(f.field->key, key) == 0)
                 return f.edit;
         }
     }
@@ -257,8 +257,8 @@ OwnedTask<> DocumentPrintSheet::loadSettings()
     QStringList party;
     QString error;
     try {
-        const Json answer = co_await m_session.api().get(m_spec.settingsPath);
-        party = print_sheet::partyDefaults(m_spec, answer);
+        const Json answer = co_await m_session.api().get(m_kind.settingsPath);
+        party = print_sheet::partyDefaults(m_kind, answer);
     } catch (const ApiException& e) {
         error = e.message();
     } catch (const std::exception&) {
@@ -276,9 +276,9 @@ OwnedTask<> DocumentPrintSheet::loadSettings()
 
 QCoro::Task<QByteArray> DocumentPrintSheet::fetchPdf()
 {
-    const QString path = print_sheet::requestPath(m_spec, m_ids);
-    Json body = isSingle() ? print_sheet::singleBody(m_spec, texts(m_recipient), m_save->isChecked(), texts(m_party))
-                           : print_sheet::batchBody(m_spec, m_ids, texts(m_party));
+    const QString path = print_sheet::requestPath(m_kind, m_ids);
+    Json body = isSingle() ? print_sheet::singleBody(m_kind, texts(m_recipient), m_save->isChecked(), texts(m_party))
+                           : print_sheet::batchBody(m_kind, m_ids, texts(m_party));
     return m_session.api().postBytes(path, std::move(body));
 }
 
@@ -297,7 +297,7 @@ OwnedTask<> DocumentPrintSheet::run(bool print)
     } catch (const std::exception&) {
         failure = failureText(std::current_exception());
     }
-    const QString name = print_sheet::fileName(m_spec, m_ids);
+    const QString name = print_sheet::fileName(m_kind, m_ids);
     // Closed meanwhile: nothing is printed or shared, and nothing is told.
     if (!isSheetOpen(this))
         co_return;
@@ -325,25 +325,25 @@ OwnedTask<> DocumentPrintSheet::run(bool print)
     close();
 }
 
-QCoro::Task<> DocumentPrintSheet::show(QWidget* context, const PrintSheetSpec& spec, QList<qint64> ids,
+QCoro::Task<> DocumentPrintSheet::show(QWidget* context, const PrintSheetKind& kind, QList<qint64> ids,
                                        SessionState& session, std::optional<Json> order)
 {
     if (ids.isEmpty())
         co_return;
-    auto* sheet = new DocumentPrintSheet(session, spec, std::move(ids), std::move(order));
+    auto* sheet = new DocumentPrintSheet(session, kind, std::move(ids), std::move(order));
     co_await showAppFormSheet(context, sheet);
 }
 
 QCoro::Task<> OrderInvoicePrintSheet::show(QWidget* context, QList<qint64> ids, SessionState& session,
                                            std::optional<Json> initialOrder)
 {
-    return DocumentPrintSheet::show(context, PrintSheetSpec::invoice(), std::move(ids), session, std::move(initialOrder));
+    return DocumentPrintSheet::show(context, PrintSheetKind::invoice(), std::move(ids), session, std::move(initialOrder));
 }
 
 QCoro::Task<> ShippingLabelPrintSheet::show(QWidget* context, QList<qint64> ids, SessionState& session,
                                             std::optional<Json> initialOrder)
 {
-    return DocumentPrintSheet::show(context, PrintSheetSpec::label(), std::move(ids), session, std::move(initialOrder));
+    return DocumentPrintSheet::show(context, PrintSheetKind::label(), std::move(ids), session, std::move(initialOrder));
 }
 
 } // namespace orvanta

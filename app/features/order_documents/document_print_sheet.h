@@ -2,7 +2,7 @@
 
 #include "core/async/owned_task.h"
 #include "core/json.h"
-#include "features/order_documents/print_sheet_spec.h"
+#include "features/order_documents/print_sheet_kind.h"
 
 #include <QCoroTask>
 #include <QIcon>
@@ -31,11 +31,11 @@ class DocumentPrintSheet final : public QWidget
     Q_DISABLE_COPY_MOVE(DocumentPrintSheet)
 
 public:
-    DocumentPrintSheet(SessionState& session, const PrintSheetSpec& spec, QList<qint64> ids,
+    DocumentPrintSheet(SessionState& session, const PrintSheetKind& kind, QList<qint64> ids,
                        std::optional<Json> order = std::nullopt, QWidget* parent = nullptr);
 
     // Opens the sheet over the context; completes when it has closed.
-    static QCoro::Task<> show(QWidget* context, const PrintSheetSpec& spec, QList<qint64> ids, SessionState& session,
+    static QCoro::Task<> show(QWidget* context, const PrintSheetKind& kind, QList<qint64> ids, SessionState& session,
                               std::optional<Json> order = std::nullopt);
 
     bool isSingle() const { return m_ids.size() == 1; }
@@ -59,13 +59,13 @@ protected:
 private:
     struct Field
     {
-        const PrintField* spec;
+        const PrintField* field;
         QWidget* edit;
     };
 
     QWidget* buildBody();
     QWidget* buildFooter();
-    void addFields(QWidget* parent, const QList<PrintField>& specs, QList<Field>& into);
+    void addFields(QWidget* parent, const QList<PrintField>& fields, QList<Field>& into);
     QStringList texts(const QList<Field>& fields) const;
     void close();
     void setBusy(bool busy);
@@ -78,7 +78,7 @@ private:
     QCoro::Task<QByteArray> fetchPdf();
 
     SessionState& m_session;
-    const PrintSheetSpec& m_spec;
+    const PrintSheetKind& m_kind;
     QList<qint64> m_ids;
     Json m_order;
     QList<Field> m_recipient;

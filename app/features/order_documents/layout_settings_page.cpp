@@ -28,18 +28,18 @@ QString sizeError()
 
 } // namespace
 
-LayoutSettingsPage::LayoutSettingsPage(SessionState& session, const LayoutSettingsSpec& spec, QWidget* parent)
-    : AppPage(spec.title, parent)
+LayoutSettingsPage::LayoutSettingsPage(SessionState& session, const LayoutSettingsKind& kind, QWidget* parent)
+    : AppPage(kind.title, parent)
     , m_session(session)
-    , m_spec(spec)
-    , m_themeLabels(spec.builtInThemes)
+    , m_kind(kind)
+    , m_themeLabels(kind.builtInThemes)
 {
-    setObjectName(spec.objectName);
-    m_values.theme = spec.defaultTheme;
-    m_values.width = spec.defaultWidth;
-    m_values.height = spec.defaultHeight;
+    setObjectName(kind.objectName);
+    m_values.theme = kind.defaultTheme;
+    m_values.width = kind.defaultWidth;
+    m_values.height = kind.defaultHeight;
     m_values.accent = layout_settings::kDefaultAccent;
-    m_values.flags = QList<bool>(spec.flags.size(), true);
+    m_values.flags = QList<bool>(kind.flags.size(), true);
     m_values.party = QStringList(4, QString());
 
     m_appBarSave = new ui::BusyButton(QStringLiteral("ذخیره"), ui::ButtonKind::text);
@@ -64,8 +64,8 @@ QWidget* LayoutSettingsPage::buildForm()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    column->addWidget(ui::label(m_spec.intro, ui::TextStyle::bodyMedium, form));
-    column->addWidget(documents_ui::heading(m_spec.layoutHeading, form));
+    column->addWidget(ui::label(m_kind.intro, ui::TextStyle::bodyMedium, form));
+    column->addWidget(documents_ui::heading(m_kind.layoutHeading, form));
     column->addWidget(ui::fieldLabel(QStringLiteral("قالب"), form));
     m_themeBox = new QComboBox(form);
     m_themeBox->setObjectName(QStringLiteral("themeBox"));
@@ -73,7 +73,7 @@ QWidget* LayoutSettingsPage::buildForm()
         m_values.theme = m_themeBox->itemData(index).toString();
     });
     column->addWidget(m_themeBox);
-    column->addWidget(ui::mutedLabel(m_spec.themeNote, ui::TextStyle::bodySmall, form));
+    column->addWidget(ui::mutedLabel(m_kind.themeNote, ui::TextStyle::bodySmall, form));
 
     column->addWidget(buildSizeSection(form));
 
@@ -82,7 +82,7 @@ QWidget* LayoutSettingsPage::buildForm()
     column->addWidget(m_fontHeading);
     m_fontSlider = new QSlider(Qt::Horizontal, form);
     m_fontSlider->setObjectName(QStringLiteral("fontScaleSlider"));
-    m_fontSlider->setRange(0, LayoutSettingsSpec::fontScaleSteps);
+    m_fontSlider->setRange(0, LayoutSettingsKind::fontScaleSteps);
     m_fontSlider->setPageStep(1);
     connect(m_fontSlider, &QSlider::valueChanged, this, [this](int position) {
         m_values.fontScale = layout_settings::scaleAt(position);
@@ -91,10 +91,10 @@ QWidget* LayoutSettingsPage::buildForm()
     column->addWidget(m_fontSlider);
 
     m_accent = documents_ui::field(QStringLiteral("رنگ تأکید"), QStringLiteral("accentField"), form,
-                                   {.hint = m_spec.accentHint, .leftToRight = true});
+                                   {.hint = m_kind.accentHint, .leftToRight = true});
     column->addWidget(m_accent.widget);
 
-    for (const LayoutFlag& flag : m_spec.flags) {
+    for (const LayoutFlag& flag : m_kind.flags) {
         auto* check = new QCheckBox(flag.label, form);
         check->setObjectName(QString::fromLatin1(flag.key));
         m_flagSwitches.append(check);
@@ -149,7 +149,7 @@ QWidget* LayoutSettingsPage::buildPartySection(QWidget* parent)
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(documents_ui::heading(m_spec.partyHeading, section));
+    column->addWidget(documents_ui::heading(m_kind.partyHeading, section));
     m_partyName = documents_ui::field(QStringLiteral("نام"), QStringLiteral("partyNameField"), section);
     column->addWidget(m_partyName.widget);
     m_partyPhone = documents_ui::field(QStringLiteral("تلفن"), QStringLiteral("partyPhoneField"), section, {.leftToRight = true});
@@ -172,8 +172,8 @@ QWidget* LayoutSettingsPage::buildPartySection(QWidget* parent)
 OwnedTask<> LayoutSettingsPage::load(LoadMode mode)
 {
     co_await state().load(
-        mode, [this] { return m_session.api().get(m_spec.path); },
-        [this](const Json& answer) { return layout_settings::read(m_spec, answer); },
+        mode, [this] { return m_session.api().get(m_kind.path); },
+        [this](const Json& answer) { return layout_settings::read(m_kind, answer); },
         [this](LayoutSettings&& settings) { apply(std::move(settings)); });
 }
 
@@ -219,7 +219,7 @@ void LayoutSettingsPage::refreshThemes()
     // A stored theme the list lacks stays chosen; the list shows the default.
     int index = m_themeBox->findData(m_values.theme);
     if (index < 0)
-        index = m_themeBox->findData(m_spec.defaultTheme);
+        index = m_themeBox->findData(m_kind.defaultTheme);
     m_themeBox->setCurrentIndex(index);
 }
 
@@ -310,8 +310,8 @@ OwnedTask<> LayoutSettingsPage::saveNow()
         (width ? m_height.edit : m_width.edit)->setFocus(Qt::OtherFocusReason);
         co_return;
     }
-    m_values.width = layout_settings::bounded(*width, m_spec.maxWidth);
-    m_values.height = layout_settings::bounded(*height, m_spec.maxHeight);
+    m_values.width = layout_settings::bounded(*width, m_kind.maxWidth);
+    m_values.height = layout_settings::bounded(*height, m_kind.maxHeight);
     m_width.edit->setText(QString::number(m_values.width));
     m_height.edit->setText(QString::number(m_values.height));
     refreshPresetSelection();
@@ -320,9 +320,9 @@ OwnedTask<> LayoutSettingsPage::saveNow()
         m_values.flags[i] = m_flagSwitches.at(i)->isChecked();
     m_values.party = {m_partyName.edit->text(), m_partyPhone.edit->text(), m_partyAddress->toPlainText(),
                       m_partyPostal.edit->text()};
-    const Json body = layout_settings::patchBody(m_spec, m_values);
-    co_await actions().run({.request = [this, body] { return m_session.api().patch(m_spec.path, body); },
-                            .successText = m_spec.savedMessage});
+    const Json body = layout_settings::patchBody(m_kind, m_values);
+    co_await actions().run({.request = [this, body] { return m_session.api().patch(m_kind.path, body); },
+                            .successText = m_kind.savedMessage});
 }
 
 } // namespace orvanta

@@ -2,7 +2,7 @@
 
 #include "core/widgets/app_page.h"
 #include "features/order_documents/documents_ui.h"
-#include "features/order_documents/layout_settings_spec.h"
+#include "features/order_documents/layout_settings_kind.h"
 
 #include <QList>
 
@@ -32,9 +32,9 @@ class LayoutSettingsPage final : public AppPage
     Q_DISABLE_COPY_MOVE(LayoutSettingsPage)
 
 public:
-    LayoutSettingsPage(SessionState& session, const LayoutSettingsSpec& spec, QWidget* parent = nullptr);
+    LayoutSettingsPage(SessionState& session, const LayoutSettingsKind& kind, QWidget* parent = nullptr);
 
-    const LayoutSettingsSpec& spec() const { return m_spec; }
+    const LayoutSettingsKind& kind() const { return m_kind; }
     // The record as edited so far (the theme and font scale as chosen).
     const LayoutSettings& values() const { return m_values; }
     const ThemeLabels& themeLabels() const { return m_themeLabels; }
@@ -82,7 +82,7 @@ private:
     OwnedTask<> saveNow();
 
     SessionState& m_session;
-    const LayoutSettingsSpec& m_spec;
+    const LayoutSettingsKind& m_kind;
     LayoutSettings m_values;
     ThemeLabels m_themeLabels;
 

@@ -11,10 +11,10 @@ namespace orvanta {
 namespace {
 
 // Completes, with nothing, when the sheet has closed.
-QCoro::Task<QVariant> openPrintSheet(const PrintSheetSpec& spec, RouteArgs a)
+QCoro::Task<QVariant> openPrintSheet(const PrintSheetKind& kind, RouteArgs a)
 {
     if (a.session && !a.ids.isEmpty())
-        co_await DocumentPrintSheet::show(a.context, spec, a.ids, *a.session, a.record);
+        co_await DocumentPrintSheet::show(a.context, kind, a.ids, *a.session, a.record);
     co_return QVariant();
 }
 
@@ -22,13 +22,13 @@ QCoro::Task<QVariant> openPrintSheet(const PrintSheetSpec& spec, RouteArgs a)
 
 void registerOrderDocumentsRoutes()
 {
-    Routes::addSheet(RouteId::printInvoices, [](RouteArgs a) { return openPrintSheet(PrintSheetSpec::invoice(), std::move(a)); });
-    Routes::addSheet(RouteId::printLabels, [](RouteArgs a) { return openPrintSheet(PrintSheetSpec::label(), std::move(a)); });
+    Routes::addSheet(RouteId::printInvoices, [](RouteArgs a) { return openPrintSheet(PrintSheetKind::invoice(), std::move(a)); });
+    Routes::addSheet(RouteId::printLabels, [](RouteArgs a) { return openPrintSheet(PrintSheetKind::label(), std::move(a)); });
     Routes::addPage(RouteId::invoiceSettings, [](const RouteArgs& a) -> QWidget* {
-        return new LayoutSettingsPage(*a.session, LayoutSettingsSpec::invoice());
+        return new LayoutSettingsPage(*a.session, LayoutSettingsKind::invoice());
     });
     Routes::addPage(RouteId::shippingLabelSettings, [](const RouteArgs& a) -> QWidget* {
-        return new LayoutSettingsPage(*a.session, LayoutSettingsSpec::label());
+        return new LayoutSettingsPage(*a.session, LayoutSettingsKind::label());
     });
     Routes::addPage(RouteId::shippingMethods, [](const RouteArgs& a) -> QWidget* { return new ShippingSettingsPage(*a.session); });
     Routes::addPage(RouteId::storePayment, [](const RouteArgs& a) -> QWidget* { return new StorePaymentPage(*a.session); });

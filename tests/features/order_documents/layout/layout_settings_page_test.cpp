@@ -24,9 +24,9 @@ using test::waitUntil;
 class LayoutSettingsPageTest : public DocumentsTest
 {
 protected:
-    LayoutSettingsPage* open(const LayoutSettingsSpec& spec)
+    LayoutSettingsPage* open(const LayoutSettingsKind& kind)
     {
-        auto* page = show(new LayoutSettingsPage(*session, spec));
+        auto* page = show(new LayoutSettingsPage(*session, kind));
         EXPECT_TRUE(waitUntil([&] { return !page->state().isFetching(); }));
         return page;
     }
@@ -39,10 +39,10 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return !page->actions().isBusy() && !page->state().isFetching(); }));
     }
 
-    std::vector<Json> patches(const LayoutSettingsSpec& spec)
+    std::vector<Json> patches(const LayoutSettingsKind& kind)
     {
         std::vector<Json> out;
-        for (const auto& r : sent("PATCH", spec.path.toStdString()))
+        for (const auto& r : sent("PATCH", kind.path.toStdString()))
             out.push_back(r.json());
         return out;
     }
@@ -52,24 +52,24 @@ TEST_F(LayoutSettingsPageTest, AnEmptyRecordShowsEachPagesDefaults)
 {
     struct Case
     {
-        const LayoutSettingsSpec* spec;
+        const LayoutSettingsKind* kind;
         QString themeLabel;
         QString width;
         QString height;
         QString hint;
     };
     const Case cases[] = {
-        {&LayoutSettingsSpec::invoice(), QStringLiteral("کلاسیک رسمی"), "210", "297", "#0B5C3B"},
-        {&LayoutSettingsSpec::label(), QStringLiteral("ایران\u200Cپست (رسمی)"), "90", "145", "#1F4E3D"},
+        {&LayoutSettingsKind::invoice(), QStringLiteral("کلاسیک رسمی"), "210", "297", "#0B5C3B"},
+        {&LayoutSettingsKind::label(), QStringLiteral("ایران\u200Cپست (رسمی)"), "90", "145", "#1F4E3D"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec->path.toStdString());
-        primary->script("GET", c.spec->path.toStdString(), Reply::json(Json::object()), 1);
-        LayoutSettingsPage* page = open(*c.spec);
+        SCOPED_TRACE(c.kind->path.toStdString());
+        primary->script("GET", c.kind->path.toStdString(), Reply::json(Json::object()), 1);
+        LayoutSettingsPage* page = open(*c.kind);
         ASSERT_TRUE(page->state().hasContent());
-        EXPECT_EQ(page->title(), c.spec->title);
+        EXPECT_EQ(page->title(), c.kind->title);
         EXPECT_EQ(page->themeBox()->currentText(), c.themeLabel);
-        EXPECT_EQ(page->themeBox()->count(), c.spec->builtInThemes.size());
+        EXPECT_EQ(page->themeBox()->count(), c.kind->builtInThemes.size());
         EXPECT_EQ(page->widthField()->text(), c.width);
         EXPECT_EQ(page->heightField()->text(), c.height);
         EXPECT_EQ(page->fontHeading()->text(), QStringLiteral("مقیاس فونت: 1.00"));
@@ -90,7 +90,7 @@ TEST_F(LayoutSettingsPageTest, StoredValuesAreReadByTheRules)
                        {"show_order_id", nullptr}, {"show_tracking", "false"}, // only the boolean false is off
                        {"show_barcode", false},    {"sender", {{"name", "گالری"}, {"postal_code", 1315693511}}}};
     primary->script("GET", "/shipping-label/settings", Reply::json(Json{{"data", data}, {"theme_labels", Json::object()}}), 1);
-    LayoutSettingsPage* page = open(LayoutSettingsSpec::label());
+    LayoutSettingsPage* page = open(LayoutSettingsKind::label());
     EXPECT_EQ(page->widthField()->text(), QStringLiteral("90"));
     EXPECT_EQ(page->heightField()->text(), QStringLiteral("150"));
     EXPECT_EQ(page->fontHeading()->text(), QStringLiteral("مقیاس فونت: 1.25"));
@@ -123,29 +123,29 @@ TEST_F(LayoutSettingsPageTest, SizesAreKeptWithinBoundsAndTypedDigitsParse)
 {
     struct Case
     {
-        const LayoutSettingsSpec* spec;
+        const LayoutSettingsKind* kind;
         QString width;
         QString height;
         int sentWidth;
         int sentHeight;
     };
     const Case cases[] = {
-        {&LayoutSettingsSpec::invoice(), "500", "400", 210, 297},
-        {&LayoutSettingsSpec::label(), "500", "300", 210, 210},
-        {&LayoutSettingsSpec::invoice(), "10", "10", 40, 40},
-        {&LayoutSettingsSpec::label(), "-5", "40", 40, 40},
-        {&LayoutSettingsSpec::label(), QStringLiteral("۱۰۰"), QStringLiteral("١٥٠"), 100, 150},
-        {&LayoutSettingsSpec::invoice(), " 148 ", "210", 148, 210},
-        {&LayoutSettingsSpec::invoice(), "99999999999999", "297", 210, 297},
+        {&LayoutSettingsKind::invoice(), "500", "400", 210, 297},
+        {&LayoutSettingsKind::label(), "500", "300", 210, 210},
+        {&LayoutSettingsKind::invoice(), "10", "10", 40, 40},
+        {&LayoutSettingsKind::label(), "-5", "40", 40, 40},
+        {&LayoutSettingsKind::label(), QStringLiteral("۱۰۰"), QStringLiteral("١٥٠"), 100, 150},
+        {&LayoutSettingsKind::invoice(), " 148 ", "210", 148, 210},
+        {&LayoutSettingsKind::invoice(), "99999999999999", "297", 210, 297},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.width + QLatin1Char('x') + c.height).toStdString());
         primary->clearRequests();
-        LayoutSettingsPage* page = open(*c.spec);
+        LayoutSettingsPage* page = open(*c.kind);
         page->widthField()->setText(c.width);
         page->heightField()->setText(c.height);
         save(page);
-        const auto patched = patches(*c.spec);
+        const auto patched = patches(*c.kind);
         ASSERT_EQ(patched.size(), 1u);
         EXPECT_EQ(patched[0]["width_mm"], c.sentWidth);
         EXPECT_EQ(patched[0]["height_mm"], c.sentHeight);
@@ -158,12 +158,12 @@ TEST_F(LayoutSettingsPageTest, ASizeThatDoesNotParseIsAFieldErrorAndNothingIsSen
     for (const QString& typed : {QStringLiteral("abc"), QString(), QStringLiteral("12.5"), QStringLiteral("۱۲a")}) {
         SCOPED_TRACE(typed.toStdString());
         primary->clearRequests();
-        LayoutSettingsPage* page = open(LayoutSettingsSpec::invoice());
+        LayoutSettingsPage* page = open(LayoutSettingsKind::invoice());
         page->heightField()->setText(typed);
         page->saveButton()->click();
         QCoreApplication::processEvents();
         ASSERT_TRUE(waitUntil([&] { return clientIdle(); }));
-        EXPECT_TRUE(patches(LayoutSettingsSpec::invoice()).empty());
+        EXPECT_TRUE(patches(LayoutSettingsKind::invoice()).empty());
         EXPECT_TRUE(page->heightError()->isVisibleTo(page));
         EXPECT_FALSE(page->widthError()->isVisibleTo(page));
         // What was typed stays for the user to fix; the stored size is never replaced by a default.
@@ -178,7 +178,7 @@ TEST_F(LayoutSettingsPageTest, PresetChipsFollowTheTypedSize)
                                       Json{{"label", "۹۰×۱۴۵"}, {"width_mm", 90.0}, {"height_mm", 145}},
                                       Json{{"label", "بی‌اندازه"}, {"width_mm", "x"}}});
     primary->script("GET", "/shipping-label/settings", Reply::json(Json{{"presets", presets}}), 1);
-    LayoutSettingsPage* page = open(LayoutSettingsSpec::label());
+    LayoutSettingsPage* page = open(LayoutSettingsKind::label());
     const QList<QPushButton*> chips = page->presetChips();
     ASSERT_EQ(chips.size(), 3);
     const auto selected = [&] {
@@ -208,22 +208,22 @@ TEST_F(LayoutSettingsPageTest, PresetChipsFollowTheTypedSize)
 TEST_F(LayoutSettingsPageTest, AStoredThemeTheListLacksIsKeptUntilAnotherIsChosen)
 {
     primary->script("GET", "/order-invoice/settings", Reply::json(Json{{"data", {{"theme", "retro"}}}}));
-    LayoutSettingsPage* page = open(LayoutSettingsSpec::invoice());
+    LayoutSettingsPage* page = open(LayoutSettingsKind::invoice());
     EXPECT_EQ(page->themeBox()->currentText(), QStringLiteral("کلاسیک رسمی"));
     save(page);
-    ASSERT_EQ(patches(LayoutSettingsSpec::invoice()).size(), 1u);
-    EXPECT_EQ(patches(LayoutSettingsSpec::invoice())[0]["theme"], "retro");
+    ASSERT_EQ(patches(LayoutSettingsKind::invoice()).size(), 1u);
+    EXPECT_EQ(patches(LayoutSettingsKind::invoice())[0]["theme"], "retro");
 
     const int modern = page->themeBox()->findData(QStringLiteral("modern"));
     page->themeBox()->setCurrentIndex(modern);
     emit page->themeBox()->activated(modern);
     save(page);
-    EXPECT_EQ(patches(LayoutSettingsSpec::invoice()).back()["theme"], "modern");
+    EXPECT_EQ(patches(LayoutSettingsKind::invoice()).back()["theme"], "modern");
 }
 
 TEST_F(LayoutSettingsPageTest, ASaveWritesTheRecordInOrderThenReloadsAndTells)
 {
-    LayoutSettingsPage* page = open(LayoutSettingsSpec::invoice());
+    LayoutSettingsPage* page = open(LayoutSettingsKind::invoice());
     ASSERT_TRUE(page->state().hasContent());
     page->accentField()->setText(QStringLiteral("  #AA3300 "));
     page->flagSwitches()[1]->setChecked(true); // show_order_status, stored off
@@ -232,7 +232,7 @@ TEST_F(LayoutSettingsPageTest, ASaveWritesTheRecordInOrderThenReloadsAndTells)
     EXPECT_EQ(page->fontHeading()->text(), QStringLiteral("مقیاس فونت: 1.10"));
     save(page);
 
-    const auto patched = patches(LayoutSettingsSpec::invoice());
+    const auto patched = patches(LayoutSettingsKind::invoice());
     ASSERT_EQ(patched.size(), 1u);
     std::vector<std::string> keys;
     for (const auto& [key, value] : patched[0].items())
@@ -252,7 +252,7 @@ TEST_F(LayoutSettingsPageTest, ASaveWritesTheRecordInOrderThenReloadsAndTells)
 
 TEST_F(LayoutSettingsPageTest, ARefusedSaveKeepsTheEditedForm)
 {
-    LayoutSettingsPage* page = open(LayoutSettingsSpec::label());
+    LayoutSettingsPage* page = open(LayoutSettingsKind::label());
     page->accentField()->setText(QStringLiteral("green"));
     page->widthField()->setText(QStringLiteral("300"));
     save(page);
@@ -268,7 +268,7 @@ TEST_F(LayoutSettingsPageTest, AFailedLoadOffersRetryAndNothingToSave)
     for (const Reply& failure : {Reply::error(500, "خطای داخلی"), Reply::json(Json{{"data", "settings"}}), Reply::json(Json::array())}) {
         SCOPED_TRACE(failure.body);
         primary->script("GET", "/order-invoice/settings", failure, 1);
-        LayoutSettingsPage* page = open(LayoutSettingsSpec::invoice());
+        LayoutSettingsPage* page = open(LayoutSettingsKind::invoice());
         EXPECT_TRUE(page->state().hasError());
         EXPECT_FALSE(page->appBarSave()->isEnabled());
         EXPECT_FALSE(page->saveButton()->isEnabled());

@@ -19,10 +19,10 @@ using test::DocumentsTest;
 using test::run;
 using test::waitUntil;
 
-QCoro::Task<> showSheet(QWidget* context, const PrintSheetSpec* spec, QList<qint64> ids, SessionState* session,
+QCoro::Task<> showSheet(QWidget* context, const PrintSheetKind* kind, QList<qint64> ids, SessionState* session,
                         std::optional<Json> order, std::shared_ptr<bool> closed)
 {
-    co_await DocumentPrintSheet::show(context, *spec, std::move(ids), *session, std::move(order));
+    co_await DocumentPrintSheet::show(context, *kind, std::move(ids), *session, std::move(order));
     *closed = true;
 }
 
@@ -49,10 +49,10 @@ int pageCount(const QByteArray& bytes)
 class PrintSheetTest : public DocumentsTest
 {
 protected:
-    DocumentPrintSheet* open(const PrintSheetSpec& spec, QList<qint64> ids, std::optional<Json> order = std::nullopt)
+    DocumentPrintSheet* open(const PrintSheetKind& kind, QList<qint64> ids, std::optional<Json> order = std::nullopt)
     {
         closedFlag = std::make_shared<bool>(false);
-        task.emplace(showSheet(root.get(), &spec, std::move(ids), session.get(), std::move(order), closedFlag));
+        task.emplace(showSheet(root.get(), &kind, std::move(ids), session.get(), std::move(order), closedFlag));
         DocumentPrintSheet* sheet = nullptr;
         EXPECT_TRUE(waitUntil([&] {
             sheet = openSheet(root.get());
@@ -82,7 +82,7 @@ protected:
 
 TEST_F(PrintSheetTest, OneOrderIsPrefilledAndPrintsTheBackendsPdfSavingToTheOrder)
 {
-    DocumentPrintSheet* sheet = open(PrintSheetSpec::invoice(), {1001}, storedOrder(1001));
+    DocumentPrintSheet* sheet = open(PrintSheetKind::invoice(), {1001}, storedOrder(1001));
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->form()->titleLabel()->text(), QStringLiteral("فاکتور سفارش #1001"));
     EXPECT_EQ(sheet->layoutDirection(), Qt::RightToLeft);
@@ -121,7 +121,7 @@ TEST_F(PrintSheetTest, EachSheetSharesItsSingleAndBatchDocuments)
 {
     struct Case
     {
-        const PrintSheetSpec* spec;
+        const PrintSheetKind* kind;
         QList<qint64> ids;
         std::string path;
         QString file;
@@ -129,16 +129,16 @@ TEST_F(PrintSheetTest, EachSheetSharesItsSingleAndBatchDocuments)
         const char* partyKey;
     };
     const Case cases[] = {
-        {&PrintSheetSpec::invoice(), {1002}, "/orders/1002/invoice.pdf", "invoice-1002.pdf", "buyer_name", "seller_name"},
-        {&PrintSheetSpec::invoice(), {1003, 1001, 1002}, "/orders/invoices.pdf", "invoices.pdf", nullptr, "seller_name"},
-        {&PrintSheetSpec::label(), {1003}, "/orders/1003/shipping-label.pdf", "shipping-label-1003.pdf", "recipient_name", "sender_name"},
-        {&PrintSheetSpec::label(), {1005, 1004}, "/orders/shipping-labels.pdf", "shipping-labels.pdf", nullptr, "sender_name"},
+        {&PrintSheetKind::invoice(), {1002}, "/orders/1002/invoice.pdf", "invoice-1002.pdf", "buyer_name", "seller_name"},
+        {&PrintSheetKind::invoice(), {1003, 1001, 1002}, "/orders/invoices.pdf", "invoices.pdf", nullptr, "seller_name"},
+        {&PrintSheetKind::label(), {1003}, "/orders/1003/shipping-label.pdf", "shipping-label-1003.pdf", "recipient_name", "sender_name"},
+        {&PrintSheetKind::label(), {1005, 1004}, "/orders/shipping-labels.pdf", "shipping-labels.pdf", nullptr, "sender_name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         primary->clearRequests();
         printCalls.clear();
-        DocumentPrintSheet* sheet = open(*c.spec, c.ids);
+        DocumentPrintSheet* sheet = open(*c.kind, c.ids);
         ASSERT_NE(sheet, nullptr);
         EXPECT_EQ(sheet->isSingle(), c.recipientKey != nullptr);
         EXPECT_EQ(sheet->field(c.recipientKey ? c.recipientKey : "buyer_name") != nullptr, c.recipientKey != nullptr);
@@ -152,7 +152,7 @@ TEST_F(PrintSheetTest, EachSheetSharesItsSingleAndBatchDocuments)
         ASSERT_EQ(posts.size(), 1u);
         const Json body = posts[0].json();
         if (c.recipientKey) {
-            EXPECT_EQ(body.size(), c.spec->recipientFields.size() + 1 + 4);
+            EXPECT_EQ(body.size(), c.kind->recipientFields.size() + 1 + 4);
             EXPECT_EQ(body[c.partyKey], "فروشگاه آزمایشی");
         } else {
             Json ids = Json::array();
@@ -171,7 +171,7 @@ TEST_F(PrintSheetTest, EachSheetSharesItsSingleAndBatchDocuments)
 
 TEST_F(PrintSheetTest, OneOrderFromTheListStartsEmptyAndSendsEmptyRecipientKeys)
 {
-    DocumentPrintSheet* sheet = open(PrintSheetSpec::label(), {1001});
+    DocumentPrintSheet* sheet = open(PrintSheetKind::label(), {1001});
     ASSERT_NE(sheet, nullptr);
     for (const char* key : {"recipient_name", "recipient_phone", "recipient_address", "recipient_postal", "tracking_code"})
         EXPECT_TRUE(sheet->fieldText(key).isEmpty()) << key;
@@ -187,7 +187,7 @@ TEST_F(PrintSheetTest, TheTrackingCodeGoesBackAsShownOrCleared)
 {
     for (const bool clear : {false, true}) {
         primary->clearRequests();
-        DocumentPrintSheet* sheet = open(PrintSheetSpec::label(), {1001}, storedOrder(1001));
+        DocumentPrintSheet* sheet = open(PrintSheetKind::label(), {1001}, storedOrder(1001));
         ASSERT_NE(sheet, nullptr);
         EXPECT_EQ(sheet->fieldText("tracking_code"), QStringLiteral("236540012300145230001"));
         if (clear)
@@ -202,7 +202,7 @@ TEST_F(PrintSheetTest, TheTrackingCodeGoesBackAsShownOrCleared)
 TEST_F(PrintSheetTest, ACancelledPrintClosesTheSheetAsAPrintedOneDoes)
 {
     printAnswer = [](const QString&) { return QVariant(false); };
-    DocumentPrintSheet* sheet = open(PrintSheetSpec::invoice(), {1002});
+    DocumentPrintSheet* sheet = open(PrintSheetKind::invoice(), {1002});
     ASSERT_NE(sheet, nullptr);
     sheet->printButton()->click();
     ASSERT_TRUE(waitClosed());
@@ -235,7 +235,7 @@ TEST_F(PrintSheetTest, PrintingFailsOverToSharingThenToTheSnackBar)
                 throw engine::PlatformException(QStringLiteral("share-failed"), QStringLiteral("disk full"));
             return true;
         };
-        DocumentPrintSheet* sheet = open(PrintSheetSpec::label(), {1002});
+        DocumentPrintSheet* sheet = open(PrintSheetKind::label(), {1002});
         ASSERT_NE(sheet, nullptr);
         sheet->printButton()->click();
         ASSERT_TRUE(waitClosed());
@@ -255,7 +255,7 @@ TEST_F(PrintSheetTest, AFailedShareStaysOpenWithTheReasonAndWhatWasTyped)
     printAnswer = [](const QString&) -> QVariant {
         throw engine::PlatformException(QStringLiteral("share-failed"), QStringLiteral("disk full"));
     };
-    DocumentPrintSheet* sheet = open(PrintSheetSpec::invoice(), {1002});
+    DocumentPrintSheet* sheet = open(PrintSheetKind::invoice(), {1002});
     ASSERT_NE(sheet, nullptr);
     sheet->setFieldText("buyer_address", QStringLiteral("شیراز"));
     sheet->shareButton()->click();
@@ -270,7 +270,7 @@ TEST_F(PrintSheetTest, AFailedShareStaysOpenWithTheReasonAndWhatWasTyped)
 TEST_F(PrintSheetTest, ABackendErrorIsShownAndTheNextPressAsksAgain)
 {
     primary->script("POST", "/orders/invoices.pdf", Reply::validation("order_ids", "سفارش لغوشده چاپ نمی‌شود."), 1);
-    DocumentPrintSheet* sheet = open(PrintSheetSpec::invoice(), {1001, 1002});
+    DocumentPrintSheet* sheet = open(PrintSheetKind::invoice(), {1001, 1002});
     ASSERT_NE(sheet, nullptr);
     sheet->setFieldText("seller_phone", QStringLiteral("021"));
     sheet->printButton()->click();
@@ -290,7 +290,7 @@ TEST_F(PrintSheetTest, DefaultsThatFailToLoadLeaveTheSheetUsable)
 {
     primary->script("GET", "/shipping-label/settings", Reply::error(500, "تنظیمات در دسترس نیست."));
     fallback->script("GET", "/shipping-label/settings", Reply::error(500, "تنظیمات در دسترس نیست."));
-    DocumentPrintSheet* sheet = open(PrintSheetSpec::label(), {1001});
+    DocumentPrintSheet* sheet = open(PrintSheetKind::label(), {1001});
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->errorText(), QStringLiteral("تنظیمات در دسترس نیست."));
     EXPECT_TRUE(sheet->fieldText("sender_name").isEmpty());
@@ -317,7 +317,7 @@ TEST_F(PrintSheetTest, DefaultsOfAnotherShapeStillEndTheLoading)
 {
     for (const Json& odd : {Json{{"data", "x"}}, Json{{"data", {{"seller", {1, 2}}}}}, Json::array()}) {
         primary->script("GET", "/order-invoice/settings", Reply::json(odd), 1);
-        DocumentPrintSheet* sheet = open(PrintSheetSpec::invoice(), {1002});
+        DocumentPrintSheet* sheet = open(PrintSheetKind::invoice(), {1002});
         ASSERT_NE(sheet, nullptr) << odd.dump();
         EXPECT_FALSE(sheet->form()->isLoading());
         EXPECT_TRUE(sheet->fieldText("seller_name").isEmpty());
@@ -336,7 +336,7 @@ TEST_F(PrintSheetTest, ASheetClosedDuringTheFetchPrintsNothingAndTellsNothing)
     slow.delay = std::chrono::milliseconds(400);
     primary->clearRequests();
     primary->script("POST", "/orders/1002/invoice.pdf", slow, 1);
-    DocumentPrintSheet* sheet = open(PrintSheetSpec::invoice(), {1002});
+    DocumentPrintSheet* sheet = open(PrintSheetKind::invoice(), {1002});
     ASSERT_NE(sheet, nullptr);
     const QString before = lastSnack();
     sheet->printButton()->click();

@@ -21,7 +21,7 @@ struct LayoutFlag
 using ThemeLabels = QList<std::pair<QString, QString>>;
 
 // What tells the invoice layout page from the label layout page.
-struct LayoutSettingsSpec
+struct LayoutSettingsKind
 {
     QString objectName;
     QString path;
@@ -49,8 +49,8 @@ struct LayoutSettingsSpec
     static constexpr double maxFontScale = 1.5;
     static constexpr int fontScaleSteps = 15;
 
-    static const LayoutSettingsSpec& invoice();
-    static const LayoutSettingsSpec& label();
+    static const LayoutSettingsKind& invoice();
+    static const LayoutSettingsKind& label();
 };
 
 // A size preset of the backend; sizes that are no numbers stay unset.
@@ -69,7 +69,7 @@ struct LayoutSettings
     int height = 0;
     double fontScale = 1.0;
     QString accent;
-    // In the spec's screen order.
+    // In the kind's screen order.
     QList<bool> flags;
     // Name, phone, address and postal code.
     QStringList party;
@@ -85,7 +85,7 @@ inline const QString kDefaultAccent = QStringLiteral("#0B5C3B");
 // Reads a GET answer; an answer that is no object, or whose "data" is there
 // but no object, is unreadable (ApiException), so nothing unread is ever
 // written back.
-LayoutSettings read(const LayoutSettingsSpec& spec, const Json& answer);
+LayoutSettings read(const LayoutSettingsKind& kind, const Json& answer);
 
 // A typed size: trimmed, digits of any script, a whole number; none otherwise.
 std::optional<qint64> parseSize(const QString& text);
@@ -93,7 +93,7 @@ std::optional<qint64> parseSize(const QString& text);
 int bounded(qint64 value, int maximum);
 
 // The PATCH body in the record's key order; texts trimmed, sizes as given.
-Json patchBody(const LayoutSettingsSpec& spec, const LayoutSettings& settings);
+Json patchBody(const LayoutSettingsKind& kind, const LayoutSettings& settings);
 
 // "1.00": two decimals in ASCII digits.
 QString fontScaleText(double scale);

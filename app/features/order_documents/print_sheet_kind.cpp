@@ -1,4 +1,4 @@
-#include "features/order_documents/print_sheet_spec.h"
+#include "features/order_documents/print_sheet_kind.h"
 
 #include "core/l10n/app_formatters.h"
 
@@ -67,9 +67,9 @@ void putTexts(Json& body, const QList<PrintField>& fields, const QStringList& te
         body[fields.at(i).key] = print_sheet::sentText(fields.at(i), textAt(texts, i)).toStdString();
 }
 
-PrintSheetSpec makeInvoice()
+PrintSheetKind makeInvoice()
 {
-    PrintSheetSpec s;
+    PrintSheetKind s;
     s.objectName = QStringLiteral("invoicePrintSheet");
     s.settingsPath = QStringLiteral("/order-invoice/settings");
     s.partyKey = "seller";
@@ -98,9 +98,9 @@ PrintSheetSpec makeInvoice()
     return s;
 }
 
-PrintSheetSpec makeLabel()
+PrintSheetKind makeLabel()
 {
-    PrintSheetSpec s;
+    PrintSheetKind s;
     s.objectName = QStringLiteral("labelPrintSheet");
     s.settingsPath = QStringLiteral("/shipping-label/settings");
     s.partyKey = "sender";
@@ -136,31 +136,31 @@ PrintSheetSpec makeLabel()
 
 } // namespace
 
-const PrintSheetSpec& PrintSheetSpec::invoice()
+const PrintSheetKind& PrintSheetKind::invoice()
 {
-    static const PrintSheetSpec spec = makeInvoice();
-    return spec;
+    static const PrintSheetKind kind = makeInvoice();
+    return kind;
 }
 
-const PrintSheetSpec& PrintSheetSpec::label()
+const PrintSheetKind& PrintSheetKind::label()
 {
-    static const PrintSheetSpec spec = makeLabel();
-    return spec;
+    static const PrintSheetKind kind = makeLabel();
+    return kind;
 }
 
 namespace print_sheet {
 
-QStringList prefill(const PrintSheetSpec& spec, const Json& order)
+QStringList prefill(const PrintSheetKind& kind, const Json& order)
 {
     QStringList texts;
-    for (const PrintField& f : spec.recipientFields)
+    for (const PrintField& f : kind.recipientFields)
         texts.append(prefillOf(order, f.prefill));
     return texts;
 }
 
-QStringList partyDefaults(const PrintSheetSpec& spec, const Json& answer)
+QStringList partyDefaults(const PrintSheetKind& kind, const Json& answer)
 {
-    const Json& party = objectAt(objectAt(answer, "data"), spec.partyKey);
+    const Json& party = objectAt(objectAt(answer, "data"), kind.partyKey);
     return {json::text(party, "name"), json::text(party, "phone"), json::text(party, "address"),
             json::text(party, "postal_code")};
 }
@@ -171,47 +171,47 @@ QString sentText(const PrintField& field, const QString& typed)
     return field.asciiDigits ? AppFormatters::toEnDigits(text) : text;
 }
 
-Json singleBody(const PrintSheetSpec& spec, const QStringList& recipient, bool saveToOrder, const QStringList& party)
+Json singleBody(const PrintSheetKind& kind, const QStringList& recipient, bool saveToOrder, const QStringList& party)
 {
     Json body = Json::object();
-    putTexts(body, spec.recipientFields, recipient);
+    putTexts(body, kind.recipientFields, recipient);
     body["save_to_order"] = saveToOrder;
-    putTexts(body, spec.partyFields, party);
+    putTexts(body, kind.partyFields, party);
     return body;
 }
 
-Json batchBody(const PrintSheetSpec& spec, const QList<qint64>& ids, const QStringList& party)
+Json batchBody(const PrintSheetKind& kind, const QList<qint64>& ids, const QStringList& party)
 {
     Json orderIds = Json::array();
     for (const qint64 id : ids)
         orderIds.push_back(id);
     Json overrides = Json::object();
-    putTexts(overrides, spec.partyFields, party);
+    putTexts(overrides, kind.partyFields, party);
     Json body = Json::object();
     body["order_ids"] = std::move(orderIds);
     body["overrides"] = std::move(overrides);
     return body;
 }
 
-QString requestPath(const PrintSheetSpec& spec, const QList<qint64>& ids)
+QString requestPath(const PrintSheetKind& kind, const QList<qint64>& ids)
 {
     if (ids.size() != 1)
-        return spec.batchPath;
-    return QStringLiteral("/orders/") + QString::number(ids.first()) + spec.singlePathSuffix;
+        return kind.batchPath;
+    return QStringLiteral("/orders/") + QString::number(ids.first()) + kind.singlePathSuffix;
 }
 
-QString fileName(const PrintSheetSpec& spec, const QList<qint64>& ids)
+QString fileName(const PrintSheetKind& kind, const QList<qint64>& ids)
 {
     if (ids.size() != 1)
-        return spec.batchFileName;
-    return spec.singleFilePrefix + QString::number(ids.first()) + QStringLiteral(".pdf");
+        return kind.batchFileName;
+    return kind.singleFilePrefix + QString::number(ids.first()) + QStringLiteral(".pdf");
 }
 
-QString title(const PrintSheetSpec& spec, const QList<qint64>& ids)
+QString title(const PrintSheetKind& kind, const QList<qint64>& ids)
 {
     if (ids.size() == 1)
-        return spec.singleTitle + QString::number(ids.first());
-    return spec.batchTitle + QString::number(ids.size()) + QStringLiteral(" سفارش)");
+        return kind.singleTitle + QString::number(ids.first());
+    return kind.batchTitle + QString::number(ids.size()) + QStringLiteral(" سفارش)");
 }
 
 } // namespace print_sheet

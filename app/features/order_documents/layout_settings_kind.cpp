@@ -1,4 +1,4 @@
-#include "features/order_documents/layout_settings_spec.h"
+#include "features/order_documents/layout_settings_kind.h"
 
 #include "core/api/answer_reader.h"
 #include "core/l10n/app_formatters.h"
@@ -12,9 +12,9 @@ namespace orvanta {
 
 namespace {
 
-LayoutSettingsSpec makeInvoice()
+LayoutSettingsKind makeInvoice()
 {
-    LayoutSettingsSpec s;
+    LayoutSettingsKind s;
     s.objectName = QStringLiteral("invoiceSettingsPage");
     s.path = QStringLiteral("/order-invoice/settings");
     s.title = QStringLiteral("فاکتور سفارش");
@@ -46,9 +46,9 @@ LayoutSettingsSpec makeInvoice()
     return s;
 }
 
-LayoutSettingsSpec makeLabel()
+LayoutSettingsKind makeLabel()
 {
-    LayoutSettingsSpec s;
+    LayoutSettingsKind s;
     s.objectName = QStringLiteral("labelSettingsPage");
     s.path = QStringLiteral("/shipping-label/settings");
     s.title = QStringLiteral("برچسب پستی");
@@ -116,21 +116,21 @@ QString textOr(const Json& object, const char* key, const QString& fallback)
 
 } // namespace
 
-const LayoutSettingsSpec& LayoutSettingsSpec::invoice()
+const LayoutSettingsKind& LayoutSettingsKind::invoice()
 {
-    static const LayoutSettingsSpec spec = makeInvoice();
-    return spec;
+    static const LayoutSettingsKind kind = makeInvoice();
+    return kind;
 }
 
-const LayoutSettingsSpec& LayoutSettingsSpec::label()
+const LayoutSettingsKind& LayoutSettingsKind::label()
 {
-    static const LayoutSettingsSpec spec = makeLabel();
-    return spec;
+    static const LayoutSettingsKind kind = makeLabel();
+    return kind;
 }
 
 namespace layout_settings {
 
-LayoutSettings read(const LayoutSettingsSpec& spec, const Json& answer)
+LayoutSettings read(const LayoutSettingsKind& kind, const Json& answer)
 {
     if (!answer.is_object())
         answer::throwUnreadable();
@@ -138,16 +138,16 @@ LayoutSettings read(const LayoutSettingsSpec& spec, const Json& answer)
     if (!rawData.is_null() && !rawData.is_object())
         answer::throwUnreadable();
     const Json& data = objectOr(rawData);
-    const Json& party = objectOr(json::field(data, spec.partyKey));
+    const Json& party = objectOr(json::field(data, kind.partyKey));
 
     LayoutSettings s;
-    s.theme = textOr(data, "theme", spec.defaultTheme);
-    s.width = storedSize(json::field(data, "width_mm"), spec.defaultWidth);
-    s.height = storedSize(json::field(data, "height_mm"), spec.defaultHeight);
+    s.theme = textOr(data, "theme", kind.defaultTheme);
+    s.width = storedSize(json::field(data, "width_mm"), kind.defaultWidth);
+    s.height = storedSize(json::field(data, "height_mm"), kind.defaultHeight);
     const Json& scale = json::field(data, "font_scale");
     s.fontScale = scale.is_number() ? json::number(scale).value_or(1.0) : 1.0;
     s.accent = textOr(data, "accent_color", kDefaultAccent);
-    for (const LayoutFlag& flag : spec.flags) {
+    for (const LayoutFlag& flag : kind.flags) {
         const Json& value = json::field(data, flag.key);
         s.flags.append(!(value.is_boolean() && !value.get<bool>()));
     }
@@ -181,10 +181,10 @@ std::optional<qint64> parseSize(const QString& text)
 
 int bounded(qint64 value, int maximum)
 {
-    return int(std::clamp<qint64>(value, LayoutSettingsSpec::minSize, maximum));
+    return int(std::clamp<qint64>(value, LayoutSettingsKind::minSize, maximum));
 }
 
-Json patchBody(const LayoutSettingsSpec& spec, const LayoutSettings& settings)
+Json patchBody(const LayoutSettingsKind& kind, const LayoutSettings& settings)
 {
     Json body = Json::object();
     body["theme"] = settings.theme.toStdString();
@@ -192,9 +192,9 @@ Json patchBody(const LayoutSettingsSpec& spec, const LayoutSettings& settings)
     body["height_mm"] = settings.height;
     body["font_scale"] = settings.fontScale;
     body["accent_color"] = settings.accent.trimmed().toStdString();
-    for (const char* key : spec.writtenFlagOrder) {
-        for (qsizetype i = 0; i < spec.flags.size(); ++i) {
-            if (qstrcmp(spec.flags.at(i).key, key) == 0)
+    for (const char* key : kind.writtenFlagOrder) {
+        for (qsizetype i = 0; i < kind.flags.size(); ++i) {
+            if (qstrcmp(kind.flags.at(i).key, key) == 0)
                 body[key] = settings.flags.value(i, true);
         }
     }
@@ -207,7 +207,7 @@ Json patchBody(const LayoutSettingsSpec& spec, const LayoutSettings& settings)
             text = AppFormatters::toEnDigits(text);
         party[keys[i]] = text.toStdString();
     }
-    body[spec.partyKey] = std::move(party);
+    body[kind.partyKey] = std::move(party);
     return body;
 }
 
@@ -218,16 +218,16 @@ QString fontScaleText(double scale)
 
 int sliderPosition(double scale)
 {
-    const double steps = (scale - LayoutSettingsSpec::minFontScale) / 0.05;
+    const double steps = (scale - LayoutSettingsKind::minFontScale) / 0.05;
     if (!std::isfinite(steps))
         return 5;
-    return int(qBound(0.0, std::round(steps), double(LayoutSettingsSpec::fontScaleSteps)));
+    return int(qBound(0.0, std::round(steps), double(LayoutSettingsKind::fontScaleSteps)));
 }
 
 double scaleAt(int position)
 {
     // Rounded to the step, so 0.75 + 5 × 0.05 is written 1.0, not 1.0000000000000002.
-    return std::round((LayoutSettingsSpec::minFontScale + position * 0.05) * 100.0) / 100.0;
+    return std::round((LayoutSettingsKind::minFontScale + position * 0.05) * 100.0) / 100.0;
 }
 
 } // namespace layout_settings

@@ -1,4 +1,4 @@
-#include "features/order_documents/print_sheet_spec.h"
+#include "features/order_documents/print_sheet_kind.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ Json order(const Json& meta, const Json& customer)
 const Json none = Json(Json::value_t::discarded);
 const Json customer = {{"name", "مریم"}, {"phone", "09121110001"}};
 
-TEST(PrintSheetSpecTest, RecipientComesFromPaymentMetaUnlessAbsentOrNull)
+TEST(PrintSheetKindTest, RecipientComesFromPaymentMetaUnlessAbsentOrNull)
 {
     struct Case
     {
@@ -42,8 +42,8 @@ TEST(PrintSheetSpecTest, RecipientComesFromPaymentMetaUnlessAbsentOrNull)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const PrintSheetSpec* spec : {&PrintSheetSpec::invoice(), &PrintSheetSpec::label()}) {
-            const QStringList texts = print_sheet::prefill(*spec, order(c.meta, c.customer));
+        for (const PrintSheetKind* kind : {&PrintSheetKind::invoice(), &PrintSheetKind::label()}) {
+            const QStringList texts = print_sheet::prefill(*kind, order(c.meta, c.customer));
             EXPECT_EQ(texts.value(0), c.name);
             EXPECT_EQ(texts.value(1), c.phone);
             EXPECT_EQ(texts.value(2), QStringLiteral("تهران، ولیعصر"));
@@ -51,14 +51,14 @@ TEST(PrintSheetSpecTest, RecipientComesFromPaymentMetaUnlessAbsentOrNull)
         }
     }
     // Only the label carries the tracking code; an empty record prefills nothing.
-    EXPECT_EQ(print_sheet::prefill(PrintSheetSpec::invoice(), order(none, none)).size(), 4);
-    EXPECT_EQ(print_sheet::prefill(PrintSheetSpec::label(), order(none, none)).value(4), QStringLiteral("2365"));
-    EXPECT_EQ(print_sheet::prefill(PrintSheetSpec::label(), Json::object()), QStringList(5, QString()));
+    EXPECT_EQ(print_sheet::prefill(PrintSheetKind::invoice(), order(none, none)).size(), 4);
+    EXPECT_EQ(print_sheet::prefill(PrintSheetKind::label(), order(none, none)).value(4), QStringLiteral("2365"));
+    EXPECT_EQ(print_sheet::prefill(PrintSheetKind::label(), Json::object()), QStringList(5, QString()));
 }
 
-TEST(PrintSheetSpecTest, SingleBodiesKeepEveryKeyInOrderTrimmedWithAsciiDigits)
+TEST(PrintSheetKindTest, SingleBodiesKeepEveryKeyInOrderTrimmedWithAsciiDigits)
 {
-    const Json invoice = print_sheet::singleBody(PrintSheetSpec::invoice(),
+    const Json invoice = print_sheet::singleBody(PrintSheetKind::invoice(),
                                                  {QStringLiteral("  مریم "), QStringLiteral("۰۹۱۲ ۱۱۱ ۰۰۰۱"), QString(), QStringLiteral("١٤١٥٨")},
                                                  true, {QStringLiteral("گالری"), QString(), QString(), QString()});
     EXPECT_EQ(invoice.dump(), Json({{"buyer_name", "مریم"},
@@ -73,7 +73,7 @@ TEST(PrintSheetSpecTest, SingleBodiesKeepEveryKeyInOrderTrimmedWithAsciiDigits)
                                   .dump());
 
     // Addresses and names keep their Persian digits; codes go out in ASCII.
-    const Json label = print_sheet::singleBody(PrintSheetSpec::label(),
+    const Json label = print_sheet::singleBody(PrintSheetKind::label(),
                                                {QStringLiteral("علی"), QString(), QStringLiteral("پلاک ۱۲\n"), QString(), QStringLiteral(" ۲۳۶۵ ")},
                                                false, {});
     EXPECT_EQ(label.dump(), Json({{"recipient_name", "علی"},
@@ -89,49 +89,49 @@ TEST(PrintSheetSpecTest, SingleBodiesKeepEveryKeyInOrderTrimmedWithAsciiDigits)
                                 .dump());
 }
 
-TEST(PrintSheetSpecTest, BatchBodiesCarryTheIdsAsGivenAndOnlyTheParty)
+TEST(PrintSheetKindTest, BatchBodiesCarryTheIdsAsGivenAndOnlyTheParty)
 {
     const QList<qint64> ids{1003, 1001, 1002};
-    const Json body = print_sheet::batchBody(PrintSheetSpec::label(), ids, {QStringLiteral(" گالری "), QString(), QString(), QString()});
+    const Json body = print_sheet::batchBody(PrintSheetKind::label(), ids, {QStringLiteral(" گالری "), QString(), QString(), QString()});
     EXPECT_EQ(body.dump(), Json({{"order_ids", {1003, 1001, 1002}},
                                  {"overrides", {{"sender_name", "گالری"}, {"sender_phone", ""}, {"sender_address", ""}, {"sender_postal", ""}}}})
                                .dump());
-    EXPECT_EQ(print_sheet::batchBody(PrintSheetSpec::invoice(), {5, 6}, {})["overrides"].dump(),
+    EXPECT_EQ(print_sheet::batchBody(PrintSheetKind::invoice(), {5, 6}, {})["overrides"].dump(),
               Json({{"seller_name", ""}, {"seller_phone", ""}, {"seller_address", ""}, {"seller_postal", ""}}).dump());
 }
 
-TEST(PrintSheetSpecTest, PathsFileNamesAndTitlesForOneOrderAndABatch)
+TEST(PrintSheetKindTest, PathsFileNamesAndTitlesForOneOrderAndABatch)
 {
     struct Case
     {
-        const PrintSheetSpec* spec;
+        const PrintSheetKind* kind;
         QList<qint64> ids;
         QString path;
         QString file;
         QString title;
     };
     const Case cases[] = {
-        {&PrintSheetSpec::invoice(), {1001}, "/orders/1001/invoice.pdf", "invoice-1001.pdf", "فاکتور سفارش #1001"},
-        {&PrintSheetSpec::invoice(), {3, 1, 2}, "/orders/invoices.pdf", "invoices.pdf", "چاپ فاکتور (3 سفارش)"},
-        {&PrintSheetSpec::label(), {42}, "/orders/42/shipping-label.pdf", "shipping-label-42.pdf", "برچسب پستی سفارش #42"},
-        {&PrintSheetSpec::label(), {1, 2, 3, 4, 5}, "/orders/shipping-labels.pdf", "shipping-labels.pdf", "چاپ برچسب (5 سفارش)"},
+        {&PrintSheetKind::invoice(), {1001}, "/orders/1001/invoice.pdf", "invoice-1001.pdf", "فاکتور سفارش #1001"},
+        {&PrintSheetKind::invoice(), {3, 1, 2}, "/orders/invoices.pdf", "invoices.pdf", "چاپ فاکتور (3 سفارش)"},
+        {&PrintSheetKind::label(), {42}, "/orders/42/shipping-label.pdf", "shipping-label-42.pdf", "برچسب پستی سفارش #42"},
+        {&PrintSheetKind::label(), {1, 2, 3, 4, 5}, "/orders/shipping-labels.pdf", "shipping-labels.pdf", "چاپ برچسب (5 سفارش)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
-        EXPECT_EQ(print_sheet::requestPath(*c.spec, c.ids), c.path);
-        EXPECT_EQ(print_sheet::fileName(*c.spec, c.ids), c.file);
-        EXPECT_EQ(print_sheet::title(*c.spec, c.ids), c.title);
+        EXPECT_EQ(print_sheet::requestPath(*c.kind, c.ids), c.path);
+        EXPECT_EQ(print_sheet::fileName(*c.kind, c.ids), c.file);
+        EXPECT_EQ(print_sheet::title(*c.kind, c.ids), c.title);
     }
 }
 
-TEST(PrintSheetSpecTest, PartyDefaultsToleratePartsOfAnotherShape)
+TEST(PrintSheetKindTest, PartyDefaultsToleratePartsOfAnotherShape)
 {
     const Json good = {{"data", {{"seller", {{"name", "گالری"}, {"phone", "021"}, {"postal_code", 1315693511}}}}}};
-    EXPECT_EQ(print_sheet::partyDefaults(PrintSheetSpec::invoice(), good),
+    EXPECT_EQ(print_sheet::partyDefaults(PrintSheetKind::invoice(), good),
               (QStringList{QStringLiteral("گالری"), QStringLiteral("021"), QString(), QStringLiteral("1315693511")}));
     for (const Json& odd : {Json(), Json::array(), Json{{"data", "x"}}, Json{{"data", {{"seller", {1, 2}}}}}, Json{{"data", {{"sender", 3}}}}}) {
-        EXPECT_EQ(print_sheet::partyDefaults(PrintSheetSpec::invoice(), odd), QStringList(4, QString())) << odd.dump();
-        EXPECT_EQ(print_sheet::partyDefaults(PrintSheetSpec::label(), odd), QStringList(4, QString())) << odd.dump();
+        EXPECT_EQ(print_sheet::partyDefaults(PrintSheetKind::invoice(), odd), QStringList(4, QString())) << odd.dump();
+        EXPECT_EQ(print_sheet::partyDefaults(PrintSheetKind::label(), odd), QStringList(4, QString())) << odd.dump();
     }
 }
 

@@ -29,7 +29,7 @@ struct PrintField
 
 // What tells the invoice sheet from the label sheet: texts, paths, file names
 // and fields. The two are one design.
-struct PrintSheetSpec
+struct PrintSheetKind
 {
     QString objectName;
     QString settingsPath;
@@ -47,8 +47,8 @@ struct PrintSheetSpec
     QList<PrintField> recipientFields;
     QList<PrintField> partyFields;
 
-    static const PrintSheetSpec& invoice();
-    static const PrintSheetSpec& label();
+    static const PrintSheetKind& invoice();
+    static const PrintSheetKind& label();
 };
 
 namespace print_sheet {
@@ -56,22 +56,22 @@ namespace print_sheet {
 // The first texts of the recipient fields from the order the sheet was
 // opened for (an empty record when none): the receiver of payment_meta when it
 // is there and not null, else the customer.
-QStringList prefill(const PrintSheetSpec& spec, const Json& order);
+QStringList prefill(const PrintSheetKind& kind, const Json& order);
 
 // The four party texts (name, phone, address, postal code) of the settings
 // answer; empty texts for what is missing or of another shape.
-QStringList partyDefaults(const PrintSheetSpec& spec, const Json& answer);
+QStringList partyDefaults(const PrintSheetKind& kind, const Json& answer);
 
 // A field's text as it is sent: trimmed, digits in ASCII where the field asks.
 QString sentText(const PrintField& field, const QString& typed);
 
 // POST bodies, every key present; texts are taken as typed and cleaned here.
-Json singleBody(const PrintSheetSpec& spec, const QStringList& recipient, bool saveToOrder, const QStringList& party);
-Json batchBody(const PrintSheetSpec& spec, const QList<qint64>& ids, const QStringList& party);
+Json singleBody(const PrintSheetKind& kind, const QStringList& recipient, bool saveToOrder, const QStringList& party);
+Json batchBody(const PrintSheetKind& kind, const QList<qint64>& ids, const QStringList& party);
 
-QString requestPath(const PrintSheetSpec& spec, const QList<qint64>& ids);
-QString fileName(const PrintSheetSpec& spec, const QList<qint64>& ids);
-QString title(const PrintSheetSpec& spec, const QList<qint64>& ids);
+QString requestPath(const PrintSheetKind& kind, const QList<qint64>& ids);
+QString fileName(const PrintSheetKind& kind, const QList<qint64>& ids);
+QString title(const PrintSheetKind& kind, const QList<qint64>& ids);
 
 } // namespace print_sheet
 
