@@ -57,6 +57,13 @@ LayoutSettingsPage::LayoutSettingsPage(SessionState& session, const LayoutSettin
     reload();
 }
 
+LayoutSettingsPage::~LayoutSettingsPage()
+{
+    // The base page tells its state's end while it goes; this part is gone by then.
+    disconnect(&state(), nullptr, this, nullptr);
+    disconnect(&actions(), nullptr, this, nullptr);
+}
+
 QWidget* LayoutSettingsPage::buildForm()
 {
     auto* form = new QWidget;

@@ -33,6 +33,7 @@ class LayoutSettingsPage final : public AppPage
 
 public:
     LayoutSettingsPage(SessionState& session, const LayoutSettingsKind& kind, QWidget* parent = nullptr);
+    ~LayoutSettingsPage() override;
 
     const LayoutSettingsKind& kind() const { return m_kind; }
     // The record as edited so far (the theme and font scale as chosen).

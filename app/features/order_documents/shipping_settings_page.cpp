@@ -68,7 +68,12 @@ ShippingSettingsPage::ShippingSettingsPage(SessionState& session, QWidget* paren
     reload();
 }
 
-ShippingSettingsPage::~ShippingSettingsPage() = default;
+ShippingSettingsPage::~ShippingSettingsPage()
+{
+    // The base page tells its state's end while it goes; this part is gone by then.
+    disconnect(&state(), nullptr, this, nullptr);
+    disconnect(&actions(), nullptr, this, nullptr);
+}
 
 QWidget* ShippingSettingsPage::buildForm()
 {

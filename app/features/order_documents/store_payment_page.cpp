@@ -80,6 +80,13 @@ StorePaymentPage::StorePaymentPage(SessionState& session, QWidget* parent)
     reload();
 }
 
+StorePaymentPage::~StorePaymentPage()
+{
+    // The base page tells its state's end while it goes; this part is gone by then.
+    disconnect(&state(), nullptr, this, nullptr);
+    disconnect(&actions(), nullptr, this, nullptr);
+}
+
 QWidget* StorePaymentPage::buildForm()
 {
     QVBoxLayout* layout = nullptr;

@@ -26,6 +26,7 @@ class StorePaymentPage final : public AppPage
 
 public:
     explicit StorePaymentPage(SessionState& session, QWidget* parent = nullptr);
+    ~StorePaymentPage() override;
 
     // What the form holds now, as a save would send it.
     StorePaymentSettings settings() const;
