@@ -1,6 +1,7 @@
 // What the order screens, the shell and quick setup reach by route.
 #include "features/order_documents/order_documents_routes.h"
 
+#include "core/widgets/app_page.h"
 #include "core/widgets/close_sheet.h"
 #include "features/order_documents/document_print_sheet.h"
 #include "features/order_documents/layout_settings_page.h"
@@ -68,6 +69,10 @@ TEST_F(OrderDocumentsRoutesTest, EachSettingsRouteBuildsItsPage)
         ASSERT_TRUE(Routes::has(c.id));
         std::unique_ptr<QWidget> page(Routes::build(c.id, args()));
         EXPECT_TRUE(c.is(page.get()));
+        // Its load ends before the page goes.
+        auto* loading = qobject_cast<AppPage*>(page.get());
+        ASSERT_NE(loading, nullptr);
+        EXPECT_TRUE(waitUntil([&] { return !loading->state().isFetching() && clientIdle(); }));
     }
     EXPECT_TRUE(Routes::has(RouteId::printInvoices));
     EXPECT_TRUE(Routes::has(RouteId::printLabels));
