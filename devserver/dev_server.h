@@ -2,8 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -84,6 +86,40 @@ struct Reply
 
 using Handler = std::function<Reply(const RecordedRequest&, const std::smatch& pathMatch)>;
 
+// Requests held before they are answered until the test releases them, so
+// that two answers are ordered by the test and not by the clock. A server's
+// stop lets its own held requests go.
+class Hold final
+{
+public:
+    Hold(std::string method, std::string path, int times);
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+    // Lets every held request and every later one through.
+    void release();
+    // Requests that have been held so far.
+    int arrived() const;
+    // Blocks until `count` requests have been held or the limit passes; for
+    // tests without an event loop.
+    bool waitArrived(int count, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+
+    // Whether the request waits here; counts it when it does.
+    bool catches(const RecordedRequest& request);
+    // Waits until the release or until `stopping` is set (then notify()).
+    void wait(const std::atomic<bool>& stopping);
+    void notify();
+
+private:
+    const std::string m_method;
+    const std::string m_path;
+    int m_left;
+    int m_arrived = 0;
+    bool m_released = false;
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+};
+
 // The local backend: seeded sample data behind the API's envelope on
 // 127.0.0.1, scriptable per test.
 class DevServer
@@ -103,6 +139,13 @@ public:
     DevServer();
     explicit DevServer(Options options);
     ~DevServer();
+    // A second server (another port) on the backend of `primary`: the same
+    // data and holds, its own scripts and recorded requests. So that a hedged
+    // request never reads other data, it refuses (closes the connection on)
+    // a request it has no script for while the primary has one for it; and
+    // either server refuses one it has no script for while the other is
+    // answering the same request.
+    static std::unique_ptr<DevServer> fallbackFor(DevServer& primary);
     DevServer(const DevServer&) = delete;
     DevServer& operator=(const DevServer&) = delete;
 
@@ -117,6 +160,12 @@ public:
     void script(const std::string& method, const std::string& path, Reply reply, int times = -1);
     void clearScripts();
 
+    // The next `times` requests to method + path (exact, without query; "*"
+    // any method) wait before they are answered until the hold is released;
+    // times < 0: every one until then. Holds are shared with fallbackFor(),
+    // whose hedged copy of a held request is refused.
+    std::shared_ptr<Hold> hold(const std::string& method, const std::string& path, int times = 1);
+
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requestsTo(const std::string& path) const;
     void clearRequests(); // also sets bodyBytesSent() back to 0
@@ -129,19 +178,33 @@ public:
 
     const Options& options() const { return m_options; }
 
-    // The sample data, guarded by mutex() for handlers that change it.
-    Json& data() { return m_data; }
-    std::recursive_mutex& mutex() const { return m_mutex; }
+    // The sample data, guarded by mutex() for handlers that change it; one
+    // for a server and its fallbackFor().
+    Json& data();
+    std::recursive_mutex& mutex() const;
 
     // A loopback port with nothing listening on it.
     static int deadPort();
 
 private:
     struct Impl;
+    struct Backend;
+    struct Admission
+    {
+        std::optional<Reply> refusal;
+        std::shared_ptr<void> answering; // while it lives, a copy on the other server is refused
+    };
+
+    DevServer(Options options, std::shared_ptr<Backend> backend);
+    // A request about to be answered (scripted: by a script of this server):
+    // refused when the other server of the backend answers it, else held by
+    // the first hold that catches it until the hold's release.
+    Admission admit(const RecordedRequest& request, bool scripted);
+    bool otherServerAnswers(const RecordedRequest& request, const std::string& key) const;
+    void wakeHeld();
     std::unique_ptr<Impl> d;
     Options m_options;
-    Json m_data;
-    mutable std::recursive_mutex m_mutex;
+    std::shared_ptr<Backend> m_backend;
 };
 
 // Registered by the seeded routes' files.

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -55,10 +54,9 @@ int main(int argc, char** argv)
         std::cerr << "orvanta-devserver: cannot listen on 127.0.0.1:" << port << "\n";
         return 1;
     }
-    // The fallback answers from its own copy of the data; the demo uses it only
-    // when the primary is stopped.
-    orvanta::devserver::DevServer fallback(options);
-    if (fallbackPort > 0 && fallback.start(fallbackPort) <= 0)
+    // The fallback answers from the same data, as the hosted service's second base does.
+    const auto fallback = orvanta::devserver::DevServer::fallbackFor(primary);
+    if (fallbackPort > 0 && fallback->start(fallbackPort) <= 0)
         std::cerr << "orvanta-devserver: fallback port " << fallbackPort << " is taken; serving the primary only\n";
 
     // What the running server accepts, not what was asked for on the command line.
@@ -68,14 +66,9 @@ int main(int argc, char** argv)
     if (!served.offeredVersion.empty())
         std::cout << "the download manifest offers version " << served.offeredVersion << " for Windows" << std::endl;
 
-    // New orders while the demo runs, so the new-order alert can be seen:
-    // both servers get the same order, as they share one store in the demo.
-    std::mutex addLock;
+    // New orders while the demo runs, so the new-order alert can be seen.
     auto addOrder = [&](long long storeId) {
-        std::lock_guard lock(addLock);
         const auto order = orvanta::devserver::addGeneratedOrder(primary, storeId);
-        if (fallbackPort > 0)
-            orvanta::devserver::addGeneratedOrder(fallback, storeId);
         std::cout << "new order #" << order.value("id", 0LL) << " for store " << storeId << std::endl;
     };
     std::cout << "press Enter to add an order to store 1 (type 2 and Enter for store 2)";

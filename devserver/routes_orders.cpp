@@ -451,7 +451,8 @@ void registerOrderRoutes(DevServer& server)
             found.push_back(&order);
         }
         const auto idOfOrder = [](const Json* o) { return idOf(o->value("id", Json())).value_or(0); };
-        std::stable_sort(found.begin(), found.end(), [&](const Json* a, const Json* b) {
+        // Ties are broken by id, so the order is total.
+        std::sort(found.begin(), found.end(), [&](const Json* a, const Json* b) {
             if (sort == "total_desc" || sort == "total_asc") {
                 if (amountOf(*a) != amountOf(*b))
                     return sort == "total_desc" ? amountOf(*a) > amountOf(*b) : amountOf(*a) < amountOf(*b);
@@ -551,14 +552,16 @@ void registerOrderRoutes(DevServer& server)
         return orderReply(order, notified ? "کد رهگیری ذخیره و برای مشتری ارسال شد." : "کد رهگیری ذخیره شد.");
     });
 
-    orderRoute(server, "POST", R"(/orders/(\d+)/sms)", [&server](Json& order, const RecordedRequest& request) {
+    orderRoute(server, "POST", R"(/orders/(\d+)/sms)", [&server](Json& order, const RecordedRequest&) {
         const Json sms = withReadiness(order)["sms"];
         if (!sms.value("ready", false))
             return Reply::error(422, sms.value("reason", std::string("ارسال پیامک ممکن نیست.")));
+        // Read before the log is made: a new key of the data may move the orders.
+        const Json orderId = order["id"];
         Json& log = server.data()["sms_log"];
         if (!log.is_array())
             log = Json::array();
-        log.push_back(Json{{"order_id", order["id"]}, {"at", nowIso()}});
+        log.push_back(Json{{"order_id", orderId}, {"at", nowIso()}});
         return Reply::json(Json{{"message", "پیامک وضعیت سفارش ارسال شد."}});
     });
 

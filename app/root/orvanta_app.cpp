@@ -2,6 +2,8 @@
 
 #include "root/app_routes.h"
 
+#include "core/async/launch.h"
+
 #include "core/extensions/app_context.h"
 #include "core/prefs/prefs.h"
 #include "core/prefs/secret_store.h"
@@ -65,7 +67,8 @@ OrvantaApp::OrvantaApp(Prefs& prefs, SecretStore& secrets, const StartGate& star
     layout->setSpacing(0);
     layout->addWidget(m_sessionBanner);
     layout->addWidget(m_navigator, 1);
-    connect(m_sessionBanner, &SessionEndedBanner::signInRequested, this, [this] { signInAgain(); });
+    connect(m_sessionBanner, &SessionEndedBanner::signInRequested, this,
+            [this] { launch(this, signInAgain(), {.context = QStringLiteral("sign in again")}); });
 
     AppContext::install(this, m_context);
     m_context->setNavigator(m_navigator);
@@ -131,7 +134,7 @@ void OrvantaApp::start()
         return;
     // The restore first: the user waits for it. The update check's network
     // set-up follows on a later turn.
-    boot();
+    launch(this, boot(), {.context = QStringLiteral("session restore")});
     m_updateGate = new AppUpdateGate(this, m_prefs);
 }
 
@@ -157,20 +160,19 @@ void OrvantaApp::onUnauthorized()
     emit sessionEnded();
 }
 
-QCoro::Task<> OrvantaApp::signInAgain()
+OwnedTask<> OrvantaApp::signInAgain()
 {
     if (!m_session)
         co_return;
-    const QPointer<OrvantaApp> self(this);
     const QString phone = json::text(m_session->user(), "phone");
     m_sessionBanner->setBusy(true);
     try {
         co_await m_session->forget();
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         // A broken secret store still leaves the session signed out here.
     }
-    if (!self)
-        co_return;
     m_sessionBanner->hide();
     rebuild();
     if (auto* login = qobject_cast<LoginPage*>(m_home.data()); login && !phone.isEmpty()) {
@@ -180,17 +182,16 @@ QCoro::Task<> OrvantaApp::signInAgain()
     }
 }
 
-QCoro::Task<> OrvantaApp::boot()
+OwnedTask<> OrvantaApp::boot()
 {
-    const QPointer<OrvantaApp> self(this);
     try {
         co_await ensureSession().bootstrap();
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         // Whatever failed (a broken preference or secret store included),
         // booting ends and the sign-in page follows.
     }
-    if (!self)
-        co_return;
     m_booting = false;
     rebuild();
     emit booted();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/async/owned_task.h"
+
 #include "core/l10n/locale_controller.h"
 #include "core/theme/theme_controller.h"
 
@@ -63,7 +65,7 @@ public:
     // change of the session); nothing else changes.
     void refresh();
     // Leaves the ended session for the sign-in page, the number filled in.
-    QCoro::Task<> signInAgain();
+    OwnedTask<> signInAgain();
 
 signals:
     void booted();
@@ -74,7 +76,7 @@ signals:
 
 private:
     void start();
-    QCoro::Task<> boot();
+    OwnedTask<> boot();
     SessionState& ensureSession();
     void applyThemeAndDirection();
     void onAppearanceChanged();

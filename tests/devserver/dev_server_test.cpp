@@ -1,10 +1,31 @@
 #include "dev_server.h"
+#include "seed_routes.h"
 
 #include <httplib.h>
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 using namespace orvanta::devserver;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+httplib::Result getFrom(const DevServer& server, const std::string& path)
+{
+    httplib::Client client("127.0.0.1", server.port());
+    return client.Get(("/api" + path).c_str());
+}
+
+std::string dataOf(const httplib::Result& res)
+{
+    return res ? Json::parse(res->body, nullptr, false).value("data", std::string()) : std::string();
+}
+
+} // namespace
 
 TEST(DevServerTest, ScriptsAnswerAndRecordRequests)
 {
@@ -47,20 +68,118 @@ TEST(DevServerTest, DroppedConnectionAndDeadPort)
     EXPECT_FALSE(dead.Get("/api/x"));
 }
 
-TEST(DevServerTest, StopInterruptsDelayedAnswers)
+TEST(DevServerTest, StopInterruptsDelayedAndHeldAnswers)
 {
     DevServer server(DevServer::Options{.seed = false});
     ASSERT_GT(server.start(), 0);
     Reply slow = Reply::json(Json::object());
-    slow.delay = std::chrono::seconds(30);
+    slow.delay = 30s;
     server.script("GET", "/slow", slow);
-    std::thread t([&] {
-        httplib::Client client("127.0.0.1", server.port());
-        client.Get("/api/slow");
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    server.script("GET", "/held", Reply::json(Json::object()));
+    const auto held = server.hold("GET", "/held");
+    auto slowAnswer = std::async(std::launch::async, [&] { return getFrom(server, "/slow"); });
+    auto heldAnswer = std::async(std::launch::async, [&] { return getFrom(server, "/held"); });
+    ASSERT_TRUE(held->waitArrived(1));
+    // Both of them keep a worker until the stop lets them go.
     const auto started = std::chrono::steady_clock::now();
     server.stop();
-    t.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    slowAnswer.get();
+    heldAnswer.get();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+}
+
+TEST(DevServerTest, StopClosesIdleKeepAliveConnectionsAtOnce)
+{
+    DevServer server(DevServer::Options{.seed = false});
+    ASSERT_GT(server.start(), 0);
+    server.script("GET", "/ping", Reply::json(Json{{"data", "pong"}}));
+    // A client that keeps its connection open, as the app's network manager does.
+    httplib::Client client("127.0.0.1", server.port());
+    client.set_keep_alive(true);
+    ASSERT_TRUE(client.Get("/api/ping"));
+    ASSERT_TRUE(client.Get("/api/ping"));
+    // httplib's own loop would wait out its 5 s keep-alive here.
+    const auto started = std::chrono::steady_clock::now();
+    server.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
+    EXPECT_FALSE(client.Get("/api/ping"));
+}
+
+TEST(DevServerTest, AHoldOrdersTwoAnswersAndLetsLaterRequestsThrough)
+{
+    DevServer server(DevServer::Options{.seed = false});
+    ASSERT_GT(server.start(), 0);
+    server.script("GET", "/item", Reply::json(Json{{"data", "item"}}));
+    const auto first = server.hold("GET", "/item");
+    auto held = std::async(std::launch::async, [&] { return getFrom(server, "/item"); });
+    ASSERT_TRUE(first->waitArrived(1));
+    // The hold took the first request only: the next one is answered while it waits.
+    EXPECT_EQ(dataOf(getFrom(server, "/item")), "item");
+    EXPECT_EQ(held.wait_for(0s), std::future_status::timeout);
+    first->release();
+    EXPECT_EQ(dataOf(held.get()), "item");
+    EXPECT_EQ(first->arrived(), 1);
+    EXPECT_EQ(server.requestsTo("/item").size(), 2u);
+}
+
+TEST(DevServerTest, TheFallbackSharesTheDataAndRefusesWhatOnlyThePrimaryAnswers)
+{
+    DevServer primary;
+    const auto fallback = DevServer::fallbackFor(primary);
+    ASSERT_GT(primary.start(), 0);
+    ASSERT_GT(fallback->start(), 0);
+
+    // One data set: a change through one server is what the other reads.
+    {
+        std::lock_guard lock(primary.mutex());
+        primary.data()["downloads"]["client"]["windows"]["version"] = "9.9.9";
+    }
+    const auto manifest = getFrom(*fallback, "/downloads");
+    ASSERT_TRUE(manifest);
+    EXPECT_NE(manifest->body.find("9.9.9"), std::string::npos);
+
+    // A path the primary scripts and the fallback does not: the fallback refuses it.
+    primary.script("GET", "/health", Reply::json(Json{{"data", "scripted"}}));
+    const auto refused = getFrom(*fallback, "/health");
+    EXPECT_TRUE(!refused || refused->body.empty()) << refused->body;
+    fallback->script("GET", "/health", Reply::json(Json{{"data", "own"}}));
+    EXPECT_EQ(dataOf(getFrom(*fallback, "/health")), "own");
+}
+
+TEST(DevServerTest, AHedgedCopyOfAHeldRequestIsRefusedUnlessScripted)
+{
+    DevServer primary;
+    const auto fallback = DevServer::fallbackFor(primary);
+    ASSERT_GT(primary.start(), 0);
+    ASSERT_GT(fallback->start(), 0);
+    const auto held = primary.hold("GET", "/health");
+    auto original = std::async(std::launch::async, [&] { return getFrom(primary, "/health"); });
+    ASSERT_TRUE(held->waitArrived(1));
+
+    // The same request on the other server would answer before the held one.
+    const auto copy = getFrom(*fallback, "/health");
+    EXPECT_TRUE(!copy || copy->body.empty());
+    // A request of its own, or a copy the fallback has a script for, is answered.
+    EXPECT_TRUE(getFrom(*fallback, "/downloads"));
+    fallback->script("GET", "/health", Reply::json(Json{{"data", "fallback"}}));
+    EXPECT_EQ(dataOf(getFrom(*fallback, "/health")), "fallback");
+
+    held->release();
+    ASSERT_TRUE(original.get());
+    // Once the primary has answered, its twin is the fallback's again.
+    fallback->clearScripts();
+    const auto after = getFrom(*fallback, "/health");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->status, 200);
+}
+
+TEST(DevServerTest, EachServerStartsFromTheSeedUnchanged)
+{
+    DevServer first;
+    const size_t seeded = first.data()["orders"].size();
+    addGeneratedOrder(first, 1);
+    ASSERT_EQ(first.data()["orders"].size(), seeded + 1);
+    DevServer second;
+    EXPECT_EQ(second.data()["orders"].size(), seeded);
+    EXPECT_EQ(second.data()["tokens"], Json::object());
 }

@@ -78,7 +78,7 @@ TEST_F(EngineHostWindowTest, MissingModuleFailsCreationAndNamesThePath)
     EXPECT_NE(printed.find(QDir::toNativeSeparators(project.modulePath).toStdString()), std::string::npos) << printed;
     EXPECT_EQ(window.engine(), nullptr);
     ASSERT_NE(window.window(), nullptr);
-    test::spin(std::chrono::milliseconds(20));
+    ASSERT_TRUE(test::drainEvents());
     EXPECT_FALSE(window.window()->isVisible());
 }
 

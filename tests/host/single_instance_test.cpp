@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QSignalSpy>
 #include <QUuid>
 
@@ -61,7 +62,8 @@ TEST(SingleInstance, ALineBreakCannotSplitOneLinkIntoTwo)
     QSignalSpy received(&running, &SingleInstance::linkReceived);
     EXPECT_TRUE(SingleInstance(name).forwardToRunning(QStringLiteral("orvanta://a\n/b")));
     ASSERT_TRUE(test::waitUntil([&] { return received.count() == 1; }));
-    test::spin(std::chrono::milliseconds(20));
+    // The connection has been read to its end once its socket is gone.
+    ASSERT_TRUE(test::waitUntil([&] { return running.findChildren<QLocalSocket*>().isEmpty(); }));
     EXPECT_EQ(received.count(), 1);
     EXPECT_EQ(received.first().first().toString(), QStringLiteral("orvanta://a/b"));
 }

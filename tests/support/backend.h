@@ -6,6 +6,7 @@
 #include "core/prefs/secret_store.h"
 #include "core/timings.h"
 #include "dev_server.h"
+#include "support/coro.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,16 @@
 
 namespace orvanta::test {
 
-// Two local backends on free loopback ports as the client's primary and
-// fallback bases, with in-memory preferences and secrets, and short timings.
+// The local backend on two free loopback ports as the client's primary and
+// fallback bases (one data set: a hedged request reads what the primary
+// would answer), with in-memory preferences and secrets, and short timings.
 class BackendTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         primary = std::make_unique<devserver::DevServer>();
-        fallback = std::make_unique<devserver::DevServer>();
+        fallback = devserver::DevServer::fallbackFor(*primary);
         ASSERT_GT(primary->start(), 0);
         ASSERT_GT(fallback->start(), 0);
         AppConfig::overrideForTesting({QString::fromStdString(primary->baseUrl()),
@@ -31,6 +33,9 @@ protected:
 
     void TearDown() override
     {
+        // Requests still running finish while their client lives, so the
+        // coroutines awaiting them end instead of waiting forever.
+        EXPECT_TRUE(waitForIdle());
         api.reset();
         primary.reset();
         fallback.reset();
@@ -39,8 +44,19 @@ protected:
 
     static QString base(const devserver::DevServer& server) { return QString::fromStdString(server.baseUrl()); }
 
+    // Requests the test's clients have sent and not yet seen answered.
+    virtual int requestsInFlight() const { return api ? api->requestsInFlight() : 0; }
+
+    // Waits until the events posted so far have been handled and no request
+    // is in flight: whatever the code under test was going to send has
+    // reached the backend and been answered, so what the servers recorded is
+    // complete ("nothing was sent" is checked after this).
+    bool waitForIdle() { return drainEvents() && waitUntil([this] { return requestsInFlight() == 0; }); }
+
+    // The attempt limit is far above what a loaded machine takes to answer:
+    // tests of the limit set their own.
     ScopedTimings timings{AppTimings{.apiHedge = std::chrono::milliseconds(300),
-                                     .apiAttemptLimit = std::chrono::milliseconds(1500)}};
+                                     .apiAttemptLimit = std::chrono::seconds(10)}};
     MemoryPrefs prefs;
     MemorySecretStore secrets;
     std::unique_ptr<devserver::DevServer> primary;

@@ -3,14 +3,15 @@
 #include "core/async/owned_task.h"
 
 #include <QCoroTask>
-#include <QCoroTimer>
-#include <QElapsedTimer>
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace orvanta::test {
@@ -95,25 +96,43 @@ inline void run(OwnedTask<>&& task)
     run(detail::asTask(std::move(task)));
 }
 
-// Spins the event loop until the predicate holds or the time runs out.
+// Runs the event loop until the condition holds or the time runs out. The
+// condition is checked each time the loop has handled what was pending, and
+// every few milliseconds for what other threads change (the local backend);
+// in between the thread sleeps in the loop.
 inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10))
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > limit.count())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    if (done())
+        return true;
+    QEventLoop loop;
+    bool met = false;
+    const auto check = [&] {
+        if (!met && done()) {
+            met = true;
+            loop.quit();
+        }
+    };
+    QTimer poll;
+    poll.setInterval(std::chrono::milliseconds(5));
+    QObject::connect(&poll, &QTimer::timeout, &loop, check);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, check);
+    poll.start();
+    deadline.start(limit);
+    loop.exec();
+    return met || done();
 }
 
-inline void spin(std::chrono::milliseconds duration)
+// Runs the event loop until every event posted before this call (queued
+// calls and zero-time single shots among them) has been handled.
+inline bool drainEvents()
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < duration.count())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const auto reached = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [reached] { *reached = true; }, Qt::QueuedConnection);
+    return waitUntil([&] { return *reached; });
 }
 
 } // namespace orvanta::test

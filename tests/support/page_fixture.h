@@ -47,6 +47,8 @@ protected:
     void TearDown() override
     {
         root.reset();
+        // What the pages left running ends while the session lives.
+        EXPECT_TRUE(waitForIdle());
         session.reset();
         Prefs::setCurrent(nullptr);
         BackendTest::TearDown();
@@ -56,6 +58,11 @@ protected:
     {
         run(session->sendOtp(phone));
         run(session->verifyOtp(phone, code));
+    }
+
+    int requestsInFlight() const override
+    {
+        return BackendTest::requestsInFlight() + (session ? session->api().requestsInFlight() : 0);
     }
 
     // Selects another store of the signed-in user.

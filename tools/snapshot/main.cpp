@@ -41,15 +41,16 @@ QPixmap composed(QWidget& root)
     QPixmap shot = root.grab();
     QPainter painter(&shot);
     const QPoint origin = root.mapToGlobal(QPoint(0, 0));
+    // Popups go last so they are drawn over the windows they belong to.
     QList<QWidget*> windows;
+    QList<QWidget*> popups;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window != &root && window->isVisible())
-            windows.append(window);
+        if (window == &root || !window->isVisible())
+            continue;
+        (window->windowType() == Qt::Popup ? popups : windows).append(window);
     }
-    std::stable_sort(windows.begin(), windows.end(), [](const QWidget* a, const QWidget* b) {
-        return a->windowType() != Qt::Popup && b->windowType() == Qt::Popup;
-    });
-    for (QWidget* window : windows)
+    windows.append(popups);
+    for (QWidget* window : std::as_const(windows))
         painter.drawPixmap(window->mapToGlobal(QPoint(0, 0)) - origin, window->grab());
     return shot;
 }

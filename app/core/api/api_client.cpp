@@ -17,6 +17,7 @@
 #include <QRandomGenerator>
 #include <QUrl>
 
+#include <algorithm>
 #include <coroutine>
 #include <stdexcept>
 
@@ -172,6 +173,12 @@ ApiClient::~ApiClient()
 QNetworkAccessManager& ApiClient::network()
 {
     return d->network;
+}
+
+int ApiClient::requestsInFlight() const
+{
+    return int(std::count_if(d->exchanges.cbegin(), d->exchanges.cend(),
+                             [](const QPointer<Failover>& f) { return f && !f->isSettled(); }));
 }
 
 QString ApiClient::unreachableMessage()

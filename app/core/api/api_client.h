@@ -76,6 +76,9 @@ public:
     QCoro::Task<> loadSession();
 
     QNetworkAccessManager& network();
+    // Requests sent and not yet answered (tests wait for none before checking
+    // that nothing was sent).
+    int requestsInFlight() const;
 
     // The unreachable error's message.
     static QString unreachableMessage();

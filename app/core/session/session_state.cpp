@@ -39,8 +39,6 @@ Json storesOf(const Json& user)
     return stores;
 }
 
-// g++ 12 fails on QStringLiteral and braced JSON literals inside an expression
-// that holds co_await: paths are QLatin1String, bodies are built beforehand.
 GetOptions withoutStore()
 {
     GetOptions options;

@@ -9,7 +9,6 @@ namespace orvanta {
 
 namespace {
 
-// Built outside the coroutines: g++ 12 cannot compile QStringLiteral inside one.
 QString launcherChannel()
 {
     return QStringLiteral("orvanta/url_launcher");
@@ -73,7 +72,6 @@ QCoro::Task<bool> openExternalUrl(QUrl url)
     // Checked before the launcher too: it would happily open file: or mailto: links.
     if (!isOpenableUrlScheme(url))
         co_return false;
-    // Awaited into locals: g++ 12 mishandles a suspending co_await inside a condition.
     const bool external = co_await launch(url, LaunchMode::ExternalApplication);
     if (external)
         co_return true;

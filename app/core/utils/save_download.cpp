@@ -60,8 +60,7 @@ bool syncToDisk(QFile& file)
 #endif
 }
 
-// The work is synchronous; kept out of the coroutine because g++ 12 cannot
-// compile QStringLiteral inside one.
+// The work is synchronous.
 SaveDownloadResult saveNow(const QByteArray& bytes, const QString& fileName)
 {
     const QString name = detail::sanitizeFilename(fileName);

@@ -1,5 +1,7 @@
 #include "core/widgets/app_update_dialog.h"
 
+#include "core/async/launch.h"
+
 #include "config/app_config.h"
 #include "core/update/app_update_service.h"
 #include "core/utils/open_external_url.h"
@@ -77,7 +79,7 @@ AppUpdateDialog::AppUpdateDialog(AppUpdateInfo info, AppUpdateService* service, 
     }
     m_download = makeButton(QStringLiteral("دانلود نسخه جدید"), "filled", "appUpdateDownload", this);
     actions->addWidget(m_download);
-    connect(m_download, &QPushButton::clicked, this, [this] { download(); });
+    connect(m_download, &QPushButton::clicked, this, [this] { launch(this, download(), {.context = QStringLiteral("update download")}); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 16);
@@ -133,15 +135,12 @@ void AppUpdateDialog::putOff()
     QDialog::reject();
 }
 
-QCoro::Task<> AppUpdateDialog::download()
+OwnedTask<> AppUpdateDialog::download()
 {
-    QPointer<AppUpdateDialog> self(this);
     if (const std::optional<QUrl> url = downloadTarget(m_info)) {
         // One launch per press: the button waits for the browser hand-off.
         m_download->setEnabled(false);
         co_await m_opener(*url);
-        if (!self)
-            co_return;
         m_download->setEnabled(true);
     }
     if (!m_info.forceUpdate)

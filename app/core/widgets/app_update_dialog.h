@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/async/owned_task.h"
+
 #include "core/update/app_update_info.h"
 
 #include <QCoroTask>
@@ -47,7 +49,7 @@ public:
     void reject() override;
 
 private:
-    QCoro::Task<> download();
+    OwnedTask<> download();
     void putOff();
 
     AppUpdateInfo m_info;

@@ -1,5 +1,8 @@
 #include "core/widgets/app_update_gate.h"
 
+#include "core/async/launch.h"
+#include "core/widgets/app_dialog.h"
+
 #include "core/timings.h"
 #include "core/update/app_update_service.h"
 
@@ -86,15 +89,14 @@ void AppUpdateGate::onApplicationStateChanged(Qt::ApplicationState state)
 void AppUpdateGate::startCheck()
 {
     // Failures end the check quietly; the next tick tries again.
-    check();
+    launch(this, check(), {.context = QStringLiteral("update check")});
 }
 
-QCoro::Task<> AppUpdateGate::check()
+OwnedTask<> AppUpdateGate::check()
 {
     if (!m_root || m_checking)
         co_return;
     m_checking = true;
-    const QPointer<AppUpdateGate> self(this);
     struct ClearMark
     {
         QPointer<AppUpdateGate> gate;
@@ -103,31 +105,26 @@ QCoro::Task<> AppUpdateGate::check()
             if (gate)
                 gate->m_checking = false;
         }
-    } clearMark{self};
+    } clearMark{this};
 
     const std::optional<AppUpdateInfo> info = co_await service().check();
-    if (!self || !m_root || !info)
+    if (!m_root || !info)
         co_return;
     if (service().wasDismissed(*info))
         co_return;
     co_await showDialog(*info);
 }
 
-QCoro::Task<> AppUpdateGate::showDialog(AppUpdateInfo info)
+OwnedTask<> AppUpdateGate::showDialog(AppUpdateInfo info)
 {
     if (!m_root || m_dialog)
         co_return;
     auto* dialog = new AppUpdateDialog(std::move(info), &service(), m_root, m_options.opener);
     m_dialog = dialog;
-    const QPointer<AppUpdateGate> self(this);
-    const QPointer<AppUpdateDialog> guard(dialog);
-    dialog->open();
-    // The signal arrives queued, so the dialog is deleted here, not on close.
-    co_await qCoro(dialog, &QDialog::finished);
-    if (guard)
-        guard->deleteLater();
-    if (self)
-        m_dialog = nullptr;
+    // Deleted here once answered, not on close.
+    const ScopedDialog<AppUpdateDialog> guard(dialog);
+    co_await awaitDialog(dialog);
+    m_dialog = nullptr;
 }
 
 } // namespace orvanta

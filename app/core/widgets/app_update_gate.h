@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/async/owned_task.h"
+
 #include "core/widgets/app_update_dialog.h"
 #include "core/update/app_version.h"
 
@@ -37,7 +39,7 @@ public:
     ~AppUpdateGate() override;
 
     // Does nothing while another check is running.
-    QCoro::Task<> check();
+    OwnedTask<> check();
 
     bool isChecking() const { return m_checking; }
     AppUpdateDialog* dialog() const { return m_dialog; }
@@ -50,7 +52,7 @@ protected:
 private:
     void startCheck();
     void onApplicationStateChanged(Qt::ApplicationState state);
-    QCoro::Task<> showDialog(AppUpdateInfo info);
+    OwnedTask<> showDialog(AppUpdateInfo info);
 
     void firstFrameDrawn();
 

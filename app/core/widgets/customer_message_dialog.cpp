@@ -1,5 +1,8 @@
 #include "core/widgets/customer_message_dialog.h"
 
+#include "core/async/launch.h"
+#include "core/widgets/app_dialog.h"
+
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/media/image_optimizer.h"
@@ -152,8 +155,8 @@ CustomerMessageDialog::CustomerMessageDialog(QWidget* parent)
     connect(m_underline, &QToolButton::clicked, this, [this] { wrap(QStringLiteral("<u>"), QStringLiteral("</u>")); });
     connect(m_strike, &QToolButton::clicked, this, [this] { wrap(QStringLiteral("<s>"), QStringLiteral("</s>")); });
     connect(m_code, &QToolButton::clicked, this, [this] { wrap(QStringLiteral("<code>"), QStringLiteral("</code>")); });
-    connect(m_link, &QToolButton::clicked, this, [this] { insertLink(); });
-    connect(m_photoButton, &QToolButton::clicked, this, [this] { pickImage(); });
+    connect(m_link, &QToolButton::clicked, this, [this] { launch(this, insertLink(), {.context = QStringLiteral("insert a link")}); });
+    connect(m_photoButton, &QToolButton::clicked, this, [this] { launch(this, pickImage(), {.context = QStringLiteral("attach a photo")}); });
     connect(m_removePhoto, &QToolButton::clicked, this, [this] { setPhoto(std::nullopt); });
 
     m_field->setObjectName(QStringLiteral("messageField"));
@@ -241,23 +244,19 @@ void CustomerMessageDialog::wrap(const QString& open, const QString& close)
     m_field->setFocus();
 }
 
-QCoro::Task<> CustomerMessageDialog::insertLink()
+OwnedTask<> CustomerMessageDialog::insertLink()
 {
-    const QPointer<CustomerMessageDialog> self(this);
     const auto [start, end] = selectionOf(m_field, m_field->property("touched").toBool());
     QTextCursor selection(m_field->document());
     selection.setPosition(start);
     selection.setPosition(end, QTextCursor::KeepAnchor);
     const QString selected = selection.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
 
-    auto* dialog = new TelegramLinkDialog(selected, this);
-    const QPointer<TelegramLinkDialog> guard(dialog);
-    dialog->open();
-    co_await qCoro(dialog, &QDialog::finished);
-    if (!self || !guard)
+    const ScopedDialog<TelegramLinkDialog> dialog(new TelegramLinkDialog(selected, this));
+    co_await dialog.exec();
+    if (!dialog)
         co_return;
-    const QString link = guard->link();
-    guard->deleteLater();
+    const QString link = dialog->link();
     if (link.isEmpty())
         co_return;
     QTextCursor cursor(m_field->document());
@@ -270,11 +269,10 @@ QCoro::Task<> CustomerMessageDialog::insertLink()
     m_field->setFocus();
 }
 
-QCoro::Task<> CustomerMessageDialog::pickImage()
+OwnedTask<> CustomerMessageDialog::pickImage()
 {
     if (m_picking)
         co_return;
-    const QPointer<CustomerMessageDialog> self(this);
     m_picking = true;
     refresh();
     std::optional<QByteArray> prepared;
@@ -296,8 +294,6 @@ QCoro::Task<> CustomerMessageDialog::pickImage()
     } catch (const std::exception&) {
         // A photo that cannot be picked or prepared leaves the dialog as it was.
     }
-    if (!self)
-        co_return;
     m_picking = false;
     if (prepared)
         setPhoto(prepared);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/async/owned_task.h"
+
 #include <QCoroTask>
 #include <QByteArray>
 #include <QDialog>
@@ -74,9 +76,9 @@ public:
     // Wraps the selection (or the cursor) in the two tags.
     void wrap(const QString& open, const QString& close);
     // Asks for a link and puts it in place of the selection.
-    QCoro::Task<> insertLink();
+    OwnedTask<> insertLink();
     // Lets the user choose a photo through the file selector.
-    QCoro::Task<> pickImage();
+    OwnedTask<> pickImage();
     void setPhoto(std::optional<QByteArray> bytes);
     void submit();
 

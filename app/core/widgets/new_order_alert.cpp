@@ -1,5 +1,7 @@
 #include "core/widgets/new_order_alert.h"
 
+#include "core/async/launch.h"
+
 #include "core/api/api_exception.h"
 #include "core/json.h"
 #include "core/orders/order_alert_prefs.h"
@@ -39,7 +41,7 @@ NewOrderAlert::NewOrderAlert(QWidget* host, SessionState& session, std::function
     , m_session(session)
     , m_onNewOrderDetected(std::move(onNewOrderDetected))
 {
-    connect(&m_timer, &QTimer::timeout, this, [this] { checkForNewOrders(); });
+    connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
 }
 
 NewOrderAlert::~NewOrderAlert() = default;
@@ -48,7 +50,7 @@ void NewOrderAlert::start()
 {
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &NewOrderAlert::onApplicationStateChanged,
             Qt::UniqueConnection);
-    syncLatestId();
+    launch(this, syncLatestId(), {.context = QStringLiteral("new-order cursor")});
     m_timer.start(AppTimings::current().newOrderPoll);
 }
 
@@ -57,7 +59,7 @@ void NewOrderAlert::resetCursor()
     m_latestId.reset();
     m_cursorStore.reset();
     ++m_generation;
-    syncLatestId();
+    launch(this, syncLatestId(), {.context = QStringLiteral("new-order cursor")});
 }
 
 void NewOrderAlert::stop()
@@ -71,17 +73,21 @@ void NewOrderAlert::onApplicationStateChanged(Qt::ApplicationState state)
 {
     m_appState = state;
     if (state == Qt::ApplicationActive)
-        checkForNewOrders();
+        poll();
 }
 
-QCoro::Task<> NewOrderAlert::syncLatestId()
+void NewOrderAlert::poll()
 {
-    const QPointer<NewOrderAlert> self(this);
+    launch(this, checkForNewOrders(), {.context = QStringLiteral("new-order poll")});
+}
+
+OwnedTask<> NewOrderAlert::syncLatestId()
+{
     const quint64 generation = m_generation;
     const std::optional<qint64> store = m_session.api().storeId();
     try {
         const Json answer = co_await m_session.api().get(cursorPath());
-        if (!self || !m_host || generation != m_generation || m_session.api().storeId() != store)
+        if (!m_host || generation != m_generation || m_session.api().storeId() != store)
             co_return;
         m_latestId = latestIdOf(answer);
         m_cursorStore = store;
@@ -90,28 +96,29 @@ QCoro::Task<> NewOrderAlert::syncLatestId()
     }
 }
 
-QCoro::Task<> NewOrderAlert::checkForNewOrders()
+OwnedTask<> NewOrderAlert::checkForNewOrders()
 {
     if (!m_host || m_checking || m_appState != Qt::ApplicationActive || !Navigator::isRouteCurrent(m_host))
         co_return;
-    const QPointer<NewOrderAlert> self(this);
     const quint64 generation = m_generation;
     const std::optional<qint64> store = m_session.api().storeId();
+    // One poll in flight; cleared however this one ends.
     m_checking = true;
+    struct ClearChecking
+    {
+        QPointer<NewOrderAlert> alert;
+        ~ClearChecking()
+        {
+            if (alert)
+                alert->m_checking = false;
+        }
+    } clear{this};
     Json answer;
     try {
         answer = co_await m_session.api().get(cursorPath());
     } catch (const ApiException&) {
-        if (self)
-            m_checking = false;
         co_return;
-    } catch (...) {
-        if (self)
-            m_checking = false;
-        throw;
     }
-    if (!self)
-        co_return;
     m_checking = false;
     // An answer read for a store that is no longer selected says nothing
     // about the current one.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/async/owned_task.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -36,7 +38,8 @@ public:
 
     // One poll with alert; skipped while a check is running, the app is in
     // the background or the host is covered.
-    QCoro::Task<> checkForNewOrders();
+    void poll();
+    OwnedTask<> checkForNewOrders();
 
     const std::optional<qint64>& latestId() const { return m_latestId; }
     bool isChecking() const { return m_checking; }
@@ -45,7 +48,7 @@ public:
     static QString noticeText() { return QStringLiteral("سفارش جدید دریافت شد"); }
 
 private:
-    QCoro::Task<> syncLatestId();
+    OwnedTask<> syncLatestId();
     void onApplicationStateChanged(Qt::ApplicationState state);
 
     QPointer<QWidget> m_host;

@@ -36,7 +36,7 @@ struct OnboardingStep
     QString id;
     QString title;
     QString body;
-    std::optional<OnboardingKey> target;
+    std::optional<OnboardingKey> target = std::nullopt;
     bool isLast = false;
 };
 

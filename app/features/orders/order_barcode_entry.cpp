@@ -233,7 +233,6 @@ QCoro::Task<> OrderBarcodeEntry::lookup()
     m_looking = true;
     showView(View::Looking);
 
-    // Built before the await: g++ 12 miscompiles temporaries inside one.
     GetOptions options;
     options.query = Query{{QStringLiteral("barcode"), code}};
     Json answer;

@@ -117,7 +117,7 @@ QCoro::Task<> OrderPickerSheet::load()
     const QString q = AppFormatters::toEnDigits(m_search->text()).trimmed();
     if (!q.isEmpty())
         query.append({QStringLiteral("q"), q});
-    GetOptions options; // a local: g++ 12 destroys temporaries of an awaited call twice
+    GetOptions options;
     options.query = query;
     try {
         const Json answer = co_await m_session.api().get(m_config.path, options);

@@ -126,7 +126,6 @@ QString storeKeyOf(const Json& store)
     return it == store.end() ? QStringLiteral("?") : QString::fromStdString(it->dump());
 }
 
-// Texts used inside coroutines (g++ 12 cannot compile QStringLiteral in one).
 QString couldNotOpen(const QString& label)
 {
     return AppLocalizations::current().pick(QStringLiteral("باز کردن ") + label + QStringLiteral(" ممکن نشد"),
@@ -820,7 +819,6 @@ QCoro::Task<> ShellPage::switchStore()
         co_return;
     }
     const QPointer<ShellPage> self(this);
-    // The task first: g++ 12 destroys temporaries of an awaited call twice.
     QCoro::Task<std::optional<qint64>> sheet = showStoreSwitchSheet(this, m_session.stores(), m_session.api().storeId());
     const std::optional<qint64> chosen = co_await std::move(sheet);
     if (!self || !self->isMounted() || !chosen)
@@ -853,7 +851,6 @@ QCoro::Task<> ShellPage::createStore()
     CreateStoreForm::Submit submit = [self](NewStoreRequest request) {
         return self ? self->submitNewStore(std::move(request)) : nothingToShow();
     };
-    // The task first: g++ 12 destroys temporaries of an awaited call twice.
     QCoro::Task<bool> dialog = showCreateStoreDialog(this, std::move(submit));
     const bool closed = co_await std::move(dialog);
     if (!closed || !self || !self->isMounted() || self->currentStoreKey() == before)

@@ -147,7 +147,7 @@ protected:
     {
         // A kept-alive connection would hold the server's stop until it times out.
         network.clearConnectionCache();
-        spin(20ms);
+        drainEvents();
         BackendTest::TearDown();
     }
 

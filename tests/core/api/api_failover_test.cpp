@@ -2,7 +2,10 @@
 #include "support/backend.h"
 #include "support/coro.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
+#include <QTimer>
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -16,12 +19,6 @@ using namespace std::chrono_literals;
 Reply from(const std::string& who, int status = 200)
 {
     return Reply::json(Json{{"data", who}}, status);
-}
-
-Reply delayed(Reply reply, std::chrono::milliseconds delay)
-{
-    reply.delay = delay;
-    return reply;
 }
 
 Reply dropped()
@@ -63,11 +60,45 @@ Result outcome(QCoro::Task<Json>&& task)
 
 } // namespace
 
+// Counts the requests a network manager starts: each reply is made its child.
+class StartedRequests final : public QObject
+{
+public:
+    explicit StartedRequests(QNetworkAccessManager& network) { network.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded)
+            ++count;
+        return false;
+    }
+};
+
 class ApiFailoverTest : public BackendTest
 {
 protected:
     void script(DevServer& server, Reply reply) { server.script("*", "/ping", std::move(reply)); }
     size_t seen(const DevServer& server) const { return server.requestsTo("/ping").size(); }
+    // Requests to /ping wait on either server until the hold's release.
+    std::shared_ptr<devserver::Hold> silence() { return primary->hold("*", "/ping", -1); }
+
+    // Whether the client starts another request before the hedge interval,
+    // started before this call, has surely run out: Qt fires timers in the
+    // order they are due, so a hedge still armed fires within this wait.
+    bool startsAnotherWithinTheHedge()
+    {
+        StartedRequests started(api->network());
+        return waitUntil([&] { return started.count > 0; }, AppTimings::current().apiHedge + 100ms);
+    }
+
+    // Every reply of the client has finished: a late answer can reach none.
+    bool allRepliesFinished()
+    {
+        const auto replies = api->network().findChildren<QNetworkReply*>();
+        return std::all_of(replies.begin(), replies.end(), [](const QNetworkReply* r) { return r->isFinished(); });
+    }
 };
 
 TEST_F(ApiFailoverTest, HedgedRequestsPickTheFirstRealAnswer)
@@ -80,12 +111,13 @@ TEST_F(ApiFailoverTest, HedgedRequestsPickTheFirstRealAnswer)
         Result expected;
         size_t fallbackRequests;
         Active active;
+        bool primaryHeld = false; // answers only after the call has returned
     };
     const QString unavailable = QStringLiteral("سرویس در دسترس نیست");
     const Case cases[] = {
         {"primary answers", from("primary"), from("fallback"), {.data = "primary"}, 0, Active::Primary},
-        {"primary slower than the hedge", delayed(from("primary"), 900ms), from("fallback"), {.data = "fallback"}, 1,
-         Active::Fallback},
+        {"primary slower than the hedge", from("primary"), from("fallback"), {.data = "fallback"}, 1, Active::Fallback,
+         true},
         {"primary 404 is final", Reply::error(404, "یافت نشد"), from("fallback"),
          {.status = 404, .message = QStringLiteral("یافت نشد")}, 0, Active::Primary},
         {"primary 500 is final", Reply::error(500, "خراب"), from("fallback"),
@@ -110,13 +142,16 @@ TEST_F(ApiFailoverTest, HedgedRequestsPickTheFirstRealAnswer)
         prefs.remove(QStringLiteral("api_base_url"));
         script(*primary, *c.primary);
         script(*fallback, *c.fallback);
+        const auto held = c.primaryHeld ? primary->hold("*", "/ping") : nullptr;
 
         const Result result = outcome(api->get(QStringLiteral("/ping")));
         EXPECT_EQ(result.data, c.expected.data);
         EXPECT_EQ(result.status, c.expected.status);
         EXPECT_EQ(result.message, c.expected.message);
+        if (held)
+            held->release();
         if (c.fallbackRequests == 0)
-            spin(AppTimings::current().apiHedge + 100ms); // a hedge still armed would fire now
+            EXPECT_FALSE(startsAnotherWithinTheHedge());
         EXPECT_EQ(seen(*primary), 1u);
         EXPECT_EQ(seen(*fallback), c.fallbackRequests);
         const QString active = c.active == Active::Primary ? base(*primary) : base(*fallback);
@@ -139,7 +174,7 @@ TEST_F(ApiFailoverTest, WinningFallbackIsRememberedForTheNextRequest)
     primary->clearScripts();
     script(*primary, from("primary"));
     EXPECT_EQ(run(api->get(QStringLiteral("ping")))["data"], "fallback");
-    spin(AppTimings::current().apiHedge + 100ms);
+    EXPECT_FALSE(startsAnotherWithinTheHedge());
     EXPECT_EQ(seen(*primary), 0u);
     EXPECT_EQ(seen(*fallback), 1u);
 }
@@ -159,9 +194,11 @@ TEST_F(ApiFailoverTest, DeadPrimaryGoesToTheFallbackAtOnce)
 TEST_F(ApiFailoverTest, BothSilentIsUnreachable)
 {
     ScopedTimings quick(AppTimings{.apiHedge = 100ms, .apiAttemptLimit = 400ms});
-    script(*primary, delayed(from("primary"), 3s));
-    script(*fallback, delayed(from("fallback"), 3s));
+    script(*primary, from("primary"));
+    script(*fallback, from("fallback"));
+    const auto silent = silence();
     const Result result = outcome(api->get(QStringLiteral("/ping")));
+    silent->release();
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.message, ApiClient::unreachableMessage());
     EXPECT_EQ(seen(*primary), 1u);
@@ -173,16 +210,22 @@ TEST_F(ApiFailoverTest, SilentSingleBaseRunsIntoTheAttemptLimit)
 {
     ScopedTimings quick(AppTimings{.apiHedge = 100ms, .apiAttemptLimit = 400ms});
     AppConfig::overrideForTesting({base(*primary)});
-    script(*primary, delayed(from("primary"), 2s));
+    script(*primary, from("primary"));
+    const auto silent = silence();
     EXPECT_EQ(outcome(api->get(QStringLiteral("/ping"))).status, 0);
+    silent->release();
 }
 
 TEST_F(ApiFailoverTest, LateAnswerOfThePrimaryIsDropped)
 {
-    script(*primary, delayed(from("primary"), 700ms));
+    script(*primary, from("primary"));
     script(*fallback, from("fallback"));
+    const auto late = primary->hold("*", "/ping");
     EXPECT_EQ(run(api->get(QStringLiteral("/ping")))["data"], "fallback");
-    spin(900ms);
+    // The primary's attempt is over, so its answer, sent now, reaches nothing.
+    EXPECT_TRUE(allRepliesFinished());
+    late->release();
+    ASSERT_TRUE(drainEvents());
     EXPECT_EQ(AppConfig::apiBaseUrl(), base(*fallback));
     EXPECT_EQ(prefs.string(QStringLiteral("api_base_url")), base(*fallback));
 }
@@ -203,11 +246,16 @@ TEST_F(ApiFailoverTest, NoBaseIsUnreachable)
 
 TEST_F(ApiFailoverTest, PutAndDeleteAreHedged)
 {
-    script(*primary, delayed(from("primary"), 900ms));
+    script(*primary, from("primary"));
     script(*fallback, from("fallback"));
+    // The primary's first of each; the hedged copy on the fallback answers.
+    const auto slowPut = primary->hold("PUT", "/ping");
+    const auto slowDelete = primary->hold("DELETE", "/ping");
     EXPECT_EQ(run(api->put(QStringLiteral("/ping"), Json{{"a", 1}}))["data"], "fallback");
     AppConfig::overrideForTesting({base(*primary), base(*fallback)});
     EXPECT_EQ(run(api->del(QStringLiteral("/ping")))["data"], "fallback");
+    slowPut->release();
+    slowDelete->release();
     EXPECT_EQ(seen(*fallback), 2u);
 }
 
@@ -215,7 +263,7 @@ TEST_F(ApiFailoverTest, PutAndDeleteAreHedged)
 // first attempt provably never connected.
 TEST_F(ApiFailoverTest, NonIdempotentRequestsAreNeverDuplicated)
 {
-    ScopedTimings quick(AppTimings{.apiHedge = 50ms, .apiAttemptLimit = 600ms});
+    ScopedTimings quick(AppTimings{.apiHedge = 50ms, .apiAttemptLimit = 1200ms});
     using Call = std::function<QString(ApiClient&)>;
     const std::pair<const char*, Call> operations[] = {
         {"post", [](ApiClient& api) { return QString::fromStdString(run(api.post("/ping", Json{{"n", 1}})).dump()); }},
@@ -227,6 +275,8 @@ TEST_F(ApiFailoverTest, NonIdempotentRequestsAreNeverDuplicated)
          }},
         {"postBytes", [](ApiClient& api) { return QString::fromUtf8(run(api.postBytes("/ping", Json{{"n", 1}}))); }},
     };
+    // When the primary's answer is let go.
+    enum class Answer { AtOnce, AfterTheHedge, Never };
     struct Scenario
     {
         const char* name;
@@ -234,15 +284,16 @@ TEST_F(ApiFailoverTest, NonIdempotentRequestsAreNeverDuplicated)
         std::optional<Reply> primary;
         std::optional<int> status; // none: the answer of the base that got the request
         size_t primaryRequests, fallbackRequests;
+        Answer answer = Answer::AtOnce;
     };
     Reply pdf = from("primary");
     pdf.contentType = "application/pdf";
     const Scenario scenarios[] = {
-        {"slow primary", false, delayed(pdf, 150ms), std::nullopt, 1, 0},
+        {"slow primary", false, pdf, std::nullopt, 1, 0, Answer::AfterTheHedge},
         {"primary 503", false, Reply::error(503, "busy"), 503, 1, 0},
         {"primary 504 without body", false, emptyBody(504), 504, 1, 0},
         {"connection dropped after the request", false, dropped(), 0, 1, 0},
-        {"primary times out", false, delayed(pdf, 1500ms), 0, 1, 0},
+        {"primary times out", false, pdf, 0, 1, 0, Answer::Never},
         {"dead primary", true, std::nullopt, std::nullopt, 0, 1},
     };
     Reply fallbackPdf = from("fallback");
@@ -259,6 +310,14 @@ TEST_F(ApiFailoverTest, NonIdempotentRequestsAreNeverDuplicated)
             if (s.primary)
                 script(*primary, *s.primary);
             script(*fallback, fallbackPdf);
+            const auto held = s.answer == Answer::AtOnce ? nullptr : primary->hold("*", "/ping");
+            // Timers fire in the order they are due: the hedge, had it been
+            // armed, has gone out before this lets the primary answer.
+            QTimer release;
+            release.setSingleShot(true);
+            QObject::connect(&release, &QTimer::timeout, [held] { held->release(); });
+            if (s.answer == Answer::AfterTheHedge)
+                release.start(3 * AppTimings::current().apiHedge);
 
             std::optional<int> status;
             QString answer;
@@ -267,6 +326,8 @@ TEST_F(ApiFailoverTest, NonIdempotentRequestsAreNeverDuplicated)
             } catch (const ApiException& e) {
                 status = e.statusCode();
             }
+            if (held)
+                held->release();
             EXPECT_EQ(status, s.status);
             if (!s.status)
                 EXPECT_TRUE(answer.contains(s.deadPrimary ? QStringLiteral("fallback") : QStringLiteral("primary")))
@@ -279,12 +340,14 @@ TEST_F(ApiFailoverTest, NonIdempotentRequestsAreNeverDuplicated)
 
 TEST_F(ApiFailoverTest, DestroyingTheClientMidRequestIsQuiet)
 {
-    script(*primary, delayed(from("primary"), 400ms));
-    script(*fallback, delayed(from("fallback"), 400ms));
+    script(*primary, from("primary"));
+    script(*fallback, from("fallback"));
+    const auto held = silence();
     auto task = api->get(QStringLiteral("/ping"));
-    spin(350ms); // both attempts in flight
+    ASSERT_TRUE(waitUntil([&] { return held->arrived() == 2; })); // both attempts in flight
     api.reset();
-    spin(300ms);
+    held->release();
+    ASSERT_TRUE(drainEvents());
     EXPECT_FALSE(task.isReady());
     EXPECT_FALSE(prefs.contains(QStringLiteral("api_base_url")));
 }

@@ -31,7 +31,7 @@ struct ShapeCase
     Json manifest;
     std::optional<QString> version; // nullopt: nothing on offer
     bool force = false;
-    std::optional<QString> url;
+    std::optional<QString> url = std::nullopt;
 };
 
 class ManifestShape : public ::testing::TestWithParam<ShapeCase>
@@ -184,8 +184,7 @@ TEST_F(AppUpdateServiceTest, EveryUnusableAnswerMovesOnToTheNextBase)
     html.contentType = "text/html";
     Reply dropped;
     dropped.drop = true;
-    Reply slow = Reply::json(manifestWith(windowsEntry("1.6.0")));
-    slow.delay = std::chrono::milliseconds(3000);
+    Reply slow = Reply::json(manifestWith(windowsEntry("1.6.0"))); // held past the limit below
     Reply hugeManifest = Reply::json(manifestWith(windowsEntry("1.6.0")));
     hugeManifest.body.insert(1, R"("padding":")" + std::string(2 * 1024 * 1024, ' ') + R"(",)");
     const std::vector<std::pair<const char*, Reply>> failures{
@@ -210,8 +209,11 @@ TEST_F(AppUpdateServiceTest, EveryUnusableAnswerMovesOnToTheNextBase)
         primary->script("GET", "/downloads", reply);
         primary->clearRequests();
         fallback->clearRequests();
+        const auto held = std::string(what) == "over the time limit" ? primary->hold("GET", "/downloads") : nullptr;
 
         const auto release = run(service.fetchRemote(AppUpdateChannel::windows));
+        if (held)
+            held->release();
         ASSERT_TRUE(release) << what;
         EXPECT_EQ(release->version, QStringLiteral("1.5.0")) << what;
         EXPECT_EQ(primary->requestsTo("/downloads").size(), 1u) << what;

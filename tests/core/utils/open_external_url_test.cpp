@@ -51,7 +51,6 @@ protected:
         return mode == QLatin1String("externalApplication");
     }
 
-    // Kept out of the coroutine lambdas: g++ 12 cannot compile QStringLiteral inside one.
     static QString launcherChannel() { return QStringLiteral("orvanta/url_launcher"); }
     static PlatformException noHandler() { return PlatformException(QStringLiteral("ACTIVITY_NOT_FOUND"), QStringLiteral("no handler")); }
     static QVariant notABool() { return QVariant(QStringLiteral("true")); }

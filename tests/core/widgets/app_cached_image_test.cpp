@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -41,13 +42,10 @@ protected:
         AppConfig::overrideForTesting({QString::fromStdString(server.baseUrl())});
     }
 
-    void TearDown() override
-    {
-        // The shared image manager keeps connections alive; the server would wait them out.
-        AppCachedImage::network()->clearConnectionCache();
-        test::spin(20ms);
-        AppConfig::resetForTesting();
-    }
+    void TearDown() override { AppConfig::resetForTesting(); }
+
+    // Requests of the shared image manager not yet finished and deleted.
+    static qsizetype repliesAlive() { return AppCachedImage::network()->findChildren<QNetworkReply*>().size(); }
 
     // A path on the backend's origin; unique so no earlier run's cache answers.
     QString scriptImage(const std::string& path, devserver::Reply reply)
@@ -63,6 +61,7 @@ protected:
 
 TEST_F(AppCachedImageTest, NothingToShowTakesNoSpaceAndSendsNothing)
 {
+    const qsizetype alive = repliesAlive();
     for (const std::optional<QString>& reference : {std::optional<QString>(), std::optional<QString>(QString()),
                                                     std::optional<QString>(QStringLiteral("   "))}) {
         QWidget box;
@@ -74,8 +73,9 @@ TEST_F(AppCachedImageTest, NothingToShowTakesNoSpaceAndSendsNothing)
         EXPECT_EQ(image->sizeHint(), QSize(0, 0));
         EXPECT_EQ(image->size(), QSize(0, 0));
         EXPECT_EQ(image->currentView(), nullptr);
+        // A load would have its reply from the shared manager by now.
+        EXPECT_EQ(repliesAlive(), alive);
     }
-    test::spin(50ms);
     EXPECT_TRUE(server.requests().empty());
 }
 
@@ -163,12 +163,14 @@ TEST_F(AppCachedImageTest, APictureOverItsLimitFailsAsItArrives)
 
 TEST_F(AppCachedImageTest, SurvivesBeingDestroyedWhileLoading)
 {
-    const QString url = scriptImage("/media/slow.png",
-                                    {.body = pngBody(QSize(10, 10)), .contentType = "image/png", .delay = 300ms});
+    const QString url = scriptImage("/media/slow.png", {.body = pngBody(QSize(10, 10)), .contentType = "image/png"});
+    auto answer = server.hold("GET", "/media/slow.png");
     QPointer<AppCachedImage> image = new AppCachedImage(url);
-    ASSERT_TRUE(test::waitUntil([&] { return !server.requestsTo("/media/slow.png").empty(); }, 2s));
+    ASSERT_TRUE(test::waitUntil([&] { return answer->arrived() == 1; }));
     EXPECT_EQ(image->state(), AppCachedImage::State::Loading);
     delete image.data();
-    test::spin(400ms);
+    answer->release();
+    // The abandoned reply ends and goes without reaching the image.
+    ASSERT_TRUE(test::waitUntil([] { return repliesAlive() == 0; }));
     EXPECT_TRUE(image.isNull());
 }

@@ -1,4 +1,5 @@
 #include "core/widgets/app_update_gate.h"
+#include "core/async/launch.h"
 
 #include "core/widgets/app_update_dialog.h"
 #include "core/update/app_update_service.h"
@@ -73,7 +74,9 @@ TEST_F(AppUpdateGateTest, ChecksAfterTheFirstFrameAndOffersAnOptionalUpdate)
 {
     serve(manifest("1.5.0", false, "https://dl.example.com/setup.exe"));
     attachGate();
-    test::spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(test::drainEvents());
+    // A check sets its mark at once and the server records it before answering.
+    EXPECT_FALSE(gate->isChecking()) << "no check before the window is shown";
     EXPECT_EQ(manifestReads(), 0u) << "no check before the window is shown";
 
     root->show();
@@ -105,7 +108,7 @@ TEST_F(AppUpdateGateTest, LaterPutsTheVersionOffUntilAnotherOneIsNamed)
 {
     serve(manifest("1.5.0", false, "https://dl.example.com/setup.exe"));
     attachGate();
-    gate->check();
+    launch(gate, gate->check());
     AppUpdateDialog* dialog = waitForDialog();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->laterButton()->property("variant").toString(), QStringLiteral("text"));
@@ -120,7 +123,7 @@ TEST_F(AppUpdateGateTest, LaterPutsTheVersionOffUntilAnotherOneIsNamed)
     EXPECT_EQ(gate->dialog(), nullptr);
 
     serve(manifest("1.5.1", false, std::nullopt));
-    gate->check();
+    launch(gate, gate->check());
     dialog = waitForDialog();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->info().latestVersion, QStringLiteral("1.5.1"));
@@ -130,7 +133,7 @@ TEST_F(AppUpdateGateTest, ClosingWithoutAChoiceRecordsNothing)
 {
     serve(manifest("1.5.0", false, std::nullopt));
     attachGate();
-    gate->check();
+    launch(gate, gate->check());
     AppUpdateDialog* dialog = waitForDialog();
     ASSERT_TRUE(dialog);
     QTest::keyClick(dialog, Qt::Key_Escape);
@@ -138,7 +141,7 @@ TEST_F(AppUpdateGateTest, ClosingWithoutAChoiceRecordsNothing)
     EXPECT_FALSE(prefs.contains(AppUpdateService::kDismissedVersionKey));
 
     // Offered again; without a download address the button only closes.
-    gate->check();
+    launch(gate, gate->check());
     dialog = waitForDialog();
     ASSERT_TRUE(dialog);
     QTest::mouseClick(dialog->downloadButton(), Qt::LeftButton);
@@ -150,7 +153,7 @@ TEST_F(AppUpdateGateTest, OnlyWebLinksAreOpened)
 {
     serve(manifest("1.5.0", false, "file:///C:/Windows/System32/calc.exe"));
     attachGate();
-    gate->check();
+    launch(gate, gate->check());
     AppUpdateDialog* dialog = waitForDialog();
     ASSERT_TRUE(dialog);
     QTest::mouseClick(dialog->downloadButton(), Qt::LeftButton);
@@ -164,7 +167,7 @@ TEST_F(AppUpdateGateTest, ForcedUpdateCannotBeClosedOrPutOff)
     prefs.setString(AppUpdateService::kDismissedVersionKey, QStringLiteral("2.0.0"));
     serve(manifest("2.0.0", true, "https://dl.example.com/setup.exe"));
     attachGate();
-    gate->check();
+    launch(gate, gate->check());
     AppUpdateDialog* dialog = waitForDialog();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("به\u200Cروزرسانی لازم است"));
@@ -175,7 +178,7 @@ TEST_F(AppUpdateGateTest, ForcedUpdateCannotBeClosedOrPutOff)
     dialog->close();
     QTest::mouseClick(dialog->downloadButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([this] { return opened.size() == 1; }));
-    test::spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(test::drainEvents());
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(gate->dialog(), dialog);
     EXPECT_TRUE(gate->isChecking());
@@ -188,7 +191,7 @@ TEST_F(AppUpdateGateTest, ForcedUpdateWithoutLinkFallsBackToTheAppsDownloadAddre
     AppConfig::overrideForTesting({dead, base(*fallback)});
     fallback->script("GET", "/downloads", Reply::json(manifest("2.0.0", true, "")));
     attachGate();
-    gate->check();
+    launch(gate, gate->check());
     AppUpdateDialog* dialog = waitForDialog();
     ASSERT_TRUE(dialog);
     QTest::mouseClick(dialog->downloadButton(), Qt::LeftButton);
@@ -200,14 +203,16 @@ TEST_F(AppUpdateGateTest, ForcedUpdateWithoutLinkFallsBackToTheAppsDownloadAddre
 
 TEST_F(AppUpdateGateTest, OneCheckAtATime)
 {
-    Reply slow = Reply::json(manifest("1.4.9", false, std::nullopt));
-    slow.delay = std::chrono::milliseconds(200);
-    primary->script("GET", "/downloads", slow);
+    serve(manifest("1.4.9", false, std::nullopt));
+    auto answer = primary->hold("GET", "/downloads");
     attachGate();
-    gate->check();
-    gate->check();
+    auto first = gate->check();
+    ASSERT_TRUE(waitUntil([&] { return answer->arrived() == 1; }));
+    // While the first waits for its answer, a second check and a resume return at once.
+    EXPECT_TRUE(gate->check().isReady());
     emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    answer->release();
     ASSERT_TRUE(waitUntil([this] { return !gate->isChecking(); }));
     EXPECT_EQ(manifestReads(), 1u);
 }
@@ -221,14 +226,16 @@ TEST_F(AppUpdateGateTest, NoSecondDialogWhileOneIsOpen)
     }());
     serve(manifest("1.5.0", false, std::nullopt));
     attachGate();
-    gate->check();
+    launch(gate, gate->check());
     AppUpdateDialog* dialog = waitForDialog();
     ASSERT_TRUE(dialog);
 
-    // Ticks and a resume while the dialog is open neither ask nor show again.
+    // A check, a resume and ticks while the dialog is open neither ask nor show again.
+    EXPECT_TRUE(gate->check().isReady());
     emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-    test::spin(std::chrono::milliseconds(200));
+    // Ticks are timed: a few of them fire within this wait.
+    EXPECT_FALSE(waitUntil([this] { return manifestReads() > 1; }, std::chrono::milliseconds(200)));
     EXPECT_EQ(manifestReads(), 1u);
     EXPECT_EQ(root->findChildren<AppUpdateDialog*>().size(), 1);
 }
@@ -252,7 +259,8 @@ TEST_F(AppUpdateGateTest, ChecksAgainOnTheIntervalAndOnResume)
     attachGate(); // default interval: only a resume triggers a check now
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
-    test::spin(std::chrono::milliseconds(50));
+    // A resume starts its check at once.
+    EXPECT_FALSE(gate->isChecking()) << "going inactive is no resume";
     EXPECT_EQ(manifestReads(), 0u) << "going inactive is no resume";
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     ASSERT_TRUE(waitUntil([this] { return manifestReads() == 1 && !gate->isChecking(); }));

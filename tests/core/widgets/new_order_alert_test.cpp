@@ -226,9 +226,10 @@ TEST_F(NewOrderAlertTest, TimerTicksAndStopsWithTheHost)
     ASSERT_TRUE(test::waitUntil([&] { return reloads == 1; }));
     alert->stop();
     EXPECT_FALSE(alert->isRunning());
+    ASSERT_TRUE(waitForIdle());
     const size_t before = cursorRequests();
-    test::spin(std::chrono::milliseconds(200));
-    EXPECT_EQ(cursorRequests(), before);
+    // Ticks are timed: a running poll would ask a few times within this wait.
+    EXPECT_FALSE(test::waitUntil([&] { return cursorRequests() > before; }, std::chrono::milliseconds(200)));
 }
 
 } // namespace

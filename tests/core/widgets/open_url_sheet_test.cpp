@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QCoroTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -153,11 +154,13 @@ TEST_F(OpenUrlSheetTest, RefreshClosesTheSheetBeforeTheCallbackRuns)
 
 TEST_F(OpenUrlSheetTest, ALateAnswerAfterEverythingClosedIsDropped)
 {
-    engine.setMethodHandler(QStringLiteral("orvanta/url_launcher"), [](QString, QVariant) -> QCoro::Task<QVariant> {
+    bool answered = false;
+    engine.setMethodHandler(QStringLiteral("orvanta/url_launcher"), [&answered](QString, QVariant) -> QCoro::Task<QVariant> {
         QTimer timer;
         timer.setSingleShot(true);
         timer.start(100);
         co_await timer;
+        answered = true;
         co_return QVariant(true);
     });
     auto* caller = new QWidget(&page);
@@ -169,6 +172,7 @@ TEST_F(OpenUrlSheetTest, ALateAnswerAfterEverythingClosedIsDropped)
     sheet->finish();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(content.isNull());
-    test::spin(std::chrono::milliseconds(250));
+    ASSERT_TRUE(test::waitUntil([&] { return answered; }));
+    ASSERT_TRUE(test::drainEvents());
     EXPECT_TRUE(snackBars->lastShown().isEmpty());
 }

@@ -99,7 +99,7 @@ protected:
 
 TEST_F(PageToolkitTest, APushedPageHasItsBarAndBackWhileItLoadsAndGoesBackByKey)
 {
-    for (const auto key : {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Back)}) {
+    for (const auto& key : {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Back)}) {
         SCOPED_TRACE(key.toString().toStdString());
         Gate never;
         std::function<QCoro::Task<Json>()> request = heldAnswer(never, Json());

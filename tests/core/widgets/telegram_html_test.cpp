@@ -217,7 +217,7 @@ TEST_F(CustomerMessageDialogTest, EmptyLinkTextInsertsNothing)
     ASSERT_NE(link, nullptr);
     link->textField()->clear();
     link->insertButton()->click();
-    test::spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
     EXPECT_EQ(dialog.field()->toPlainText(), QStringLiteral("x"));
 }
 

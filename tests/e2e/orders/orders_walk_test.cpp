@@ -59,8 +59,8 @@ int g_sounds = 0;
 
 // Polls every few hundred milliseconds instead of every 25 s, so the alert
 // comes within the walk; the sign-in card's step change is short too. The
-// requests keep the app's own hedge: the fallback server holds sessions of
-// its own, so a request hedged to it on a busy machine would be refused.
+// requests keep the app's own hedge: the fallback server shares the primary's
+// data, so a request hedged to it on a busy machine reads the same.
 AppTimings walkTimings()
 {
     AppTimings timings;
@@ -95,13 +95,19 @@ protected:
         // the session still lives.
         if (app)
             app->navigator().setRoot(new QWidget);
-        test::spin(std::chrono::milliseconds(400));
+        EXPECT_TRUE(waitForIdle());
         app.reset();
         QCoreApplication::processEvents();
         OrderAlertPrefs::setSoundPlayer(nullptr);
         OrderAlertPrefs::resetCacheForTesting();
         Prefs::setCurrent(nullptr);
         BackendTest::TearDown();
+    }
+
+    int requestsInFlight() const override
+    {
+        const SessionState* session = app ? app->session() : nullptr;
+        return BackendTest::requestsInFlight() + (session ? session->api().requestsInFlight() : 0);
     }
 
     // Signs the seeded owner in through the sign-in page, as a new user of
@@ -532,10 +538,9 @@ TEST_F(OrdersWalkTest, ANewOrderOnTheBackendIsAlertedWithinOnePoll)
             pollsWhenAlerted = primary->requestsTo("/orders/cursor").size() - pollsBefore;
     });
 
-    // Enter in the devserver's console: one order for store 1 on both servers.
+    // Enter in the devserver's console: one order for store 1.
     pollsBefore = primary->requestsTo("/orders/cursor").size();
     const Json added = devserver::addGeneratedOrder(*primary, 1);
-    devserver::addGeneratedOrder(*fallback, 1);
     const qint64 addedId = added.value("id", 0LL);
 
     ASSERT_TRUE(test::waitUntil([&] { return pollsWhenAlerted.has_value(); }));

@@ -127,7 +127,7 @@ TEST_F(LoginPageTest, PhoneValidationAndTermsDriveTheButton)
     page->phoneField()->setText(QStringLiteral("0912"));
     page->termsCheckBox()->click();
     QTest::keyClick(page->phoneField(), Qt::Key_Return);
-    test::spin(std::chrono::milliseconds(20));
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(sends(), 0u);
 }
 
@@ -171,7 +171,7 @@ TEST_F(LoginPageTest, TheCooldownCoversEveryWayOfAskingForACode)
     EXPECT_EQ(page->sendButton()->text(), QStringLiteral("دریافت کد تأیید (۶۰)"));
     QTest::keyClick(page->phoneField(), Qt::Key_Return);
     page->sendOtp(false);
-    test::spin(std::chrono::milliseconds(20));
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(sends(), 1u);
     EXPECT_EQ(page->step(), LoginPage::Step::phone);
 }
@@ -202,11 +202,12 @@ TEST_F(LoginPageTest, CodeLengthWrongCodeAndSignIn)
     QTest::keyClick(page->codeField(), Qt::Key_Return);
     EXPECT_EQ(page->errorLabel()->text(), QStringLiteral("کد ۵ رقمی"));
     EXPECT_TRUE(page->errorLabel()->isVisible());
+    ASSERT_TRUE(waitForIdle());
     EXPECT_TRUE(primary->requestsTo("/auth/otp/verify").empty());
     // No sixth digit; Persian digits become ASCII; no verification by itself.
     typeCode(QStringLiteral("۰۰۰۰۰۹"));
     EXPECT_EQ(page->codeField()->text(), QStringLiteral("00000"));
-    test::spin(std::chrono::milliseconds(20));
+    ASSERT_TRUE(waitForIdle());
     EXPECT_TRUE(primary->requestsTo("/auth/otp/verify").empty());
 
     page->verifyButton()->click();

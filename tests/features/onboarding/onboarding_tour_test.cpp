@@ -83,7 +83,7 @@ protected:
         const int before = controller->index();
         QTest::mouseClick(overlay()->nextButton(), Qt::LeftButton);
         ASSERT_TRUE(test::waitUntil([&] { return !controller->isActive() || controller->index() != before; }));
-        test::spin(std::chrono::milliseconds(20));
+        ASSERT_TRUE(test::drainEvents());
     }
 
     TourHost* host = nullptr;

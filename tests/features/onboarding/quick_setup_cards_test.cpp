@@ -65,7 +65,7 @@ protected:
         auto* card = new FirstSaleDashboardCard(*session, std::move(firstSale));
         homeLayout->addWidget(card);
         EXPECT_TRUE(test::waitUntil([&] { return card->status().has_value(); }));
-        test::spin(std::chrono::milliseconds(20));
+        EXPECT_TRUE(test::drainEvents());
         return card;
     }
 
@@ -242,9 +242,8 @@ TEST_F(QuickSetupCardsTest, SetupCardStaysHiddenWhenTheStatusCannotLoad)
     primary->script("GET", "/channels", Reply::json(Json{{"data", 5}}));
     auto* card = new QuickSetupDashboardCard(*session);
     homeLayout->addWidget(card);
-    test::spin(std::chrono::milliseconds(300));
     ASSERT_TRUE(test::waitUntil([&] { return !primary->requestsTo("/channels").empty(); }));
-    test::spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(waitForIdle());
     EXPECT_TRUE(card->isLoading());
     EXPECT_FALSE(card->isVisible());
 }

@@ -204,6 +204,7 @@ TEST_F(QuickSetupPageTest, NewUserIsLedThroughEveryStepInFullMode)
     page->nameField()->setText(QStringLiteral(" س "));
     press(QStringLiteral("ادامه"));
     EXPECT_EQ(snackBars->lastShown(), QStringLiteral("نام را کامل وارد کنید"));
+    ASSERT_TRUE(waitForIdle());
     EXPECT_TRUE(primary->requestsTo("/auth/profile").empty());
 
     page->nameField()->setText(QStringLiteral("  سا  "));
@@ -220,6 +221,7 @@ TEST_F(QuickSetupPageTest, NewUserIsLedThroughEveryStepInFullMode)
 
     tapMode(WorkspaceMode::full);
     ASSERT_EQ(page->step(), S::store);
+    ASSERT_TRUE(waitForIdle());
     EXPECT_TRUE(primary->requestsTo("/stores").empty());
     page->storeNameField()->setText(QStringLiteral("گالری آینه"));
     page->inviteCodeField()->setText(QStringLiteral("  AB۱۲  "));
@@ -492,9 +494,9 @@ TEST_F(QuickSetupPageTest, BusyMeansOneSubmission)
     signInWithoutStore();
     open(false);
     press(QStringLiteral("شروع راه\u200Cاندازی"));
-    Reply slow = Reply::json(Json{{"user", Json{{"id", 2}, {"name", "سارا"}, {"needs_profile", false}, {"stores", Json::array()}}}});
-    slow.delay = std::chrono::milliseconds(400);
-    primary->script("PATCH", "/auth/profile", slow, 1);
+    primary->script("PATCH", "/auth/profile",
+                    Reply::json(Json{{"user", Json{{"id", 2}, {"name", "سارا"}, {"needs_profile", false}, {"stores", Json::array()}}}}), 1);
+    auto saving = primary->hold("PATCH", "/auth/profile");
     page->nameField()->setText(QStringLiteral("سارا"));
     QTest::mouseClick(button(QStringLiteral("ادامه")), Qt::LeftButton);
     ASSERT_TRUE(page->isBusy());
@@ -508,7 +510,9 @@ TEST_F(QuickSetupPageTest, BusyMeansOneSubmission)
     ASSERT_NE(busy, nullptr);
     EXPECT_FALSE(busy->isEnabled());
     emit page->nameField()->returnPressed();
+    saving->release();
     waitIdle();
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(primary->requestsTo("/auth/profile").size(), 1u);
 }
 

@@ -124,7 +124,7 @@ TEST_F(OrderBarcodeEntryTest, CodesThatFindNothingAreToldHereAndAddNothing)
     const size_t before = primary->requestsTo("/products/lookup-barcode").size();
     entry->codeField()->setText(QStringLiteral("   "));
     QTest::keyClick(entry->codeField(), Qt::Key_Return);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(primary->requestsTo("/products/lookup-barcode").size(), before);
 
     closeDialogs();
@@ -166,17 +166,18 @@ TEST_F(OrderBarcodeEntryTest, AProductCodeWithoutItsVariantsLoadsThemAndOneActiv
 
 TEST_F(OrderBarcodeEntryTest, ALaterScanWinsOverAnEarlierSlowOne)
 {
-    Reply slow = Reply::json(Json{{"data", Json{{"variant", Json{{"id", 5008}, {"price", 1}}}, {"product", Json{{"name", "کند"}}}}}});
-    slow.delay = std::chrono::milliseconds(200);
-    primary->script("GET", "/products/lookup-barcode", slow, 1);
+    const Json stale{{"data", Json{{"variant", Json{{"id", 5008}, {"price", 1}}}, {"product", Json{{"name", "کند"}}}}}};
+    primary->script("GET", "/products/lookup-barcode", Reply::json(stale), 1);
+    auto slow = primary->hold("GET", "/products/lookup-barcode");
     OrderBarcodeEntry* entry = openEntry();
     entry->codeField()->setText(QStringLiteral("9999"));
     QTest::keyClick(entry->codeField(), Qt::Key_Return);
-    // The slow answer is the first request's.
-    ASSERT_TRUE(test::waitUntil([&] { return primary->requestsTo("/products/lookup-barcode").size() == 1; }));
+    // The held answer is the first request's.
+    ASSERT_TRUE(test::waitUntil([&] { return slow->arrived() == 1; }));
     scan(entry, QStringLiteral("6260100000011"));
     ASSERT_TRUE(test::waitUntil([&] { return entry->hit().has_value(); }));
-    test::spin(std::chrono::milliseconds(300)); // the slow answer arrives and is dropped
+    slow->release();
+    ASSERT_TRUE(waitForIdle()); // the first answer has come and been dropped
     EXPECT_EQ((*entry->hit()).variant["id"], 5001);
 }
 

@@ -46,7 +46,7 @@ protected:
         // The page goes first and the requests it left running finish while
         // the session still lives: the client must not be gone under them.
         navigator->setRoot(new QWidget);
-        test::spin(std::chrono::milliseconds(400));
+        EXPECT_TRUE(waitForIdle());
         PageTest::TearDown();
     }
 
@@ -355,7 +355,7 @@ TEST_F(OrderDetailPageTest, ReceiptApproveAndReject)
     // A cancelled dialog sends nothing.
     actionButton(0)->click();
     press(dialog("reviewDialog"), "cancelButton");
-    test::spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(sent("/orders/1004/payment/approve").size(), 1u);
 }
 
@@ -456,7 +456,7 @@ TEST_F(OrderDetailPageTest, TrackingCodeAndItsSwitch)
     auto* field = d->findChild<QLineEdit*>(QStringLiteral("trackingField"));
     field->setText(QStringLiteral("   "));
     press(d, "confirmButton");
-    test::spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(sent("/orders/1004/tracking").size(), 1u);
     EXPECT_TRUE(d->isVisible());
     auto* error = d->findChild<QLabel*>(QStringLiteral("trackingError"));
@@ -482,7 +482,7 @@ TEST_F(OrderDetailPageTest, MarkShippedWithoutACodeAsksFirst)
     actionButton(0)->click();
     press(dialog("fulfillDialog"), "enterCodeButton");
     press(dialog("trackingDialog"), "cancelButton");
-    test::spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(waitForIdle());
     EXPECT_TRUE(sent("/orders/1002/tracking").empty());
     EXPECT_TRUE(sent("/orders/1002/status").empty());
 
@@ -642,9 +642,8 @@ TEST_F(OrderDetailPageTest, CustomerMessageAsJsonAndWithAPhoto)
 TEST_F(OrderDetailPageTest, NothingChangesTheOrderWhileAnActionRuns)
 {
     open(1004);
-    Reply slow = Reply::json(Json{{"message", "ok"}});
-    slow.delay = std::chrono::milliseconds(300);
-    primary->script("POST", "/orders/1004/sms", slow, 1);
+    primary->script("POST", "/orders/1004/sms", Reply::json(Json{{"message", "ok"}}), 1);
+    auto sms = primary->hold("POST", "/orders/1004/sms");
     Json order = *page->order();
     order["sms"] = Json{{"ready", true}, {"price", 320}};
     serve(1004, order);
@@ -665,6 +664,7 @@ TEST_F(OrderDetailPageTest, NothingChangesTheOrderWhileAnActionRuns)
     for (QDialog* d : page->findChildren<QDialog*>())
         open += d->isVisible() ? 1 : 0;
     EXPECT_EQ(open, 0);
+    sms->release();
     settle();
     EXPECT_EQ(sent("/orders/1004/sms").size(), 1u);
     EXPECT_TRUE(sent("/orders/1004/status").empty());

@@ -275,13 +275,14 @@ TEST_F(OrderFormPageTest, WarehousesAndMethodsThatFailToLoadShowTheirErrorWithRe
 
 TEST_F(OrderFormPageTest, ProgressBarStandsWhereTheMethodsGoUntilTheyArrive)
 {
-    Reply slow = Reply::json(Json{{"data", Json{{"methods", Json::array({Json{{"id", 1}, {"name", "پست"}, {"price", 1000}}})}}}});
-    slow.delay = std::chrono::milliseconds(200); // below the hedge: the other base is never asked
-    primary->script("GET", "/shipping/settings", slow);
+    primary->script("GET", "/shipping/settings",
+                    Reply::json(Json{{"data", Json{{"methods", Json::array({Json{{"id", 1}, {"name", "پست"}, {"price", 1000}}})}}}}));
+    auto methods = primary->hold("GET", "/shipping/settings");
     open();
     EXPECT_TRUE(page->isLoadingShipping());
     EXPECT_TRUE(field<QProgressBar>("shippingProgress")->isVisibleTo(page));
     EXPECT_FALSE(field<QWidget>("shippingMethodCombo")->isVisibleTo(page));
+    methods->release();
     waitLoaded();
     EXPECT_FALSE(field<QProgressBar>("shippingProgress")->isVisibleTo(page));
     EXPECT_TRUE(field<QWidget>("shippingMethodCombo")->isVisibleTo(page));
@@ -461,17 +462,18 @@ TEST_F(OrderFormPageTest, OneSaveAtATime)
 {
     openLoaded();
     page->addLineDraft(line(5001, 1000));
-    Reply slow = Reply::json(Json{{"data", Json{{"id", 777}}}}, 201);
-    slow.delay = std::chrono::milliseconds(400);
-    primary->script("POST", "/orders", slow);
+    primary->script("POST", "/orders", Reply::json(Json{{"data", Json{{"id", 777}}}}, 201));
+    auto saving = primary->hold("POST", "/orders");
     submit();
     ASSERT_TRUE(test::waitUntil([&] { return page->isSubmitting(); }));
     auto* button = field<QPushButton>("submitButton");
     EXPECT_FALSE(button->isEnabled());
     EXPECT_TRUE(button->text().isEmpty()); // a spinner instead
     submit();
-    test::run(page->save());
+    test::run(page->save()); // returns at once while the first runs
+    saving->release();
     waitSaved();
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(postedOrders().size(), 1u);
     EXPECT_EQ(routeResult->toLongLong(), 777);
 }

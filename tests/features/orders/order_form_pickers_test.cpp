@@ -90,7 +90,7 @@ TEST_F(OrderFormPickersTest, CustomerSearchSendsTheTrimmedTextOnlyOnSearch)
     // Typing alone does not search.
     const size_t before = primary->requestsTo("/customers").size();
     type(sheet->searchField(), QStringLiteral("مریم"));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(primary->requestsTo("/customers").size(), before);
 
     struct Case
@@ -274,10 +274,8 @@ TEST_F(OrderFormPickersTest, AProductsVariantsDecideWhatATapGives)
 TEST_F(OrderFormPickersTest, OneProductDetailAtATime)
 {
     ProductPickerSheet* sheet = openProducts();
-    // Answered before the client would ask the other base.
-    Reply slow = Reply::error(500, "جزئیات محصول در دسترس نیست.");
-    slow.delay = std::chrono::milliseconds(200);
-    primary->script("GET", "/products/101", slow, 1);
+    primary->script("GET", "/products/101", Reply::error(500, "جزئیات محصول در دسترس نیست."), 1);
+    auto detail = primary->hold("GET", "/products/101");
     QWidget* last = sheet->rows().back(); // تابلو مینیاتور، id 101
     tap(last);
     ASSERT_TRUE(test::waitUntil([&] { return sheet->pickingProductId() == 101; }));
@@ -289,7 +287,10 @@ TEST_F(OrderFormPickersTest, OneProductDetailAtATime)
     for (QWidget* row : rows)
         EXPECT_FALSE(row->isEnabled());
     tap(rows.front());
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::drainEvents());
+    EXPECT_EQ(requestsInFlight(), 1); // the held one
+    detail->release();
+    ASSERT_TRUE(waitForIdle());
     EXPECT_TRUE(primary->requestsTo("/products/108").empty());
 
     // The failure is told and the rows react again.

@@ -147,15 +147,15 @@ TEST_F(OrderFormPrefillTest, AFailedRedetectKeepsTheEarlierSuggestions)
 
 TEST_F(OrderFormPrefillTest, WhileReadingTheButtonIsASpinner)
 {
-    Reply slow = suggestions(Json{{"phone", "09150000000"}});
-    slow.delay = std::chrono::milliseconds(200); // below the hedge: the other base is never asked
-    primary->script("GET", "/conversations/301/order-suggestions", slow);
+    primary->script("GET", "/conversations/301/order-suggestions", suggestions(Json{{"phone", "09150000000"}}));
+    auto reading = primary->hold("GET", "/conversations/301/order-suggestions");
     open({Json::object(), 301});
     ASSERT_TRUE(page->isLoadingSuggestions());
     EXPECT_EQ(text("suggestionText"), loadingText);
     EXPECT_FALSE(redetect()->isVisibleTo(page));
     EXPECT_TRUE(page->findChild<QToolButton*>(QStringLiteral("redetectButton"))->parentWidget()->findChild<ProgressRing*>()->isVisibleTo(page));
     test::run(page->loadSuggestions()); // ignored while one runs
+    reading->release();
     waitLoaded();
     EXPECT_EQ(primary->requestsTo("/conversations/301/order-suggestions").size(), 1u);
     EXPECT_TRUE(redetect()->isVisibleTo(page));
@@ -175,6 +175,7 @@ TEST_F(OrderFormPrefillTest, StartingCustomer)
               AppLabels::orderChannel("instagram") + QStringLiteral(" · ") + AppFormatters::phoneDisplay("09122220001"));
     EXPECT_FALSE(field<QWidget>("customerNameField")->isVisibleTo(page));
     EXPECT_EQ(field("customerPhoneField")->text(), QStringLiteral("09122220001"));
+    ASSERT_TRUE(waitForIdle());
     EXPECT_TRUE(primary->requestsTo("/conversations/301/order-suggestions").empty());
     navigator->pop();
 

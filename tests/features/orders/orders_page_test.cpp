@@ -126,7 +126,7 @@ protected:
         // The page goes first and the requests it left running finish while
         // the session still lives: the client must not be gone under them.
         navigator->setRoot(new QWidget);
-        test::spin(std::chrono::milliseconds(400));
+        EXPECT_TRUE(waitForIdle());
         OrderAlertPrefs::setSoundPlayer(nullptr);
         OrderAlertPrefs::resetCacheForTesting();
         PageTest::TearDown();
@@ -236,6 +236,7 @@ TEST_F(OrdersPageTest, FilterChangesReloadWithTheirQuery)
     const size_t before = listRequests();
     page->chooseSort(OrderSort::Newest);
     page->chooseChannel(std::nullopt);
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(listRequests(), before);
 
     page->chooseChannel(QStringLiteral("bale"));
@@ -263,6 +264,7 @@ TEST_F(OrdersPageTest, SearchIsAppliedOnSubmitOnly)
     open();
     const size_t before = listRequests();
     page->searchField()->setText(QStringLiteral("  مریم  "));
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(listRequests(), before);
     emit page->searchField()->returnPressed();
     settle();
@@ -354,30 +356,30 @@ TEST_F(OrdersPageTest, NumbersOutOfRangeReadAsAbsent)
 TEST_F(OrdersPageTest, LateAnswersNeverReplaceANewerList)
 {
     // A first page that answers late, overtaken by a filter change.
-    Reply slow = Reply::json(listOf({999}, Json{{"total", 1}, {"last_page", 1}}));
-    slow.delay = std::chrono::milliseconds(250);
-    primary->script("GET", "/orders", slow, 1);
+    primary->script("GET", "/orders", Reply::json(listOf({999}, Json{{"total", 1}, {"last_page", 1}})), 1);
+    auto firstPage = primary->hold("GET", "/orders");
     page = show(new OrdersPage(*session));
-    test::spin(std::chrono::milliseconds(50)); // the slow request is on the server
+    ASSERT_TRUE(test::waitUntil([&] { return firstPage->arrived() == 1; }));
     page->chooseChannel(QStringLiteral("bale"));
     settle();
-    test::spin(std::chrono::milliseconds(400));
+    firstPage->release();
+    ASSERT_TRUE(waitForIdle());
     ASSERT_FALSE(page->orders().empty());
     for (const auto& o : page->orders())
         EXPECT_EQ(o["channel"], "bale");
 
     // A next page that answers after a new first page started is not appended.
-    Reply late = Reply::json(listOf({777, 776}, Json{{"total", 99}, {"last_page", 5}}));
-    late.delay = std::chrono::milliseconds(250);
     page->chooseChannel(std::nullopt);
     settle();
-    primary->script("GET", "/orders", late, 1);
+    primary->script("GET", "/orders", Reply::json(listOf({777, 776}, Json{{"total", 99}, {"last_page", 5}})), 1);
+    auto nextPage = primary->hold("GET", "/orders");
     auto more = page->loadMore();
     ASSERT_TRUE(page->isLoadingMore());
-    test::spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(test::waitUntil([&] { return nextPage->arrived() == 1; }));
     page->chooseStatus(QStringLiteral("cancelled"));
     settle();
-    test::spin(std::chrono::milliseconds(400));
+    nextPage->release();
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(page->page(), 1);
     EXPECT_FALSE(page->isLoadingMore());
     for (const auto& o : page->orders())
@@ -594,7 +596,8 @@ TEST_F(OrdersPageTest, CustomJalaliDateIsSentAsItsGregorianDay)
         return false;
     }));
     picker->cancelButton()->click();
-    test::spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(test::waitUntil([&] { return !picker->isVisible(); }));
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(listRequests(), before);
     EXPECT_FALSE(page->filters().toDate.has_value());
 }
@@ -733,7 +736,8 @@ TEST_F(OrdersPageTest, TheCreateButtonOpensTheOrderFormAndANewOrderReloads)
     // Backing out reloads nothing; a created order reloads quietly.
     size_t before = listRequests();
     navigator->pop();
-    test::spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->depth() == 1; }));
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(listRequests(), before);
     auto again = page->openManualOrder();
     ASSERT_TRUE(test::waitUntil([&] { return navigator->depth() == 2; }));

@@ -107,7 +107,6 @@ QCoro::Task<> QuickSetupDashboardCard::openSetup()
         co_return;
     const QPointer<QuickSetupDashboardCard> self(this);
     m_acting = true;
-    // The task first: g++ 12 destroys temporaries of an awaited call twice.
     QCoro::Task<> setup = QuickSetupPage::open(this, m_session, true, {});
     co_await std::move(setup);
     if (!self)
