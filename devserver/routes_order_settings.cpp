@@ -6,6 +6,8 @@
 #include <cmath>
 #include <regex>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace orvanta::devserver {
 
@@ -122,10 +124,15 @@ Json savedMethods(const Json& sent, const Json& before)
         saved["sort"] = method.value("sort", Json(static_cast<long long>(methods.size())));
         methods.push_back(std::move(saved));
     }
-    std::stable_sort(methods.begin(), methods.end(), [](const Json& a, const Json& b) {
-        return a["sort"].get<double>() < b["sort"].get<double>();
-    });
-    return methods;
+    // By "sort", equal ones in the order sent.
+    std::vector<std::pair<double, std::size_t>> order;
+    for (std::size_t i = 0; i < methods.size(); ++i)
+        order.emplace_back(methods[i]["sort"].get<double>(), i);
+    std::sort(order.begin(), order.end());
+    Json sorted = Json::array();
+    for (const auto& [sort, index] : order)
+        sorted.push_back(std::move(methods[index]));
+    return sorted;
 }
 
 void registerShipping(DevServer& server)
