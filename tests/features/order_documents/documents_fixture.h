@@ -1,12 +1,9 @@
 #pragma once
 
-#include "core/timings.h"
 #include "core/widgets/snack_bar_host.h"
 #include "engine/engine.h"
 #include "support/page_fixture.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QVariantMap>
 
 #include <functional>
@@ -44,8 +41,8 @@ protected:
         PageTest::TearDown();
     }
 
-    // Nothing of the client is on its way (no reply is open).
-    bool clientIdle() const { return session->api().network().findChildren<QNetworkReply*>().isEmpty(); }
+    // Nothing of the client is on its way.
+    bool clientIdle() const { return requestsInFlight() == 0; }
 
     QString lastSnack() const { return snackBars->lastShown(); }
     // The next snack bar shows at once instead of waiting its turn.
@@ -66,10 +63,6 @@ protected:
         return out;
     }
 
-    // The local backend renders real PDFs; under the sanitizers on a busy
-    // machine one may take longer than the shared fixture's attempt limit.
-    ScopedTimings documentTimings{AppTimings{.apiHedge = std::chrono::milliseconds(300),
-                                             .apiAttemptLimit = std::chrono::milliseconds(10000)}};
     std::unique_ptr<engine::Engine> engine;
     QList<PrintCall> printCalls;
     // What the channel answers a method with (true when unset); may throw PlatformException.

@@ -292,11 +292,8 @@ TEST_F(StorePaymentPageTest, ARefusedSaveKeepsTheEditsAndEverythingWaitsWhileOne
     page->shetabSwitch()->click();
     const QString key = page->keyField()->text();
     page->cardNumberField()->setText(QStringLiteral("۶۰۳۷۹۹"));
-    Reply slow = Reply::validation("card_number", "شماره کارت باید ۱۶ رقم باشد.");
-    slow.delay = std::chrono::milliseconds(300);
-    // A PUT is hedged: the second base may be asked while the first holds its answer.
-    primary->script("PUT", "/store/payment", slow, 1);
-    fallback->script("PUT", "/store/payment", slow, 1);
+    primary->script("PUT", "/store/payment", Reply::validation("card_number", "شماره کارت باید ۱۶ رقم باشد."), 1);
+    auto answer = primary->hold("PUT", "/store/payment");
     dismissSnacks();
     page->saveButton()->click();
     EXPECT_FALSE(page->cardSwitch()->isEnabled());
@@ -305,6 +302,7 @@ TEST_F(StorePaymentPageTest, ARefusedSaveKeepsTheEditsAndEverythingWaitsWhileOne
     EXPECT_FALSE(page->appBarSave()->isEnabled());
     EXPECT_EQ(page->appBarSave()->text(), QStringLiteral("…"));
     EXPECT_EQ(page->saveButton()->text(), QStringLiteral("در حال ذخیره…"));
+    answer->release();
     ASSERT_TRUE(waitUntil([&] { return !page->actions().isBusy(); }));
     EXPECT_EQ(lastPut()["card_number"], "603799");
     EXPECT_EQ(lastSnack(), QStringLiteral("شماره کارت باید ۱۶ رقم باشد."));

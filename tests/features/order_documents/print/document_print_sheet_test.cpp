@@ -297,18 +297,14 @@ TEST_F(PrintSheetTest, DefaultsThatFailToLoadLeaveTheSheetUsable)
     EXPECT_TRUE(sheet->printButton()->isEnabled());
 
     // The run clears the line before it fetches.
-    primary->script("POST", "/orders/1001/shipping-label.pdf", [] {
-        Reply r;
-        r.status = 404;
-        r.body = R"({"message":"سفارش پیدا نشد."})";
-        r.delay = std::chrono::milliseconds(300);
-        return r;
-    }(), 1);
+    primary->script("POST", "/orders/1001/shipping-label.pdf", Reply::error(404, "سفارش پیدا نشد."), 1);
+    auto answer = primary->hold("POST", "/orders/1001/shipping-label.pdf");
     sheet->printButton()->click();
     EXPECT_TRUE(sheet->isBusy());
     EXPECT_TRUE(sheet->errorText().isEmpty());
     EXPECT_FALSE(sheet->printButton()->isEnabled());
     EXPECT_FALSE(sheet->form()->closeButton()->isEnabled());
+    answer->release();
     ASSERT_TRUE(waitUntil([&] { return !sheet->isBusy(); }));
     EXPECT_EQ(sheet->errorText(), QStringLiteral("سفارش پیدا نشد."));
 }
@@ -330,12 +326,12 @@ TEST_F(PrintSheetTest, ASheetClosedDuringTheFetchPrintsNothingAndTellsNothing)
 {
     // The backend's own document, held back a while.
     const QByteArray pdf = run(session->api().postBytes(QStringLiteral("/orders/1002/invoice.pdf"), Json::object()));
-    Reply slow;
-    slow.body = pdf.toStdString();
-    slow.contentType = "application/pdf";
-    slow.delay = std::chrono::milliseconds(400);
+    Reply held;
+    held.body = pdf.toStdString();
+    held.contentType = "application/pdf";
     primary->clearRequests();
-    primary->script("POST", "/orders/1002/invoice.pdf", slow, 1);
+    primary->script("POST", "/orders/1002/invoice.pdf", held, 1);
+    auto answer = primary->hold("POST", "/orders/1002/invoice.pdf");
     DocumentPrintSheet* sheet = open(PrintSheetKind::invoice(), {1002});
     ASSERT_NE(sheet, nullptr);
     const QString before = lastSnack();
@@ -344,7 +340,8 @@ TEST_F(PrintSheetTest, ASheetClosedDuringTheFetchPrintsNothingAndTellsNothing)
     // Escape or the window's close: the sheet goes while the answer is on its way.
     closeSheet(sheet);
     ASSERT_TRUE(waitClosed());
-    ASSERT_TRUE(waitUntil([&] { return clientIdle(); }));
+    answer->release();
+    ASSERT_TRUE(waitForIdle());
     QCoreApplication::processEvents();
     EXPECT_TRUE(printCalls.isEmpty());
     EXPECT_EQ(lastSnack(), before);
