@@ -23,7 +23,7 @@ void onSignal(int) { g_stop = 1; }
 
 int main(int argc, char** argv)
 {
-    // Label PDFs and the sample pictures are drawn with Qt, without a screen.
+    // Label PDFs, the invoices and the sample pictures are drawn with Qt, without a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication gui(argc, argv);

@@ -1,6 +1,6 @@
 // The catalog as the order form and the setup reads see it: a product with
-// its variants and stock, barcode lookup, warehouses and the store's shipping
-// settings (the product list is in routes_products).
+// its variants and stock, barcode lookup and warehouses (the product list is
+// in routes_products, the shipping settings in routes_order_settings).
 #include "seed_routes.h"
 
 #include <algorithm>
@@ -79,21 +79,6 @@ void registerCatalogRoutes(DevServer& server)
                 list.push_back(warehouse);
         }
         return Reply::json(Json{{"data", list}});
-    });
-
-    server.route("GET", "/shipping/settings", [&server](const RecordedRequest& request, const std::smatch&) {
-        std::lock_guard lock(server.mutex());
-        const Caller caller = inStore(server, request);
-        if (!caller)
-            return *caller.denied;
-        for (const Json& settings : server.data()["shipping_settings"]) {
-            if (ofStore(settings, caller)) {
-                Json data = settings;
-                data.erase("store_id");
-                return Reply::json(Json{{"data", data}});
-            }
-        }
-        return Reply::json(Json{{"data", Json{{"methods", Json::array()}}}});
     });
 }
 

@@ -61,6 +61,8 @@ void registerSeedRoutes(DevServer& server)
     catalog::registerProductRoutes(server);
     registerCatalogRoutes(server);
     registerOrderFormRoutes(server);
+    registerOrderDocumentRoutes(server);
+    registerOrderSettingsRoutes(server);
     registerChannelRoutes(server);
     registerCustomerRoutes(server);
     registerStoreInfoRoutes(server);

@@ -36,6 +36,8 @@ std::optional<long long> addOperatorReply(DevServer& server, std::optional<long 
 void registerIntegrationRoutes(DevServer& server);
 void registerChannelPostRoutes(DevServer& server);
 void registerChannelDirectoryRoutes(DevServer& server);
+void registerOrderDocumentRoutes(DevServer& server);
+void registerOrderSettingsRoutes(DevServer& server);
 // Adds a new pending order to the store, as a customer's checkout would (locks the mutex).
 Json addGeneratedOrder(DevServer& server, long long storeId);
 

@@ -7,6 +7,7 @@
 #include "features/customers/customers_routes.h"
 #include "features/downloads/downloads_routes.h"
 #include "features/onboarding/onboarding_routes.h"
+#include "features/order_documents/order_documents_routes.h"
 #include "features/orders/orders_routes.h"
 #include "features/store/store_routes.h"
 #include "features/support/support_routes.h"
@@ -29,6 +30,7 @@ void registerAppRoutes()
     registerSupportRoutes();
     registerDownloadsRoutes();
     registerChannelsRoutes();
+    registerOrderDocumentsRoutes();
 }
 
 } // namespace orvanta

@@ -141,10 +141,17 @@ QCoro::Task<QVariant> PrintingPlugin::printPdf(QByteArray bytes, QString name)
     const int last = document.pageCount() - 1;
     const int from = printer.fromPage() > 0 ? qBound(0, printer.fromPage() - 1, last) : 0;
     const int to = printer.toPage() > 0 ? qBound(from, printer.toPage() - 1, last) : last;
+    printPages(document, printer, from, to);
+    co_return true;
+}
+
+void PrintingPlugin::printPages(QPdfDocument& document, QPrinter& printer, int from, int to)
+{
     QPainter painter;
     if (!painter.begin(&printer))
         throw engine::PlatformException(QStringLiteral("print-failed"), QStringLiteral("The printer could not be started"));
     const int dpi = qMin(printer.resolution(), kMaxRenderDpi);
+    // One page image at a time: a batch of any length prints in the memory of one page.
     for (int page = from; page <= to; ++page) {
         if (page > from)
             printer.newPage();
@@ -153,7 +160,6 @@ QCoro::Task<QVariant> PrintingPlugin::printPdf(QByteArray bytes, QString name)
         painter.drawImage(target, document.render(page, renderSize(points, dpi)));
     }
     painter.end();
-    co_return true;
 }
 
 } // namespace orvanta::plugins

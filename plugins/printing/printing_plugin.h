@@ -6,6 +6,9 @@
 #include <QRect>
 #include <QSizeF>
 
+class QPdfDocument;
+class QPrinter;
+
 namespace orvanta::plugins {
 
 inline constexpr char kPrintingChannel[] = "orvanta/printing";
@@ -24,6 +27,11 @@ public:
     static QString shareFileName(const QString& name);
     // Writes the copy into a new folder of its own under the temporary folder; empty on failure.
     static QString writeShareCopy(const QByteArray& bytes, const QString& name);
+
+    // Draws pages from..to (0-based, inclusive) of a loaded document on the
+    // printer, each fitted to the printable area; throws when the printer
+    // cannot start.
+    static void printPages(QPdfDocument& document, QPrinter& printer, int from, int to);
 
     // printPdf {bytes, name} → bool (false: the user cancelled); sharePdf {bytes, name} → bool
     QCoro::Task<QVariant> handle(QString method, QVariant arguments);

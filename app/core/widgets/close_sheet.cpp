@@ -27,4 +27,17 @@ bool closeSheet(QWidget* inside, QVariant result)
     return false;
 }
 
+bool isSheetOpen(const QWidget* inside)
+{
+    for (const QWidget* w = inside; w; w = w->parentWidget()) {
+        if (const auto* sheet = qobject_cast<const BottomSheet*>(w))
+            return !sheet->isFinished();
+        if (const auto* dialog = qobject_cast<const SheetDialog*>(w))
+            return !dialog->isFinished();
+        if (const auto* dialog = qobject_cast<const QDialog*>(w))
+            return dialog->isVisible();
+    }
+    return true;
+}
+
 } // namespace orvanta
