@@ -5,7 +5,7 @@
 #include <orcus/spreadsheet/import_interface.hpp>
 #include <xlsxwriter.h>
 
-#include <cstdio>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -102,6 +102,42 @@ private:
     const Strings& m_strings;
 };
 
+// A1-style addresses ("B7", "A1:I30", "$C$2"), as the sheet's dimension and
+// column ranges name them.
+class References final : public iface::import_reference_resolver
+{
+public:
+    orcus::spreadsheet::src_address_t resolve_address(std::string_view address) override
+    {
+        orcus::spreadsheet::src_address_t result{0, 0, 0};
+        long column = 0;
+        long row = 0;
+        size_t i = 0;
+        while (i < address.size() && address[i] == '$')
+            ++i;
+        for (; i < address.size() && std::isalpha(static_cast<unsigned char>(address[i])); ++i)
+            column = column * 26 + (std::toupper(static_cast<unsigned char>(address[i])) - 'A' + 1);
+        while (i < address.size() && address[i] == '$')
+            ++i;
+        for (; i < address.size() && std::isdigit(static_cast<unsigned char>(address[i])); ++i)
+            row = row * 10 + (address[i] - '0');
+        if (column == 0 || row == 0 || i != address.size() || column > 16384 || row > 1048576)
+            throw std::invalid_argument("not a cell address");
+        result.column = orcus::spreadsheet::col_t(column - 1);
+        result.row = orcus::spreadsheet::row_t(row - 1);
+        return result;
+    }
+    orcus::spreadsheet::src_range_t resolve_range(std::string_view range) override
+    {
+        const size_t colon = range.find(':');
+        if (colon == std::string_view::npos) {
+            const auto single = resolve_address(range);
+            return {single, single};
+        }
+        return {resolve_address(range.substr(0, colon)), resolve_address(range.substr(colon + 1))};
+    }
+};
+
 // Our own factory: the first sheet's cells into a grid, nothing else kept.
 class Factory final : public iface::import_factory
 {
@@ -117,9 +153,14 @@ public:
     }
     iface::import_sheet* get_sheet(std::string_view) override { return &m_sheet; }
     iface::import_sheet* get_sheet(orcus::spreadsheet::sheet_t index) override { return index == 0 ? &m_sheet : nullptr; }
+    iface::import_reference_resolver* get_reference_resolver(orcus::spreadsheet::formula_ref_context_t) override
+    {
+        return &m_references;
+    }
     void finalize() override {}
 
 private:
+    References m_references;
     Strings m_strings;
     Sheet m_sheet;
 };

@@ -457,6 +457,11 @@ TEST_F(OrdersWalkTest, OwnerWorksTheOrdersOfTheDemoStore)
     auto* customers = waitForOpen<CustomerPickerSheet>();
     ASSERT_NE(customers, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return !customers->isLoading(); }));
+    // The store has hundreds of customers: the owner searches by name.
+    customers->searchField()->setText(QStringLiteral("علی رضایی"));
+    const size_t searchesBefore = primary->requestsTo("/customers").size();
+    QTest::keyClick(customers->searchField(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return primary->requestsTo("/customers").size() > searchesBefore && !customers->isLoading(); }));
     QWidget* customerRow = nullptr;
     for (QWidget* row : customers->rows()) {
         if (static_cast<OrderFormTile*>(row)->titleLabel()->text() == QStringLiteral("علی رضایی"))

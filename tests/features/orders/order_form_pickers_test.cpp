@@ -29,8 +29,23 @@ namespace {
 class OrderFormPickersTest : public test::OrderFormTest
 {
 protected:
+    // The picker's rows are checked one by one against the store's seven
+    // hand-written customers: the generated crowd of the samples goes.
+    void keepHandWrittenCustomers()
+    {
+        std::lock_guard lock(primary->mutex());
+        devserver::Json& customers = primary->data()["customers"];
+        devserver::Json kept = devserver::Json::array();
+        for (const devserver::Json& customer : customers) {
+            if (customer.value("id", 0LL) < 1000)
+                kept.push_back(customer);
+        }
+        customers = std::move(kept);
+    }
+
     CustomerPickerSheet* openCustomers()
     {
+        keepHandWrittenCustomers();
         if (!page)
             openLoaded();
         page->setUseExistingCustomer(true);
