@@ -1,5 +1,8 @@
 #include "core/widgets/row_painter.h"
 
+#include "core/theme/app_theme.h"
+#include "core/widgets/record_row_delegate.h"
+
 #include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
@@ -141,6 +144,32 @@ void drawIcon(QPainter* painter, const QRect& box, const QString& name, int size
         return;
     const QRect target(box.left() + (box.width() - size) / 2, box.top() + (box.height() - size) / 2, size, size);
     painter->drawPixmap(target, pixmap);
+}
+
+void cardFrame(QPainter* painter, const QRect& rect, const RecordRowState& state, const AppColors& c, int border)
+{
+    const auto withAlpha = [](QColor color, qreal alpha) {
+        color.setAlphaF(alpha);
+        return color;
+    };
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = AppTheme::cardRadius;
+    painter->setPen(QPen(withAlpha(c.outlineVariant, 0.6), border));
+    painter->setBrush(c.surfaceContainerLow);
+    painter->drawRoundedRect(box, radius, radius);
+    if (state.pressed || state.hovered) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(withAlpha(c.onSurface, state.pressed ? 0.10 : 0.05));
+        painter->drawRoundedRect(box, radius, radius);
+    }
+    if (state.focused) {
+        painter->setPen(QPen(c.primary, 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(rect).adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+    }
+    painter->restore();
 }
 
 QSize checkBoxSize(const QWidget* widget)

@@ -11,6 +11,11 @@
 class QPainter;
 class QWidget;
 
+namespace orvanta {
+struct AppColors;
+struct RecordRowState;
+}
+
 // Drawing the parts of a painted list row: the same texts, pills, icons and
 // check boxes that rows built of widgets show, without the widgets.
 namespace orvanta::row_paint {
@@ -66,6 +71,9 @@ void drawIcon(QPainter* painter, const QRect& box, const QString& name, int size
               AppAssets::IconStyle style = AppAssets::IconStyle::Outlined);
 
 // The style's check box indicator, as a QCheckBox without text draws it.
+// A row's card: its fill and outline, the hover or press tint and the focus ring.
+void cardFrame(QPainter* painter, const QRect& rect, const RecordRowState& state, const AppColors& colors, int border);
+
 QSize checkBoxSize(const QWidget* widget);
 void checkBox(QPainter* painter, const QRect& box, bool checked, const QWidget* widget, bool enabled = true);
 

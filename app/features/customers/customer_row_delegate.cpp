@@ -24,34 +24,6 @@ constexpr int desktopHeight = 60;
 constexpr int lineGap = 4;
 constexpr int chevronSize = 20;
 
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
-
-void paintFrame(QPainter* painter, const QRect& rect, const RecordRowState& state, const AppColors& c)
-{
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
-    const qreal radius = AppTheme::cardRadius;
-    painter->setPen(QPen(withAlpha(c.outlineVariant, 0.6), border));
-    painter->setBrush(c.surfaceContainerLow);
-    painter->drawRoundedRect(box, radius, radius);
-    if (state.pressed || state.hovered) {
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(withAlpha(c.onSurface, state.pressed ? 0.10 : 0.05));
-        painter->drawRoundedRect(box, radius, radius);
-    }
-    if (state.focused) {
-        painter->setPen(QPen(c.primary, 2));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(QRectF(rect).adjusted(1, 1, -1, -1), radius - 1, radius - 1);
-    }
-    painter->restore();
-}
-
 QList<Pill> badges(const QStringList& codes, const AppColors& c)
 {
     QList<Pill> pills;
@@ -155,7 +127,7 @@ void CustomerRowDelegate::paintRow(QPainter* painter, const QRect& rect, const J
     const AppColors& c = AppContext::of(view).colors();
     const Fonts& f = fonts();
     const bool rtl = state.rightToLeft;
-    paintFrame(painter, rect, state, c);
+    row_paint::cardFrame(painter, rect, state, c, border);
     const QRect content = rect.adjusted(border + margin, border + margin, -(border + margin), -(border + margin));
     const CustomerRowTexts t = customerRowTexts(record);
     const QList<Pill> pills = badges(t.channels, c);

@@ -27,12 +27,6 @@ constexpr int tagGap = 6;
 constexpr int chevronSize = 20;
 constexpr int truckSize = 18;
 
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
-
 // Whether a field reads as text that is not blank, as order_record::text
 // reads it; plain ASCII is checked without making a QString, since every
 // layout asks this of every row.
@@ -86,28 +80,6 @@ Pill tag(const QString& text, const AppColors& c, const QString& icon = {})
 }
 
 // The card behind a row, with its hover, pressed and keyboard states.
-void paintFrame(QPainter* painter, const QRect& rect, const RecordRowState& state, const AppColors& c)
-{
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
-    const qreal radius = AppTheme::cardRadius;
-    painter->setPen(QPen(withAlpha(c.outlineVariant, 0.6), border));
-    painter->setBrush(c.surfaceContainerLow);
-    painter->drawRoundedRect(box, radius, radius);
-    if (state.pressed || state.hovered) {
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(withAlpha(c.onSurface, state.pressed ? 0.10 : 0.05));
-        painter->drawRoundedRect(box, radius, radius);
-    }
-    if (state.focused) {
-        painter->setPen(QPen(c.primary, 2));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(QRectF(rect).adjusted(1, 1, -1, -1), radius - 1, radius - 1);
-    }
-    painter->restore();
-}
-
 // The check box at the start in select mode, else the chevron at the end.
 void paintEnds(QPainter* painter, RowLine& line, const RecordRowState& state, const AppColors& c, const QWidget* view)
 {
@@ -203,7 +175,7 @@ void OrderRowDelegate::paintRow(QPainter* painter, const QRect& rect, const Json
                                 const QWidget* view) const
 {
     const AppColors& colors = AppContext::of(view).colors();
-    paintFrame(painter, rect, state, colors);
+    row_paint::cardFrame(painter, rect, state, colors, border);
     const QRect content = rect.adjusted(border + marginH, border + marginV, -(border + marginH), -(border + marginV));
     const OrderRowTexts texts = orderRowTexts(record);
     if (m_layout == Layout::DesktopRow)
