@@ -3,10 +3,12 @@
 // spinner for good, and the page's bar and back at once.
 #include "features/orders/order_detail_page.h"
 #include "features/orders/order_form_page.h"
+#include "features/orders/orders_page.h"
 
 #include "core/l10n/app_formatters.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_error_state.h"
+#include "core/widgets/app_filter_button.h"
 #include "core/widgets/app_field_error.h"
 #include "support/page_fixture.h"
 
@@ -113,6 +115,32 @@ TEST_F(OrderPagesAnswersTest, TheOrderDetailShowsAnUnreadableAnswerAsAnErrorWith
         EXPECT_TRUE(page->state().hasContent());
         EXPECT_EQ(page->appBar()->title(), QStringLiteral("سفارش #") + AppFormatters::integer(1004));
         navigator->pop();
+    }
+}
+
+// The list tab: the error with retry shows in the list, under the search
+// and filters, which stay usable.
+TEST_F(OrderPagesAnswersTest, TheOrderListShowsAnUnreadableAnswerInItsListWithRetry)
+{
+    std::vector<BadAnswer> answers = badAnswers();
+    answers.push_back({"data an object", Reply::json(Json{{"data", Json{{"id", 1004}}}})});
+    for (const BadAnswer& bad : answers) {
+        SCOPED_TRACE(bad.name);
+        answerEverywhere("GET", "/orders", bad.reply);
+        auto* page = show(new OrdersPage(*session));
+        ASSERT_TRUE(test::waitUntil([&] { return !page->isLoading(); }));
+        ASSERT_TRUE(page->error().has_value());
+        auto* error = qobject_cast<AppErrorState*>(page->body());
+        ASSERT_NE(error, nullptr);
+        EXPECT_TRUE(error->isVisible());
+        EXPECT_TRUE(page->searchField()->isVisible());
+        EXPECT_TRUE(page->filterButton()->isEnabled());
+
+        clearAnswers();
+        error->retryButton()->click();
+        ASSERT_TRUE(test::waitUntil([&] { return !page->isLoading(); }));
+        EXPECT_FALSE(page->error().has_value());
+        EXPECT_FALSE(page->orders().empty());
     }
 }
 
