@@ -122,8 +122,12 @@ TEST_F(OrderPagesAnswersTest, TheOrderDetailShowsAnUnreadableAnswerAsAnErrorWith
 // and filters, which stay usable.
 TEST_F(OrderPagesAnswersTest, TheOrderListShowsAnUnreadableAnswerInItsListWithRetry)
 {
-    std::vector<BadAnswer> answers = badAnswers();
-    answers.push_back({"data an object", Reply::json(Json{{"data", Json{{"id", 1004}}}})});
+    const BadAnswer answers[] = {
+        {"empty body", rawBody("")},
+        {"an array", Reply::json(Json::array({Json{{"id", 1004}}}))},
+        {"data missing", Reply::json(Json{{"total", 3}})},
+        {"data an object", Reply::json(Json{{"data", Json{{"id", 1004}}}})},
+    };
     for (const BadAnswer& bad : answers) {
         SCOPED_TRACE(bad.name);
         answerEverywhere("GET", "/orders", bad.reply);
