@@ -27,6 +27,10 @@ void registerStoreInfoRoutes(DevServer& server);
 void registerTeamRoutes(DevServer& server);
 void registerTodoRoutes(DevServer& server);
 void registerPlatformTicketRoutes(DevServer& server);
+// The store's own help desk, its FAQ and its SMS wallet and campaigns.
+void registerTicketRoutes(DevServer& server);
+void registerFaqRoutes(DevServer& server);
+void registerSmsRoutes(DevServer& server);
 void registerActivityRoutes(DevServer& server);
 // Adds an entry to the store's activity log (actor null: the system).
 void logActivity(DevServer& server, long long storeId, const Json* actor, const std::string& summary);
