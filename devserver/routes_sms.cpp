@@ -449,7 +449,8 @@ void registerSmsRoutes(DevServer& server)
             if (provider != "orvanta" && key.empty())
                 return Reply::validation("api_key", "کلید API پنل پیامک را وارد کنید.");
             Json patterns = Json::object();
-            for (const auto& [name, code] : body.value("patterns", Json::object()).items()) {
+            const Json given = body.value("patterns", Json::object());
+            for (const auto& [name, code] : given.items()) {
                 if (code.is_string())
                     patterns[name] = trimmed(code.get<std::string>());
             }

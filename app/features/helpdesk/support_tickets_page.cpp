@@ -160,8 +160,13 @@ void SupportTicketsPage::refreshChips()
                                 : QString());
     }
     const auto& channels = helpdesk::channels();
-    for (int i = 0; i < m_channelChips.size(); ++i)
-        ui::setChipSelected(m_channelChips.at(i), channels.at(i).key == m_channel);
+    for (int i = 0; i < m_channelChips.size(); ++i) {
+        const bool selected = channels.at(i).key == m_channel;
+        ui::setChipSelected(m_channelChips.at(i), selected);
+        // Unselected, a channel chip shows its channel's icon.
+        if (!selected)
+            m_channelChips.at(i)->setIcon(AppAssets::icon(channels.at(i).icon));
+    }
 }
 
 void SupportTicketsPage::chooseAssignee(const QString& key)

@@ -34,14 +34,16 @@ QCoro::Task<Json> fetchCampaignPage(SessionState* session)
     Json wallet = co_await session->api().get(QStringLiteral("/sms-wallet"));
     Json tiers = Json::array();
     try {
-        const Json& list = json::field(json::field(co_await session->api().get(QStringLiteral("/store/loyalty")), "data"), "loyalty_tiers");
+        const Json answer = co_await session->api().get(QStringLiteral("/store/loyalty"));
+        const Json& list = json::field(json::field(answer, "data"), "loyalty_tiers");
         if (list.is_array())
             tiers = list;
     } catch (const ApiException&) {
     }
     Json campaigns = Json::array();
     try {
-        const Json& list = json::field(co_await session->api().get(QStringLiteral("/sms-wallet/campaigns")), "data");
+        const Json answer = co_await session->api().get(QStringLiteral("/sms-wallet/campaigns"));
+        const Json& list = json::field(answer, "data");
         if (list.is_array())
             campaigns = list;
     } catch (const ApiException&) {

@@ -385,15 +385,18 @@ QWidget* StoreSmsWalletPage::buildLogSection()
 
 OwnedTask<> StoreSmsWalletPage::setTransactionFilter(QString key)
 {
-    if (key == m_txFilter || m_busy)
-        co_return;
-    const QString previous = m_txFilter;
-    m_txFilter = key;
     const auto filters = sms::transactionFilters();
     auto markChips = [this, filters] {
         for (int i = 0; i < m_filterChips.size(); ++i)
             ui::setChipSelected(m_filterChips.at(i), filters.at(i).key == m_txFilter);
     };
+    if (key == m_txFilter || m_busy) {
+        // A click toggled the chip; it keeps showing the current filter.
+        markChips();
+        co_return;
+    }
+    const QString previous = m_txFilter;
+    m_txFilter = key;
     markChips();
     setBusy(true);
     try {
