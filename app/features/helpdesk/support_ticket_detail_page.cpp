@@ -54,6 +54,7 @@ QLabel* tag(const QString& text, QWidget* parent)
     label->setWordWrap(false);
     label->setContentsMargins(8, 2, 8, 2);
     label->setStyleSheet(QStringLiteral("QLabel { border: 1px solid palette(mid); border-radius: 10px; }"));
+    label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return label;
 }
 
@@ -261,7 +262,7 @@ void SupportTicketDetailPage::render()
     const QColor color = helpdesk::statusColor(status);
     QColor tint = color;
     tint.setAlphaF(0.15);
-    m_statusButton->setText(helpdesk::statusLabel(Json(json::toStd(status))) + QStringLiteral(" ▾"));
+    m_statusButton->setText(helpdesk::statusLabel(Json(json::toStd(status))));
     m_statusButton->setStyleSheet(QStringLiteral("QToolButton { color: %1; background-color: %2; border-radius: 12px; padding: 4px 10px; }")
                                       .arg(color.name(), tint.name(QColor::HexArgb)));
 
