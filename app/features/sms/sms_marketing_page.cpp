@@ -7,6 +7,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_content_frame.h"
 #include "core/widgets/choice_chip.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/routes.h"
 #include "core/widgets/text_direction.h"
@@ -137,7 +138,9 @@ QWidget* SmsMarketingPage::buildComposer()
     auto* column = new QVBoxLayout(box);
     column->addWidget(ui::faLabel(QStringLiteral("متن پیامک بازاریابی"), ui::TextStyle::titleMedium, box));
     column->addWidget(ui::faMutedLabel(QStringLiteral("می‌توانید از متغیرهای هوشمند برای شخصی‌سازی پیام هر مشتری استفاده کنید:"), ui::TextStyle::bodySmall, box));
-    auto* chips = new QHBoxLayout;
+    // The chips wrap on a narrow window.
+    auto* chipBox = new QWidget(box);
+    auto* chips = new FlowLayout(chipBox);
     const std::pair<QString, QString> variables[] = {
         {QStringLiteral("{name} نام مشتری"), QStringLiteral("{name}")},
         {QStringLiteral("{store} نام فروشگاه"), QStringLiteral("{store}")},
@@ -150,8 +153,7 @@ QWidget* SmsMarketingPage::buildComposer()
         connect(chip, &QPushButton::clicked, this, [this, variable] { insertVariable(variable); });
         chips->addWidget(chip);
     }
-    chips->addStretch(1);
-    column->addLayout(chips);
+    column->addWidget(chipBox);
     m_message = new QPlainTextEdit(box);
     m_message->setObjectName(QStringLiteral("messageField"));
     m_message->setPlaceholderText(QStringLiteral("سلام {name} عزیز، جشنواره ویژه فروشگاه {store} آغاز شد..."));

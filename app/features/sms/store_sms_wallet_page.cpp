@@ -191,6 +191,14 @@ void StoreSmsWalletPage::render()
     renderTransactions();
     renderTopups();
     refreshControls();
+    // Rows shown or hidden above change the body's height for its width; the scroll area asks again.
+    if (auto* scroll = qobject_cast<QScrollArea*>(content())) {
+        if (QWidget* body = scroll->widget()) {
+            if (QLayout* layout = body->layout())
+                layout->invalidate();
+            body->updateGeometry();
+        }
+    }
 }
 
 void StoreSmsWalletPage::setBusy(bool busy)
