@@ -15,6 +15,8 @@
 // painted fallback tile (no image cache), so the cost is the grid's own.
 // The activity log's list gets the same first screen and append, with
 // entries of the log's own shape.
+// The help desk's ticket list (cards) and a ticket's thread (bubbles of the
+// three kinds) the same way, with records of their own shapes.
 #include "core/extensions/app_context.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_assets.h"
@@ -27,6 +29,8 @@
 #include "features/catalog/product_record.h"
 #include "features/activity/activity_row_delegate.h"
 #include "features/customers/customer_row_delegate.h"
+#include "features/helpdesk/ticket_card_delegate.h"
+#include "features/helpdesk/ticket_thread_delegate.h"
 #include "features/orders/order_row_delegate.h"
 #include "best_time_reporter.h"
 
@@ -410,6 +414,91 @@ void activityAppendPage(benchmark::State& state)
 }
 BENCHMARK(activityAppendPage)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
 
+Json tickets(int first, int count)
+{
+    static const char* const subjects[] = {"سفارشم هنوز نرسیده", "سایز مانتو را اشتباه فرستادید و می‌خواهم عوض کنم، لطفاً راهنمایی کنید که چطور مرجوع کنم",
+                                           "کد تخفیف کار نمی‌کند"};
+    static const char* const statuses[] = {"open", "in_progress", "waiting_customer", "closed"};
+    static const char* const channels[] = {"telegram", "bale", "instagram"};
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i) {
+        const int n = first + i;
+        list.push_back(Json{{"id", n + 1},
+                            {"number", 5200 + n},
+                            {"status", statuses[n % 4]},
+                            {"channel", channels[n % 3]},
+                            {"subject", subjects[n % 3]},
+                            {"customer", Json{{"name", n % 5 == 0 ? "" : "مریم کاظمی"}, {"phone", "09121110001"}}},
+                            {"assignee_name", n % 2 ? Json("سارا احمدی") : Json()},
+                            {"last_message_at", "2026-12-14T10:30:00Z"}});
+    }
+    return list;
+}
+
+Json messages(int first, int count)
+{
+    static const char* const bodies[] = {"سلام، سفارشم هنوز نرسیده. لطفاً پیگیری کنید.", "سلام، وقت بخیر. در حال بررسی هستیم و به‌زودی خبر می‌دهیم.",
+                                         "با انبار هماهنگ شد؛ فردا ارسال می‌شود."};
+    static const char* const authors[] = {"customer", "staff", "staff_note"};
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i) {
+        const int n = first + i;
+        list.push_back(Json{{"id", n + 1}, {"author_type", authors[n % 3]}, {"user_name", "سارا احمدی"}, {"body", bodies[n % 3]},
+                            {"created_at", "2026-12-14T10:30:00Z"}});
+    }
+    return list;
+}
+
+RecordListView* helpdeskList(Json records, RecordRowDelegate* rows)
+{
+    auto* list = new RecordListView;
+    list->setRowDelegate(rows);
+    list->records()->setRecords(std::move(records));
+    place(list);
+    showFrame(list);
+    return list;
+}
+
+template<bool Thread>
+void helpdeskFirstScreen(benchmark::State& state)
+{
+    setWidth(int(state.range(1)));
+    const Json records = Thread ? messages(0, int(state.range(0))) : tickets(0, int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Json copy = records;
+        state.ResumeTiming();
+        QWidget* list = helpdeskList(std::move(copy), Thread ? static_cast<RecordRowDelegate*>(new TicketThreadDelegate) : new TicketCardDelegate);
+        state.PauseTiming();
+        drop(list);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(helpdeskFirstScreen<false>)->Name("ticketFirstScreen")->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
+BENCHMARK(helpdeskFirstScreen<true>)->Name("threadFirstScreen")->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
+
+template<bool Thread>
+void helpdeskAppendPage(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    setWidth(int(state.range(1)));
+    const Json records = Thread ? messages(0, count) : tickets(0, count);
+    const Json page = Thread ? messages(count, kPage) : tickets(count, kPage);
+    for (auto _ : state) {
+        state.PauseTiming();
+        RecordListView* list = helpdeskList(records, Thread ? static_cast<RecordRowDelegate*>(new TicketThreadDelegate) : new TicketCardDelegate);
+        Json more = page;
+        state.ResumeTiming();
+        list->records()->appendRecords(std::move(more));
+        showFrame(list);
+        state.PauseTiming();
+        drop(list);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(helpdeskAppendPage<false>)->Name("ticketAppendPage")->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
+BENCHMARK(helpdeskAppendPage<true>)->Name("threadAppendPage")->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
+
 size_t heapInUse()
 {
     return mallinfo2().uordblks;
@@ -562,6 +651,23 @@ int main(int argc, char** argv)
         }
         check(("log first screen 5000 / 50, " + w).c_str(),
               reporter.ratio("activityFirstScreen/5000/" + w, "activityFirstScreen/50/" + w), kFlatBudget);
+    }
+    for (const char* kind : {"ticket", "thread"}) {
+        const std::string k(kind);
+        for (const char* width : {"1280", "500"}) {
+            const std::string w(width);
+            for (const char* count : {"50", "500", "5000"}) {
+                const std::string args = std::string(count) + "/" + width;
+                std::printf("%4s %s rows at %4s wide: first screen %.2f ms, append %.2f ms\n", count, kind, width,
+                            reporter.best(k + "FirstScreen/" + args), reporter.best(k + "AppendPage/" + args));
+                check((k + " first screen / QListView, " + args).c_str(),
+                      reporter.ratio(k + "FirstScreen/" + args, "listViewFirstScreen/" + args), kScreenBudget);
+                check((k + " append / QListView append, " + args).c_str(),
+                      reporter.ratio(k + "AppendPage/" + args, "listViewAppendPage/" + args), kAppendBudget);
+            }
+            check((k + " first screen 5000 / 50, " + w).c_str(),
+                  reporter.ratio(k + "FirstScreen/5000/" + w, k + "FirstScreen/50/" + w), kFlatBudget);
+        }
     }
     for (int width : {1280, 500}) {
         const Memory m = perThousandRows(width);

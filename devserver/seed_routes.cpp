@@ -72,6 +72,9 @@ void registerSeedRoutes(DevServer& server)
     registerActivityRoutes(server);
     registerIntegrationRoutes(server);
     registerChannelPostRoutes(server);
+    registerTicketRoutes(server);
+    registerFaqRoutes(server);
+    registerSmsRoutes(server);
 }
 
 std::optional<long long> idOf(const Json& value)

@@ -27,6 +27,13 @@ void registerStoreInfoRoutes(DevServer& server);
 void registerTeamRoutes(DevServer& server);
 void registerTodoRoutes(DevServer& server);
 void registerPlatformTicketRoutes(DevServer& server);
+// The store's own help desk, its FAQ and its SMS wallet and campaigns.
+void registerTicketRoutes(DevServer& server);
+void registerFaqRoutes(DevServer& server);
+void registerSmsRoutes(DevServer& server);
+// Marks an SMS top-up paid by its payment token, as the local payment page's
+// button does (locks the mutex); whether it was waiting.
+bool payTopup(DevServer& server, const std::string& token);
 void registerActivityRoutes(DevServer& server);
 // Adds an entry to the store's activity log (actor null: the system).
 void logActivity(DevServer& server, long long storeId, const Json* actor, const std::string& summary);

@@ -6,11 +6,13 @@
 #include "features/channels/channels_routes.h"
 #include "features/customers/customers_routes.h"
 #include "features/downloads/downloads_routes.h"
+#include "features/helpdesk/helpdesk_routes.h"
 #include "features/onboarding/onboarding_routes.h"
 #include "features/order_documents/order_documents_routes.h"
 #include "features/orders/orders_routes.h"
 #include "features/store/store_routes.h"
 #include "features/support/support_routes.h"
+#include "features/sms/sms_routes.h"
 #include "features/team/team_routes.h"
 #include "features/todos/todos_routes.h"
 
@@ -31,6 +33,8 @@ void registerAppRoutes()
     registerDownloadsRoutes();
     registerChannelsRoutes();
     registerOrderDocumentsRoutes();
+    registerHelpdeskRoutes();
+    registerSmsRoutes();
 }
 
 } // namespace orvanta

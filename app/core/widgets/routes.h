@@ -89,6 +89,8 @@ enum class RouteId {
     composeChannelPost,
     // Labels of variants: `record` is the list of lines (BarcodePrintItem's keys).
     barcodeLabels,
+    // The store's FAQ knowledge base (from the assistant's and the bots' support settings).
+    faqAdmin,
 };
 
 // What a page or sheet may be built with; each registration reads what its

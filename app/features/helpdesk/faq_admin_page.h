@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/widgets/app_page.h"
+
+#include <QList>
+
+class QLineEdit;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace orvanta {
+
+class FaqCategoryCard;
+class SessionState;
+
+// The store's FAQ knowledge base: categories of questions and answers that
+// the bots, the assistant and the help desk answer from; searched, edited,
+// and filled with the standard shop set in one step.
+class FaqAdminPage final : public AppPage
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FaqAdminPage)
+
+public:
+    explicit FaqAdminPage(SessionState& session, QWidget* parent = nullptr);
+    ~FaqAdminPage() override;
+
+    const Json& categories() const { return m_categories; }
+    const QString& submittedQuery() const { return m_query; }
+    PageState& listState() const { return *m_listState; }
+    bool isSeeding() const { return m_seeding; }
+
+    void submitSearch();
+    void clearSearch();
+    OwnedTask<> addOrEditCategory(Json category = Json());
+    OwnedTask<> deleteCategory(qint64 id);
+    OwnedTask<> addOrEditArticle(qint64 categoryId, Json article = Json());
+    OwnedTask<> deleteArticle(qint64 id);
+    OwnedTask<> seedDefaults();
+
+    QLineEdit* searchField() const { return m_search; }
+    QToolButton* clearButton() const { return m_clear; }
+    QToolButton* seedButton() const { return m_seed; }
+    QToolButton* addCategoryButton() const { return m_addCategory; }
+    QStackedWidget* body() const { return m_stack; }
+    QList<FaqCategoryCard*> cards() const { return m_cards; }
+
+protected:
+    OwnedTask<> load(LoadMode mode) override;
+
+private:
+    void renderList();
+    void showIn(QWidget* view);
+    OwnedTask<bool> confirmDelete(const QString& title, const QString& text);
+
+    SessionState& m_session;
+    Json m_categories = Json::array();
+    QString m_query;
+    bool m_seeding = false;
+    PageState* m_listState;
+    QLineEdit* m_search;
+    QToolButton* m_clear;
+    QToolButton* m_seed;
+    QToolButton* m_addCategory;
+    QStackedWidget* m_stack;
+    QWidget* m_listView;
+    QVBoxLayout* m_listColumn;
+    QList<FaqCategoryCard*> m_cards;
+};
+
+} // namespace orvanta

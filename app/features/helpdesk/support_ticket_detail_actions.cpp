@@ -1,0 +1,132 @@
+// What staff do on a ticket: reply or note, status, take over, assign, a
+// follow-up task and FAQ answers.
+#include "features/helpdesk/support_ticket_detail_page.h"
+
+#include "core/session/session_state.h"
+#include "core/widgets/page_actions.h"
+#include "features/helpdesk/helpdesk_labels.h"
+#include "features/helpdesk/ticket_sheets.h"
+#include "features/helpdesk/ticket_task_dialog.h"
+
+#include <QPlainTextEdit>
+#include <QTextCursor>
+
+namespace orvanta {
+
+namespace {
+
+Json listOf(const Json& answer)
+{
+    const Json& data = json::field(answer, "data");
+    return data.is_array() ? data : Json::array();
+}
+
+} // namespace
+
+OwnedTask<> SupportTicketDetailPage::sendReply(std::optional<QString> overrideStatus)
+{
+    const QString text = m_reply->toPlainText().trimmed();
+    if (text.isEmpty() || m_sending)
+        co_return;
+    // Not beside another action on the ticket.
+    if (!actions().begin())
+        co_return;
+    m_sending = true;
+    refreshSending();
+    Json body{{"body", json::toStd(text)}, {"is_internal", m_internal}};
+    if (overrideStatus)
+        body["status"] = json::toStd(*overrideStatus);
+    bool sent = false;
+    bool unknown = false;
+    try {
+        co_await m_session.api().post(path(QStringLiteral("/messages")), body);
+        sent = true;
+    } catch (const ApiException& e) {
+        // What was typed and the mode stay for another try.
+        showSnack(e.message());
+        unknown = e.outcomeUnknown();
+    }
+    m_sending = false;
+    actions().end();
+    refreshSending();
+    if (sent) {
+        m_reply->clear();
+        setInternal(false);
+    }
+    if (sent || unknown)
+        co_await load(LoadMode::quiet);
+    if (sent && overrideStatus == QStringLiteral("closed"))
+        showSnack(QStringLiteral("پاسخ ارسال و تیکت بسته شد"));
+}
+
+OwnedTask<> SupportTicketDetailPage::setStatus(QString status)
+{
+    co_await actions().run({.request = [this, status] {
+        return m_session.api().patch(path(), Json{{"status", json::toStd(status)}});
+    }});
+}
+
+OwnedTask<> SupportTicketDetailPage::claim()
+{
+    co_await actions().run({.request = [this] { return m_session.api().post(path(QStringLiteral("/claim")), Json::object()); },
+                            .successText = QStringLiteral("تیکت با موفقیت برعهده شما قرار گرفت")});
+}
+
+OwnedTask<> SupportTicketDetailPage::assign()
+{
+    if (!actions().begin())
+        co_return;
+    Json members;
+    try {
+        members = listOf(co_await m_session.api().get(QStringLiteral("/stores/current/members")));
+    } catch (const ApiException& e) {
+        actions().end();
+        showSnack(e.message());
+        co_return;
+    }
+    actions().end();
+    const std::optional<AssigneeChoice> choice = co_await assigneePicker(this, std::move(members));
+    if (!choice)
+        co_return;
+    const Json chosen = choice->userId ? Json(*choice->userId) : Json(nullptr);
+    co_await actions().run({.request = [this, chosen] {
+        return m_session.api().post(path(QStringLiteral("/assign")), Json{{"assignee_user_id", chosen}});
+    }});
+}
+
+OwnedTask<> SupportTicketDetailPage::createTodo()
+{
+    if (!actions().begin())
+        co_return;
+    ScopedDialog<TicketTaskDialog> dialog(new TicketTaskDialog(this, m_session, path(QStringLiteral("/todos")), helpdesk::taskTitle(m_ticket, m_id),
+                                                               json::text(m_ticket, "subject")));
+    const int result = co_await dialog.exec();
+    actions().end();
+    if (result != QDialog::Accepted)
+        co_return;
+    co_await load(LoadMode::quiet);
+    showSnack(QStringLiteral("کار با موفقیت در لیست پشتیبانی ساخته شد"));
+}
+
+OwnedTask<> SupportTicketDetailPage::insertFaqAnswer()
+{
+    if (!actions().begin())
+        co_return;
+    Json categories;
+    try {
+        categories = listOf(co_await m_session.api().get(QStringLiteral("/faq")));
+    } catch (const ApiException& e) {
+        actions().end();
+        showSnack(e.message());
+        co_return;
+    }
+    actions().end();
+    const std::optional<QString> answer = co_await faqPicker(this, std::move(categories));
+    if (!answer)
+        co_return;
+    m_reply->setPlainText(helpdesk::withAnswer(m_reply->toPlainText(), *answer));
+    m_reply->moveCursor(QTextCursor::End);
+    m_reply->setFocus();
+}
+
+} // namespace orvanta

@@ -1,0 +1,263 @@
+#include "features/helpdesk/support_tickets_page.h"
+
+#include "core/async/launch.h"
+#include "core/session/session_state.h"
+#include "core/widgets/app_assets.h"
+#include "core/widgets/app_content_frame.h"
+#include "core/widgets/app_empty_state.h"
+#include "core/widgets/choice_chip.h"
+#include "core/widgets/navigator.h"
+#include "core/widgets/persian_labels.h"
+#include "core/widgets/record_list_model.h"
+#include "core/widgets/record_list_view.h"
+#include "core/widgets/ui.h"
+#include "features/helpdesk/helpdesk_labels.h"
+#include "features/helpdesk/support_ticket_detail_page.h"
+#include "features/helpdesk/ticket_card_delegate.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvanta {
+
+namespace {
+
+// "data" as a list; missing or null is an empty list.
+Json ticketList(const Json& answer)
+{
+    if (answer.is_object() && json::field(answer, "data").is_null())
+        return Json::array();
+    return answer::dataList(answer);
+}
+
+QScrollArea* chipScroller(QWidget* row)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setFixedHeight(48);
+    scroll->setWidget(row);
+    return scroll;
+}
+
+} // namespace
+
+SupportTicketsPage::SupportTicketsPage(SessionState& session, bool, QWidget* parent)
+    : AppPage(QStringLiteral("تیکت‌های پشتیبانی"), parent)
+    , m_session(session)
+    , m_listState(new PageState(this))
+{
+    setObjectName(QStringLiteral("supportTicketsPage"));
+    auto* body = new QWidget;
+    ui::rightToLeft(body);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 12, 16, 0);
+    column->setSpacing(8);
+
+    auto* searchRow = new QHBoxLayout;
+    m_search = new QLineEdit(body);
+    m_search->setObjectName(QStringLiteral("ticketSearch"));
+    m_search->setPlaceholderText(QStringLiteral("جستجو در تیکت‌ها (شماره، موضوع، نام مشتری، تلفن)..."));
+    m_search->addAction(AppAssets::icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    m_clear = ui::iconButton(QStringLiteral("clear"), QStringLiteral("پاک کردن"), body);
+    m_clear->setObjectName(QStringLiteral("clearSearch"));
+    m_clear->hide();
+    connect(m_search, &QLineEdit::textChanged, this, [this] { m_clear->setVisible(!m_search->text().isEmpty()); });
+    connect(m_search, &QLineEdit::returnPressed, this, &SupportTicketsPage::submitSearch);
+    connect(m_clear, &QToolButton::clicked, this, &SupportTicketsPage::clearSearch);
+    searchRow->addWidget(m_search, 1);
+    searchRow->addWidget(m_clear);
+    column->addLayout(searchRow);
+    column->addWidget(buildChipRows());
+
+    m_list = new RecordListView(body);
+    m_list->setObjectName(QStringLiteral("ticketList"));
+    m_list->setRowDelegate(new TicketCardDelegate);
+    connect(m_list, &RecordListView::rowActivated, this, [this](int row) {
+        if (const auto id = m_list->records()->idAt(row))
+            launch(this, openTicket(*id));
+    });
+    column->addWidget(m_list, 1);
+    setContent(new AppContentFrame(body, 1280));
+
+    connect(m_listState, &PageState::changed, this, [this] { renderList(); });
+    reload(LoadMode::loud);
+}
+
+SupportTicketsPage::~SupportTicketsPage()
+{
+    m_listState->invalidate();
+}
+
+QWidget* SupportTicketsPage::buildChipRows()
+{
+    auto* rows = new QWidget;
+    auto* column = new QVBoxLayout(rows);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* assignees = new QWidget;
+    auto* assigneeLayout = new QHBoxLayout(assignees);
+    assigneeLayout->setContentsMargins(0, 0, 0, 0);
+    assigneeLayout->setSpacing(8);
+    for (const helpdesk::Choice& choice : helpdesk::assigneeFilters()) {
+        QPushButton* chip = ui::choiceChip(choice.label, false, assignees);
+        chip->setObjectName(QStringLiteral("assigneeChip_") + choice.key);
+        connect(chip, &QPushButton::clicked, this, [this, key = choice.key] { chooseAssignee(key); });
+        assigneeLayout->addWidget(chip);
+        m_assigneeChips << chip;
+    }
+    assigneeLayout->addStretch(1);
+    column->addWidget(chipScroller(assignees));
+
+    auto* filters = new QWidget;
+    auto* filterLayout = new QHBoxLayout(filters);
+    filterLayout->setContentsMargins(0, 0, 0, 0);
+    filterLayout->setSpacing(8);
+    for (const helpdesk::Choice& choice : helpdesk::statusFilters()) {
+        QPushButton* chip = ui::choiceChip(choice.label, false, filters);
+        chip->setObjectName(QStringLiteral("statusChip_") + choice.key);
+        connect(chip, &QPushButton::clicked, this, [this, key = choice.key] { chooseStatus(key); });
+        filterLayout->addWidget(chip);
+        m_statusChips << chip;
+    }
+    filterLayout->addSpacing(16);
+    for (const helpdesk::Choice& choice : helpdesk::channels()) {
+        QPushButton* chip = ui::choiceChip(choice.label, false, filters);
+        chip->setIcon(AppAssets::icon(choice.icon));
+        chip->setObjectName(QStringLiteral("channelChip_") + choice.key);
+        connect(chip, &QPushButton::clicked, this, [this, key = choice.key] { toggleChannel(key); });
+        filterLayout->addWidget(chip);
+        m_channelChips << chip;
+    }
+    filterLayout->addStretch(1);
+    column->addWidget(chipScroller(filters));
+    refreshChips();
+    return rows;
+}
+
+void SupportTicketsPage::refreshChips()
+{
+    const auto& assignees = helpdesk::assigneeFilters();
+    for (int i = 0; i < m_assigneeChips.size(); ++i)
+        ui::setChipSelected(m_assigneeChips.at(i), assignees.at(i).key == m_assignee);
+    const auto& statuses = helpdesk::statusFilters();
+    for (int i = 0; i < m_statusChips.size(); ++i) {
+        QPushButton* chip = m_statusChips.at(i);
+        const bool selected = statuses.at(i).key == m_status;
+        ui::setChipSelected(chip, selected);
+        // The chosen status is tinted with its colour.
+        QColor tint = helpdesk::statusColor(statuses.at(i).key);
+        tint.setAlphaF(0.2);
+        chip->setStyleSheet(selected && statuses.at(i).key != QLatin1String("all")
+                                ? QStringLiteral("QPushButton { background-color: %1; }").arg(tint.name(QColor::HexArgb))
+                                : QString());
+    }
+    const auto& channels = helpdesk::channels();
+    for (int i = 0; i < m_channelChips.size(); ++i) {
+        const bool selected = channels.at(i).key == m_channel;
+        ui::setChipSelected(m_channelChips.at(i), selected);
+        // Unselected, a channel chip shows its channel's icon.
+        if (!selected)
+            m_channelChips.at(i)->setIcon(AppAssets::icon(channels.at(i).icon));
+    }
+}
+
+void SupportTicketsPage::chooseAssignee(const QString& key)
+{
+    // The chosen chip again changes nothing.
+    if (key == m_assignee) {
+        refreshChips();
+        return;
+    }
+    m_assignee = key;
+    refreshChips();
+    reload(LoadMode::loud);
+}
+
+void SupportTicketsPage::chooseStatus(const QString& key)
+{
+    // Also the chosen one: it loads again.
+    m_status = key;
+    refreshChips();
+    reload(LoadMode::loud);
+}
+
+void SupportTicketsPage::toggleChannel(const QString& key)
+{
+    m_channel = key == m_channel ? QStringLiteral("all") : key;
+    refreshChips();
+    reload(LoadMode::loud);
+}
+
+void SupportTicketsPage::submitSearch()
+{
+    m_applied = m_search->text();
+    reload(LoadMode::loud);
+}
+
+void SupportTicketsPage::clearSearch()
+{
+    m_search->clear();
+    m_applied.clear();
+    reload(LoadMode::loud);
+}
+
+const Json& SupportTicketsPage::tickets() const
+{
+    return m_list->records()->records();
+}
+
+OwnedTask<> SupportTicketsPage::load(LoadMode mode)
+{
+    state().setContent();
+    GetOptions options;
+    const Query query = helpdesk::ticketQuery(m_status, m_channel, m_assignee, m_applied);
+    if (!query.isEmpty())
+        options.query = query;
+    // Only the latest request's answer is shown, whichever arrives last.
+    co_await m_listState->load(
+        mode, [session = &m_session, options] { return session->api().get(QStringLiteral("/support/tickets"), options); }, ticketList,
+        [this](Json&& tickets) { m_list->records()->setRecords(std::move(tickets)); });
+}
+
+void SupportTicketsPage::renderList()
+{
+    switch (m_listState->status()) {
+    case PageState::Status::loading:
+        m_list->showLoading();
+        return;
+    case PageState::Status::error:
+        m_list->showError(m_listState->errorMessage(), [this] { reload(LoadMode::loud); });
+        return;
+    case PageState::Status::content:
+        break;
+    }
+    if (m_list->records()->rowCount() > 0) {
+        m_list->showContent();
+        return;
+    }
+    if (qobject_cast<AppEmptyState*>(m_list->stateWidget()))
+        return;
+    auto* empty = new AppEmptyState(QStringLiteral("تیکتی با این فیلترها یافت نشد"), QStringLiteral("confirmation_number"));
+    empty->setObjectName(QStringLiteral("ticketsEmpty"));
+    m_list->showEmpty(empty);
+}
+
+OwnedTask<> SupportTicketsPage::openTicket(qint64 id)
+{
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator)
+        co_return;
+    co_await navigator->push(new SupportTicketDetailPage(m_session, id));
+    // Back from the ticket, with the filters as they were.
+    co_await load(LoadMode::quiet);
+}
+
+} // namespace orvanta

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/widgets/app_page.h"
+
+#include <QList>
+
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace orvanta {
+
+class RecordListView;
+class SessionState;
+
+// The store's help desk: its customers' tickets from the channels, narrowed
+// by assignee, status, channel and a submitted search, each opening its page.
+class SupportTicketsPage final : public AppPage
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SupportTicketsPage)
+
+public:
+    // `fromDashboard` is taken for the callers' sake and changes nothing.
+    explicit SupportTicketsPage(SessionState& session, bool fromDashboard = false, QWidget* parent = nullptr);
+    ~SupportTicketsPage() override;
+
+    const QString& statusFilter() const { return m_status; }
+    const QString& channelFilter() const { return m_channel; }
+    const QString& assigneeFilter() const { return m_assignee; }
+    const QString& appliedSearch() const { return m_applied; }
+    const Json& tickets() const;
+    PageState& listState() const { return *m_listState; }
+
+    // What a tap on a chip does.
+    void chooseAssignee(const QString& key);
+    void chooseStatus(const QString& key);
+    void toggleChannel(const QString& key);
+    void submitSearch();
+    void clearSearch();
+    OwnedTask<> openTicket(qint64 id);
+
+    QLineEdit* searchField() const { return m_search; }
+    QToolButton* clearButton() const { return m_clear; }
+    QList<QPushButton*> assigneeChips() const { return m_assigneeChips; }
+    QList<QPushButton*> statusChips() const { return m_statusChips; }
+    QList<QPushButton*> channelChips() const { return m_channelChips; }
+    RecordListView* list() const { return m_list; }
+
+protected:
+    OwnedTask<> load(LoadMode mode) override;
+
+private:
+    QWidget* buildChipRows();
+    void refreshChips();
+    void renderList();
+
+    SessionState& m_session;
+    QString m_status = QStringLiteral("all");
+    QString m_channel = QStringLiteral("all");
+    QString m_assignee = QStringLiteral("all");
+    QString m_applied;
+    PageState* m_listState;
+    QLineEdit* m_search;
+    QToolButton* m_clear;
+    QList<QPushButton*> m_assigneeChips;
+    QList<QPushButton*> m_statusChips;
+    QList<QPushButton*> m_channelChips;
+    RecordListView* m_list;
+};
+
+} // namespace orvanta

@@ -1,0 +1,264 @@
+// The campaign page's actions: count, test, the two kinds of campaign and the sample.
+#include "features/sms/sms_marketing_page.h"
+
+#include "core/l10n/app_formatters.h"
+#include "core/session/session_state.h"
+#include "core/widgets/app_dialog.h"
+#include "core/widgets/app_dialog_actions.h"
+#include "core/widgets/persian_labels.h"
+#include "core/widgets/ui.h"
+#include "engine/engine.h"
+#include "features/sms/sms_labels.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+
+namespace orvanta {
+
+namespace {
+
+// An uploaded list is read whole before it is sent; a list is never this big.
+constexpr qint64 maxListBytes = 20LL * 1024 * 1024;
+
+struct PickedFile
+{
+    QString name;
+    QByteArray bytes;
+};
+
+// Marks the page busy for the scope (the page outlives it or unwinds it).
+struct BusyScope
+{
+    bool& flag;
+    std::function<void()> refresh;
+    BusyScope(bool& f, std::function<void()> r)
+        : flag(f)
+        , refresh(std::move(r))
+    {
+        flag = true;
+        refresh();
+    }
+    ~BusyScope()
+    {
+        flag = false;
+        refresh();
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+};
+
+QCoro::Task<std::optional<PickedFile>> pickList()
+{
+    engine::Engine* engine = engine::Engine::current();
+    if (!engine)
+        co_return std::nullopt;
+    const QVariantMap group{{QStringLiteral("label"), QStringLiteral("Lists")},
+                            {QStringLiteral("extensions"), QVariantList{QStringLiteral("csv"), QStringLiteral("xlsx"), QStringLiteral("xls"), QStringLiteral("txt")}}};
+    const QVariant picked = co_await engine->invokeMethod(QStringLiteral("orvanta/file_selector"), QStringLiteral("openFile"),
+                                                          QVariantMap{{QStringLiteral("acceptedTypeGroups"), QVariantList{group}}});
+    const QString path = picked.toString();
+    if (path.isEmpty())
+        co_return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(file.errorString().toStdString());
+    if (file.size() > maxListBytes)
+        throw std::runtime_error("the file is too large");
+    co_return PickedFile{QFileInfo(path).fileName(), file.readAll()};
+}
+
+QCoro::Task<QString> pickSavePath()
+{
+    engine::Engine* engine = engine::Engine::current();
+    if (!engine)
+        co_return QString();
+    const QVariantMap group{{QStringLiteral("label"), QStringLiteral("Excel")}, {QStringLiteral("extensions"), QVariantList{QStringLiteral("xlsx")}}};
+    const QVariant picked = co_await engine->invokeMethod(
+        QStringLiteral("orvanta/file_selector"), QStringLiteral("saveFile"),
+        QVariantMap{{QStringLiteral("suggestedName"), QStringLiteral("orvanta-sms-campaign-sample.xlsx")},
+                    {QStringLiteral("confirmButtonText"), QStringLiteral("ذخیره فایل نمونه کمپین")},
+                    {QStringLiteral("acceptedTypeGroups"), QVariantList{group}}});
+    co_return picked.toString();
+}
+
+// Written whole or not at all.
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error(file.errorString().toStdString());
+}
+
+} // namespace
+
+OwnedTask<> SmsMarketingPage::countAudience()
+{
+    m_counting = true;
+    setValidCount(std::nullopt);
+    refreshControls();
+    try {
+        const Json answer = co_await m_session.api().post(QStringLiteral("/sms-wallet/campaigns/preview"), audienceBody());
+        setValidCount(sms::wholeNumber(json::field(json::field(answer, "data"), "valid_count")));
+    } catch (const ApiException& e) {
+        showSnack(e.message());
+    }
+    m_counting = false;
+    refreshControls();
+}
+
+OwnedTask<> SmsMarketingPage::sendTest()
+{
+    const QString phone = sms::testMobile(m_testMobile->text());
+    const QString message = m_message->toPlainText().trimmed();
+    if (phone.isEmpty()) {
+        showSnack(QStringLiteral("شماره موبایل تست را وارد کنید."));
+        co_return;
+    }
+    if (message.isEmpty()) {
+        showSnack(QStringLiteral("متن پیامک را وارد کنید."));
+        co_return;
+    }
+    m_testing = true;
+    refreshControls();
+    try {
+        const Json answer = co_await m_session.api().post(QStringLiteral("/sms-wallet/campaigns/test"),
+                                                          Json{{"phone", json::toStd(phone)}, {"message", json::toStd(message)}});
+        const QString text = json::text(answer, "message");
+        showSnack(text.isEmpty() ? QStringLiteral("پیامک تستی ارسال شد.") : text);
+    } catch (const ApiException& e) {
+        showSnack(e.message());
+    }
+    m_testing = false;
+    refreshControls();
+}
+
+OwnedTask<> SmsMarketingPage::createAudienceCampaign()
+{
+    const QString message = m_message->toPlainText().trimmed();
+    if (message.isEmpty()) {
+        showSnack(QStringLiteral("متن پیامک بازاریابی را وارد کنید."));
+        co_return;
+    }
+    if (m_busy)
+        co_return;
+    {
+        ScopedDialog<AppDialog> dialog(new AppDialog(this, QStringLiteral("campaignConfirmDialog"), QStringLiteral("تأیید ارسال کمپین پیامک")));
+        ui::rightToLeftDialog(dialog.get());
+        dialog->addText(QStringLiteral("آیا از شروع ارسال پیامک بازاریابی به مخاطبان انتخاب‌شده اطمینان دارید؟"));
+        if (m_validCount) {
+            QLabel* count = dialog->addText(QStringLiteral("تعداد مخاطبان: ") + QString::number(*m_validCount) + QStringLiteral(" نفر"));
+            count->setObjectName(QStringLiteral("audienceCountLine"));
+            QFont bold = count->font();
+            bold.setBold(true);
+            count->setFont(bold);
+        }
+        dialog->addText(QStringLiteral("پیش‌نمایش متن:"));
+        QLabel* preview = dialog->addText(message);
+        preview->setObjectName(QStringLiteral("messagePreview"));
+        preview->setStyleSheet(QStringLiteral("QLabel { background-color: palette(alternate-base); padding: 8px; border-radius: 6px; }"));
+        AppDialogActions* buttons = dialog->addConfirmActions(QStringLiteral("شروع ارسال کمپین"));
+        buttons->cancelButton()->setText(QStringLiteral("انصراف"));
+        dialog->finishButtons();
+        if (co_await dialog.exec() != QDialog::Accepted)
+            co_return;
+    }
+    if (m_busy)
+        co_return;
+    BusyScope busy(m_busy, [this] { refreshControls(); });
+    Json body = audienceBody();
+    body["message"] = json::toStd(message);
+    body["confirm"] = true;
+    try {
+        const Json answer = co_await m_session.api().post(QStringLiteral("/sms-wallet/campaigns"), body);
+        const QString text = json::text(answer, "message");
+        showSnack(text.isEmpty() ? QStringLiteral("کمپین در صف ارسال قرار گرفت.") : text);
+    } catch (const ApiException& e) {
+        showSnack(e.message());
+        co_return;
+    }
+    co_await load(LoadMode::quiet);
+}
+
+OwnedTask<> SmsMarketingPage::uploadCampaign()
+{
+    if (m_busy)
+        co_return;
+    std::optional<PickedFile> file;
+    try {
+        file = co_await pickList();
+    } catch (const engine::PlatformException& e) {
+        showSnack(e.message());
+        co_return;
+    } catch (const std::exception& e) {
+        showSnack(QStringLiteral("خواندن فایل ناموفق بود: ") + QString::fromUtf8(e.what()));
+        co_return;
+    }
+    if (!file || m_busy)
+        co_return;
+    BusyScope busy(m_busy, [this] { refreshControls(); });
+    qint64 count = 0;
+    try {
+        MultipartOptions options;
+        options.bytes = file->bytes;
+        options.filename = file->name;
+        const Json answer = co_await m_session.api().postMultipart(QStringLiteral("/sms-wallet/campaigns/preview"), QStringLiteral("file"), options);
+        count = sms::wholeNumber(json::field(json::field(answer, "data"), "valid_count"));
+    } catch (const ApiException& e) {
+        showSnack(e.message());
+        co_return;
+    }
+    {
+        ScopedDialog<AppDialog> dialog(new AppDialog(this, QStringLiteral("fileCampaignDialog"), QStringLiteral("تأیید کمپین از فایل اکسل")));
+        ui::rightToLeftDialog(dialog.get());
+        QLabel* text = dialog->addText(QStringLiteral("تعداد شماره‌های معتبر در فایل: ") + AppFormatters::integer(count)
+                                       + QStringLiteral("\nپیام‌ها از درگاه اختصاصی فروشگاه شما ارسال خواهند شد."));
+        text->setObjectName(QStringLiteral("fileCountText"));
+        AppDialogActions* buttons = dialog->addConfirmActions(QStringLiteral("ارسال"));
+        buttons->cancelButton()->setText(QStringLiteral("انصراف"));
+        dialog->finishButtons();
+        if (co_await dialog.exec() != QDialog::Accepted)
+            co_return;
+    }
+    try {
+        MultipartOptions options;
+        options.bytes = file->bytes;
+        options.filename = file->name;
+        options.fields.append({QStringLiteral("confirm"), QStringLiteral("1")});
+        const QString message = m_message->toPlainText().trimmed();
+        if (!message.isEmpty())
+            options.fields.append({QStringLiteral("message"), message});
+        co_await m_session.api().postMultipart(QStringLiteral("/sms-wallet/campaigns"), QStringLiteral("file"), options);
+        showSnack(QStringLiteral("کمپین در صف ارسال قرار گرفت."));
+    } catch (const ApiException& e) {
+        showSnack(e.message());
+        co_return;
+    }
+    co_await load(LoadMode::quiet);
+}
+
+OwnedTask<> SmsMarketingPage::downloadSample()
+{
+    if (m_busy)
+        co_return;
+    BusyScope busy(m_busy, [this] { refreshControls(); });
+    try {
+        const QByteArray bytes = co_await m_session.api().getBytes(QStringLiteral("/sms-wallet/campaigns/sample"));
+        const QString path = co_await pickSavePath();
+        // A cancelled save dialog says nothing.
+        if (path.isEmpty())
+            co_return;
+        writeFile(path, bytes);
+        showSnack(QStringLiteral("فایل نمونه اکسل ذخیره شد."));
+    } catch (const ApiException& e) {
+        showSnack(e.message());
+    } catch (const std::exception& e) {
+        showSnack(QStringLiteral("ذخیره فایل نمونه ناموفق بود: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace orvanta

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace orvanta {
+
+// The SMS wallet (with its sending settings and own gateway) and the SMS campaigns.
+void registerSmsRoutes();
+
+} // namespace orvanta

@@ -1,0 +1,383 @@
+// The wallet's sections on how SMS go out: the gateway (the wallet or the
+// store's own panel), Bale Safir's dispatch mode and the sending switches.
+#include "features/sms/store_sms_wallet_page.h"
+
+#include "core/async/launch.h"
+#include "core/session/session_state.h"
+#include "core/widgets/app_assets.h"
+#include "core/widgets/persian_labels.h"
+#include "core/widgets/ui.h"
+#include "features/sms/sms_labels.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvanta {
+
+namespace {
+
+const QString orvantaProvider = QStringLiteral("orvanta");
+
+struct SwitchSpec
+{
+    const char* key;
+    const char* title;
+    const char* subtitle;
+};
+
+const SwitchSpec orderStatusSwitch{"order_status_enabled", "پیامک وضعیت سفارش",
+                                   "وقتی سفارش تأیید، پرداخت یا ارسال شود، برای مشتری پیامک می‌رود — اگر شماره موبایل داشته باشد."};
+const SwitchSpec manualSwitch{"manual_enabled", "پیامک دستی از جزئیات سفارش",
+                              "در صفحه سفارش دکمه «ارسال پیامک» نشان داده می‌شود. هزینه همان لحظه از موجودی کم می‌شود."};
+const SwitchSpec marketingSwitch{"marketing_enabled", "کمپین بازاریابی پیامک", "ارسال پیامک با متن دلخواه به مخاطبان فروشگاه یا فایل شماره‌ها"};
+const SwitchSpec cartSwitch{"ig_cart_sms_enabled", "پیامک سبد رهاشده اینستاگرام",
+                            "اگر مشتری خرید در دایرکت را نیمه‌کاره بگذارد و نتوانیم در دایرکت یادآوری کنیم، پیامک می‌رود. شماره موبایل لازم است."};
+const SwitchSpec formSwitch{"ig_form_sms_enabled", "پیامک فرم ناتمام اینستاگرام",
+                            "اگر مشتری فرم دایرکت را کامل نکند و پنجره دایرکت بسته باشد، پیامک یادآوری می‌رود."};
+
+QFrame* card(QWidget* parent = nullptr)
+{
+    auto* frame = new QFrame(parent);
+    frame->setFrameShape(QFrame::StyledPanel);
+    ui::rightToLeft(frame);
+    return frame;
+}
+
+void fill(QComboBox* box, const QList<sms::Choice>& choices)
+{
+    box->blockSignals(true);
+    box->clear();
+    for (const sms::Choice& c : choices)
+        box->addItem(c.label, c.key);
+    box->blockSignals(false);
+}
+
+void select(QComboBox* box, const QString& key)
+{
+    box->blockSignals(true);
+    box->setCurrentIndex(box->findData(key));
+    box->blockSignals(false);
+}
+
+QString patternHelp(const QString& provider)
+{
+    if (provider == QLatin1String("kavenegar"))
+        return QStringLiteral("در پنل کاوه‌نگار در بخش اعتبارسنجی (Verify) قالب‌ها را ایجاد کرده و «نام قالب» انگلیسی را در کادرهای زیر قرار دهید.");
+    if (provider == QLatin1String("ippanel"))
+        return QStringLiteral("در پنل فراز اس‌ام‌اس / IPPanel در بخش ارسال بر اساس پترن، الگوها را ثبت کرده و «کد پترن» عددی را در کادرهای زیر وارد کنید.");
+    return QStringLiteral("در پنل SMS.ir در بخش ارسال سریع، قالب‌ها را ثبت کرده و «شناسه قالب (TemplateId)» آن‌ها را در کادرهای زیر وارد کنید.");
+}
+
+} // namespace
+
+bool StoreSmsWalletPage::isCustomGatewayActive() const
+{
+    // A key counts once saved or typed.
+    const bool hasKey = !m_apiKey->text().trimmed().isEmpty() || !m_savedKey.trimmed().isEmpty();
+    return m_provider != orvantaProvider && hasKey;
+}
+
+Json StoreSmsWalletPage::gatewayBody() const
+{
+    // An empty key field leaves the saved key as it is.
+    const QString typed = m_apiKey->text().trimmed();
+    return Json{{"provider", json::toStd(m_provider)},
+                {"api_key", json::toStd(typed.isEmpty() ? m_savedKey : typed)},
+                {"sender_line", json::toStd(m_senderLine->text().trimmed())},
+                {"patterns", m_patterns},
+                {"dispatch_mode", json::toStd(m_dispatch)}};
+}
+
+void StoreSmsWalletPage::markGatewayEdited()
+{
+    if (!m_filling)
+        m_gatewayEdited = true;
+}
+
+QWidget* StoreSmsWalletPage::buildGatewayCard()
+{
+    QFrame* box = card();
+    box->setObjectName(QStringLiteral("gatewayCard"));
+    auto* column = new QVBoxLayout(box);
+    auto* header = new QHBoxLayout;
+    header->addWidget(ui::faLabel(QStringLiteral("درگاه ارسال پیامک (سامانه)"), ui::TextStyle::titleMedium, box), 1);
+    m_connected = ui::pill(QStringLiteral("پنل اختصاصی متصل"), QColor(0xE8, 0xF5, 0xE9), QColor(0x2E, 0x7D, 0x32), box);
+    m_connected->setObjectName(QStringLiteral("connectedChip"));
+    header->addWidget(m_connected);
+    column->addLayout(header);
+    column->addWidget(ui::faMutedLabel(QStringLiteral("پیامک‌ها را می‌توانید با اعتبار همین کیف پول بفرستید، یا با پنل اختصاصی فروشگاه (کاوه‌نگار، فراز اس‌ام‌اس یا SMS.ir) تا چیزی از این کیف پول کم نشود."),
+                                       ui::TextStyle::bodySmall, box));
+    column->addWidget(ui::faLabel(QStringLiteral("انتخاب ارائه‌دهنده پیامک"), ui::TextStyle::labelLarge, box));
+    m_providerBox = new QComboBox(box);
+    m_providerBox->setObjectName(QStringLiteral("providerBox"));
+    fill(m_providerBox, sms::providers());
+    connect(m_providerBox, &QComboBox::currentIndexChanged, this, [this] { chooseProvider(m_providerBox->currentData().toString()); });
+    column->addWidget(m_providerBox);
+
+    m_gatewayFields = new QWidget(box);
+    m_gatewayFields->setObjectName(QStringLiteral("gatewayFields"));
+    auto* fields = new QVBoxLayout(m_gatewayFields);
+    fields->setContentsMargins(0, 0, 0, 0);
+    QLabel* note = ui::faLabel(QStringLiteral("با انتخاب این درگاه، پیامک‌ها مستقیماً با اعتبار پنل شما ارسال می‌شوند و هزینه از کیف پول اروانتا کسر نمی‌شود."),
+                               ui::TextStyle::bodySmall, m_gatewayFields);
+    note->setStyleSheet(QStringLiteral("color: #2E7D32;"));
+    fields->addWidget(note);
+    fields->addWidget(ui::faLabel(QStringLiteral("کلید API / Token دسترسی پنل"), ui::TextStyle::labelLarge, m_gatewayFields));
+    m_apiKey = new QLineEdit(m_gatewayFields);
+    m_apiKey->setObjectName(QStringLiteral("apiKeyField"));
+    m_apiKey->setEchoMode(QLineEdit::Password);
+    connect(m_apiKey, &QLineEdit::textEdited, this, [this] {
+        markGatewayEdited();
+        renderSettings();
+        m_campaignSubtitle->setText(isCustomGatewayActive() ? QStringLiteral("ارسال پیامک انبوه، جشنواره‌ها و تخفیف‌ها به مخاطبان یا فایل اکسل")
+                                                            : QStringLiteral("جهت ارسال کمپین، ابتدا درگاه اختصاصی پیامک را در پایین متصل کنید."));
+    });
+    fields->addWidget(m_apiKey);
+    m_savedKeyNote = ui::faMutedLabel(QStringLiteral("کلید ذخیره شده است؛ برای تغییر، کلید تازه را وارد کنید. خالی بماند، همان کلید می‌ماند."),
+                                      ui::TextStyle::bodySmall, m_gatewayFields);
+    m_savedKeyNote->setObjectName(QStringLiteral("savedKeyNote"));
+    fields->addWidget(m_savedKeyNote);
+    fields->addWidget(ui::faMutedLabel(QStringLiteral("از بخش وب‌سرویس پنل پیامک خود دریافت کنید"), ui::TextStyle::bodySmall, m_gatewayFields));
+    fields->addWidget(ui::faLabel(QStringLiteral("شماره خط اختصاصی ارسال‌کننده (اختیاری)"), ui::TextStyle::labelLarge, m_gatewayFields));
+    m_senderLine = new QLineEdit(m_gatewayFields);
+    m_senderLine->setObjectName(QStringLiteral("senderLineField"));
+    connect(m_senderLine, &QLineEdit::textEdited, this, [this] { markGatewayEdited(); });
+    fields->addWidget(m_senderLine);
+    fields->addWidget(ui::faMutedLabel(QStringLiteral("مثلاً 1000... یا 3000... (در صورت خالی بودن پیش‌فرض وب‌سرویس اعمال می‌شود)"), ui::TextStyle::bodySmall, m_gatewayFields));
+
+    QPushButton* patternsToggle = ui::button(QStringLiteral("کدهای پترن و الگوهای پیامک خدماتی"), ui::ButtonKind::text, QStringLiteral("expand_more"), m_gatewayFields);
+    patternsToggle->setObjectName(QStringLiteral("patternsToggle"));
+    patternsToggle->setToolTip(QStringLiteral("ارسال فوری به شماره‌های بلک‌لیست مخابرات با الگوی تأییدشده"));
+    fields->addWidget(patternsToggle);
+    auto* patterns = new QWidget(m_gatewayFields);
+    patterns->setObjectName(QStringLiteral("patterns"));
+    auto* patternColumn = new QVBoxLayout(patterns);
+    patternColumn->setContentsMargins(0, 0, 0, 0);
+    m_patternHelp = ui::faMutedLabel({}, ui::TextStyle::bodySmall, patterns);
+    patternColumn->addWidget(m_patternHelp);
+    for (const sms::PatternField& spec : sms::patternFields()) {
+        patternColumn->addWidget(ui::faLabel(spec.label, ui::TextStyle::labelMedium, patterns));
+        auto* field = new QLineEdit(patterns);
+        field->setObjectName(QStringLiteral("pattern_") + spec.key);
+        connect(field, &QLineEdit::textChanged, this, [this, key = spec.key, field] {
+            if (m_filling)
+                return;
+            m_patterns[json::toStd(key)] = json::toStd(field->text().trimmed());
+            markGatewayEdited();
+        });
+        patternColumn->addWidget(field);
+        QLabel* variables = ui::faMutedLabel({}, ui::TextStyle::bodySmall, patterns);
+        patternColumn->addWidget(variables);
+        m_patternFields.insert(spec.key, field);
+        m_patternVariables.insert(spec.key, variables);
+    }
+    patterns->hide();
+    connect(patternsToggle, &QPushButton::clicked, patterns, [patterns] { patterns->setVisible(!patterns->isVisible()); });
+    fields->addWidget(patterns);
+
+    fields->addWidget(ui::faLabel(QStringLiteral("شماره موبایل برای تست"), ui::TextStyle::labelLarge, m_gatewayFields));
+    auto* testRow = new QHBoxLayout;
+    m_testMobile = new QLineEdit(m_gatewayFields);
+    m_testMobile->setObjectName(QStringLiteral("gatewayTestMobile"));
+    m_testMobile->setPlaceholderText(QStringLiteral("0912..."));
+    m_testMobile->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_test = ui::button(QStringLiteral("تست اتصال"), ui::ButtonKind::outlined, {}, m_gatewayFields);
+    m_test->setObjectName(QStringLiteral("gatewayTestButton"));
+    connect(m_test, &QPushButton::clicked, this, [this] { launch(this, testGateway()); });
+    testRow->addWidget(m_testMobile, 1);
+    testRow->addWidget(m_test);
+    fields->addLayout(testRow);
+    column->addWidget(m_gatewayFields);
+
+    m_saveGateway = ui::button(QStringLiteral("ذخیره درگاه پیامک"), ui::ButtonKind::filled, {}, box);
+    m_saveGateway->setObjectName(QStringLiteral("saveGatewayButton"));
+    connect(m_saveGateway, &QPushButton::clicked, this, [this] { launch(this, saveGateway()); });
+    column->addWidget(m_saveGateway, 0, Qt::AlignLeft | Qt::AlignAbsolute);
+    return box;
+}
+
+QWidget* StoreSmsWalletPage::buildDispatchCard()
+{
+    QFrame* box = card();
+    box->setObjectName(QStringLiteral("dispatchCard"));
+    auto* column = new QVBoxLayout(box);
+    column->addWidget(ui::faLabel(QStringLiteral("هماهنگی سفیر بله و پیامک"), ui::TextStyle::titleMedium, box));
+    column->addWidget(ui::faMutedLabel(QStringLiteral("استراتژی ارسال اعلان‌ها به شماره موبایل مشتریان (وضعیت سفارش، رهگیری، کشبک و انقضا):"), ui::TextStyle::bodySmall, box));
+    column->addWidget(ui::faLabel(QStringLiteral("نحوه هماهنگی سفیر بله و پیامک"), ui::TextStyle::labelLarge, box));
+    m_dispatchBox = new QComboBox(box);
+    m_dispatchBox->setObjectName(QStringLiteral("dispatchBox"));
+    fill(m_dispatchBox, sms::dispatchModes());
+    connect(m_dispatchBox, &QComboBox::currentIndexChanged, this, [this] {
+        m_dispatch = m_dispatchBox->currentData().toString();
+        // The mode goes out with the whole gateway form, as it stands.
+        launch(this, saveGateway());
+    });
+    column->addWidget(m_dispatchBox);
+    return box;
+}
+
+QWidget* StoreSmsWalletPage::buildSettingsSection()
+{
+    QFrame* box = card();
+    box->setObjectName(QStringLiteral("sendingSettings"));
+    auto* column = new QVBoxLayout(box);
+    column->addWidget(ui::faLabel(QStringLiteral("تنظیمات ارسال"), ui::TextStyle::titleMedium, box));
+    column->addWidget(ui::faMutedLabel(QStringLiteral("هر پیامک از موجودی همین کیف پول کم می‌شود. اگر موجودی کافی نباشد، پیامک ارسال نمی‌شود."), ui::TextStyle::bodySmall, box));
+    auto addSwitch = [this, box, column](const SwitchSpec& spec) {
+        auto* row = new QWidget(box);
+        auto* line = new QVBoxLayout(row);
+        line->setContentsMargins(0, 4, 0, 4);
+        auto* check = new QCheckBox(QString::fromUtf8(spec.title), row);
+        check->setObjectName(QStringLiteral("switch_") + QString::fromLatin1(spec.key));
+        line->addWidget(check);
+        line->addWidget(ui::faMutedLabel(QString::fromUtf8(spec.subtitle), ui::TextStyle::bodySmall, row));
+        const QString key = QString::fromLatin1(spec.key);
+        // The switch shows what the backend answers, not the click.
+        connect(check, &QCheckBox::clicked, this, [this, key, check](bool on) {
+            check->setChecked(!on);
+            launch(this, saveSetting(key, Json(on)));
+        });
+        m_switches.insert(key, check);
+        column->addWidget(row);
+        return row;
+    };
+    addSwitch(orderStatusSwitch);
+    m_statusModeBox = new QWidget(box);
+    auto* mode = new QVBoxLayout(m_statusModeBox);
+    mode->setContentsMargins(16, 0, 0, 0);
+    mode->addWidget(ui::faLabel(QStringLiteral("چه موقع پیامک وضعیت برود؟"), ui::TextStyle::labelLarge, m_statusModeBox));
+    m_statusMode = new QComboBox(m_statusModeBox);
+    m_statusMode->setObjectName(QStringLiteral("orderStatusMode"));
+    fill(m_statusMode, sms::orderStatusModes());
+    connect(m_statusMode, &QComboBox::currentIndexChanged, this, [this] {
+        const QString value = m_statusMode->currentData().toString();
+        renderSettings();
+        if (!value.isEmpty())
+            launch(this, saveSetting(QStringLiteral("order_status_mode"), Json(json::toStd(value))));
+    });
+    mode->addWidget(m_statusMode);
+    mode->addWidget(ui::faMutedLabel(QStringLiteral("پیام کانال یعنی همان پیام تلگرام، بله یا اینستاگرام. حالت پیشنهادی: فقط وقتی آن پیام نرسید تا هزینه کمتر شود."),
+                                     ui::TextStyle::bodySmall, m_statusModeBox));
+    column->addWidget(m_statusModeBox);
+    addSwitch(manualSwitch);
+    m_marketingRow = addSwitch(marketingSwitch);
+    m_marketingWarning = ui::faLabel(QStringLiteral("کمپین بازاریابی پیامک (غیرفعال در خطوط اروانتا)\nطبق ضوابط سازمان تنظیم مقررات و ارتباطات رادیویی (CRA) و برای پایداری خطوط خدماتی اشتراکی، ارسال پیامک تبلیغاتی و بازاریابی با خطوط پلتفرم مجاز نیست. لطفاً پنل اختصاصی فروشگاه (کاوه‌نگار، فراز اس‌ام‌اس یا SMS.ir) را در تنظیمات درگاه بالا متصل کنید."),
+                                     ui::TextStyle::bodySmall, box);
+    m_marketingWarning->setObjectName(QStringLiteral("marketingWarning"));
+    m_marketingWarning->setContentsMargins(10, 8, 10, 8);
+    m_marketingWarning->setStyleSheet(QStringLiteral("QLabel { border: 1px solid #C62828; color: #C62828; border-radius: 8px; }"));
+    column->addWidget(m_marketingWarning);
+    addSwitch(cartSwitch);
+    addSwitch(formSwitch);
+    return box;
+}
+
+void StoreSmsWalletPage::renderSettings()
+{
+    auto on = [this](const char* key, bool absentIsOn) {
+        const Json& value = json::field(m_settings, key);
+        return absentIsOn ? value != Json(false) : value == Json(true);
+    };
+    for (auto it = m_switches.cbegin(); it != m_switches.cend(); ++it) {
+        const std::string key = json::toStd(it.key());
+        it.value()->setChecked(on(key.c_str(), key == "manual_enabled"));
+    }
+    m_statusModeBox->setVisible(on("order_status_enabled", false));
+    const QString mode = json::text(m_settings, "order_status_mode");
+    select(m_statusMode, mode.isEmpty() ? QStringLiteral("fallback_only") : mode);
+    const bool custom = isCustomGatewayActive();
+    m_marketingRow->setVisible(custom);
+    m_marketingWarning->setVisible(!custom);
+}
+
+void StoreSmsWalletPage::renderGateway()
+{
+    select(m_providerBox, m_provider);
+    select(m_dispatchBox, m_dispatch);
+    const bool own = m_provider != orvantaProvider;
+    m_connected->setVisible(own);
+    m_gatewayFields->setVisible(own);
+    m_savedKeyNote->setVisible(!m_savedKey.isEmpty());
+    m_patternHelp->setText(patternHelp(m_provider));
+    const bool kavenegar = m_provider == QLatin1String("kavenegar");
+    for (const sms::PatternField& spec : sms::patternFields())
+        m_patternVariables.value(spec.key)->setText(QStringLiteral("متغیرها: ") + (kavenegar ? spec.kavenegarVariables : spec.otherVariables));
+    m_campaignSubtitle->setText(isCustomGatewayActive() ? QStringLiteral("ارسال پیامک انبوه، جشنواره‌ها و تخفیف‌ها به مخاطبان یا فایل اکسل")
+                                                        : QStringLiteral("جهت ارسال کمپین، ابتدا درگاه اختصاصی پیامک را در پایین متصل کنید."));
+    m_campaignSubtitle->setStyleSheet(isCustomGatewayActive() ? QString() : QStringLiteral("color: #C62828;"));
+}
+
+void StoreSmsWalletPage::chooseProvider(const QString& provider)
+{
+    m_provider = provider.isEmpty() ? orvantaProvider : provider;
+    markGatewayEdited();
+    renderGateway();
+    renderSettings();
+}
+
+OwnedTask<> StoreSmsWalletPage::saveSetting(QString key, Json value)
+{
+    if (m_busy)
+        co_return;
+    setBusy(true);
+    try {
+        Json body = Json::object();
+        body[json::toStd(key)] = std::move(value);
+        const Json answer = co_await m_session.api().patch(QStringLiteral("/sms-wallet/settings"), body);
+        const Json& settings = json::field(json::field(answer, "data"), "settings");
+        if (settings.is_object())
+            m_settings = settings;
+    } catch (const ApiException& e) {
+        showSnack(e.message());
+    }
+    setBusy(false);
+    renderSettings();
+}
+
+OwnedTask<> StoreSmsWalletPage::saveGateway()
+{
+    if (m_busy)
+        co_return;
+    setBusy(true);
+    const Json body = gatewayBody();
+    try {
+        co_await m_session.api().put(QStringLiteral("/sms-wallet/gateway"), body);
+        m_savedKey = json::text(body, "api_key");
+        m_gatewayEdited = false;
+        m_apiKey->clear();
+        showSnack(QStringLiteral("تنظیمات پنل پیامک ذخیره شد"));
+    } catch (const ApiException& e) {
+        showSnack(e.message());
+    }
+    setBusy(false);
+    renderGateway();
+    renderSettings();
+}
+
+OwnedTask<> StoreSmsWalletPage::testGateway()
+{
+    const QString phone = sms::testMobile(m_testMobile->text());
+    if (phone.isEmpty()) {
+        showSnack(QStringLiteral("شماره موبایل تست را وارد کنید"));
+        co_return;
+    }
+    m_testing = true;
+    refreshControls();
+    try {
+        const Json answer = co_await m_session.api().post(QStringLiteral("/sms-wallet/gateway/test"), Json{{"phone", json::toStd(phone)}});
+        const QString message = json::text(answer, "message");
+        showSnack(message.isEmpty() ? QStringLiteral("پیامک ارسال شد") : message);
+    } catch (const ApiException& e) {
+        showSnack(e.message());
+    }
+    m_testing = false;
+    refreshControls();
+}
+
+} // namespace orvanta

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "core/widgets/app_page.h"
+
+#include <QList>
+#include <QMap>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace orvanta {
+
+class SessionState;
+
+// The store's prepaid SMS wallet: balance and its warning, top-ups through a
+// payment link, which SMS go out and through which gateway (the store's own
+// panel with a write-only key), the campaign card, and the wallet's log.
+class StoreSmsWalletPage final : public AppPage
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StoreSmsWalletPage)
+
+public:
+    StoreSmsWalletPage(SessionState& session, bool embedded, QWidget* parent = nullptr);
+    ~StoreSmsWalletPage() override;
+
+    qint64 balance() const { return m_balance; }
+    qint64 minimumTopup() const { return m_minTopup; }
+    const Json& settings() const { return m_settings; }
+    const Json& transactions() const { return m_transactions; }
+    const Json& topups() const { return m_topups; }
+    const QString& transactionFilter() const { return m_txFilter; }
+    const QString& provider() const { return m_provider; }
+    const QString& dispatchMode() const { return m_dispatch; }
+    bool isBusy() const { return m_busy; }
+    bool isTesting() const { return m_testing; }
+    // The store's own panel is chosen and has a key, saved or typed.
+    bool isCustomGatewayActive() const;
+    // What the gateway save sends.
+    Json gatewayBody() const;
+
+    OwnedTask<> setTransactionFilter(QString key);
+    OwnedTask<> topup(std::optional<qint64> amount, QString packageCode);
+    OwnedTask<> payCustomAmount();
+    OwnedTask<> saveSetting(QString key, Json value);
+    OwnedTask<> saveGateway();
+    OwnedTask<> testGateway();
+    void chooseProvider(const QString& provider);
+
+    QToolButton* refreshButton() const { return m_refresh; }
+    QLabel* balanceLabel() const { return m_balanceLabel; }
+    QLabel* lowCard() const { return m_low; }
+    QWidget* packagesBox() const { return m_packages; }
+    QLineEdit* customAmountField() const { return m_amount; }
+    QPushButton* payButton() const { return m_pay; }
+    QLabel* customAmountError() const { return m_amountError; }
+    QLabel* campaignSubtitle() const { return m_campaignSubtitle; }
+    QList<QPushButton*> filterChips() const { return m_filterChips; }
+    QVBoxLayout* transactionRows() const { return m_txRows; }
+    QVBoxLayout* topupRows() const { return m_topupRows; }
+    QCheckBox* settingSwitch(const QString& key) const { return m_switches.value(key); }
+    QComboBox* orderStatusMode() const { return m_statusMode; }
+    QWidget* marketingWarning() const { return m_marketingWarning; }
+    QComboBox* providerBox() const { return m_providerBox; }
+    QComboBox* dispatchBox() const { return m_dispatchBox; }
+    QLabel* connectedChip() const { return m_connected; }
+    QWidget* gatewayFields() const { return m_gatewayFields; }
+    QLineEdit* apiKeyField() const { return m_apiKey; }
+    QLabel* savedKeyNote() const { return m_savedKeyNote; }
+    QLineEdit* senderLineField() const { return m_senderLine; }
+    QLineEdit* patternField(const QString& key) const { return m_patternFields.value(key); }
+    QLineEdit* testMobileField() const { return m_testMobile; }
+    QPushButton* testButton() const { return m_test; }
+    QPushButton* saveGatewayButton() const { return m_saveGateway; }
+
+protected:
+    OwnedTask<> load(LoadMode mode) override;
+    void render() override;
+
+private:
+    struct Loaded
+    {
+        Json wallet;
+        Json transactions;
+        Json topups;
+    };
+    void apply(Loaded&& loaded);
+    void setBusy(bool busy);
+    void refreshControls();
+    void renderPackages();
+    void renderTransactions();
+    void renderTopups();
+    void renderSettings();
+    void renderGateway();
+    QWidget* buildGatewayCard();
+    QWidget* buildDispatchCard();
+    QWidget* buildSettingsSection();
+    QWidget* buildTopupSection();
+    QWidget* buildCampaignCard();
+    QWidget* buildLogSection();
+    void markGatewayEdited();
+
+    SessionState& m_session;
+    bool m_busy = false;
+    bool m_testing = false;
+    qint64 m_balance = 0;
+    bool m_isLow = false;
+    qint64 m_threshold = 0;
+    qint64 m_minTopup = 10000;
+    Json m_settings = Json::object();
+    Json m_packagesList = Json::array();
+    Json m_transactions = Json::array();
+    Json m_topups = Json::array();
+    QString m_txFilter;
+    QString m_provider = QStringLiteral("orvanta");
+    QString m_dispatch = QStringLiteral("fallback_safir_then_sms");
+    Json m_patterns = Json::object();
+    // The key the backend holds; its field stays empty and means "unchanged".
+    QString m_savedKey;
+    // Edits of the gateway form not saved yet survive a reload.
+    bool m_gatewayEdited = false;
+    bool m_filling = false;
+
+    QToolButton* m_refresh;
+    QLabel* m_balanceLabel;
+    QLabel* m_low;
+    QWidget* m_packages;
+    QVBoxLayout* m_packageRows;
+    QList<QPushButton*> m_packageButtons;
+    QLabel* m_amountHeading;
+    QLineEdit* m_amount;
+    QPushButton* m_pay;
+    QLabel* m_amountError;
+    QLabel* m_campaignSubtitle;
+    QList<QPushButton*> m_filterChips;
+    QVBoxLayout* m_txRows;
+    QVBoxLayout* m_topupRows;
+    QMap<QString, QCheckBox*> m_switches;
+    QWidget* m_statusModeBox;
+    QComboBox* m_statusMode;
+    QWidget* m_marketingRow;
+    QWidget* m_marketingWarning;
+    QComboBox* m_providerBox;
+    QComboBox* m_dispatchBox;
+    QLabel* m_connected;
+    QWidget* m_gatewayFields;
+    QLineEdit* m_apiKey;
+    QLabel* m_savedKeyNote;
+    QLineEdit* m_senderLine;
+    QLabel* m_patternHelp;
+    QMap<QString, QLineEdit*> m_patternFields;
+    QMap<QString, QLabel*> m_patternVariables;
+    QLineEdit* m_testMobile;
+    QPushButton* m_test;
+    QPushButton* m_saveGateway;
+};
+
+} // namespace orvanta

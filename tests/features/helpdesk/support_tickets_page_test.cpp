@@ -1,0 +1,167 @@
+#include "features/helpdesk/support_tickets_page.h"
+
+#include "core/widgets/app_empty_state.h"
+#include "core/widgets/record_list_model.h"
+#include "core/widgets/record_list_view.h"
+#include "features/helpdesk/support_ticket_detail_page.h"
+#include "helpdesk_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace orvanta;
+using devserver::Json;
+using devserver::Reply;
+
+namespace {
+
+class SupportTicketsPageTest : public test::HelpdeskTest
+{
+protected:
+    SupportTicketsPage* openList()
+    {
+        auto* page = show(new SupportTicketsPage(*session));
+        EXPECT_TRUE(settled(page));
+        return page;
+    }
+
+    static bool settled(SupportTicketsPage* page)
+    {
+        return test::waitUntil([page] { return page->listState().hasContent() && !page->listState().isFetching(); });
+    }
+
+    std::string lastQuery() const { return sent("GET", "/support/tickets").back().rawQuery; }
+
+    static QPushButton* chip(const QList<QPushButton*>& chips, const QString& name)
+    {
+        for (QPushButton* c : chips)
+            if (c->objectName().endsWith(QLatin1Char('_') + name))
+                return c;
+        return nullptr;
+    }
+};
+
+TEST_F(SupportTicketsPageTest, FiltersBuildTheQueryAndTheBackendNarrowsTheList)
+{
+    auto* page = openList();
+    EXPECT_TRUE(lastQuery().empty());
+    EXPECT_EQ(page->tickets().size(), 12u);
+    // Newest activity first.
+    EXPECT_EQ(page->tickets()[0].value("id", 0), 12);
+
+    chip(page->assigneeChips(), QStringLiteral("me"))->click();
+    ASSERT_TRUE(settled(page));
+    EXPECT_EQ(lastQuery(), "assignee=me");
+    ASSERT_FALSE(page->tickets().empty());
+    for (const Json& t : page->tickets())
+        EXPECT_EQ(t.value("assignee_user_id", Json()), Json(1));
+
+    // Tapping the chosen assignee again sends nothing.
+    const size_t loads = sent("GET", "/support/tickets").size();
+    chip(page->assigneeChips(), QStringLiteral("me"))->click();
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(sent("GET", "/support/tickets").size(), loads);
+
+    chip(page->assigneeChips(), QStringLiteral("unassigned"))->click();
+    chip(page->statusChips(), QStringLiteral("open"))->click();
+    chip(page->channelChips(), QStringLiteral("telegram"))->click();
+    ASSERT_TRUE(settled(page));
+    // The backend records the keys sorted; their order is the query builder's test.
+    EXPECT_EQ(lastQuery(), "assignee=unassigned&channel=telegram&status=open");
+    for (const Json& t : page->tickets()) {
+        EXPECT_EQ(t.value("status", ""), "open");
+        EXPECT_EQ(t.value("channel", ""), "telegram");
+        EXPECT_TRUE(t.value("assignee_user_id", Json()).is_null());
+    }
+
+    // The chosen status chip loads again without changing; the chosen channel chip goes back to all.
+    const size_t before = sent("GET", "/support/tickets").size();
+    chip(page->statusChips(), QStringLiteral("open"))->click();
+    ASSERT_TRUE(settled(page));
+    EXPECT_EQ(sent("GET", "/support/tickets").size(), before + 1);
+    EXPECT_EQ(page->statusFilter(), QStringLiteral("open"));
+    chip(page->channelChips(), QStringLiteral("telegram"))->click();
+    ASSERT_TRUE(settled(page));
+    EXPECT_EQ(page->channelFilter(), QStringLiteral("all"));
+    EXPECT_EQ(lastQuery(), "assignee=unassigned&status=open");
+}
+
+TEST_F(SupportTicketsPageTest, OnlyTheSubmittedSearchGoesOut)
+{
+    auto* page = openList();
+    page->searchField()->setText(QStringLiteral("مریم"));
+    QTest::keyClick(page->searchField(), Qt::Key_Return);
+    ASSERT_TRUE(settled(page));
+    EXPECT_EQ(QUrl::fromPercentEncoding(QByteArray::fromStdString(lastQuery())), QStringLiteral("q=مریم"));
+    ASSERT_FALSE(page->tickets().empty());
+    for (const Json& t : page->tickets())
+        EXPECT_EQ(t["customer"].value("name", ""), "مریم کاظمی");
+
+    // Typed but not submitted: a chip loads with the submitted text.
+    page->searchField()->setText(QStringLiteral("چیز دیگر"));
+    chip(page->statusChips(), QStringLiteral("closed"))->click();
+    ASSERT_TRUE(settled(page));
+    EXPECT_EQ(QUrl::fromPercentEncoding(QByteArray::fromStdString(lastQuery())), QStringLiteral("q=مریم&status=closed"));
+
+    // Spaces are submitted yet send no "q"; a number matches too.
+    page->searchField()->setText(QStringLiteral("   "));
+    page->submitSearch();
+    ASSERT_TRUE(settled(page));
+    EXPECT_EQ(lastQuery(), "status=closed");
+    EXPECT_EQ(page->appliedSearch(), QStringLiteral("   "));
+    EXPECT_TRUE(page->clearButton()->isVisibleTo(page));
+    page->clearButton()->click();
+    ASSERT_TRUE(settled(page));
+    EXPECT_TRUE(page->searchField()->text().isEmpty());
+    page->searchField()->setText(QStringLiteral("5204"));
+    page->submitSearch();
+    ASSERT_TRUE(settled(page));
+    ASSERT_EQ(page->tickets().size(), 1u);
+    EXPECT_EQ(page->tickets()[0].value("number", 0), 5204);
+}
+
+TEST_F(SupportTicketsPageTest, EmptyResultShowsItsTextAndTheLatestRequestWins)
+{
+    auto* page = openList();
+    scriptBoth("GET", "/support/tickets", Reply::json(Json{{"data", nullptr}}), 1);
+    page->reload();
+    ASSERT_TRUE(settled(page));
+    auto* empty = qobject_cast<AppEmptyState*>(page->list()->stateWidget());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->isVisibleTo(page));
+
+    const auto hold = primary->hold("GET", "/support/tickets");
+    page->chooseStatus(QStringLiteral("open"));
+    ASSERT_TRUE(test::waitUntil([&] { return hold->arrived() == 1; }));
+    page->chooseStatus(QStringLiteral("closed"));
+    ASSERT_TRUE(settled(page));
+    hold->release();
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_FALSE(page->tickets().empty());
+    for (const Json& t : page->tickets())
+        EXPECT_EQ(t.value("status", ""), "closed");
+}
+
+TEST_F(SupportTicketsPageTest, ReturningFromATicketReloadsWithTheSameFilters)
+{
+    auto* page = openList();
+    page->chooseStatus(QStringLiteral("in_progress"));
+    ASSERT_TRUE(settled(page));
+    const size_t loads = sent("GET", "/support/tickets").size();
+    const qint64 id = page->list()->records()->idAt(0).value_or(0);
+    page->list()->rowActivated(0);
+    auto* detail = shown<SupportTicketDetailPage>();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->ticketId(), id);
+    ASSERT_TRUE(test::waitUntil([&] { return detail->state().hasContent(); }));
+    detail->goBack();
+    ASSERT_TRUE(test::waitUntil([&] { return sent("GET", "/support/tickets").size() == loads + 1; }));
+    ASSERT_TRUE(settled(page));
+    EXPECT_EQ(lastQuery(), "status=in_progress");
+}
+
+} // namespace
