@@ -89,6 +89,8 @@ enum class RouteId {
     composeChannelPost,
     // Labels of variants: `record` is the list of lines (BarcodePrintItem's keys).
     barcodeLabels,
+    // The keyboard lookup of a variant by its barcode; completes with the hit.
+    barcodeLookup,
 };
 
 // What a page or sheet may be built with; each registration reads what its
