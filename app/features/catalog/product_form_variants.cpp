@@ -628,15 +628,19 @@ OwnedTask<> ProductFormPage::showAddVariantDialog()
     auto* barcode = new ProductNumberField(QStringLiteral("بارکد (اختیاری)"), Kind::text, QStringLiteral("newVariantBarcode"), dialog.get());
     for (QWidget* field : std::initializer_list<QWidget*>{price, compareAt, stock, barcode})
         dialog->body()->addWidget(field);
-    dialog->addConfirmActions(QStringLiteral("افزودن تنوع"));
     QPointer<ProductNumberField> priceField = price, compareField = compareAt, stockField = stock, barcodeField = barcode;
+    // A number that reads as nothing keeps the dialog open with its error.
+    dialog->addConfirmActions(QStringLiteral("افزودن تنوع"), [priceField, compareField, stockField] {
+        if (!priceField || !compareField || !stockField)
+            return false;
+        bool fine = priceField->check();
+        fine = compareField->check() && fine;
+        return stockField->check() && fine;
+    });
     dialog->setSubmit([this, choices, priceField, compareField, stockField, barcodeField](AppDialog* d) -> OwnedTask<bool> {
         if (!priceField || !compareField || !stockField || !barcodeField)
             co_return false;
-        bool fine = priceField->check();
-        fine = compareField->check() && fine;
-        fine = stockField->check() && fine;
-        if (!fine || m_saving)
+        if (m_saving)
             co_return false;
         Json attributes = Json::object();
         for (const auto& [name, box] : choices) {

@@ -168,7 +168,7 @@ TEST_F(CategoriesPageTest, MovesShowAtOnceAndGoOutOneReorderAtATime)
 TEST_F(CategoriesPageTest, DeleteAsksThenReloads)
 {
     openCategories();
-    const Json last = categories->categoryList().back();
+    const Json last = categories->categoryList()[5];
     answering(categories->deleteCategory(last), false);
     EXPECT_TRUE(bodies("DELETE", "/categories/" + std::to_string(last["id"].get<long long>())).empty());
     answering(categories->deleteCategory(last), true);

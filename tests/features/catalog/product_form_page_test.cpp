@@ -264,7 +264,7 @@ TEST_F(ProductFormPageTest, ArchiveClosesWithTrueAndARefusedDeleteShowsItsReason
 TEST_F(ProductFormPageTest, VariantsAreAddedAndDeactivated)
 {
     open(304);
-    fillRow(page, 0, QStringLiteral("ابعاد"), QStringLiteral("۲×۳ متر، ۱×۱.۵ متر"));
+    fillRow(page, 0, QStringLiteral("ابعاد"), QStringLiteral("۳×۴ متر، ۱×۱.۵ متر"));
     auto adding = test::detail::asTask(page->showAddVariantDialog());
     auto* dialog = waitForOpen<AppDialog>();
     ASSERT_NE(dialog, nullptr);
@@ -279,15 +279,16 @@ TEST_F(ProductFormPageTest, VariantsAreAddedAndDeactivated)
     dialog->findChild<QLineEdit*>(QStringLiteral("newVariantPrice"))->setText(QString());
     dialog->findChild<QLineEdit*>(QStringLiteral("newVariantCompareAt"))->setText(QString());
     dialog->confirmActions()->confirmButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return adding.isReady(); })) << dialog->errorLabel()->text().toStdString();
     run(std::move(adding));
     const auto sent = bodies("POST", "/products/304/variants");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], (Json{{"price", 0}, {"compare_at_price", nullptr}, {"stock", Json{{"on_hand", 0}}}, {"barcode", nullptr}, {"sku", nullptr},
-                             {"attributes", Json{{"ابعاد", "۲×۳ متر"}}}}));
+                             {"attributes", Json{{"ابعاد", "۳×۴ متر"}}}}));
     EXPECT_EQ(page->editVariantCount(), 3);
     EXPECT_TRUE(waitForSnack(QStringLiteral("تنوع جدید افزوده شد.")));
     // The typed attribute row survived the reload.
-    EXPECT_EQ(field("attributeOptions")->text(), QStringLiteral("۲×۳ متر، ۱×۱.۵ متر"));
+    EXPECT_EQ(field("attributeOptions")->text(), QStringLiteral("۳×۴ متر، ۱×۱.۵ متر"));
 
     answering(page->deactivateVariant(0), true);
     EXPECT_EQ(primary->requestsTo("/variants/7004").back().method, "DELETE");
