@@ -13,6 +13,7 @@
 namespace orvanta::devserver::catalog {
 
 void registerPriceSheetRoutes(DevServer& server);
+void registerProductEditorRoutes(DevServer& server);
 
 namespace {
 
@@ -208,6 +209,8 @@ Reply printLabels(DevServer& server, const RecordedRequest& request)
 
 void registerProductRoutes(DevServer& server)
 {
+    // First: its product detail and categories answer before the ones below.
+    registerProductEditorRoutes(server);
     // "q" searches names, SKUs and barcodes; the filters and the seven sorts
     // of the product list; without "sort" the newest come first.
     server.route("GET", "/products", [&server](const RecordedRequest& request, const std::smatch&) {

@@ -60,6 +60,21 @@ QString AppConfig::hubBaseUrl()
     return base;
 }
 
+QString AppConfig::telegramLinkHost()
+{
+    return withoutTrailingSlashes(QStringLiteral(ORVANTA_TELEGRAM_LINK_HOST));
+}
+
+QString AppConfig::baleLinkHost()
+{
+    return withoutTrailingSlashes(QStringLiteral(ORVANTA_BALE_LINK_HOST));
+}
+
+QString AppConfig::torobWebOrigin()
+{
+    return withoutTrailingSlashes(QStringLiteral(ORVANTA_TOROB_WEB_ORIGIN));
+}
+
 QString AppConfig::wordpressPluginDownloadUrl()
 {
     return apiBaseUrl() + QStringLiteral("/downloads/wordpress-plugin");

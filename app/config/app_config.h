@@ -23,6 +23,11 @@ public:
     static QUrl knowledgeBaseUri();
     static QUrl supportWhatsAppUri();
     static QString testOtpCode();
+    // Public link hosts of Telegram and Bale bots ("https://t.me"), no trailing slash.
+    static QString telegramLinkHost();
+    static QString baleLinkHost();
+    // Web origin that site-relative image paths of Torob imports are joined to.
+    static QString torobWebOrigin();
 
     // Tests point the client at local backends; reset restores the build's values.
     static void overrideForTesting(const QStringList& bases, const QString& supportPhone = {});

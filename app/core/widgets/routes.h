@@ -91,6 +91,8 @@ enum class RouteId {
     barcodeLabels,
     // The store's FAQ knowledge base (from the assistant's and the bots' support settings).
     faqAdmin,
+    // The keyboard lookup of a variant by its barcode; completes with the hit.
+    barcodeLookup,
 };
 
 // What a page or sheet may be built with; each registration reads what its

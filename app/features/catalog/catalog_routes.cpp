@@ -1,7 +1,10 @@
 #include "features/catalog/catalog_routes.h"
 
+#include "core/catalog/product_import_draft_json.h"
 #include "core/widgets/routes.h"
 #include "features/catalog/barcode_print_sheet.h"
+#include "features/catalog/categories_page.h"
+#include "features/catalog/product_form_page.h"
 #include "features/catalog/products_page.h"
 
 namespace orvanta {
@@ -26,6 +29,17 @@ void registerCatalogRoutes()
         return page;
     });
     Routes::addSheet(RouteId::barcodeLabels, openLabels);
+    // A new product (no id), a stored one (its id) or an importer's draft (the draft as `record`).
+    Routes::addPage(RouteId::productForm, [](const RouteArgs& a) -> QWidget* {
+        std::optional<qint64> id;
+        if (a.id > 0)
+            id = a.id;
+        std::optional<ProductImportDraft> draft;
+        if (!id && a.record && a.record->is_object())
+            draft = productImportDraftFromJson(*a.record);
+        return new ProductFormPage(*a.session, id, draft);
+    });
+    Routes::addPage(RouteId::categories, [](const RouteArgs& a) -> QWidget* { return new CategoriesPage(*a.session); });
 }
 
 } // namespace orvanta

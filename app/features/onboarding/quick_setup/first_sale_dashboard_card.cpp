@@ -17,6 +17,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include "config/app_config.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
@@ -26,8 +28,7 @@ namespace orvanta {
 
 namespace {
 
-// Deployment values: where a bot's and an account's public pages live.
-const char telegramPublicHost[] = "https://t.me";
+// Deployment value: where an account's public pages live (bots: AppConfig).
 const char instagramWebHost[] = "https://instagram.com";
 
 bool isTrue(const Json& object, const char* key)
@@ -60,7 +61,7 @@ FirstSaleDashboardCard::~FirstSaleDashboardCard() = default;
 
 QString FirstSaleDashboardCard::botLink(const QString& botUsername)
 {
-    return QString::fromLatin1(telegramPublicHost) + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(botUsername));
+    return AppConfig::telegramLinkHost() + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(botUsername));
 }
 
 QString FirstSaleDashboardCard::instagramProfileLink(const QString& username)

@@ -1,0 +1,317 @@
+#include "features/catalog/categories_page.h"
+
+#include "core/api/api_client.h"
+#include "core/async/launch.h"
+#include "core/l10n/app_formatters.h"
+#include "core/session/session_state.h"
+#include "core/widgets/app_assets.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/app_content_frame.h"
+#include "core/widgets/app_dialog.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/persian_labels.h"
+#include "core/widgets/text_direction.h"
+#include "core/widgets/ui.h"
+#include "features/catalog/product_form_fields.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QToolButton>
+
+namespace orvanta {
+
+CategoriesPage::CategoriesPage(SessionState& session, QWidget* parent)
+    : AppPage(QStringLiteral("دسته‌بندی‌ها"), parent)
+    , m_session(session)
+{
+    setObjectName(QStringLiteral("categoriesPage"));
+    auto* column = new QWidget;
+    ui::rightToLeft(column);
+    auto* layout = new QVBoxLayout(column);
+    m_add = ui::button(QStringLiteral("دسته"), ui::ButtonKind::filled, QStringLiteral("add"), column);
+    m_add->setObjectName(QStringLiteral("addCategoryButton"));
+    connect(m_add, &QPushButton::clicked, this, [this] { launch(this, showEditor(std::nullopt), {.context = QStringLiteral("new category")}); });
+    layout->addWidget(m_add, 0, Qt::AlignLeading);
+    m_empty = new QWidget(column);
+    m_empty->setObjectName(QStringLiteral("categoriesEmpty"));
+    auto* empty = new QVBoxLayout(m_empty);
+    auto* icon = new QLabel(m_empty);
+    icon->setPixmap(AppAssets::icon(QStringLiteral("category")).pixmap(48, 48));
+    empty->addWidget(icon, 0, Qt::AlignCenter);
+    empty->addWidget(ui::faMutedLabel(QStringLiteral("هنوز دسته‌ای نیست.")), 0, Qt::AlignCenter);
+    layout->addWidget(m_empty);
+    m_rows = new QVBoxLayout;
+    m_rows->setSpacing(0);
+    layout->addLayout(m_rows);
+    layout->addStretch(1);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(new AppContentFrame(column, 1280));
+    setContent(scroll);
+    reload();
+}
+
+CategoriesPage::~CategoriesPage() = default;
+
+std::optional<qint64> CategoriesPage::idOf(const Json& category)
+{
+    const Json& id = json::field(category, "id");
+    if (id.is_number())
+        return json::truncated(id.get<double>());
+    return json::integer(id);
+}
+
+bool CategoriesPage::isSynced(const Json& category)
+{
+    return json::text(category, "source") == QLatin1String("wordpress");
+}
+
+QString CategoriesPage::subtitleOf(const Json& category)
+{
+    QStringList parts;
+    const Json& parent = json::field(category, "parent");
+    if (parent.is_object())
+        parts << QStringLiteral("والد: ") + json::text(parent, "name");
+    const auto count = json::number(json::field(category, "products_count"));
+    parts << AppFormatters::integer(count ? json::truncated(*count).value_or(0) : 0) + QStringLiteral(" محصول");
+    parts << (isSynced(category) ? QStringLiteral("وردپرس") : QStringLiteral("هاب"));
+    if (json::field(category, "is_active") == Json(false))
+        parts << QStringLiteral("غیرفعال");
+    return parts.join(QStringLiteral(" · "));
+}
+
+OwnedTask<> CategoriesPage::load(LoadMode mode)
+{
+    co_await state().load(
+        mode, [this] { return m_session.api().get(QStringLiteral("/categories")); },
+        [](const Json& answer) {
+            if (!json::field(answer, "data").is_array())
+                answer::throwUnreadable();
+            return answer::dataList(answer);
+        },
+        [this](Json&& list) { m_categories = std::move(list); });
+}
+
+void CategoriesPage::setBusy(bool busy)
+{
+    m_busy = busy;
+    render();
+}
+
+void CategoriesPage::render()
+{
+    while (QLayoutItem* item = m_rows->takeAt(0)) {
+        if (item->widget())
+            discard(item->widget());
+        delete item;
+    }
+    m_add->setEnabled(!m_busy);
+    m_empty->setVisible(m_categories.empty());
+    const int count = int(m_categories.size());
+    for (int i = 0; i < count; ++i) {
+        const Json& category = m_categories[size_t(i)];
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("categoryRow"));
+        auto* layout = new QHBoxLayout(row);
+        const bool active = json::field(category, "is_active") != Json(false);
+        auto* folder = new QLabel(row);
+        folder->setObjectName(active ? QStringLiteral("activeFolder") : QStringLiteral("inactiveFolder"));
+        folder->setPixmap(AppAssets::icon(QStringLiteral("folder"), AppAssets::IconStyle::Outlined,
+                                          active ? palette().color(QPalette::Highlight) : palette().color(QPalette::PlaceholderText))
+                              .pixmap(24, 24));
+        layout->addWidget(folder);
+        auto* text = new QVBoxLayout;
+        QLabel* name = ui::label(json::text(category, "name"), ui::TextStyle::titleSmall, row);
+        name->setObjectName(QStringLiteral("categoryName"));
+        text->addWidget(name);
+        QLabel* subtitle = ui::faMutedLabel(subtitleOf(category), ui::TextStyle::bodySmall, row);
+        subtitle->setObjectName(QStringLiteral("categorySubtitle"));
+        text->addWidget(subtitle);
+        layout->addLayout(text, 1);
+        auto add = [&](const QString& icon, const QString& tip, const QString& objectName, bool enabled, std::function<void()> act) {
+            QToolButton* button = ui::iconButton(icon, tip, row);
+            button->setObjectName(objectName);
+            button->setEnabled(enabled);
+            connect(button, &QToolButton::clicked, this, act);
+            layout->addWidget(button);
+        };
+        add(QStringLiteral("arrow_upward"), QStringLiteral("بالا"), QStringLiteral("moveUp"), i > 0,
+            [this, i] { launch(this, move(i, -1), {.context = QStringLiteral("move category")}); });
+        add(QStringLiteral("arrow_downward"), QStringLiteral("پایین"), QStringLiteral("moveDown"), i < count - 1,
+            [this, i] { launch(this, move(i, 1), {.context = QStringLiteral("move category")}); });
+        add(QStringLiteral("edit"), QStringLiteral("ویرایش"), QStringLiteral("editCategory"), !m_busy,
+            [this, category] { launch(this, showEditor(category), {.context = QStringLiteral("edit category")}); });
+        add(QStringLiteral("delete"), QStringLiteral("حذف"), QStringLiteral("deleteCategory"), !m_busy && !isSynced(category),
+            [this, category] { launch(this, deleteCategory(category), {.context = QStringLiteral("delete category")}); });
+        m_rows->addWidget(row);
+        if (i < count - 1)
+            m_rows->addWidget(ui::divider());
+    }
+}
+
+OwnedTask<> CategoriesPage::showEditor(std::optional<Json> existing)
+{
+    if (m_busy)
+        co_return;
+    const bool synced = existing && isSynced(*existing);
+    const std::optional<qint64> ownId = existing ? idOf(*existing) : std::nullopt;
+    ScopedDialog<AppDialog> dialog(new AppDialog(this, QStringLiteral("categoryEditor"),
+                                                 existing ? QStringLiteral("ویرایش دسته") : QStringLiteral("دسته جدید")));
+    ui::rightToLeftDialog(dialog.get());
+    if (synced) {
+        dialog->body()->addWidget(ui::faMutedLabel(
+            QStringLiteral("این دسته از وردپرس همگام شده؛ نام را در ووکامرس تغییر دهید. وضعیت و والد در هاب قابل تنظیم است."),
+            ui::TextStyle::bodySmall));
+    }
+    dialog->body()->addWidget(ui::faLabel(QStringLiteral("نام"), ui::TextStyle::labelLarge));
+    auto* name = new QLineEdit(existing ? json::text(*existing, "name") : QString(), dialog.get());
+    name->setObjectName(QStringLiteral("categoryNameField"));
+    name->setEnabled(!synced);
+    followTypedDirection(name);
+    dialog->body()->addWidget(name);
+    dialog->body()->addWidget(ui::faLabel(QStringLiteral("اسلاگ (اختیاری)"), ui::TextStyle::labelLarge));
+    auto* slug = new QLineEdit(existing ? json::text(*existing, "slug") : QString(), dialog.get());
+    slug->setObjectName(QStringLiteral("categorySlugField"));
+    slug->setEnabled(!synced);
+    slug->setLayoutDirection(Qt::LeftToRight);
+    dialog->body()->addWidget(slug);
+    dialog->body()->addWidget(ui::faLabel(QStringLiteral("دسته والد"), ui::TextStyle::labelLarge));
+    auto* parent = new QComboBox(dialog.get());
+    parent->setObjectName(QStringLiteral("categoryParentField"));
+    parent->addItem(QStringLiteral("بدون والد"), QVariant());
+    for (const Json& category : m_categories) {
+        const auto id = idOf(category);
+        if (!id || (ownId && *id == *ownId))
+            continue;
+        parent->addItem(json::text(category, "name"), QVariant::fromValue(*id));
+    }
+    const Json& parentId = existing ? json::field(*existing, "parent_id") : Json();
+    if (parentId.is_number()) {
+        const int index = parent->findData(QVariant::fromValue(json::truncated(parentId.get<double>()).value_or(0)));
+        parent->setCurrentIndex(index < 0 ? 0 : index);
+    }
+    dialog->body()->addWidget(parent);
+    auto* active = new QCheckBox(QStringLiteral("فعال"), dialog.get());
+    active->setObjectName(QStringLiteral("categoryActiveField"));
+    active->setChecked(!existing || json::field(*existing, "is_active") != Json(false));
+    dialog->body()->addWidget(active);
+    dialog->addConfirmActions(QStringLiteral("ذخیره"));
+    QPointer<QLineEdit> nameField = name, slugField = slug;
+    QPointer<QComboBox> parentField = parent;
+    QPointer<QCheckBox> activeField = active;
+    dialog->setSubmit([this, existing, synced, ownId, nameField, slugField, parentField, activeField](AppDialog* d) -> OwnedTask<bool> {
+        if (!nameField || !slugField || !parentField || !activeField || m_busy)
+            co_return false;
+        const QVariant chosen = parentField->currentData();
+        const Json parentValue = chosen.isValid() ? Json(static_cast<long long>(chosen.toLongLong())) : Json();
+        const QString slugText = slugField->text().trimmed();
+        Json body;
+        if (!existing) {
+            body["name"] = nameField->text().trimmed().toStdString();
+            if (!slugText.isEmpty())
+                body["slug"] = slugText.toStdString();
+            body["parent_id"] = parentValue;
+            body["is_active"] = activeField->isChecked();
+        } else {
+            body["parent_id"] = parentValue;
+            body["is_active"] = activeField->isChecked();
+            if (!synced) {
+                body["name"] = nameField->text().trimmed().toStdString();
+                body["slug"] = slugText.isEmpty() ? Json() : Json(slugText.toStdString());
+            }
+        }
+        setBusy(true);
+        bool saved = false;
+        try {
+            if (existing)
+                co_await m_session.api().patch(QStringLiteral("/categories/") + QString::number(ownId.value_or(0)), body);
+            else
+                co_await m_session.api().post(QStringLiteral("/categories"), body);
+            saved = true;
+        } catch (const ApiException& e) {
+            d->showError(e.message());
+        }
+        setBusy(false);
+        if (saved)
+            reload();
+        co_return saved;
+    });
+    name->setFocus();
+    co_await dialog.exec();
+}
+
+OwnedTask<> CategoriesPage::deleteCategory(Json category)
+{
+    if (m_busy)
+        co_return;
+    if (isSynced(category)) {
+        showSnack(QStringLiteral("دسته وردپرس را از ووکامرس حذف کنید."));
+        co_return;
+    }
+    const bool confirmed = co_await confirmInPersian(this, QStringLiteral("deleteCategoryDialog"), QStringLiteral("حذف دسته"),
+                                                     QStringLiteral("«") + json::text(category, "name") + QStringLiteral("» حذف شود؟"),
+                                                     QStringLiteral("حذف"));
+    if (!confirmed || m_busy)
+        co_return;
+    setBusy(true);
+    bool deleted = false;
+    try {
+        co_await m_session.api().del(QStringLiteral("/categories/") + QString::number(idOf(category).value_or(0)));
+        deleted = true;
+    } catch (const ApiException& e) {
+        showSnack(e.message());
+    }
+    setBusy(false);
+    if (deleted)
+        reload();
+}
+
+OwnedTask<> CategoriesPage::move(int index, int delta)
+{
+    const int target = index + delta;
+    if (index < 0 || index >= int(m_categories.size()) || target < 0 || target >= int(m_categories.size()))
+        co_return;
+    Json next = m_categories;
+    Json record = next[size_t(index)];
+    next.erase(next.begin() + index);
+    next.insert(next.begin() + target, record);
+    m_categories = std::move(next);
+    render();
+    // One reorder in flight; moves made meanwhile go out after it, as one order.
+    if (m_reordering) {
+        m_orderPending = true;
+        co_return;
+    }
+    co_await sendOrder();
+}
+
+OwnedTask<> CategoriesPage::sendOrder()
+{
+    m_reordering = true;
+    bool failed = false;
+    do {
+        m_orderPending = false;
+        Json ids = Json::array();
+        for (const Json& category : m_categories) {
+            if (const auto id = idOf(category))
+                ids.push_back(static_cast<long long>(*id));
+        }
+        try {
+            co_await m_session.api().put(QStringLiteral("/categories/reorder"), Json{{"ids", ids}});
+        } catch (const ApiException& e) {
+            showSnack(e.message());
+            failed = true;
+        }
+    } while (!failed && m_orderPending);
+    m_reordering = false;
+    m_orderPending = false;
+    if (failed)
+        reload();
+}
+
+} // namespace orvanta

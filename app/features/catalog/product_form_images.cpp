@@ -1,0 +1,372 @@
+// The product editor's images: the strip of a stored product's images, the
+// draft's remote images before a create, uploads, addresses, primary, delete.
+#include "features/catalog/product_form_page.h"
+
+#include "core/api/api_client.h"
+#include "core/async/launch.h"
+#include "core/catalog/import_image_uploader.h"
+#include "core/media/image_optimizer.h"
+#include "core/session/session_state.h"
+#include "core/widgets/app_cached_image.h"
+#include "core/widgets/app_icon_view.h"
+#include "core/widgets/persian_labels.h"
+#include "core/widgets/ui.h"
+#include "engine/engine.h"
+#include "features/catalog/product_form_fields.h"
+
+#include <QBoxLayout>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QToolButton>
+
+namespace orvanta {
+
+namespace {
+
+constexpr int tileSize = 120;
+constexpr int draftTileSize = 88;
+
+QWidget* brokenImage(int size)
+{
+    auto* frame = new QFrame;
+    frame->setFixedSize(size, size);
+    frame->setAutoFillBackground(true);
+    frame->setBackgroundRole(QPalette::AlternateBase);
+    auto* layout = new QVBoxLayout(frame);
+    layout->addWidget(new AppIconView(QStringLiteral("broken_image"), 24), 0, Qt::AlignCenter);
+    return frame;
+}
+
+AppCachedImage* thumbnail(const QString& url, int size, QWidget* parent)
+{
+    CachedImageOptions options;
+    options.fit = ImageFit::Cover;
+    options.width = size;
+    options.height = size;
+    options.errorView = [size] { return brokenImage(size); };
+    auto* image = new AppCachedImage(url, options, parent);
+    image->setFixedSize(size, size);
+    return image;
+}
+
+} // namespace
+
+QWidget* ProductFormPage::buildImagesCard()
+{
+    auto* card = new ui::SectionCard(QStringLiteral("تصاویر"));
+    m_imagesBody = new QVBoxLayout;
+    card->content()->addLayout(m_imagesBody);
+    m_imageControls = new QWidget(card);
+    m_imageControls->setObjectName(QStringLiteral("imageControls"));
+    auto* controls = new ResponsiveRow(m_imageControls);
+    auto* controlsLayout = new QVBoxLayout(m_imageControls);
+    controlsLayout->setContentsMargins(0, 0, 0, 0);
+    controlsLayout->addWidget(controls);
+    auto* field = new QWidget;
+    auto* fieldLayout = new QVBoxLayout(field);
+    fieldLayout->setContentsMargins(0, 0, 0, 0);
+    fieldLayout->addWidget(ui::faLabel(QStringLiteral("لینک تصویر"), ui::TextStyle::labelLarge, field));
+    m_imageUrl = new QLineEdit(field);
+    m_imageUrl->setObjectName(QStringLiteral("imageUrlField"));
+    m_imageUrl->setLayoutDirection(Qt::LeftToRight);
+    m_imageUrl->setInputMethodHints(Qt::ImhUrlCharactersOnly);
+    connect(m_imageUrl, &QLineEdit::returnPressed, this, [this] { launch(this, addImageUrl(), {.context = QStringLiteral("image url")}); });
+    fieldLayout->addWidget(m_imageUrl);
+    controls->add(field);
+    auto* buttons = new QWidget;
+    auto* buttonRow = new QHBoxLayout(buttons);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->setSpacing(8);
+    m_addUrl = ui::button(QStringLiteral("افزودن لینک"), ui::ButtonKind::outlined, QStringLiteral("add_link"), buttons);
+    m_addUrl->setObjectName(QStringLiteral("addImageUrlButton"));
+    connect(m_addUrl, &QPushButton::clicked, this, [this] { launch(this, addImageUrl(), {.context = QStringLiteral("image url")}); });
+    m_pickImages = ui::button(QStringLiteral("انتخاب چند تصویر"), ui::ButtonKind::tonal, QStringLiteral("photo_library"), buttons);
+    m_pickImages->setObjectName(QStringLiteral("pickImagesButton"));
+    connect(m_pickImages, &QPushButton::clicked, this, [this] { launch(this, uploadImages(), {.context = QStringLiteral("upload images")}); });
+    buttonRow->addWidget(m_addUrl, 1);
+    buttonRow->addWidget(m_pickImages, 1);
+    controls->add(buttons);
+    card->content()->addWidget(m_imageControls);
+    return card;
+}
+
+void ProductFormPage::refreshImages()
+{
+    while (QLayoutItem* item = m_imagesBody->takeAt(0)) {
+        if (item->widget())
+            discard(item->widget());
+        delete item;
+    }
+    m_imageStrip = nullptr;
+    if (!m_id) {
+        m_imageControls->hide();
+        if (m_pendingImportImageUrls.isEmpty() && m_importImageCount == 0) {
+            QLabel* hint = ui::faMutedLabel(QStringLiteral("بعد از ساخت محصول می‌توانید چند تصویر را یکجا آپلود کنید."));
+            hint->setObjectName(QStringLiteral("imagesHint"));
+            m_imagesBody->addWidget(hint);
+            return;
+        }
+        const int n = int(m_pendingImportImageUrls.size());
+        QString text = QStringLiteral("پس از ذخیره، تا ") + QString::number(ImportImageUploader::maxRemote)
+            + QStringLiteral(" تصویر با آدرس منبع به محصول وصل می‌شود");
+        if (n > ImportImageUploader::maxRemote)
+            text += QStringLiteral(" (از ") + QString::number(n) + QStringLiteral(" تصویر انتخاب‌شده)");
+        text += QStringLiteral("؛ فایل روی سرور کپی نمی‌شود.");
+        QLabel* hint = ui::faMutedLabel(text);
+        hint->setObjectName(QStringLiteral("imagesHint"));
+        m_imagesBody->addWidget(hint);
+        auto* strip = new QWidget;
+        strip->setObjectName(QStringLiteral("importImageStrip"));
+        auto* row = new QHBoxLayout(strip);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        for (int i = 0; i < n; ++i) {
+            auto* tile = new QWidget(strip);
+            tile->setFixedSize(draftTileSize, draftTileSize);
+            thumbnail(m_pendingImportImageUrls[i], draftTileSize, tile);
+            QToolButton* remove = ui::iconButton(QStringLiteral("close"), QStringLiteral("حذف"), tile);
+            remove->setObjectName(QStringLiteral("removeImportImage"));
+            remove->move(2, 2);
+            connect(remove, &QToolButton::clicked, this, [this, i] { removePendingImportImage(i); });
+            row->addWidget(tile);
+        }
+        row->addStretch(1);
+        auto* scroll = new QScrollArea;
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setFixedHeight(draftTileSize + 16);
+        scroll->setWidget(strip);
+        m_imagesBody->addWidget(scroll);
+        return;
+    }
+    m_imageControls->show();
+    if (m_images.empty() && !m_uploadingImages) {
+        auto* empty = new QFrame;
+        empty->setObjectName(QStringLiteral("noImages"));
+        empty->setFrameShape(QFrame::StyledPanel);
+        empty->setFixedHeight(tileSize);
+        auto* layout = new QVBoxLayout(empty);
+        layout->addWidget(new AppIconView(QStringLiteral("image"), 32), 0, Qt::AlignCenter);
+        layout->addWidget(ui::faMutedLabel(QStringLiteral("تصویری نیست")), 0, Qt::AlignCenter);
+        m_imagesBody->addWidget(empty);
+    } else {
+        auto* strip = new QWidget;
+        strip->setObjectName(QStringLiteral("imageStrip"));
+        auto* row = new QHBoxLayout(strip);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        for (size_t i = 0; i < m_images.size(); ++i) {
+            const Json& image = m_images[i];
+            const auto id = json::integer(json::field(image, "id"));
+            auto* tile = new QWidget(strip);
+            tile->setObjectName(QStringLiteral("imageTile"));
+            tile->setFixedSize(tileSize, tileSize);
+            thumbnail(json::text(image, "url"), tileSize, tile);
+            QToolButton* remove = ui::iconButton(QStringLiteral("close"), QStringLiteral("حذف تصویر"), tile);
+            remove->setObjectName(QStringLiteral("deleteImageButton"));
+            remove->move(2, 2);
+            remove->setEnabled(!m_uploadingImages && id.has_value());
+            if (id)
+                connect(remove, &QToolButton::clicked, this, [this, id] { launch(this, deleteImage(*id), {.context = QStringLiteral("delete image")}); });
+            if (i == 0) {
+                QLabel* badge = ui::faLabel(QStringLiteral("★ تصویر اصلی"), ui::TextStyle::labelSmall, tile);
+                badge->setObjectName(QStringLiteral("primaryBadge"));
+                badge->setStyleSheet(QStringLiteral("background:#f59e0b;color:white;border-radius:8px;padding:2px 6px;"));
+                badge->adjustSize();
+                badge->move(4, tileSize - badge->height() - 4);
+            } else {
+                QPushButton* primary = ui::button(QStringLiteral("انتخاب اصلی"), ui::ButtonKind::tonal, QStringLiteral("star"), tile);
+                primary->setObjectName(QStringLiteral("makePrimaryButton"));
+                primary->setEnabled(!m_uploadingImages && id.has_value());
+                primary->adjustSize();
+                primary->move(4, tileSize - primary->height() - 4);
+                if (id)
+                    connect(primary, &QPushButton::clicked, this,
+                            [this, id] { launch(this, setPrimaryImage(*id), {.context = QStringLiteral("primary image")}); });
+            }
+            row->addWidget(tile);
+        }
+        row->addStretch(1);
+        auto* scroll = new QScrollArea;
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setFixedHeight(tileSize + 16);
+        scroll->setWidget(strip);
+        m_imageStrip = strip;
+        m_imagesBody->addWidget(scroll);
+    }
+    if (m_uploadingImages) {
+        auto* bar = new QProgressBar;
+        bar->setObjectName(QStringLiteral("uploadProgress"));
+        bar->setTextVisible(false);
+        bar->setRange(0, m_uploadTotal > 0 ? m_uploadTotal : 0);
+        bar->setValue(m_uploadDone);
+        m_imagesBody->addWidget(bar);
+        QLabel* text = ui::faMutedLabel(QStringLiteral("آپلود ") + QString::number(m_uploadDone) + QStringLiteral(" از ")
+                                            + QString::number(m_uploadTotal) + QStringLiteral("…"),
+                                        ui::TextStyle::bodySmall);
+        text->setObjectName(QStringLiteral("uploadProgressText"));
+        m_imagesBody->addWidget(text);
+    }
+}
+
+void ProductFormPage::refreshImageControls()
+{
+    if (!m_imageUrl)
+        return;
+    for (QWidget* control : std::initializer_list<QWidget*>{m_imageUrl, m_addUrl, m_pickImages})
+        control->setEnabled(!m_uploadingImages);
+}
+
+void ProductFormPage::removePendingImportImage(int index)
+{
+    if (index < 0 || index >= m_pendingImportImageUrls.size())
+        return;
+    m_pendingImportImageUrls.removeAt(index);
+    refreshImages();
+}
+
+OwnedTask<> ProductFormPage::uploadImages()
+{
+    if (!m_id || m_uploadingImages)
+        co_return;
+    engine::Engine* engine = engine::Engine::current();
+    if (!engine)
+        co_return;
+    const QVariant picked = co_await engine->invokeMethod(QStringLiteral("orvanta/file_selector"), QStringLiteral("pickImages"), QVariantMap{});
+    const QStringList paths = picked.toStringList();
+    if (paths.isEmpty() || m_uploadingImages)
+        co_return;
+    m_uploadingImages = true;
+    m_uploadDone = 0;
+    m_uploadTotal = int(paths.size());
+    setError({});
+    refreshImages();
+    refreshControls();
+    const qint64 productId = *m_id;
+    try {
+        QList<std::pair<QString, QByteArray>> prepared;
+        for (const QString& path : paths) {
+            QFile file(path);
+            const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            if (bytes.isEmpty())
+                continue;
+            prepared.append({product_form::uploadFileName(path, int(prepared.size()) + 1), ImageOptimizer::optimize(bytes)});
+        }
+        if (prepared.isEmpty())
+            throw ApiException(QStringLiteral("فایل معتبری انتخاب نشد."), 422);
+        m_uploadTotal = int(prepared.size());
+        refreshImages();
+        for (const auto& [name, bytes] : prepared) {
+            const Json image = co_await ImportImageUploader::attachOptimizedJpeg(m_session.api(), name, bytes, productId);
+            Json next = m_images;
+            next.push_back(image);
+            m_images = std::move(next);
+            ++m_uploadDone;
+            refreshImages();
+        }
+    } catch (const ApiException& e) {
+        setError(e.message());
+    } catch (const std::exception& e) {
+        setError(QStringLiteral("آپلود تصویر ناموفق بود: ") + QString::fromUtf8(e.what()));
+    }
+    m_uploadingImages = false;
+    m_uploadDone = 0;
+    m_uploadTotal = 0;
+    refreshImages();
+    refreshControls();
+}
+
+OwnedTask<> ProductFormPage::addImageUrl()
+{
+    const QString url = m_imageUrl->text().trimmed();
+    if (url.isEmpty() || !m_id || m_uploadingImages)
+        co_return;
+    try {
+        const Json reply = co_await m_session.api().post(productPath() + QStringLiteral("/images"), Json{{"url", url.toStdString()}});
+        m_imageUrl->clear();
+        const Json& data = json::field(reply, "data");
+        if (data.is_object()) {
+            Json next = m_images;
+            next.push_back(data);
+            m_images = std::move(next);
+            refreshImages();
+        }
+    } catch (const ApiException& e) {
+        setError(e.message());
+    }
+}
+
+OwnedTask<> ProductFormPage::setPrimaryImage(qint64 imageId)
+{
+    if (!m_id)
+        co_return;
+    try {
+        co_await m_session.api().post(productPath() + QStringLiteral("/images/") + QString::number(imageId) + QStringLiteral("/primary"));
+    } catch (const ApiException& e) {
+        setError(e.message());
+        co_return;
+    }
+    co_await reloadProduct();
+    showSnack(QStringLiteral("تصویر به عنوان تصویر اصلی ذخیره شد."));
+}
+
+OwnedTask<> ProductFormPage::deleteImage(qint64 imageId)
+{
+    if (!m_id)
+        co_return;
+    try {
+        co_await m_session.api().del(productPath() + QStringLiteral("/images/") + QString::number(imageId));
+    } catch (const ApiException& e) {
+        setError(e.message());
+        co_return;
+    }
+    co_await reloadProduct();
+}
+
+OwnedTask<> ProductFormPage::uploadImportImagesInBackground(QStringList urls)
+{
+    if (!m_id)
+        co_return;
+    const int handed = std::min(int(urls.size()), ImportImageUploader::maxRemote);
+    m_uploadingImages = true;
+    m_uploadDone = 0;
+    m_uploadTotal = handed;
+    refreshImages();
+    refreshControls();
+    int count = 0;
+    QPointer<ProductFormPage> self(this);
+    ImportImageUploader uploader;
+    ImportImageUploader::Callbacks callbacks;
+    callbacks.onProgress = [self](int done, int total) {
+        if (!self)
+            return;
+        self->m_uploadDone = done;
+        self->m_uploadTotal = total;
+        self->refreshImages();
+    };
+    callbacks.onAttached = [self](const Json& image) {
+        if (!self)
+            return;
+        Json next = self->m_images;
+        next.push_back(image);
+        self->m_images = std::move(next);
+        self->refreshImages();
+    };
+    try {
+        count = co_await uploader.attachRemoteUrls(m_session.api(), *m_id, urls, callbacks);
+    } catch (const std::exception& e) {
+        setError(QStringLiteral("ذخیرهٔ تصاویر ناموفق بود: ") + QString::fromUtf8(e.what()));
+        count = 0;
+    }
+    m_uploadingImages = false;
+    refreshImages();
+    refreshControls();
+    showSnack(count < 1 ? QStringLiteral("ذخیرهٔ تصاویر ناموفق بود. دستی آپلود کنید.")
+                        : QString::number(count) + QStringLiteral(" از ") + QString::number(handed) + QStringLiteral(" تصویر ذخیره شد."));
+}
+
+} // namespace orvanta

@@ -1,0 +1,989 @@
+#include "features/catalog/product_form_page.h"
+
+#include "config/app_config.h"
+#include "core/api/api_client.h"
+#include "core/async/launch.h"
+#include "core/catalog/import_attribute_limits.h"
+#include "core/l10n/app_labels.h"
+#include "core/session/session_state.h"
+#include "core/widgets/app_assets.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/app_content_frame.h"
+#include "core/widgets/app_dialog.h"
+#include "core/widgets/choice_chip.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/navigator.h"
+#include "core/widgets/persian_labels.h"
+#include "core/widgets/routes.h"
+#include "core/widgets/text_direction.h"
+#include "core/widgets/ui.h"
+#include "features/catalog/barcode_print_item.h"
+#include "features/catalog/product_form_fields.h"
+#include "features/catalog/product_form_rows.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace orvanta {
+
+using namespace product_form;
+
+namespace {
+
+const QString requiredVariation = QStringLiteral("حداقل یک ویژگی وریانت‌ساز با مقادیر لازم است.");
+
+Json orNull(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? Json() : Json(trimmed.toStdString());
+}
+
+Json numberOr(const QString& text, Json fallback)
+{
+    auto value = parseNumJson(text);
+    return value ? *value : fallback;
+}
+
+// A full-width tinted notice with an icon.
+QWidget* notice(const QString& icon, const QString& objectName, QLabel*& text)
+{
+    auto* box = new QFrame;
+    box->setObjectName(objectName);
+    box->setFrameShape(QFrame::StyledPanel);
+    box->setAutoFillBackground(true);
+    box->setBackgroundRole(QPalette::AlternateBase);
+    auto* row = new QHBoxLayout(box);
+    auto* iconLabel = new QLabel(box);
+    iconLabel->setPixmap(AppAssets::icon(icon).pixmap(24, 24));
+    row->addWidget(iconLabel, 0, Qt::AlignTop);
+    text = ui::faLabel({}, ui::TextStyle::bodyMedium, box);
+    text->setObjectName(objectName + QStringLiteral("Text"));
+    row->addWidget(text, 1);
+    return box;
+}
+
+// Clears `busy` when the scope ends while the page lives.
+class SavingHold final
+{
+public:
+    SavingHold(ProductFormPage* page, std::function<void(bool)> set)
+        : m_page(page)
+        , m_set(std::move(set))
+    {
+        m_set(true);
+    }
+    ~SavingHold()
+    {
+        if (m_page)
+            m_set(false);
+    }
+    SavingHold(const SavingHold&) = delete;
+    SavingHold& operator=(const SavingHold&) = delete;
+
+private:
+    QPointer<ProductFormPage> m_page;
+    std::function<void(bool)> m_set;
+};
+
+} // namespace
+
+ProductFormPage::ProductFormPage(SessionState& session, std::optional<qint64> id, std::optional<ProductImportDraft> importDraft,
+                                 QWidget* parent)
+    : AppPage(id ? QStringLiteral("جزئیات محصول") : QStringLiteral("محصول جدید"), parent)
+    , m_session(session)
+    , m_openedWithoutId(!id)
+    , m_id(id)
+{
+    setObjectName(QStringLiteral("productFormPage"));
+    buildFrame();
+    if (!m_id) {
+        if (importDraft)
+            applyImportDraft(*importDraft);
+        else
+            addAttributeRow();
+    }
+    reload();
+}
+
+ProductFormPage::~ProductFormPage()
+{
+    qDeleteAll(m_attrRows);
+    qDeleteAll(m_createRows);
+    qDeleteAll(m_editRows);
+}
+
+QString ProductFormPage::productPath() const
+{
+    return QStringLiteral("/products/") + QString::number(m_id.value_or(0));
+}
+
+void ProductFormPage::buildFrame()
+{
+    auto* column = new QWidget;
+    ui::rightToLeft(column);
+    auto* layout = new QVBoxLayout(column);
+    layout->setSpacing(16);
+    m_wordpressBannerBox = notice(QStringLiteral("cloud_sync"), QStringLiteral("wordpressBanner"), m_wordpressBanner);
+    m_importBannerBox = notice(QStringLiteral("bolt"), QStringLiteral("importBanner"), m_importBanner);
+    layout->addWidget(m_wordpressBannerBox);
+    layout->addWidget(m_importBannerBox);
+    m_botCard = new ui::SectionCard(QStringLiteral("لینک محصول در ربات"));
+    m_botCard->setObjectName(QStringLiteral("botLinksCard"));
+    m_botCardBody = new QVBoxLayout;
+    m_botCard->content()->addLayout(m_botCardBody);
+    layout->addWidget(m_botCard);
+    layout->addWidget(buildBasicCard());
+    layout->addWidget(buildCategoryCard());
+    layout->addWidget(buildImagesCard());
+    layout->addWidget(buildAttributesCard());
+    layout->addWidget(buildPricingCard());
+    m_error = ui::errorLabel({}, column);
+    m_error->setObjectName(QStringLiteral("formError"));
+    layout->addWidget(m_error);
+    m_save = new ui::BusyButton(QStringLiteral("ایجاد محصول"), ui::ButtonKind::filled, column);
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    connect(m_save, &QPushButton::clicked, this, [this] { launch(this, save(), {.context = QStringLiteral("save product")}); });
+    layout->addWidget(m_save, 0, Qt::AlignLeading);
+    layout->addStretch(1);
+
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(new AppContentFrame(column, 840));
+    setContent(scroll);
+    m_frameBuilt = true;
+}
+
+QWidget* ProductFormPage::buildBasicCard()
+{
+    auto* card = new ui::SectionCard(QStringLiteral("اطلاعات پایه"));
+    card->content()->addWidget(ui::faLabel(QStringLiteral("نام محصول"), ui::TextStyle::labelLarge, card));
+    m_name = new QLineEdit(card);
+    m_name->setObjectName(QStringLiteral("nameField"));
+    followTypedDirection(m_name);
+    card->content()->addWidget(m_name);
+    card->content()->addWidget(ui::faLabel(QStringLiteral("توضیحات"), ui::TextStyle::labelLarge, card));
+    m_description = new QPlainTextEdit(card);
+    m_description->setObjectName(QStringLiteral("descriptionField"));
+    m_description->setTabChangesFocus(true);
+    m_description->setFixedHeight(4 * m_description->fontMetrics().lineSpacing() + 24);
+    followTypedDirection(m_description);
+    card->content()->addWidget(m_description);
+    card->content()->addWidget(ui::faLabel(QStringLiteral("وضعیت محصول"), ui::TextStyle::labelLarge, card));
+    m_statusField = new QComboBox(card);
+    m_statusField->setObjectName(QStringLiteral("statusField"));
+    m_statusField->addItem(QStringLiteral("فعال"), QStringLiteral("active"));
+    m_statusField->addItem(QStringLiteral("پیش‌نویس"), QStringLiteral("draft"));
+    m_statusField->addItem(QStringLiteral("بایگانی"), QStringLiteral("archived"));
+    connect(m_statusField, &QComboBox::activated, this, [this](int index) {
+        m_status = m_statusField->itemData(index).toString();
+        if (m_status.isEmpty())
+            m_status = QStringLiteral("active");
+    });
+    card->content()->addWidget(m_statusField);
+
+    m_typeSelector = new QWidget(card);
+    m_typeSelector->setObjectName(QStringLiteral("typeSelector"));
+    auto* segments = new QHBoxLayout(m_typeSelector);
+    segments->setContentsMargins(0, 8, 0, 0);
+    m_simpleSegment = ui::button(QStringLiteral("ساده"), ui::ButtonKind::filled, {}, m_typeSelector);
+    m_simpleSegment->setObjectName(QStringLiteral("typeSimple"));
+    m_variableSegment = ui::button(QStringLiteral("متغیر"), ui::ButtonKind::outlined, {}, m_typeSelector);
+    m_variableSegment->setObjectName(QStringLiteral("typeVariable"));
+    segments->addWidget(m_simpleSegment);
+    segments->addWidget(m_variableSegment);
+    segments->addStretch(1);
+    connect(m_simpleSegment, &QPushButton::clicked, this, [this] { setType(QStringLiteral("simple")); });
+    connect(m_variableSegment, &QPushButton::clicked, this, [this] { setType(QStringLiteral("variable")); });
+    card->content()->addWidget(m_typeSelector);
+    m_typeLine = ui::faMutedLabel({}, ui::TextStyle::bodySmall, card);
+    m_typeLine->setObjectName(QStringLiteral("typeLine"));
+    card->content()->addWidget(m_typeLine);
+    return card;
+}
+
+QWidget* ProductFormPage::buildCategoryCard()
+{
+    auto* card = new ui::SectionCard(QStringLiteral("دسته‌بندی"));
+    card->content()->addWidget(ui::faMutedLabel(QStringLiteral("یک یا چند دسته انتخاب کنید."), ui::TextStyle::bodySmall, card));
+    m_newCategory = ui::button(QStringLiteral("دسته‌بندی جدید"), ui::ButtonKind::text, QStringLiteral("add"), card);
+    m_newCategory->setObjectName(QStringLiteral("newCategoryButton"));
+    connect(m_newCategory, &QPushButton::clicked, this,
+            [this] { launch(this, showQuickCreateCategoryDialog(), {.context = QStringLiteral("quick category")}); });
+    card->content()->addWidget(m_newCategory, 0, Qt::AlignLeading);
+    m_chips = new QWidget(card);
+    m_chips->setObjectName(QStringLiteral("categoryChips"));
+    new FlowLayout(m_chips);
+    card->content()->addWidget(m_chips);
+    m_noCategories = ui::faMutedLabel(QStringLiteral("هنوز دسته‌ای تعریف نشده. با دکمه بالا یک دسته‌بندی جدید ایجاد کنید."),
+                                      ui::TextStyle::bodyMedium, card);
+    m_noCategories->setObjectName(QStringLiteral("noCategories"));
+    card->content()->addWidget(m_noCategories);
+    return card;
+}
+
+void ProductFormPage::buildAppBarActions()
+{
+    if (m_appBarBuilt || !m_id || !appBar())
+        return;
+    m_appBarBuilt = true;
+    if (Routes::has(RouteId::barcodeLabels)) {
+        m_printButton = ui::iconButton(QStringLiteral("print"), QStringLiteral("چاپ بارکد کالا"));
+        m_printButton->setObjectName(QStringLiteral("printLabelsButton"));
+        connect(m_printButton, &QToolButton::clicked, this, [this] { printLabels(); });
+        appBar()->addActionWidget(m_printButton);
+    }
+    m_menuButton = ui::iconButton(QStringLiteral("more_vert"), QStringLiteral("عملیات"));
+    m_menuButton->setObjectName(QStringLiteral("actionsMenuButton"));
+    m_menuButton->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(m_menuButton);
+    menu->setObjectName(QStringLiteral("productActionsMenu"));
+    ui::rightToLeft(menu);
+    m_menuButton->setMenu(menu);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        auto add = [&](const QString& text, const QString& value, std::function<OwnedTask<>()> action) {
+            QAction* entry = menu->addAction(text);
+            entry->setObjectName(value);
+            connect(entry, &QAction::triggered, this, [this, value, action] { launch(this, action(), {.context = value}); });
+        };
+        add(QStringLiteral("کپی لینک تلگرام"), QStringLiteral("copy_telegram"), [this] { return copyTelegramLink(); });
+        if (baleLink())
+            add(QStringLiteral("کپی لینک بله"), QStringLiteral("copy_bale"), [this] { return copyBaleLink(); });
+        if (Routes::has(RouteId::composeChannelPost)) {
+            add(QStringLiteral("ارسال به کانال‌های تلگرام و بله"), QStringLiteral("channel_post"), [this]() -> OwnedTask<> {
+                RouteArgs args;
+                args.session = &m_session;
+                args.context = this;
+                args.id = m_id.value_or(0);
+                co_await Routes::open(RouteId::composeChannelPost, args);
+            });
+        }
+        menu->addSeparator();
+        add(QStringLiteral("وضعیت: فعال"), QStringLiteral("active"), [this] { return setProductStatus(QStringLiteral("active")); });
+        add(QStringLiteral("وضعیت: پیش‌نویس"), QStringLiteral("draft"), [this] { return setProductStatus(QStringLiteral("draft")); });
+        menu->addSeparator();
+        add(QStringLiteral("بایگانی"), QStringLiteral("archive"), [this] { return archiveProduct(); });
+        add(QStringLiteral("حذف دائمی"), QStringLiteral("delete"), [this] { return deleteProduct(); });
+    });
+    appBar()->addActionWidget(m_menuButton);
+}
+
+OwnedTask<> ProductFormPage::load(LoadMode mode)
+{
+    if (!m_id) {
+        state().setContent();
+        co_await loadCategories();
+        co_return;
+    }
+    setTitle(QStringLiteral("جزئیات محصول"));
+    const bool keepEdits = state().hasContent();
+    launch(this, loadCategories(), {.context = QStringLiteral("product form: categories")});
+    launch(this, loadChannelBots(), {.context = QStringLiteral("product form: channels")});
+    co_await state().load(
+        mode, [this] { return m_session.api().get(productPath()); }, [](const Json& answer) { return answer::dataObject(answer); },
+        [this, keepEdits](Json&& product) { applyProduct(product, keepEdits); });
+}
+
+OwnedTask<> ProductFormPage::loadCategories()
+{
+    try {
+        const Json answer = co_await m_session.api().get(QStringLiteral("/categories"));
+        m_categories = answer::dataList(answer);
+        refreshCategories();
+    } catch (const ApiException&) {
+        // The card then shows what it had (or its empty text).
+    }
+}
+
+OwnedTask<> ProductFormPage::loadChannelBots()
+{
+    try {
+        const Json answer = co_await m_session.api().get(QStringLiteral("/channels"));
+        applyChannels(json::field(answer, "data"));
+    } catch (const ApiException&) {
+        // No bot links then.
+    }
+}
+
+void ProductFormPage::applyChannels(const Json& channels)
+{
+    m_telegramBot = botUsername(channels, "telegram");
+    m_baleBot = botUsername(channels, "bale");
+    refreshBotLinks();
+}
+
+OwnedTask<> ProductFormPage::reloadProduct()
+{
+    try {
+        const Json answer = co_await m_session.api().get(productPath());
+        applyProduct(answer::dataObject(answer), true);
+    } catch (const ApiException& e) {
+        setError(e.message());
+    }
+}
+
+void ProductFormPage::applyImportDraft(const ProductImportDraft& raw)
+{
+    const ProductImportDraft draft = ImportAttributeLimits::sanitizeDraft(raw);
+    m_importSourceLabel = draft.sourceLabel;
+    m_name->setText(draft.name);
+    m_description->setPlainText(draft.description);
+    m_type = draft.type == QLatin1String("variable") ? QStringLiteral("variable") : QStringLiteral("simple");
+    m_pendingImportImageUrls = draft.imageUrls;
+    m_importImageCount = int(draft.imageUrls.size());
+    if (m_type == QLatin1String("simple")) {
+        if (draft.price)
+            m_price->setText(QString::number(qint64(std::llround(*draft.price))));
+        if (draft.compareAtPrice)
+            m_compareAt->setText(QString::number(*draft.compareAtPrice));
+        if (draft.sku && !draft.sku->trimmed().isEmpty())
+            m_sku->setText(draft.sku->trimmed());
+    }
+    QList<AttrRow> rows;
+    for (const ProductImportAttribute& attribute : draft.attributes)
+        rows.append({attribute.name, attribute.options.join(QStringLiteral("، ")), attribute.usedForVariations});
+    if (rows.isEmpty())
+        rows.append({{}, {}, m_type == QLatin1String("variable")});
+    setAttributeRows(rows);
+    if (m_type == QLatin1String("variable")) {
+        if (draft.variants.isEmpty()) {
+            rebuildCreateVariants();
+        } else {
+            QList<CreateVariantSeed> seeds;
+            for (const ProductImportVariant& variant : draft.variants) {
+                CreateVariantSeed seed;
+                seed.combo = variant.attributes;
+                seed.price = variant.price ? QString::number(*variant.price, 'g', 15) : QStringLiteral("0");
+                seed.compareAt = variant.compareAtPrice ? QString::number(*variant.compareAtPrice) : QString();
+                seed.stock = QString::number(variant.stock);
+                seeds.append(seed);
+            }
+            showCreateVariants(seeds);
+        }
+    }
+    refreshModeWidgets();
+}
+
+void ProductFormPage::applyProduct(const Json& product, bool keepEdits)
+{
+    auto fill = [keepEdits](auto* edit, const QString& baseline, const QString& fresh) {
+        if constexpr (std::is_same_v<std::remove_pointer_t<decltype(edit)>, QPlainTextEdit>) {
+            if (!keepEdits || edit->toPlainText() == baseline)
+                edit->setPlainText(fresh);
+        } else {
+            if (!keepEdits || edit->text() == baseline)
+                edit->setText(fresh);
+        }
+    };
+    const QString name = json::text(product, "name");
+    const QString description = json::text(product, "description");
+    fill(m_name, m_baseline.name, name);
+    fill(m_description, m_baseline.description, description);
+    auto textOr = [&](const char* key, const QString& fallback) {
+        const QString text = json::text(product, key);
+        return text.isEmpty() ? fallback : text;
+    };
+    m_type = textOr("type", QStringLiteral("simple"));
+    m_source = textOr("source", QStringLiteral("hub"));
+    m_status = textOr("status", QStringLiteral("active"));
+    m_images = Json::array();
+    for (const Json& image : json::field(product, "images")) {
+        if (image.is_object())
+            m_images.push_back(image);
+    }
+
+    QList<qint64> categories;
+    const Json& records = json::field(product, "categories");
+    if (records.is_array()) {
+        for (const Json& category : records) {
+            if (auto id = json::readId(json::field(category, "id")); id && !categories.contains(*id))
+                categories << *id;
+        }
+    } else {
+        for (const Json& id : json::field(product, "category_ids")) {
+            if (auto value = json::readId(id); value && !categories.contains(*value))
+                categories << *value;
+        }
+    }
+    if (!keepEdits || m_selectedCategoryIds == m_baseline.categories)
+        m_selectedCategoryIds = categories;
+
+    QList<AttrRow> rows;
+    for (const Json& attribute : json::field(product, "attributes")) {
+        if (attribute.is_object())
+            rows.append({json::text(attribute, "name"), optionsText(json::field(attribute, "options")), usedForVariations(attribute)});
+    }
+    if (rows.isEmpty())
+        rows.append({{}, {}, m_type == QLatin1String("variable")});
+    const Json storedAttributes = attributePayload(rows);
+    if (!keepEdits || attributePayload(attributeRows()) == m_baseline.attributes)
+        setAttributeRows(rows);
+
+    const Json& variants = json::field(product, "variants");
+    rebuildEditRows(variants.is_array() ? variants : Json::array(), keepEdits);
+
+    // A simple product's single variant is edited through the simple fields.
+    QString price = m_price->text(), compareAt = m_compareAt->text(), stock = m_stock->text(), sku = m_sku->text(),
+            barcode = m_barcode->text();
+    if (m_type == QLatin1String("simple") && variants.is_array() && !variants.empty() && variants[0].is_object()) {
+        const Json& first = variants[0];
+        price = json::field(first, "price").is_null() ? QStringLiteral("0") : json::text(first, "price");
+        compareAt = json::text(first, "compare_at_price");
+        stock = QString::number(onHandFromVariant(first));
+        sku = json::text(first, "sku");
+        barcode = json::text(first, "barcode");
+        fill(m_price->edit(), m_baseline.price, price);
+        fill(m_compareAt->edit(), m_baseline.compareAt, compareAt);
+        fill(m_stock->edit(), m_baseline.stock, stock);
+        fill(m_sku->edit(), m_baseline.sku, sku);
+        fill(m_barcode->edit(), m_baseline.barcode, barcode);
+        m_stock->setLocked(stockedInSeveralWarehouses(first), QStringLiteral("موجودی در چند انبار است؛ از صفحه انبار تغییر دهید."));
+    }
+    m_baseline = {name, description, price, compareAt, stock, sku, barcode, storedAttributes, categories};
+    buildAppBarActions();
+    refreshModeWidgets();
+}
+
+void ProductFormPage::render()
+{
+    refreshModeWidgets();
+}
+
+void ProductFormPage::refreshModeWidgets()
+{
+    if (!m_frameBuilt)
+        return;
+    const bool editing = m_id.has_value();
+    const bool variable = m_type == QLatin1String("variable");
+    m_save->setLabel(editing ? QStringLiteral("ذخیره تغییرات") : QStringLiteral("ایجاد محصول"));
+    m_typeSelector->setVisible(!editing);
+    ui::setButtonKind(m_simpleSegment, variable ? ui::ButtonKind::outlined : ui::ButtonKind::filled);
+    ui::setButtonKind(m_variableSegment, variable ? ui::ButtonKind::filled : ui::ButtonKind::outlined);
+    m_typeLine->setVisible(editing);
+    m_typeLine->setText(QStringLiteral("نوع: ") + AppLabels::productType(m_type) + QStringLiteral(" · منبع: ")
+                        + (m_source == QLatin1String("wordpress") ? QStringLiteral("وردپرس") : QStringLiteral("هاب")));
+    const int statusIndex = m_statusField->findData(m_status);
+    m_statusField->setCurrentIndex(statusIndex < 0 ? 0 : statusIndex);
+    refreshBanners();
+    refreshBotLinks();
+    refreshCategories();
+    refreshImages();
+    refreshPricing();
+    refreshControls();
+}
+
+void ProductFormPage::refreshBanners()
+{
+    const bool wordpress = m_source == QLatin1String("wordpress");
+    m_wordpressBannerBox->setVisible(wordpress);
+    if (wordpress) {
+        m_wordpressBanner->setText(
+            pushPricesEnabled(m_session.currentStore())
+                ? QStringLiteral("منبع: وردپرس — با روشن بودن «اعمال قیمت به ووکامرس»، قیمت فروش و قیمت قبل تخفیف به سایت هم فرستاده "
+                                 "می‌شود. سایر فیلدها ممکن است با همگام‌سازی بعدی بازنویسی شوند.")
+                : QStringLiteral("منبع: وردپرس — ویرایش در هاب ذخیره می‌شود. همگام‌سازی بعدی از ووکامرس ممکن است قیمت‌ها را بازنویسی "
+                                 "کند. برای نوشتن قیمت روی سایت، از منوی وردپرس گزینه «اعمال تغییرات قیمت به ووکامرس» را روشن کنید."));
+    }
+    const bool imported = m_importSourceLabel && !m_id;
+    m_importBannerBox->setVisible(imported);
+    if (imported) {
+        const QString label = *m_importSourceLabel;
+        m_importBanner->setText(QStringLiteral("پیش‌نویس از ") + label
+                                + QStringLiteral(" — قبل از ذخیره قیمت، موجودی و جزئیات را بررسی کنید. تصاویر پس از ذخیره روی سرور "
+                                                 "اروانتا کپی می‌شوند.")
+                                + (label == QStringLiteral("ترب") ? QStringLiteral(" قیمت معمولاً کمینه بازار است؛ قبل از ذخیره اصلاح کنید.")
+                                                                   : QString())
+                                + QStringLiteral(" محصول به‌عنوان هاب ذخیره می‌شود."));
+    }
+}
+
+std::optional<QString> ProductFormPage::telegramLink() const
+{
+    const QString link = botLink(AppConfig::telegramLinkHost(), m_telegramBot.value_or(QString()), m_id);
+    return link.isEmpty() ? std::nullopt : std::optional<QString>(link);
+}
+
+std::optional<QString> ProductFormPage::baleLink() const
+{
+    const QString link = botLink(AppConfig::baleLinkHost(), m_baleBot.value_or(QString()), m_id);
+    return link.isEmpty() ? std::nullopt : std::optional<QString>(link);
+}
+
+void ProductFormPage::refreshBotLinks()
+{
+    m_botCard->setVisible(m_id.has_value());
+    while (QLayoutItem* item = m_botCardBody->takeAt(0)) {
+        if (item->widget())
+            discard(item->widget());
+        delete item;
+    }
+    const auto telegram = telegramLink();
+    const auto bale = baleLink();
+    if (!telegram && !bale) {
+        auto* hint = ui::faMutedLabel(QStringLiteral("برای ساخت لینک محصول، ربات تلگرام یا بله را در کانال‌ها وصل کنید."));
+        hint->setObjectName(QStringLiteral("botLinksHint"));
+        m_botCardBody->addWidget(hint);
+        return;
+    }
+    auto row = [this](const QString& icon, const QString& label, const QString& link, const QString& name, bool bale) {
+        auto* box = new QWidget;
+        box->setObjectName(name);
+        auto* layout = new QHBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* iconLabel = new QLabel(box);
+        iconLabel->setPixmap(AppAssets::icon(icon).pixmap(20, 20));
+        layout->addWidget(iconLabel);
+        layout->addWidget(ui::faLabel(label, ui::TextStyle::labelLarge, box));
+        auto* text = ui::mutedLabel(link, ui::TextStyle::bodySmall, box);
+        text->setWordWrap(false);
+        text->setLayoutDirection(Qt::LeftToRight);
+        layout->addWidget(text, 1);
+        QToolButton* copy = ui::iconButton(QStringLiteral("content_copy"), QStringLiteral("کپی لینک"), box);
+        connect(copy, &QToolButton::clicked, this, [this, bale] { launch(this, bale ? copyBaleLink() : copyTelegramLink()); });
+        layout->addWidget(copy);
+        return box;
+    };
+    if (telegram)
+        m_botCardBody->addWidget(row(QStringLiteral("send"), QStringLiteral("تلگرام"), *telegram, QStringLiteral("telegramLinkRow"), false));
+    if (telegram && bale)
+        m_botCardBody->addWidget(ui::divider());
+    if (bale)
+        m_botCardBody->addWidget(row(QStringLiteral("chat_bubble"), QStringLiteral("بله"), *bale, QStringLiteral("baleLinkRow"), true));
+}
+
+void ProductFormPage::refreshCategories()
+{
+    auto* flow = m_chips->layout();
+    while (QLayoutItem* item = flow->takeAt(0)) {
+        if (item->widget())
+            discard(item->widget());
+        delete item;
+    }
+    m_chipButtons.clear();
+    for (const Json& category : m_categories) {
+        const auto id = json::integer(json::field(category, "id"));
+        if (!id)
+            continue;
+        QPushButton* chip = ui::choiceChip(json::text(category, "name"), m_selectedCategoryIds.contains(*id), m_chips);
+        chip->setProperty("categoryId", *id);
+        chip->setEnabled(!m_saving);
+        connect(chip, &QPushButton::clicked, this, [this, id = *id] { toggleCategory(id, !m_selectedCategoryIds.contains(id)); });
+        flow->addWidget(chip);
+        m_chipButtons << chip;
+    }
+    m_chips->setVisible(!m_chipButtons.isEmpty());
+    m_noCategories->setVisible(m_chipButtons.isEmpty());
+}
+
+void ProductFormPage::toggleCategory(qint64 id, bool selected)
+{
+    if (m_saving)
+        return;
+    if (selected && !m_selectedCategoryIds.contains(id))
+        m_selectedCategoryIds << id;
+    if (!selected)
+        m_selectedCategoryIds.removeAll(id);
+    for (QPushButton* chip : m_chipButtons) {
+        if (chip->property("categoryId").toLongLong() == id)
+            ui::setChipSelected(chip, selected);
+    }
+}
+
+void ProductFormPage::setSaving(bool saving)
+{
+    m_saving = saving;
+    m_save->setBusy(saving);
+    refreshControls();
+}
+
+void ProductFormPage::setError(const QString& message)
+{
+    m_error->setText(message);
+    m_error->setVisible(!message.isEmpty());
+}
+
+QString ProductFormPage::errorText() const
+{
+    return m_error->text();
+}
+
+void ProductFormPage::refreshControls()
+{
+    const bool idle = !m_saving && !m_uploadingImages;
+    m_save->setEnabled(idle && !m_createUnknown);
+    if (m_menuButton)
+        m_menuButton->setEnabled(idle);
+    m_statusField->setEnabled(!m_saving);
+    m_newCategory->setEnabled(!m_saving);
+    for (QPushButton* chip : m_chipButtons)
+        chip->setEnabled(!m_saving);
+    if (m_addVariant)
+        m_addVariant->setEnabled(!m_saving);
+    refreshEditRowButtons();
+    refreshImageControls();
+}
+
+void ProductFormPage::setType(const QString& type)
+{
+    if (m_id || type == m_type)
+        return;
+    m_type = type == QLatin1String("variable") ? QStringLiteral("variable") : QStringLiteral("simple");
+    clearCreateVariants();
+    const bool variable = m_type == QLatin1String("variable");
+    QList<AttrRow> rows = attributeRows();
+    for (AttrRow& row : rows)
+        row.usedForVariations = variable;
+    if (rows.isEmpty())
+        rows.append({{}, {}, variable});
+    setAttributeRows(rows);
+    refreshModeWidgets();
+}
+
+void ProductFormPage::setStatusChoice(const QString& status)
+{
+    m_status = status.isEmpty() ? QStringLiteral("active") : status;
+    const int index = m_statusField->findData(m_status);
+    m_statusField->setCurrentIndex(index < 0 ? 0 : index);
+}
+
+bool ProductFormPage::leaveResult() const
+{
+    return (m_openedWithoutId && m_id.has_value()) || m_createUnknown;
+}
+
+bool ProductFormPage::goBack()
+{
+    if (m_uploadingImages) {
+        showSnack(QStringLiteral("تا پایان آپلود تصاویر صبر کنید."));
+        return true;
+    }
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator || navigator->indexOf(this) <= 0)
+        return false;
+    return navigator->popPage(this, leaveResult());
+}
+
+bool ProductFormPage::checkNumbers()
+{
+    bool fine = true;
+    if (!m_id && m_type == QLatin1String("simple")) {
+        for (ProductNumberField* field : {m_price, m_compareAt, m_stock})
+            fine = field->check() && fine;
+    } else if (!m_id) {
+        fine = checkCreateRows() && fine;
+    } else if (m_type == QLatin1String("simple") && !m_editRows.isEmpty()) {
+        for (ProductNumberField* field : {m_price, m_compareAt, m_stock})
+            fine = field->check() && fine;
+    } else {
+        fine = checkEditRows() && fine;
+    }
+    return fine;
+}
+
+Json ProductFormPage::simpleCreateBody() const
+{
+    Json body;
+    body["name"] = m_name->text().trimmed().toStdString();
+    body["type"] = "simple";
+    body["description"] = m_description->toPlainText().trimmed().toStdString();
+    body["status"] = m_status.toStdString();
+    body["sku"] = orNull(m_sku->text());
+    body["barcode"] = orNull(m_barcode->text());
+    body["price"] = numberOr(m_price->text(), 0);
+    body["compare_at_price"] = numberOr(m_compareAt->text(), Json());
+    body["stock"] = Json{{"on_hand", parseStock(m_stock->text())}};
+    body["attributes"] = attributePayload(attributeRows());
+    body["category_ids"] = Json(std::vector<long long>(m_selectedCategoryIds.begin(), m_selectedCategoryIds.end()));
+    return body;
+}
+
+Json ProductFormPage::variableCreateBody() const
+{
+    Json body;
+    body["name"] = m_name->text().trimmed().toStdString();
+    body["type"] = "variable";
+    body["description"] = m_description->toPlainText().trimmed().toStdString();
+    body["status"] = m_status.toStdString();
+    body["attributes"] = attributePayload(attributeRows());
+    body["category_ids"] = Json(std::vector<long long>(m_selectedCategoryIds.begin(), m_selectedCategoryIds.end()));
+    body["variants"] = createVariantsPayload();
+    return body;
+}
+
+Json ProductFormPage::updateBody() const
+{
+    Json body;
+    body["name"] = m_name->text().trimmed().toStdString();
+    body["description"] = m_description->toPlainText().trimmed().toStdString();
+    body["status"] = m_status.toStdString();
+    body["attributes"] = attributePayload(attributeRows());
+    body["category_ids"] = Json(std::vector<long long>(m_selectedCategoryIds.begin(), m_selectedCategoryIds.end()));
+    return body;
+}
+
+QList<std::pair<qint64, Json>> ProductFormPage::variantUpdates() const
+{
+    QList<std::pair<qint64, Json>> updates;
+    if (m_type == QLatin1String("simple")) {
+        if (m_editRows.isEmpty())
+            return updates;
+        Json body;
+        body["sku"] = orNull(m_sku->text());
+        body["barcode"] = orNull(m_barcode->text());
+        body["price"] = numberOr(m_price->text(), 0);
+        body["compare_at_price"] = numberOr(m_compareAt->text(), Json());
+        // Stock goes out only when typed: the backend keeps what others moved meanwhile.
+        if (!m_stock->edit()->isReadOnly() && m_stock->text() != m_baseline.stock)
+            body["stock"] = Json{{"on_hand", parseStock(m_stock->text())}};
+        body["status"] = m_status == QLatin1String("archived") ? "inactive" : "active";
+        updates.append(std::make_pair(editRowId(0), body));
+        return updates;
+    }
+    return editRowUpdates();
+}
+
+OwnedTask<> ProductFormPage::save()
+{
+    if (m_saving || m_uploadingImages || m_createUnknown)
+        co_return;
+    setError({});
+    if (!checkNumbers()) {
+        setError(QStringLiteral("عددهای نامعتبر را درست کنید."));
+        co_return;
+    }
+    SavingHold hold(this, [this](bool busy) { setSaving(busy); });
+    const bool creating = !m_id;
+    try {
+        if (creating) {
+            Json body;
+            if (m_type == QLatin1String("simple")) {
+                body = simpleCreateBody();
+            } else {
+                rebuildCreateVariants();
+                const Matrix matrix = matrixOf(attributeRows());
+                if (!matrix.error.isEmpty())
+                    throw ApiException(matrix.error, 422);
+                const Json attributes = attributePayload(attributeRows());
+                const bool varies = std::any_of(attributes.begin(), attributes.end(),
+                                                [](const Json& a) { return a.value("used_for_variations", false); });
+                if (!varies || m_createRowsShown == 0)
+                    throw ApiException(requiredVariation, 422);
+                body = variableCreateBody();
+            }
+            const Json reply = co_await m_session.api().post(QStringLiteral("/products"), body);
+            const auto id = json::readId(json::field(json::field(reply, "data"), "id"));
+            if (!id) {
+                m_createUnknown = true;
+                setError(QStringLiteral("پاسخ سرور شناسه محصول نداشت؛ شاید محصول ساخته شده باشد. فهرست محصولات را ببینید و دوباره "
+                                        "نسازید."));
+                co_return;
+            }
+            co_await enterEditAfterCreate(*id);
+            co_return;
+        }
+        co_await m_session.api().patch(productPath(), updateBody());
+        for (const auto& [variantId, body] : variantUpdates())
+            co_await m_session.api().patch(QStringLiteral("/variants/") + QString::number(variantId), body);
+    } catch (const ApiException& e) {
+        if (creating && e.outcomeUnknown()) {
+            m_createUnknown = true;
+            setError(QStringLiteral("معلوم نیست محصول ساخته شد یا نه؛ فهرست محصولات را ببینید و دوباره نسازید."));
+        } else {
+            setError(e.message());
+        }
+        co_return;
+    }
+    m_saving = false;
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->popPage(this, true);
+}
+
+OwnedTask<> ProductFormPage::enterEditAfterCreate(qint64 id)
+{
+    clearCreateVariants();
+    const QStringList urls = m_pendingImportImageUrls;
+    m_pendingImportImageUrls.clear();
+    m_id = id;
+    co_await load(LoadMode::loud);
+    m_saving = false;
+    refreshControls();
+    showSnack(QStringLiteral("محصول ایجاد شد."));
+    if (!urls.isEmpty())
+        launch(this, uploadImportImagesInBackground(urls), {.context = QStringLiteral("import images")});
+}
+
+OwnedTask<> ProductFormPage::setProductStatus(QString status)
+{
+    if (!m_id || m_saving)
+        co_return;
+    const QString stored = m_status;
+    SavingHold hold(this, [this](bool busy) { setSaving(busy); });
+    setError({});
+    setStatusChoice(status);
+    bool productChanged = false;
+    bool failed = false;
+    try {
+        co_await m_session.api().patch(productPath(), Json{{"status", status.toStdString()}});
+        productChanged = true;
+        if (m_type == QLatin1String("simple") && !m_editRows.isEmpty()) {
+            co_await m_session.api().patch(QStringLiteral("/variants/") + QString::number(editRowId(0)),
+                                           Json{{"status", status == QLatin1String("archived") ? "inactive" : "active"}});
+        }
+    } catch (const ApiException& e) {
+        setError(e.message());
+        failed = true;
+    }
+    if (failed) {
+        // Show what is stored: the old status, or the product's new one when only its variant failed.
+        if (productChanged) {
+            const QString message = errorText();
+            co_await reloadProduct();
+            setError(message);
+        } else {
+            setStatusChoice(stored);
+        }
+        co_return;
+    }
+    co_await reloadProduct();
+    showSnack(QStringLiteral("وضعیت به «") + AppLabels::productStatus(status) + QStringLiteral("» تغییر کرد."));
+}
+
+OwnedTask<> ProductFormPage::archiveProduct()
+{
+    if (!m_id || m_saving)
+        co_return;
+    const bool confirmed = co_await confirmInPersian(this, QStringLiteral("archiveProductDialog"), QStringLiteral("بایگانی محصول"),
+                                                     QStringLiteral("محصول غیرفعال و از فهرست فعال‌ها خارج می‌شود. ادامه می‌دهید؟"),
+                                                     QStringLiteral("بایگانی"));
+    if (!confirmed || m_saving)
+        co_return;
+    SavingHold hold(this, [this](bool busy) { setSaving(busy); });
+    setError({});
+    try {
+        co_await m_session.api().del(productPath());
+    } catch (const ApiException& e) {
+        setError(e.message());
+        co_return;
+    }
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->popPage(this, true);
+}
+
+OwnedTask<> ProductFormPage::deleteProduct()
+{
+    if (!m_id || m_saving)
+        co_return;
+    const bool confirmed = co_await confirmInPersian(
+        this, QStringLiteral("deleteProductDialog"), QStringLiteral("حذف دائمی محصول"),
+        QStringLiteral("این محصول برای همیشه حذف می‌شود. اگر در سفارشی استفاده شده باشد حذف انجام نمی‌شود."), QStringLiteral("حذف"));
+    if (!confirmed || m_saving)
+        co_return;
+    SavingHold hold(this, [this](bool busy) { setSaving(busy); });
+    setError({});
+    try {
+        co_await m_session.api().del(productPath(), Query{{QStringLiteral("force"), QStringLiteral("1")}});
+    } catch (const ApiException& e) {
+        setError(e.message());
+        co_return;
+    }
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->popPage(this, true);
+}
+
+OwnedTask<> ProductFormPage::copyTelegramLink()
+{
+    if (const auto link = telegramLink()) {
+        QApplication::clipboard()->setText(*link);
+        showSnack(QStringLiteral("لینک تلگرام محصول کپی شد"));
+    } else {
+        showSnack(QStringLiteral("ربات تلگرام وصل نیست؛ از بخش کانال‌ها متصل کنید."));
+    }
+    co_return;
+}
+
+OwnedTask<> ProductFormPage::copyBaleLink()
+{
+    if (const auto link = baleLink()) {
+        QApplication::clipboard()->setText(*link);
+        showSnack(QStringLiteral("لینک بله محصول کپی شد"));
+    } else {
+        showSnack(QStringLiteral("ربات بله وصل نیست؛ از بخش کانال‌ها متصل کنید."));
+    }
+    co_return;
+}
+
+OwnedTask<> ProductFormPage::showQuickCreateCategoryDialog()
+{
+    if (m_saving)
+        co_return;
+    ScopedDialog<AppDialog> dialog(new AppDialog(this, QStringLiteral("quickCategoryDialog"), QStringLiteral("دسته‌بندی جدید")));
+    ui::rightToLeftDialog(dialog.get());
+    dialog->body()->addWidget(ui::faLabel(QStringLiteral("نام دسته"), ui::TextStyle::labelLarge));
+    auto* name = new QLineEdit(dialog.get());
+    name->setObjectName(QStringLiteral("categoryName"));
+    followTypedDirection(name);
+    dialog->body()->addWidget(name);
+    dialog->body()->addWidget(ui::faLabel(QStringLiteral("اسلاگ انگلیسی (اختیاری)"), ui::TextStyle::labelLarge));
+    auto* slug = new QLineEdit(dialog.get());
+    slug->setObjectName(QStringLiteral("categorySlug"));
+    slug->setLayoutDirection(Qt::LeftToRight);
+    dialog->body()->addWidget(slug);
+    dialog->addConfirmActions(QStringLiteral("ایجاد دسته"));
+    QPointer<QLineEdit> nameField = name;
+    QPointer<QLineEdit> slugField = slug;
+    dialog->setSubmit([this, nameField, slugField](AppDialog* d) -> OwnedTask<bool> {
+        const QString text = nameField ? nameField->text().trimmed() : QString();
+        if (text.isEmpty())
+            co_return true;
+        if (m_saving)
+            co_return false;
+        SavingHold hold(this, [this](bool busy) { setSaving(busy); });
+        Json created;
+        try {
+            const Json reply = co_await m_session.api().post(
+                QStringLiteral("/categories"), Json{{"name", text.toStdString()}, {"slug", orNull(slugField ? slugField->text() : QString())}});
+            created = answer::dataObject(reply);
+        } catch (const ApiException& e) {
+            d->showError(e.message());
+            co_return false;
+        }
+        co_await loadCategories();
+        if (const auto id = json::integer(json::field(created, "id"))) {
+            if (!m_selectedCategoryIds.contains(*id))
+                m_selectedCategoryIds << *id;
+            refreshCategories();
+        }
+        showSnack(QStringLiteral("دسته «") + json::text(created, "name") + QStringLiteral("» ساخته و انتخاب شد."));
+        co_return true;
+    });
+    name->setFocus();
+    co_await dialog.exec();
+}
+
+void ProductFormPage::printLabels()
+{
+    if (!Routes::has(RouteId::barcodeLabels))
+        return;
+    const QList<BarcodePrintItem> items = labelItems();
+    if (items.isEmpty())
+        return;
+    RouteArgs args;
+    args.session = &m_session;
+    args.context = this;
+    args.record = barcodeItemsToJson(items);
+    launch(this, Routes::open(RouteId::barcodeLabels, args), {.context = QStringLiteral("print labels")});
+}
+
+} // namespace orvanta

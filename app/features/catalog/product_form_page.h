@@ -1,0 +1,232 @@
+#pragma once
+
+#include "core/catalog/product_import_draft.h"
+#include "core/json.h"
+#include "core/widgets/app_page.h"
+#include "features/catalog/product_form_logic.h"
+
+#include <QList>
+#include <QPointer>
+#include <QSet>
+
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace orvanta {
+
+class ProductNumberField;
+class SessionState;
+struct BarcodePrintItem;
+struct CreateVariantSeed;
+namespace ui {
+class BusyButton;
+class SectionCard;
+}
+
+// The one screen that creates and edits a product: simple or variable, its
+// attributes and variants, images, categories, status; in edit mode the
+// actions menu (status, archive, delete, bot links) and the variant rows.
+class ProductFormPage final : public AppPage
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ProductFormPage)
+
+public:
+    ProductFormPage(SessionState& session, std::optional<qint64> id = std::nullopt,
+                    std::optional<ProductImportDraft> importDraft = std::nullopt, QWidget* parent = nullptr);
+    ~ProductFormPage() override;
+
+    bool goBack() override;
+
+    // What tests and the snapshot tool read.
+    std::optional<qint64> productId() const { return m_id; }
+    const QString& type() const { return m_type; }
+    const QString& status() const { return m_status; }
+    bool isSaving() const { return m_saving; }
+    bool isUploadingImages() const { return m_uploadingImages; }
+    QString errorText() const;
+    const Json& images() const { return m_images; }
+    const Json& categories() const { return m_categories; }
+    QList<qint64> selectedCategoryIds() const { return m_selectedCategoryIds; }
+    QStringList pendingImportImageUrls() const { return m_pendingImportImageUrls; }
+    std::optional<QString> telegramLink() const;
+    std::optional<QString> baleLink() const;
+    // The combinations of a new variable product, as shown.
+    QStringList createVariantLabels() const;
+    int editVariantCount() const { return int(m_editRows.size()); }
+    // The result leaving the page gives now.
+    bool leaveResult() const;
+
+    void setType(const QString& type);
+    void setStatusChoice(const QString& status);
+    // Actions the screen starts (also for tests).
+    OwnedTask<> save();
+    OwnedTask<> setProductStatus(QString status);
+    OwnedTask<> archiveProduct();
+    OwnedTask<> deleteProduct();
+    OwnedTask<> copyTelegramLink();
+    OwnedTask<> copyBaleLink();
+    OwnedTask<> showAddVariantDialog();
+    OwnedTask<> deactivateVariant(int row);
+    OwnedTask<> showQuickCreateCategoryDialog();
+    OwnedTask<> uploadImages();
+    OwnedTask<> addImageUrl();
+    OwnedTask<> setPrimaryImage(qint64 imageId);
+    OwnedTask<> deleteImage(qint64 imageId);
+    void addAttributeRow(const product_form::AttrRow& row = {});
+    void removeAttributeRow(int index);
+    void toggleCategory(qint64 id, bool selected);
+    void removePendingImportImage(int index);
+    void printLabels();
+
+protected:
+    OwnedTask<> load(LoadMode mode) override;
+    void render() override;
+
+private:
+    struct AttrRowWidgets;
+    struct CreateVariantRow;
+    struct EditVariantRow;
+
+    void buildFrame();
+    QWidget* buildBasicCard();
+    QWidget* buildCategoryCard();
+    QWidget* buildPricingCard();
+    QWidget* buildImagesCard();
+    QWidget* buildAttributesCard();
+    // Rows of the variant matrix: shown from seeds (reusing the row widgets).
+    void showCreateVariants(const QList<CreateVariantSeed>& seeds);
+    void clearCreateVariants();
+    Json createVariantsPayload() const;
+    bool checkCreateRows();
+    bool checkEditRows();
+    void refreshEditRowButtons();
+    void refreshImageControls();
+    qint64 editRowId(int row) const;
+    QList<std::pair<qint64, Json>> editRowUpdates() const;
+    QList<BarcodePrintItem> labelItems() const;
+    void buildAppBarActions();
+    void applyImportDraft(const ProductImportDraft& draft);
+    void applyProduct(const Json& product, bool keepEdits);
+    void applyChannels(const Json& channels);
+    OwnedTask<> loadCategories();
+    OwnedTask<> loadChannelBots();
+    // Reloads the stored product; edits since the last load stay.
+    OwnedTask<> reloadProduct();
+    OwnedTask<> enterEditAfterCreate(qint64 id);
+    OwnedTask<> uploadImportImagesInBackground(QStringList urls);
+    OwnedTask<> runBusy(QString context, std::function<OwnedTask<>()> work);
+    void setSaving(bool saving);
+    void setError(const QString& message);
+    void refreshControls();
+    void refreshBanners();
+    void refreshCategories();
+    void refreshImages();
+    void refreshBotLinks();
+    void refreshPricing();
+    void refreshModeWidgets();
+    // Attribute rows and the matrix of a new variable product.
+    QList<product_form::AttrRow> attributeRows() const;
+    void rebuildCreateVariants();
+    void onAttributesEdited();
+    void setAttributeRows(const QList<product_form::AttrRow>& rows);
+    void refreshAttributeButtons();
+    void rebuildEditRows(const Json& variants, bool keepEdits);
+    bool checkNumbers();
+    Json simpleCreateBody() const;
+    Json variableCreateBody() const;
+    Json updateBody() const;
+    QList<std::pair<qint64, Json>> variantUpdates() const;
+    QString productPath() const;
+
+    SessionState& m_session;
+    const bool m_openedWithoutId;
+    std::optional<qint64> m_id;
+    QString m_type = QStringLiteral("simple");
+    QString m_source = QStringLiteral("hub");
+    QString m_status = QStringLiteral("active");
+    bool m_saving = false;
+    bool m_uploadingImages = false;
+    int m_uploadDone = 0;
+    int m_uploadTotal = 0;
+    // A create whose answer had no id: the product may exist; no second create.
+    bool m_createUnknown = false;
+    Json m_images = Json::array();
+    Json m_categories = Json::array();
+    QList<qint64> m_selectedCategoryIds;
+    std::optional<QString> m_telegramBot;
+    std::optional<QString> m_baleBot;
+    QStringList m_pendingImportImageUrls;
+    int m_importImageCount = 0;
+    std::optional<QString> m_importSourceLabel;
+    // What the last load put in each field, to tell the user's edits from it.
+    struct Baseline
+    {
+        QString name, description, price, compareAt, stock, sku, barcode;
+        Json attributes;
+        QList<qint64> categories;
+    } m_baseline;
+
+    QLabel* m_wordpressBanner = nullptr;
+    QLabel* m_importBanner = nullptr;
+    QWidget* m_importBannerBox = nullptr;
+    QWidget* m_wordpressBannerBox = nullptr;
+    ui::SectionCard* m_botCard = nullptr;
+    QVBoxLayout* m_botCardBody = nullptr;
+    QLineEdit* m_name = nullptr;
+    QPlainTextEdit* m_description = nullptr;
+    QComboBox* m_statusField = nullptr;
+    QWidget* m_typeSelector = nullptr;
+    QPushButton* m_simpleSegment = nullptr;
+    QPushButton* m_variableSegment = nullptr;
+    QLabel* m_typeLine = nullptr;
+    QPushButton* m_newCategory = nullptr;
+    QWidget* m_chips = nullptr;
+    QLabel* m_noCategories = nullptr;
+    QList<QPushButton*> m_chipButtons;
+    QVBoxLayout* m_imagesBody = nullptr;
+    QLineEdit* m_imageUrl = nullptr;
+    QPushButton* m_addUrl = nullptr;
+    QPushButton* m_pickImages = nullptr;
+    QWidget* m_imageControls = nullptr;
+    QWidget* m_imageStrip = nullptr;
+    ui::SectionCard* m_attributesCard = nullptr;
+    QLabel* m_attributesSubtitle = nullptr;
+    QVBoxLayout* m_attributeRowsLayout = nullptr;
+    QList<AttrRowWidgets*> m_attrRows;
+    ui::SectionCard* m_pricingCard = nullptr;
+    QWidget* m_simpleFields = nullptr;
+    ProductNumberField* m_price = nullptr;
+    ProductNumberField* m_compareAt = nullptr;
+    ProductNumberField* m_stock = nullptr;
+    ProductNumberField* m_sku = nullptr;
+    ProductNumberField* m_barcode = nullptr;
+    QToolButton* m_scanSimple = nullptr;
+    QWidget* m_createVariantsBox = nullptr;
+    QLabel* m_createVariantsNote = nullptr;
+    QLabel* m_matrixError = nullptr;
+    QVBoxLayout* m_createVariantsLayout = nullptr;
+    QList<CreateVariantRow*> m_createRows;
+    int m_createRowsShown = 0;
+    QWidget* m_editVariantsBox = nullptr;
+    QVBoxLayout* m_editVariantsLayout = nullptr;
+    QList<EditVariantRow*> m_editRows;
+    QPushButton* m_addVariant = nullptr;
+    QLabel* m_error = nullptr;
+    ui::BusyButton* m_save = nullptr;
+    QToolButton* m_printButton = nullptr;
+    QToolButton* m_menuButton = nullptr;
+    bool m_appBarBuilt = false;
+    bool m_frameBuilt = false;
+};
+
+} // namespace orvanta

@@ -1,0 +1,350 @@
+// The product editor against the local backend: create (simple, variable,
+// refusals, an answer without an id), the stored product's load and save,
+// quick status, archive and delete, variants added and deactivated, bot
+// links, the leave result and the import draft.
+#include "features/catalog/product_form_fixture.h"
+
+#include "config/app_config.h"
+#include "core/l10n/app_labels.h"
+#include "core/widgets/app_dialog_actions.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+
+using namespace orvanta;
+using namespace orvanta::test;
+
+namespace {
+
+using ProductFormPageTest = ProductFormTest;
+
+// Fills the attribute row `index` (adding rows as needed).
+void fillRow(ProductFormPage* page, int index, const QString& name, const QString& options)
+{
+    while (page->findChildren<QLineEdit*>(QStringLiteral("attributeName")).size() <= index)
+        page->addAttributeRow();
+    page->findChildren<QLineEdit*>(QStringLiteral("attributeName"))[index]->setText(name);
+    page->findChildren<QLineEdit*>(QStringLiteral("attributeOptions"))[index]->setText(options);
+}
+
+} // namespace
+
+TEST_F(ProductFormPageTest, NewSimpleProductIsCreatedWithItsBodyInOrderAndTheEditorTurnsToEditMode)
+{
+    open();
+    EXPECT_EQ(page->type(), QStringLiteral("simple"));
+    // One empty row, flagged for variants although the type is simple.
+    ASSERT_EQ(page->findChildren<QCheckBox*>(QStringLiteral("attributeUsed")).size(), 1);
+    EXPECT_TRUE(page->findChildren<QCheckBox*>(QStringLiteral("attributeUsed")).first()->isChecked());
+    EXPECT_FALSE(page->findChild<QWidget*>(QStringLiteral("botLinksCard"))->isVisible());
+
+    setText("nameField", QStringLiteral("  گلدان سفالی "));
+    setText("priceField", QStringLiteral("۱,۲۰۰"));
+    setText("compareAtField", QString());
+    setText("stockField", QStringLiteral("۵"));
+    setText("skuField", QStringLiteral(" G-1 "));
+    fillRow(page, 0, QStringLiteral("جنس"), QStringLiteral("سفال"));
+    page->toggleCategory(12, true);
+    run(page->save());
+    settle();
+
+    const auto sent = bodies("POST", "/products");
+    ASSERT_EQ(sent.size(), 1u);
+    const Json& body = sent[0];
+    EXPECT_EQ(keys(body), (std::vector<std::string>{"name", "type", "description", "status", "sku", "barcode", "price", "compare_at_price",
+                                                    "stock", "attributes", "category_ids"}));
+    EXPECT_EQ(body["name"], "گلدان سفالی");
+    EXPECT_EQ(body["price"], 1200);
+    EXPECT_TRUE(body["price"].is_number_integer());
+    EXPECT_TRUE(body["compare_at_price"].is_null());
+    EXPECT_TRUE(body["barcode"].is_null());
+    EXPECT_EQ(body["sku"], "G-1");
+    EXPECT_EQ(body["stock"], (Json{{"on_hand", 5}}));
+    EXPECT_EQ(body["attributes"], Json::array({Json{{"name", "جنس"}, {"options", Json::array({"سفال"})}, {"used_for_variations", true}}}));
+    EXPECT_EQ(body["category_ids"], Json::array({12}));
+
+    ASSERT_TRUE(page->productId().has_value());
+    EXPECT_TRUE(waitForSnack(QStringLiteral("محصول ایجاد شد.")));
+    EXPECT_EQ(page->editVariantCount(), 1);
+    EXPECT_EQ(page->selectedCategoryIds(), QList<qint64>{12});
+    EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("botLinksCard"))->isVisible());
+    // A later save is an update, and leaving says a product was made.
+    EXPECT_TRUE(page->leaveResult());
+    EXPECT_TRUE(page->goBack());
+    EXPECT_EQ(result(), QVariant(true));
+}
+
+TEST_F(ProductFormPageTest, VariableMatrixKeepsTypedValuesByCombinationAndIsSentWhole)
+{
+    open();
+    setText("priceField", QStringLiteral("125"));
+    page->setType(QStringLiteral("variable"));
+    EXPECT_TRUE(page->createVariantLabels().isEmpty());
+    fillRow(page, 0, QStringLiteral("Color"), QStringLiteral("Red, Blue"));
+    fillRow(page, 1, QStringLiteral("Size"), QStringLiteral("S,X L"));
+    EXPECT_EQ(page->createVariantLabels(), (QStringList{"Red / S", "Red / X L", "Blue / S", "Blue / X L"}));
+    EXPECT_EQ(field("variantPrice", 0)->text(), QStringLiteral("125"));
+    setText("variantPrice", QStringLiteral("900"), 2); // Blue / S
+    setText("variantCompareAt", QStringLiteral("1000"), 2);
+    // A new value keeps what was typed by combination.
+    fillRow(page, 0, QStringLiteral("Color"), QStringLiteral("Red, Green, Blue"));
+    ASSERT_EQ(page->createVariantLabels().size(), 6);
+    EXPECT_EQ(page->createVariantLabels()[4], QStringLiteral("Blue / S"));
+    EXPECT_EQ(field("variantPrice", 4)->text(), QStringLiteral("900"));
+    EXPECT_EQ(field("variantCompareAt", 4)->text(), QStringLiteral("1000"));
+    // A descriptive row goes out with the attributes and adds no combination.
+    page->addAttributeRow();
+    page->findChildren<QCheckBox*>(QStringLiteral("attributeUsed"))[2]->setChecked(false);
+    fillRow(page, 2, QStringLiteral("Material"), QStringLiteral("Cotton"));
+    setText("nameField", QStringLiteral("Shirt"));
+    run(page->save());
+    settle();
+
+    const auto sent = bodies("POST", "/products");
+    ASSERT_EQ(sent.size(), 1u);
+    const Json& body = sent[0];
+    EXPECT_EQ(keys(body), (std::vector<std::string>{"name", "type", "description", "status", "attributes", "category_ids", "variants"}));
+    ASSERT_EQ(body["variants"].size(), 6u);
+    const Json& blueS = body["variants"][4];
+    EXPECT_EQ(keys(blueS), (std::vector<std::string>{"sku", "barcode", "price", "compare_at_price", "attributes", "stock"}));
+    EXPECT_EQ(blueS["sku"], "SKU-Blue-S");
+    EXPECT_EQ(body["variants"][1]["sku"], "SKU-Red-X-L");
+    EXPECT_EQ(blueS["price"], 900);
+    EXPECT_EQ(blueS["compare_at_price"], 1000);
+    EXPECT_EQ(keys(blueS["attributes"]), (std::vector<std::string>{"Color", "Size"}));
+    EXPECT_EQ(body["attributes"][2]["used_for_variations"], false);
+    EXPECT_TRUE(page->productId().has_value());
+    EXPECT_EQ(page->editVariantCount(), 6);
+}
+
+TEST_F(ProductFormPageTest, LocalRefusalsSendNothing)
+{
+    open();
+    // A variable product without a variation value.
+    page->setType(QStringLiteral("variable"));
+    fillRow(page, 0, QStringLiteral("Color"), QStringLiteral(" , "));
+    run(page->save());
+    EXPECT_EQ(page->errorText(), QStringLiteral("حداقل یک ویژگی وریانت‌ساز با مقادیر لازم است."));
+    // Two variation rows of one name.
+    fillRow(page, 0, QStringLiteral("Color"), QStringLiteral("Red"));
+    fillRow(page, 1, QStringLiteral("Color"), QStringLiteral("Blue"));
+    EXPECT_TRUE(page->createVariantLabels().isEmpty());
+    EXPECT_TRUE(field<QLabel>("matrixError")->isVisibleTo(page));
+    run(page->save());
+    EXPECT_FALSE(page->errorText().isEmpty());
+    // Back to simple with a price that reads as no number.
+    page->setType(QStringLiteral("simple"));
+    setText("priceField", QStringLiteral("1..2"));
+    run(page->save());
+    EXPECT_TRUE(field<QLabel>("priceFieldError")->isVisibleTo(page));
+    waitForIdle();
+    EXPECT_TRUE(bodies("POST", "/products").empty());
+    EXPECT_FALSE(page->productId().has_value());
+}
+
+TEST_F(ProductFormPageTest, ACreateAnsweredWithoutAnIdIsNotOfferedAgain)
+{
+    primary->script("POST", "/products", Reply::json(Json{{"data", Json::object()}}, 201));
+    open();
+    setText("nameField", QStringLiteral("x"));
+    run(page->save());
+    EXPECT_FALSE(page->productId().has_value());
+    EXPECT_FALSE(page->errorText().isEmpty());
+    EXPECT_FALSE(page->findChild<QPushButton*>(QStringLiteral("saveButton"))->isEnabled());
+    run(page->save());
+    EXPECT_EQ(bodies("POST", "/products").size(), 1u);
+    EXPECT_TRUE(page->leaveResult());
+}
+
+TEST_F(ProductFormPageTest, StoredVariableProductSavesTheProductThenEachActiveVariant)
+{
+    open(310);
+    EXPECT_EQ(page->type(), QStringLiteral("variable"));
+    ASSERT_EQ(page->editVariantCount(), 3);
+    EXPECT_FALSE(page->findChild<QWidget*>(QStringLiteral("typeSelector"))->isVisible());
+    // The first variant is stocked in two warehouses: its total shows, read-only.
+    EXPECT_TRUE(field("editStock", 0)->isReadOnly());
+    EXPECT_EQ(field<QLabel>("inactiveLabel")->text(), QStringLiteral("غیرفعال"));
+    setText("editPrice", QStringLiteral("۲۵۰,۰۰۰"), 1);
+    setText("editBarcode", QStringLiteral(" 6260000000001 "), 1);
+    setText("editStock", QStringLiteral("9"), 1);
+    run(page->save());
+
+    const auto product = bodies("PATCH", "/products/310");
+    ASSERT_EQ(product.size(), 1u);
+    EXPECT_EQ(keys(product[0]), (std::vector<std::string>{"name", "description", "status", "attributes", "category_ids"}));
+    std::vector<Json> variants;
+    for (const auto& request : primary->requests()) {
+        if (request.method == "PATCH" && request.path.rfind("/variants/", 0) == 0)
+            variants.push_back(request.json());
+    }
+    // The inactive third variant is not sent; stock goes out only where typed.
+    ASSERT_EQ(variants.size(), 2u);
+    EXPECT_FALSE(variants[0].contains("stock"));
+    EXPECT_EQ(keys(variants[1]), (std::vector<std::string>{"barcode", "price", "compare_at_price", "stock", "status"}));
+    EXPECT_EQ(variants[1]["price"], 250000);
+    EXPECT_EQ(variants[1]["barcode"], "6260000000001");
+    EXPECT_EQ(variants[1]["stock"], (Json{{"on_hand", 9}}));
+    EXPECT_EQ(result(), QVariant(true));
+}
+
+TEST_F(ProductFormPageTest, SimpleStoredProductSendsItsVariantWithTheStatusItFollows)
+{
+    open(306);
+    page->setStatusChoice(QStringLiteral("archived"));
+    run(page->save());
+    const auto variant = primary->requestsTo("/variants/7008");
+    ASSERT_FALSE(variant.empty());
+    const Json body = variant.back().json();
+    EXPECT_EQ(keys(body), (std::vector<std::string>{"sku", "barcode", "price", "compare_at_price", "status"}));
+    EXPECT_EQ(body["status"], "inactive");
+    EXPECT_EQ(result(), QVariant(true));
+}
+
+TEST_F(ProductFormPageTest, QuickStatusChangeReloadsAndKeepsWhatWasTyped)
+{
+    open(306);
+    setText("nameField", QStringLiteral("نام تازه"));
+    setText("priceField", QStringLiteral("777"));
+    run(page->setProductStatus(QStringLiteral("draft")));
+    EXPECT_EQ(bodies("PATCH", "/products/306").back(), (Json{{"status", "draft"}}));
+    EXPECT_EQ(primary->requestsTo("/variants/7008").back().json(), (Json{{"status", "active"}}));
+    EXPECT_EQ(page->status(), QStringLiteral("draft"));
+    EXPECT_EQ(field("nameField")->text(), QStringLiteral("نام تازه"));
+    EXPECT_EQ(field("priceField")->text(), QStringLiteral("777"));
+    EXPECT_TRUE(waitForSnack(QStringLiteral("وضعیت به «") + AppLabels::productStatus("draft") + QStringLiteral("» تغییر کرد.")));
+    // An editor opened for a stored product leaves with false, even after that.
+    EXPECT_TRUE(page->goBack());
+    EXPECT_EQ(result(), QVariant(false));
+}
+
+TEST_F(ProductFormPageTest, FailedQuickStatusChangeShowsTheStoredStatus)
+{
+    open(306);
+    primary->script("PATCH", "/products/306", Reply::validation("status", "وضعیت پذیرفته نشد."), 1);
+    run(page->setProductStatus(QStringLiteral("draft")));
+    EXPECT_EQ(page->status(), QStringLiteral("active"));
+    EXPECT_EQ(page->errorText(), QStringLiteral("وضعیت پذیرفته نشد."));
+    // The product changed but its variant did not: the stored product shows.
+    primary->script("PATCH", "/variants/7008", Reply::validation("status", "نشد."), 1);
+    run(page->setProductStatus(QStringLiteral("draft")));
+    EXPECT_EQ(page->status(), QStringLiteral("draft"));
+    EXPECT_EQ(page->errorText(), QStringLiteral("نشد."));
+    EXPECT_FALSE(page->isSaving());
+}
+
+TEST_F(ProductFormPageTest, ArchiveClosesWithTrueAndARefusedDeleteShowsItsReason)
+{
+    // A product some order holds.
+    qint64 ordered = 0;
+    {
+        std::lock_guard lock(primary->mutex());
+        for (const Json& product : devserver::catalog::products(*primary)) {
+            if (devserver::catalog::ofStore(product, 1) && devserver::catalog::inAnOrder(*primary, 1, product)) {
+                ordered = product["id"].get<long long>();
+                break;
+            }
+        }
+    }
+    ASSERT_GT(ordered, 0);
+    open(ordered);
+    answering(page->deleteProduct(), true);
+    EXPECT_EQ(primary->requestsTo("/products/" + std::to_string(ordered)).back().query, (std::multimap<std::string, std::string>{{"force", "1"}}));
+    EXPECT_FALSE(page->errorText().isEmpty());
+    EXPECT_FALSE(page->isSaving());
+    // Cancelling sends nothing; confirming archives.
+    answering(page->archiveProduct(), false);
+    answering(page->archiveProduct(), true);
+    EXPECT_EQ(result(), QVariant(true));
+    std::lock_guard lock(primary->mutex());
+    EXPECT_EQ(devserver::catalog::findProduct(*primary, 1, ordered)->value("status", std::string()), "archived");
+}
+
+TEST_F(ProductFormPageTest, VariantsAreAddedAndDeactivated)
+{
+    open(304);
+    fillRow(page, 0, QStringLiteral("ابعاد"), QStringLiteral("۳×۴ متر، ۱×۱.۵ متر"));
+    auto adding = test::detail::asTask(page->showAddVariantDialog());
+    auto* dialog = waitForOpen<AppDialog>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->findChildren<QComboBox*>(QStringLiteral("variantAttribute")).size(), 1);
+    EXPECT_EQ(dialog->findChild<QComboBox*>(QStringLiteral("variantAttribute"))->count(), 2);
+    dialog->findChild<QLineEdit*>(QStringLiteral("newVariantPrice"))->setText(QStringLiteral("1.2.3"));
+    dialog->confirmActions()->confirmButton()->click();
+    // The unreadable price keeps the dialog open and sends nothing.
+    ASSERT_TRUE(waitUntil([&] { return dialog->confirmActions()->confirmButton()->isEnabled(); }));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("newVariantPriceError"))->isVisibleTo(dialog));
+    dialog->findChild<QLineEdit*>(QStringLiteral("newVariantPrice"))->setText(QString());
+    dialog->findChild<QLineEdit*>(QStringLiteral("newVariantCompareAt"))->setText(QString());
+    dialog->confirmActions()->confirmButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return adding.isReady(); })) << dialog->errorLabel()->text().toStdString();
+    run(std::move(adding));
+    const auto sent = bodies("POST", "/products/304/variants");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], (Json{{"price", 0}, {"compare_at_price", nullptr}, {"stock", Json{{"on_hand", 0}}}, {"barcode", nullptr}, {"sku", nullptr},
+                             {"attributes", Json{{"ابعاد", "۳×۴ متر"}}}}));
+    EXPECT_EQ(page->editVariantCount(), 3);
+    EXPECT_TRUE(waitForSnack(QStringLiteral("تنوع جدید افزوده شد.")));
+    // The typed attribute row survived the reload.
+    EXPECT_EQ(field("attributeOptions")->text(), QStringLiteral("۳×۴ متر، ۱×۱.۵ متر"));
+
+    answering(page->deactivateVariant(0), true);
+    EXPECT_EQ(primary->requestsTo("/variants/7004").back().method, "DELETE");
+    EXPECT_EQ(page->findChildren<QLabel*>(QStringLiteral("inactiveLabel")).size(), 1);
+    EXPECT_FALSE(page->isSaving());
+}
+
+TEST_F(ProductFormPageTest, BotLinksComeFromTheFirstActiveBot)
+{
+    open(304);
+    EXPECT_EQ(page->telegramLink(), AppConfig::telegramLinkHost() + QStringLiteral("/naghsh_gallery_bot?start=p_304"));
+    EXPECT_EQ(page->baleLink(), std::nullopt);
+    EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("telegramLinkRow")), nullptr);
+    EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("baleLinkRow")), nullptr);
+    run(page->copyTelegramLink());
+    EXPECT_EQ(QApplication::clipboard()->text(), *page->telegramLink());
+    EXPECT_TRUE(waitForSnack(QStringLiteral("لینک تلگرام محصول کپی شد")));
+    run(page->copyBaleLink());
+    EXPECT_TRUE(waitForSnack(QStringLiteral("ربات بله وصل نیست؛ از بخش کانال‌ها متصل کنید.")));
+}
+
+TEST_F(ProductFormPageTest, WordpressProductShowsItsNotice)
+{
+    open(302);
+    auto* notice = field<QLabel>("wordpressBannerText");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisibleTo(page));
+    EXPECT_TRUE(notice->text().startsWith(QStringLiteral("منبع: وردپرس — ویرایش در هاب")));
+}
+
+TEST_F(ProductFormPageTest, ImportDraftPrefillsAndItsImagesAreAttachedAfterTheCreate)
+{
+    ProductImportDraft draft;
+    draft.name = QStringLiteral("کیف");
+    draft.price = 99.5;
+    draft.sku = QStringLiteral("  ");
+    draft.imageUrls = {QStringLiteral("https://img.example/1.jpg"), QStringLiteral("//img.example/2.jpg"), QStringLiteral("ftp://x/3.jpg")};
+    draft.sourceLabel = QStringLiteral("ترب");
+    open(std::nullopt, draft);
+    EXPECT_EQ(field("priceField")->text(), QStringLiteral("100"));
+    EXPECT_TRUE(field("skuField")->text().isEmpty());
+    EXPECT_TRUE(field<QLabel>("importBannerText")->text().contains(QStringLiteral("قیمت معمولاً کمینه بازار است")));
+    EXPECT_EQ(page->pendingImportImageUrls().size(), 3);
+    page->removePendingImportImage(0);
+    run(page->save());
+    EXPECT_TRUE(waitForSnack(QStringLiteral("محصول ایجاد شد.")));
+    EXPECT_TRUE(waitForSnack(QStringLiteral("1 از 2 تصویر ذخیره شد.")));
+    EXPECT_EQ(page->images().size(), 1u);
+    EXPECT_FALSE(page->isUploadingImages());
+
+    ProductImportDraft variable;
+    variable.type = QStringLiteral("variable");
+    variable.attributes = {{QStringLiteral("رنگ"), {QStringLiteral("قرمز"), QStringLiteral("آبی")}, true}};
+    variable.variants = {{{{QStringLiteral("رنگ"), QStringLiteral("قرمز")}}, 99.5, std::nullopt, 0}};
+    open(std::nullopt, variable);
+    EXPECT_EQ(page->createVariantLabels(), QStringList{QStringLiteral("قرمز")});
+    EXPECT_EQ(field("variantPrice")->text(), QStringLiteral("99.5"));
+    EXPECT_EQ(field("attributeOptions")->text(), QStringLiteral("قرمز، آبی"));
+}

@@ -1,0 +1,215 @@
+// Product images: the hash-first attach (known digest, 404, 422, answers
+// without data), remote addresses (normalised, at most 6, three at a time),
+// picked files in the editor (empty ones skipped, names, order), primary
+// and delete, and the leave guard while an upload runs.
+#include "features/catalog/product_form_fixture.h"
+
+#include "core/api/api_client.h"
+#include "core/catalog/import_image_uploader.h"
+#include "core/media/sha256.h"
+#include "engine/engine.h"
+
+#include <QBuffer>
+#include <set>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+using namespace orvanta;
+using namespace orvanta::test;
+
+namespace {
+
+QByteArray jpeg(QColor colour = Qt::red)
+{
+    QImage image(24, 16, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
+class ProductImagesTest : public ProductFormTest
+{
+protected:
+    ApiClient& client() { return session->api(); }
+
+    Json attach(const QByteArray& bytes, qint64 product, const QString& name = QStringLiteral("a.jpg"))
+    {
+        return run(ImportImageUploader::attachOptimizedJpeg(client(), name, bytes, product));
+    }
+
+    QString file(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+
+    void pickerAnswers(QStringList paths)
+    {
+        engine.setMethodHandler(QStringLiteral("orvanta/file_selector"), [paths](QString, QVariant) -> QCoro::Task<QVariant> {
+            co_return QVariant(paths);
+        });
+    }
+
+    QTemporaryDir dir;
+    engine::Engine engine;
+};
+
+} // namespace
+
+TEST_F(ProductImagesTest, ABackendThatKnowsTheDigestGetsNoBytes)
+{
+    const QByteArray bytes = jpeg();
+    const Json first = attach(bytes, 306);
+    const std::string digest = sha256Hex(bytes).toStdString();
+    EXPECT_EQ(primary->requestsTo("/products/306/images/by-hash").back().json(), (Json{{"sha256", digest}}));
+    const auto uploads = primary->requestsTo("/products/306/images");
+    ASSERT_EQ(uploads.size(), 1u);
+    ASSERT_EQ(uploads[0].parts.size(), 1u);
+    EXPECT_EQ(uploads[0].parts[0].name, "image");
+    EXPECT_EQ(uploads[0].parts[0].filename, "a.jpg");
+    EXPECT_EQ(first["url"], "/storage/uploads/" + digest + ".jpg");
+    {
+        std::lock_guard lock(primary->mutex());
+        EXPECT_TRUE(primary->data()["uploaded_images"].contains(digest));
+    }
+
+    primary->clearRequests();
+    const Json second = attach(bytes, 304);
+    EXPECT_EQ(second["url"], first["url"]);
+    EXPECT_TRUE(primary->requestsTo("/products/304/images").empty());
+}
+
+TEST_F(ProductImagesTest, DigestAnswersDecideWhetherBytesGoUp)
+{
+    // 422: refused, nothing uploaded.
+    primary->script("POST", "/products/306/images/by-hash", Reply::validation("sha256", "نه."), 1);
+    try {
+        attach(jpeg(), 306);
+        ADD_FAILURE() << "no refusal";
+    } catch (const ApiException& e) {
+        EXPECT_EQ(e.statusCode(), 422);
+    }
+    EXPECT_TRUE(primary->requestsTo("/products/306/images").empty());
+
+    // A success without "data": the bytes go up.
+    primary->script("POST", "/products/306/images/by-hash", Reply::json(Json{{"message", "ok"}}), 1);
+    EXPECT_TRUE(attach(jpeg(Qt::blue), 306).contains("url"));
+    EXPECT_EQ(primary->requestsTo("/products/306/images").size(), 1u);
+
+    // An upload answered without "data" is a failure of its own.
+    primary->script("POST", "/products/306/images", Reply::json(Json{{"message", "ok"}}), 1);
+    try {
+        attach(jpeg(Qt::green), 306);
+        ADD_FAILURE() << "no failure";
+    } catch (const ApiException& e) {
+        EXPECT_EQ(e.statusCode(), 500);
+        EXPECT_EQ(e.message(), QStringLiteral("پاسخ آپلود تصویر نامعتبر بود."));
+    }
+}
+
+TEST_F(ProductImagesTest, RemoteAddressesGoSixAtMostThreeAtATime)
+{
+    QStringList urls;
+    for (int i = 1; i <= 8; ++i)
+        urls << QStringLiteral("https://img.example/%1.jpg").arg(i);
+    urls.insert(1, QStringLiteral("https://img.example/1.jpg"));
+    urls.insert(0, QStringLiteral("ftp://img.example/0.jpg"));
+    auto hold = primary->hold("POST", "/products/306/images", 3);
+    QList<std::pair<int, int>> progress;
+    int attachedSeen = 0;
+    ImportImageUploader uploader;
+    auto task = uploader.attachRemoteUrls(client(), 306, urls,
+                                          {.onProgress = [&](int done, int total) { progress.append({done, total}); },
+                                           .onAttached = [&](const Json&) { ++attachedSeen; }});
+    ASSERT_TRUE(waitUntil([&] { return hold->arrived() == 3; }));
+    drainEvents();
+    // The second batch waits for the whole first one.
+    EXPECT_LE(primary->requestsTo("/products/306/images").size(), 3u);
+    EXPECT_EQ(hold->arrived(), 3);
+    EXPECT_EQ(progress, (QList<std::pair<int, int>>{{0, 6}}));
+    hold->release();
+    EXPECT_EQ(run(std::move(task)), 6);
+    const auto sent = primary->requestsTo("/products/306/images");
+    ASSERT_EQ(sent.size(), 6u);
+    std::set<std::string> first, second;
+    for (size_t i = 0; i < sent.size(); ++i)
+        (i < 3 ? first : second).insert(sent[i].json()["url"].get<std::string>());
+    // In order by batch; within one, as they arrived.
+    EXPECT_EQ(first, (std::set<std::string>{"https://img.example/1.jpg", "https://img.example/2.jpg", "https://img.example/3.jpg"}));
+    EXPECT_EQ(second, (std::set<std::string>{"https://img.example/4.jpg", "https://img.example/5.jpg", "https://img.example/6.jpg"}));
+    EXPECT_EQ(attachedSeen, 6);
+    EXPECT_EQ(progress.last(), (std::pair<int, int>{6, 6}));
+
+    // A refused address only counts as not attached; nothing usable sends nothing.
+    primary->clearRequests();
+    EXPECT_EQ(run(uploader.attachRemoteUrls(client(), 306, {QStringLiteral("ftp://x"), QStringLiteral("  ")})), 0);
+    EXPECT_TRUE(primary->requestsTo("/products/306/images").empty());
+}
+
+TEST_F(ProductImagesTest, PickedFilesArePreparedThenAttachedOneByOne)
+{
+    open(306);
+    ASSERT_TRUE(page->images().empty());
+    pickerAnswers({file(QStringLiteral("Shirt front.PNG"), jpeg()), file(QStringLiteral("empty.jpg"), {}),
+                   file(QStringLiteral("archive.tar.gz"), jpeg(Qt::blue))});
+    run(page->uploadImages());
+    const auto sent = primary->requestsTo("/products/306/images");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].parts[0].filename, "Shirt front.jpg");
+    EXPECT_EQ(sent[1].parts[0].filename, "archive.tar.jpg");
+    ASSERT_EQ(page->images().size(), 2u);
+    EXPECT_FALSE(page->isUploadingImages());
+
+    // Only empty files: the error, and nothing sent.
+    primary->clearRequests();
+    pickerAnswers({file(QStringLiteral("nothing.jpg"), {})});
+    run(page->uploadImages());
+    EXPECT_EQ(page->errorText(), QStringLiteral("فایل معتبری انتخاب نشد."));
+    EXPECT_TRUE(primary->requestsTo("/products/306/images").empty());
+
+    // The second becomes primary; deleting the first leaves the other.
+    const qint64 second = page->images()[1]["id"].get<long long>();
+    setText("nameField", QStringLiteral("نام در حال ویرایش"));
+    run(page->setPrimaryImage(second));
+    EXPECT_EQ(page->images()[0]["id"], second);
+    EXPECT_TRUE(waitForSnack(QStringLiteral("تصویر به عنوان تصویر اصلی ذخیره شد.")));
+    EXPECT_EQ(field("nameField")->text(), QStringLiteral("نام در حال ویرایش"));
+    run(page->deleteImage(second));
+    ASSERT_EQ(page->images().size(), 1u);
+    EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("primaryBadge")), nullptr);
+
+    // An address with spaces is sent trimmed; a refused one stays in the field.
+    setText("imageUrlField", QStringLiteral("  https://img.example/x.jpg "));
+    run(page->addImageUrl());
+    EXPECT_EQ(primary->requestsTo("/products/306/images").back().json(), (Json{{"url", "https://img.example/x.jpg"}}));
+    EXPECT_TRUE(field("imageUrlField")->text().isEmpty());
+    setText("imageUrlField", QStringLiteral("file:///etc/passwd"));
+    run(page->addImageUrl());
+    EXPECT_EQ(field("imageUrlField")->text(), QStringLiteral("file:///etc/passwd"));
+    EXPECT_FALSE(page->errorText().isEmpty());
+}
+
+TEST_F(ProductImagesTest, LeavingIsRefusedWhileAnUploadRuns)
+{
+    open(306);
+    pickerAnswers({file(QStringLiteral("a.jpg"), jpeg())});
+    auto hold = primary->hold("POST", "/products/306/images/by-hash", 1);
+    auto uploading = test::detail::asTask(page->uploadImages());
+    ASSERT_TRUE(waitUntil([&] { return hold->arrived() == 1; }));
+    EXPECT_TRUE(page->isUploadingImages());
+    EXPECT_FALSE(page->findChild<QPushButton*>(QStringLiteral("saveButton"))->isEnabled());
+    EXPECT_TRUE(page->goBack());
+    EXPECT_TRUE(waitForSnack(QStringLiteral("تا پایان آپلود تصاویر صبر کنید.")));
+    EXPECT_FALSE(closed->isReady());
+    hold->release();
+    run(std::move(uploading));
+    EXPECT_TRUE(page->goBack());
+    EXPECT_EQ(result(), QVariant(false));
+}
