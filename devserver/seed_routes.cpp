@@ -1,4 +1,5 @@
 #include "seed_routes.h"
+#include "dashboard_routes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -72,6 +73,7 @@ void registerSeedRoutes(DevServer& server)
     registerActivityRoutes(server);
     registerIntegrationRoutes(server);
     registerChannelPostRoutes(server);
+    registerDashboardRoutes(server);
 }
 
 std::optional<long long> idOf(const Json& value)

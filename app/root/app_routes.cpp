@@ -5,6 +5,7 @@
 #include "features/catalog/catalog_routes.h"
 #include "features/channels/channels_routes.h"
 #include "features/customers/customers_routes.h"
+#include "features/dashboard/dashboard_routes.h"
 #include "features/downloads/downloads_routes.h"
 #include "features/onboarding/onboarding_routes.h"
 #include "features/order_documents/order_documents_routes.h"
@@ -31,6 +32,7 @@ void registerAppRoutes()
     registerDownloadsRoutes();
     registerChannelsRoutes();
     registerOrderDocumentsRoutes();
+    registerDashboardRoutes();
 }
 
 } // namespace orvanta

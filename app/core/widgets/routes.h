@@ -89,6 +89,11 @@ enum class RouteId {
     composeChannelPost,
     // Labels of variants: `record` is the list of lines (BarcodePrintItem's keys).
     barcodeLabels,
+    // Cards the home pages embed: the quick-setup reminder (onSessionChanged:
+    // its change callback) and the first-sale checklist (`record`: the
+    // summary's "first_sale").
+    quickSetupCard,
+    firstSaleCard,
 };
 
 // What a page or sheet may be built with; each registration reads what its

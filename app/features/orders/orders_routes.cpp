@@ -24,6 +24,21 @@ QWidget* customerOrders(SessionState& session, qint64 customerId)
     return scaffold;
 }
 
+// The list pushed from a home page, framed with a bar and back, on the queue
+// given ("unpaid", "unshipped") or on all orders.
+QWidget* framedOrders(SessionState& session, const QString& queue)
+{
+    auto* bar = new AppBar(QStringLiteral("سفارش\u200Cها"));
+    bar->showBackButton();
+    OrdersPage::Options options;
+    if (!queue.isEmpty())
+        options.initialQueue = queue;
+    auto* page = new OrdersPage(session, options);
+    auto* scaffold = new AppScaffold(new AppContentFrame(page, 1280), bar);
+    scaffold->setObjectName(QStringLiteral("framedOrdersPage"));
+    return scaffold;
+}
+
 } // namespace
 
 void registerOrdersRoutes()
@@ -31,6 +46,8 @@ void registerOrdersRoutes()
     Routes::addPage(RouteId::orders, [](const RouteArgs& a) -> QWidget* {
         if (a.customerId)
             return customerOrders(*a.session, *a.customerId);
+        if (!a.embedded)
+            return framedOrders(*a.session, a.section);
         return new OrdersPage(*a.session);
     });
     Routes::addPage(RouteId::orderDetail, [](const RouteArgs& a) -> QWidget* { return new OrderDetailPage(*a.session, a.id); });
