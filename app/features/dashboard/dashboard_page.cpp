@@ -10,6 +10,10 @@
 #include "core/session/session_state.h"
 #include "core/utils/open_external_url.h"
 #include "core/widgets/app_assets.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/app_content_frame.h"
+#include "core/widgets/app_scaffold.h"
+#include "core/widgets/navigator.h"
 #include "core/widgets/app_error_state.h"
 #include "core/widgets/app_loading.h"
 #include "core/widgets/new_order_alert.h"
@@ -19,6 +23,7 @@
 #include "features/dashboard/dashboard_widgets.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -56,6 +61,25 @@ DashboardPage::DashboardPage(SessionState& session, QWidget* parent)
     : QWidget(parent)
     , m_session(session)
     , m_state(new PageState(this))
+{
+    buildFrame();
+    launch(this, load(), {.context = QStringLiteral("load the dashboard")});
+    m_alert = new NewOrderAlert(this, m_session, [this] { launch(this, load(true)); });
+    m_alert->start();
+}
+
+DashboardPage::DashboardPage(SessionState& session, Json summary, QWidget* parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_state(new PageState(this))
+{
+    buildFrame();
+    m_data = std::move(summary);
+    m_state->setContent();
+    rebuildTabs();
+}
+
+void DashboardPage::buildFrame()
 {
     setObjectName(QStringLiteral("dashboardPage"));
     auto* column = new QVBoxLayout(this);
@@ -111,9 +135,6 @@ DashboardPage::DashboardPage(SessionState& session, QWidget* parent)
 
     m_soundEnabled = OrderAlertPrefs::isSoundEnabled();
     updateSoundButton();
-    launch(this, load(), {.context = QStringLiteral("load the dashboard")});
-    m_alert = new NewOrderAlert(this, m_session, [this] { launch(this, load(true)); });
-    m_alert->start();
 }
 
 DashboardPage::~DashboardPage()
@@ -297,7 +318,21 @@ OwnedTask<> DashboardPage::open(RouteId route, QString section)
     args.session = &m_session;
     args.context = this;
     args.section = section;
-    co_await Routes::open(route, args);
+    // The customers and stock pages bring no bar of their own: they get one
+    // with back, as the shell's menu gives them.
+    const QString frame = route == RouteId::customers ? fa(u"مشتریان") : route == RouteId::stocks ? fa(u"انبار") : QString();
+    Navigator* navigator = Navigator::of(this);
+    if (!frame.isEmpty() && navigator) {
+        if (QWidget* page = Routes::build(route, args)) {
+            auto* bar = new AppBar(frame);
+            bar->showBackButton();
+            auto* scaffold = new AppScaffold(new AppContentFrame(page, 1280), bar);
+            scaffold->setObjectName(QStringLiteral("dashboardFramedPage"));
+            co_await navigator->push(scaffold);
+        }
+    } else {
+        co_await Routes::open(route, args);
+    }
     co_await load();
 }
 

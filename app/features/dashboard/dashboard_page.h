@@ -36,6 +36,9 @@ class DashboardPage final : public QWidget
 
 public:
     explicit DashboardPage(SessionState& session, QWidget* parent = nullptr);
+    // Shows a summary it is given, without loading or polling (previews and
+    // benchmarks).
+    DashboardPage(SessionState& session, Json summary, QWidget* parent = nullptr);
     ~DashboardPage() override;
 
     // The summary request and the wallet merge; fails with the dashboard's
@@ -63,6 +66,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void buildFrame();
     void applyState();
     void rebuildTabs();
     QWidget* buildSummary();

@@ -12,6 +12,7 @@
 #include "features/dashboard/dashboard_widgets.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>

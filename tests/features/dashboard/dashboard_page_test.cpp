@@ -49,7 +49,7 @@ protected:
         return page;
     }
 
-    bool settled() const
+    bool settled()
     {
         return test::waitUntil([this] { return !page->state().isFetching() && !page->state().isLoading(); })
             && waitForIdle();

@@ -34,7 +34,7 @@ protected:
         return page;
     }
 
-    bool settled() const { return test::waitUntil([this] { return !page->isLoading(); }) && waitForIdle(); }
+    bool settled() { return test::waitUntil([this] { return !page->isLoading(); }) && waitForIdle(); }
 
     // Marks the tour done so that it stays out of the way.
     void tourDone(qint64 user) { prefs.setBoolean(OnboardingService::prefKey(OnboardingTour::instagramHome, user), true); }
