@@ -228,6 +228,8 @@ RevenueTrendChart::RevenueTrendChart(const Json& series, bool desktop, QWidget* 
     for (int i = 0; i < n; ++i)
         lower->append(i, 0);
     auto* area = new QAreaSeries(line, lower);
+    // The area series does not own its bounds; the line belongs to the chart.
+    lower->setParent(area);
     QColor fill = colors.primary;
     fill.setAlphaF(0.15);
     area->setBrush(fill);
