@@ -172,7 +172,7 @@ QWidget* DashboardPage::buildSummary()
         layout->addWidget(work);
     const Json& health = dashboard::section(*m_data, "channel_health");
     if (health.is_object()) {
-        auto* banner = new ChannelHealthBanner(health, QMargins(0, 0, 0, 0), tab);
+        auto* banner = new dashboard::ChannelHealthBanner(health, QMargins(0, 0, 0, 0), tab);
         if (banner->isShown())
             layout->addWidget(banner);
     }

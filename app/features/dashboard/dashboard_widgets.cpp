@@ -193,6 +193,8 @@ void WorkTile::mouseReleaseEvent(QMouseEvent* event)
 
 // ---- ChannelHealthBanner ----------------------------------------------------
 
+namespace dashboard {
+
 ChannelHealthBanner::ChannelHealthBanner(const Json& health, QMargins margins, QWidget* parent)
     : QFrame(parent)
 {
@@ -256,5 +258,7 @@ QString ChannelHealthBanner::channelTitle(const Json& channel)
 {
     return dashboard::channelTitle(channel);
 }
+
+} // namespace dashboard
 
 } // namespace orvanta

@@ -96,7 +96,11 @@ private:
     std::function<void()> m_onTap;
 };
 
+namespace dashboard {
+
 // The warning about sales channels with a problem; hidden when there is none.
+// (The channels area has a banner of one channel's own health by the same
+// name, hence the namespace.)
 class ChannelHealthBanner final : public QFrame
 {
     Q_OBJECT
@@ -119,5 +123,7 @@ private:
     QLabel* m_title = nullptr;
     QLabel* m_body = nullptr;
 };
+
+} // namespace dashboard
 
 } // namespace orvanta

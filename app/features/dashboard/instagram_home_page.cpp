@@ -309,7 +309,7 @@ QWidget* InstagramWorkspaceHomePage::buildContent()
         }
     }
     if (m_health) {
-        auto* banner = new ChannelHealthBanner(*m_health, QMargins(0, 12, 0, 16), content);
+        auto* banner = new dashboard::ChannelHealthBanner(*m_health, QMargins(0, 12, 0, 16), content);
         if (banner->isShown())
             layout->addWidget(banner);
         else

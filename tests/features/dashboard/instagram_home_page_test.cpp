@@ -4,6 +4,7 @@
 #include "core/prefs/prefs.h"
 #include "core/widgets/onboarding_controller.h"
 #include "core/widgets/onboarding_service.h"
+#include "features/dashboard/dashboard_routes.h"
 #include "features/dashboard/instagram_automation_card.h"
 #include "support/page_fixture.h"
 
@@ -154,6 +155,38 @@ TEST_F(InstagramHomePageTest, LatestStartedLoadWins)
     hold->release();
     EXPECT_TRUE(waitForIdle());
     EXPECT_FALSE(page->isConnected());
+}
+
+} // namespace
+
+namespace {
+
+class DashboardRoutesTest : public test::PageTest
+{
+};
+
+// The home of each workspace mode, and the briefing link's sheet.
+TEST_F(DashboardRoutesTest, EachModeHasItsHome)
+{
+    signIn();
+    registerDashboardRoutes();
+    EXPECT_TRUE(Routes::has(RouteId::dashboard, WorkspaceMode::full));
+    EXPECT_FALSE(Routes::has(RouteId::dashboard, WorkspaceMode::instagramDm));
+    EXPECT_TRUE(Routes::has(RouteId::instagramHome, WorkspaceMode::instagramDm));
+    EXPECT_FALSE(Routes::has(RouteId::instagramHome, WorkspaceMode::full));
+    EXPECT_TRUE(Routes::has(RouteId::briefing));
+    RouteArgs args;
+    args.session = session.get();
+    args.mode = WorkspaceMode::instagramDm;
+    int inbox = 0;
+    args.onOpenInbox = [&inbox] { ++inbox; };
+    auto* home = qobject_cast<InstagramWorkspaceHomePage*>(Routes::build(RouteId::instagramHome, args));
+    ASSERT_NE(home, nullptr);
+    show(home);
+    EXPECT_TRUE(test::waitUntil([home] { return !home->isLoading(); }));
+    EXPECT_TRUE(waitForIdle());
+    navigator->setRoot(new QWidget);
+    EXPECT_TRUE(waitForIdle());
 }
 
 } // namespace
