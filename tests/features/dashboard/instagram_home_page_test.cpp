@@ -169,6 +169,8 @@ class DashboardRoutesTest : public test::PageTest
 TEST_F(DashboardRoutesTest, EachModeHasItsHome)
 {
     signIn();
+    // No tour: it would still be on its first step's pause when the page goes.
+    prefs.setBoolean(OnboardingService::prefKey(OnboardingTour::instagramHome, 1), true);
     registerDashboardRoutes();
     EXPECT_TRUE(Routes::has(RouteId::dashboard, WorkspaceMode::full));
     EXPECT_FALSE(Routes::has(RouteId::dashboard, WorkspaceMode::instagramDm));
