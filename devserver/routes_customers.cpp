@@ -89,6 +89,24 @@ Json* findCustomer(DevServer& server, const Caller& caller, long long id)
     return nullptr;
 }
 
+using CustomerHandler = std::function<Reply(const RecordedRequest&, const std::smatch&, const Caller&, Json& customer)>;
+
+// A route on one of the caller's customers, its id the first number of the
+// path: under the lock, refused outside the store, 404 for another store's.
+void customerRoute(DevServer& server, const std::string& method, const std::string& pattern, CustomerHandler handler)
+{
+    server.route(method, pattern, [&server, handler = std::move(handler)](const RecordedRequest& request, const std::smatch& match) {
+        std::lock_guard lock(server.mutex());
+        const Caller caller = inStore(server, request);
+        if (!caller)
+            return *caller.denied;
+        Json* customer = findCustomer(server, caller, *idOf(Json(match[1].str())));
+        if (!customer)
+            return Reply::error(404, "مشتری پیدا نشد.");
+        return handler(request, match, caller, *customer);
+    });
+}
+
 // The records of the customer's person (itself alone when unlinked), by id.
 std::vector<Json*> personOf(DevServer& server, const Caller& caller, Json& customer)
 {
@@ -220,25 +238,13 @@ void registerCustomerRecordRoutes(DevServer& server)
         return paged(request, list);
     });
 
-    server.route("GET", R"(/customers/(\d+))", [&server](const RecordedRequest& request, const std::smatch& match) {
-        std::lock_guard lock(server.mutex());
-        const Caller caller = inStore(server, request);
-        if (!caller)
-            return *caller.denied;
-        Json* customer = findCustomer(server, caller, *idOf(Json(match[1].str())));
-        if (!customer)
-            return Reply::error(404, "مشتری پیدا نشد.");
-        return Reply::json(Json{{"data", fullRecord(server, caller, *customer)}});
+    customerRoute(server, "GET", R"(/customers/(\d+))",
+                  [&server](const RecordedRequest&, const std::smatch&, const Caller& caller, Json& customer) {
+        return Reply::json(Json{{"data", fullRecord(server, caller, customer)}});
     });
 
-    server.route("PATCH", R"(/customers/(\d+))", [&server](const RecordedRequest& request, const std::smatch& match) {
-        std::lock_guard lock(server.mutex());
-        const Caller caller = inStore(server, request);
-        if (!caller)
-            return *caller.denied;
-        Json* customer = findCustomer(server, caller, *idOf(Json(match[1].str())));
-        if (!customer)
-            return Reply::error(404, "مشتری پیدا نشد.");
+    customerRoute(server, "PATCH", R"(/customers/(\d+))",
+                  [&server](const RecordedRequest& request, const std::smatch&, const Caller& caller, Json& customer) {
         const Json body = request.json();
         if (!body.is_object())
             return Reply::error(400, "بدنه درخواست نامعتبر است.");
@@ -253,77 +259,58 @@ void registerCustomerRecordRoutes(DevServer& server)
         const Json name = body.value("name", Json(""));
         if (!name.is_string() || name.get<std::string>().size() > 255)
             return Reply::validation("name", "نام نامعتبر است.");
-        (*customer)["name"] = trimmed(name.get<std::string>());
-        (*customer)["phone"] = digits;
+        customer["name"] = trimmed(name.get<std::string>());
+        customer["phone"] = digits;
         const Json notes = body.value("notes", Json(""));
-        (*customer)["admin_notes"] = notes.is_string() ? Json(trimmed(notes.get<std::string>())) : Json();
-        (*customer)["updated_at"] = nowIso();
-        return Reply::json(Json{{"data", fullRecord(server, caller, *customer)}});
+        customer["admin_notes"] = notes.is_string() ? Json(trimmed(notes.get<std::string>())) : Json();
+        customer["updated_at"] = nowIso();
+        return Reply::json(Json{{"data", fullRecord(server, caller, customer)}});
     });
 
-    server.route("POST", R"(/customers/(\d+)/link)", [&server](const RecordedRequest& request, const std::smatch& match) {
-        std::lock_guard lock(server.mutex());
-        const Caller caller = inStore(server, request);
-        if (!caller)
-            return *caller.denied;
-        Json* customer = findCustomer(server, caller, *idOf(Json(match[1].str())));
-        if (!customer)
-            return Reply::error(404, "مشتری پیدا نشد.");
+    customerRoute(server, "POST", R"(/customers/(\d+)/link)",
+                  [&server](const RecordedRequest& request, const std::smatch&, const Caller& caller, Json& customer) {
         const Json body = request.json();
         const auto otherId = body.is_object() ? idOf(body.value("customer_id", Json())) : std::nullopt;
         if (!otherId)
             return Reply::validation("customer_id", "مشتری برای اتصال انتخاب نشده است.");
-        if (otherId == idOf(customer->value("id", Json())))
+        if (otherId == idOf(customer.value("id", Json())))
             return Reply::validation("customer_id", "یک مشتری را نمی‌توان به خودش وصل کرد.");
         Json* other = findCustomer(server, caller, *otherId);
         if (!other)
             return Reply::validation("customer_id", "این مشتری در فروشگاه پیدا نشد.");
         if (!other->value("person_id", Json()).is_null()
-            && other->value("person_id", Json()) == customer->value("person_id", Json()))
+            && other->value("person_id", Json()) == customer.value("person_id", Json()))
             return Reply::validation("customer_id", "این هویت قبلاً وصل شده است.");
         if (!other->value("person_id", Json()).is_null())
             return Reply::validation("customer_id", "این هویت به مشتری دیگری وصل است.");
         // The joined identity's credit moves into the shared wallet.
-        Json& wallet = walletOf(server, caller, *customer);
+        Json& wallet = walletOf(server, caller, customer);
         const long long moved = static_cast<long long>(numberOf(other->value("wallet_balance", Json(0))));
-        if (customer->value("person_id", Json()).is_null()) {
+        if (customer.value("person_id", Json()).is_null()) {
             long long next = 1;
             for (const Json& c : server.data()["customers"])
                 next = std::max(next, idOf(c.value("person_id", Json())).value_or(0) + 1);
-            (*customer)["person_id"] = next;
+            customer["person_id"] = next;
         }
-        (*other)["person_id"] = (*customer)["person_id"];
+        (*other)["person_id"] = customer["person_id"];
         (*other)["wallet_balance"] = 0;
         if (moved > 0 && &wallet != other)
             addTransaction(wallet, "credit", moved, "انتقال اعتبار از هویت وصل‌شده");
         return Reply::json(Json{{"message", "هویت‌ها وصل شدند."}});
     });
 
-    server.route("DELETE", R"(/customers/(\d+)/ai-shopping-memory)",
-                 [&server](const RecordedRequest& request, const std::smatch& match) {
-                     std::lock_guard lock(server.mutex());
-                     const Caller caller = inStore(server, request);
-                     if (!caller)
-                         return *caller.denied;
-                     Json* customer = findCustomer(server, caller, *idOf(Json(match[1].str())));
-                     if (!customer)
-                         return Reply::error(404, "مشتری پیدا نشد.");
-                     if ((*customer)["meta"].is_object())
-                         (*customer)["meta"].erase("ai_shopping_memory");
-                     return Reply::json(Json{{"message", "حافظه پاک شد"}});
-                 });
+    customerRoute(server, "DELETE", R"(/customers/(\d+)/ai-shopping-memory)",
+                  [](const RecordedRequest&, const std::smatch&, const Caller&, Json& customer) {
+        if (customer["meta"].is_object())
+            customer["meta"].erase("ai_shopping_memory");
+        return Reply::json(Json{{"message", "حافظه پاک شد"}});
+    });
 }
 
 void registerWalletRoutes(DevServer& server)
 {
-    server.route("POST", R"(/customers/(\d+)/wallet)", [&server](const RecordedRequest& request, const std::smatch& match) {
-        std::lock_guard lock(server.mutex());
-        const Caller caller = inStore(server, request);
-        if (!caller)
-            return *caller.denied;
-        Json* customer = findCustomer(server, caller, *idOf(Json(match[1].str())));
-        if (!customer)
-            return Reply::error(404, "مشتری پیدا نشد.");
+    customerRoute(server, "POST", R"(/customers/(\d+)/wallet)",
+                  [&server](const RecordedRequest& request, const std::smatch&, const Caller& caller, Json& customer) {
         const Json body = request.json();
         if (!body.is_object())
             return Reply::error(400, "بدنه درخواست نامعتبر است.");
@@ -333,7 +320,7 @@ void registerWalletRoutes(DevServer& server)
         const std::string type = body.value("type", Json("")).is_string() ? body["type"].get<std::string>() : "";
         if (type != "credit" && type != "debit")
             return Reply::validation("type", "نوع تراکنش نامعتبر است.");
-        Json& wallet = walletOf(server, caller, *customer);
+        Json& wallet = walletOf(server, caller, customer);
         const auto value = static_cast<long long>(amount.get<double>());
         const auto balance = static_cast<long long>(numberOf(wallet.value("wallet_balance", Json(0))));
         if (type == "debit" && value > balance)
@@ -343,35 +330,28 @@ void registerWalletRoutes(DevServer& server)
         return Reply::json(Json{{"message", type == "debit" ? "مبلغ از کیف پول کسر شد." : "کیف پول شارژ شد."}});
     });
 
-    server.route("POST", R"(/customers/(\d+)/wallet/topups/(\d+)/(approve|reject))",
-                 [&server](const RecordedRequest& request, const std::smatch& match) {
-                     std::lock_guard lock(server.mutex());
-                     const Caller caller = inStore(server, request);
-                     if (!caller)
-                         return *caller.denied;
-                     Json* customer = findCustomer(server, caller, *idOf(Json(match[1].str())));
-                     if (!customer)
-                         return Reply::error(404, "مشتری پیدا نشد.");
-                     Json& wallet = walletOf(server, caller, *customer);
-                     const auto topupId = idOf(Json(match[2].str()));
-                     for (Json& topup : wallet["wallet_topups"]) {
-                         if (idOf(topup.value("id", Json())) != topupId)
-                             continue;
-                         if (topup.value("status", Json()) != "pending")
-                             return Reply::validation("status", "این درخواست قبلاً بررسی شده است.");
-                         const bool approve = match[3].str() == "approve";
-                         topup["status"] = approve ? "approved" : "rejected";
-                         const Json body = request.json();
-                         if (!approve && body.is_object() && body.value("note", Json()).is_string())
-                             topup["reject_reason"] = body["note"];
-                         if (approve)
-                             addTransaction(wallet, "credit",
-                                            static_cast<long long>(numberOf(topup.value("amount", Json(0)))),
-                                            "تأیید رسید شارژ");
-                         return Reply::json(Json{{"message", approve ? "شارژ تأیید و واریز شد." : "درخواست شارژ رد شد."}});
-                     }
-                     return Reply::error(404, "درخواست شارژ پیدا نشد.");
-                 });
+    customerRoute(server, "POST", R"(/customers/(\d+)/wallet/topups/(\d+)/(approve|reject))",
+                  [&server](const RecordedRequest& request, const std::smatch& match, const Caller& caller, Json& customer) {
+        Json& wallet = walletOf(server, caller, customer);
+        const auto topupId = idOf(Json(match[2].str()));
+        for (Json& topup : wallet["wallet_topups"]) {
+            if (idOf(topup.value("id", Json())) != topupId)
+                continue;
+            if (topup.value("status", Json()) != "pending")
+                return Reply::validation("status", "این درخواست قبلاً بررسی شده است.");
+            const bool approve = match[3].str() == "approve";
+            topup["status"] = approve ? "approved" : "rejected";
+            const Json body = request.json();
+            if (!approve && body.is_object() && body.value("note", Json()).is_string())
+                topup["reject_reason"] = body["note"];
+            if (approve)
+                addTransaction(wallet, "credit",
+                               static_cast<long long>(numberOf(topup.value("amount", Json(0)))),
+                               "تأیید رسید شارژ");
+            return Reply::json(Json{{"message", approve ? "شارژ تأیید و واریز شد." : "درخواست شارژ رد شد."}});
+        }
+        return Reply::error(404, "درخواست شارژ پیدا نشد.");
+    });
 }
 
 } // namespace

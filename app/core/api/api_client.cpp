@@ -41,7 +41,13 @@ struct SettledAwaiter
             failover, &Failover::settled, failover, [caller] { caller.resume(); },
             static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
     }
-    void await_resume() const noexcept {}
+    void await_resume() const
+    {
+        // The client went away with the request on its way: the caller
+        // unwinds (a page that is gone never runs another line).
+        if (failover->isAbandoned())
+            throw ApiException(ApiClient::unreachableMessage(), 0, true);
+    }
 };
 
 const QString kTokenKey = QStringLiteral("token");
@@ -149,6 +155,8 @@ struct ApiClient::Impl
     // meanwhile closed, since it cannot be sent again on a new one.
     QNetworkAccessManager writes;
     QList<QPointer<Failover>> exchanges;
+    // Set while the client is destroyed: nothing new goes out.
+    bool closing = false;
 };
 
 ApiClient::ApiClient(Prefs& prefs, SecretStore& secrets, QObject* parent)
@@ -161,8 +169,11 @@ ApiClient::ApiClient(Prefs& prefs, SecretStore& secrets, QObject* parent)
 
 ApiClient::~ApiClient()
 {
-    // Callers still awaiting are never resumed: their client is gone.
-    for (const QPointer<Failover>& exchange : std::as_const(d->exchanges)) {
+    // Callers still awaiting get a failure now, so no coroutine waits for
+    // an answer that cannot come; a request they start meanwhile fails at once.
+    d->closing = true;
+    const QList<QPointer<Failover>> exchanges = d->exchanges;
+    for (const QPointer<Failover>& exchange : exchanges) {
         if (exchange) {
             exchange->abandon();
             exchange->deleteLater();
@@ -276,7 +287,7 @@ std::unique_ptr<OneShotBody> ApiClient::buildMultipart(const QByteArray& boundar
 QCoro::Task<HttpAnswer> ApiClient::exchange(Outgoing out)
 {
     const QStringList bases = failoverOrder();
-    if (bases.isEmpty())
+    if (bases.isEmpty() || d->closing)
         throw ApiException(unreachableMessage(), 0);
 
     const AnswerLimits& limits = AnswerLimits::current();

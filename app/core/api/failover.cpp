@@ -81,6 +81,15 @@ void Failover::abandon()
     m_settled = true;
     m_hedge.stop();
     stopAttempts();
+    emitSettled();
+}
+
+void Failover::emitSettled()
+{
+    if (m_emitted)
+        return;
+    m_emitted = true;
+    Q_EMIT settled();
 }
 
 void Failover::startNext()
@@ -187,13 +196,7 @@ void Failover::settle(Outcome outcome)
     m_outcome = std::move(outcome);
     // Late attempts can no longer change the result; free their sockets.
     stopAttempts();
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!m_abandoned)
-                Q_EMIT settled();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { emitSettled(); }, Qt::QueuedConnection);
 }
 
 void Failover::stopAttempts()

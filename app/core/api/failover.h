@@ -55,8 +55,11 @@ public:
     void start();
     bool isSettled() const { return m_settled; }
     const Outcome& outcome() const { return m_outcome; }
-    // Aborts every attempt; settled() will not be emitted after this.
+    // Aborts every attempt and emits settled() now, unless it was emitted
+    // already: whoever awaits it finds isAbandoned() and must not read the
+    // outcome (the owner of the exchange is going away).
     void abandon();
+    bool isAbandoned() const { return m_abandoned; }
 
 Q_SIGNALS:
     // Once, always from the event loop (never from inside start()), so the
@@ -79,6 +82,7 @@ private:
     void finishFailure();
     void settle(Outcome outcome);
     void stopAttempts();
+    void emitSettled();
 
     const QStringList m_bases;
     const Idempotence m_idempotence;
@@ -88,6 +92,7 @@ private:
     int m_inFlight = 0;
     bool m_settled = false;
     bool m_abandoned = false;
+    bool m_emitted = false;
     std::optional<HttpAnswer> m_lastGateway;
     QString m_lastGatewayBase;
     QTimer m_hedge;

@@ -87,7 +87,14 @@ AppUpdateService::AppUpdateService(Prefs& prefs, QString installedVersion, QStri
 {
 }
 
-AppUpdateService::~AppUpdateService() = default;
+AppUpdateService::~AppUpdateService()
+{
+    // A check still waiting for the manifest ends now, instead of waiting
+    // for a reply that goes with the network.
+    m_closing = true;
+    for (QNetworkReply* reply : m_network->findChildren<QNetworkReply*>())
+        reply->abort();
+}
 
 QString AppUpdateService::localVersionLabel() const
 {
@@ -149,7 +156,7 @@ QCoro::Task<std::optional<RemoteRelease>> AppUpdateService::fetchRemote(AppUpdat
         limit.start(AppTimings::current().apiAttemptLimit);
         co_await reply;
         limit.stop();
-        if (!self || !guard.reply)
+        if (!self || m_closing || !guard.reply)
             co_return std::nullopt;
 
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -61,6 +61,7 @@ private:
     QString m_installedVersion;
     QString m_installedBuild;
     QNetworkAccessManager* m_network; // a child, so it outlives any QPointer guard of ours
+    bool m_closing = false;
 };
 
 } // namespace orvanta

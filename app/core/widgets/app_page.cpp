@@ -98,6 +98,12 @@ void AppPage::setEmbedded(bool embedded)
     ensureAppBar();
 }
 
+void AppPage::setStatesInContent(bool inContent)
+{
+    m_statesInContent = inContent;
+    applyState();
+}
+
 void AppPage::setContent(QWidget* content)
 {
     if (m_content == content)
@@ -191,6 +197,11 @@ void AppPage::updateBackButton()
 
 void AppPage::applyState()
 {
+    if (m_statesInContent && m_content) {
+        m_stack->setCurrentWidget(m_content);
+        render();
+        return;
+    }
     switch (m_state->status()) {
     case PageState::Status::loading:
         m_stack->setCurrentWidget(m_loadingView);

@@ -40,6 +40,10 @@ public:
     // An embedded page has no app bar of its own.
     void setEmbedded(bool embedded);
     bool isEmbedded() const { return m_embedded; }
+    // A list page whose search and filters must stay in reach while it loads
+    // or failed shows its content always and draws loading and error in its
+    // list (render() runs on every change of the state).
+    void setStatesInContent(bool inContent);
 
     // Loads again with the loading view (retry) or quietly (F5).
     void reload(LoadMode mode = LoadMode::loud);
@@ -78,6 +82,7 @@ private:
 
     QString m_title;
     bool m_embedded = false;
+    bool m_statesInContent = false;
     bool m_askingToLeave = false;
     PageState* m_state;
     PageActions* m_actions;

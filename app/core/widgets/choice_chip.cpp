@@ -1,9 +1,15 @@
 #include "core/widgets/choice_chip.h"
 
+#include "core/extensions/app_context.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/ui.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
 
 namespace orvanta::ui {
 
@@ -11,6 +17,8 @@ namespace {
 
 // The side padding leaves room for Persian text, which paints a little wider
 // than its measured advance.
+constexpr int removableTextMaxWidth = 240;
+
 const QString chipStyle = QStringLiteral("QPushButton { min-height: 32px; min-width: 0px; padding: 0px 16px; border-radius: 8px; }");
 
 } // namespace
@@ -45,6 +53,34 @@ QPushButton* actionChip(const QString& text, const QString& icon, QWidget* paren
     chip->setStyleSheet(chipStyle);
     chip->setIconSize(QSize(16, 16));
     chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return chip;
+}
+
+QWidget* removableChip(const QString& text, QObject* owner, std::function<void()> onDelete, QWidget* parent)
+{
+    const AppColors& colors = AppContext::of(parent).colors();
+    auto* chip = new QFrame(parent);
+    chip->setObjectName(QStringLiteral("activeFilterChip"));
+    chip->setStyleSheet(QStringLiteral("QFrame#activeFilterChip { background-color: %1; border-radius: 8px; }")
+                            .arg(colors.secondaryContainer.name()));
+    auto* layout = new QHBoxLayout(chip);
+    layout->setContentsMargins(12, 2, 8, 2);
+    layout->setSpacing(2);
+    const QFontMetrics metrics(AppContext::of(parent).theme().text.labelLarge.font);
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, removableTextMaxWidth);
+    QLabel* label = ui::label(shown, ui::TextStyle::labelLarge, chip);
+    label->setWordWrap(false);
+    label->setObjectName(QStringLiteral("chipText"));
+    if (shown != text)
+        label->setToolTip(text);
+    layout->addWidget(label);
+    QToolButton* remove = ui::iconButton(QStringLiteral("close"), QStringLiteral("حذف"), chip);
+    remove->setObjectName(QStringLiteral("chipDelete"));
+    remove->setIconSize(QSize(16, 16));
+    QObject::connect(remove, &QToolButton::clicked, chip, [owner, onDelete = std::move(onDelete)] {
+        QTimer::singleShot(0, owner, onDelete);
+    });
+    layout->addWidget(remove);
     return chip;
 }
 

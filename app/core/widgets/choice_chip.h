@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <functional>
+
+class QObject;
 class QPushButton;
 class QWidget;
 
@@ -13,5 +16,9 @@ namespace orvanta::ui {
 QPushButton* choiceChip(const QString& text, bool selected, QWidget* parent = nullptr);
 void setChipSelected(QPushButton* chip, bool selected);
 QPushButton* actionChip(const QString& text, const QString& icon, QWidget* parent = nullptr);
+// An active filter with a delete button; a long text is cut (in full in its
+// tooltip) so the button stays in reach. onDelete runs after the click
+// returns, since it usually rebuilds the chip's row; not once owner is gone.
+QWidget* removableChip(const QString& text, QObject* owner, std::function<void()> onDelete, QWidget* parent = nullptr);
 
 } // namespace orvanta::ui

@@ -1,3 +1,4 @@
+#include "core/async/signal_or_gone.h"
 #include "core/widgets/customer_message_dialog.h"
 
 #include "core/async/launch.h"
@@ -369,7 +370,7 @@ QCoro::Task<std::optional<CustomerMessageDraft>> showCustomerMessageDialog(QWidg
     auto* dialog = new CustomerMessageDialog(context);
     const QPointer<CustomerMessageDialog> guard(dialog);
     dialog->open();
-    co_await qCoro(dialog, &QDialog::finished);
+    co_await signalOrGone(dialog, &QDialog::finished);
     if (!guard)
         co_return std::nullopt;
     std::optional<CustomerMessageDraft> draft = guard->draft();

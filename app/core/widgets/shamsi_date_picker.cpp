@@ -1,3 +1,4 @@
+#include "core/async/signal_or_gone.h"
 #include "core/widgets/shamsi_date_picker.h"
 
 #include "core/extensions/app_context.h"
@@ -685,7 +686,7 @@ QCoro::Task<std::optional<QDateTime>> showShamsiDatePicker(QWidget* parent, QDat
     dialog->open();
     // The signal arrives queued: the dialog must still exist then, so it is
     // deleted here rather than on close. Gone with its parent, it never answers.
-    co_await qCoro(dialog, &QDialog::finished);
+    co_await signalOrGone(dialog, &QDialog::finished);
     if (!guard)
         co_return std::nullopt;
     const std::optional<QDateTime> chosen = guard->chosen();

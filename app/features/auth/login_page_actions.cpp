@@ -3,6 +3,7 @@
 
 #include "features/auth/login_page.h"
 
+#include "core/async/signal_or_gone.h"
 #include "core/api/api_exception.h"
 #include "core/session/session_state.h"
 #include "core/timings.h"
@@ -83,7 +84,7 @@ OwnedTask<> LoginPage::runTransition(bool forward)
     m_anim->setDuration(int(duration.count()));
     m_anim->setDirection(forward ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);
     m_anim->start();
-    co_await qCoro(m_anim, &QAbstractAnimation::finished);
+    co_await signalOrGone(m_anim, &QAbstractAnimation::finished);
 }
 
 OwnedTask<> LoginPage::goToStep(Step step)

@@ -9,6 +9,7 @@
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/app_form_sheet.h"
+#include "core/widgets/choice_chip.h"
 #include "core/widgets/progress_ring.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
@@ -83,7 +84,7 @@ BarcodePrintSheet::BarcodePrintSheet(SessionState& session, QList<BarcodePrintIt
         {QStringLiteral("شناسه SKU"), [this] { setShowSku(!m_showSku); }},
     };
     for (const auto& [text, flip] : toggles) {
-        QPushButton* chip = catalog_ui::choiceChip(text, false, chipRow);
+        QPushButton* chip = ui::choiceChip(text, false, chipRow);
         chip->setObjectName(QStringLiteral("contentChip"));
         connect(chip, &QPushButton::clicked, this, flip);
         chips->addWidget(chip);
@@ -280,7 +281,7 @@ void BarcodePrintSheet::refresh()
         m_presetBox->setCurrentIndex(index);
     const QList<bool> flags{m_showPrice, m_showStoreName, m_showSku};
     for (int i = 0; i < m_chips.size(); ++i)
-        catalog_ui::setChipSelected(m_chips.at(i), flags.at(i));
+        ui::setChipSelected(m_chips.at(i), flags.at(i));
     m_heading->setText(QStringLiteral("اقلام برای چاپ (") + AppFormatters::integer(m_items.size()) + QStringLiteral(" قلم — جمعاً ")
                        + AppFormatters::integer(totalCopies()) + QStringLiteral(" برچسب)"));
     m_print->setEnabled(!m_busy);

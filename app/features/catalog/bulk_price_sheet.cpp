@@ -3,6 +3,7 @@
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/widgets/bottom_sheet.h"
+#include "core/widgets/choice_chip.h"
 #include "core/widgets/close_sheet.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/ui.h"
@@ -157,7 +158,7 @@ BulkPriceSheet::BulkPriceSheet(int selectedCount, bool hasWordpressProducts, boo
     auto* modeRow = new QWidget(body);
     auto* modeFlow = new FlowLayout(modeRow, 8, 8);
     for (BulkPriceMode mode : modes) {
-        QPushButton* chip = catalog_ui::choiceChip(modeLabel(mode), false, modeRow);
+        QPushButton* chip = ui::choiceChip(modeLabel(mode), false, modeRow);
         chip->setObjectName(QStringLiteral("modeChip"));
         connect(chip, &QPushButton::clicked, this, [this, mode] { chooseMode(mode); });
         modeFlow->addWidget(chip);
@@ -169,7 +170,7 @@ BulkPriceSheet::BulkPriceSheet(int selectedCount, bool hasWordpressProducts, boo
     auto* targetRow = new QWidget(body);
     auto* targetFlow = new FlowLayout(targetRow, 8, 8);
     for (BulkPriceTarget target : targets) {
-        QPushButton* chip = catalog_ui::choiceChip(targetLabel(target), false, targetRow);
+        QPushButton* chip = ui::choiceChip(targetLabel(target), false, targetRow);
         chip->setObjectName(QStringLiteral("targetChip"));
         connect(chip, &QPushButton::clicked, this, [this, target] { chooseTarget(target); });
         targetFlow->addWidget(chip);
@@ -240,9 +241,9 @@ void BulkPriceSheet::setError(const QString& error)
 void BulkPriceSheet::refresh()
 {
     for (int i = 0; i < m_modeChips.size(); ++i)
-        catalog_ui::setChipSelected(m_modeChips.at(i), modes.at(i) == m_mode);
+        ui::setChipSelected(m_modeChips.at(i), modes.at(i) == m_mode);
     for (int i = 0; i < m_targetChips.size(); ++i)
-        catalog_ui::setChipSelected(m_targetChips.at(i), targets.at(i) == m_target);
+        ui::setChipSelected(m_targetChips.at(i), targets.at(i) == m_target);
     m_valueLabel->setText(fieldLabel(m_mode, m_target));
     m_hint->setVisible(m_mode == BulkPriceMode::adjustPercent);
     m_errorLabel->setText(m_error);

@@ -3,6 +3,7 @@
 #include "core/l10n/app_formatters.h"
 #include "core/l10n/app_labels.h"
 #include "core/widgets/app_filter_sheet.h"
+#include "core/widgets/choice_chip.h"
 #include "core/widgets/ui.h"
 #include "features/catalog/catalog_widgets.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 QPushButton* chip(const QString& text, bool selected, const QString& name, std::function<void()> onChosen)
 {
-    QPushButton* button = catalog_ui::choiceChip(text, selected);
+    QPushButton* button = ui::choiceChip(text, selected);
     button->setObjectName(name);
     // Runs after the click: choosing closes the sheet that holds the chip.
     QObject::connect(button, &QPushButton::clicked, button, [onChosen = std::move(onChosen)] { onChosen(); });

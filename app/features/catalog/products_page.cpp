@@ -15,6 +15,7 @@
 #include "core/widgets/app_loading.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/app_spacing.h"
+#include "core/widgets/choice_chip.h"
 #include "core/widgets/close_sheet.h"
 #include "core/widgets/progress_ring.h"
 #include "core/widgets/record_list_model.h"
@@ -558,13 +559,13 @@ void ProductsPage::refreshChips()
     layout->setSpacing(8);
     if (m_filters.categoryId) {
         const QString label = product_record::categoryName(*m_categories, m_filters.categoryId).value_or(QStringLiteral("دسته"));
-        layout->addWidget(catalog_ui::filterChip(label, this, [this] { setCategoryFilter(std::nullopt); }, row));
+        layout->addWidget(ui::removableChip(label, this, [this] { setCategoryFilter(std::nullopt); }, row));
     }
     if (m_filters.status)
-        layout->addWidget(catalog_ui::filterChip(AppLabels::productStatus(*m_filters.status), this,
+        layout->addWidget(ui::removableChip(AppLabels::productStatus(*m_filters.status), this,
                                                  [this] { setStatusFilter(std::nullopt); }, row));
     if (m_filters.inStock)
-        layout->addWidget(catalog_ui::filterChip(*m_filters.inStock ? QStringLiteral("فقط موجود") : QStringLiteral("فقط ناموجود"),
+        layout->addWidget(ui::removableChip(*m_filters.inStock ? QStringLiteral("فقط موجود") : QStringLiteral("فقط ناموجود"),
                                                  this, [this] { setStockFilter(std::nullopt); }, row));
     layout->addStretch(1);
     static_cast<QScrollArea*>(m_chips)->setWidget(row);

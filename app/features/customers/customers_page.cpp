@@ -1,6 +1,7 @@
 #include "features/customers/customers_page.h"
 
 #include "core/api/answer_reader.h"
+#include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/async/launch.h"
 #include "core/extensions/app_context.h"
@@ -12,6 +13,7 @@
 #include "core/widgets/app_filter_button.h"
 #include "core/widgets/app_filter_sheet.h"
 #include "core/widgets/app_spacing.h"
+#include "core/widgets/choice_chip.h"
 #include "core/widgets/close_sheet.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
@@ -37,19 +39,6 @@ namespace {
 constexpr int searchDebounceMs = 350;
 constexpr int loadMoreThreshold = 420;
 
-QPushButton* choiceChip(const QString& text, bool selected, QWidget* parent = nullptr)
-{
-    auto* chip = new QPushButton(text, parent);
-    chip->setCheckable(true);
-    chip->setChecked(selected);
-    chip->setProperty("variant", selected ? QStringLiteral("tonal") : QStringLiteral("outlined"));
-    chip->setStyleSheet(QStringLiteral("QPushButton { min-height: 32px; min-width: 0px; padding: 0px 12px; border-radius: 8px; }"));
-    if (selected)
-        chip->setIcon(AppAssets::icon(QStringLiteral("check")));
-    chip->setIconSize(QSize(16, 16));
-    return chip;
-}
-
 QString channelLabel(const std::optional<QString>& code)
 {
     return code ? AppLabels::orderChannel(*code) : QStringLiteral("همه کانال\u200Cها");
@@ -58,33 +47,36 @@ QString channelLabel(const std::optional<QString>& code)
 } // namespace
 
 CustomersPage::CustomersPage(SessionState& session, QWidget* parent)
-    : QWidget(parent)
+    : AppPage(QStringLiteral("مشتریان"), parent)
     , m_session(session)
 {
     setObjectName(QStringLiteral("customersPage"));
+    setEmbedded(true);
+    setStatesInContent(true);
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(searchDebounceMs);
-    connect(&m_debounce, &QTimer::timeout, this, [this] { launch(this, load(), {.context = QStringLiteral("search customers")}); });
-    buildFrame();
-    refresh();
+    connect(&m_debounce, &QTimer::timeout, this, &CustomersPage::reloadFilters);
+    setContent(buildFrame());
 }
 
 CustomersPage::~CustomersPage() = default;
 
-void CustomersPage::buildFrame()
+QWidget* CustomersPage::buildFrame()
 {
-    auto* column = new QVBoxLayout(this);
+    auto* content = new QWidget;
+    QWidget* const self = content;
+    auto* column = new QVBoxLayout(content);
     const QMargins padding = AppSpacing::pagePadding(this);
     column->setContentsMargins(padding.left(), padding.top(), padding.right(), 0);
     column->setSpacing(8);
 
-    QLabel* title = ui::label(QStringLiteral("مشتریان"), ui::TextStyle::titleLarge, this);
+    QLabel* title = ui::label(QStringLiteral("مشتریان"), ui::TextStyle::titleLarge, self);
     title->setObjectName(QStringLiteral("customersTitle"));
     column->addWidget(title);
 
     auto* searchRow = new QHBoxLayout;
     searchRow->setSpacing(8);
-    m_search = new QLineEdit(this);
+    m_search = new QLineEdit(self);
     m_search->setObjectName(QStringLiteral("customerSearch"));
     m_search->setPlaceholderText(QStringLiteral("جستجو (نام / تلفن)"));
     m_search->addAction(AppAssets::icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
@@ -93,7 +85,7 @@ void CustomersPage::buildFrame()
     m_clear->setCursor(Qt::ArrowCursor);
     searchRow->addWidget(m_search, 1);
     searchRow->addWidget(m_clear);
-    m_filterButton = new AppFilterButton(0, [this] { launch(this, openFilters()); }, this);
+    m_filterButton = new AppFilterButton(0, [this] { launch(this, openFilters()); }, self);
     m_filterButton->setObjectName(QStringLiteral("customerFilterButton"));
     searchRow->addWidget(m_filterButton);
     column->addLayout(searchRow);
@@ -105,18 +97,18 @@ void CustomersPage::buildFrame()
     connect(m_search, &QLineEdit::returnPressed, this, &CustomersPage::submitSearch);
     connect(m_clear, &QToolButton::clicked, this, &CustomersPage::clearSearch);
 
-    m_chips = new QWidget(this);
+    m_chips = new QWidget(self);
     m_chips->setObjectName(QStringLiteral("customerChips"));
     auto* chips = new QHBoxLayout(m_chips);
     chips->setContentsMargins(0, 0, 0, 0);
     chips->setSpacing(8);
     column->addWidget(m_chips);
 
-    m_count = ui::mutedLabel({}, ui::TextStyle::bodySmall, this);
+    m_count = ui::mutedLabel({}, ui::TextStyle::bodySmall, self);
     m_count->setObjectName(QStringLiteral("customerCount"));
     column->addWidget(m_count);
 
-    m_list = new RecordListView(this);
+    m_list = new RecordListView(self);
     m_list->setObjectName(QStringLiteral("customerList"));
     m_delegate = new CustomerRowDelegate(m_list);
     m_list->setRowDelegate(m_delegate);
@@ -126,12 +118,13 @@ void CustomersPage::buildFrame()
         if (const auto id = m_list->records()->idAt(row))
             launch(this, openCustomer(*id), {.context = QStringLiteral("open a customer")});
     });
-    connect(m_list, &RecordListView::loadMoreRequested, this, [this] { launch(this, loadMore()); });
+    connect(m_list, &RecordListView::loadMoreRequested, this, [this] { launch(this, loadMore(), {.context = QStringLiteral("more customers")}); });
     column->addWidget(m_list, 1);
 
     m_watcher = new WidthClassWatcher(this);
     connect(m_watcher, &WidthClassWatcher::changed, this, [this] { applyLayout(); });
     applyLayout();
+    return content;
 }
 
 void CustomersPage::applyLayout()
@@ -145,7 +138,7 @@ void CustomersPage::applyLayout()
 
 void CustomersPage::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
+    AppPage::showEvent(event);
     if (!m_started || m_session.api().storeId() != m_loadedStore)
         resetForStore();
 }
@@ -160,7 +153,7 @@ void CustomersPage::resetForStore()
     m_search->clear();
     m_search->blockSignals(false);
     m_debounce.stop();
-    launch(this, load(), {.context = QStringLiteral("load customers")});
+    reloadFilters();
 }
 
 QList<std::pair<QString, QString>> CustomersPage::query(int page) const
@@ -185,78 +178,59 @@ bool CustomersPage::hasActiveFilters() const
     return m_channel.has_value() || !m_search->text().trimmed().isEmpty();
 }
 
-OwnedTask<> CustomersPage::load(bool quiet)
+std::optional<QString> CustomersPage::error() const
 {
-    const quint64 generation = ++m_generation;
-    m_page = 1;
-    m_lastPage = 1;
-    m_loadingMore = false;
-    m_list->setLoadingMore(false);
-    m_list->setCanLoadMore(false);
-    if (!quiet) {
-        m_loading = true;
-        m_error.reset();
-        refresh();
-    }
-    try {
-        const Json answer = co_await m_session.api().get(QStringLiteral("/customers"), {.query = query(1)});
-        if (generation != m_generation)
-            co_return;
-        answer::ListPage page = answer::listPage(answer);
-        m_lastPage = qMax(1, page.lastPage.value_or(1));
+    if (!state().hasError())
+        return std::nullopt;
+    return state().errorMessage();
+}
+
+OwnedTask<> CustomersPage::reloadAndWait(LoadMode mode)
+{
+    co_await load(mode);
+}
+
+OwnedTask<> CustomersPage::load(LoadMode mode)
+{
+    m_debounce.stop();
+    ApiClient* api = &m_session.api();
+    auto request = [api, query = query(1)](int) { return api->get(QStringLiteral("/customers"), {.query = query}); };
+    co_await state().loadList(mode, request, [this](answer::ListPage&& page) {
         m_total = page.total.value_or(static_cast<qint64>(page.items.size()));
         m_list->records()->setRecords(std::move(page.items));
-        m_loading = false;
-        m_error.reset();
-    } catch (const ApiException& e) {
-        if (generation != m_generation)
-            co_return;
-        m_loading = false;
-        m_error = e.message();
-    }
-    refresh();
+    });
 }
 
 OwnedTask<> CustomersPage::loadMore()
 {
-    if (m_page >= m_lastPage || m_loadingMore || m_loading)
-        co_return;
-    const quint64 generation = m_generation;
-    m_loadingMore = true;
-    m_list->setLoadingMore(true);
-    try {
-        const Json answer = co_await m_session.api().get(QStringLiteral("/customers"), {.query = query(m_page + 1)});
-        if (generation != m_generation)
-            co_return;
-        answer::ListPage page = answer::listPage(answer);
-        ++m_page;
-        if (page.lastPage)
-            m_lastPage = qMax(1, *page.lastPage);
+    ApiClient* api = &m_session.api();
+    auto request = [this, api](int page) { return api->get(QStringLiteral("/customers"), {.query = query(page)}); };
+    co_await state().loadMore(request, [this](answer::ListPage&& page) {
         if (page.total)
             m_total = *page.total;
         m_list->records()->appendRecords(std::move(page.items));
-    } catch (const ApiException& e) {
-        if (generation != m_generation)
-            co_return;
-        if (SnackBarHost* host = AppContext::of(this).snackBars())
-            host->show(e.message());
-    }
-    m_loadingMore = false;
-    m_list->setLoadingMore(false);
-    refresh();
+    });
+    // The list asked while nothing could come: it may ask again.
+    render();
+}
+
+void CustomersPage::reloadFilters()
+{
+    refreshChips();
+    reload(LoadMode::loud);
 }
 
 void CustomersPage::submitSearch()
 {
     m_debounce.stop();
-    launch(this, load(), {.context = QStringLiteral("search customers")});
+    reloadFilters();
 }
 
 void CustomersPage::clearSearch()
 {
     m_search->clear();
     m_debounce.stop();
-    launch(this, load(), {.context = QStringLiteral("search customers")});
+    reloadFilters();
 }
 
 void CustomersPage::setChannel(std::optional<QString> channel)
@@ -264,7 +238,7 @@ void CustomersPage::setChannel(std::optional<QString> channel)
     if (channel == m_channel)
         return;
     m_channel = std::move(channel);
-    launch(this, load(), {.context = QStringLiteral("filter customers")});
+    reloadFilters();
 }
 
 OwnedTask<> CustomersPage::openFilters()
@@ -282,7 +256,7 @@ OwnedTask<> CustomersPage::openFilters()
         for (const QString& code : customer_record::channelCodes())
             values.append(code);
         for (const auto& value : values) {
-            QPushButton* chip = choiceChip(channelLabel(value), value == self->m_channel);
+            QPushButton* chip = ui::choiceChip(channelLabel(value), value == self->m_channel);
             chip->setObjectName(QStringLiteral("channel_") + value.value_or(QStringLiteral("all")));
             QObject::connect(chip, &QPushButton::clicked, filters, [self, filters, value] {
                 closeSheet(filters, true);
@@ -316,7 +290,7 @@ OwnedTask<> CustomersPage::openCustomer(qint64 id)
     args.id = id;
     co_await Routes::open(RouteId::customerDetail, std::move(args));
     // Edits, wallet changes and new orders made there show at once.
-    co_await load(true);
+    co_await load(LoadMode::background);
 }
 
 void CustomersPage::refreshChips()
@@ -329,36 +303,24 @@ void CustomersPage::refreshChips()
     m_chips->setVisible(m_channel.has_value());
     if (!m_channel)
         return;
-    const AppColors& colors = AppContext::of(this).colors();
-    auto* chip = new QFrame(m_chips);
-    chip->setObjectName(QStringLiteral("channelChip"));
-    chip->setStyleSheet(QStringLiteral("QFrame#channelChip { background-color: %1; border-radius: 8px; }")
-                            .arg(colors.secondaryContainer.name()));
-    auto* row = new QHBoxLayout(chip);
-    row->setContentsMargins(12, 2, 4, 2);
-    row->addWidget(ui::label(AppLabels::orderChannel(*m_channel), ui::TextStyle::labelLarge, chip));
-    QToolButton* remove = ui::iconButton(QStringLiteral("close"), QStringLiteral("حذف"), chip);
-    remove->setObjectName(QStringLiteral("channelChipDelete"));
-    remove->setIconSize(QSize(16, 16));
-    // The chip is rebuilt by the change: run it after this click returns.
-    connect(remove, &QToolButton::clicked, this, [this] { QTimer::singleShot(0, this, [this] { setChannel(std::nullopt); }); });
-    row->addWidget(remove);
+    QWidget* chip = ui::removableChip(AppLabels::orderChannel(*m_channel), this, [this] { setChannel(std::nullopt); }, m_chips);
+    chip->findChild<QWidget*>(QStringLiteral("chipDelete"))->setObjectName(QStringLiteral("channelChipDelete"));
     layout->addWidget(chip);
     layout->addStretch(1);
 }
 
-void CustomersPage::refresh()
+void CustomersPage::render()
 {
     m_clear->setVisible(!m_search->text().isEmpty());
     m_filterButton->setActiveCount(m_channel ? 1 : 0);
-    refreshChips();
-    m_count->setVisible(!m_loading && !m_error);
+    m_count->setVisible(state().hasContent());
     m_count->setText(AppFormatters::integer(m_total) + QStringLiteral(" مشتری"));
-    m_list->setCanLoadMore(!m_loading && m_page < m_lastPage);
-    if (m_loading) {
+    m_list->setLoadingMore(state().isLoadingMore());
+    m_list->setCanLoadMore(state().hasContent() && page() < lastPage());
+    if (state().isLoading()) {
         m_list->showLoading();
-    } else if (m_error) {
-        m_list->showError(*m_error, [this] { launch(this, load()); });
+    } else if (state().hasError()) {
+        m_list->showError(state().errorMessage(), [this] { reload(LoadMode::loud); });
     } else if (customers().empty()) {
         m_list->showEmpty(new AppEmptyState(hasActiveFilters() ? QStringLiteral("مشتری\u200Cای با این فیلترها پیدا نشد.")
                                                                : QStringLiteral("هنوز مشتری\u200Cای ثبت نشده است."),

@@ -2,9 +2,9 @@
 
 #include "core/async/owned_task.h"
 #include "core/json.h"
+#include "core/widgets/app_page.h"
 
 #include <QTimer>
-#include <QWidget>
 
 #include <optional>
 
@@ -21,9 +21,9 @@ class SessionState;
 class WidthClassWatcher;
 
 // The current store's customers, twenty at a time, searchable by name,
-// phone or id and narrowed to one channel. Draws no app bar: the shell
-// shows it as a tab, and whoever pushes it frames it.
-class CustomersPage final : public QWidget
+// phone or id and narrowed to one channel. A shell tab: no app bar of its
+// own; loading and errors show in the list, under the search.
+class CustomersPage final : public AppPage
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CustomersPage)
@@ -32,8 +32,8 @@ public:
     explicit CustomersPage(SessionState& session, QWidget* parent = nullptr);
     ~CustomersPage() override;
 
-    // First page; a quiet load keeps the rows on screen until the answer.
-    OwnedTask<> load(bool quiet = false);
+    // First page, awaited; a quiet load keeps the rows on screen until the answer.
+    OwnedTask<> reloadAndWait(LoadMode mode = LoadMode::loud);
     // The page after the last one loaded, when there is one.
     OwnedTask<> loadMore();
 
@@ -47,11 +47,11 @@ public:
 
     const Json& customers() const;
     const std::optional<QString>& channel() const { return m_channel; }
-    bool isLoading() const { return m_loading; }
-    bool isLoadingMore() const { return m_loadingMore; }
-    const std::optional<QString>& error() const { return m_error; }
-    int page() const { return m_page; }
-    int lastPage() const { return m_lastPage; }
+    bool isLoading() const { return state().isLoading(); }
+    bool isLoadingMore() const { return state().isLoadingMore(); }
+    std::optional<QString> error() const;
+    int page() const { return state().page(); }
+    int lastPage() const { return qMax(1, state().lastPage().value_or(1)); }
     qint64 total() const { return m_total; }
     bool isSearchPending() const { return m_debounce.isActive(); }
 
@@ -66,28 +66,22 @@ public:
     QList<std::pair<QString, QString>> query(int page) const;
 
 protected:
+    OwnedTask<> load(LoadMode mode) override;
+    void render() override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    void buildFrame();
-    void refresh();
+    QWidget* buildFrame();
+    void reloadFilters();
     void refreshChips();
     void applyLayout();
     void resetForStore();
 
     SessionState& m_session;
     std::optional<QString> m_channel;
-    bool m_loading = true;
-    bool m_loadingMore = false;
-    std::optional<QString> m_error;
-    int m_page = 1;
-    int m_lastPage = 1;
     qint64 m_total = 0;
     std::optional<qint64> m_loadedStore;
     bool m_started = false;
-    // Only the answer of the latest first page is shown, and a next page
-    // joins only the list it was asked for.
-    quint64 m_generation = 0;
     QTimer m_debounce;
 
     QLineEdit* m_search = nullptr;

@@ -6,6 +6,8 @@
 #include "features/onboarding/quick_setup/quick_setup_page.h"
 #include "features/onboarding/quick_setup/quick_setup_service.h"
 
+#include <QPointer>
+
 namespace orvanta {
 
 namespace {
@@ -14,7 +16,11 @@ namespace {
 QCoro::Task<QVariant> openQuickSetup(RouteArgs args)
 {
     SessionState& session = *args.session;
+    const QPointer<QWidget> context = args.context;
     if (!co_await QuickSetupService::shouldLaunch(session, args.resume))
+        co_return false;
+    // The window that asked went away while the status loaded.
+    if (args.context && !context)
         co_return false;
     co_await QuickSetupPage::open(args.context, session, args.resume, args.onSessionChanged);
     co_return true;

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/widgets/app_page.h"
+#include "core/widgets/routes.h"
 #include "features/orders/order_list_query.h"
 
 #include <QCoroTask>
 #include <QDate>
 #include <QSet>
-#include <QWidget>
 
 #include <optional>
 
@@ -20,7 +21,6 @@ class QVBoxLayout;
 namespace orvanta {
 
 class AppFilterButton;
-class AppScaffold;
 class NewOrderAlert;
 class OrderRowDelegate;
 class RecordListView;
@@ -28,9 +28,10 @@ class SessionState;
 class WidthClassWatcher;
 
 // The current store's orders, page by page, with search, filters, sort, the
-// new-order alert and a selection for printing. Draws no title bar: the
-// shell shows it as a tab, and whoever pushes it adds one when it wants one.
-class OrdersPage final : public QWidget
+// new-order alert and a selection for printing. A shell tab draws no bar of
+// its own; framed (pushed), it has one with back. Loading and errors show in
+// the list, so the search and filters stay in reach while it loads.
+class OrdersPage final : public AppPage
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OrdersPage)
@@ -40,16 +41,17 @@ public:
     {
         std::optional<QString> initialQueue; // "unpaid" or "unshipped"
         std::optional<qint64> customerId;    // only this customer's orders
+        bool framed = false;                 // its own bar, for a pushed page
     };
 
     explicit OrdersPage(SessionState& session, QWidget* parent = nullptr);
     OrdersPage(SessionState& session, Options options, QWidget* parent = nullptr);
     ~OrdersPage() override;
 
-    // First page; a quiet load keeps the list on screen while it runs.
-    QCoro::Task<> load(bool quiet = false);
+    // First page, awaited (a quiet load keeps the list on screen while it runs).
+    OwnedTask<> reloadAndWait(LoadMode mode = LoadMode::loud);
     // The page after the last one loaded, when there is one.
-    QCoro::Task<> loadMore();
+    OwnedTask<> loadMore();
 
     // Filter and sort changes; each reloads when the list's rules say so.
     void chooseSort(OrderSort sort);
@@ -64,26 +66,26 @@ public:
     void submitSearch();
     void clearSearch();
     void clearFilters();
-    QCoro::Task<> openFilters();
+    OwnedTask<> openFilters();
     // Opens the Jalali picker for one end of the custom range.
-    QCoro::Task<bool> pickCustomDate(bool start);
+    OwnedTask<bool> pickCustomDate(bool start);
 
     void setSelectMode(bool on);
     void toggleSelected(qint64 id);
-    QCoro::Task<> printSelectedInvoices();
-    QCoro::Task<> printSelectedLabels();
+    OwnedTask<> printSelectedInvoices();
+    OwnedTask<> printSelectedLabels();
     void toggleSound();
 
-    QCoro::Task<> openOrder(qint64 id);
-    QCoro::Task<> openManualOrder();
+    OwnedTask<> openOrder(qint64 id);
+    OwnedTask<> openManualOrder();
 
     const OrderListFilters& filters() const { return m_filters; }
     const Json& orders() const;
-    bool isLoading() const { return m_loading; }
-    bool isLoadingMore() const { return m_loadingMore; }
-    const std::optional<QString>& error() const { return m_error; }
-    int page() const { return m_page; }
-    int lastPage() const { return m_lastPage; }
+    bool isLoading() const { return state().isLoading(); }
+    bool isLoadingMore() const { return state().isLoadingMore(); }
+    std::optional<QString> error() const;
+    int page() const { return state().page(); }
+    int lastPage() const { return state().lastPage().value_or(1); }
     qint64 total() const { return m_total; }
     bool isSelectMode() const { return m_selectMode; }
     const QSet<qint64>& selectedIds() const;
@@ -115,11 +117,14 @@ public:
     OrderRowDelegate* rowDelegate() const { return m_rowDelegate; }
 
 protected:
+    OwnedTask<> load(LoadMode mode) override;
+    void render() override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    void buildFrame();
-    void refresh();
+    QWidget* buildFrame();
+    void buildToolbar(QWidget* content);
+    QWidget* buildFilterSheet();
     void refreshToolbar();
     void refreshChips();
     void refreshBody();
@@ -128,27 +133,19 @@ private:
     void onRowLongPressed(int row);
     void onSelectionChanged();
     void resetForStore();
-    void reload();
-    QCoro::Task<> loadSoundPref();
+    // Loads the first page again after the filters changed.
+    void reloadFilters();
+    OwnedTask<> printSelected(RouteId route);
     void pushSettings(int which);
 
     SessionState& m_session;
     OrderListFilters m_filters;
-    bool m_loading = true;
-    bool m_loadingMore = false;
-    std::optional<QString> m_error;
-    int m_page = 1;
-    int m_lastPage = 1;
     qint64 m_total = 0;
     bool m_selectMode = false;
     bool m_soundOn = true;
     std::optional<qint64> m_loadedStore;
     std::optional<QDate> m_today;
-    // Loads carry a generation: only the answer to the latest first-page
-    // load is shown, and a next page only joins the list it was asked for.
-    quint64 m_generation = 0;
 
-    AppScaffold* m_scaffold = nullptr;
     QWidget* m_toolbar = nullptr;
     QWidget* m_normalBar = nullptr;
     QWidget* m_selectBar = nullptr;

@@ -338,7 +338,7 @@ TEST_F(ApiFailoverTest, NonIdempotentRequestsAreNeverDuplicated)
     }
 }
 
-TEST_F(ApiFailoverTest, DestroyingTheClientMidRequestIsQuiet)
+TEST_F(ApiFailoverTest, DestroyingTheClientMidRequestFailsItsCallerAndSavesNothing)
 {
     script(*primary, from("primary"));
     script(*fallback, from("fallback"));
@@ -346,8 +346,10 @@ TEST_F(ApiFailoverTest, DestroyingTheClientMidRequestIsQuiet)
     auto task = api->get(QStringLiteral("/ping"));
     ASSERT_TRUE(waitUntil([&] { return held->arrived() == 2; })); // both attempts in flight
     api.reset();
+    // The caller is not left waiting for an answer that cannot come.
+    ASSERT_TRUE(task.isReady());
     held->release();
     ASSERT_TRUE(drainEvents());
-    EXPECT_FALSE(task.isReady());
+    EXPECT_THROW(run(std::move(task)), ApiException);
     EXPECT_FALSE(prefs.contains(QStringLiteral("api_base_url")));
 }

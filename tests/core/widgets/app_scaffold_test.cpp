@@ -3,6 +3,8 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/navigator.h"
 
+#include "support/coro.h"
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -51,6 +53,8 @@ TEST(AppBarTest, BackButtonPopsTheNavigatorUnlessToldOtherwise)
     navigator.show();
     QTest::mouseClick(bar->showBackButton(), Qt::LeftButton);
     EXPECT_EQ(navigator.depth(), 1);
+    // The push completes with the pop.
+    ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
 
     int backs = 0;
     AppBar custom(QStringLiteral("x"));

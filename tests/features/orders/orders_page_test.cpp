@@ -322,7 +322,7 @@ TEST_F(OrdersPageTest, MissingPagingKeysFallBackToWhatArrived)
 
     // A failed next page keeps the rows and tells why.
     primary->script("GET", "/orders", Reply::json(listOf({9, 8}, Json{{"last_page", 2}, {"total", 4}})), 1);
-    test::run(page->load(true));
+    test::run(page->reloadAndWait(LoadMode::quiet));
     primary->script("GET", "/orders", Reply::error(500, "خطای سرور"), 1);
     test::run(page->loadMore());
     EXPECT_EQ(page->page(), 1);
@@ -422,7 +422,7 @@ TEST_F(OrdersPageTest, EmptyStoreShowsZeroAndTheEmptyState)
         return w;
     });
     primary->script("GET", "/orders", Reply::json(Json{{"data", Json::array()}, {"total", 0}}), 1);
-    test::run(page->load());
+    test::run(page->reloadAndWait());
     empty = qobject_cast<AppEmptyState*>(page->body());
     ASSERT_NE(empty, nullptr);
     ASSERT_NE(empty->actionButton(), nullptr);
@@ -445,7 +445,7 @@ TEST_F(OrdersPageTest, SelectionPrintsSortedIdsAndFollowsReloads)
     };
     Routes::addSheet(RouteId::printLabels, sheet);
     Routes::addSheet(RouteId::printInvoices, sheet);
-    test::run(page->load());
+    test::run(page->reloadAndWait());
     ASSERT_TRUE(page->selectButton()->isVisibleTo(page));
     page->selectButton()->click();
     EXPECT_TRUE(page->isSelectMode());
@@ -641,7 +641,7 @@ TEST_F(OrdersPageTest, HoldingARowStartsSelectingWithIt)
     const auto sheet = [](RouteArgs) -> QCoro::Task<QVariant> { co_return QVariant(); };
     Routes::addSheet(RouteId::printLabels, sheet);
     Routes::addSheet(RouteId::printInvoices, sheet);
-    test::run(page->load());
+    test::run(page->reloadAndWait());
     const qint64 third = page->list()->records()->idAt(2).value_or(0);
     const QPoint at = page->list()->rowRect(2).center();
     QContextMenuEvent right(QContextMenuEvent::Mouse, at, page->list()->viewport()->mapToGlobal(at));
@@ -668,8 +668,8 @@ TEST_F(OrdersPageTest, LoadingShowsOneSpinner)
         return shown;
     };
     EXPECT_EQ(spinners(), 0);
-    auto first = page->load();
-    auto second = page->load();
+    auto first = page->reloadAndWait();
+    auto second = page->reloadAndWait();
     EXPECT_EQ(spinners(), 1);
     settle();
     EXPECT_EQ(spinners(), 0);

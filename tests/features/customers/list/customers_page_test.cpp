@@ -22,6 +22,14 @@ namespace {
 class CustomersPageTest : public test::PageTest
 {
 protected:
+    // The tests count what reached the primary: no hedge to the fallback
+    // when a loaded machine answers slowly.
+    ScopedTimings patient{[] {
+        AppTimings t = AppTimings::current();
+        t.apiHedge = std::chrono::seconds(10);
+        return t;
+    }()};
+
     void SetUp() override
     {
         PageTest::SetUp();
@@ -145,7 +153,7 @@ TEST_F(CustomersPageTest, MissingPagingKeysAndAFailedNextPage)
     EXPECT_EQ(listRequests(), before);
 
     primary->script("GET", "/customers", Reply::json(listOf({9, 8}, Json{{"last_page", 2}, {"total", 4}})), 1);
-    test::run(page->load(true));
+    test::run(page->reloadAndWait(LoadMode::quiet));
     primary->script("GET", "/customers", Reply::error(500, "خطای سرور"), 1);
     test::run(page->loadMore());
     EXPECT_EQ(page->page(), 1);
