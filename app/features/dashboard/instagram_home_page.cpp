@@ -176,12 +176,9 @@ OwnedTask<> InstagramWorkspaceHomePage::maybeStartTour(bool force)
 
 QCoro::Task<> InstagramWorkspaceHomePage::beforeStep(const OnboardingStep& step)
 {
-    const std::chrono::milliseconds pause = AppTimings::current().tourStepPause;
-    const QPointer<InstagramWorkspaceHomePage> self(this);
-    co_await QCoro::sleepFor(pause);
-    if (!self || !step.target)
-        co_return;
-    QWidget* target = step.target->widget();
+    // The scroll runs on its own (its animation belongs to the scroll bar):
+    // nothing here waits, so a page closed mid-tour leaves no task behind.
+    QWidget* target = step.target ? step.target->widget() : nullptr;
     if (!target || !target->isVisible() || !m_scroll->widget())
         co_return;
     // The target lands a fifth of the way into the visible area.
@@ -191,11 +188,10 @@ QCoro::Task<> InstagramWorkspaceHomePage::beforeStep(const OnboardingStep& step)
     if (wanted == bar->value())
         co_return;
     auto* animation = new QPropertyAnimation(bar, "value", bar);
-    animation->setDuration(int(pause.count()));
+    animation->setDuration(int(AppTimings::current().tourStepPause.count()));
     animation->setEasingCurve(QEasingCurve::InOutCubic);
     animation->setEndValue(wanted);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
-    co_await QCoro::sleepFor(pause);
 }
 
 void InstagramWorkspaceHomePage::rebuild()
