@@ -1,6 +1,7 @@
 // The store's SMS wallet: balance, top-ups through a local payment page, the
 // sending settings and the store's own SMS panel, and SMS campaigns to
 // customer segments or uploaded lists.
+#include "dashboard_routes.h"
 #include "price_sheet.h"
 #include "seed_routes.h"
 
@@ -553,6 +554,11 @@ void registerSmsRoutes(DevServer& server)
             return reply;
         });
     });
+}
+
+Json smsWalletRecord(DevServer& server, long long storeId)
+{
+    return walletRecord(walletOf(server, storeId));
 }
 
 } // namespace orvanta::devserver

@@ -1,4 +1,5 @@
 #include "seed_routes.h"
+#include "dashboard_routes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -75,6 +76,7 @@ void registerSeedRoutes(DevServer& server)
     registerTicketRoutes(server);
     registerFaqRoutes(server);
     registerSmsRoutes(server);
+    registerDashboardRoutes(server);
 }
 
 std::optional<long long> idOf(const Json& value)

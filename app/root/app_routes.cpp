@@ -5,6 +5,7 @@
 #include "features/catalog/catalog_routes.h"
 #include "features/channels/channels_routes.h"
 #include "features/customers/customers_routes.h"
+#include "features/dashboard/dashboard_routes.h"
 #include "features/downloads/downloads_routes.h"
 #include "features/helpdesk/helpdesk_routes.h"
 #include "features/onboarding/onboarding_routes.h"
@@ -35,6 +36,7 @@ void registerAppRoutes()
     registerOrderDocumentsRoutes();
     registerHelpdeskRoutes();
     registerSmsRoutes();
+    registerDashboardRoutes();
 }
 
 } // namespace orvanta

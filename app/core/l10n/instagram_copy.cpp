@@ -13,6 +13,11 @@ QString pick(const char16_t* fa, const char16_t* en)
 
 } // namespace
 
+QString InstagramCopy::homeTitle()
+{
+    return pick(u"خانه اینستا", u"Instagram home");
+}
+
 QString InstagramCopy::settingsHub()
 {
     return pick(u"تنظیمات اینستاگرام", u"Instagram settings");

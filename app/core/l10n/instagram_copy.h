@@ -10,6 +10,7 @@ namespace orvanta {
 class InstagramCopy final
 {
 public:
+    static QString homeTitle();
     static QString settingsHub();
     static QString connect();
     static QString keywordReplies();

@@ -93,6 +93,11 @@ enum class RouteId {
     faqAdmin,
     // The keyboard lookup of a variant by its barcode; completes with the hit.
     barcodeLookup,
+    // Cards the home pages embed: the quick-setup reminder (onSessionChanged:
+    // its change callback) and the first-sale checklist (`record`: the
+    // summary's "first_sale").
+    quickSetupCard,
+    firstSaleCard,
 };
 
 // What a page or sheet may be built with; each registration reads what its

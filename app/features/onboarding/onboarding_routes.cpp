@@ -1,6 +1,8 @@
 #include "features/onboarding/onboarding_routes.h"
 
 #include "core/widgets/routes.h"
+#include "features/onboarding/quick_setup/first_sale_dashboard_card.h"
+#include "features/onboarding/quick_setup/quick_setup_dashboard_card.h"
 #include "features/onboarding/quick_setup/quick_setup_page.h"
 #include "features/onboarding/quick_setup/quick_setup_service.h"
 
@@ -29,6 +31,12 @@ QCoro::Task<QVariant> openQuickSetup(RouteArgs args)
 void registerOnboardingRoutes()
 {
     Routes::addSheet(RouteId::quickSetup, openQuickSetup);
+    Routes::addPage(RouteId::quickSetupCard, [](const RouteArgs& a) -> QWidget* {
+        return new QuickSetupDashboardCard(*a.session, a.onSessionChanged);
+    });
+    Routes::addPage(RouteId::firstSaleCard, [](const RouteArgs& a) -> QWidget* {
+        return new FirstSaleDashboardCard(*a.session, a.record.value_or(Json::object()));
+    });
 }
 
 } // namespace orvanta

@@ -13,6 +13,11 @@ void registerOrdersRoutes()
         // One customer's orders are pushed from the customer page, with a bar and back.
         if (a.customerId)
             return new OrdersPage(*a.session, OrdersPage::Options{.customerId = a.customerId, .framed = true});
+        // Pushed from a home page: with a bar and back, on the queue given ("unpaid", "unshipped").
+        if (!a.embedded)
+            return new OrdersPage(*a.session, OrdersPage::Options{
+                                                  .initialQueue = a.section.isEmpty() ? std::nullopt : std::optional<QString>(a.section),
+                                                  .framed = true});
         return new OrdersPage(*a.session);
     });
     Routes::addPage(RouteId::orderDetail, [](const RouteArgs& a) -> QWidget* { return new OrderDetailPage(*a.session, a.id); });

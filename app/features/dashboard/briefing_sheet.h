@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/async/owned_task.h"
+#include "core/json.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <optional>
+
+class QStackedWidget;
+
+namespace orvanta {
+
+class AppFormSheet;
+class SessionState;
+
+// One briefing of the AI operations assistant, opened from its link: kind
+// and time, the written analysis, key figures and the day's suggested
+// actions. It only reads. Texts are Persian in both languages.
+class BriefingDetailSheet final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BriefingDetailSheet)
+
+public:
+    BriefingDetailSheet(SessionState& session, qint64 briefingId, QWidget* parent = nullptr);
+
+    OwnedTask<> fetch();
+    bool isLoading() const { return m_loading; }
+    const std::optional<QString>& error() const { return m_error; }
+    const std::optional<Json>& briefing() const { return m_briefing; }
+    AppFormSheet* form() const { return m_form; }
+
+private:
+    void rebuild();
+    QWidget* buildBody();
+
+    SessionState& m_session;
+    qint64 m_id;
+    bool m_loading = true;
+    std::optional<QString> m_error;
+    std::optional<Json> m_briefing;
+    AppFormSheet* m_form;
+    QStackedWidget* m_stack;
+};
+
+// Opens the sheet (bottom sheet on compact windows, else a dialog) and
+// completes when it is closed.
+QCoro::Task<> showBriefingDetailSheet(QWidget* context, qint64 briefingId, SessionState& session);
+
+} // namespace orvanta

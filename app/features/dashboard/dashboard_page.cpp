@@ -1,0 +1,339 @@
+#include "features/dashboard/dashboard_page.h"
+
+#include "config/app_config.h"
+#include "core/api/api_client.h"
+#include "core/api/api_exception.h"
+#include "core/async/launch.h"
+#include "core/extensions/app_context.h"
+#include "core/orders/order_alert_prefs.h"
+#include "core/page/page_state.h"
+#include "core/session/session_state.h"
+#include "core/utils/open_external_url.h"
+#include "core/widgets/app_assets.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/app_content_frame.h"
+#include "core/widgets/app_scaffold.h"
+#include "core/widgets/navigator.h"
+#include "core/widgets/app_error_state.h"
+#include "core/widgets/app_loading.h"
+#include "core/widgets/new_order_alert.h"
+#include "core/widgets/snack_bar_host.h"
+#include "core/widgets/ui.h"
+#include "core/widgets/width_class_watcher.h"
+#include "features/dashboard/dashboard_widgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvanta {
+
+namespace {
+
+QString fa(const char16_t* text)
+{
+    return QString::fromUtf16(text);
+}
+
+QString failedText()
+{
+    return fa(u"بارگذاری داشبورد ممکن نشد.");
+}
+
+QScrollArea* tabScroll(const QString& name, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(name);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return scroll;
+}
+
+} // namespace
+
+DashboardPage::DashboardPage(SessionState& session, QWidget* parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_state(new PageState(this))
+{
+    buildFrame();
+    launch(this, load(), {.context = QStringLiteral("load the dashboard")});
+    m_alert = new NewOrderAlert(this, m_session, [this] { launch(this, load(true)); });
+    m_alert->start();
+}
+
+DashboardPage::DashboardPage(SessionState& session, Json summary, QWidget* parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_state(new PageState(this))
+{
+    buildFrame();
+    m_data = std::move(summary);
+    m_state->setContent();
+    rebuildTabs();
+}
+
+void DashboardPage::buildFrame()
+{
+    setObjectName(QStringLiteral("dashboardPage"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(16, 12, 16, 4);
+    header->addWidget(ui::label(fa(u"داشبورد"), ui::TextStyle::titleLarge, this), 1);
+    m_sound = ui::iconButton(QStringLiteral("volume_up"), {}, this);
+    m_sound->setObjectName(QStringLiteral("dashboardSoundButton"));
+    connect(m_sound, &QToolButton::clicked, this, [this] { toggleSound(); });
+    QToolButton* book = ui::iconButton(QStringLiteral("menu_book"), fa(u"دانشنامه"), this);
+    book->setObjectName(QStringLiteral("dashboardKnowledgeButton"));
+    connect(book, &QToolButton::clicked, this, [this] { openKnowledgeBase(); });
+    m_refresh = ui::iconButton(QStringLiteral("refresh"), fa(u"بروزرسانی"), this);
+    m_refresh->setObjectName(QStringLiteral("dashboardRefreshButton"));
+    connect(m_refresh, &QToolButton::clicked, this, [this] { launch(this, load()); });
+    header->addWidget(m_sound);
+    header->addWidget(book);
+    header->addWidget(m_refresh);
+    column->addLayout(header);
+
+    m_tabs = new QTabBar(this);
+    m_tabs->setObjectName(QStringLiteral("dashboardTabs"));
+    m_tabs->addTab(fa(u"خلاصه"));
+    m_tabs->addTab(fa(u"گزارشات"));
+    m_tabs->setExpanding(true);
+    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab:selected{color:%1;border-bottom:2px solid %1;}")
+                              .arg(QColor::fromRgba(dashboardAccent).name()));
+    column->addWidget(m_tabs);
+
+    m_body = new QStackedWidget(this);
+    m_loadingView = new AppLoading({}, m_body);
+    m_body->addWidget(m_loadingView);
+    m_tabPages = new QStackedWidget(m_body);
+    m_summaryScroll = tabScroll(QStringLiteral("dashboardSummaryTab"), m_tabPages);
+    m_reportsScroll = tabScroll(QStringLiteral("dashboardReportsTab"), m_tabPages);
+    m_tabPages->addWidget(m_summaryScroll);
+    m_tabPages->addWidget(m_reportsScroll);
+    m_body->addWidget(m_tabPages);
+    column->addWidget(m_body, 1);
+    connect(m_tabs, &QTabBar::currentChanged, m_tabPages, &QStackedWidget::setCurrentIndex);
+
+    auto* reloadKey = new QShortcut(QKeySequence::Refresh, this);
+    connect(reloadKey, &QShortcut::activated, this, [this] { launch(this, load()); });
+    connect(m_state, &PageState::changed, this, [this] { applyState(); });
+    auto* watcher = new WidthClassWatcher(this);
+    connect(watcher, &WidthClassWatcher::changed, this, [this] {
+        if (m_data)
+            rebuildTabs();
+    });
+
+    m_soundEnabled = OrderAlertPrefs::isSoundEnabled();
+    updateSoundButton();
+}
+
+DashboardPage::~DashboardPage()
+{
+    if (m_alert)
+        m_alert->stop();
+}
+
+QCoro::Task<Json> DashboardPage::fetchSummary(SessionState& session, QString period)
+{
+    Json summary;
+    try {
+        const Json reply = co_await session.api().get(QStringLiteral("/dashboard/summary"),
+                                                      GetOptions{.query = Query{{QStringLiteral("period"), period}}});
+        const Json& data = json::field(reply, "data");
+        if (!data.is_object())
+            throw ApiException(failedText(), 500);
+        summary = data;
+    } catch (const ApiException&) {
+        throw;
+    } catch (const std::exception&) {
+        throw ApiException(failedText(), 500);
+    }
+    if (!dashboard::walletMergeApplies(summary))
+        co_return summary;
+    try {
+        const Json wallet = co_await session.api().get(QStringLiteral("/sms-wallet"));
+        const Json& data = json::field(wallet, "data");
+        dashboard::mergeWallet(summary, data.is_object() ? data : Json::object());
+    } catch (const ApiException&) {
+        // The summary's own wallet figures stay.
+    } catch (const std::exception&) {
+        throw ApiException(failedText(), 500);
+    }
+    co_return summary;
+}
+
+OwnedTask<> DashboardPage::load(bool quiet)
+{
+    SessionState* session = &m_session;
+    const QString period = m_period;
+    const std::optional<qint64> store = m_session.api().storeId();
+    // A quiet load that fails keeps what is shown and says nothing: its
+    // failure becomes an empty answer that changes nothing.
+    auto request = [session, period, quiet]() -> QCoro::Task<Json> {
+        if (!quiet)
+            co_return co_await fetchSummary(*session, period);
+        try {
+            co_return co_await fetchSummary(*session, period);
+        } catch (const ApiException&) {
+            co_return Json();
+        }
+    };
+    co_await m_state->load(
+        quiet ? LoadMode::quiet : LoadMode::loud, request, [](const Json& summary) { return summary; },
+        [this, store](Json&& summary) {
+            if (summary.is_null())
+                return;
+            m_data = std::move(summary);
+            m_shownStore = store;
+            rebuildTabs();
+        });
+}
+
+void DashboardPage::setPeriod(const QString& period)
+{
+    if (period == m_period)
+        return;
+    m_period = period;
+    launch(this, load());
+}
+
+void DashboardPage::toggleSound()
+{
+    m_soundEnabled = !m_soundEnabled;
+    updateSoundButton();
+    OrderAlertPrefs::setSoundEnabled(m_soundEnabled);
+    if (SnackBarHost* snacks = AppContext::of(this).snackBars())
+        snacks->show(m_soundEnabled ? fa(u"صدای سفارش جدید روشن شد") : fa(u"صدای سفارش جدید خاموش شد"),
+                     std::chrono::seconds(2));
+    if (m_soundEnabled)
+        OrderAlertPrefs::playNewOrderSound();
+}
+
+void DashboardPage::updateSoundButton()
+{
+    m_sound->setIcon(AppAssets::icon(m_soundEnabled ? QStringLiteral("volume_up") : QStringLiteral("volume_off")));
+    m_sound->setToolTip(m_soundEnabled ? fa(u"قطع صدای سفارش جدید") : fa(u"فعال\u200Cسازی صدای سفارش جدید"));
+}
+
+void DashboardPage::openKnowledgeBase()
+{
+    launch(this, runKnowledgeBase());
+}
+
+OwnedTask<> DashboardPage::runKnowledgeBase()
+{
+    const bool opened = co_await openExternalUrl(AppConfig::knowledgeBaseUri());
+    if (!opened) {
+        if (SnackBarHost* snacks = AppContext::of(this).snackBars())
+            snacks->show(fa(u"باز کردن دانشنامه ممکن نشد"), std::chrono::seconds(4));
+    }
+}
+
+Json DashboardPage::capabilities() const
+{
+    return dashboard::capabilitiesInForce(m_data.value_or(Json()), m_session.currentStore());
+}
+
+bool DashboardPage::canManage() const
+{
+    return dashboard::canManage(m_session.currentStore());
+}
+
+void DashboardPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Shown again for another store than the one on screen: start over.
+    if (m_shownStore && m_session.api().storeId() != m_shownStore) {
+        m_shownStore = m_session.api().storeId();
+        if (m_alert)
+            m_alert->resetCursor();
+        launch(this, load());
+    }
+}
+
+void DashboardPage::applyState()
+{
+    m_refresh->setEnabled(!m_state->isLoading());
+    if (m_state->isLoading()) {
+        m_body->setCurrentWidget(m_loadingView);
+        return;
+    }
+    if (m_state->hasError()) {
+        if (m_errorView) {
+            m_body->removeWidget(m_errorView);
+            m_errorView->deleteLater();
+        }
+        m_errorView = new AppErrorState(m_state->errorMessage(), [this] { launch(this, load()); }, m_body);
+        m_errorView->setObjectName(QStringLiteral("dashboardError"));
+        m_body->addWidget(m_errorView);
+        m_body->setCurrentWidget(m_errorView);
+        return;
+    }
+    m_body->setCurrentWidget(m_tabPages);
+}
+
+void DashboardPage::rebuildTabs()
+{
+    // The setup cards live on across rebuilds: they load for themselves.
+    if (m_quickSetupCard)
+        m_quickSetupCard->setParent(nullptr);
+    if (m_firstSaleCard)
+        m_firstSaleCard->setParent(nullptr);
+    QWidget* summary = buildSummary();
+    QWidget* reports = buildReports();
+    if (QWidget* old = m_summaryScroll->takeWidget())
+        old->deleteLater();
+    if (QWidget* old = m_reportsScroll->takeWidget())
+        old->deleteLater();
+    m_summaryScroll->setWidget(summary);
+    m_reportsScroll->setWidget(reports);
+    // Cards left out this time go.
+    if (m_quickSetupCard && !m_quickSetupCard->parent())
+        delete m_quickSetupCard;
+    if (m_firstSaleCard && !m_firstSaleCard->parent())
+        delete m_firstSaleCard;
+}
+
+std::function<void()> DashboardPage::opener(std::optional<RouteId> route, const QString& section)
+{
+    if (!route || !Routes::has(*route))
+        return {};
+    const RouteId id = *route;
+    return [this, id, section] { launch(this, open(id, section)); };
+}
+
+OwnedTask<> DashboardPage::open(RouteId route, QString section)
+{
+    RouteArgs args;
+    args.session = &m_session;
+    args.context = this;
+    args.section = section;
+    // The customers and stock pages bring no bar of their own: they get one
+    // with back, as the shell's menu gives them.
+    const QString frame = route == RouteId::customers ? fa(u"مشتریان") : route == RouteId::stocks ? fa(u"انبار") : QString();
+    Navigator* navigator = Navigator::of(this);
+    if (!frame.isEmpty() && navigator) {
+        if (QWidget* page = Routes::build(route, args)) {
+            auto* bar = new AppBar(frame);
+            bar->showBackButton();
+            auto* scaffold = new AppScaffold(new AppContentFrame(page, 1280), bar);
+            scaffold->setObjectName(QStringLiteral("dashboardFramedPage"));
+            co_await navigator->push(scaffold);
+        }
+    } else {
+        co_await Routes::open(route, args);
+    }
+    co_await load();
+}
+
+} // namespace orvanta

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "core/async/owned_task.h"
+#include "core/json.h"
+#include "core/widgets/routes.h"
+#include "features/dashboard/dashboard_model.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QScrollArea;
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+class QVBoxLayout;
+
+namespace orvanta {
+
+class NewOrderAlert;
+class PageState;
+class SessionState;
+
+// The store's home in the full workspace: the summary of a period (today, 7
+// or 30 days) on two tabs, a summary and reports, with the new-order alert
+// and its sound switch. The header and the tabs stay while a load runs; only
+// the body shows the loading or error view. Loads may overlap (a quiet reload
+// on a new order beside one the user started): the latest started wins.
+class DashboardPage final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DashboardPage)
+
+public:
+    explicit DashboardPage(SessionState& session, QWidget* parent = nullptr);
+    // Shows a summary it is given, without loading or polling (previews and
+    // benchmarks).
+    DashboardPage(SessionState& session, Json summary, QWidget* parent = nullptr);
+    ~DashboardPage() override;
+
+    // The summary request and the wallet merge; fails with the dashboard's
+    // own message when the answer is unusable.
+    static QCoro::Task<Json> fetchSummary(SessionState& session, QString period);
+
+    OwnedTask<> load(bool quiet = false);
+    void setPeriod(const QString& period);
+    void toggleSound();
+    void openKnowledgeBase();
+
+    const QString& period() const { return m_period; }
+    const std::optional<Json>& data() const { return m_data; }
+    bool soundEnabled() const { return m_soundEnabled; }
+    PageState& state() const { return *m_state; }
+    NewOrderAlert* newOrderAlert() const { return m_alert; }
+    QTabBar* tabBar() const { return m_tabs; }
+    QToolButton* refreshButton() const { return m_refresh; }
+    QToolButton* soundButton() const { return m_sound; }
+    // Capabilities in force and the manager check.
+    Json capabilities() const;
+    bool canManage() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildFrame();
+    void applyState();
+    void rebuildTabs();
+    QWidget* buildSummary();
+    QWidget* buildReports();
+    QWidget* periodChips(QWidget* parent);
+    QWidget* workTodaySection(const Json& caps, QWidget* parent);
+    QWidget* cardsBlock(QList<QWidget*> cards, QWidget* parent);
+    QList<QWidget*> kpiCards(const QList<dashboard::KpiSpec>& specs, QWidget* parent);
+    // A tap that opens a page of another area; none when that area has no page yet.
+    std::function<void()> opener(std::optional<RouteId> route, const QString& section = {});
+    OwnedTask<> open(RouteId route, QString section);
+    QWidget* setupCards(QWidget* parent);
+    OwnedTask<> runKnowledgeBase();
+    void updateSoundButton();
+
+    SessionState& m_session;
+    PageState* m_state;
+    NewOrderAlert* m_alert = nullptr;
+    std::optional<Json> m_data;
+    QString m_period = QStringLiteral("7d");
+    bool m_soundEnabled = true;
+    // The store whose summary is shown; another one on show means a reload.
+    std::optional<qint64> m_shownStore;
+    QTabBar* m_tabs;
+    QToolButton* m_sound;
+    QToolButton* m_refresh;
+    QStackedWidget* m_body;
+    QWidget* m_loadingView;
+    QWidget* m_errorView = nullptr;
+    QStackedWidget* m_tabPages;
+    QScrollArea* m_summaryScroll;
+    QScrollArea* m_reportsScroll;
+    QPointer<QWidget> m_quickSetupCard;
+    QPointer<QWidget> m_firstSaleCard;
+    Json m_firstSaleShown;
+};
+
+} // namespace orvanta

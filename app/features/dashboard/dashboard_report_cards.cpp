@@ -1,0 +1,200 @@
+// The report cards of the dashboard: revenue by channel, orders by status, insights.
+#include "features/dashboard/dashboard_charts.h"
+
+#include "core/extensions/app_context.h"
+#include "core/l10n/app_formatters.h"
+#include "core/l10n/app_labels.h"
+#include "core/widgets/app_assets.h"
+#include "core/widgets/ui.h"
+#include "features/dashboard/dashboard_model.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvanta {
+
+namespace {
+
+using dashboard::numberOf;
+
+QString fa(const char16_t* text)
+{
+    return QString::fromUtf16(text);
+}
+
+QFrame* card(const QString& name, QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(name);
+    frame->setStyleSheet(QStringLiteral("QFrame#%1{border:1px solid %2;border-radius:14px;}")
+                             .arg(name, AppContext::of(frame).colors().outlineVariant.name()));
+    return frame;
+}
+
+QWidget* barRow(const QString& label, const QString& value, double fraction, const QString& caption, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("barRow"));
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* line = new QHBoxLayout;
+    line->addWidget(ui::label(label, ui::TextStyle::bodyMedium, row), 1);
+    line->addWidget(ui::label(value, ui::TextStyle::bodyMedium, row));
+    column->addLayout(line);
+    if (!caption.isEmpty())
+        column->addWidget(ui::mutedLabel(caption, ui::TextStyle::bodySmall, row));
+    auto* bar = new QProgressBar(row);
+    bar->setTextVisible(false);
+    bar->setFixedHeight(8);
+    bar->setRange(0, 1000);
+    bar->setValue(int(std::lround(std::clamp(fraction, 0.0, 1.0) * 1000)));
+    const AppColors& colors = AppContext::of(row).colors();
+    bar->setStyleSheet(QStringLiteral("QProgressBar{border:none;border-radius:4px;background:%1;}"
+                                      "QProgressBar::chunk{border-radius:4px;background:%2;}")
+                           .arg(colors.surfaceContainerHighest.name(), colors.primary.name()));
+    column->addWidget(bar);
+    return row;
+}
+
+} // namespace
+
+// ---- Report cards -----------------------------------------------------------
+
+QFrame* channelRevenueCard(const Json& revenue, QWidget* parent)
+{
+    QFrame* frame = card(QStringLiteral("channelRevenueCard"), parent);
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->setSpacing(12);
+    const Json& byChannel = json::field(revenue, "by_channel");
+    const Json& totalValue = json::field(revenue, "total");
+    const double total = totalValue.is_number() ? totalValue.get<double>() : 0;
+    QList<const Json*> channels;
+    if (byChannel.is_array()) {
+        for (const Json& c : byChannel)
+            channels.append(&c);
+    }
+    if (channels.isEmpty()) {
+        column->addWidget(ui::mutedLabel(fa(u"در این بازه فروشی ثبت نشده."), ui::TextStyle::bodyMedium, frame));
+        return frame;
+    }
+    auto revenueOf = [](const Json* c) { return numberOf(json::field(*c, "revenue"), false); };
+    // Largest first; equal revenues keep the order of the record.
+    QList<int> order;
+    for (int i = 0; i < channels.size(); ++i)
+        order.append(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const double ra = revenueOf(channels[a]);
+        const double rb = revenueOf(channels[b]);
+        return ra != rb ? ra > rb : a < b;
+    });
+    for (int i : order) {
+        const double r = revenueOf(channels[i]);
+        const double fraction = total > 0 ? std::min(1.0, r / total) : 0;
+        column->addWidget(barRow(AppLabels::orderChannel(json::field(*channels[i], "channel")), AppFormatters::money(r),
+                                 fraction,
+                                 AppFormatters::integer(dashboard::countOf(*channels[i], "orders_count")) + fa(u" سفارش"),
+                                 frame));
+    }
+    return frame;
+}
+
+QFrame* orderStatusCard(const Json& orders, QWidget* parent)
+{
+    QFrame* frame = card(QStringLiteral("orderStatusCard"), parent);
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->setSpacing(12);
+    const Json& byStatus = json::field(orders, "by_status");
+    qint64 total = 0;
+    if (byStatus.is_object()) {
+        for (auto it = byStatus.begin(); it != byStatus.end(); ++it)
+            total += dashboard::countOf(byStatus, it.key().c_str());
+    }
+    if (total == 0) {
+        column->addWidget(ui::mutedLabel(fa(u"سفارشی ثبت نشده."), ui::TextStyle::bodyMedium, frame));
+        return frame;
+    }
+    for (auto it = byStatus.begin(); it != byStatus.end(); ++it) {
+        const qint64 count = dashboard::countOf(byStatus, it.key().c_str());
+        column->addWidget(barRow(AppLabels::orderStatus(QString::fromStdString(it.key())), AppFormatters::integer(count),
+                                 double(count) / double(total), {}, frame));
+    }
+    QLabel* totals = ui::mutedLabel(fa(u"کل: ") + AppFormatters::integer(total) + fa(u" · بازه: ")
+                                        + AppFormatters::integer(dashboard::countOf(orders, "period_count")),
+                                    ui::TextStyle::bodySmall, frame);
+    totals->setObjectName(QStringLiteral("orderStatusTotals"));
+    totals->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    column->addWidget(totals);
+    return frame;
+}
+
+// ---- DashboardInsightsCard --------------------------------------------------
+
+DashboardInsightsCard::DashboardInsightsCard(const Json& insights, QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("dashboardInsightsCard"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    if (!insights.is_array() || insights.empty()) {
+        setVisible(false);
+        return;
+    }
+    column->addWidget(ui::label(fa(u"پیشنهاد برای رشد فروش"), ui::TextStyle::titleMedium, this));
+    const AppColors& colors = AppContext::of(this).colors();
+    for (const Json& insight : insights) {
+        const QString severity = json::text(insight, "severity");
+        QColor background = colors.surfaceContainerHighest;
+        QColor foreground = colors.onSurface;
+        QString icon = QStringLiteral("info");
+        if (severity == u"alert") {
+            background = colors.errorContainer;
+            foreground = colors.onErrorContainer;
+            icon = QStringLiteral("priority_high");
+        } else if (severity == u"warning") {
+            background = colors.tertiaryContainer;
+            foreground = colors.onTertiaryContainer;
+            icon = QStringLiteral("lightbulb");
+        } else if (severity == u"success") {
+            background = colors.primaryContainer;
+            foreground = colors.onPrimaryContainer;
+            icon = QStringLiteral("trending_up");
+        }
+        auto* tile = new QFrame(this);
+        tile->setObjectName(QStringLiteral("insightTile"));
+        tile->setProperty("severity", severity == u"alert" || severity == u"warning" || severity == u"success"
+                                          ? severity
+                                          : QStringLiteral("info"));
+        tile->setStyleSheet(QStringLiteral("QFrame#insightTile{border-radius:12px;background:%1;} QLabel{color:%2;}")
+                                .arg(background.name(), foreground.name()));
+        auto* row = new QHBoxLayout(tile);
+        row->setContentsMargins(14, 12, 14, 12);
+        row->setSpacing(12);
+        auto* iconLabel = new QLabel(tile);
+        iconLabel->setPixmap(AppAssets::icon(icon, AppAssets::IconStyle::Outlined, foreground).pixmap(22, 22));
+        row->addWidget(iconLabel, 0, Qt::AlignTop);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(4);
+        QLabel* title = ui::label(json::text(insight, "title"), ui::TextStyle::titleSmall, tile);
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+        texts->addWidget(title);
+        QLabel* message = ui::label(json::text(insight, "message"), ui::TextStyle::bodySmall, tile);
+        message->setWordWrap(true);
+        texts->addWidget(message);
+        row->addLayout(texts, 1);
+        column->addWidget(tile);
+        ++m_tiles;
+    }
+}
+
+} // namespace orvanta

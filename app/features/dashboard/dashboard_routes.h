@@ -1,0 +1,8 @@
+#pragma once
+
+namespace orvanta {
+
+// The store dashboard, the Instagram home and the briefing sheet.
+void registerDashboardRoutes();
+
+} // namespace orvanta

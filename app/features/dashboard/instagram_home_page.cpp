@@ -1,0 +1,298 @@
+#include "features/dashboard/instagram_home_page.h"
+
+#include "core/api/api_client.h"
+#include "core/api/api_exception.h"
+#include "core/async/launch.h"
+#include "core/extensions/app_context.h"
+#include "core/l10n/app_formatters.h"
+#include "core/l10n/instagram_copy.h"
+#include "core/session/session_state.h"
+#include "core/session/workspace_mode.h"
+#include "core/timings.h"
+#include "core/widgets/app_assets.h"
+#include "core/widgets/app_error_state.h"
+#include "core/widgets/app_loading.h"
+#include "core/widgets/app_onboarding_overlay.h"
+#include "core/widgets/app_spacing.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/onboarding_controller.h"
+#include "core/widgets/onboarding_service.h"
+#include "core/widgets/ui.h"
+#include "features/dashboard/dashboard_model.h"
+#include "features/dashboard/dashboard_widgets.h"
+#include "features/dashboard/instagram_automation_card.h"
+#include "features/dashboard/instagram_home_model.h"
+
+#include <QCoroTimer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvanta {
+
+InstagramWorkspaceHomePage::InstagramWorkspaceHomePage(SessionState& session, std::function<void()> onOpenInbox,
+                                                       QWidget* parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_onOpenInbox(std::move(onOpenInbox))
+    , m_tour(new OnboardingController(this))
+{
+    setObjectName(QStringLiteral("instagramHomePage"));
+    const AppContext& context = AppContext::of(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* header = new QHBoxLayout;
+    const QMargins padding = AppSpacing::pagePadding(this);
+    header->setContentsMargins(padding.left(), 12, padding.right(), 4);
+    header->addWidget(ui::label(InstagramCopy::homeTitle(), ui::TextStyle::titleMedium, this), 1);
+    m_help = ui::iconButton(QStringLiteral("help_outline"),
+                            context.l10n().pick(QStringLiteral("راهنمای خانه"), QStringLiteral("Home guide")), this);
+    m_help->setObjectName(QStringLiteral("instagramHomeHelp"));
+    connect(m_help, &QToolButton::clicked, this, [this] { launch(this, maybeStartTour(true)); });
+    m_refresh = ui::iconButton(QStringLiteral("refresh"),
+                               context.l10n().pick(QStringLiteral("بروزرسانی"), QStringLiteral("Refresh")), this);
+    m_refresh->setObjectName(QStringLiteral("instagramHomeRefresh"));
+    connect(m_refresh, &QToolButton::clicked, this, [this] { launch(this, load()); });
+    header->addWidget(m_help);
+    header->addWidget(m_refresh);
+    column->addLayout(header);
+    m_body = new QStackedWidget(this);
+    m_scroll = new QScrollArea(m_body);
+    m_scroll->setObjectName(QStringLiteral("instagramHomeScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_body->addWidget(new AppLoading({}, m_body));
+    m_body->addWidget(m_scroll);
+    column->addWidget(m_body, 1);
+    AppOnboardingOverlay::attach(*m_tour, this);
+    rebuild();
+    launch(this, load(), {.context = QStringLiteral("load the Instagram home")});
+}
+
+InstagramWorkspaceHomePage::~InstagramWorkspaceHomePage() = default;
+
+bool InstagramWorkspaceHomePage::canManage() const
+{
+    return dashboard::canManage(m_session.currentStore());
+}
+
+void InstagramWorkspaceHomePage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_loadedStore && m_session.api().storeId() != m_loadedStore) {
+        m_loadedStore = m_session.api().storeId();
+        launch(this, load());
+    }
+}
+
+OwnedTask<> InstagramWorkspaceHomePage::load()
+{
+    // Loads may overlap (a return from a page during a refresh): only the
+    // latest one started writes what it read.
+    const quint64 generation = ++m_generation;
+    const std::optional<qint64> store = m_session.api().storeId();
+    m_loading = true;
+    m_error.reset();
+    rebuild();
+    Loaded loaded;
+    try {
+        const Json channels = co_await m_session.api().get(QStringLiteral("/channels"));
+        const instagram_home::ChannelInfo info = instagram_home::instagramChannel(json::field(channels, "data"));
+        loaded.connected = info.connected;
+        loaded.username = info.username;
+        loaded.channel = info.record;
+    } catch (const ApiException& e) {
+        if (generation != m_generation)
+            co_return;
+        m_error = e.message();
+        m_loading = false;
+        rebuild();
+        co_return;
+    }
+    if (loaded.connected) {
+        try {
+            const Json reply = co_await m_session.api().get(QStringLiteral("/channels/instagram/automation-status"));
+            const Json& data = json::field(reply, "data");
+            loaded.automation = data.is_object() ? data : Json::object();
+        } catch (const ApiException&) {
+            // Without the record the automation card and the badges stay away.
+        }
+    }
+    try {
+        const Json reply = co_await m_session.api().get(
+            QStringLiteral("/dashboard/summary"), GetOptions{.query = Query{{QStringLiteral("period"), QStringLiteral("today")}}});
+        const Json& data = json::field(reply, "data");
+        auto keep = [&data](const char* key) -> std::optional<Json> {
+            const Json& value = json::field(data, key);
+            return value.is_object() ? std::optional<Json>(value) : std::nullopt;
+        };
+        loaded.workToday = keep("work_today");
+        loaded.firstSale = keep("first_sale");
+        loaded.health = keep("channel_health");
+    } catch (const ApiException&) {
+        // Today's work, the first-sale card and the banner stay away.
+    }
+    if (generation != m_generation)
+        co_return;
+    m_connected = loaded.connected;
+    m_username = std::move(loaded.username);
+    m_channel = std::move(loaded.channel);
+    m_workToday = std::move(loaded.workToday);
+    m_firstSale = std::move(loaded.firstSale);
+    m_health = std::move(loaded.health);
+    m_automation = std::move(loaded.automation);
+    m_loadedStore = store;
+    m_loading = false;
+    rebuild();
+    co_await maybeStartTour(false);
+}
+
+OwnedTask<> InstagramWorkspaceHomePage::maybeStartTour(bool force)
+{
+    if (m_tour->isActive() || m_loading || m_error)
+        co_return;
+    const std::optional<qint64> userId = instagram_home::tourUserId(m_session.user());
+    if (!userId)
+        co_return;
+    const qint64 user = *userId;
+    if (!force && co_await OnboardingService::isCompleted(OnboardingTour::instagramHome, user))
+        co_return;
+    if (m_tour->isActive() || m_loading || m_error)
+        co_return;
+    co_await m_tour->start(
+        buildInstagramHomeOnboardingSteps(canManage(), m_keys),
+        [this](const OnboardingStep& step) { return beforeStep(step); },
+        [user]() { return OnboardingService::markCompleted(OnboardingTour::instagramHome, user); });
+}
+
+QCoro::Task<> InstagramWorkspaceHomePage::beforeStep(const OnboardingStep& step)
+{
+    // The scroll runs on its own (its animation belongs to the scroll bar):
+    // nothing here waits, so a page closed mid-tour leaves no task behind.
+    QWidget* target = step.target ? step.target->widget() : nullptr;
+    if (!target || !target->isVisible() || !m_scroll->widget())
+        co_return;
+    // The target lands a fifth of the way into the visible area.
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    const int top = target->mapTo(m_scroll->widget(), QPoint(0, 0)).y();
+    const int wanted = qBound(bar->minimum(), top - m_scroll->viewport()->height() / 5, bar->maximum());
+    if (wanted == bar->value())
+        co_return;
+    auto* animation = new QPropertyAnimation(bar, "value", bar);
+    animation->setDuration(int(AppTimings::current().tourStepPause.count()));
+    animation->setEasingCurve(QEasingCurve::InOutCubic);
+    animation->setEndValue(wanted);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void InstagramWorkspaceHomePage::rebuild()
+{
+    m_help->setEnabled(!m_loading);
+    m_refresh->setEnabled(!m_loading);
+    if (m_loading) {
+        m_body->setCurrentIndex(0);
+        return;
+    }
+    if (m_error) {
+        auto* error = new AppErrorState(*m_error, [this] { launch(this, load()); }, m_body);
+        error->setObjectName(QStringLiteral("instagramHomeError"));
+        while (m_body->count() > 2) {
+            QWidget* old = m_body->widget(2);
+            m_body->removeWidget(old);
+            old->deleteLater();
+        }
+        m_body->addWidget(error);
+        m_body->setCurrentWidget(error);
+        return;
+    }
+    if (m_quickSetupCard)
+        m_quickSetupCard->setParent(nullptr);
+    QWidget* content = buildContent();
+    if (QWidget* old = m_scroll->takeWidget())
+        old->deleteLater();
+    m_scroll->setWidget(content);
+    if (m_quickSetupCard && !m_quickSetupCard->parent())
+        delete m_quickSetupCard;
+    m_body->setCurrentWidget(m_scroll);
+}
+
+QWidget* InstagramWorkspaceHomePage::buildContent()
+{
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("instagramHomeContent"));
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(AppSpacing::pagePadding(this));
+    layout->setSpacing(0);
+    const bool manager = canManage();
+    RouteArgs args;
+    args.session = &m_session;
+    args.context = this;
+    args.mode = WorkspaceMode::instagramDm;
+    if (manager) {
+        if (!m_quickSetupCard) {
+            args.onSessionChanged = [this] { launch(this, load()); };
+            m_quickSetupCard = Routes::build(RouteId::quickSetupCard, args);
+        }
+        if (m_quickSetupCard)
+            layout->addWidget(m_quickSetupCard);
+        if (m_firstSale) {
+            args.record = *m_firstSale;
+            if (QWidget* firstSale = Routes::build(RouteId::firstSaleCard, args))
+                layout->addWidget(firstSale);
+        }
+    }
+    if (m_health) {
+        auto* banner = new dashboard::ChannelHealthBanner(*m_health, QMargins(0, 12, 0, 16), content);
+        if (banner->isShown())
+            layout->addWidget(banner);
+        else
+            delete banner;
+    }
+    if (manager)
+        layout->addSpacing(16);
+    layout->addWidget(workSection(content));
+    layout->addWidget(statusCard(content));
+    if (manager && m_connected && m_automation) {
+        layout->addSpacing(16);
+        auto* card = new InstagramAutomationStatusCard(m_session, *m_automation, [this] { launch(this, load()); }, content);
+        m_keys.automation.attach(card);
+        layout->addWidget(card);
+    } else {
+        m_keys.automation.attach(nullptr);
+    }
+    layout->addSpacing(16);
+    layout->addWidget(toolsCard(content));
+    layout->addStretch(1);
+    return content;
+}
+
+std::function<void()> InstagramWorkspaceHomePage::opener(RouteId route, const QString& section, bool withRecord)
+{
+    if (!Routes::has(route, WorkspaceMode::instagramDm))
+        return {};
+    return [this, route, section, withRecord] { launch(this, open(route, section, withRecord)); };
+}
+
+OwnedTask<> InstagramWorkspaceHomePage::open(RouteId route, QString section, bool withRecord)
+{
+    RouteArgs args;
+    args.session = &m_session;
+    args.context = this;
+    args.mode = WorkspaceMode::instagramDm;
+    args.section = section;
+    if (withRecord && m_channel)
+        args.record = *m_channel;
+    co_await Routes::open(route, args);
+    co_await load();
+}
+
+} // namespace orvanta

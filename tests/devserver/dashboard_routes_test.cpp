@@ -1,0 +1,91 @@
+#include "dev_server.h"
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+using namespace orvanta::devserver;
+
+namespace {
+
+// The home screens' reads of the local backend.
+class DashboardRoutesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_GT(server.start(), 0); }
+
+    std::string signIn(const std::string& phone)
+    {
+        httplib::Client client("127.0.0.1", server.port());
+        const auto res = client.Post("/api/auth/otp/verify", Json{{"phone", phone}, {"code", server.options().loginCode}}.dump(),
+                                     "application/json");
+        EXPECT_TRUE(res && res->status == 200);
+        return res ? Json::parse(res->body).value("token", std::string()) : std::string();
+    }
+
+    std::pair<int, Json> get(const std::string& path, int store = 1, const std::string& phone = "09120000001")
+    {
+        httplib::Client client("127.0.0.1", server.port());
+        const httplib::Headers headers{{"Authorization", "Bearer " + signIn(phone)}, {"X-Store-Id", std::to_string(store)}};
+        const auto res = client.Get(("/api" + path).c_str(), headers);
+        EXPECT_TRUE(res) << path;
+        return {res ? res->status : 0, res ? Json::parse(res->body, nullptr, false) : Json()};
+    }
+
+    DevServer server;
+};
+
+TEST_F(DashboardRoutesTest, SummaryByPeriodAndRole)
+{
+    const auto [status, week] = get("/dashboard/summary?period=7d");
+    ASSERT_EQ(status, 200);
+    const Json& data = week["data"];
+    EXPECT_EQ(data["revenue"]["series"].size(), 7u);
+    EXPECT_EQ(data["capabilities"]["finance"], true);
+    for (const char* key : {"orders", "revenue", "tickets", "inbox", "wallet", "inventory", "customers", "todos", "catalog",
+                            "work_today", "channel_health", "first_sale", "insights"})
+        EXPECT_TRUE(data.contains(key)) << key;
+    // The period's sales add up to the series and to the channels.
+    double series = 0, channels = 0;
+    for (const Json& p : data["revenue"]["series"])
+        series += p["revenue"].get<double>();
+    for (const Json& c : data["revenue"]["by_channel"])
+        channels += c["revenue"].get<double>();
+    EXPECT_DOUBLE_EQ(series, data["revenue"]["total"].get<double>());
+    EXPECT_DOUBLE_EQ(channels, data["revenue"]["total"].get<double>());
+
+    EXPECT_EQ(get("/dashboard/summary?period=30d").second["data"]["revenue"]["series"].size(), 30u);
+    EXPECT_EQ(get("/dashboard/summary?period=today").second["data"]["revenue"]["series"].size(), 1u);
+    EXPECT_EQ(get("/dashboard/summary?period=year").first, 422);
+
+    // An order manager gets no money sections.
+    const Json manager = get("/dashboard/summary?period=7d", 1, "09120000003").second["data"];
+    EXPECT_FALSE(manager.contains("revenue"));
+    EXPECT_FALSE(manager.contains("wallet"));
+    EXPECT_TRUE(manager.contains("orders"));
+    EXPECT_EQ(manager["capabilities"]["finance"], false);
+}
+
+TEST_F(DashboardRoutesTest, WalletAutomationAndBriefings)
+{
+    const Json wallet = get("/sms-wallet").second["data"];
+    EXPECT_EQ(wallet["balance"], 184000);
+    EXPECT_EQ(wallet["low_balance"]["is_low"], false);
+    EXPECT_EQ(get("/sms-wallet", 2).second["data"]["low_balance"]["is_low"], true);
+
+    // Both namings of the automation record.
+    const Json connected = get("/channels/instagram/automation-status", 2).second["data"];
+    const Json& dm = connected["features"]["dm_automation"];
+    EXPECT_EQ(dm["rule_count"], dm["rules_count"]);
+    for (const char* key : {"story_automation", "story_reply", "lead_form", "forms"})
+        EXPECT_TRUE(connected["features"].contains(key)) << key;
+    EXPECT_FALSE(connected["warnings"].empty());
+    EXPECT_EQ(get("/channels/instagram/automation-status", 1).second["data"]["features"]["self_serve"]["enabled"], false);
+
+    EXPECT_EQ(get("/coo/briefings/1").second["data"]["type"], "morning_brief");
+    EXPECT_EQ(get("/coo/briefings/2").second["data"]["type"], "friday_inventory_audit");
+    EXPECT_EQ(get("/coo/briefings/3").first, 404);
+    EXPECT_EQ(get("/coo/briefings/x").first, 404);
+}
+
+} // namespace

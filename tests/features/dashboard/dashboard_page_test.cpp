@@ -1,0 +1,288 @@
+#include "features/dashboard/dashboard_page.h"
+
+#include "core/l10n/app_formatters.h"
+#include "core/orders/order_alert_prefs.h"
+#include "core/page/page_state.h"
+#include "features/dashboard/dashboard_charts.h"
+#include "features/dashboard/dashboard_widgets.h"
+#include "core/widgets/new_order_alert.h"
+#include "seed_routes.h"
+#include "support/page_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
+
+using namespace orvanta;
+using devserver::Reply;
+
+namespace {
+
+int g_sounds = 0;
+
+class DashboardPageTest : public test::PageTest
+{
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        g_sounds = 0;
+        OrderAlertPrefs::resetCacheForTesting();
+        OrderAlertPrefs::setSoundPlayer([] { ++g_sounds; });
+    }
+
+    void TearDown() override
+    {
+        navigator->setRoot(new QWidget);
+        EXPECT_TRUE(waitForIdle());
+        OrderAlertPrefs::setSoundPlayer(nullptr);
+        OrderAlertPrefs::resetCacheForTesting();
+        PageTest::TearDown();
+    }
+
+    DashboardPage* open()
+    {
+        page = show(new DashboardPage(*session));
+        EXPECT_TRUE(settled());
+        return page;
+    }
+
+    bool settled()
+    {
+        return test::waitUntil([this] { return !page->state().isFetching() && !page->state().isLoading(); })
+            && waitForIdle();
+    }
+
+    size_t summaries() const { return primary->requestsTo("/dashboard/summary").size(); }
+    size_t walletReads() const { return primary->requestsTo("/sms-wallet").size(); }
+
+    QStringList cardNames(const QString& tab) const
+    {
+        QStringList names;
+        auto* scroll = page->findChild<QWidget*>(tab);
+        for (KpiCard* card : scroll->findChildren<KpiCard*>())
+            names << card->objectName();
+        names.sort();
+        return names;
+    }
+
+    KpiCard* card(const QString& name) const { return page->findChild<KpiCard*>(QStringLiteral("kpi_") + name); }
+
+    void scriptSummary(const Json& data) { primary->script("GET", "/dashboard/summary", Reply::json(Json{{"data", data}})); }
+
+    DashboardPage* page = nullptr;
+};
+
+TEST_F(DashboardPageTest, AnOwnerSeesEveryCardWithTheWalletsOwnBalance)
+{
+    signIn();
+    open();
+    const auto requests = primary->requestsTo("/dashboard/summary");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].queryValue("period"), std::optional<std::string>("7d"));
+    EXPECT_EQ(requests[0].header("x-store-id"), std::optional<std::string>("1"));
+    // The summary grants finance: the SMS wallet is read and its balance shown.
+    EXPECT_EQ(walletReads(), 1u);
+    EXPECT_EQ(card("wallet")->value(), AppFormatters::money(qint64(184000)));
+    for (const char* name : {"orders", "revenue", "tickets", "inbox", "wallet", "inventory", "customers", "todos", "catalog"})
+        EXPECT_NE(card(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("dashboardGreeting")), nullptr);
+    EXPECT_NE(page->findChild<RevenueTrendChart*>(), nullptr);
+    EXPECT_NE(page->findChild<ChannelPieChart*>(), nullptr);
+    EXPECT_NE(page->findChild<OrderStatusBarChart*>(), nullptr);
+}
+
+TEST_F(DashboardPageTest, AnOrderManagerSeesFewerCards)
+{
+    signIn(QStringLiteral("09120000003"));
+    open();
+    EXPECT_EQ(cardNames(QStringLiteral("dashboardSummaryTab")),
+              (QStringList{"kpi_customers", "kpi_inbox", "kpi_orders", "kpi_todos"}));
+    EXPECT_EQ(walletReads(), 0u);
+    // Not a manager: no setup cards.
+    EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("dashboardSetupCards")), nullptr);
+}
+
+TEST_F(DashboardPageTest, WalletMergeRules)
+{
+    signIn();
+    struct Case
+    {
+        const char* name;
+        Json summary;
+        std::optional<Reply> wallet;
+        size_t walletReads;
+        QString balance;
+    };
+    const Case cases[] = {
+        {"summary grants finance", Json{{"capabilities", {{"finance", true}}}, {"wallet", {{"balance", 5}}}},
+         Reply::json(Json{{"data", {{"balance", "12000"}}}}), 1, AppFormatters::money(qint64(12000))},
+        {"the wallet read fails", Json{{"capabilities", {{"finance", true}}}, {"wallet", {{"balance", "7000"}}}},
+         Reply::error(500, "down"), 1, AppFormatters::money(qint64(7000))},
+        // Finance only from the store record: the summary's figures stand.
+        {"store grants finance", Json{{"wallet", {{"balance", 5}}}}, std::nullopt, 0, AppFormatters::money(qint64(5))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        primary->clearScripts();
+        primary->clearRequests();
+        scriptSummary(c.summary);
+        if (c.wallet)
+            primary->script("GET", "/sms-wallet", *c.wallet);
+        open();
+        EXPECT_TRUE(page->state().hasContent());
+        EXPECT_EQ(walletReads(), c.walletReads);
+        ASSERT_NE(card("wallet"), nullptr);
+        EXPECT_EQ(card("wallet")->value(), c.balance);
+    }
+}
+
+TEST_F(DashboardPageTest, PeriodsAndReloads)
+{
+    signIn();
+    open();
+    // The period already chosen sends nothing.
+    page->setPeriod(QStringLiteral("7d"));
+    EXPECT_TRUE(waitForIdle());
+    EXPECT_EQ(summaries(), 1u);
+    page->findChild<QPushButton*>(QStringLiteral("period_30d"))->click();
+    EXPECT_TRUE(settled());
+    EXPECT_EQ(summaries(), 2u);
+    EXPECT_EQ(primary->requestsTo("/dashboard/summary").back().queryValue("period"), std::optional<std::string>("30d"));
+    EXPECT_EQ((*page->data())["revenue"]["series"].size(), 30u);
+
+    // A quiet reload that fails keeps the figures and shows no error.
+    const Json shown = *page->data();
+    primary->script("GET", "/dashboard/summary", Reply::error(500, "down"));
+    test::run(page->load(true));
+    EXPECT_TRUE(page->state().hasContent());
+    EXPECT_EQ(*page->data(), shown);
+    EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("dashboardError")), nullptr);
+
+    // A load that is not quiet shows the failure with a retry.
+    page->refreshButton()->click();
+    EXPECT_TRUE(settled());
+    EXPECT_TRUE(page->state().hasError());
+    EXPECT_EQ(page->state().errorMessage(), QStringLiteral("down"));
+    primary->clearScripts();
+    page->findChild<QWidget*>(QStringLiteral("dashboardError"))->findChild<QPushButton*>()->click();
+    EXPECT_TRUE(settled());
+    EXPECT_TRUE(page->state().hasContent());
+}
+
+TEST_F(DashboardPageTest, AnswerWithoutDataFailsWithTheDashboardsMessage)
+{
+    signIn();
+    primary->script("GET", "/dashboard/summary", Reply::json(Json{{"data", "nothing"}}));
+    open();
+    EXPECT_TRUE(page->state().hasError());
+    EXPECT_EQ(page->state().errorMessage(), QStringLiteral("بارگذاری داشبورد ممکن نشد."));
+}
+
+// The 7-day answer that comes last never replaces the 30 days chosen after it.
+TEST_F(DashboardPageTest, TheLatestStartedLoadWins)
+{
+    signIn();
+    auto hold = primary->hold("GET", "/dashboard/summary", 1);
+    page = show(new DashboardPage(*session));
+    ASSERT_TRUE(test::waitUntil([&] { return hold->arrived() == 1; }));
+    page->setPeriod(QStringLiteral("30d"));
+    ASSERT_TRUE(test::waitUntil([&] { return page->data().has_value(); }));
+    EXPECT_EQ((*page->data())["revenue"]["series"].size(), 30u);
+    hold->release();
+    EXPECT_TRUE(waitForIdle());
+    EXPECT_EQ((*page->data())["revenue"]["series"].size(), 30u);
+    EXPECT_EQ(page->period(), QStringLiteral("30d"));
+}
+
+TEST_F(DashboardPageTest, CardsOpenOnlyPagesThatExistAndReloadOnReturn)
+{
+    signIn();
+    int todosOpened = 0;
+    QString ordersQueue;
+    Routes::addPage(RouteId::todos, [&](const RouteArgs&) -> QWidget* {
+        ++todosOpened;
+        return new QWidget;
+    });
+    Routes::addPage(RouteId::orders, [&](const RouteArgs& a) -> QWidget* {
+        ordersQueue = a.section;
+        return new QWidget;
+    });
+    open();
+    EXPECT_TRUE(card("todos")->isTappable());
+    EXPECT_TRUE(card("orders")->isTappable());
+    // Areas without a page yet: the figures, not the tap.
+    EXPECT_FALSE(card("inbox")->isTappable());
+    EXPECT_FALSE(card("wallet")->isTappable());
+    EXPECT_FALSE(card("revenue")->isTappable());
+
+    card("todos")->tap();
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->count() == 2; }));
+    EXPECT_EQ(todosOpened, 1);
+    const size_t before = summaries();
+    navigator->pop();
+    EXPECT_TRUE(test::waitUntil([&] { return summaries() == before + 1; }));
+    EXPECT_TRUE(settled());
+
+    // The unpaid tile opens the orders on their queue.
+    WorkTile* unpaid = nullptr;
+    for (WorkTile* tile : page->findChildren<WorkTile*>()) {
+        if (tile->title() == QStringLiteral("پرداخت\u200Cنشده"))
+            unpaid = tile;
+    }
+    ASSERT_NE(unpaid, nullptr);
+    unpaid->tap();
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->count() == 2; }));
+    EXPECT_EQ(ordersQueue, QStringLiteral("unpaid"));
+    navigator->pop();
+    EXPECT_TRUE(settled());
+}
+
+TEST_F(DashboardPageTest, RolesWithoutReportsSeeTheEmptyStates)
+{
+    signIn();
+    scriptSummary(Json{{"capabilities", Json::object()}, {"customers", {{"total", 3}}}, {"todos", {{"open", 1}}}});
+    open();
+    EXPECT_EQ(cardNames(QStringLiteral("dashboardSummaryTab")), (QStringList{"kpi_customers", "kpi_todos"}));
+    EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("dashboardReportsEmpty")), nullptr);
+
+    scriptSummary(Json{{"capabilities", Json::object()}});
+    page->refreshButton()->click();
+    EXPECT_TRUE(settled());
+    EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("dashboardSummaryEmpty")), nullptr);
+    EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("dashboardGreeting")), nullptr);
+}
+
+TEST_F(DashboardPageTest, TheSoundSwitch)
+{
+    signIn();
+    open();
+    EXPECT_TRUE(page->soundEnabled());
+    page->soundButton()->click();
+    EXPECT_FALSE(page->soundEnabled());
+    EXPECT_FALSE(OrderAlertPrefs::isSoundEnabled());
+    EXPECT_TRUE(test::waitUntil([&] { return snackBars->lastShown() == QStringLiteral("صدای سفارش جدید خاموش شد"); }));
+    EXPECT_EQ(g_sounds, 0);
+    page->soundButton()->click();
+    EXPECT_TRUE(OrderAlertPrefs::isSoundEnabled());
+    EXPECT_EQ(g_sounds, 1);
+    EXPECT_TRUE(test::waitUntil([&] { return snackBars->lastShown() == QStringLiteral("صدای سفارش جدید روشن شد"); }));
+}
+
+TEST_F(DashboardPageTest, ANewOrderReloadsQuietly)
+{
+    signIn();
+    open();
+    ASSERT_TRUE(test::waitUntil([&] { return page->newOrderAlert()->latestId().has_value(); }));
+    const size_t before = summaries();
+    devserver::addGeneratedOrder(*primary, 1);
+    test::run(page->newOrderAlert()->checkForNewOrders());
+    EXPECT_TRUE(test::waitUntil([&] { return summaries() == before + 1; }));
+    EXPECT_TRUE(settled());
+    EXPECT_TRUE(page->state().hasContent());
+    EXPECT_EQ(g_sounds, 1);
+}
+
+} // namespace
