@@ -69,9 +69,10 @@ TEST_F(DashboardRoutesTest, SummaryByPeriodAndRole)
 TEST_F(DashboardRoutesTest, WalletAutomationAndBriefings)
 {
     const Json wallet = get("/sms-wallet").second["data"];
-    EXPECT_EQ(wallet["balance"], 184000);
-    EXPECT_EQ(wallet["low_balance"]["is_low"], false);
-    EXPECT_EQ(get("/sms-wallet", 2).second["data"]["low_balance"]["is_low"], true);
+    // The sample wallets: the first store's runs low, the second's does not.
+    EXPECT_EQ(wallet["balance"], 8500);
+    EXPECT_EQ(wallet["low_balance"]["is_low"], true);
+    EXPECT_EQ(get("/sms-wallet", 2).second["data"]["low_balance"]["is_low"], false);
 
     // Both namings of the automation record.
     const Json connected = get("/channels/instagram/automation-status", 2).second["data"];

@@ -85,7 +85,7 @@ TEST_F(DashboardPageTest, AnOwnerSeesEveryCardWithTheWalletsOwnBalance)
     EXPECT_EQ(requests[0].header("x-store-id"), std::optional<std::string>("1"));
     // The summary grants finance: the SMS wallet is read and its balance shown.
     EXPECT_EQ(walletReads(), 1u);
-    EXPECT_EQ(card("wallet")->value(), AppFormatters::money(qint64(184000)));
+    EXPECT_EQ(card("wallet")->value(), AppFormatters::money(qint64(8500)));
     for (const char* name : {"orders", "revenue", "tickets", "inbox", "wallet", "inventory", "customers", "todos", "catalog"})
         EXPECT_NE(card(QString::fromLatin1(name)), nullptr) << name;
     EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("dashboardGreeting")), nullptr);
