@@ -6,6 +6,8 @@
 #include "features/channels/channels_routes.h"
 #include "features/customers/customers_routes.h"
 #include "features/downloads/downloads_routes.h"
+#include "features/inventory/inventory_routes.h"
+#include "features/discounts/discounts_routes.h"
 #include "features/onboarding/onboarding_routes.h"
 #include "features/order_documents/order_documents_routes.h"
 #include "features/orders/orders_routes.h"
@@ -31,6 +33,8 @@ void registerAppRoutes()
     registerDownloadsRoutes();
     registerChannelsRoutes();
     registerOrderDocumentsRoutes();
+    registerInventoryRoutes();
+    registerDiscountsRoutes();
 }
 
 } // namespace orvanta

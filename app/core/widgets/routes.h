@@ -89,6 +89,9 @@ enum class RouteId {
     composeChannelPost,
     // Labels of variants: `record` is the list of lines (BarcodePrintItem's keys).
     barcodeLabels,
+    // The barcode lookup page (RouteArgs::name titles it); completes with a
+    // BarcodeLookupResult, or nothing when it is closed.
+    barcodeLookup,
 };
 
 // What a page or sheet may be built with; each registration reads what its
