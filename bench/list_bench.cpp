@@ -27,6 +27,8 @@
 #include "features/catalog/product_record.h"
 #include "features/activity/activity_row_delegate.h"
 #include "features/customers/customer_row_delegate.h"
+#include "features/discounts/discount_row_delegate.h"
+#include "features/inventory/inventory_row_delegate.h"
 #include "features/orders/order_row_delegate.h"
 #include "best_time_reporter.h"
 
@@ -59,6 +61,8 @@ QWidget* root = nullptr;
 Json samples = Json::array();
 Json customerSamples = Json::array();
 Json productSamples = Json::array();
+Json stockSamples = Json::array();
+Json discountSamples = Json::array();
 
 Json orders(int first, int count)
 {
@@ -410,6 +414,112 @@ void activityAppendPage(benchmark::State& state)
 }
 BENCHMARK(activityAppendPage)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
 
+// The stock list and the discount code list, the same first screen and append.
+Json stockRows(int first, int count)
+{
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i) {
+        Json row = stockSamples[size_t(first + i) % stockSamples.size()];
+        row["id"] = 800000 + first + i;
+        list.push_back(std::move(row));
+    }
+    return list;
+}
+
+Json discountCodes(int first, int count)
+{
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i) {
+        Json code = discountSamples[size_t(first + i) % discountSamples.size()];
+        code["id"] = 900000 + first + i;
+        list.push_back(std::move(code));
+    }
+    return list;
+}
+
+RecordListView* stockList(Json records, int width)
+{
+    auto* list = new RecordListView;
+    auto* rows = new InventoryRowDelegate(InventoryRowDelegate::Kind::stock);
+    rows->setWritable(true);
+    rows->setRowGap(width >= 1024 ? 16 : 12);
+    list->setRowDelegate(rows);
+    list->records()->setRecords(std::move(records));
+    place(list);
+    showFrame(list);
+    return list;
+}
+
+RecordListView* discountList(Json records, int)
+{
+    auto* list = new RecordListView;
+    list->setRowDelegate(new DiscountRowDelegate);
+    list->records()->setRecords(std::move(records));
+    place(list);
+    showFrame(list);
+    return list;
+}
+
+void timeFirstScreen(benchmark::State& state, Json (*make)(int, int), RecordListView* (*build)(Json, int))
+{
+    const int width = int(state.range(1));
+    setWidth(width);
+    const Json records = make(0, int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Json copy = records;
+        state.ResumeTiming();
+        QWidget* list = build(std::move(copy), width);
+        state.PauseTiming();
+        drop(list);
+        state.ResumeTiming();
+    }
+}
+
+void timeAppendPage(benchmark::State& state, Json (*make)(int, int), RecordListView* (*build)(Json, int))
+{
+    const int count = int(state.range(0));
+    const int width = int(state.range(1));
+    setWidth(width);
+    const Json records = make(0, count);
+    const Json page = make(count, kPage);
+    for (auto _ : state) {
+        state.PauseTiming();
+        RecordListView* list = build(records, width);
+        Json more = page;
+        state.ResumeTiming();
+        list->records()->appendRecords(std::move(more));
+        showFrame(list);
+        state.PauseTiming();
+        drop(list);
+        state.ResumeTiming();
+    }
+}
+
+void stockFirstScreen(benchmark::State& state)
+{
+    timeFirstScreen(state, stockRows, stockList);
+}
+BENCHMARK(stockFirstScreen)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
+
+void stockAppendPage(benchmark::State& state)
+{
+    timeAppendPage(state, stockRows, stockList);
+}
+BENCHMARK(stockAppendPage)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
+
+void discountFirstScreen(benchmark::State& state)
+{
+    timeFirstScreen(state, discountCodes, discountList);
+}
+BENCHMARK(discountFirstScreen)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
+
+void discountAppendPage(benchmark::State& state)
+{
+    timeAppendPage(state, discountCodes, discountList);
+}
+BENCHMARK(discountAppendPage)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
+
 size_t heapInUse()
 {
     return mallinfo2().uordblks;
@@ -486,6 +596,27 @@ int main(int argc, char** argv)
         for (const Json& product : devserver::catalog::products(seeded))
             if (product.value("store_id", 0LL) == 1)
                 productSamples.push_back(devserver::catalog::listItem(product));
+        for (const Json& product : devserver::catalog::products(seeded)) {
+            if (product.value("store_id", 0LL) != 1)
+                continue;
+            for (const Json& variant : product.value("variants", Json::array())) {
+                for (const Json& stock : variant.value("stocks", Json::array()))
+                    stockSamples.push_back(Json{{"variant_id", variant.value("id", Json())},
+                                                {"warehouse_id", stock.value("warehouse_id", Json())},
+                                                {"on_hand", stock.value("on_hand", Json())},
+                                                {"reserved", stock.value("reserved", Json())},
+                                                {"available", stock.value("available", Json())},
+                                                {"variant", Json{{"sku", variant.value("sku", Json())},
+                                                                 {"barcode", variant.value("barcode", Json())},
+                                                                 {"low_stock_threshold", 5},
+                                                                 {"product", Json{{"name", product.value("name", Json())}}}}},
+                                                {"warehouse", stock.value("warehouse", Json())}});
+            }
+        }
+        for (Json code : seeded.data()["discount_codes"]) {
+            code["status"] = "active";
+            discountSamples.push_back(std::move(code));
+        }
     }
     // A window as the app has one: the context gives the rows their theme.
     auto window = std::make_unique<QWidget>();
@@ -562,6 +693,22 @@ int main(int argc, char** argv)
         }
         check(("log first screen 5000 / 50, " + w).c_str(),
               reporter.ratio("activityFirstScreen/5000/" + w, "activityFirstScreen/50/" + w), kFlatBudget);
+    }
+    for (const char* list : {"stock", "discount"}) {
+        for (const char* width : {"1280", "500"}) {
+            const std::string name(list);
+            for (const char* count : {"50", "500", "5000"}) {
+                const std::string args = std::string(count) + "/" + width;
+                std::printf("%4s %s rows at %4s wide: first screen %.2f ms, append %.2f ms\n", count, list, width,
+                            reporter.best(name + "FirstScreen/" + args), reporter.best(name + "AppendPage/" + args));
+                check((name + " first screen / QListView, " + args).c_str(),
+                      reporter.ratio(name + "FirstScreen/" + args, "listViewFirstScreen/" + args), kScreenBudget);
+                check((name + " append / QListView append, " + args).c_str(),
+                      reporter.ratio(name + "AppendPage/" + args, "listViewAppendPage/" + args), kAppendBudget);
+            }
+            check((name + " first screen 5000 / 50, " + width).c_str(),
+                  reporter.ratio(name + "FirstScreen/5000/" + width, name + "FirstScreen/50/" + width), kFlatBudget);
+        }
     }
     for (int width : {1280, 500}) {
         const Memory m = perThousandRows(width);
