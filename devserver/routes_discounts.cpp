@@ -77,7 +77,8 @@ std::string upper(std::string text)
 bool codeTaken(DevServer& server, long long storeId, const std::string& code, long long exceptId)
 {
     for (const Json& item : codes(server)) {
-        if (ofStore(item, storeId) && idOf(item.value("id", Json())) != exceptId && upper(item.value("code", std::string())) == upper(code))
+        const Json itemCode = item.value("code", Json());
+        if (ofStore(item, storeId) && idOf(item.value("id", Json())) != exceptId && itemCode.is_string() && upper(itemCode.get<std::string>()) == upper(code))
             return true;
     }
     return false;
@@ -224,8 +225,10 @@ void registerDiscountRoutes(DevServer& server)
             Json record = publicRecord(*it);
             if (!status.empty() && record["status"] != status)
                 continue;
-            if (!q.empty() && upper(it->value("code", std::string())).find(q) == std::string::npos
-                && upper(it->value("title", Json("")).is_string() ? it->value("title", std::string()) : std::string()).find(q) == std::string::npos)
+            const Json codeText = it->value("code", Json());
+            const Json titleText = it->value("title", Json());
+            if (!q.empty() && upper(codeText.is_string() ? codeText.get<std::string>() : std::string()).find(q) == std::string::npos
+                && upper(titleText.is_string() ? titleText.get<std::string>() : std::string()).find(q) == std::string::npos)
                 continue;
             data.push_back(std::move(record));
         }

@@ -98,16 +98,24 @@ struct StockEntry
     const Json* row;
 };
 
+// The list under key, by reference (entries point into the stored data).
+const Json& listAt(const Json& record, const char* key)
+{
+    static const Json empty = Json::array();
+    const auto it = record.find(key);
+    return it != record.end() && it->is_array() ? *it : empty;
+}
+
 std::vector<StockEntry> stockEntries(DevServer& server, long long storeId)
 {
     std::vector<StockEntry> out;
     for (const Json& product : catalog::products(server)) {
         if (!ofStore(product, storeId))
             continue;
-        for (const Json& variant : product.value("variants", Json::array())) {
+        for (const Json& variant : listAt(product, "variants")) {
             if (!tracked(variant))
                 continue;
-            for (const Json& row : variant.value("stocks", Json::array())) {
+            for (const Json& row : listAt(variant, "stocks")) {
                 if (row.is_object())
                     out.push_back({&product, &variant, &row});
             }
@@ -149,12 +157,17 @@ bool isLow(const StockEntry& entry)
     return whole(entry.row->value("on_hand", Json())) <= thresholdOf(*entry.variant);
 }
 
+std::string textOf(const Json& record, const char* key)
+{
+    const Json value = record.value(key, Json());
+    return value.is_string() ? value.get<std::string>() : std::string();
+}
+
 bool matches(const StockEntry& entry, const std::string& q)
 {
     if (q.empty())
         return true;
-    for (const std::string& text : {entry.product->value("name", std::string()), entry.variant->value("sku", std::string()),
-                                    entry.variant->value("barcode", std::string())}) {
+    for (const std::string& text : {textOf(*entry.product, "name"), textOf(*entry.variant, "sku"), textOf(*entry.variant, "barcode")}) {
         if (asciiDigits(text).find(q) != std::string::npos)
             return true;
     }
@@ -366,9 +379,9 @@ Reply salesByChannel(DevServer& server, const RecordedRequest& request)
     const long long storeId = storeIdOf(caller);
     Json data = Json::array();
     for (const Json& order : listOf(server, "orders")) {
-        if (!ofStore(order, storeId) || order.value("status", std::string()) == "cancelled")
+        if (!ofStore(order, storeId) || textOf(order, "status") == "cancelled")
             continue;
-        const std::string channel = order.value("channel", std::string("manual"));
+        const std::string channel = textOf(order, "channel").empty() ? std::string("manual") : textOf(order, "channel");
         auto it = std::find_if(data.begin(), data.end(), [&](const Json& row) { return row["channel"] == channel; });
         if (it == data.end()) {
             data.push_back(Json{{"channel", channel}, {"orders_count", 0}, {"revenue", 0.0}});

@@ -51,7 +51,8 @@ protected:
     // The stock row of variant 7001 (35 in warehouse 1, 3 in warehouse 2).
     Json row(long long warehouse)
     {
-        for (const Json& item : call("GET", "/stocks?q=P301-01").second["data"]) {
+        const Json rows = call("GET", "/stocks?q=P301-01").second["data"];
+        for (const Json& item : rows) {
             if (item["warehouse_id"] == warehouse)
                 return item;
         }
@@ -65,10 +66,11 @@ protected:
 TEST_F(InventoryRoutesTest, StocksPageByFifteenAndFilter)
 {
     const auto [status, body] = call("GET", "/stocks");
-    EXPECT_EQ(status, 200);
+    ASSERT_EQ(status, 200) << body.dump();
     EXPECT_EQ(body["data"].size(), 15u);
     EXPECT_GT(body["last_page"].get<int>(), 1);
-    for (const Json& item : call("GET", "/stocks?warehouse_id=2&low_stock=true").second["data"]) {
+    const Json low = call("GET", "/stocks?warehouse_id=2&low_stock=true").second["data"];
+    for (const Json& item : low) {
         EXPECT_EQ(item["warehouse_id"], 2);
         EXPECT_LE(item["on_hand"].get<int>(), item["variant"]["low_stock_threshold"].get<int>());
     }
@@ -136,7 +138,8 @@ TEST_F(InventoryRoutesTest, OneDefaultWarehouseAndTheReservationHours)
     const auto [status, made] = call("POST", "/warehouses", Json{{"name", "کرج"}, {"code", nullptr}, {"address", nullptr}, {"is_default", true}});
     EXPECT_EQ(status, 201);
     int defaults = 0;
-    for (const Json& w : call("GET", "/warehouses").second["data"])
+    const Json warehouses = call("GET", "/warehouses").second["data"];
+    for (const Json& w : warehouses)
         defaults += w["is_default"] == true ? 1 : 0;
     EXPECT_EQ(defaults, 1);
     EXPECT_EQ(call("PATCH", "/warehouses/1", Json{{"name", "مرکزی"}, {"is_default", true}, {"is_active", false}}).first, 200);

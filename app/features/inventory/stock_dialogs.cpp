@@ -11,9 +11,13 @@
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/app_dialog_actions.h"
 #include "core/widgets/flow_layout.h"
+#include "core/widgets/record_list_model.h"
+#include "core/widgets/record_list_view.h"
 #include "core/widgets/ui.h"
 
 #include <QButtonGroup>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -183,24 +187,65 @@ OwnedTask<> StocksPage::showAdjustDialog(inventory::AdjustInput input)
     co_await reloadAfterMovement();
 }
 
+namespace {
+
+// Sends the reads at once and waits for every one: each answer, or the
+// message of its failure.
+QCoro::Task<Json> fetchEach(SessionState* session, QList<std::pair<QString, Query>> requests)
+{
+    std::vector<QCoro::Task<Json>> tasks;
+    for (const auto& [path, query] : requests)
+        tasks.push_back(session->api().get(path, {.query = query}));
+    Json results = Json::array();
+    for (auto& task : tasks) {
+        try {
+            results.push_back(Json{{"answer", co_await std::move(task)}});
+        } catch (const ApiException& e) {
+            results.push_back(Json{{"error", e.message().toStdString()}});
+        }
+    }
+    co_return results;
+}
+
+} // namespace
+
 OwnedTask<> StocksPage::reloadAfterMovement()
 {
-    QCoro::Task<Json> low = m_session.api().get(QStringLiteral("/stocks/low-stock"));
-    QCoro::Task<Json> moves = m_session.api().get(QStringLiteral("/stocks/movements"));
-    co_await loadStocks(true);
-    try {
-        m_lowStock = answer::dataList(co_await std::move(low));
-    } catch (const ApiException& e) {
-        snack(e.message());
+    const quint64 generation = ++m_stockGeneration;
+    m_loadingMore = false;
+    ++m_stockLoads;
+    const auto done = qScopeGuard([self = QPointer<StocksPage>(this)] {
+        if (self)
+            --self->m_stockLoads;
+    });
+    const Json results = co_await fetchEach(&m_session, {{QStringLiteral("/stocks"), inventory::stockQuery(1, m_filter)},
+                                                         {QStringLiteral("/stocks/low-stock"), {}},
+                                                         {QStringLiteral("/stocks/movements"), {}}});
+    // Each read that failed is told on its own; the others still apply.
+    for (size_t i = 0; i < results.size(); ++i) {
+        const Json& result = results[i];
+        if (result.contains("error")) {
+            snack(json::text(result, "error"));
+            continue;
+        }
+        try {
+            if (i == 0) {
+                if (generation != m_stockGeneration)
+                    continue;
+                answer::ListPage list = answer::listPage(result["answer"]);
+                m_currentPage = qMax(1, list.currentPage.value_or(1));
+                m_lastPage = qMax(1, list.lastPage.value_or(1));
+                m_stockList->records()->setRecords(std::move(list.items));
+            } else if (i == 1) {
+                m_lowStock = answer::dataList(result["answer"]);
+            } else {
+                m_movements = answer::dataList(result["answer"]);
+            }
+        } catch (const ApiException& e) {
+            snack(e.message());
+        }
     }
-    try {
-        m_movements = answer::dataList(co_await std::move(moves));
-    } catch (const ApiException& e) {
-        snack(e.message());
-    }
-    renderTabTitles();
-    renderLowStock();
-    renderReports();
+    render();
 }
 
 // ---- A transfer -------------------------------------------------------------

@@ -20,6 +20,8 @@
 #include "features/inventory/inventory_row_delegate.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -339,7 +341,13 @@ OwnedTask<> StocksPage::loadStocks(bool reset)
         renderStocks();
     }
     try {
-        const Json reply = co_await m_session.api().get(QStringLiteral("/stocks"), {.query = inventory::stockQuery(page, m_filter)});
+        ++m_stockLoads;
+        QCoro::Task<Json> request = m_session.api().get(QStringLiteral("/stocks"), {.query = inventory::stockQuery(page, m_filter)});
+        const auto done = qScopeGuard([self = QPointer<StocksPage>(this)] {
+            if (self)
+                --self->m_stockLoads;
+        });
+        const Json reply = co_await std::move(request);
         if (generation != m_stockGeneration)
             co_return;
         answer::ListPage list = answer::listPage(reply);

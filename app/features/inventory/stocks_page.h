@@ -57,6 +57,8 @@ public:
     int currentPage() const { return m_currentPage; }
     int lastPage() const { return m_lastPage; }
     bool isLoadingMore() const { return m_loadingMore; }
+    // A stock list load (first page or next) is on its way.
+    bool isLoadingStocks() const { return m_stockLoads > 0; }
     const inventory::StockFilter& filter() const { return m_filter; }
     const std::optional<QString>& movementFilter() const { return m_movementFilter; }
 
@@ -108,6 +110,7 @@ private:
     int m_lastPage = 1;
     bool m_loadingMore = false;
     bool m_savingHours = false;
+    int m_stockLoads = 0;
     // Only the latest stock list load is shown; a next page joins only its own list.
     quint64 m_stockGeneration = 0;
 

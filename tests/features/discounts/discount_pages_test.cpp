@@ -147,12 +147,12 @@ TEST_F(DiscountPagesTest, ATemplateOpensAPrefilledCreateForm)
     EXPECT_TRUE(form->codeField()->text().startsWith(QStringLiteral("SAVE-")));
     form->valueField()->setText(QStringLiteral("120"));
     test::run(form->save());
-    EXPECT_TRUE(snacked(QStringLiteral("درصد تخفیف نمی\u200Cتواند بیشتر از ۱۰۰ باشد.")));
+    EXPECT_TRUE(test::waitUntil([&] { return snacked(QStringLiteral("درصد تخفیف نمی\u200Cتواند بیشتر از ۱۰۰ باشد.")); }));
     EXPECT_TRUE(sent("POST", "/discount-codes").empty());
     form->valueField()->setText(QStringLiteral("۱۵"));
     form->setDates(QDateTime(QDate(2026, 1, 1), QTime(0, 0)), QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
     test::run(form->save());
-    EXPECT_TRUE(snacked(QStringLiteral("تاریخ پایان باید بعد از تاریخ شروع باشد.")));
+    EXPECT_TRUE(test::waitUntil([&] { return snacked(QStringLiteral("تاریخ پایان باید بعد از تاریخ شروع باشد.")); }));
     form->setDates(std::nullopt, QDateTime::currentDateTime().addDays(30));
     launch(form, form->save());
     ASSERT_TRUE(test::waitUntil([&] { return codes().size() == 7u; }));
@@ -180,7 +180,7 @@ TEST_F(DiscountPagesTest, EditingPatchesByIdAndKeepsTheFormOnARefusal)
     // A code another one has is refused by the server; the form stays.
     form->codeField()->setText(QStringLiteral("freeship"));
     test::run(form->save());
-    EXPECT_TRUE(snacked(QStringLiteral("این کد قبلاً ثبت شده است.")));
+    EXPECT_TRUE(test::waitUntil([&] { return snacked(QStringLiteral("این کد قبلاً ثبت شده است.")); }));
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->codeField()->text(), QStringLiteral("freeship"));
     // The cap goes out only for a percentage.
@@ -217,7 +217,7 @@ TEST_F(DiscountPagesTest, ThePreviewAppliesTheServersRules)
 
     form->copyInvite();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("کد تخفیف فروشگاه ما: P\nدر تلگرام، بله یا دایرکت اینستاگرام هنگام پرداخت وارد کنید."));
-    EXPECT_TRUE(snacked(QStringLiteral("متن دعوت کپی شد")));
+    EXPECT_TRUE(test::waitUntil([&] { return snacked(QStringLiteral("متن دعوت کپی شد")); }));
 }
 
 TEST_F(DiscountPagesTest, TheDetailShowsStatsConditionsAndUses)

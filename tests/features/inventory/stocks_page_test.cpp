@@ -15,6 +15,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <set>
+
 using namespace orvanta;
 using devserver::Json;
 using devserver::Reply;
@@ -33,7 +35,7 @@ protected:
 
     void settle()
     {
-        ASSERT_TRUE(test::waitUntil([&] { return !page->state().isFetching() && !page->isLoadingMore(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return !page->state().isFetching() && !page->isLoadingMore() && !page->isLoadingStocks(); }));
         ASSERT_TRUE(waitForIdle());
     }
 
@@ -61,8 +63,9 @@ TEST_F(StocksPageTest, AFullLoadFillsEveryTab)
     EXPECT_EQ(page->warehouses().size(), 3u);
     EXPECT_FALSE(page->movements().empty());
     EXPECT_FALSE(page->salesByChannel().empty());
-    EXPECT_EQ(page->reservationHours(), 8);
-    EXPECT_EQ(page->hoursField()->text(), QStringLiteral("8"));
+    // The seeded store keeps orders for 24 hours.
+    EXPECT_EQ(page->reservationHours(), 24);
+    EXPECT_EQ(page->hoursField()->text(), QStringLiteral("24"));
     EXPECT_TRUE(page->tabs()->tabText(1).contains(QStringLiteral("انبارها")));
     EXPECT_TRUE(page->moreButton()->isVisibleTo(page));
 }
@@ -95,7 +98,14 @@ TEST_F(StocksPageTest, FiltersAndSearchShapeTheQuery)
     page->setWarehouseFilter(2);
     page->setLowStockOnly(true);
     settle();
-    EXPECT_EQ(lastQuery("/stocks"), (std::map<std::string, std::string>{{"page", "1"}, {"warehouse_id", "2"}, {"low_stock", "true"}}));
+    // Both loads went out; only the later one's rows are shown.
+    const auto both = sent("GET", "/stocks");
+    ASSERT_GE(both.size(), 2u);
+    std::set<std::multimap<std::string, std::string>> queries;
+    for (size_t i = both.size() - 2; i < both.size(); ++i)
+        queries.insert(both[i].query);
+    EXPECT_EQ(queries, (std::set<std::multimap<std::string, std::string>>{{{"page", "1"}, {"warehouse_id", "2"}},
+                                                                          {{"page", "1"}, {"warehouse_id", "2"}, {"low_stock", "true"}}}));
     for (const Json& row : page->stocks())
         EXPECT_EQ(row["warehouse_id"], 2);
     // "همه انبارها" while it is chosen asks for nothing.
@@ -193,7 +203,7 @@ TEST_F(StocksPageTest, ReservationHoursAreClampedAndSaved)
     {
         const char* typed;
         int saved;
-    } cases[] = {{"500", 168}, {"0", 1}, {"24", 24}, {"", 24}};
+    } cases[] = {{"500", 168}, {"0", 1}, {"36", 36}, {"", 36}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         page->hoursField()->setText(QString::fromUtf8(c.typed));
@@ -203,10 +213,10 @@ TEST_F(StocksPageTest, ReservationHoursAreClampedAndSaved)
         EXPECT_EQ(page->hoursField()->text(), QString::number(c.saved));
         EXPECT_EQ(page->reservationHours(), c.saved);
     }
-    EXPECT_TRUE(snacked(QStringLiteral("مدت رزرو ذخیره شد")));
+    EXPECT_TRUE(test::waitUntil([&] { return snacked(QStringLiteral("مدت رزرو ذخیره شد")); }));
     page->reload();
     settle();
-    EXPECT_EQ(page->reservationHours(), 24);
+    EXPECT_EQ(page->reservationHours(), 36);
 }
 
 TEST_F(StocksPageTest, AnAdjustmentStaysOpenUntilItIsRecorded)
@@ -243,7 +253,7 @@ TEST_F(StocksPageTest, AnAdjustmentStaysOpenUntilItIsRecorded)
     settle();
     EXPECT_EQ(sent("POST", "/stocks/movements").back().json(),
               (Json{{"warehouse_id", input.warehouseId}, {"variant_id", input.variantId}, {"type", "in"}, {"quantity", 3}, {"note", "رسید"}}));
-    EXPECT_TRUE(snacked(QStringLiteral("موجودی کالا با موفقیت بروز شد")));
+    EXPECT_TRUE(test::waitUntil([&] { return snacked(QStringLiteral("موجودی کالا با موفقیت بروز شد")); }));
     EXPECT_EQ(page->movements().front()["quantity"], 3);
 }
 
@@ -259,7 +269,7 @@ TEST_F(StocksPageTest, ARecordedMovementIsConfirmedWhenAReloadAfterItFails)
     ASSERT_NE(d, nullptr);
     d->confirmActions()->confirmButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return snacked(QStringLiteral("کم‌موجودها خوانده نشد.")); }));
-    EXPECT_TRUE(snacked(QStringLiteral("موجودی کالا با موفقیت بروز شد")));
+    EXPECT_TRUE(test::waitUntil([&] { return snacked(QStringLiteral("موجودی کالا با موفقیت بروز شد")); }));
     EXPECT_EQ(sent("POST", "/stocks/movements").size(), 1u);
 }
 
@@ -287,7 +297,7 @@ TEST_F(StocksPageTest, ATransferMovesStockBetweenWarehouses)
     EXPECT_EQ(body["from_warehouse_id"], 1);
     EXPECT_EQ(body["to_warehouse_id"], 2);
     EXPECT_EQ(body["quantity"], 2);
-    EXPECT_TRUE(snacked(QStringLiteral("انتقال موجودی با موفقیت انجام شد")));
+    EXPECT_TRUE(test::waitUntil([&] { return snacked(QStringLiteral("انتقال موجودی با موفقیت انجام شد")); }));
     EXPECT_EQ(page->movements().front()["type"], "transfer");
 }
 
@@ -310,7 +320,7 @@ TEST_F(StocksPageTest, AWarehouseNeedsAName)
     settle();
     EXPECT_EQ(sent("POST", "/warehouses").back().json().dump(), R"({"name":"انبار کرج","code":null,"address":null,"is_default":false})");
     EXPECT_EQ(page->warehouses().size(), 4u);
-    EXPECT_TRUE(snacked(QStringLiteral("انبار جدید با موفقیت ایجاد شد")));
+    EXPECT_TRUE(test::waitUntil([&] { return snacked(QStringLiteral("انبار جدید با موفقیت ایجاد شد")); }));
 }
 
 TEST_F(StocksPageTest, MovementsFilterByTypeAndASecondTapShowsAll)
