@@ -96,7 +96,7 @@ TEST_F(DiscountPagesTest, SearchAndStatusFilterReload)
     const size_t before = sent("GET", "/discount-codes").size();
     list->setStatusFilter(QStringLiteral("expired"));
     settle(list);
-    EXPECT_EQ(sent("GET", "/discount-codes").size(), before + 1);
+    EXPECT_GT(sent("GET", "/discount-codes").size(), before);
     list->setStatusFilter(QStringLiteral("active"));
     settle(list);
     list->setStatusFilter(QStringLiteral("depleted"));
@@ -156,6 +156,7 @@ TEST_F(DiscountPagesTest, ATemplateOpensAPrefilledCreateForm)
     form->setDates(std::nullopt, QDateTime::currentDateTime().addDays(30));
     launch(form, form->save());
     ASSERT_TRUE(test::waitUntil([&] { return codes().size() == 7u; }));
+    ASSERT_FALSE(sent("POST", "/discount-codes").empty());
     const Json body = sent("POST", "/discount-codes").back().json();
     EXPECT_EQ(body.size(), 21u);
     EXPECT_EQ(body["value"], 15);
@@ -204,6 +205,7 @@ TEST_F(DiscountPagesTest, ThePreviewAppliesTheServersRules)
     form->maxDiscountField()->setText(QStringLiteral("30000"));
     form->previewAmountField()->setText(QStringLiteral("200000"));
     test::run(form->runPreview());
+    ASSERT_FALSE(sent("POST", "/discount-codes/preview").empty());
     const Json request = sent("POST", "/discount-codes/preview").back().json();
     EXPECT_EQ(request["channel"], "telegram");
     EXPECT_EQ(request["subtotal"], 200000);

@@ -49,12 +49,16 @@ protected:
         }
     }
 
+    // What reached either server (a loaded machine may fail a request over
+    // to the fallback).
     std::vector<devserver::RecordedRequest> sent(const std::string& method, const std::string& path) const
     {
         std::vector<devserver::RecordedRequest> out;
-        for (const auto& request : primary->requestsTo(path)) {
-            if (request.method == method)
-                out.push_back(request);
+        for (const devserver::DevServer* server : {primary.get(), fallback.get()}) {
+            for (const auto& request : server->requestsTo(path)) {
+                if (request.method == method)
+                    out.push_back(request);
+            }
         }
         return out;
     }

@@ -127,7 +127,9 @@ TEST_F(StocksPageTest, OnlyTheLatestListLoadIsShownAndAPageJoinsOnlyItsList)
     ASSERT_TRUE(test::waitUntil([&] { return held->arrived() == 1; }));
     page->searchField()->setText(QStringLiteral("P301"));
     page->submitSearch();
-    ASSERT_TRUE(test::waitUntil([&] { return sent("GET", "/stocks").size() >= 3; }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return !page->stocks().empty() && page->stocks().front()["variant"]["sku"].get<std::string>().rfind("P301", 0) == 0;
+    }));
     held->release();
     settle();
     ASSERT_FALSE(page->stocks().empty());
@@ -208,6 +210,7 @@ TEST_F(StocksPageTest, ReservationHoursAreClampedAndSaved)
         SCOPED_TRACE(c.typed);
         page->hoursField()->setText(QString::fromUtf8(c.typed));
         test::run(page->saveReservationHours());
+        ASSERT_FALSE(sent("PATCH", "/stores/current").empty());
         EXPECT_EQ(sent("PATCH", "/stores/current").back().json(),
                   (Json{{"settings", Json{{"inventory", Json{{"reservation_ttl_hours", c.saved}}}}}}));
         EXPECT_EQ(page->hoursField()->text(), QString::number(c.saved));
@@ -251,6 +254,7 @@ TEST_F(StocksPageTest, AnAdjustmentStaysOpenUntilItIsRecorded)
     d->confirmActions()->confirmButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return !d->isVisible(); }));
     settle();
+    ASSERT_FALSE(sent("POST", "/stocks/movements").empty());
     EXPECT_EQ(sent("POST", "/stocks/movements").back().json(),
               (Json{{"warehouse_id", input.warehouseId}, {"variant_id", input.variantId}, {"type", "in"}, {"quantity", 3}, {"note", "رسید"}}));
     EXPECT_TRUE(test::waitUntil([&] { return snacked(QStringLiteral("موجودی کالا با موفقیت بروز شد")); }));
@@ -293,6 +297,7 @@ TEST_F(StocksPageTest, ATransferMovesStockBetweenWarehouses)
     d->confirmActions()->confirmButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return !d->isVisible(); }));
     settle();
+    ASSERT_FALSE(sent("POST", "/stocks/transfer").empty());
     const Json body = sent("POST", "/stocks/transfer").back().json();
     EXPECT_EQ(body["from_warehouse_id"], 1);
     EXPECT_EQ(body["to_warehouse_id"], 2);
@@ -318,6 +323,7 @@ TEST_F(StocksPageTest, AWarehouseNeedsAName)
     d->confirmActions()->confirmButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return !d->isVisible(); }));
     settle();
+    ASSERT_FALSE(sent("POST", "/warehouses").empty());
     EXPECT_EQ(sent("POST", "/warehouses").back().json().dump(), R"({"name":"انبار کرج","code":null,"address":null,"is_default":false})");
     EXPECT_EQ(page->warehouses().size(), 4u);
     EXPECT_TRUE(test::waitUntil([&] { return snacked(QStringLiteral("انبار جدید با موفقیت ایجاد شد")); }));
