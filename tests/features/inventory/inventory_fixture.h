@@ -72,6 +72,16 @@ protected:
         return query;
     }
 
+    // Whether a GET of the path went out with exactly this query.
+    bool asked(const std::string& path, const std::multimap<std::string, std::string>& query) const
+    {
+        for (const auto& request : sent("GET", path)) {
+            if (request.query == query)
+                return true;
+        }
+        return false;
+    }
+
     template<typename T>
     T* openWidget(const QString& name = {}) const
     {

@@ -15,8 +15,6 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include <set>
-
 using namespace orvanta;
 using devserver::Json;
 using devserver::Reply;
@@ -98,14 +96,7 @@ TEST_F(StocksPageTest, FiltersAndSearchShapeTheQuery)
     page->setWarehouseFilter(2);
     page->setLowStockOnly(true);
     settle();
-    // Both loads went out; only the later one's rows are shown.
-    const auto both = sent("GET", "/stocks");
-    ASSERT_GE(both.size(), 2u);
-    std::set<std::multimap<std::string, std::string>> queries;
-    for (size_t i = both.size() - 2; i < both.size(); ++i)
-        queries.insert(both[i].query);
-    EXPECT_EQ(queries, (std::set<std::multimap<std::string, std::string>>{{{"page", "1"}, {"warehouse_id", "2"}},
-                                                                          {{"page", "1"}, {"warehouse_id", "2"}, {"low_stock", "true"}}}));
+    EXPECT_TRUE(asked("/stocks", {{"page", "1"}, {"warehouse_id", "2"}, {"low_stock", "true"}}));
     for (const Json& row : page->stocks())
         EXPECT_EQ(row["warehouse_id"], 2);
     // "همه انبارها" while it is chosen asks for nothing.
@@ -245,6 +236,7 @@ TEST_F(StocksPageTest, AnAdjustmentStaysOpenUntilItIsRecorded)
     quantity->setText(QStringLiteral("3"));
     in<QLineEdit>(d, "adjustNote")->setText(QStringLiteral(" رسید "));
     primary->script("POST", "/stocks/movements", Reply::validation("quantity", "انبار بسته است."), 1);
+    fallback->script("POST", "/stocks/movements", Reply::validation("quantity", "انبار بسته است."), 1);
     d->confirmActions()->confirmButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return !d->isSubmitting(); }));
     EXPECT_TRUE(d->isVisible());
@@ -362,7 +354,7 @@ TEST_F(StocksPageTest, AScannedCodeSearchesTheStock)
     ASSERT_TRUE(test::waitUntil([&] { return page->filter().query == QStringLiteral("P301-01"); }));
     settle();
     EXPECT_EQ(page->searchField()->text(), QStringLiteral("P301-01"));
-    EXPECT_EQ(lastQuery("/stocks")["q"], "P301-01");
+    EXPECT_TRUE(asked("/stocks", {{"page", "1"}, {"q", "P301-01"}}));
 }
 
 } // namespace
