@@ -31,6 +31,8 @@
 #include "features/customers/customer_row_delegate.h"
 #include "features/helpdesk/ticket_card_delegate.h"
 #include "features/helpdesk/ticket_thread_delegate.h"
+#include "features/discounts/discount_row_delegate.h"
+#include "features/inventory/inventory_row_delegate.h"
 #include "features/orders/order_row_delegate.h"
 #include "best_time_reporter.h"
 
@@ -63,6 +65,8 @@ QWidget* root = nullptr;
 Json samples = Json::array();
 Json customerSamples = Json::array();
 Json productSamples = Json::array();
+Json stockSamples = Json::array();
+Json discountSamples = Json::array();
 
 Json orders(int first, int count)
 {
@@ -435,6 +439,18 @@ Json tickets(int first, int count)
     return list;
 }
 
+// The stock list and the discount code list, the same first screen and append.
+Json stockRows(int first, int count)
+{
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i) {
+        Json row = stockSamples[size_t(first + i) % stockSamples.size()];
+        row["id"] = 800000 + first + i;
+        list.push_back(std::move(row));
+    }
+    return list;
+}
+
 Json messages(int first, int count)
 {
     static const char* const bodies[] = {"سلام، سفارشم هنوز نرسیده. لطفاً پیگیری کنید.", "سلام، وقت بخیر. در حال بررسی هستیم و به‌زودی خبر می‌دهیم.",
@@ -449,6 +465,17 @@ Json messages(int first, int count)
     return list;
 }
 
+Json discountCodes(int first, int count)
+{
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i) {
+        Json code = discountSamples[size_t(first + i) % discountSamples.size()];
+        code["id"] = 900000 + first + i;
+        list.push_back(std::move(code));
+    }
+    return list;
+}
+
 RecordListView* helpdeskList(Json records, RecordRowDelegate* rows)
 {
     auto* list = new RecordListView;
@@ -459,34 +486,55 @@ RecordListView* helpdeskList(Json records, RecordRowDelegate* rows)
     return list;
 }
 
-template<bool Thread>
-void helpdeskFirstScreen(benchmark::State& state)
+RecordListView* stockList(Json records, int width)
 {
-    setWidth(int(state.range(1)));
-    const Json records = Thread ? messages(0, int(state.range(0))) : tickets(0, int(state.range(0)));
+    auto* list = new RecordListView;
+    auto* rows = new InventoryRowDelegate(InventoryRowDelegate::Kind::stock);
+    rows->setWritable(true);
+    rows->setRowGap(width >= 1024 ? 16 : 12);
+    list->setRowDelegate(rows);
+    list->records()->setRecords(std::move(records));
+    place(list);
+    showFrame(list);
+    return list;
+}
+
+RecordListView* discountList(Json records, int)
+{
+    auto* list = new RecordListView;
+    list->setRowDelegate(new DiscountRowDelegate);
+    list->records()->setRecords(std::move(records));
+    place(list);
+    showFrame(list);
+    return list;
+}
+
+void timeFirstScreen(benchmark::State& state, Json (*make)(int, int), RecordListView* (*build)(Json, int))
+{
+    const int width = int(state.range(1));
+    setWidth(width);
+    const Json records = make(0, int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         Json copy = records;
         state.ResumeTiming();
-        QWidget* list = helpdeskList(std::move(copy), Thread ? static_cast<RecordRowDelegate*>(new TicketThreadDelegate) : new TicketCardDelegate);
+        QWidget* list = build(std::move(copy), width);
         state.PauseTiming();
         drop(list);
         state.ResumeTiming();
     }
 }
-BENCHMARK(helpdeskFirstScreen<false>)->Name("ticketFirstScreen")->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
-BENCHMARK(helpdeskFirstScreen<true>)->Name("threadFirstScreen")->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
 
-template<bool Thread>
-void helpdeskAppendPage(benchmark::State& state)
+void timeAppendPage(benchmark::State& state, Json (*make)(int, int), RecordListView* (*build)(Json, int))
 {
     const int count = int(state.range(0));
-    setWidth(int(state.range(1)));
-    const Json records = Thread ? messages(0, count) : tickets(0, count);
-    const Json page = Thread ? messages(count, kPage) : tickets(count, kPage);
+    const int width = int(state.range(1));
+    setWidth(width);
+    const Json records = make(0, count);
+    const Json page = make(count, kPage);
     for (auto _ : state) {
         state.PauseTiming();
-        RecordListView* list = helpdeskList(records, Thread ? static_cast<RecordRowDelegate*>(new TicketThreadDelegate) : new TicketCardDelegate);
+        RecordListView* list = build(records, width);
         Json more = page;
         state.ResumeTiming();
         list->records()->appendRecords(std::move(more));
@@ -496,8 +544,65 @@ void helpdeskAppendPage(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(helpdeskAppendPage<false>)->Name("ticketAppendPage")->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
-BENCHMARK(helpdeskAppendPage<true>)->Name("threadAppendPage")->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
+
+void stockFirstScreen(benchmark::State& state)
+{
+    timeFirstScreen(state, stockRows, stockList);
+}
+BENCHMARK(stockFirstScreen)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
+
+void stockAppendPage(benchmark::State& state)
+{
+    timeAppendPage(state, stockRows, stockList);
+}
+BENCHMARK(stockAppendPage)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
+
+void discountFirstScreen(benchmark::State& state)
+{
+    timeFirstScreen(state, discountCodes, discountList);
+}
+BENCHMARK(discountFirstScreen)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
+
+void discountAppendPage(benchmark::State& state)
+{
+    timeAppendPage(state, discountCodes, discountList);
+}
+BENCHMARK(discountAppendPage)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
+
+// The ticket list and a ticket's thread, on the same first screen and append.
+RecordListView* ticketList(Json records, int)
+{
+    return helpdeskList(std::move(records), new TicketCardDelegate);
+}
+
+RecordListView* threadList(Json records, int)
+{
+    return helpdeskList(std::move(records), new TicketThreadDelegate);
+}
+
+void ticketFirstScreen(benchmark::State& state)
+{
+    timeFirstScreen(state, tickets, ticketList);
+}
+BENCHMARK(ticketFirstScreen)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
+
+void ticketAppendPage(benchmark::State& state)
+{
+    timeAppendPage(state, tickets, ticketList);
+}
+BENCHMARK(ticketAppendPage)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
+
+void threadFirstScreen(benchmark::State& state)
+{
+    timeFirstScreen(state, messages, threadList);
+}
+BENCHMARK(threadFirstScreen)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
+
+void threadAppendPage(benchmark::State& state)
+{
+    timeAppendPage(state, messages, threadList);
+}
+BENCHMARK(threadAppendPage)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
 
 size_t heapInUse()
 {
@@ -575,6 +680,27 @@ int main(int argc, char** argv)
         for (const Json& product : devserver::catalog::products(seeded))
             if (product.value("store_id", 0LL) == 1)
                 productSamples.push_back(devserver::catalog::listItem(product));
+        for (const Json& product : devserver::catalog::products(seeded)) {
+            if (product.value("store_id", 0LL) != 1)
+                continue;
+            for (const Json& variant : product.value("variants", Json::array())) {
+                for (const Json& stock : variant.value("stocks", Json::array()))
+                    stockSamples.push_back(Json{{"variant_id", variant.value("id", Json())},
+                                                {"warehouse_id", stock.value("warehouse_id", Json())},
+                                                {"on_hand", stock.value("on_hand", Json())},
+                                                {"reserved", stock.value("reserved", Json())},
+                                                {"available", stock.value("available", Json())},
+                                                {"variant", Json{{"sku", variant.value("sku", Json())},
+                                                                 {"barcode", variant.value("barcode", Json())},
+                                                                 {"low_stock_threshold", 5},
+                                                                 {"product", Json{{"name", product.value("name", Json())}}}}},
+                                                {"warehouse", stock.value("warehouse", Json())}});
+            }
+        }
+        for (Json code : seeded.data()["discount_codes"]) {
+            code["status"] = "active";
+            discountSamples.push_back(std::move(code));
+        }
     }
     // A window as the app has one: the context gives the rows their theme.
     auto window = std::make_unique<QWidget>();
@@ -652,21 +778,20 @@ int main(int argc, char** argv)
         check(("log first screen 5000 / 50, " + w).c_str(),
               reporter.ratio("activityFirstScreen/5000/" + w, "activityFirstScreen/50/" + w), kFlatBudget);
     }
-    for (const char* kind : {"ticket", "thread"}) {
-        const std::string k(kind);
+    for (const char* list : {"stock", "discount", "ticket", "thread"}) {
         for (const char* width : {"1280", "500"}) {
-            const std::string w(width);
+            const std::string name(list);
             for (const char* count : {"50", "500", "5000"}) {
                 const std::string args = std::string(count) + "/" + width;
-                std::printf("%4s %s rows at %4s wide: first screen %.2f ms, append %.2f ms\n", count, kind, width,
-                            reporter.best(k + "FirstScreen/" + args), reporter.best(k + "AppendPage/" + args));
-                check((k + " first screen / QListView, " + args).c_str(),
-                      reporter.ratio(k + "FirstScreen/" + args, "listViewFirstScreen/" + args), kScreenBudget);
-                check((k + " append / QListView append, " + args).c_str(),
-                      reporter.ratio(k + "AppendPage/" + args, "listViewAppendPage/" + args), kAppendBudget);
+                std::printf("%4s %s rows at %4s wide: first screen %.2f ms, append %.2f ms\n", count, list, width,
+                            reporter.best(name + "FirstScreen/" + args), reporter.best(name + "AppendPage/" + args));
+                check((name + " first screen / QListView, " + args).c_str(),
+                      reporter.ratio(name + "FirstScreen/" + args, "listViewFirstScreen/" + args), kScreenBudget);
+                check((name + " append / QListView append, " + args).c_str(),
+                      reporter.ratio(name + "AppendPage/" + args, "listViewAppendPage/" + args), kAppendBudget);
             }
-            check((k + " first screen 5000 / 50, " + w).c_str(),
-                  reporter.ratio(k + "FirstScreen/5000/" + w, k + "FirstScreen/50/" + w), kFlatBudget);
+            check((name + " first screen 5000 / 50, " + width).c_str(),
+                  reporter.ratio(name + "FirstScreen/5000/" + width, name + "FirstScreen/50/" + width), kFlatBudget);
         }
     }
     for (int width : {1280, 500}) {

@@ -52,7 +52,8 @@ void registerCatalogRoutes(DevServer& server)
                     return Reply::json(Json{{"data", Json{{"variant", nullptr}, {"product", product}}}});
             }
         }
-        return Reply::error(404, "کالایی با این بارکد پیدا نشد.");
+        // An unknown code is no error: the answer holds no match.
+        return Reply::json(Json{{"data", nullptr}});
     });
 
     server.route("GET", R"(/products/(\d+))", [&server](const RecordedRequest& request, const std::smatch& match) {

@@ -64,6 +64,8 @@ void registerSeedRoutes(DevServer& server)
     registerOrderFormRoutes(server);
     registerOrderDocumentRoutes(server);
     registerOrderSettingsRoutes(server);
+    registerInventoryRoutes(server);
+    registerDiscountRoutes(server);
     registerChannelRoutes(server);
     registerCustomerRoutes(server);
     registerStoreInfoRoutes(server);

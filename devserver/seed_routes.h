@@ -45,6 +45,10 @@ void registerChannelPostRoutes(DevServer& server);
 void registerChannelDirectoryRoutes(DevServer& server);
 void registerOrderDocumentRoutes(DevServer& server);
 void registerOrderSettingsRoutes(DevServer& server);
+// Stock, movements, transfers and warehouses.
+void registerInventoryRoutes(DevServer& server);
+// Discount codes with their report, templates and preview.
+void registerDiscountRoutes(DevServer& server);
 // Adds a new pending order to the store, as a customer's checkout would (locks the mutex).
 Json addGeneratedOrder(DevServer& server, long long storeId);
 

@@ -191,6 +191,13 @@ std::optional<Reply> applyStoreSettings(Json& store, const Json& settings)
     if (!current.is_object())
         current = Json::object();
     for (const auto& [key, value] : settings.items()) {
+        if (key == "inventory") {
+            const Json hours = value.is_object() ? value.value("reservation_ttl_hours", Json()) : Json();
+            if (!value.is_object() || value.size() != 1 || !hours.is_number_integer() || hours.get<long long>() < 1
+                || hours.get<long long>() > 168)
+                return Reply::validation("settings.inventory.reservation_ttl_hours", "مدت رزرو باید بین ۱ تا ۱۶۸ ساعت باشد.");
+            continue;
+        }
         if (key != "push_prices_to_wordpress" && key != "push_stock_to_wordpress")
             return Reply::validation("settings." + key, "این تنظیم قابل تغییر نیست.");
         if (!value.is_boolean())
@@ -199,8 +206,16 @@ std::optional<Reply> applyStoreSettings(Json& store, const Json& settings)
             return Reply::validation("settings." + key,
                                      "پلاگین وردپرس هنوز با هاب دست نداده است؛ اول اتصال را در پلاگین تست کنید.");
     }
-    for (const auto& [key, value] : settings.items())
-        current[key] = value;
+    for (const auto& [key, value] : settings.items()) {
+        if (key != "inventory") {
+            current[key] = value;
+            continue;
+        }
+        // Merged, so other inventory settings stay.
+        if (!current["inventory"].is_object())
+            current["inventory"] = Json::object();
+        current["inventory"]["reservation_ttl_hours"] = value["reservation_ttl_hours"];
+    }
     return std::nullopt;
 }
 

@@ -8,6 +8,8 @@
 #include "features/dashboard/dashboard_routes.h"
 #include "features/downloads/downloads_routes.h"
 #include "features/helpdesk/helpdesk_routes.h"
+#include "features/inventory/inventory_routes.h"
+#include "features/discounts/discounts_routes.h"
 #include "features/onboarding/onboarding_routes.h"
 #include "features/order_documents/order_documents_routes.h"
 #include "features/orders/orders_routes.h"
@@ -37,6 +39,8 @@ void registerAppRoutes()
     registerHelpdeskRoutes();
     registerSmsRoutes();
     registerDashboardRoutes();
+    registerInventoryRoutes();
+    registerDiscountsRoutes();
 }
 
 } // namespace orvanta

@@ -91,7 +91,8 @@ enum class RouteId {
     barcodeLabels,
     // The store's FAQ knowledge base (from the assistant's and the bots' support settings).
     faqAdmin,
-    // The keyboard lookup of a variant by its barcode; completes with the hit.
+    // The barcode lookup page (RouteArgs::name titles it); completes with a
+    // BarcodeLookupResult, or nothing when it is closed.
     barcodeLookup,
     // Cards the home pages embed: the quick-setup reminder (onSessionChanged:
     // its change callback) and the first-sale checklist (`record`: the

@@ -1,5 +1,6 @@
 #include "features/catalog/products_page.h"
 
+#include "core/catalog/barcode_lookup_result.h"
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/async/launch.h"
@@ -57,8 +58,8 @@ qint64 countOf(const Json& object, const char* key, qint64 fallback = 0)
 // "variant" map holds "barcode".
 QString barcodeOfHit(const QVariant& hit)
 {
-    const QVariantMap variant = hit.toMap().value(QStringLiteral("variant")).toMap();
-    return variant.value(QStringLiteral("barcode")).toString().trimmed();
+    const std::optional<BarcodeLookupResult> result = BarcodeLookupResult::fromVariant(hit);
+    return result ? json::text(result->variant, "barcode").trimmed() : QString();
 }
 
 } // namespace

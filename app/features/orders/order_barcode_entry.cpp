@@ -2,6 +2,8 @@
 
 #include "core/api/api_exception.h"
 #include "core/async/launch.h"
+#include "core/catalog/barcode_lookup_result.h"
+#include "core/widgets/routes.h"
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/session/session_state.h"
@@ -150,6 +152,20 @@ OwnedTask<std::optional<OrderBarcodeHit>> OrderBarcodeEntry::show(QWidget* conte
     if (!result.canConvert<OrderBarcodeHit>())
         co_return std::nullopt;
     co_return result.value<OrderBarcodeHit>();
+}
+
+OwnedTask<std::optional<OrderBarcodeHit>> OrderBarcodeEntry::scan(QWidget* context, SessionState& session, const QString& title)
+{
+    if (!Routes::has(RouteId::barcodeLookup))
+        co_return co_await show(context, session, title);
+    RouteArgs args;
+    args.session = &session;
+    args.context = context;
+    args.name = title;
+    const std::optional<BarcodeLookupResult> hit = BarcodeLookupResult::fromVariant(co_await Routes::open(RouteId::barcodeLookup, args));
+    if (!hit)
+        co_return std::nullopt;
+    co_return OrderBarcodeHit{hit->variant, hit->product};
 }
 
 QList<QWidget*> OrderBarcodeEntry::variantChoices() const

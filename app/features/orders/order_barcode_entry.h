@@ -44,6 +44,10 @@ public:
     // Completes with the chosen hit, or nothing when the entry is closed.
     static OwnedTask<std::optional<OrderBarcodeHit>> show(QWidget* context, SessionState& session,
                                                           const QString& title = defaultTitle());
+    // The barcode lookup page when it is registered (its hit carried over),
+    // else this entry.
+    static OwnedTask<std::optional<OrderBarcodeHit>> scan(QWidget* context, SessionState& session,
+                                                          const QString& title = defaultTitle());
 
     // Looks up the code in the field; with the shown hit's code it takes the hit.
     OwnedTask<> lookup();

@@ -118,7 +118,7 @@ OwnedTask<> OrderFormPage::pickCustomer()
 OwnedTask<> OrderFormPage::scanBarcodeAndAdd()
 {
     const std::optional<OrderBarcodeHit> hit =
-        co_await OrderBarcodeEntry::show(this, m_session, QStringLiteral("اسکن بارکد و افزودن به فاکتور"));
+        co_await OrderBarcodeEntry::scan(this, m_session, QStringLiteral("اسکن بارکد و افزودن به فاکتور"));
     if (!hit || !json::readId(json::field(hit->variant, "id")))
         co_return;
     const OrderLineDraft line = OrderLineDraft::fromScan(hit->product, hit->variant);

@@ -108,7 +108,7 @@ OwnedTask<> ProductPickerSheet::pickProduct(Json product)
 
 OwnedTask<> ProductPickerSheet::scanBarcode()
 {
-    if (const std::optional<OrderBarcodeHit> hit = co_await OrderBarcodeEntry::show(this, m_session))
+    if (const std::optional<OrderBarcodeHit> hit = co_await OrderBarcodeEntry::scan(this, m_session))
         finish(OrderLineDraft::fromVariant(hit->product, hit->variant));
 }
 

@@ -1,0 +1,13 @@
+#include "features/discounts/discounts_routes.h"
+
+#include "core/widgets/routes.h"
+#include "features/discounts/discount_codes_page.h"
+
+namespace orvanta {
+
+void registerDiscountsRoutes()
+{
+    Routes::addPage(RouteId::discountCodes, [](const RouteArgs& a) -> QWidget* { return new DiscountCodesPage(*a.session); });
+}
+
+} // namespace orvanta

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace orvanta {
+
+void registerDiscountsRoutes();
+
+} // namespace orvanta

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace orvanta {
+
+void registerInventoryRoutes();
+
+} // namespace orvanta

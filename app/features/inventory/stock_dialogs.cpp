@@ -1,0 +1,456 @@
+// The inventory page's dialogs: a stock movement, a transfer between
+// warehouses, a warehouse, and the reservation time limit.
+#include "features/inventory/stocks_page.h"
+
+#include "core/api/answer_reader.h"
+#include "core/api/api_exception.h"
+#include "core/async/launch.h"
+#include "core/extensions/app_context.h"
+#include "core/l10n/app_formatters.h"
+#include "core/session/session_state.h"
+#include "core/widgets/app_dialog.h"
+#include "core/widgets/app_dialog_actions.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/record_list_model.h"
+#include "core/widgets/record_list_view.h"
+#include "core/widgets/ui.h"
+
+#include <QButtonGroup>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStandardItemModel>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace orvanta {
+
+namespace {
+
+// Stock and count inputs take the digits of the three scripts only.
+QValidator* digitsOnly(QObject* parent)
+{
+    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9۰-۹٠-٩]*")), parent);
+}
+
+QLabel* miniBadge(const QString& text, const QColor& colour, QWidget* parent)
+{
+    QColor fill = colour;
+    fill.setAlphaF(0.12);
+    auto* badge = new QLabel(text, parent);
+    badge->setTextFormat(Qt::PlainText);
+    badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background-color: %2; border-radius: 4px; padding: 2px 6px; "
+                                        "font-size: 10pt; font-weight: bold; }")
+                             .arg(colour.name(), fill.name(QColor::HexArgb)));
+    return badge;
+}
+
+QLineEdit* labelledField(QVBoxLayout* body, const QString& label, const QString& text, QWidget* parent)
+{
+    body->addWidget(ui::fieldLabel(label, parent));
+    auto* field = new QLineEdit(text, parent);
+    body->addWidget(field);
+    return field;
+}
+
+QString pathId(qint64 id)
+{
+    return QString::fromUtf8(QUrl::toPercentEncoding(QString::number(id)));
+}
+
+} // namespace
+
+// ---- A stock movement -------------------------------------------------------
+
+OwnedTask<> StocksPage::showAdjustDialog(inventory::AdjustInput input)
+{
+    if (!inventory::canWriteInventory(role()))
+        co_return;
+    const AppColors& colors = AppContext::of(this).colors();
+    ScopedDialog<AppDialog> dialog(new AppDialog(this, QStringLiteral("adjustDialog"), QStringLiteral("مدیریت موجودی کالا")));
+    dialog->setLayoutDirection(Qt::RightToLeft);
+    QVBoxLayout* body = dialog->body();
+
+    auto* header = new QWidget(dialog.get());
+    auto* headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(0, 0, 0, 0);
+    QLabel* title = ui::label(input.title, ui::TextStyle::titleSmall, header);
+    title->setTextFormat(Qt::PlainText);
+    headerColumn->addWidget(title);
+    QString where = QStringLiteral("انبار: ") + input.warehouseName + QStringLiteral(" · کد: ") + input.sku;
+    if (input.barcode)
+        where += QStringLiteral(" · بارکد: ") + *input.barcode;
+    QLabel* whereLabel = ui::mutedLabel(where, ui::TextStyle::bodySmall, header);
+    whereLabel->setTextFormat(Qt::PlainText);
+    headerColumn->addWidget(whereLabel);
+    auto* badges = new QHBoxLayout;
+    badges->addWidget(miniBadge(QStringLiteral("موجود: ") + AppFormatters::integer(input.onHand), colors.primary, header));
+    badges->addWidget(miniBadge(QStringLiteral("رزرو: ") + AppFormatters::integer(input.reserved), QColor(0xFF, 0x8F, 0x00), header));
+    badges->addWidget(miniBadge(QStringLiteral("قابل فروش: ") + AppFormatters::integer(qMax<qint64>(0, input.onHand - input.reserved)),
+                                QColor(0x00, 0x96, 0x88), header));
+    badges->addStretch(1);
+    headerColumn->addLayout(badges);
+    body->addWidget(header);
+
+    auto* types = new QButtonGroup(dialog.get());
+    auto* segments = new QHBoxLayout;
+    const QList<std::pair<QString, QString>> typeList{{QStringLiteral("in"), QStringLiteral("ورود (+)")},
+                                                      {QStringLiteral("out"), QStringLiteral("خروج (-)")},
+                                                      {QStringLiteral("set"), QStringLiteral("شمارش (=)")}};
+    for (int i = 0; i < typeList.size(); ++i) {
+        QPushButton* segment = ui::button(typeList[i].second, ui::ButtonKind::outlined, {}, dialog.get());
+        segment->setObjectName(QStringLiteral("type_") + typeList[i].first);
+        segment->setCheckable(true);
+        segment->setChecked(i == 0);
+        types->addButton(segment, i);
+        segments->addWidget(segment);
+    }
+    body->addLayout(segments);
+
+    QLabel* quantityLabel = ui::fieldLabel(QStringLiteral("تعداد کالا"), dialog.get());
+    body->addWidget(quantityLabel);
+    auto* quantity = new QLineEdit(QStringLiteral("1"), dialog.get());
+    quantity->setObjectName(QStringLiteral("adjustQuantity"));
+    quantity->setValidator(digitsOnly(quantity));
+    body->addWidget(quantity);
+    QLabel* preview = ui::label({}, ui::TextStyle::labelLarge, dialog.get());
+    preview->setObjectName(QStringLiteral("adjustPreview"));
+    body->addWidget(preview);
+    QLabel* invalid = ui::errorLabel(QStringLiteral("موجودی نمی\u200Cتواند کمتر از صفر یا رزرو شده باشد"), dialog.get());
+    invalid->setObjectName(QStringLiteral("adjustInvalid"));
+    body->addWidget(invalid);
+
+    body->addWidget(ui::fieldLabel(QStringLiteral("علت / یادداشت"), dialog.get()));
+    auto* note = new QLineEdit(dialog.get());
+    note->setObjectName(QStringLiteral("adjustNote"));
+    note->setPlaceholderText(QStringLiteral("مثال: خرید فاکتور ۱۲۳، انبارگردانی..."));
+    body->addWidget(note);
+    auto* reasons = new QWidget(dialog.get());
+    auto* reasonFlow = new FlowLayout(reasons, 6, 6);
+    for (const QString& reason : {QStringLiteral("ورود فاکتور جدید"), QStringLiteral("انبارگردانی دوره\u200Cای"),
+                                  QStringLiteral("خرابی / ضایعات"), QStringLiteral("مرجوعی مشتری"), QStringLiteral("مغایرت قفسه")}) {
+        QPushButton* chip = ui::button(reason, ui::ButtonKind::text, {}, reasons);
+        connect(chip, &QPushButton::clicked, note, [note, reason] { note->setText(reason); });
+        reasonFlow->addWidget(chip);
+    }
+    body->addWidget(reasons);
+
+    AppDialogActions* actions = dialog->addConfirmActions(QStringLiteral("ثبت تغییر"));
+    const auto type = [types, typeList] { return typeList.value(types->checkedId()).first; };
+    const auto update = [=] {
+        const inventory::AdjustPreview p = inventory::adjustPreview(type(), input, quantity->text());
+        quantityLabel->setText(type() == QLatin1String("set") ? QStringLiteral("تعداد شمارش\u200Cشده در انبار") : QStringLiteral("تعداد کالا"));
+        preview->setText(p.line);
+        const QColor tone = p.tone == inventory::AdjustPreview::Tone::bad    ? QColor(0xF4, 0x43, 0x36)
+                            : p.tone == inventory::AdjustPreview::Tone::warn ? QColor(0xFF, 0x98, 0x00)
+                                                                             : QColor(0x4C, 0xAF, 0x50);
+        preview->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(tone.name()));
+        invalid->setVisible(!p.valid);
+        actions->confirmButton()->setEnabled(p.valid);
+    };
+    connect(quantity, &QLineEdit::textChanged, dialog.get(), update);
+    connect(types, &QButtonGroup::idClicked, dialog.get(), [=](int) {
+        const QString onHand = QString::number(input.onHand);
+        if (type() == QLatin1String("set"))
+            quantity->setText(onHand);
+        else if (quantity->text() == onHand)
+            quantity->setText(QStringLiteral("1"));
+        update();
+    });
+    update();
+
+    dialog->setSubmit([this, input, type, quantity, note](AppDialog* d) -> OwnedTask<bool> {
+        const std::optional<qint64> q = inventory::wholeQuantity(quantity->text());
+        if (!q || !inventory::adjustPreview(type(), input, quantity->text()).valid) {
+            d->showError(QStringLiteral("موجودی نمی\u200Cتواند کمتر از صفر یا رزرو شده باشد"));
+            co_return false;
+        }
+        try {
+            co_await m_session.api().post(QStringLiteral("/stocks/movements"), inventory::movementBody(input, type(), *q, note->text()));
+        } catch (const ApiException& e) {
+            d->showError(e.message());
+            co_return false;
+        }
+        co_return true;
+    });
+    if (co_await dialog.exec() != QDialog::Accepted)
+        co_return;
+    // The movement is recorded: say so whatever the reloads after it do.
+    snack(QStringLiteral("موجودی کالا با موفقیت بروز شد"));
+    co_await reloadAfterMovement();
+}
+
+namespace {
+
+// Sends the reads at once and waits for every one: each answer, or the
+// message of its failure.
+QCoro::Task<Json> fetchEach(SessionState* session, QList<std::pair<QString, Query>> requests)
+{
+    std::vector<QCoro::Task<Json>> tasks;
+    for (const auto& [path, query] : requests)
+        tasks.push_back(session->api().get(path, {.query = query}));
+    Json results = Json::array();
+    for (auto& task : tasks) {
+        try {
+            results.push_back(Json{{"answer", co_await std::move(task)}});
+        } catch (const ApiException& e) {
+            results.push_back(Json{{"error", e.message().toStdString()}});
+        }
+    }
+    co_return results;
+}
+
+} // namespace
+
+OwnedTask<> StocksPage::reloadAfterMovement()
+{
+    const quint64 generation = ++m_stockGeneration;
+    m_loadingMore = false;
+    ++m_stockLoads;
+    const auto done = qScopeGuard([self = QPointer<StocksPage>(this)] {
+        if (self)
+            --self->m_stockLoads;
+    });
+    const Json results = co_await fetchEach(&m_session, {{QStringLiteral("/stocks"), inventory::stockQuery(1, m_filter)},
+                                                         {QStringLiteral("/stocks/low-stock"), {}},
+                                                         {QStringLiteral("/stocks/movements"), {}}});
+    // Each read that failed is told on its own; the others still apply.
+    for (size_t i = 0; i < results.size(); ++i) {
+        const Json& result = results[i];
+        if (result.contains("error")) {
+            snack(json::text(result, "error"));
+            continue;
+        }
+        try {
+            if (i == 0) {
+                if (generation != m_stockGeneration)
+                    continue;
+                answer::ListPage list = answer::listPage(result["answer"]);
+                m_currentPage = qMax(1, list.currentPage.value_or(1));
+                m_lastPage = qMax(1, list.lastPage.value_or(1));
+                m_stockList->records()->setRecords(std::move(list.items));
+            } else if (i == 1) {
+                m_lowStock = answer::dataList(result["answer"]);
+            } else {
+                m_movements = answer::dataList(result["answer"]);
+            }
+        } catch (const ApiException& e) {
+            snack(e.message());
+        }
+    }
+    render();
+}
+
+// ---- A transfer -------------------------------------------------------------
+
+OwnedTask<> StocksPage::showTransferDialog()
+{
+    if (!inventory::canManageWarehouse(role()))
+        co_return;
+    if (m_warehouses.size() < 2) {
+        snack(QStringLiteral("برای انتقال، حداقل به دو انبار فعال نیاز است"));
+        co_return;
+    }
+    const QList<std::pair<qint64, Json>> choices = inventory::transferChoices(stocks());
+    if (choices.isEmpty()) {
+        snack(QStringLiteral("ردیف موجودی برای انتقال یافت نشد"));
+        co_return;
+    }
+    QList<qint64> warehouseIds;
+    QStringList names;
+    for (const Json& warehouse : m_warehouses) {
+        warehouseIds << json::readId(json::field(warehouse, "id")).value_or(0);
+        names << json::text(warehouse, "name");
+    }
+    const Json stockRows = stocks();
+
+    ScopedDialog<AppDialog> dialog(new AppDialog(this, QStringLiteral("transferDialog"), QStringLiteral("انتقال کالا بین انبارها")));
+    dialog->setLayoutDirection(Qt::RightToLeft);
+    QVBoxLayout* body = dialog->body();
+    body->addWidget(ui::fieldLabel(QStringLiteral("از انبار (مبدأ)"), dialog.get()));
+    auto* from = new QComboBox(dialog.get());
+    from->setObjectName(QStringLiteral("transferFrom"));
+    body->addWidget(from);
+    body->addWidget(ui::fieldLabel(QStringLiteral("به انبار (مقصد)"), dialog.get()));
+    auto* to = new QComboBox(dialog.get());
+    to->setObjectName(QStringLiteral("transferTo"));
+    body->addWidget(to);
+    from->addItems(names);
+    to->addItems(names);
+    from->setCurrentIndex(0);
+    to->setCurrentIndex(1);
+    QLabel* same = ui::errorLabel(QStringLiteral("انبار مبدأ و مقصد نمی\u200Cتوانند یکی باشند"), dialog.get());
+    body->addWidget(same);
+    body->addWidget(ui::fieldLabel(QStringLiteral("کالای انتخابی"), dialog.get()));
+    auto* variant = new QComboBox(dialog.get());
+    variant->setObjectName(QStringLiteral("transferVariant"));
+    for (const auto& [id, row] : choices)
+        variant->addItem(inventory::stockTitle(row), id);
+    body->addWidget(variant);
+    body->addWidget(ui::fieldLabel(QStringLiteral("تعداد انتقال"), dialog.get()));
+    auto* quantity = new QLineEdit(QStringLiteral("1"), dialog.get());
+    quantity->setObjectName(QStringLiteral("transferQuantity"));
+    quantity->setValidator(digitsOnly(quantity));
+    body->addWidget(quantity);
+    QLabel* availableLine = ui::mutedLabel({}, ui::TextStyle::bodySmall, dialog.get());
+    availableLine->setObjectName(QStringLiteral("transferAvailable"));
+    body->addWidget(availableLine);
+    QLabel* over = ui::errorLabel(QStringLiteral("بیشتر از موجودی قابل انتقال است"), dialog.get());
+    body->addWidget(over);
+    body->addWidget(ui::fieldLabel(QStringLiteral("شرح / یادداشت انتقال (اختیاری)"), dialog.get()));
+    auto* note = new QLineEdit(dialog.get());
+    note->setPlaceholderText(QStringLiteral("مثال: انتقال به شعبه ۲"));
+    body->addWidget(note);
+    AppDialogActions* actions = dialog->addConfirmActions(QStringLiteral("ثبت انتقال"));
+
+    const auto ids = [=] {
+        return std::tuple{warehouseIds.value(from->currentIndex()), warehouseIds.value(to->currentIndex()),
+                          variant->currentData().toLongLong()};
+    };
+    const auto update = [=] {
+        // The source's own entry in the destination list cannot be chosen.
+        if (auto* model = qobject_cast<QStandardItemModel*>(to->model())) {
+            for (int i = 0; i < to->count(); ++i) {
+                const bool isSource = i == from->currentIndex();
+                model->item(i)->setEnabled(!isSource);
+                to->setItemText(i, names.value(i) + (isSource ? QStringLiteral(" (همان مبدأ)") : QString()));
+            }
+        }
+        const auto [source, destination, variantId] = ids();
+        const inventory::TransferCheck check = inventory::transferCheck(stockRows, source, destination, variantId, quantity->text());
+        same->setVisible(check.same);
+        availableLine->setText(QStringLiteral("موجودی قابل انتقال در مبدأ: ") + AppFormatters::integer(check.available) + QStringLiteral(" عدد"));
+        over->setVisible(check.overAvailable);
+        actions->confirmButton()->setEnabled(check.valid);
+    };
+    connect(from, &QComboBox::currentIndexChanged, dialog.get(), [=](int index) {
+        if (index >= 0 && to->currentIndex() == index) {
+            for (int i = 0; i < warehouseIds.size(); ++i) {
+                if (warehouseIds[i] != warehouseIds[index]) {
+                    to->setCurrentIndex(i);
+                    break;
+                }
+            }
+        }
+        update();
+    });
+    connect(to, &QComboBox::currentIndexChanged, dialog.get(), update);
+    connect(variant, &QComboBox::currentIndexChanged, dialog.get(), update);
+    connect(quantity, &QLineEdit::textChanged, dialog.get(), update);
+    update();
+
+    dialog->setSubmit([this, ids, quantity, note, stockRows](AppDialog* d) -> OwnedTask<bool> {
+        const auto [source, destination, variantId] = ids();
+        const inventory::TransferCheck check = inventory::transferCheck(stockRows, source, destination, variantId, quantity->text());
+        if (!check.valid || !check.quantity)
+            co_return false;
+        try {
+            co_await m_session.api().post(QStringLiteral("/stocks/transfer"),
+                                          inventory::transferBody(source, destination, variantId, *check.quantity, note->text()));
+        } catch (const ApiException& e) {
+            d->showError(e.message());
+            co_return false;
+        }
+        co_return true;
+    });
+    if (co_await dialog.exec() != QDialog::Accepted)
+        co_return;
+    snack(QStringLiteral("انتقال موجودی با موفقیت انجام شد"));
+    co_await load(LoadMode::loud);
+}
+
+// ---- A warehouse ------------------------------------------------------------
+
+OwnedTask<> StocksPage::showWarehouseDialog(std::optional<Json> warehouse)
+{
+    if (!inventory::canManageWarehouse(role()))
+        co_return;
+    const bool editing = warehouse.has_value();
+    const Json w = warehouse.value_or(Json::object());
+    ScopedDialog<AppDialog> dialog(new AppDialog(this, QStringLiteral("warehouseDialog"),
+                                                 editing ? QStringLiteral("ویرایش انبار") : QStringLiteral("انبار جدید")));
+    dialog->setLayoutDirection(Qt::RightToLeft);
+    QVBoxLayout* body = dialog->body();
+    QLineEdit* name = labelledField(body, QStringLiteral("نام انبار *"), json::text(w, "name"), dialog.get());
+    name->setObjectName(QStringLiteral("warehouseName"));
+    QLabel* nameError = ui::errorLabel({}, dialog.get());
+    nameError->setObjectName(QStringLiteral("warehouseNameError"));
+    nameError->hide();
+    body->addWidget(nameError);
+    QLineEdit* code = labelledField(body, QStringLiteral("کد اختصاری"), json::text(w, "code"), dialog.get());
+    code->setObjectName(QStringLiteral("warehouseCode"));
+    body->addWidget(ui::fieldLabel(QStringLiteral("آدرس فیزیکی"), dialog.get()));
+    auto* address = new QPlainTextEdit(json::text(w, "address"), dialog.get());
+    address->setObjectName(QStringLiteral("warehouseAddress"));
+    address->setFixedHeight(address->fontMetrics().lineSpacing() * 2 + 16);
+    body->addWidget(address);
+    auto* isDefault = new QCheckBox(QStringLiteral("انبار پیش\u200Cفرض فروشگاه"), dialog.get());
+    isDefault->setObjectName(QStringLiteral("warehouseDefault"));
+    isDefault->setChecked(json::field(w, "is_default") == Json(true));
+    body->addWidget(isDefault);
+    body->addWidget(ui::mutedLabel(QStringLiteral("سفارش\u200Cهای جدید از این انبار رزرو می\u200Cشوند"), ui::TextStyle::bodySmall, dialog.get()));
+    QCheckBox* isActive = nullptr;
+    if (editing) {
+        isActive = new QCheckBox(QStringLiteral("انبار فعال است"), dialog.get());
+        isActive->setObjectName(QStringLiteral("warehouseActive"));
+        isActive->setChecked(json::field(w, "is_active") != Json(false));
+        body->addWidget(isActive);
+    }
+    dialog->addConfirmActions(editing ? QStringLiteral("ذخیره تغییرات") : QStringLiteral("ایجاد انبار"));
+    dialog->setSubmit([this, w, editing, name, nameError, code, address, isDefault, isActive](AppDialog* d) -> OwnedTask<bool> {
+        if (name->text().trimmed().isEmpty()) {
+            nameError->setText(QStringLiteral("نام انبار الزامی است"));
+            nameError->show();
+            co_return false;
+        }
+        nameError->hide();
+        const Json body = inventory::warehouseBody(name->text(), code->text(), address->toPlainText(), isDefault->isChecked(),
+                                                   isActive ? std::optional<bool>(isActive->isChecked()) : std::nullopt);
+        try {
+            if (editing)
+                co_await m_session.api().patch(QStringLiteral("/warehouses/") + pathId(json::readId(json::field(w, "id")).value_or(0)), body);
+            else
+                co_await m_session.api().post(QStringLiteral("/warehouses"), body);
+        } catch (const ApiException& e) {
+            d->showError(e.message());
+            co_return false;
+        }
+        co_return true;
+    });
+    if (co_await dialog.exec() != QDialog::Accepted)
+        co_return;
+    co_await load(LoadMode::loud);
+    snack(editing ? QStringLiteral("انبار بروزرسانی شد") : QStringLiteral("انبار جدید با موفقیت ایجاد شد"));
+}
+
+// ---- The reservation time ---------------------------------------------------
+
+OwnedTask<> StocksPage::saveReservationHours()
+{
+    if (!inventory::canManageStore(role()) || m_savingHours)
+        co_return;
+    const std::optional<qint64> typed = inventory::wholeQuantity(m_hours->text());
+    const int hours = inventory::clampHours(typed.value_or(m_reservationHours));
+    m_savingHours = true;
+    renderWarehouses();
+    try {
+        co_await m_session.api().patch(QStringLiteral("/stores/current"),
+                                       Json{{"settings", Json{{"inventory", Json{{"reservation_ttl_hours", hours}}}}}});
+        m_reservationHours = hours;
+        m_hours->setText(QString::number(hours));
+        snack(QStringLiteral("مدت رزرو ذخیره شد"));
+    } catch (const ApiException& e) {
+        snack(e.message());
+    }
+    m_savingHours = false;
+    renderWarehouses();
+}
+
+} // namespace orvanta
