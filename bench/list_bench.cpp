@@ -228,62 +228,6 @@ QListView* stringList(const QStringList& strings)
     return list;
 }
 
-void firstScreen(benchmark::State& state)
-{
-    const int count = int(state.range(0));
-    const int width = int(state.range(1));
-    setWidth(width);
-    const Json records = orders(0, count);
-    for (auto _ : state) {
-        state.PauseTiming();
-        Json copy = records;
-        state.ResumeTiming();
-        QWidget* list = orderList(std::move(copy), width);
-        state.PauseTiming();
-        drop(list);
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(firstScreen)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
-
-void customerFirstScreen(benchmark::State& state)
-{
-    const int width = int(state.range(1));
-    setWidth(width);
-    const Json records = customers(0, int(state.range(0)));
-    for (auto _ : state) {
-        state.PauseTiming();
-        Json copy = records;
-        state.ResumeTiming();
-        QWidget* list = customerList(std::move(copy), width);
-        state.PauseTiming();
-        drop(list);
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(customerFirstScreen)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
-
-void customerAppendPage(benchmark::State& state)
-{
-    const int count = int(state.range(0));
-    const int width = int(state.range(1));
-    setWidth(width);
-    const Json records = customers(0, count);
-    const Json page = customers(count, kPage);
-    for (auto _ : state) {
-        state.PauseTiming();
-        RecordListView* list = customerList(records, width);
-        Json more = page;
-        state.ResumeTiming();
-        list->records()->appendRecords(std::move(more));
-        showFrame(list);
-        state.PauseTiming();
-        drop(list);
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(customerAppendPage)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
-
 void listViewFirstScreen(benchmark::State& state)
 {
     setWidth(int(state.range(1)));
@@ -296,27 +240,6 @@ void listViewFirstScreen(benchmark::State& state)
     }
 }
 BENCHMARK(listViewFirstScreen)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
-
-void appendPage(benchmark::State& state)
-{
-    const int count = int(state.range(0));
-    const int width = int(state.range(1));
-    setWidth(width);
-    const Json records = orders(0, count);
-    const Json page = orders(count, kPage);
-    for (auto _ : state) {
-        state.PauseTiming();
-        RecordListView* list = orderList(records, width);
-        Json more = page;
-        state.ResumeTiming();
-        list->records()->appendRecords(std::move(more));
-        showFrame(list);
-        state.PauseTiming();
-        drop(list);
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(appendPage)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
 
 void listViewAppendPage(benchmark::State& state)
 {
@@ -339,84 +262,6 @@ void listViewAppendPage(benchmark::State& state)
     }
 }
 BENCHMARK(listViewAppendPage)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
-
-void gridFirstScreen(benchmark::State& state)
-{
-    const int count = int(state.range(0));
-    const int width = int(state.range(1));
-    setWidth(width);
-    const Json records = products(0, count);
-    for (auto _ : state) {
-        state.PauseTiming();
-        Json copy = records;
-        state.ResumeTiming();
-        QWidget* list = productGrid(std::move(copy), width);
-        state.PauseTiming();
-        drop(list);
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(gridFirstScreen)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
-
-void gridAppendPage(benchmark::State& state)
-{
-    const int count = int(state.range(0));
-    const int width = int(state.range(1));
-    setWidth(width);
-    const Json records = products(0, count);
-    const Json page = products(count, kPage);
-    for (auto _ : state) {
-        state.PauseTiming();
-        RecordListView* list = productGrid(records, width);
-        Json more = page;
-        state.ResumeTiming();
-        list->records()->appendRecords(std::move(more));
-        showFrame(list);
-        state.PauseTiming();
-        drop(list);
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(gridAppendPage)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
-
-void activityFirstScreen(benchmark::State& state)
-{
-    const int count = int(state.range(0));
-    const int width = int(state.range(1));
-    setWidth(width);
-    const Json records = activityEntries(0, count);
-    for (auto _ : state) {
-        state.PauseTiming();
-        Json copy = records;
-        state.ResumeTiming();
-        QWidget* list = activityList(std::move(copy), width);
-        state.PauseTiming();
-        drop(list);
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(activityFirstScreen)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
-
-void activityAppendPage(benchmark::State& state)
-{
-    const int count = int(state.range(0));
-    const int width = int(state.range(1));
-    setWidth(width);
-    const Json records = activityEntries(0, count);
-    const Json page = activityEntries(count, kPage);
-    for (auto _ : state) {
-        state.PauseTiming();
-        RecordListView* list = activityList(records, width);
-        Json more = page;
-        state.ResumeTiming();
-        list->records()->appendRecords(std::move(more));
-        showFrame(list);
-        state.PauseTiming();
-        drop(list);
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(activityAppendPage)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
 
 Json tickets(int first, int count)
 {
@@ -545,31 +390,7 @@ void timeAppendPage(benchmark::State& state, Json (*make)(int, int), RecordListV
     }
 }
 
-void stockFirstScreen(benchmark::State& state)
-{
-    timeFirstScreen(state, stockRows, stockList);
-}
-BENCHMARK(stockFirstScreen)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
 
-void stockAppendPage(benchmark::State& state)
-{
-    timeAppendPage(state, stockRows, stockList);
-}
-BENCHMARK(stockAppendPage)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
-
-void discountFirstScreen(benchmark::State& state)
-{
-    timeFirstScreen(state, discountCodes, discountList);
-}
-BENCHMARK(discountFirstScreen)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
-
-void discountAppendPage(benchmark::State& state)
-{
-    timeAppendPage(state, discountCodes, discountList);
-}
-BENCHMARK(discountAppendPage)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
-
-// The ticket list and a ticket's thread, on the same first screen and append.
 RecordListView* ticketList(Json records, int)
 {
     return helpdeskList(std::move(records), new TicketCardDelegate);
@@ -580,29 +401,42 @@ RecordListView* threadList(Json records, int)
     return helpdeskList(std::move(records), new TicketThreadDelegate);
 }
 
-void ticketFirstScreen(benchmark::State& state)
+// Every list of records: its first screen and a page appended to it, under
+// the names the report reads.
+struct ListBench
 {
-    timeFirstScreen(state, tickets, ticketList);
-}
-BENCHMARK(ticketFirstScreen)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
+    const char* firstScreen;
+    const char* appendPage;
+    Json (*make)(int first, int count);
+    RecordListView* (*build)(Json records, int width);
+};
 
-void ticketAppendPage(benchmark::State& state)
-{
-    timeAppendPage(state, tickets, ticketList);
-}
-BENCHMARK(ticketAppendPage)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
+const ListBench listBenches[] = {
+    {"firstScreen", "appendPage", orders, orderList},
+    {"customerFirstScreen", "customerAppendPage", customers, customerList},
+    {"gridFirstScreen", "gridAppendPage", products, productGrid},
+    {"activityFirstScreen", "activityAppendPage", activityEntries, activityList},
+    {"stockFirstScreen", "stockAppendPage", stockRows, stockList},
+    {"discountFirstScreen", "discountAppendPage", discountCodes, discountList},
+    {"ticketFirstScreen", "ticketAppendPage", tickets, ticketList},
+    {"threadFirstScreen", "threadAppendPage", messages, threadList},
+};
 
-void threadFirstScreen(benchmark::State& state)
+void registerListBenches()
 {
-    timeFirstScreen(state, messages, threadList);
+    for (const ListBench& list : listBenches) {
+        benchmark::RegisterBenchmark(list.firstScreen, [list](benchmark::State& state) { timeFirstScreen(state, list.make, list.build); })
+            ->ArgsProduct({{50, 500, 5000}, {1280, 500}})
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(8)
+            ->Repetitions(5);
+        benchmark::RegisterBenchmark(list.appendPage, [list](benchmark::State& state) { timeAppendPage(state, list.make, list.build); })
+            ->ArgsProduct({{50, 500, 5000}, {1280, 500}})
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(8)
+            ->Repetitions(5);
+    }
 }
-BENCHMARK(threadFirstScreen)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
-
-void threadAppendPage(benchmark::State& state)
-{
-    timeAppendPage(state, messages, threadList);
-}
-BENCHMARK(threadAppendPage)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
 
 size_t heapInUse()
 {
@@ -665,6 +499,7 @@ int main(int argc, char** argv)
     applyTheme(AppTheme::light(), app);
     app.setLayoutDirection(Qt::RightToLeft);
 
+    registerListBenches();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -738,47 +573,8 @@ int main(int argc, char** argv)
         const std::string w(width);
         check(("first screen 5000 / 50, " + w).c_str(),
               reporter.ratio("firstScreen/5000/" + w, "firstScreen/50/" + w), kFlatBudget);
-        for (const char* count : {"50", "500", "5000"}) {
-            const std::string args = std::string(count) + "/" + width;
-            std::printf("%4s customers at %4s wide: first screen %.2f ms, append %.2f ms\n", count, width,
-                        reporter.best("customerFirstScreen/" + args), reporter.best("customerAppendPage/" + args));
-            check(("customers first screen / QListView, " + args).c_str(),
-                  reporter.ratio("customerFirstScreen/" + args, "listViewFirstScreen/" + args), kScreenBudget);
-            check(("customers append / QListView append, " + args).c_str(),
-                  reporter.ratio("customerAppendPage/" + args, "listViewAppendPage/" + args), kAppendBudget);
-        }
-        check(("customers first screen 5000 / 50, " + w).c_str(),
-              reporter.ratio("customerFirstScreen/5000/" + w, "customerFirstScreen/50/" + w), kFlatBudget);
     }
-    for (const char* width : {"1280", "500"}) {
-        for (const char* count : {"50", "500", "5000"}) {
-            const std::string args = std::string(count) + "/" + width;
-            std::printf("%4s products at %4s wide: grid %.2f ms, append %.2f ms\n", count, width,
-                        reporter.best("gridFirstScreen/" + args), reporter.best("gridAppendPage/" + args));
-            check(("grid first screen / QListView, " + args).c_str(),
-                  reporter.ratio("gridFirstScreen/" + args, "listViewFirstScreen/" + args), kScreenBudget);
-            check(("grid append / QListView append, " + args).c_str(),
-                  reporter.ratio("gridAppendPage/" + args, "listViewAppendPage/" + args), kAppendBudget);
-        }
-        const std::string w(width);
-        check(("grid first screen 5000 / 50, " + w).c_str(),
-              reporter.ratio("gridFirstScreen/5000/" + w, "gridFirstScreen/50/" + w), kFlatBudget);
-    }
-    for (const char* width : {"1280", "500"}) {
-        const std::string w(width);
-        for (const char* count : {"50", "500", "5000"}) {
-            const std::string args = std::string(count) + "/" + width;
-            std::printf("%4s log entries at %4s wide: first screen %.2f ms, append %.2f ms\n", count, width,
-                        reporter.best("activityFirstScreen/" + args), reporter.best("activityAppendPage/" + args));
-            check(("log first screen / QListView, " + args).c_str(),
-                  reporter.ratio("activityFirstScreen/" + args, "listViewFirstScreen/" + args), kScreenBudget);
-            check(("log append / QListView append, " + args).c_str(),
-                  reporter.ratio("activityAppendPage/" + args, "listViewAppendPage/" + args), kAppendBudget);
-        }
-        check(("log first screen 5000 / 50, " + w).c_str(),
-              reporter.ratio("activityFirstScreen/5000/" + w, "activityFirstScreen/50/" + w), kFlatBudget);
-    }
-    for (const char* list : {"stock", "discount", "ticket", "thread"}) {
+    for (const char* list : {"customer", "grid", "activity", "stock", "discount", "ticket", "thread"}) {
         for (const char* width : {"1280", "500"}) {
             const std::string name(list);
             for (const char* count : {"50", "500", "5000"}) {
