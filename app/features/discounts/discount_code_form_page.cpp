@@ -1,5 +1,6 @@
 #include "features/discounts/discount_code_form_page.h"
 
+#include "core/api/all_answers.h"
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/async/launch.h"
@@ -62,19 +63,9 @@ QCoro::Task<Json> fetchRefs(SessionState* session)
     tasks.push_back(api.get(QStringLiteral("/products"), {.query = Query{{QStringLiteral("per_page"), QStringLiteral("50")}}}));
     tasks.push_back(api.get(QStringLiteral("/categories")));
     tasks.push_back(api.get(QStringLiteral("/customers"), {.query = Query{{QStringLiteral("per_page"), QStringLiteral("50")}}}));
-    Json answers = Json::array();
-    std::optional<ApiException> failure;
-    for (auto& task : tasks) {
-        try {
-            answers.push_back(extractList(co_await std::move(task)));
-        } catch (const ApiException& e) {
-            if (!failure)
-                failure = e;
-            answers.push_back(Json::array());
-        }
-    }
-    if (failure)
-        throw *failure;
+    Json answers = co_await allAnswers(std::move(tasks));
+    for (Json& answer : answers)
+        answer = extractList(answer);
     co_return answers;
 }
 

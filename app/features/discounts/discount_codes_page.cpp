@@ -1,5 +1,6 @@
 #include "features/discounts/discount_codes_page.h"
 
+#include "core/api/all_answers.h"
 #include "core/api/answer_reader.h"
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
@@ -59,20 +60,7 @@ QCoro::Task<Json> fetchAll(SessionState* session, discounts::QueryList query)
     tasks.push_back(api.get(QStringLiteral("/discount-codes"), {.query = query}));
     tasks.push_back(api.get(QStringLiteral("/discount-codes/report")));
     tasks.push_back(api.get(QStringLiteral("/discount-codes/templates")));
-    Json answers = Json::array();
-    std::optional<ApiException> failure;
-    for (auto& task : tasks) {
-        try {
-            answers.push_back(co_await std::move(task));
-        } catch (const ApiException& e) {
-            if (!failure)
-                failure = e;
-            answers.push_back(Json());
-        }
-    }
-    if (failure)
-        throw *failure;
-    co_return answers;
+    co_return co_await allAnswers(std::move(tasks));
 }
 
 Loaded readAll(const Json& answers)
