@@ -22,6 +22,20 @@
 
 namespace orvanta {
 
+namespace {
+
+// What the navigator holds for a page: the page, or the frame it stands in
+// (the shell's bar above an embedded page); null when it holds neither.
+QWidget* pushedRoute(const Navigator* navigator, QWidget* page)
+{
+    QWidget* route = page;
+    while (navigator && route && navigator->indexOf(route) < 0)
+        route = route->parentWidget();
+    return navigator ? route : nullptr;
+}
+
+} // namespace
+
 AppPage::AppPage(const QString& title, QWidget* parent)
     : QWidget(parent)
     , m_title(title)
@@ -129,10 +143,11 @@ void AppPage::reload(LoadMode mode)
 bool AppPage::goBack()
 {
     Navigator* navigator = Navigator::of(this);
-    if (!navigator || navigator->indexOf(this) <= 0 || !navigator->isCurrent(this))
+    QWidget* route = pushedRoute(navigator, this);
+    if (!navigator || !route || navigator->indexOf(route) <= 0 || !navigator->isCurrent(route))
         return false;
     if (!hasUnsavedInput())
-        return navigator->popPage(this);
+        return navigator->popPage(route);
     if (!m_askingToLeave) {
         m_askingToLeave = true;
         launch(this, confirmLeave(), {.context = QStringLiteral("leave ") + objectName(), .finally = [this] { m_askingToLeave = false; }});
@@ -150,8 +165,10 @@ OwnedTask<> AppPage::confirmLeave()
     dialog->addConfirmActions(l10n.pick(QStringLiteral("خروج"), QStringLiteral("Leave")));
     if (co_await dialog.exec() != QDialog::Accepted)
         co_return;
-    if (Navigator* navigator = Navigator::of(this); navigator && navigator->isCurrent(this))
-        navigator->popPage(this);
+    Navigator* navigator = Navigator::of(this);
+    QWidget* route = pushedRoute(navigator, this);
+    if (navigator && route && navigator->isCurrent(route))
+        navigator->popPage(route);
 }
 
 bool AppPage::hasTypedText(const QWidget* root)

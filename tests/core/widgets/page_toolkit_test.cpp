@@ -6,6 +6,7 @@
 #include "core/widgets/app_dialog_actions.h"
 #include "core/widgets/app_error_state.h"
 #include "core/widgets/app_page.h"
+#include "core/widgets/app_scaffold.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/routes.h"
@@ -125,6 +126,26 @@ TEST_F(PageToolkitTest, APushedPageHasItsBarAndBackWhileItLoadsAndGoesBackByKey)
     QCoreApplication::processEvents();
     EXPECT_TRUE(home->appBar()->backButton() == nullptr || !home->appBar()->backButton()->isVisible());
     EXPECT_FALSE(home->goBack());
+}
+
+// An embedded page pushed inside a frame with a bar of its own (as the shell
+// frames a menu page): the keys go back too, popping the frame.
+TEST_F(PageToolkitTest, AnEmbeddedPageInAFrameGoesBackByKey)
+{
+    Gate ready;
+    ready.open();
+    std::function<QCoro::Task<Json>()> request = heldAnswer(ready, Json{{"data", {{"name", "x"}}}});
+    auto* page = new RecordPage(&request);
+    page->setEmbedded(true);
+    auto* bar = new AppBar(QStringLiteral("انبار"));
+    bar->showBackButton();
+    QPointer<QWidget> frame = new AppScaffold(page, bar);
+    auto closed = navigator->push(frame);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(navigator->depth(), 2);
+    QTest::keySequence(root.get(), QKeySequence(Qt::Key_Escape));
+    EXPECT_EQ(navigator->depth(), 1);
+    EXPECT_TRUE(test::waitUntil([&] { return closed.isReady(); }));
 }
 
 TEST_F(PageToolkitTest, AnUnreadableAnswerShowsTheErrorAndRetryLoadsAgain)
