@@ -120,9 +120,9 @@ QString signedPercent(double value)
     return (rounded < 0 ? QStringLiteral("-") : QStringLiteral("+")) + magnitude + fa(u"٪");
 }
 
-QList<KpiSpec> summaryCards(const Json& summary, const Json& caps)
+QList<KpiFigure> summaryCards(const Json& summary, const Json& caps)
 {
-    QList<KpiSpec> cards;
+    QList<KpiFigure> cards;
     if (granted(caps, "orders") && hasObject(summary, "orders")) {
         const Json& o = summary["orders"];
         cards.append({"orders", fa(u"سفارش\u200Cها"), integerText(countOf(o, "needs_action")),
@@ -183,10 +183,10 @@ QList<KpiSpec> summaryCards(const Json& summary, const Json& caps)
     return cards;
 }
 
-QList<KpiSpec> actionQueueCards(const Json& summary, const Json& caps)
+QList<KpiFigure> actionQueueCards(const Json& summary, const Json& caps)
 {
     const ReportFlags flags = reportFlags(summary, caps);
-    QList<KpiSpec> cards;
+    QList<KpiFigure> cards;
     if (flags.tickets) {
         const Json& t = summary["tickets"];
         cards.append({"queueTickets", fa(u"تیکت"), integerText(countOf(t, "unassigned")),

@@ -43,7 +43,7 @@ double numberOf(const Json& value, bool text);
 QString signedPercent(double value);
 
 // One metric card of the summary tab or the action queue.
-struct KpiSpec
+struct KpiFigure
 {
     QString key; // a stable name for tests and object names
     QString title;
@@ -57,8 +57,8 @@ struct KpiSpec
     QString routeSection; // the queue or filter the page opens on
 };
 
-QList<KpiSpec> summaryCards(const Json& summary, const Json& caps);
-QList<KpiSpec> actionQueueCards(const Json& summary, const Json& caps);
+QList<KpiFigure> summaryCards(const Json& summary, const Json& caps);
+QList<KpiFigure> actionQueueCards(const Json& summary, const Json& caps);
 
 struct WorkToday
 {

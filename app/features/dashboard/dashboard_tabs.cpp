@@ -59,13 +59,13 @@ QWidget* DashboardPage::periodChips(QWidget* parent)
     return row;
 }
 
-QList<QWidget*> DashboardPage::kpiCards(const QList<dashboard::KpiSpec>& specs, QWidget* parent)
+QList<QWidget*> DashboardPage::kpiCards(const QList<dashboard::KpiFigure>& figures, QWidget* parent)
 {
     QList<QWidget*> cards;
-    for (const dashboard::KpiSpec& spec : specs) {
-        auto* card = new KpiCard(spec.title, spec.value, spec.subtitle, spec.icon, {spec.emphasise, spec.highlight},
-                                 opener(spec.route, spec.routeSection), parent);
-        card->setObjectName(QStringLiteral("kpi_") + spec.key);
+    for (const dashboard::KpiFigure& figure : figures) {
+        auto* card = new KpiCard(figure.title, figure.value, figure.subtitle, figure.icon, {figure.emphasise, figure.highlight},
+                                 opener(figure.route, figure.routeSection), parent);
+        card->setObjectName(QStringLiteral("kpi_") + figure.key);
         cards.append(card);
     }
     return cards;
@@ -152,10 +152,10 @@ QWidget* DashboardPage::buildSummary()
     QVBoxLayout* layout = nullptr;
     QWidget* tab = column(this, layout);
     const Json caps = capabilities();
-    const QList<dashboard::KpiSpec> specs = dashboard::summaryCards(*m_data, caps);
+    const QList<dashboard::KpiFigure> figures = dashboard::summaryCards(*m_data, caps);
     if (canManage())
         layout->addWidget(setupCards(tab));
-    if (specs.isEmpty()) {
+    if (figures.isEmpty()) {
         auto* empty = new AppEmptyState(fa(u"برای نقش شما گزارش خلاصه\u200Cای تعریف نشده است."),
                                         QStringLiteral("dashboard"), {}, {}, tab);
         empty->setObjectName(QStringLiteral("dashboardSummaryEmpty"));
@@ -177,7 +177,7 @@ QWidget* DashboardPage::buildSummary()
             layout->addWidget(banner);
     }
     layout->addWidget(periodChips(tab));
-    layout->addWidget(cardsBlock(kpiCards(specs, tab), tab));
+    layout->addWidget(cardsBlock(kpiCards(figures, tab), tab));
     layout->addStretch(1);
     return tab;
 }

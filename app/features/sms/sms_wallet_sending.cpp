@@ -24,21 +24,21 @@ namespace {
 
 const QString orvantaProvider = QStringLiteral("orvanta");
 
-struct SwitchSpec
+struct SwitchRow
 {
     const char* key;
     const char* title;
     const char* subtitle;
 };
 
-const SwitchSpec orderStatusSwitch{"order_status_enabled", "پیامک وضعیت سفارش",
+const SwitchRow orderStatusSwitch{"order_status_enabled", "پیامک وضعیت سفارش",
                                    "وقتی سفارش تأیید، پرداخت یا ارسال شود، برای مشتری پیامک می‌رود — اگر شماره موبایل داشته باشد."};
-const SwitchSpec manualSwitch{"manual_enabled", "پیامک دستی از جزئیات سفارش",
+const SwitchRow manualSwitch{"manual_enabled", "پیامک دستی از جزئیات سفارش",
                               "در صفحه سفارش دکمه «ارسال پیامک» نشان داده می‌شود. هزینه همان لحظه از موجودی کم می‌شود."};
-const SwitchSpec marketingSwitch{"marketing_enabled", "کمپین بازاریابی پیامک", "ارسال پیامک با متن دلخواه به مخاطبان فروشگاه یا فایل شماره‌ها"};
-const SwitchSpec cartSwitch{"ig_cart_sms_enabled", "پیامک سبد رهاشده اینستاگرام",
+const SwitchRow marketingSwitch{"marketing_enabled", "کمپین بازاریابی پیامک", "ارسال پیامک با متن دلخواه به مخاطبان فروشگاه یا فایل شماره‌ها"};
+const SwitchRow cartSwitch{"ig_cart_sms_enabled", "پیامک سبد رهاشده اینستاگرام",
                             "اگر مشتری خرید در دایرکت را نیمه‌کاره بگذارد و نتوانیم در دایرکت یادآوری کنیم، پیامک می‌رود. شماره موبایل لازم است."};
-const SwitchSpec formSwitch{"ig_form_sms_enabled", "پیامک فرم ناتمام اینستاگرام",
+const SwitchRow formSwitch{"ig_form_sms_enabled", "پیامک فرم ناتمام اینستاگرام",
                             "اگر مشتری فرم دایرکت را کامل نکند و پنجره دایرکت بسته باشد، پیامک یادآوری می‌رود."};
 
 QFrame* card(QWidget* parent = nullptr)
@@ -161,11 +161,11 @@ QWidget* StoreSmsWalletPage::buildGatewayCard()
     patternColumn->setContentsMargins(0, 0, 0, 0);
     m_patternHelp = ui::faMutedLabel({}, ui::TextStyle::bodySmall, patterns);
     patternColumn->addWidget(m_patternHelp);
-    for (const sms::PatternField& spec : sms::patternFields()) {
-        patternColumn->addWidget(ui::faLabel(spec.label, ui::TextStyle::labelMedium, patterns));
+    for (const sms::PatternField& pattern : sms::patternFields()) {
+        patternColumn->addWidget(ui::faLabel(pattern.label, ui::TextStyle::labelMedium, patterns));
         auto* field = new QLineEdit(patterns);
-        field->setObjectName(QStringLiteral("pattern_") + spec.key);
-        connect(field, &QLineEdit::textChanged, this, [this, key = spec.key, field] {
+        field->setObjectName(QStringLiteral("pattern_") + pattern.key);
+        connect(field, &QLineEdit::textChanged, this, [this, key = pattern.key, field] {
             if (m_filling)
                 return;
             m_patterns[json::toStd(key)] = json::toStd(field->text().trimmed());
@@ -174,8 +174,8 @@ QWidget* StoreSmsWalletPage::buildGatewayCard()
         patternColumn->addWidget(field);
         QLabel* variables = ui::faMutedLabel({}, ui::TextStyle::bodySmall, patterns);
         patternColumn->addWidget(variables);
-        m_patternFields.insert(spec.key, field);
-        m_patternVariables.insert(spec.key, variables);
+        m_patternFields.insert(pattern.key, field);
+        m_patternVariables.insert(pattern.key, variables);
     }
     patterns->hide();
     connect(patternsToggle, &QPushButton::clicked, patterns, [patterns] { patterns->setVisible(!patterns->isVisible()); });
@@ -229,15 +229,15 @@ QWidget* StoreSmsWalletPage::buildSettingsSection()
     auto* column = new QVBoxLayout(box);
     column->addWidget(ui::faLabel(QStringLiteral("تنظیمات ارسال"), ui::TextStyle::titleMedium, box));
     column->addWidget(ui::faMutedLabel(QStringLiteral("هر پیامک از موجودی همین کیف پول کم می‌شود. اگر موجودی کافی نباشد، پیامک ارسال نمی‌شود."), ui::TextStyle::bodySmall, box));
-    auto addSwitch = [this, box, column](const SwitchSpec& spec) {
+    auto addSwitch = [this, box, column](const SwitchRow& setting) {
         auto* row = new QWidget(box);
         auto* line = new QVBoxLayout(row);
         line->setContentsMargins(0, 4, 0, 4);
-        auto* check = new QCheckBox(QString::fromUtf8(spec.title), row);
-        check->setObjectName(QStringLiteral("switch_") + QString::fromLatin1(spec.key));
+        auto* check = new QCheckBox(QString::fromUtf8(setting.title), row);
+        check->setObjectName(QStringLiteral("switch_") + QString::fromLatin1(setting.key));
         line->addWidget(check);
-        line->addWidget(ui::faMutedLabel(QString::fromUtf8(spec.subtitle), ui::TextStyle::bodySmall, row));
-        const QString key = QString::fromLatin1(spec.key);
+        line->addWidget(ui::faMutedLabel(QString::fromUtf8(setting.subtitle), ui::TextStyle::bodySmall, row));
+        const QString key = QString::fromLatin1(setting.key);
         // The switch shows what the backend answers, not the click.
         connect(check, &QCheckBox::clicked, this, [this, key, check](bool on) {
             check->setChecked(!on);
@@ -306,8 +306,8 @@ void StoreSmsWalletPage::renderGateway()
     m_savedKeyNote->setVisible(!m_savedKey.isEmpty());
     m_patternHelp->setText(patternHelp(m_provider));
     const bool kavenegar = m_provider == QLatin1String("kavenegar");
-    for (const sms::PatternField& spec : sms::patternFields())
-        m_patternVariables.value(spec.key)->setText(QStringLiteral("متغیرها: ") + (kavenegar ? spec.kavenegarVariables : spec.otherVariables));
+    for (const sms::PatternField& pattern : sms::patternFields())
+        m_patternVariables.value(pattern.key)->setText(QStringLiteral("متغیرها: ") + (kavenegar ? pattern.kavenegarVariables : pattern.otherVariables));
     m_campaignSubtitle->setText(isCustomGatewayActive() ? QStringLiteral("ارسال پیامک انبوه، جشنواره‌ها و تخفیف‌ها به مخاطبان یا فایل اکسل")
                                                         : QStringLiteral("جهت ارسال کمپین، ابتدا درگاه اختصاصی پیامک را در پایین متصل کنید."));
     m_campaignSubtitle->setStyleSheet(isCustomGatewayActive() ? QString() : QStringLiteral("color: #C62828;"));

@@ -30,10 +30,10 @@ Json fullSummary()
                 {"catalog", {{"total", 60}, {"status_counts", {{"active", 50}, {"draft", 8}}}}}};
 }
 
-QStringList keys(const QList<KpiSpec>& cards)
+QStringList keys(const QList<KpiFigure>& cards)
 {
     QStringList out;
-    for (const KpiSpec& c : cards)
+    for (const KpiFigure& c : cards)
         out << c.key;
     return out;
 }
@@ -114,7 +114,7 @@ TEST(DashboardModelTest, ReadingAWallet)
 
 TEST(DashboardModelTest, TheTenSummaryCards)
 {
-    const QList<KpiSpec> cards = summaryCards(fullSummary(), allCaps);
+    const QList<KpiFigure> cards = summaryCards(fullSummary(), allCaps);
     EXPECT_EQ(keys(cards), (QStringList{"orders", "revenue", "tickets", "inbox", "wallet", "pendingTopups", "inventory",
                                         "customers", "todos", "catalog"}));
     EXPECT_EQ(cards[0].value, n(4));
@@ -163,7 +163,7 @@ TEST(DashboardModelTest, ChangeAgainstThePreviousPeriod)
     };
     for (const auto& [delta, sign] : cases) {
         Json summary{{"revenue", {{"total", "1500"}, {"delta_percent", delta}}}};
-        const QList<KpiSpec> cards = summaryCards(summary, Json{{"finance", true}});
+        const QList<KpiFigure> cards = summaryCards(summary, Json{{"finance", true}});
         ASSERT_EQ(cards.size(), 1);
         EXPECT_EQ(cards[0].subtitle, QStringLiteral("نسبت به قبل ") + sign + QStringLiteral("٪")) << delta.dump();
         // A total given as text is read.
@@ -174,26 +174,26 @@ TEST(DashboardModelTest, ChangeAgainstThePreviousPeriod)
 TEST(DashboardModelTest, InboxAndWalletSubtitles)
 {
     Json summary{{"inbox", {{"unread_total", 2}, {"connected", "yes"}}}, {"wallet", {{"low_balance", {{"is_low", true}}}}}};
-    const QList<KpiSpec> cards = summaryCards(summary, Json{{"inbox", true}, {"finance", true}});
+    const QList<KpiFigure> cards = summaryCards(summary, Json{{"inbox", true}, {"finance", true}});
     EXPECT_EQ(cards[0].subtitle, QStringLiteral("اینستاگرام متصل نیست"));
     EXPECT_EQ(cards[1].subtitle, QStringLiteral("موجودی کم است — برای شارژ بزنید"));
 }
 
 TEST(DashboardModelTest, ActionQueue)
 {
-    const QList<KpiSpec> queue = actionQueueCards(fullSummary(), allCaps);
+    const QList<KpiFigure> queue = actionQueueCards(fullSummary(), allCaps);
     EXPECT_EQ(keys(queue), (QStringList{"queueTickets", "queueInbox", "queueWallet", "queueInventory"}));
     EXPECT_EQ(queue[0].subtitle, QStringLiteral("بدون مسئول · انتظار مشتری ") + n(3));
     EXPECT_FALSE(queue[0].route.has_value());
     EXPECT_EQ(queue[1].subtitle, QStringLiteral("خوانده\u200Cنشده · پنجره باز ") + n(3));
     EXPECT_EQ(queue[2].subtitle, QStringLiteral("موجودی فعلی · 3 واریزی مشتری در انتظار"));
     EXPECT_FALSE(queue[2].emphasise);
-    for (const KpiSpec& card : queue)
+    for (const KpiFigure& card : queue)
         EXPECT_FALSE(card.highlight);
 
     Json low = fullSummary();
     low["wallet"] = Json{{"low_balance", {{"is_low", true}}}};
-    const QList<KpiSpec> lowQueue = actionQueueCards(low, Json{{"finance", true}});
+    const QList<KpiFigure> lowQueue = actionQueueCards(low, Json{{"finance", true}});
     ASSERT_EQ(lowQueue.size(), 1);
     EXPECT_EQ(lowQueue[0].subtitle, QStringLiteral("موجودی کم"));
     EXPECT_TRUE(lowQueue[0].emphasise);
