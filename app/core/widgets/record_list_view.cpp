@@ -61,6 +61,28 @@ RecordListView::RecordListView(QWidget* parent)
         placeMoreIndicator();
         checkEnd();
     });
+    // The delegate keeps each row's height; these say which ones are stale.
+    const auto forgetAll = [this] {
+        if (m_delegate)
+            m_delegate->forgetHeights();
+    };
+    connect(m_model, &QAbstractItemModel::modelReset, this, forgetAll);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, forgetAll);
+    connect(m_model, &QAbstractItemModel::rowsMoved, this, forgetAll);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        if (m_delegate)
+            m_delegate->insertHeights(first, last - first + 1);
+    });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+        if (m_delegate)
+            m_delegate->removeHeights(first, last - first + 1);
+    });
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+                // A tick changes no height.
+                if (m_delegate && roles != QList<int>{Qt::CheckStateRole})
+                    m_delegate->forgetHeights(from.row(), to.row());
+            });
 }
 
 RecordListView::~RecordListView() = default;
@@ -80,6 +102,8 @@ void RecordListView::setRowDelegate(RecordRowDelegate* delegate)
 
 void RecordListView::relayoutRows()
 {
+    if (m_delegate)
+        m_delegate->forgetHeights();
     updateGrid();
     scheduleDelayedItemsLayout();
     viewport()->update();

@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace orvanta {
 
 namespace {
@@ -51,7 +53,14 @@ QSize RecordRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
         return {m_grid.cellWidth, m_grid.cellHeight};
     const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
     const int width = view ? view->viewport()->width() : option.rect.width();
-    return {0, rowHeight(model->record(index.row()), width) + m_gap};
+    std::vector<int>& heights = heightsAt(width, model->rowCount());
+    const auto row = size_t(index.row());
+    if (row >= heights.size())
+        return {0, rowHeight(model->record(index.row()), width) + m_gap};
+    int& height = heights[row];
+    if (height < 0)
+        height = rowHeight(model->record(index.row()), width);
+    return {0, height + m_gap};
 }
 
 void RecordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -73,6 +82,51 @@ void RecordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setClipRect(rect, Qt::IntersectClip);
     paintRow(painter, rect, model->record(index.row()), state, option.widget);
     painter->restore();
+}
+
+std::vector<int>& RecordRowDelegate::heightsAt(int width, int rows) const
+{
+    if (m_heights[0].width != width) {
+        std::swap(m_heights[0], m_heights[1]);
+        if (m_heights[0].width != width)
+            m_heights[0] = {width, {}};
+    }
+    std::vector<int>& heights = m_heights[0].rows;
+    if (heights.size() < size_t(rows))
+        heights.resize(size_t(rows), -1);
+    return heights;
+}
+
+void RecordRowDelegate::forgetHeights()
+{
+    for (Heights& kept : m_heights)
+        kept.rows.clear();
+}
+
+void RecordRowDelegate::forgetHeights(int first, int last)
+{
+    for (Heights& kept : m_heights) {
+        for (int row = qMax(0, first); row <= last && size_t(row) < kept.rows.size(); ++row)
+            kept.rows[size_t(row)] = -1;
+    }
+}
+
+void RecordRowDelegate::insertHeights(int first, int count)
+{
+    for (Heights& kept : m_heights) {
+        if (first >= 0 && count > 0 && size_t(first) <= kept.rows.size())
+            kept.rows.insert(kept.rows.begin() + first, size_t(count), -1);
+    }
+}
+
+void RecordRowDelegate::removeHeights(int first, int count)
+{
+    for (Heights& kept : m_heights) {
+        if (first < 0 || count <= 0 || size_t(first) >= kept.rows.size())
+            continue;
+        const auto end = std::min(kept.rows.size(), size_t(first) + size_t(count));
+        kept.rows.erase(kept.rows.begin() + first, kept.rows.begin() + std::ptrdiff_t(end));
+    }
 }
 
 } // namespace orvanta

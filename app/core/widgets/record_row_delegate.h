@@ -4,6 +4,8 @@
 
 #include <QStyledItemDelegate>
 
+#include <vector>
+
 namespace orvanta {
 
 // The state a row is painted in.
@@ -37,8 +39,9 @@ public:
     explicit RecordRowDelegate(QObject* parent = nullptr);
     ~RecordRowDelegate() override;
 
-    // Height of a record's row at a width, without the gap below it. Called
-    // for every row on each layout: keep it to a few reads of the record.
+    // Height of a record's row at a width, without the gap below it. The
+    // list keeps what it returns per row until the record, the width or the
+    // rows change, or relayoutRows() says the heights did.
     virtual int rowHeight(const Json& record, int width) const = 0;
     // Paints the row into rect (the gap excluded). The painter's direction
     // and clip are set; view is the list, for its style and colours.
@@ -69,12 +72,27 @@ public:
     // Where the row's card or row is painted inside the rect the view gives it.
     QRect paintedRect(const QRect& cell, int row, bool rightToLeft) const;
 
+    // The kept heights (see rowHeight), told by the view as its rows change.
+    void forgetHeights();
+    void forgetHeights(int first, int last);
+    void insertHeights(int first, int count);
+    void removeHeights(int first, int count);
+
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const final;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const final;
 
 private:
     int m_gap = 0;
     Grid m_grid;
+    // Each layout asks every row's size; a row is measured once per width.
+    // Two widths are kept: a scroll bar coming and going flips between them.
+    struct Heights
+    {
+        int width = -1;
+        std::vector<int> rows;
+    };
+    std::vector<int>& heightsAt(int width, int rows) const;
+    mutable Heights m_heights[2];
 };
 
 } // namespace orvanta

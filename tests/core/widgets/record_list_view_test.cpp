@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -26,7 +28,11 @@ namespace {
 class ProbeDelegate final : public RecordRowDelegate
 {
 public:
-    int rowHeight(const Json& record, int) const override { return record.value("h", 40); }
+    int rowHeight(const Json& record, int) const override
+    {
+        measured.append(record.value("id", qint64(0)));
+        return record.value("h", 40);
+    }
     void paintRow(QPainter*, const QRect& rect, const Json& record, const RecordRowState& state, const QWidget*) const override
     {
         const qint64 id = record.value("id", qint64(0));
@@ -41,6 +47,7 @@ public:
     }
 
     mutable QList<qint64> painted;
+    mutable QList<qint64> measured;
     mutable QHash<qint64, RecordRowState> states;
     mutable QHash<qint64, QRect> starts;
 };
@@ -136,6 +143,69 @@ TEST_F(RecordListViewTest, RowsTakeTheirOwnHeightsAndTheGap)
     EXPECT_EQ(view.rowRect(1).width(), view.viewport()->width());
     EXPECT_EQ(view.indexAt(QPoint(10, 36 + 100)).row(), 1);
     EXPECT_EQ(view.records()->data(view.records()->index(1), Qt::AccessibleTextRole).toString(), QStringLiteral("سفارش 2"));
+}
+
+// Every layout asks each row's size; a long list must not measure its
+// records again for each page appended.
+TEST_F(RecordListViewTest, RowsAreMeasuredOnceUntilTheirRecordOrTheWidthChanges)
+{
+    const auto sorted = [](QList<qint64> ids) {
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    const auto range = [](qint64 first, qint64 last) {
+        QList<qint64> ids;
+        for (qint64 id = first; id <= last; ++id)
+            ids.append(id);
+        return ids;
+    };
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    fill(records(1, 200));
+    EXPECT_EQ(sorted(delegate->measured), range(1, 200));
+
+    delegate->measured.clear();
+    view.records()->appendRecords(records(201, 20));
+    settle();
+    EXPECT_EQ(sorted(delegate->measured), range(201, 220));
+
+    // A changed record is measured again at the next layout, and only it.
+    delegate->measured.clear();
+    view.records()->setRecord(4, Json{{"id", 5}, {"h", 100}});
+    view.records()->appendRecords(records(221, 1));
+    settle();
+    EXPECT_EQ(sorted(delegate->measured), (QList<qint64>{5, 221}));
+    EXPECT_EQ(view.rowRect(4).height(), 100);
+    EXPECT_EQ(view.rowRect(5).top(), 4 * 40 + 100);
+
+    // Ticks change no height.
+    delegate->measured.clear();
+    view.records()->setCheckable(true);
+    view.records()->setSelected(7, true);
+    view.records()->appendRecords(records(222, 1));
+    settle();
+    EXPECT_EQ(delegate->measured, (QList<qint64>{222}));
+
+    delegate->measured.clear();
+    view.relayoutRows();
+    settle();
+    EXPECT_EQ(delegate->measured.size(), 222) << "relayoutRows measures again";
+
+    delegate->measured.clear();
+    // (A resize lays out on a timer; the test does it at once.)
+    view.resize(250, 400);
+    view.doItemsLayout();
+    EXPECT_EQ(sorted(delegate->measured), range(1, 222));
+    // Back to the old width (a scroll bar that came and went): still known.
+    delegate->measured.clear();
+    view.resize(300, 400);
+    view.doItemsLayout();
+    EXPECT_TRUE(delegate->measured.isEmpty());
+
+    // A new list starts over, a shorter one too.
+    delegate->measured.clear();
+    fill(records(1, 3, 30));
+    EXPECT_EQ(sorted(delegate->measured), range(1, 3));
+    EXPECT_EQ(view.rowRect(2).top(), 60);
 }
 
 TEST_F(RecordListViewTest, EndPaddingAddsRoomAfterTheLastRow)
