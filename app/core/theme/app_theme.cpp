@@ -291,6 +291,9 @@ QPushButton[variant="filled"]:hover { background-color: @filledHover; }
 QPushButton[variant="filled"]:pressed { background-color: @filledPressed; }
 QPushButton[variant="tonal"]:hover { background-color: @tonalHover; }
 QPushButton[variant="tonal"]:pressed { background-color: @tonalPressed; }
+QPushButton[variant="outlined"]:checked { background-color: @secondaryContainer; color: @onSecondaryContainer;
+    border-color: @secondaryContainer; }
+QPushButton[variant="outlined"]:checked:hover { background-color: @tonalHover; }
 QPushButton[variant="filled"]:disabled, QPushButton[variant="tonal"]:disabled {
     background-color: @disabledContainer; color: @disabledContent; border-color: transparent; }
 

@@ -1,4 +1,5 @@
 #include "core/widgets/app_form_sheet.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "core/extensions/app_context.h"
 #include "core/widgets/app_assets.h"
@@ -23,7 +24,7 @@ AppFormSheet::AppFormSheet(const QString& title, QWidget* body, QWidget* footer,
     , m_close(new QToolButton(this))
     , m_title(new QLabel(this))
     , m_stack(new QStackedWidget(this))
-    , m_scroll(new QScrollArea(m_stack))
+    , m_scroll(new PageScrollArea(m_stack))
     , m_body(body)
     , m_footer(footer)
 {

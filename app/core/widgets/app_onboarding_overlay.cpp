@@ -1,4 +1,5 @@
 #include "core/widgets/app_onboarding_overlay.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_formatters.h"
@@ -183,7 +184,7 @@ void AppOnboardingOverlay::buildCard()
     auto* cardLayout = new QVBoxLayout(m_card);
     // The card's 1 px border already insets its contents.
     cardLayout->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(m_card);
+    auto* scroll = new PageScrollArea(m_card);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

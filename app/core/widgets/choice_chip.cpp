@@ -47,6 +47,12 @@ void setChipSelected(QPushButton* chip, bool selected)
     chip->setMinimumWidth(chip->sizeHint().width());
 }
 
+void setChipTint(QPushButton* chip, const QColor& tint)
+{
+    chip->setStyleSheet(tint.isValid() ? chipStyle + QStringLiteral(" QPushButton { background-color: %1; }").arg(tint.name(QColor::HexArgb))
+                                       : chipStyle);
+}
+
 QPushButton* actionChip(const QString& text, const QString& icon, QWidget* parent)
 {
     QPushButton* chip = button(text, ButtonKind::outlined, icon, parent);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 #include <functional>
@@ -15,6 +16,9 @@ namespace orvanta::ui {
 
 QPushButton* choiceChip(const QString& text, bool selected, QWidget* parent = nullptr);
 void setChipSelected(QPushButton* chip, bool selected);
+// A background of its own for a chip (a status's colour); an invalid colour
+// goes back to the theme's.
+void setChipTint(QPushButton* chip, const QColor& tint);
 QPushButton* actionChip(const QString& text, const QString& icon, QWidget* parent = nullptr);
 // An active filter with a delete button; a long text is cut (in full in its
 // tooltip) so the button stays in reach. onDelete runs after the click

@@ -1,4 +1,5 @@
 #include "core/async/signal_or_gone.h"
+#include "core/widgets/page_scroll_area.h"
 #include "core/widgets/customer_message_dialog.h"
 
 #include "core/async/launch.h"
@@ -194,7 +195,7 @@ CustomerMessageDialog::CustomerMessageDialog(QWidget* parent)
     previewLayout->addWidget(m_preview);
     column->addWidget(previewBox);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new PageScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -61,6 +61,14 @@ QRect RowLine::rest(int height) const
     return box(m_start, restWidth(), height);
 }
 
+QSize wrappedTextSize(const QFont& font, const QString& text, int maxWidth, int flags)
+{
+    const QFontMetrics metrics(font);
+    constexpr int tall = 1 << 20;
+    const int width = qMin(maxWidth, metrics.boundingRect(QRect(0, 0, maxWidth, tall), flags, text).width() + 1);
+    return {width, metrics.boundingRect(QRect(0, 0, width, tall), flags, text).height()};
+}
+
 int lineHeight(const QFont& font)
 {
     // As a one-line QLabel is high.

@@ -51,6 +51,10 @@ void text(QPainter* painter, const QRect& box, const QString& text, const QFont&
           Qt::Alignment alignment = {});
 // Height of one line of text in a font.
 int lineHeight(const QFont& font);
+// The room a wrapped text takes when drawText paints it in at most maxWidth:
+// a pixel over its measured width (a line painted in exactly its measured
+// width can wrap its last word) and its height in that width.
+QSize wrappedTextSize(const QFont& font, const QString& text, int maxWidth, int flags);
 
 // A pill: rounded label with 10 px of padding each side and 3 above and below.
 struct Pill

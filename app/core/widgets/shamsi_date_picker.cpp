@@ -1,4 +1,5 @@
 #include "core/async/signal_or_gone.h"
+#include "core/widgets/page_scroll_area.h"
 #include "core/widgets/shamsi_date_picker.h"
 
 #include "core/extensions/app_context.h"
@@ -389,7 +390,7 @@ QWidget* ShamsiDatePickerDialog::buildQuickChoices()
     }
     layout->addStretch(1);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new PageScrollArea(this);
     scroll->setObjectName(QStringLiteral("quickChoices"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

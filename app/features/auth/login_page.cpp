@@ -1,4 +1,5 @@
 #include "features/auth/login_page.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "config/app_config.h"
 #include "core/async/launch.h"
@@ -177,7 +178,7 @@ QWidget* LoginPage::buildCard()
 
 QWidget* LoginPage::buildScroll(QWidget* content)
 {
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new PageScrollArea(this);
     scroll->setObjectName(QStringLiteral("loginScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

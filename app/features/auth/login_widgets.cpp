@@ -1,4 +1,5 @@
 #include "features/auth/login_widgets.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_localizations.h"
@@ -254,7 +255,7 @@ QWidget* termsSheet(const QString& title, const QString& content, bool accepted,
     text->setObjectName(QStringLiteral("loginTermsSheetText"));
     text->setAlignment(Qt::AlignTop | Qt::AlignLeading);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto* scroll = new QScrollArea(sheet);
+    auto* scroll = new PageScrollArea(sheet);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

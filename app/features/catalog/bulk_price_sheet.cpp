@@ -1,4 +1,5 @@
 #include "features/catalog/bulk_price_sheet.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_formatters.h"
@@ -127,7 +128,7 @@ BulkPriceSheet::BulkPriceSheet(int selectedCount, bool hasWordpressProducts, boo
     const AppColors& colors = AppContext::of(parent).colors();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new PageScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

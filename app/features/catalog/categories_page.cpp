@@ -1,4 +1,5 @@
 #include "features/catalog/categories_page.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "core/api/api_client.h"
 #include "core/async/launch.h"
@@ -48,7 +49,7 @@ CategoriesPage::CategoriesPage(SessionState& session, QWidget* parent)
     m_rows->setSpacing(0);
     layout->addLayout(m_rows);
     layout->addStretch(1);
-    auto* scroll = new QScrollArea;
+    auto* scroll = new PageScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(new AppContentFrame(column, 1280));

@@ -1,4 +1,5 @@
 #include "features/catalog/price_spreadsheets.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
@@ -157,7 +158,7 @@ OwnedTask<> PriceSpreadsheets::showResult(const Json& job)
 {
     const catalog_job::ImportReport report = catalog_job::importReport(job);
     ScopedDialog<AppDialog> dialog(new AppDialog(&m_page, QStringLiteral("importResult"), QStringLiteral("نتیجه آپلود اکسل")));
-    auto* scroll = new QScrollArea(dialog.get());
+    auto* scroll = new PageScrollArea(dialog.get());
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto* lines = new QWidget(scroll);

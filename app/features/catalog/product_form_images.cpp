@@ -1,6 +1,7 @@
 // The product editor's images: the strip of a stored product's images, the
 // draft's remote images before a create, uploads, addresses, primary, delete.
 #include "features/catalog/product_form_page.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "core/api/api_client.h"
 #include "core/async/launch.h"
@@ -134,7 +135,7 @@ void ProductFormPage::refreshImages()
             row->addWidget(tile);
         }
         row->addStretch(1);
-        auto* scroll = new QScrollArea;
+        auto* scroll = new PageScrollArea;
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setFixedHeight(draftTileSize + 16);
@@ -190,7 +191,7 @@ void ProductFormPage::refreshImages()
             row->addWidget(tile);
         }
         row->addStretch(1);
-        auto* scroll = new QScrollArea;
+        auto* scroll = new PageScrollArea;
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setFixedHeight(tileSize + 16);

@@ -1,4 +1,5 @@
 #include "features/catalog/product_form_page.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "config/app_config.h"
 #include "core/api/api_client.h"
@@ -120,7 +121,7 @@ void ProductFormPage::buildFrame()
     layout->addWidget(m_save, 0, Qt::AlignLeading);
     layout->addStretch(1);
 
-    auto* scroll = new QScrollArea;
+    auto* scroll = new PageScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(new AppContentFrame(column, 840));

@@ -1,4 +1,5 @@
 #include "features/catalog/products_page.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "core/catalog/barcode_lookup_result.h"
 #include "core/api/api_client.h"
@@ -109,7 +110,7 @@ void ProductsPage::buildContent()
     connect(m_toolbar, &ProductsToolbar::toolsMenuRequested, this, [this](QMenu* menu) { fillToolsMenu(*menu); });
     column->addWidget(m_toolbar);
 
-    auto* chipsScroll = new QScrollArea(m_main);
+    auto* chipsScroll = new PageScrollArea(m_main);
     chipsScroll->setObjectName(QStringLiteral("activeFilters"));
     chipsScroll->setFrameShape(QFrame::NoFrame);
     chipsScroll->setWidgetResizable(true);

@@ -1,4 +1,5 @@
 #include "features/channels/channels_page.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "core/async/launch.h"
 #include "core/l10n/instagram_copy.h"
@@ -87,7 +88,7 @@ ChannelsPage::ChannelsPage(SessionState& session, ChannelsFocus focus, QWidget* 
         m_webStore = new WebStoreBody(session, actions(), m_keys);
         setContent(m_webStore);
     } else {
-        m_scroll = new QScrollArea;
+        m_scroll = new PageScrollArea;
         m_scroll->setObjectName(QStringLiteral("channelsScroll"));
         m_scroll->setFrameShape(QFrame::NoFrame);
         m_scroll->setWidgetResizable(true);

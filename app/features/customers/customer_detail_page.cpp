@@ -1,4 +1,5 @@
 #include "features/customers/customer_detail_page.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "core/api/answer_reader.h"
 #include "core/api/api_exception.h"
@@ -21,6 +22,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUrl>
@@ -57,7 +59,15 @@ CustomerDetailPage::CustomerDetailPage(SessionState& session, qint64 customerId,
     m_body = new QWidget(this);
     m_column = new QVBoxLayout(m_body);
     m_column->setContentsMargins(0, 0, 0, 0);
-    setContent(new AppContentFrame(m_body, 1280));
+    // A short window scrolls the whole page: the profile card keeps its height
+    // and the tabs their minimum.
+    auto* scroll = new PageScrollArea;
+    scroll->setObjectName(QStringLiteral("customerScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(new AppContentFrame(m_body, 1280));
+    setContent(scroll);
     connect(&state(), &PageState::changed, this, [this] { refreshBar(); });
     connect(new WidthClassWatcher(this), &WidthClassWatcher::changed, this, [this] {
         if (m_customer && state().hasContent())

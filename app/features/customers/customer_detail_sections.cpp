@@ -1,4 +1,5 @@
 #include "features/customers/customer_detail_sections.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_formatters.h"
@@ -75,7 +76,7 @@ private:
 
 QWidget* listPage(const QList<QWidget*>& rows, bool dividers, QWidget* parent)
 {
-    auto* scroll = new QScrollArea(parent);
+    auto* scroll = new PageScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto* inner = new QWidget;

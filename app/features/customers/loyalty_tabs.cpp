@@ -2,6 +2,7 @@
 // loaded; switches show and hide their sections, and a hidden control keeps
 // its value.
 #include "features/customers/loyalty_settings_page.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "core/async/launch.h"
 #include "core/extensions/app_context.h"
@@ -30,7 +31,7 @@ namespace {
 
 QWidget* scrolled(QWidget* inner, QWidget* parent)
 {
-    auto* scroll = new QScrollArea(parent);
+    auto* scroll = new PageScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(new AppContentFrame(inner, 1280));

@@ -1,4 +1,5 @@
 #include "features/dashboard/dashboard_page.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "config/app_config.h"
 #include "core/api/api_client.h"
@@ -47,7 +48,7 @@ QString failedText()
 
 QScrollArea* tabScroll(const QString& name, QWidget* parent)
 {
-    auto* scroll = new QScrollArea(parent);
+    auto* scroll = new PageScrollArea(parent);
     scroll->setObjectName(name);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

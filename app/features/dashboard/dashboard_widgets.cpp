@@ -1,4 +1,5 @@
 #include "features/dashboard/dashboard_widgets.h"
+#include "core/widgets/app_icon_view.h"
 
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_formatters.h"
@@ -57,7 +58,7 @@ KpiCard::KpiCard(const QString& title, const QString& value, const QString& subt
     head->addWidget(m_title, 1);
     if (m_onTap) {
         setCursor(Qt::PointingHandCursor);
-        head->addWidget(iconLabel(QStringLiteral("chevron_left"), colors.onSurfaceVariant, 18, this));
+        head->addWidget(new AppIconView(QStringLiteral("chevron_right"), 18, colors.onSurfaceVariant, AppAssets::IconStyle::Outlined, this));
     }
     column->addLayout(head);
     m_value = ui::label(value, ui::TextStyle::headlineSmall, this);

@@ -1,4 +1,5 @@
 #include "features/dashboard/instagram_automation_card.h"
+#include "core/widgets/app_icon_view.h"
 
 #include "core/async/launch.h"
 #include "core/extensions/app_context.h"
@@ -44,11 +45,7 @@ public:
         }
         if (m_onTap) {
             setCursor(Qt::PointingHandCursor);
-            auto* chevron = new QLabel(this);
-            chevron->setPixmap(AppAssets::icon(QStringLiteral("chevron_left"), AppAssets::IconStyle::Outlined,
-                                               colors.onSurfaceVariant)
-                                   .pixmap(18, 18));
-            layout->addWidget(chevron);
+            layout->addWidget(new AppIconView(QStringLiteral("chevron_right"), 18, colors.onSurfaceVariant, AppAssets::IconStyle::Outlined, this));
         }
     }
 

@@ -1,4 +1,5 @@
 #include "features/dashboard/instagram_home_page.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
@@ -65,7 +66,7 @@ InstagramWorkspaceHomePage::InstagramWorkspaceHomePage(SessionState& session, st
     header->addWidget(m_refresh);
     column->addLayout(header);
     m_body = new QStackedWidget(this);
-    m_scroll = new QScrollArea(m_body);
+    m_scroll = new PageScrollArea(m_body);
     m_scroll->setObjectName(QStringLiteral("instagramHomeScroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);

@@ -1,5 +1,6 @@
 // The sections of the Instagram home: today's work, the account status and the tools.
 #include "features/dashboard/instagram_home_page.h"
+#include "core/widgets/app_icon_view.h"
 
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_formatters.h"
@@ -257,7 +258,7 @@ QWidget* InstagramWorkspaceHomePage::toolsCard(QWidget* parent)
         hint->setMaximumHeight(hint->fontMetrics().lineSpacing() * 2 + 2);
         texts->addWidget(hint);
         row->addLayout(texts, 1);
-        row->addWidget(icon(QStringLiteral("chevron_left"), colors.onSurfaceVariant, 18, tile));
+        row->addWidget(new AppIconView(QStringLiteral("chevron_right"), 18, colors.onSurfaceVariant, AppAssets::IconStyle::Outlined, tile));
         column->addWidget(tile);
     }
     return card;

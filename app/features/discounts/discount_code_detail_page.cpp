@@ -1,4 +1,5 @@
 #include "features/discounts/discount_code_detail_page.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "core/api/answer_reader.h"
 #include "core/api/api_client.h"
@@ -62,7 +63,7 @@ DiscountCodeDetailPage::DiscountCodeDetailPage(SessionState& session, qint64 id,
         bar->addActionWidget(m_copy);
         bar->addActionWidget(m_edit);
     }
-    auto* scroll = new QScrollArea;
+    auto* scroll = new PageScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     m_body = new QWidget;

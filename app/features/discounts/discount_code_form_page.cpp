@@ -1,4 +1,5 @@
 #include "features/discounts/discount_code_form_page.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "core/api/all_answers.h"
 #include "core/api/api_client.h"
@@ -140,7 +141,7 @@ OwnedTask<> DiscountCodeFormPage::load(LoadMode)
 
 QWidget* DiscountCodeFormPage::buildForm()
 {
-    auto* scroll = new QScrollArea;
+    auto* scroll = new PageScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* form = new QWidget;

@@ -1,4 +1,5 @@
 #include "features/downloads/downloads_page.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "config/app_config.h"
 #include "core/async/launch.h"
@@ -55,7 +56,7 @@ DownloadsPage::DownloadsPage(QWidget* parent)
     }
     layout->addStretch(1);
 
-    auto* scroll = new QScrollArea;
+    auto* scroll = new PageScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(new AppContentFrame(column, 1280));

@@ -1,4 +1,5 @@
 #include "features/helpdesk/faq_admin_page.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "core/async/launch.h"
 #include "core/session/session_state.h"
@@ -84,7 +85,7 @@ FaqAdminPage::FaqAdminPage(SessionState& session, QWidget* parent)
 
     m_stack = new QStackedWidget(body);
     m_stack->setObjectName(QStringLiteral("faqBody"));
-    auto* scroll = new QScrollArea;
+    auto* scroll = new PageScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,4 +1,5 @@
 #include "features/helpdesk/support_ticket_detail_page.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "core/async/launch.h"
 #include "core/extensions/app_context.h"
@@ -133,7 +134,7 @@ QWidget* SupportTicketDetailPage::buildHeader()
     icon->setPixmap(AppAssets::icon(QStringLiteral("checklist")).pixmap(18, 18));
     m_tasks->addWidget(icon);
     m_tasks->addStretch(1);
-    auto* scroll = new QScrollArea;
+    auto* scroll = new PageScrollArea;
     scroll->setObjectName(QStringLiteral("ticketTasks"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

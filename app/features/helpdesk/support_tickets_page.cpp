@@ -1,4 +1,5 @@
 #include "features/helpdesk/support_tickets_page.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "core/async/launch.h"
 #include "core/session/session_state.h"
@@ -36,7 +37,7 @@ Json ticketList(const Json& answer)
 
 QScrollArea* chipScroller(QWidget* row)
 {
-    auto* scroll = new QScrollArea;
+    auto* scroll = new PageScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -155,17 +156,18 @@ void SupportTicketsPage::refreshChips()
         // The chosen status is tinted with its colour.
         QColor tint = helpdesk::statusColor(statuses.at(i).key);
         tint.setAlphaF(0.2);
-        chip->setStyleSheet(selected && statuses.at(i).key != QLatin1String("all")
-                                ? QStringLiteral("QPushButton { background-color: %1; }").arg(tint.name(QColor::HexArgb))
-                                : QString());
+        ui::setChipTint(chip, selected && statuses.at(i).key != QLatin1String("all") ? tint : QColor());
     }
     const auto& channels = helpdesk::channels();
     for (int i = 0; i < m_channelChips.size(); ++i) {
         const bool selected = channels.at(i).key == m_channel;
         ui::setChipSelected(m_channelChips.at(i), selected);
         // Unselected, a channel chip shows its channel's icon.
-        if (!selected)
-            m_channelChips.at(i)->setIcon(AppAssets::icon(channels.at(i).icon));
+        if (!selected) {
+            QPushButton* chip = m_channelChips.at(i);
+            chip->setIcon(AppAssets::icon(channels.at(i).icon));
+            chip->setMinimumWidth(chip->sizeHint().width());
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "features/helpdesk/ticket_sheets.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "core/widgets/app_assets.h"
 #include "core/widgets/bottom_sheet.h"
@@ -32,7 +33,7 @@ QPushButton* entry(const QString& icon, const QString& title, const QString& sub
 
 QScrollArea* scrolling(QWidget* column)
 {
-    auto* scroll = new QScrollArea;
+    auto* scroll = new PageScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

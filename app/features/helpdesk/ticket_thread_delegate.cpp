@@ -63,7 +63,7 @@ QSize TicketThreadDelegate::bubbleSize(const Json& message, int rowWidth) const
 {
     const AppTextStyles& text = styles(this);
     const int maxInner = qMax(40, int(rowWidth * widthShare) - 2 * padding);
-    const QRect body = QFontMetrics(text.bodyMedium.font).boundingRect(QRect(0, 0, maxInner, 1 << 20), textFlags(), bodyOf(message));
+    const QSize body = row_paint::wrappedTextSize(text.bodyMedium.font, bodyOf(message), maxInner, textFlags());
     const bool note = helpdesk::messageKind(message) == helpdesk::MessageKind::note;
     const int caption = QFontMetrics(text.labelSmall.font).horizontalAdvance(helpdesk::messageCaption(message, m_ticket)) + (note ? lockSize + 4 : 0);
     const int time = QFontMetrics(text.labelSmall.font).horizontalAdvance(timeOf(message));

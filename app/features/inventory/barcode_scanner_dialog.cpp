@@ -112,7 +112,13 @@ BarcodeScannerDialog::BarcodeScannerDialog(SessionState& session, const QString&
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignHCenter);
     description->setMaximumWidth(380);
-    ready->addWidget(description, 0, Qt::AlignHCenter);
+    // Centred in a row rather than by alignment: an aligned label is laid out
+    // at its size hint and its last lines are cut.
+    auto* descriptionRow = new QHBoxLayout;
+    descriptionRow->addStretch(1);
+    descriptionRow->addWidget(description, 100);
+    descriptionRow->addStretch(1);
+    ready->addLayout(descriptionRow);
     QLabel* chip = ui::pill(QStringLiteral("آماده دریافت ورودی از کیبورد و اسکنر بارکد"), colors.secondaryContainer,
                             colors.onSecondaryContainer, m_ready);
     ready->addWidget(chip, 0, Qt::AlignHCenter);
@@ -331,6 +337,7 @@ void BarcodeScannerDialog::refresh()
 {
     m_errorBanner->setVisible(m_errorText.has_value());
     m_error->setText(m_errorText.value_or(QString()));
+    m_error->setVisible(m_errorText.has_value());
     m_resultPanel->setVisible(m_result.has_value());
     m_edit->setVisible(Routes::has(RouteId::productForm));
     m_print->setVisible(Routes::has(RouteId::barcodeLabels));

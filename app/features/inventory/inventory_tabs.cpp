@@ -1,5 +1,7 @@
 // The warehouses, low-stock and reports tabs of the inventory page.
 #include "features/inventory/stocks_page.h"
+#include "core/widgets/page_scroll_area.h"
+#include "core/widgets/choice_chip.h"
 
 #include "core/async/launch.h"
 #include "core/extensions/app_context.h"
@@ -41,12 +43,7 @@ void clearLayout(QLayout* layout)
 
 QPushButton* filterChip(const QString& text, bool selected, QWidget* parent)
 {
-    auto* button = new QPushButton(text, parent);
-    button->setCheckable(true);
-    button->setChecked(selected);
-    button->setProperty("variant", selected ? QStringLiteral("tonal") : QStringLiteral("outlined"));
-    button->setStyleSheet(QStringLiteral("QPushButton { min-height: 30px; min-width: 0px; padding: 0px 10px; border-radius: 8px; }"));
-    return button;
+    return ui::choiceChip(text, selected, parent);
 }
 
 } // namespace
@@ -55,7 +52,7 @@ QPushButton* filterChip(const QString& text, bool selected, QWidget* parent)
 
 QWidget* StocksPage::buildWarehousesTab()
 {
-    auto* scroll = new QScrollArea;
+    auto* scroll = new PageScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     m_warehousesTab = new QWidget;
@@ -225,7 +222,7 @@ QWidget* StocksPage::buildReportsTab()
     heading->addWidget(m_movementCount);
     column->addLayout(heading);
 
-    auto* chipScroll = new QScrollArea(tab);
+    auto* chipScroll = new PageScrollArea(tab);
     chipScroll->setWidgetResizable(true);
     chipScroll->setFrameShape(QFrame::NoFrame);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

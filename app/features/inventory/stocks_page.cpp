@@ -1,4 +1,6 @@
 #include "features/inventory/stocks_page.h"
+#include "core/widgets/page_scroll_area.h"
+#include "core/widgets/choice_chip.h"
 
 #include "core/api/all_answers.h"
 #include "core/api/answer_reader.h"
@@ -76,15 +78,7 @@ FullLoad readAll(const Json& answers)
 
 QPushButton* chip(const QString& text, bool selected, QWidget* parent)
 {
-    auto* button = new QPushButton(text, parent);
-    button->setCheckable(true);
-    button->setChecked(selected);
-    button->setProperty("variant", selected ? QStringLiteral("tonal") : QStringLiteral("outlined"));
-    button->setStyleSheet(QStringLiteral("QPushButton { min-height: 32px; min-width: 0px; padding: 0px 12px; border-radius: 8px; }"));
-    if (selected)
-        button->setIcon(AppAssets::icon(QStringLiteral("check")));
-    button->setIconSize(QSize(16, 16));
-    return button;
+    return ui::choiceChip(text, selected, parent);
 }
 
 } // namespace
@@ -203,7 +197,7 @@ QWidget* StocksPage::buildStockTab()
     });
     connect(m_scan, &QToolButton::clicked, this, [this] { launch(this, scanBarcode()); });
 
-    auto* chipScroll = new QScrollArea(tab);
+    auto* chipScroll = new PageScrollArea(tab);
     chipScroll->setWidgetResizable(true);
     chipScroll->setFrameShape(QFrame::NoFrame);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,4 +1,5 @@
 #include "features/order_documents/documents_ui.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "core/widgets/app_content_frame.h"
 #include "core/widgets/app_spacing.h"
@@ -123,7 +124,7 @@ QFrame* infoBox(const QString& text, const QColor& background, const QColor& for
 
 QWidget* scrollingPage(QWidget* content, const QString& objectName)
 {
-    auto* scroll = new QScrollArea;
+    auto* scroll = new PageScrollArea;
     scroll->setObjectName(objectName);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -1,4 +1,5 @@
 #include "features/orders/order_detail_page.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "core/async/launch.h"
 #include "core/extensions/app_context.h"
@@ -34,7 +35,7 @@ OrderDetailPage::OrderDetailPage(SessionState& session, qint64 orderId, QWidget*
     : AppPage(titleOf(std::nullopt), parent)
     , m_session(session)
     , m_orderId(orderId)
-    , m_scroll(new QScrollArea)
+    , m_scroll(new PageScrollArea)
     , m_barActions(new QWidget)
 {
     setObjectName(QStringLiteral("orderDetailPage"));

@@ -1,6 +1,7 @@
 // The manual order form's frame and sections, built once; what they show
 // follows the state through the refresh functions.
 #include "features/orders/order_form_page.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "core/async/launch.h"
 #include "core/extensions/app_context.h"
@@ -125,7 +126,7 @@ void OrderFormPage::buildFrame()
     m_columns->addWidget(m_endColumn, 2);
     formLayout->addLayout(m_columns);
 
-    auto* scroll = new QScrollArea;
+    auto* scroll = new PageScrollArea;
     scroll->setObjectName(QStringLiteral("orderFormScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -1,4 +1,5 @@
 #include "features/orders/orders_page.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "core/async/launch.h"
 #include "core/extensions/app_context.h"
@@ -81,7 +82,7 @@ QWidget* OrdersPage::buildFrame()
     connect(m_search, &QLineEdit::returnPressed, this, &OrdersPage::submitSearch);
     m_column->addWidget(m_search);
 
-    auto* chipsScroll = new QScrollArea(content);
+    auto* chipsScroll = new PageScrollArea(content);
     chipsScroll->setObjectName(QStringLiteral("activeFilters"));
     chipsScroll->setFrameShape(QFrame::NoFrame);
     chipsScroll->setWidgetResizable(true);

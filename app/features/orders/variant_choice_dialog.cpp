@@ -1,4 +1,5 @@
 #include "features/orders/variant_choice_dialog.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "core/widgets/close_sheet.h"
 #include "core/widgets/sheet_dialog.h"
@@ -36,7 +37,7 @@ VariantChoiceDialog::VariantChoiceDialog(const QString& title, const QStringList
         m_tiles.append(tile);
     }
     listLayout->addStretch(1);
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new PageScrollArea(this);
     scroll->setWidget(list);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

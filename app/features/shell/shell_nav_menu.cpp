@@ -1,4 +1,5 @@
 #include "features/shell/shell_nav_menu.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "core/extensions/app_context.h"
 #include "core/widgets/app_assets.h"
@@ -197,7 +198,7 @@ ShellNavList::ShellNavList(QWidget* parent)
     , m_content(new QWidget)
 {
     setObjectName(QStringLiteral("shellNavList"));
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new PageScrollArea(this);
     scroll->setObjectName(QStringLiteral("shellNavScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -1,4 +1,5 @@
 #include "features/shell/shell_sheets.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "core/async/launch.h"
 #include "core/extensions/app_context.h"
@@ -64,7 +65,7 @@ std::optional<qint64> variantToId(const QVariant& value)
 // as its content (plus a margin) up to the limit.
 QScrollArea* scrolling(QWidget* content, int margin, int maxHeight, QWidget* parent)
 {
-    auto* scroll = new QScrollArea(parent);
+    auto* scroll = new PageScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

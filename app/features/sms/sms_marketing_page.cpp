@@ -1,4 +1,5 @@
 #include "features/sms/sms_marketing_page.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "core/async/launch.h"
 #include "core/l10n/app_formatters.h"
@@ -100,7 +101,7 @@ SmsMarketingPage::SmsMarketingPage(SessionState& session, QWidget* parent)
     column->addWidget(m_composerArea);
     column->addWidget(buildHistory());
     column->addStretch(1);
-    auto* scroll = new QScrollArea;
+    auto* scroll = new PageScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -154,7 +154,7 @@ QWidget* StoreSmsWalletPage::buildGatewayCard()
     QPushButton* patternsToggle = ui::button(QStringLiteral("کدهای پترن و الگوهای پیامک خدماتی"), ui::ButtonKind::text, QStringLiteral("expand_more"), m_gatewayFields);
     patternsToggle->setObjectName(QStringLiteral("patternsToggle"));
     patternsToggle->setToolTip(QStringLiteral("ارسال فوری به شماره‌های بلک‌لیست مخابرات با الگوی تأییدشده"));
-    fields->addWidget(patternsToggle);
+    fields->addWidget(patternsToggle, 0, Qt::AlignLeading);
     auto* patterns = new QWidget(m_gatewayFields);
     patterns->setObjectName(QStringLiteral("patterns"));
     auto* patternColumn = new QVBoxLayout(patterns);

@@ -1,4 +1,5 @@
 #include "features/sms/store_sms_wallet_page.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "core/async/launch.h"
 #include "core/l10n/app_formatters.h"
@@ -113,7 +114,7 @@ StoreSmsWalletPage::StoreSmsWalletPage(SessionState& session, bool embedded, QWi
     column->addWidget(buildLogSection());
     column->addStretch(1);
 
-    auto* scroll = new QScrollArea;
+    auto* scroll = new PageScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

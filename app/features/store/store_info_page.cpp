@@ -1,4 +1,5 @@
 #include "features/store/store_info_page.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "core/async/launch.h"
 #include "core/media/image_optimizer.h"
@@ -105,7 +106,7 @@ StoreInfoPage::StoreInfoPage(SessionState& session, QWidget* parent)
     column->addWidget(buildSharedCard());
     column->addWidget(buildDetailsCard());
     column->addStretch(1);
-    auto* scroll = new QScrollArea;
+    auto* scroll = new PageScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(new AppContentFrame(m_column, 1280));

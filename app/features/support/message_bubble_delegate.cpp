@@ -57,7 +57,7 @@ QSize MessageBubbleDelegate::bubbleSize(const Json& message, int rowWidth) const
 {
     const AppTextStyles& text = styles(this);
     const int maxInner = qMax(40, int(rowWidth * widthShare) - 2 * padding);
-    const QRect body = QFontMetrics(text.bodyMedium.font).boundingRect(QRect(0, 0, maxInner, 1 << 20), textFlags(), bodyOf(message));
+    const QSize body = row_paint::wrappedTextSize(text.bodyMedium.font, bodyOf(message), maxInner, textFlags());
     const int author = QFontMetrics(text.labelSmall.font).horizontalAdvance(authorOf(message));
     const int inner = qMin(maxInner, qMax(body.width(), author));
     const int height = row_paint::lineHeight(text.labelSmall.font) + authorGap + qMax(body.height(), row_paint::lineHeight(text.bodyMedium.font));

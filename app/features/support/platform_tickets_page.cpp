@@ -1,4 +1,5 @@
 #include "features/support/platform_tickets_page.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "core/async/launch.h"
 #include "core/session/session_state.h"
@@ -94,7 +95,7 @@ QWidget* PlatformTicketsPage::buildChips()
         m_chips << chip;
     }
     layout->addStretch(1);
-    auto* scroll = new QScrollArea;
+    auto* scroll = new PageScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

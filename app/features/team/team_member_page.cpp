@@ -1,4 +1,5 @@
 #include "features/team/team_member_page.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "core/extensions/app_context.h"
 #include "core/session/session_state.h"
@@ -68,7 +69,7 @@ TeamMemberPage::TeamMemberPage(SessionState& session, Json member, Json responsi
     layout->addWidget(ui::faLabel(QStringLiteral("فعالیت\u200cهای این کاربر"), ui::TextStyle::titleMedium, column));
     layout->addWidget(buildActivity());
     layout->addStretch(1);
-    auto* scroll = new QScrollArea;
+    auto* scroll = new PageScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(new AppContentFrame(column, 1280));

@@ -1,4 +1,5 @@
 #include "features/todos/todos_page.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "core/async/launch.h"
 #include "core/session/session_state.h"
@@ -126,7 +127,7 @@ QWidget* TodosPage::chipRow(QHBoxLayout*& layout, const QString& objectName)
     layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->setContentsMargins(16, 0, 16, 0);
     layout->setSpacing(8);
-    auto* scroll = new QScrollArea;
+    auto* scroll = new PageScrollArea;
     scroll->setObjectName(objectName);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -91,6 +91,7 @@ TEST_F(BarcodeScannerDialogTest, AHitShowsTheVariantAndAnUnknownCodeSaysSo)
     settle();
     EXPECT_FALSE(page->result().has_value());
     EXPECT_EQ(page->errorLabel()->text(), QStringLiteral("محصولی با بارکد 0000000000000 یافت نشد."));
+    EXPECT_TRUE(page->errorLabel()->isVisibleTo(page)) << "the message shows, not only its icon";
     EXPECT_TRUE(page->codeField()->text().isEmpty());
     // "تلاش مجدد" clears the page; it does not look the code up again.
     const size_t before = lookedUp().size();

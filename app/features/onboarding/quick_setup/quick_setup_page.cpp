@@ -1,4 +1,5 @@
 #include "features/onboarding/quick_setup/quick_setup_page.h"
+#include "core/widgets/page_scroll_area.h"
 
 #include "core/api/api_exception.h"
 #include "core/async/launch.h"
@@ -121,7 +122,7 @@ QuickSetupPage::~QuickSetupPage()
 
 QWidget* QuickSetupPage::buildContent()
 {
-    m_scroll = new QScrollArea;
+    m_scroll = new PageScrollArea;
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

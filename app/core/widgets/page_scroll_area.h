@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QScrollArea>
+
+namespace orvanta {
+
+// The scroll area of pages, sheets and tabs. A control disabled while it has
+// focus (a save button going busy) hands focus to the next one; a plain scroll
+// area would then scroll that one into view, away from where the user is.
+class PageScrollArea : public QScrollArea
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PageScrollArea)
+
+public:
+    explicit PageScrollArea(QWidget* parent = nullptr);
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+};
+
+} // namespace orvanta
