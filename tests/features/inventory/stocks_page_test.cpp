@@ -295,7 +295,8 @@ TEST_F(StocksPageTest, ATransferMovesStockBetweenWarehouses)
     EXPECT_EQ(body["to_warehouse_id"], 2);
     EXPECT_EQ(body["quantity"], 2);
     EXPECT_TRUE(test::waitUntil([&] { return snacked(QStringLiteral("انتقال موجودی با موفقیت انجام شد")); }));
-    EXPECT_EQ(page->movements().front()["type"], "transfer");
+    // The lists are read again after the snack: the transfer heads the movements then.
+    EXPECT_TRUE(test::waitUntil([&] { return !page->movements().empty() && page->movements().front()["type"] == "transfer"; }));
 }
 
 TEST_F(StocksPageTest, AWarehouseNeedsAName)
