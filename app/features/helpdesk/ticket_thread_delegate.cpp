@@ -129,7 +129,13 @@ void TicketThreadDelegate::paintRow(QPainter* painter, const QRect& rect, const 
     painter->setFont(text.bodyMedium.font);
     painter->setPen(foreground);
     const QRect body = inner.adjusted(0, small + lineGap, 0, -(small + lineGap));
-    painter->drawText(body, textFlags(), bodyOf(record));
+    // A message reads in its own script's direction (an English reply keeps
+    // its full stop at its end).
+    const QString message = bodyOf(record);
+    painter->save();
+    painter->setLayoutDirection(message.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    painter->drawText(body, textFlags(), message);
+    painter->restore();
     row_paint::text(painter, QRect(inner.left(), inner.bottom() + 1 - small, inner.width(), small), timeOf(record), text.labelSmall.font,
                     foreground, Qt::AlignLeft | Qt::AlignAbsolute);
 }

@@ -102,7 +102,12 @@ void MessageBubbleDelegate::paintRow(QPainter* painter, const QRect& rect, const
                     text.labelSmall.font, foreground);
     painter->setFont(text.bodyMedium.font);
     painter->setPen(foreground);
-    painter->drawText(inner.adjusted(0, authorHeight + authorGap, 0, 0), textFlags(), bodyOf(record));
+    // A message reads in its own script's direction.
+    const QString message = bodyOf(record);
+    painter->save();
+    painter->setLayoutDirection(message.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    painter->drawText(inner.adjusted(0, authorHeight + authorGap, 0, 0), textFlags(), message);
+    painter->restore();
 }
 
 } // namespace orvanta

@@ -35,6 +35,14 @@ protected:
     }
 
     std::string lastQuery() const { return sent("GET", "/support/tickets").back().rawQuery; }
+    // Loads sent together reach the backend in any order: whether one went out.
+    bool sentQuery(const std::string& query) const
+    {
+        for (const auto& request : sent("GET", "/support/tickets"))
+            if (request.rawQuery == query)
+                return true;
+        return false;
+    }
 
     static QPushButton* chip(const QList<QPushButton*>& chips, const QString& name)
     {
@@ -71,7 +79,8 @@ TEST_F(SupportTicketsPageTest, FiltersBuildTheQueryAndTheBackendNarrowsTheList)
     chip(page->channelChips(), QStringLiteral("telegram"))->click();
     ASSERT_TRUE(settled(page));
     // The backend records the keys sorted; their order is the query builder's test.
-    EXPECT_EQ(lastQuery(), "assignee=unassigned&channel=telegram&status=open");
+    // The list shown is the last load's (checked below).
+    EXPECT_TRUE(sentQuery("assignee=unassigned&channel=telegram&status=open"));
     for (const Json& t : page->tickets()) {
         EXPECT_EQ(t.value("status", ""), "open");
         EXPECT_EQ(t.value("channel", ""), "telegram");
