@@ -206,9 +206,12 @@ void AppPage::updateBackButton()
         return;
     const Navigator* navigator = Navigator::of(this);
     const bool pushed = navigator && navigator->indexOf(this) > 0;
-    if (pushed && !bar->backButton())
+    if (pushed && !bar->backButton()) {
         bar->showBackButton([this] { goBack(); });
-    if (bar->backButton())
+        m_backIsNavigation = true;
+    }
+    // A back button its host gave the page (a dialog's close) stays as it is.
+    if (m_backIsNavigation)
         bar->backButton()->setVisible(pushed);
 }
 

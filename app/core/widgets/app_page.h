@@ -83,6 +83,8 @@ private:
     QString m_title;
     bool m_embedded = false;
     bool m_statesInContent = false;
+    // The back button is the page's own route back (not one its host added).
+    bool m_backIsNavigation = false;
     bool m_askingToLeave = false;
     PageState* m_state;
     PageActions* m_actions;

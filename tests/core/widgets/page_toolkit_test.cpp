@@ -128,6 +128,27 @@ TEST_F(PageToolkitTest, APushedPageHasItsBarAndBackWhileItLoadsAndGoesBackByKey)
     EXPECT_FALSE(home->goBack());
 }
 
+// A page a dialog hosts outside any navigator (the barcode lookup): the
+// dialog's close stays on the bar when the page shows.
+TEST_F(PageToolkitTest, ABackButtonTheHostGaveThePageStaysShown)
+{
+    Gate ready;
+    ready.open();
+    std::function<QCoro::Task<Json>()> request = heldAnswer(ready, Json{{"data", {{"name", "x"}}}});
+    QWidget host(root.get(), Qt::Window);
+    auto* layout = new QVBoxLayout(&host);
+    auto* page = new RecordPage(&request);
+    layout->addWidget(page);
+    bool closed = false;
+    page->appBar()->showBackButton([&] { closed = true; });
+    host.show();
+    QCoreApplication::processEvents();
+    ASSERT_NE(page->appBar()->backButton(), nullptr);
+    EXPECT_TRUE(page->appBar()->backButton()->isVisible());
+    page->appBar()->backButton()->click();
+    EXPECT_TRUE(closed);
+}
+
 // An embedded page pushed inside a frame with a bar of its own (as the shell
 // frames a menu page): the keys go back too, popping the frame.
 TEST_F(PageToolkitTest, AnEmbeddedPageInAFrameGoesBackByKey)
