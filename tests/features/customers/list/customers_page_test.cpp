@@ -152,10 +152,15 @@ TEST_F(CustomersPageTest, MissingPagingKeysAndAFailedNextPage)
     test::run(page->loadMore());
     EXPECT_EQ(listRequests(), before);
 
+    // The newest script answers first: the reload gets the list, the next page the error.
+    primary->script("GET", "/customers", Reply::error(500, "خطای سرور"), 1);
     primary->script("GET", "/customers", Reply::json(listOf({9, 8}, Json{{"last_page", 2}, {"total", 4}})), 1);
     test::run(page->reloadAndWait(LoadMode::quiet));
-    primary->script("GET", "/customers", Reply::error(500, "خطای سرور"), 1);
-    test::run(page->loadMore());
+    settle();
+    // The list asks for the next page itself once its end is in view; unless
+    // it already did, the page is asked here. Either way that one fails.
+    if (snackBars->lastShown() != QStringLiteral("خطای سرور"))
+        test::run(page->loadMore());
     EXPECT_EQ(page->page(), 1);
     EXPECT_EQ(ids(), (std::vector<qint64>{9, 8}));
     EXPECT_EQ(snackBars->lastShown(), QStringLiteral("خطای سرور"));
