@@ -47,7 +47,7 @@ QString failureText(std::exception_ptr failure)
     } catch (const std::exception& e) {
         return QString::fromStdString(e.what());
     } catch (...) {
-        return QStringLiteral("unknown error");
+        return QStringLiteral("خطای ناشناخته");
     }
 }
 
@@ -58,7 +58,7 @@ QCoro::Task<> shareOrderInvoicePdf(QByteArray bytes, QString fileName)
                                                          documentArguments(bytes, fileName));
     // The facility saved nothing or could not hand the copy on.
     if (shared.typeId() == QMetaType::Bool && !shared.toBool())
-        throw std::runtime_error("the document could not be shared");
+        throw std::runtime_error("برنامه‌ای برای باز کردن یا اشتراک این فایل پیدا نشد");
 }
 
 QCoro::Task<> printOrderInvoicePdf(QWidget* context, QByteArray bytes, QString fileName)
