@@ -4,7 +4,7 @@
 #include "core/widgets/app_dialog.h"
 
 #include <QCalendarWidget>
-#include <QLocale>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -49,7 +49,9 @@ QCoro::Task<std::optional<QDateTime>> SchedulePicker::pick(QWidget* parent, std:
     dialog->body()->addWidget(calendar);
     auto* time = new QTimeEdit(openingTime(current, now), dialog);
     time->setObjectName(QStringLiteral("scheduleTime"));
-    time->setDisplayFormat(QStringLiteral("HH:mm"));
+    // A time edit in a right-to-left application lays its sections out in
+    // reverse, whatever its own direction: "HH:mm" would show 12:35 as 35:12.
+    time->setDisplayFormat(QGuiApplication::isRightToLeft() ? QStringLiteral("mm:HH") : QStringLiteral("HH:mm"));
     time->setLayoutDirection(Qt::LeftToRight);
     dialog->body()->addWidget(time);
     dialog->addConfirmActions(QStringLiteral("تأیید"));
