@@ -690,6 +690,16 @@ void registerCategoryRoutes(DevServer& server)
         return Reply::json(Json{{"message", "دسته حذف شد."}});
     });
 }
+// A route on the record the path's first number names, under the sample data's lock.
+void idRoute(DevServer& server, const char* method, const char* pattern,
+             Reply (*handler)(DevServer&, const RecordedRequest&, long long))
+{
+    server.route(method, pattern, [&server, handler](const RecordedRequest& request, const std::smatch& match) {
+        std::lock_guard lock(server.mutex());
+        return handler(server, request, idIn(match));
+    });
+}
+
 
 } // namespace
 
@@ -711,34 +721,13 @@ void registerProductEditorRoutes(DevServer& server)
         std::lock_guard lock(server.mutex());
         return createProduct(server, request);
     });
-    server.route("PATCH", R"(/products/(\d+))", [&server](const RecordedRequest& request, const std::smatch& match) {
-        std::lock_guard lock(server.mutex());
-        return updateProduct(server, request, idIn(match));
-    });
-    server.route("DELETE", R"(/products/(\d+))", [&server](const RecordedRequest& request, const std::smatch& match) {
-        std::lock_guard lock(server.mutex());
-        return removeProduct(server, request, idIn(match));
-    });
-    server.route("POST", R"(/products/(\d+)/variants)", [&server](const RecordedRequest& request, const std::smatch& match) {
-        std::lock_guard lock(server.mutex());
-        return addVariant(server, request, idIn(match));
-    });
-    server.route("PATCH", R"(/variants/(\d+))", [&server](const RecordedRequest& request, const std::smatch& match) {
-        std::lock_guard lock(server.mutex());
-        return updateVariant(server, request, idIn(match));
-    });
-    server.route("DELETE", R"(/variants/(\d+))", [&server](const RecordedRequest& request, const std::smatch& match) {
-        std::lock_guard lock(server.mutex());
-        return deactivateVariant(server, request, idIn(match));
-    });
-    server.route("POST", R"(/products/(\d+)/images/by-hash)", [&server](const RecordedRequest& request, const std::smatch& match) {
-        std::lock_guard lock(server.mutex());
-        return imageByHash(server, request, idIn(match));
-    });
-    server.route("POST", R"(/products/(\d+)/images)", [&server](const RecordedRequest& request, const std::smatch& match) {
-        std::lock_guard lock(server.mutex());
-        return addImage(server, request, idIn(match));
-    });
+    idRoute(server, "PATCH", R"(/products/(\d+))", updateProduct);
+    idRoute(server, "DELETE", R"(/products/(\d+))", removeProduct);
+    idRoute(server, "POST", R"(/products/(\d+)/variants)", addVariant);
+    idRoute(server, "PATCH", R"(/variants/(\d+))", updateVariant);
+    idRoute(server, "DELETE", R"(/variants/(\d+))", deactivateVariant);
+    idRoute(server, "POST", R"(/products/(\d+)/images/by-hash)", imageByHash);
+    idRoute(server, "POST", R"(/products/(\d+)/images)", addImage);
     server.route("POST", R"(/products/(\d+)/images/(\d+)/primary)", [&server](const RecordedRequest& request, const std::smatch& match) {
         std::lock_guard lock(server.mutex());
         return imageAction(server, request, idIn(match), idIn(match, 2), true);
