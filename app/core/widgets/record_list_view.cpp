@@ -131,7 +131,7 @@ int RecordListView::layoutWidth() const
     // The width QListView wraps in: it keeps room for a vertical bar that
     // may appear, and wraps a cell that would reach the edge exactly.
     int width = maximumViewportSize().width();
-    if (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded) {
+    if (m_barHeld || verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded) {
         int frame = 0;
         if (style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, this)) {
             QStyleOption option;
@@ -385,6 +385,18 @@ void RecordListView::updateGeometries()
     // goes on top. Its intermediate range is hidden, so the value is not
     // clamped on the way and the scroll area only hears the final change.
     QScrollBar* bar = verticalScrollBar();
+    const int rows = m_model->rowCount();
+    // Qt lays the bars out inside its own updateGeometries from the rows'
+    // height alone: a list that overflows only by its end padding lost its
+    // bar there and got it back afterwards, relaying itself out without end
+    // and starving every repaint. While that is so the bar is held on.
+    const int rowsHeight = contentsSize().height();
+    const bool holdBar = (m_barHeld || verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded) && m_columns <= 0 && rows > 0
+        && rowsHeight <= viewport()->height() && rowsHeight + extraEnd() > viewport()->height();
+    if (holdBar != m_barHeld) {
+        m_barHeld = holdBar;
+        setVerticalScrollBarPolicy(holdBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    }
     const int oldMin = bar->minimum();
     const int oldMax = bar->maximum();
     const int value = bar->value();
@@ -394,7 +406,6 @@ void RecordListView::updateGeometries()
         bar->setRange(oldMin, oldMax);
         bar->setValue(value);
     }
-    const int rows = m_model->rowCount();
     const int content = rows > 0 ? contentsSize().height() + extraEnd() : 0;
     bar->setRange(0, qMax(0, content - viewport()->height()));
     bar->setPageStep(viewport()->height());

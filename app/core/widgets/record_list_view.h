@@ -134,6 +134,7 @@ private:
     bool m_keyboardFocus = false;
     // Set while the view changes its own geometry, which is no reason to ask for more.
     bool m_quiet = false;
+    bool m_barHeld = false;
     int m_laidRows = -1;
     int m_laidHeight = -1;
     int m_pressedRow = -1;

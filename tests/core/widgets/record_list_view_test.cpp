@@ -221,6 +221,44 @@ TEST_F(RecordListViewTest, EndPaddingAddsRoomAfterTheLastRow)
     EXPECT_EQ(view.verticalScrollBar()->maximum(), 48);
 }
 
+TEST_F(RecordListViewTest, ABarNeededOnlyForTheEndPaddingStaysAndTheListSettles)
+{
+    // Rows that fit without the padding but not with it once made Qt hide
+    // the bar and the list show it again, forever.
+    int resizes = 0;
+    struct Counter : QObject
+    {
+        int* count;
+        explicit Counter(int* c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Resize)
+                ++*count;
+            return false;
+        }
+    } counter(&resizes);
+    view.viewport()->installEventFilter(&counter);
+    view.setEndPadding(88);
+    for (const int rows : {9, 5, 9, 20, 9}) {
+        SCOPED_TRACE(rows);
+        fill(records(1, rows));
+        for (int i = 0; i < 5; ++i)
+            settle();
+        resizes = 0;
+        for (int i = 0; i < 20; ++i)
+            settle();
+        EXPECT_EQ(resizes, 0);
+        const int content = rows * 40 + 88;
+        EXPECT_EQ(view.verticalScrollBar()->isVisible(), content > 400);
+        EXPECT_EQ(view.verticalScrollBar()->maximum(), qMax(0, content - 400));
+    }
+    // A bar the page turned off stays off.
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fill(records(1, 9));
+    settle();
+    EXPECT_FALSE(view.verticalScrollBar()->isVisible());
+}
+
 TEST_F(RecordListViewTest, SelectionIsKeptByIdAcrossPagesAndPrunedOnReload)
 {
     view.setSelectionKind(RecordListView::Selection::Multi);
