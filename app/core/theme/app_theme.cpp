@@ -277,7 +277,8 @@ QComboBox QAbstractItemView { background-color: @surfaceContainer; color: @onSur
 QComboBox QAbstractItemView::item { min-height: 36px; padding: 0px 12px; border-radius: 0px; }
 
 QPushButton { min-width: @buttonMinWidthpx; min-height: @buttonMinHeightpx; padding: @buttonPaddingVpx @buttonPaddingHpx;
-    border-radius: @buttonRadiuspx; border: 1px solid @outline; background-color: transparent; color: @primary; }
+    border-radius: @buttonRadiuspx; border: 1px solid @outline; background-color: transparent; color: @primary;
+    text-align: center; } /* Qt's own centring leaves a wide right-to-left button's text at its far end, away from its icon. */
 QPushButton[variant="filled"] { background-color: @primary; color: @onPrimary; border-color: transparent; }
 QPushButton[variant="tonal"] { background-color: @secondaryContainer; color: @onSecondaryContainer; border-color: transparent; }
 QPushButton[variant="outlined"] { background-color: transparent; color: @primary; border-color: @outline; }

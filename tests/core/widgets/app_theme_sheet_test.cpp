@@ -166,3 +166,47 @@ TEST(AppThemeTest, AComboBoxArrowSitsOnTheFieldItself)
         EXPECT_TRUE(glyph);
     }
 }
+
+TEST(AppThemeTest, AWideButtonKeepsItsTextBesideItsIconInBothDirections)
+{
+    const AppThemeData theme = AppTheme::light();
+    QPixmap square(16, 16);
+    square.fill(Qt::red);
+    for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+        SCOPED_TRACE(direction);
+        // A window's painter takes the application's direction, as the widget does.
+        QGuiApplication::setLayoutDirection(direction);
+        QWidget root;
+        root.setLayoutDirection(direction);
+        root.setPalette(theme.palette());
+        root.setStyleSheet(theme.styleSheet());
+        auto* button = new QPushButton(QIcon(square), QStringLiteral("انتخاب"), &root);
+        button->setProperty("variant", QStringLiteral("filled"));
+        button->setGeometry(0, 0, 600, 48);
+        root.resize(600, 48);
+        const QImage shot = root.grab().toImage();
+        const QColor background = shot.pixelColor(20, 24);
+        int iconLeft = 600, iconRight = -1, textLeft = 600, textRight = -1;
+        for (int x = 4; x < 596; ++x) {
+            for (int y = 8; y < 40; ++y) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 60 && c.blue() < 60) {
+                    iconLeft = std::min(iconLeft, x);
+                    iconRight = std::max(iconRight, x);
+                } else if (std::abs(c.lightness() - background.lightness()) > 60) {
+                    textLeft = std::min(textLeft, x);
+                    textRight = std::max(textRight, x);
+                }
+            }
+        }
+        ASSERT_GE(iconRight, 0);
+        ASSERT_GE(textRight, 0);
+        // The icon leads, the text follows within a few pixels, and the pair sits in the middle.
+        const int gap = direction == Qt::RightToLeft ? iconLeft - textRight : textLeft - iconRight;
+        EXPECT_GT(gap, 0);
+        EXPECT_LE(gap, 10);
+        const int middle = (std::min(iconLeft, textLeft) + std::max(iconRight, textRight)) / 2;
+        EXPECT_NEAR(middle, 300, 12);
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
