@@ -40,11 +40,7 @@ QString fa(const char16_t* text)
 
 QFrame* card(const QString& name, QWidget* parent)
 {
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(name);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1{border:1px solid %2;border-radius:14px;}")
-                             .arg(name, AppContext::of(frame).colors().outlineVariant.name()));
-    return frame;
+    return RoundedPanel::outlined(name, parent);
 }
 
 QChart* bareChart()
@@ -137,11 +133,10 @@ RevenueMetricsStrip::RevenueMetricsStrip(const Json& revenue, QWidget* parent)
 // ---- ChartCard --------------------------------------------------------------
 
 ChartCard::ChartCard(const QString& title, const QString& subtitle, QWidget* parent)
-    : QFrame(parent)
+    : RoundedPanel(parent)
 {
     setObjectName(QStringLiteral("chartCard"));
-    setStyleSheet(QStringLiteral("QFrame#chartCard{border:1px solid %1;border-radius:14px;}")
-                      .arg(AppContext::of(this).colors().outlineVariant.name()));
+    setLook({.border = AppContext::of(this).colors().outlineVariant, .radius = 14});
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(16, 14, 16, 14);
     m_column->setSpacing(2);
@@ -300,9 +295,8 @@ ChannelPieChart::ChannelPieChart(const Json& byChannel, bool desktop, QWidget* p
     for (int i = 0; i < channels.size(); ++i) {
         auto* line = new QHBoxLayout;
         line->setSpacing(8);
-        auto* dot = new QLabel(body);
+        auto* dot = new RoundedPanel({.fill = dashboard::channelColor(i), .radius = 5}, body);
         dot->setFixedSize(10, 10);
-        dot->setStyleSheet(QStringLiteral("background:%1;border-radius:5px;").arg(dashboard::channelColor(i).name()));
         line->addWidget(dot);
         QLabel* name = ui::label(AppLabels::orderChannel(json::field(*channels[i], "channel")), ui::TextStyle::bodySmall, body);
         name->setObjectName(QStringLiteral("pieLegendLabel"));

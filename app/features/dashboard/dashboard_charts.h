@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/widgets/rounded_panel.h"
 
 #include <QFrame>
 
@@ -30,7 +31,7 @@ private:
 };
 
 // A card with a title, a subtitle and a chart of fixed height, or its empty message.
-class ChartCard : public QFrame
+class ChartCard : public RoundedPanel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ChartCard)

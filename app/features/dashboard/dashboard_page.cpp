@@ -253,6 +253,8 @@ bool DashboardPage::canManage() const
 void DashboardPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (m_tabsStale)
+        rebuildTabs();
     // Shown again for another store than the one on screen: start over.
     if (m_shownStore && m_session.api().storeId() != m_shownStore) {
         m_shownStore = m_session.api().storeId();
@@ -285,6 +287,11 @@ void DashboardPage::applyState()
 
 void DashboardPage::rebuildTabs()
 {
+    // Built for the window the page is shown in: a page made before it has
+    // one would build for the wrong width and again once placed.
+    m_tabsStale = !isVisible();
+    if (m_tabsStale)
+        return;
     // The setup cards live on across rebuilds: they load for themselves.
     if (m_quickSetupCard)
         m_quickSetupCard->setParent(nullptr);

@@ -88,6 +88,7 @@ private:
     std::optional<Json> m_data;
     QString m_period = QStringLiteral("7d");
     bool m_soundEnabled = true;
+    bool m_tabsStale = false;
     // The store whose summary is shown; another one on show means a reload.
     std::optional<qint64> m_shownStore;
     QTabBar* m_tabs;

@@ -29,11 +29,7 @@ QString fa(const char16_t* text)
 
 QFrame* card(const QString& name, QWidget* parent)
 {
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(name);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1{border:1px solid %2;border-radius:14px;}")
-                             .arg(name, AppContext::of(frame).colors().outlineVariant.name()));
-    return frame;
+    return RoundedPanel::outlined(name, parent);
 }
 
 QWidget* barRow(const QString& label, const QString& value, double fraction, const QString& caption, QWidget* parent)
@@ -168,13 +164,14 @@ DashboardInsightsCard::DashboardInsightsCard(const Json& insights, QWidget* pare
             foreground = colors.onPrimaryContainer;
             icon = QStringLiteral("trending_up");
         }
-        auto* tile = new QFrame(this);
+        auto* tile = new RoundedPanel({.fill = background, .radius = 12}, this);
         tile->setObjectName(QStringLiteral("insightTile"));
         tile->setProperty("severity", severity == u"alert" || severity == u"warning" || severity == u"success"
                                           ? severity
                                           : QStringLiteral("info"));
-        tile->setStyleSheet(QStringLiteral("QFrame#insightTile{border-radius:12px;background:%1;} QLabel{color:%2;}")
-                                .arg(background.name(), foreground.name()));
+        QPalette palette = tile->palette();
+        palette.setColor(QPalette::WindowText, foreground);
+        tile->setPalette(palette);
         auto* row = new QHBoxLayout(tile);
         row->setContentsMargins(14, 12, 14, 12);
         row->setSpacing(12);

@@ -35,7 +35,7 @@ QColor accentFor(const QWidget* widget)
 
 KpiCard::KpiCard(const QString& title, const QString& value, const QString& subtitle, const QString& icon, Look look,
                  std::function<void()> onTap, QWidget* parent)
-    : QFrame(parent)
+    : RoundedPanel(parent)
     , m_onTap(std::move(onTap))
 {
     setObjectName(QStringLiteral("kpiCard"));
@@ -43,10 +43,8 @@ KpiCard::KpiCard(const QString& title, const QString& value, const QString& subt
     const QColor accent = accentFor(this);
     QColor tint = accent;
     tint.setAlphaF(0.08);
-    setStyleSheet(look.highlight ? QStringLiteral("QFrame#kpiCard{border:1.5px solid %1;border-radius:14px;background:%2;}")
-                                       .arg(accent.name(), tint.name(QColor::HexArgb))
-                                 : QStringLiteral("QFrame#kpiCard{border:1px solid %1;border-radius:14px;}")
-                                       .arg(colors.outlineVariant.name()));
+    setLook(look.highlight ? RoundedPanel::Look{.fill = tint, .border = accent, .borderWidth = 1.5, .radius = 14}
+                           : RoundedPanel::Look{.border = colors.outlineVariant, .radius = 14});
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(6);
@@ -66,8 +64,11 @@ KpiCard::KpiCard(const QString& title, const QString& value, const QString& subt
     QFont bold = m_value->font();
     bold.setBold(true);
     m_value->setFont(bold);
-    if (look.highlight || look.emphasise)
-        m_value->setStyleSheet(QStringLiteral("color:%1;").arg((look.highlight ? accent : colors.primary).name()));
+    if (look.highlight || look.emphasise) {
+        QPalette palette = m_value->palette();
+        palette.setColor(QPalette::WindowText, look.highlight ? accent : colors.primary);
+        m_value->setPalette(palette);
+    }
     column->addWidget(m_value);
     m_subtitle = ui::mutedLabel(subtitle, ui::TextStyle::bodySmall, this);
     m_subtitle->setWordWrap(true);
@@ -158,7 +159,7 @@ QLabel* sectionTitle(const QString& text, QWidget* parent)
 // ---- WorkTile ---------------------------------------------------------------
 
 WorkTile::WorkTile(const QString& title, qint64 count, const QString& icon, std::function<void()> onTap, QWidget* parent)
-    : QFrame(parent)
+    : RoundedPanel(parent)
     , m_titleText(title)
     , m_count(count)
     , m_onTap(std::move(onTap))
@@ -167,7 +168,7 @@ WorkTile::WorkTile(const QString& title, qint64 count, const QString& icon, std:
     const AppColors& colors = AppContext::of(this).colors();
     QColor tint = colors.primary;
     tint.setAlphaF(0.08);
-    setStyleSheet(QStringLiteral("QFrame#workTile{border-radius:12px;background:%1;}").arg(tint.name(QColor::HexArgb)));
+    setLook({.fill = tint, .radius = 12});
     setCursor(Qt::PointingHandCursor);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 12);
@@ -213,16 +214,13 @@ ChannelHealthBanner::ChannelHealthBanner(const Json& health, QMargins margins, Q
     const AppColors& colors = context.colors();
     const QColor style = QColor::fromRgba(m_down ? 0xFFEF4444 : 0xFFF59E0B);
     const QColor background = context.theme().dark ? QColor::fromRgba(0xFF1E2124) : colors.surfaceContainerHighest;
-    auto* card = new QFrame(this);
+    auto* card = new RoundedPanel({.fill = background, .border = colors.outlineVariant, .radius = 12}, this);
     card->setObjectName(QStringLiteral("channelHealthCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#channelHealthCard{border:1px solid %1;border-radius:12px;background:%2;}")
-                            .arg(colors.outlineVariant.name(), background.name()));
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(0, 0, 16, 0);
     row->setSpacing(0);
-    auto* bar = new QFrame(card);
+    auto* bar = new RoundedPanel({.fill = style, .radius = 0}, card);
     bar->setFixedWidth(4);
-    bar->setStyleSheet(QStringLiteral("background:%1;border:none;").arg(style.name()));
     row->addWidget(bar);
     row->addSpacing(12);
     row->addWidget(iconLabel(m_down ? QStringLiteral("error") : QStringLiteral("warning"), style, 28, card), 0,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/widgets/rounded_panel.h"
 
 #include <QFrame>
 #include <QList>
@@ -18,7 +19,7 @@ inline constexpr QRgb dashboardAccent = 0xFF0F6E56;
 
 // A metric card: icon and title, a large value, one line of detail. Tappable
 // (with a chevron) only when given an action.
-class KpiCard final : public QFrame
+class KpiCard final : public RoundedPanel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(KpiCard)
@@ -75,7 +76,7 @@ private:
 QLabel* sectionTitle(const QString& text, QWidget* parent = nullptr);
 
 // One counter tile of today's work: icon, count and title; tappable.
-class WorkTile final : public QFrame
+class WorkTile final : public RoundedPanel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WorkTile)
