@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -286,3 +288,21 @@ TEST_F(DashboardPageTest, ANewOrderReloadsQuietly)
 }
 
 } // namespace
+
+TEST_F(DashboardPageTest, TabsAreBuiltOnceTheyAreShownInTheirWindow)
+{
+    signIn();
+    // A page made before it has a window built its tabs for the wrong width,
+    // then again once placed.
+    auto* made = new DashboardPage(*session, Json{{"capabilities", {{"orders", true}}}, {"orders", {{"needs_action", 3}}}});
+    EXPECT_TRUE(made->findChildren<KpiCard*>().isEmpty());
+    page = show(made);
+    auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("dashboardSummaryTab"));
+    ASSERT_NE(scroll, nullptr);
+    const QPointer<QWidget> summary = scroll->widget();
+    ASSERT_NE(summary, nullptr);
+    EXPECT_FALSE(summary->findChildren<KpiCard*>().isEmpty());
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(scroll->widget(), summary.data());
+}
