@@ -141,6 +141,18 @@ QByteArray ImageOptimizer::optimize(const QByteArray& bytes, int quality)
     reader.setAutoTransform(true);
     if (!reader.canRead())
         return bytes;
+    // A large JPEG is decoded at a half, a quarter or an eighth of its size
+    // when that still covers the target: libjpeg then skips most of the work,
+    // and its reduced decode averages as the box filter below does.
+    if (reader.format() == "jpeg") {
+        const QSize stored = reader.size();
+        const QSize target = cappedSize(stored);
+        int factor = 1;
+        while (factor < 8 && stored.width() / (factor * 2) >= target.width() && stored.height() / (factor * 2) >= target.height())
+            factor *= 2;
+        if (factor > 1)
+            reader.setScaledSize({(stored.width() + factor - 1) / factor, (stored.height() + factor - 1) / factor});
+    }
     QImage image = reader.read();
     if (image.isNull())
         throw std::runtime_error("Could not decode the picture: " + reader.errorString().toStdString());

@@ -110,10 +110,14 @@ TEST(ImageOptimizerTest, DownscalingAveragesEverySourcePixel)
         for (int x = 0; x < stripes.width(); ++x)
             line[x] = x % 4 == 0 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
     }
-    const QImage out = decode(ImageOptimizer::optimize(encode(stripes, "png"), 100)).image;
-    ASSERT_EQ(out.size(), QSize(1600, 10));
-    for (int x : {0, 1, 2, 399, 800, 1598, 1599})
-        EXPECT_TRUE(near(out.pixel(x, 5), QColor(64, 64, 64), 3)) << "column " << x;
+    // A JPEG is first decoded at a reduced size, which must average too.
+    for (const auto& [format, tolerance] : {std::pair{"png", 3}, std::pair{"jpeg", 8}}) {
+        SCOPED_TRACE(format);
+        const QImage out = decode(ImageOptimizer::optimize(encode(stripes, format, 100), 100)).image;
+        ASSERT_EQ(out.size(), QSize(1600, 10));
+        for (int x : {0, 1, 2, 399, 800, 1598, 1599})
+            EXPECT_TRUE(near(out.pixel(x, 5), QColor(64, 64, 64), tolerance)) << "column " << x;
+    }
 }
 
 TEST(ImageOptimizerTest, TransparencyIsFlattenedOnWhite)
@@ -144,27 +148,33 @@ TEST(ImageOptimizerTest, TransparencyIsFlattenedOnWhite)
 
 TEST(ImageOptimizerTest, ExifOrientationIsApplied)
 {
-    // 40x20, red on the left, blue on the right; orientation 6 turns it a
-    // quarter clockwise, so red ends up on top.
-    QImage image(40, 20, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QPainter painter(&image);
-    painter.fillRect(0, 0, 20, 20, Qt::red);
-    painter.end();
-    QByteArray jpeg = encode(image, "jpeg");
-    ASSERT_TRUE(jpeg.startsWith("\xff\xd8"));
-    jpeg.insert(2, exifOrientationSegment(6));
+    // Red on the left, blue on the right; orientation 6 turns it a quarter
+    // clockwise, so red ends up on top. The large one is also decoded at a
+    // reduced size, which is asked for in the file's own orientation.
+    struct Case { QSize stored; QSize upright; };
+    for (const Case& c : {Case{{40, 20}, {20, 40}}, Case{{4000, 2000}, {800, 1600}}}) {
+        SCOPED_TRACE(c.stored.width());
+        QImage image(c.stored, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QPainter painter(&image);
+        painter.fillRect(0, 0, c.stored.width() / 2, c.stored.height(), Qt::red);
+        painter.end();
+        QByteArray jpeg = encode(image, "jpeg");
+        ASSERT_TRUE(jpeg.startsWith("\xff\xd8"));
+        jpeg.insert(2, exifOrientationSegment(6));
 
-    const QByteArray out = ImageOptimizer::optimize(jpeg);
-    // Decode without auto-transform: the pixels themselves must stand upright.
-    QImage upright = QImage::fromData(out, "jpeg");
-    ASSERT_EQ(upright.size(), QSize(20, 40));
-    EXPECT_TRUE(near(upright.pixel(10, 5), Qt::red, 30));
-    EXPECT_TRUE(near(upright.pixel(10, 35), Qt::blue, 30));
-    QBuffer buffer;
-    buffer.setData(out);
-    buffer.open(QIODevice::ReadOnly);
-    EXPECT_EQ(QImageReader(&buffer).transformation(), QImageIOHandler::TransformationNone);
+        const QByteArray out = ImageOptimizer::optimize(jpeg);
+        // Decode without auto-transform: the pixels themselves must stand upright.
+        QImage upright = QImage::fromData(out, "jpeg");
+        ASSERT_EQ(upright.size(), c.upright);
+        const int w = c.upright.width(), h = c.upright.height();
+        EXPECT_TRUE(near(upright.pixel(w / 2, h / 8), Qt::red, 30));
+        EXPECT_TRUE(near(upright.pixel(w / 2, h * 7 / 8), Qt::blue, 30));
+        QBuffer buffer;
+        buffer.setData(out);
+        buffer.open(QIODevice::ReadOnly);
+        EXPECT_EQ(QImageReader(&buffer).transformation(), QImageIOHandler::TransformationNone);
+    }
 }
 
 TEST(ImageOptimizerTest, QualityIsPassedToTheEncoder)
