@@ -44,6 +44,9 @@ AppOnboardingOverlay::AppOnboardingOverlay(OnboardingController& controller, QWi
         setGeometry(host->rect());
         host->installEventFilter(this);
     }
+    m_follow = new QTimer(this);
+    m_follow->setInterval(followMs);
+    connect(m_follow, &QTimer::timeout, this, [this] { follow(); });
 }
 
 AppOnboardingOverlay::~AppOnboardingOverlay() = default;
@@ -138,10 +141,31 @@ QRectF AppOnboardingOverlay::cardRect(const QSizeF& area, const std::optional<QR
 
 void AppOnboardingOverlay::rebuild()
 {
+    // A target below the fold of its page is scrolled to first.
+    const std::optional<OnboardingStep> step = m_controller ? m_controller->currentStep() : std::nullopt;
+    if (QWidget* target = step && step->target ? step->target->widget() : nullptr; target && target->isVisible()) {
+        for (QWidget* w = target->parentWidget(); w && w != m_host; w = w->parentWidget()) {
+            if (auto* scroll = qobject_cast<QScrollArea*>(w); scroll && scroll->widget() && scroll->widget()->isAncestorOf(target)) {
+                scroll->ensureWidgetVisible(target, 0, int(margin));
+                break;
+            }
+        }
+    }
     measure();
     buildCard();
     show();
     raise();
+    update();
+    m_follow->start();
+}
+
+void AppOnboardingOverlay::follow()
+{
+    const std::optional<QRectF> before = m_rect;
+    measure();
+    if (m_rect == before)
+        return;
+    placeCard();
     update();
 }
 

@@ -31,6 +31,7 @@ public:
     static constexpr qreal margin = 16;
     static constexpr qreal minRoom = 140;
     static constexpr qreal maxCardWidth = 360;
+    static constexpr int followMs = 150;
 
     // A child of host that covers it and follows its size. Draws nothing
     // until rebuild().
@@ -78,6 +79,7 @@ private:
     void measure();
     void buildCard();
     void placeCard();
+    void follow();
 
     QPointer<OnboardingController> m_controller;
     QPointer<QWidget> m_host;
@@ -89,6 +91,8 @@ private:
     QLabel* m_body = nullptr;
     QPushButton* m_next = nullptr;
     QPushButton* m_skip = nullptr;
+    // The target moves when the page loads more above it or scrolls.
+    QTimer* m_follow = nullptr;
 };
 
 } // namespace orvanta

@@ -57,7 +57,9 @@ bool WheelGuard::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Wheel:
         if (isGuarded(watched)) {
             auto* widget = static_cast<QWidget*>(watched);
-            if (!widget->hasFocus()) {
+            // A choice list never takes it: focused after a pick, it would
+            // change its value unseen while the user scrolls on to save.
+            if (!widget->hasFocus() || qobject_cast<QComboBox*>(widget)) {
                 passUp(widget, static_cast<QWheelEvent*>(event));
                 // Handled here: Qt must not hand it on again.
                 event->accept();

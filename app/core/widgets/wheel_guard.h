@@ -7,11 +7,11 @@ class QWidget;
 
 namespace orvanta {
 
-// The app-wide wheel rule: combo boxes, spin boxes (date edits too) and
-// sliders take the wheel only while they have the focus; otherwise the wheel
-// scrolls whatever holds them, so scrolling a form never changes a value the
-// pointer happens to pass over. They also stop taking the focus from the
-// wheel itself (a click or Tab gives it).
+// The app-wide wheel rule: spin boxes (date edits too) and sliders take the
+// wheel only while they have the focus, combo boxes never; otherwise the
+// wheel scrolls whatever holds them, so scrolling a form never changes a
+// value the pointer happens to pass over. They also stop taking the focus
+// from the wheel itself (a click or Tab gives it).
 class WheelGuard final : public QObject
 {
     Q_OBJECT

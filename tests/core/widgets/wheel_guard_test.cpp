@@ -27,6 +27,9 @@ struct WheelCase
     const char* name;
     std::function<QWidget*()> make;
     std::function<QString(QWidget*)> value;
+    // A choice list never takes the wheel: its chosen value would change
+    // unseen while the user scrolls on to the save button.
+    bool focusedTakesWheel = true;
 };
 
 class WheelGuardTest : public ::testing::TestWithParam<WheelCase>
@@ -71,7 +74,7 @@ protected:
     QWidget* widget = nullptr;
 };
 
-TEST_P(WheelGuardTest, UnfocusedTheWheelScrollsThePageFocusedItChangesTheValue)
+TEST_P(WheelGuardTest, UnfocusedTheWheelScrollsThePageFocusedOnlyASpinBoxOrSliderTakesIt)
 {
     const WheelCase& c = GetParam();
     EXPECT_NE(widget->focusPolicy(), Qt::WheelFocus);
@@ -82,13 +85,18 @@ TEST_P(WheelGuardTest, UnfocusedTheWheelScrollsThePageFocusedItChangesTheValue)
     EXPECT_GT(scroll.verticalScrollBar()->value(), 500);
     EXPECT_FALSE(widget->hasFocus());
 
-    // A click gives the focus; from then on the wheel is the widget's.
+    // A click gives the focus; from then on the wheel is the widget's, but a choice list's.
     widget->setFocus(Qt::MouseFocusReason);
     ASSERT_TRUE(widget->hasFocus());
     const int scrolled = scroll.verticalScrollBar()->value();
     wheelDown();
-    EXPECT_NE(c.value(widget), before);
-    EXPECT_EQ(scroll.verticalScrollBar()->value(), scrolled);
+    if (c.focusedTakesWheel) {
+        EXPECT_NE(c.value(widget), before);
+        EXPECT_EQ(scroll.verticalScrollBar()->value(), scrolled);
+    } else {
+        EXPECT_EQ(c.value(widget), before);
+        EXPECT_GT(scroll.verticalScrollBar()->value(), scrolled);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        QStringLiteral("کیف پول")});
                       return combo;
                   },
-                  [](QWidget* w) { return static_cast<QComboBox*>(w)->currentText(); }},
+                  [](QWidget* w) { return static_cast<QComboBox*>(w)->currentText(); }, false},
         WheelCase{"SpinBox",
                   [] {
                       auto* spin = new QSpinBox;

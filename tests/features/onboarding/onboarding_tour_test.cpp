@@ -9,6 +9,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -338,3 +340,33 @@ TEST_F(OnboardingTourTest, ClosingTheHostLeavesTheTourUnfinished)
 }
 
 } // namespace
+
+TEST_F(OnboardingTourTest, TheSpotlightFollowsItsTargetAndScrollsToIt)
+{
+    startTour(false);
+    pressNext();
+    ASSERT_TRUE(overlay()->spotlightRect());
+    EXPECT_EQ(overlay()->spotlightRect()->top(), 0);
+    // More loads above the target while its step shows: the hole moves with it.
+    static_cast<QVBoxLayout*>(host->layout())->insertSpacing(0, 200);
+    EXPECT_TRUE(test::waitUntil([&] { return overlay()->spotlightRect() && overlay()->spotlightRect()->top() == 200; }));
+    EXPECT_GE(overlay()->card()->geometry().top(), 200 + 120);
+
+    // The next target lies below the fold of a scroll area: it is scrolled to.
+    auto* scroll = new QScrollArea(host);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->addSpacing(1500);
+    QWidget* far = TourHost::addBlock(column, 100);
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    static_cast<QVBoxLayout*>(host->layout())->insertWidget(0, scroll, 1);
+    host->keys.work.attach(far);
+    ASSERT_TRUE(test::drainEvents());
+    pressNext();
+    EXPECT_EQ(controller->currentStep()->id, QStringLiteral("work"));
+    EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
+    const std::optional<QRectF> rect = overlay()->spotlightRect();
+    ASSERT_TRUE(rect);
+    EXPECT_EQ(rect->height(), 100);
+}
