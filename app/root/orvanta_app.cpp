@@ -5,6 +5,7 @@
 #include "core/async/launch.h"
 
 #include "core/extensions/app_context.h"
+#include "core/l10n/qt_translations.h"
 #include "core/prefs/prefs.h"
 #include "core/prefs/secret_store.h"
 #include "core/session/session_state.h"
@@ -204,6 +205,7 @@ void OrvantaApp::applyThemeAndDirection()
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         applyTheme(theme, *app);
         app->setLayoutDirection(m_locale.textDirection());
+        applyQtTranslations(m_locale.isFa());
     }
     setLayoutDirection(m_locale.textDirection());
 }

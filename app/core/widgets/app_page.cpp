@@ -7,10 +7,12 @@
 #include "core/widgets/app_error_state.h"
 #include "core/widgets/app_loading.h"
 #include "core/widgets/app_scaffold.h"
+#include "core/widgets/bottom_sheet.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/snack_bar_host.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -63,7 +65,7 @@ AppPage::AppPage(const QString& title, QWidget* parent)
     for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Back)}) {
         auto* shortcut = new QShortcut(key, this);
         shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] { goBack(); });
+        connect(shortcut, &QShortcut::activated, this, [this] { backKey(); });
     }
     auto* refresh = new QShortcut(QKeySequence::Refresh, this);
     refresh->setContext(Qt::WidgetWithChildrenShortcut);
@@ -138,6 +140,25 @@ OwnedTask<> AppPage::load(LoadMode)
 void AppPage::reload(LoadMode mode)
 {
     launch(this, load(mode), {.context = QStringLiteral("load ") + objectName()});
+}
+
+void AppPage::backKey()
+{
+    // The window's shortcut hears the key before what is open over the page:
+    // an open list or menu closes first, then the sheet on top.
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        return;
+    }
+    const QList<BottomSheet*> sheets = window()->findChildren<BottomSheet*>();
+    for (auto it = sheets.crbegin(); it != sheets.crend(); ++it) {
+        if (!(*it)->isFinished()) {
+            if ((*it)->options().dismissible)
+                (*it)->finish();
+            return;
+        }
+    }
+    goBack();
 }
 
 bool AppPage::goBack()

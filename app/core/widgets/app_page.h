@@ -75,6 +75,8 @@ protected:
     static bool hasTypedText(const QWidget* root);
 
 private:
+    // Escape and Alt+Left: what is open over the page first, then goBack().
+    void backKey();
     void applyState();
     OwnedTask<> confirmLeave();
     void updateBackButton();

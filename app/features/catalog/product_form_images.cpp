@@ -8,6 +8,7 @@
 #include "core/catalog/import_image_uploader.h"
 #include "core/media/image_optimizer.h"
 #include "core/session/session_state.h"
+#include "core/widgets/app_assets.h"
 #include "core/widgets/app_cached_image.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/persian_labels.h"
@@ -53,6 +54,27 @@ AppCachedImage* thumbnail(const QString& url, int size, QWidget* parent)
     return image;
 }
 
+// A tile's controls sit in its corners at the start of the reading direction.
+void placeAtStart(QWidget* control, int tile, int y, int inset)
+{
+    const bool rtl = control->parentWidget() && control->parentWidget()->layoutDirection() == Qt::RightToLeft;
+    control->move(rtl ? tile - control->width() - inset : inset, y);
+}
+
+// A small round close button that stays visible on dark pictures.
+QToolButton* closeButton(const QString& tooltip, QWidget* tile)
+{
+    QToolButton* button = ui::iconButton(QStringLiteral("close"), tooltip, tile);
+    button->setIcon(AppAssets::icon(QStringLiteral("close"), AppAssets::IconStyle::Outlined, Qt::white));
+    button->setIconSize(QSize(16, 16));
+    button->setFixedSize(24, 24);
+    button->setStyleSheet(QStringLiteral("QToolButton { background: rgba(0, 0, 0, 140); border: none; border-radius: 12px; }"
+                                         "QToolButton:hover { background: rgba(0, 0, 0, 190); }"
+                                         "QToolButton::menu-indicator { image: none; width: 0px; }"));
+    placeAtStart(button, tile->width(), 4, 4);
+    return button;
+}
+
 } // namespace
 
 QWidget* ProductFormPage::buildImagesCard()
@@ -87,8 +109,9 @@ QWidget* ProductFormPage::buildImagesCard()
     m_pickImages = ui::button(QStringLiteral("انتخاب چند تصویر"), ui::ButtonKind::tonal, QStringLiteral("photo_library"), buttons);
     m_pickImages->setObjectName(QStringLiteral("pickImagesButton"));
     connect(m_pickImages, &QPushButton::clicked, this, [this] { launch(this, uploadImages(), {.context = QStringLiteral("upload images")}); });
-    buttonRow->addWidget(m_addUrl, 1);
-    buttonRow->addWidget(m_pickImages, 1);
+    // Beside the field they line up with its box, not with its label.
+    buttonRow->addWidget(m_addUrl, 1, Qt::AlignBottom);
+    buttonRow->addWidget(m_pickImages, 1, Qt::AlignBottom);
     controls->add(buttons);
     card->content()->addWidget(m_imageControls);
     return card;
@@ -128,9 +151,8 @@ void ProductFormPage::refreshImages()
             auto* tile = new QWidget(strip);
             tile->setFixedSize(draftTileSize, draftTileSize);
             thumbnail(m_pendingImportImageUrls[i], draftTileSize, tile);
-            QToolButton* remove = ui::iconButton(QStringLiteral("close"), QStringLiteral("حذف"), tile);
+            QToolButton* remove = closeButton(QStringLiteral("حذف"), tile);
             remove->setObjectName(QStringLiteral("removeImportImage"));
-            remove->move(2, 2);
             connect(remove, &QToolButton::clicked, this, [this, i] { removePendingImportImage(i); });
             row->addWidget(tile);
         }
@@ -166,9 +188,8 @@ void ProductFormPage::refreshImages()
             tile->setObjectName(QStringLiteral("imageTile"));
             tile->setFixedSize(tileSize, tileSize);
             thumbnail(json::text(image, "url"), tileSize, tile);
-            QToolButton* remove = ui::iconButton(QStringLiteral("close"), QStringLiteral("حذف تصویر"), tile);
+            QToolButton* remove = closeButton(QStringLiteral("حذف تصویر"), tile);
             remove->setObjectName(QStringLiteral("deleteImageButton"));
-            remove->move(2, 2);
             remove->setEnabled(!m_uploadingImages && id.has_value());
             if (id)
                 connect(remove, &QToolButton::clicked, this, [this, id] { launch(this, deleteImage(*id), {.context = QStringLiteral("delete image")}); });
@@ -177,13 +198,17 @@ void ProductFormPage::refreshImages()
                 badge->setObjectName(QStringLiteral("primaryBadge"));
                 badge->setStyleSheet(QStringLiteral("background:#f59e0b;color:white;border-radius:8px;padding:2px 6px;"));
                 badge->adjustSize();
-                badge->move(4, tileSize - badge->height() - 4);
+                placeAtStart(badge, tileSize, tileSize - badge->height() - 4, 4);
             } else {
-                QPushButton* primary = ui::button(QStringLiteral("انتخاب اصلی"), ui::ButtonKind::tonal, QStringLiteral("star"), tile);
+                QPushButton* primary = ui::button(QStringLiteral("انتخاب اصلی"), ui::ButtonKind::tonal, QStringLiteral("star_border"), tile);
                 primary->setObjectName(QStringLiteral("makePrimaryButton"));
                 primary->setEnabled(!m_uploadingImages && id.has_value());
+                // Small enough to leave most of the picture in view.
+                primary->setIconSize(QSize(14, 14));
+                primary->setStyleSheet(QStringLiteral("QPushButton { min-width: 0px; min-height: 0px; padding: 2px 8px; font-size: 11px; }"));
                 primary->adjustSize();
-                primary->move(4, tileSize - primary->height() - 4);
+                primary->setFixedWidth(qMin(primary->width(), tileSize - 8));
+                placeAtStart(primary, tileSize, tileSize - primary->height() - 4, 4);
                 if (id)
                     connect(primary, &QPushButton::clicked, this,
                             [this, id] { launch(this, setPrimaryImage(*id), {.context = QStringLiteral("primary image")}); });

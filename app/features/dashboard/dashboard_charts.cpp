@@ -204,6 +204,8 @@ RevenueTrendChart::RevenueTrendChart(const Json& series, bool desktop, QWidget* 
     area->setPen(Qt::NoPen);
 
     QChart* chart = bareChart();
+    // The last date is centred on the plot's end: half of it needs room past it.
+    chart->setMargins(QMargins(0, 0, 24, 0));
     chart->addSeries(area);
     chart->addSeries(line);
     QList<std::pair<double, QString>> bottom;
@@ -227,11 +229,14 @@ RevenueTrendChart::RevenueTrendChart(const Json& series, bool desktop, QWidget* 
         tips.append(json::text(*p, "label") + QLatin1Char('\n')
                     + AppFormatters::money(numberOf(json::field(*p, "revenue"), true)) + QLatin1Char('\n')
                     + AppFormatters::integer(dashboard::countOf(*p, "orders_count")) + fa(u" سفارش"));
-    connect(line, &QLineSeries::hovered, this, [tips](const QPointF& point, bool state) {
+    const auto tipAt = [tips](const QPointF& point, bool state) {
         const int i = int(std::lround(point.x()));
         if (state && i >= 0 && i < tips.size())
             showTip(tips[i]);
-    });
+    };
+    // The filled area answers too: the 3 px line alone was hard to hit.
+    connect(line, &QLineSeries::hovered, this, tipAt);
+    connect(area, &QAreaSeries::hovered, this, tipAt);
     setChart(viewOf(chart), desktop ? 260 : 220);
 }
 

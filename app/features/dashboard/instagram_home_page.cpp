@@ -261,6 +261,7 @@ QWidget* InstagramWorkspaceHomePage::buildContent()
     if (manager)
         layout->addSpacing(16);
     layout->addWidget(workSection(content));
+    layout->addSpacing(16);
     layout->addWidget(statusCard(content));
     if (manager && m_connected && m_automation) {
         layout->addSpacing(16);

@@ -261,6 +261,8 @@ QWidget* InstagramWorkspaceHomePage::toolsCard(QWidget* parent)
         row->addWidget(new AppIconView(QStringLiteral("chevron_right"), 18, colors.onSurfaceVariant, AppAssets::IconStyle::Outlined, tile));
         column->addWidget(tile);
     }
+    // No tool of this build yet: no card with a header alone.
+    card->setVisible(!first);
     return card;
 }
 

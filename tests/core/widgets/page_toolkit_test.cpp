@@ -2,6 +2,7 @@
 #include "core/async/launch.h"
 #include "core/extensions/app_context.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/bottom_sheet.h"
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/app_dialog_actions.h"
 #include "core/widgets/app_error_state.h"
@@ -333,3 +334,24 @@ TEST_F(PageToolkitTest, ARouteNobodyRegisteredIsAbsent)
 }
 
 } // namespace
+
+// Escape closes what is open over the page before it leaves the page: a sheet
+// first (the page stays), then the page itself.
+TEST_F(PageToolkitTest, EscapeClosesASheetOverThePageBeforeThePage)
+{
+    Gate ready;
+    ready.open();
+    std::function<QCoro::Task<Json>()> request = heldAnswer(ready, Json{{"data", {{"name", "x"}}}});
+    QPointer<RecordPage> page = new RecordPage(&request);
+    auto closed = navigator->push(page);
+    QCoreApplication::processEvents();
+    auto sheet = showBottomSheet(page, new QLabel(QStringLiteral("برگه")), {});
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(sheet.isReady());
+    QTest::keySequence(root.get(), QKeySequence(Qt::Key_Escape));
+    EXPECT_TRUE(test::waitUntil([&] { return sheet.isReady(); }));
+    EXPECT_EQ(navigator->depth(), 2);
+    QTest::keySequence(root.get(), QKeySequence(Qt::Key_Escape));
+    EXPECT_EQ(navigator->depth(), 1);
+    EXPECT_TRUE(test::waitUntil([&] { return closed.isReady(); }));
+}
