@@ -12,7 +12,9 @@ namespace orvanta {
 QCoro::Task<bool> confirmInPersian(QWidget* parent, QString objectName, QString title, QString text, QString confirmLabel)
 {
     ScopedDialog<AppDialog> dialog(new AppDialog(parent, objectName, title));
-    dialog->addText(text);
+    // A label reads its direction off its first letter: a Latin name at the
+    // start of the question laid the Persian line out left to right.
+    dialog->addText(QChar(0x200F) + text);
     ui::rightToLeftDialog(dialog.get());
     AppDialogActions* actions = dialog->addConfirmActions(confirmLabel);
     actions->cancelButton()->setText(QStringLiteral("انصراف"));

@@ -21,6 +21,7 @@ namespace {
 constexpr int holdMs = 550;
 constexpr int moreSize = 24;
 constexpr int moreRoom = 40;
+constexpr int wheelStep = 24;
 
 } // namespace
 
@@ -35,6 +36,9 @@ RecordListView::RecordListView(QWidget* parent)
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Set once, the step stays: Qt's own is a whole row, so a wheel notch
+    // skipped three cards at a time.
+    verticalScrollBar()->setSingleStep(wheelStep);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setResizeMode(QListView::Adjust);
     setFrameShape(QFrame::NoFrame);

@@ -117,7 +117,8 @@ void SnackBarHost::showNext()
     m_queue.pop_front();
 
     auto callback = message.action.onPressed;
-    m_bar = buildBar(m_root, message.text, message.action, [this, callback] {
+    // On the window, over the sheets opened on it (whose actions tell here too).
+    m_bar = buildBar(m_root->window(), message.text, message.action, [this, callback] {
         hideCurrent();
         if (callback)
             callback();
@@ -139,7 +140,8 @@ void SnackBarHost::place()
     const int width = qMax(0, qMin(available, barMaxWidth));
     const int height = m_bar->heightForWidth(width) > 0 ? m_bar->heightForWidth(width) : m_bar->sizeHint().height();
     // Centred, so the same in both directions; the bar's content follows the root's direction.
-    m_bar->setGeometry((m_root->width() - width) / 2, m_root->height() - barMargin - height, width, height);
+    const QPoint origin = m_root->mapTo(m_root->window(), QPoint(0, 0));
+    m_bar->setGeometry(origin.x() + (m_root->width() - width) / 2, origin.y() + m_root->height() - barMargin - height, width, height);
 }
 
 bool SnackBarHost::eventFilter(QObject* watched, QEvent* event)

@@ -455,6 +455,8 @@ void SmsMarketingPage::insertVariable(const QString& variable)
         cursor.movePosition(QTextCursor::End);
     cursor.insertText(variable);
     m_message->setTextCursor(cursor);
+    // Typing goes on in the message, not on the chip (whose Space inserted again).
+    m_message->setFocus(Qt::OtherFocusReason);
 }
 
 OwnedTask<> SmsMarketingPage::openWallet()

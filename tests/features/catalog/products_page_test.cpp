@@ -184,9 +184,10 @@ TEST_F(ProductsPageTest, AScannedBarcodeReplacesTheSearchAndLoadsAtOnce)
     // Hidden until the barcode lookup is there.
     open();
     EXPECT_FALSE(page->toolbar()->scanAction()->isVisible());
-    Routes::addSheet(RouteId::barcodeScanner, [](RouteArgs) -> QCoro::Task<QVariant> {
-        co_return QVariantMap{{QStringLiteral("variant"), QVariantMap{{QStringLiteral("barcode"), QStringLiteral("6260100000028")}}}};
-    });
+    // Registered once: a route added again would stand behind the first.
+    auto answer = std::make_shared<QVariant>(
+        QVariantMap{{QStringLiteral("variant"), QVariantMap{{QStringLiteral("barcode"), QStringLiteral("6260100000028")}}}});
+    Routes::addSheet(RouteId::barcodeScanner, [answer](RouteArgs) -> QCoro::Task<QVariant> { co_return *answer; });
     delete page;
     open();
     EXPECT_TRUE(page->toolbar()->scanAction()->isVisible());
@@ -197,7 +198,7 @@ TEST_F(ProductsPageTest, AScannedBarcodeReplacesTheSearchAndLoadsAtOnce)
     EXPECT_EQ(lastQuery("/products").find("q")->second, "6260100000028");
     EXPECT_EQ(names(), QStringList{QStringLiteral("کاشی هفت‌رنگ")});
     // A closed scanner, or a hit without a barcode, changes nothing.
-    Routes::addSheet(RouteId::barcodeScanner, [](RouteArgs) -> QCoro::Task<QVariant> { co_return QVariant(); });
+    *answer = QVariant();
     const size_t asked = primary->requestsTo("/products").size();
     run(page->openBarcodeScanner());
     EXPECT_EQ(page->searchField()->text(), QStringLiteral("6260100000028"));

@@ -151,7 +151,8 @@ TEST_F(TeamPageTest, ViewerUnlinksTheirOwnTelegramOnly)
     launch(page, page->unlinkTelegram(self));
     auto* confirm = dialog<QDialog>("unlinkTelegramDialog");
     ASSERT_NE(confirm, nullptr);
-    EXPECT_EQ(confirm->findChild<QLabel*>(QStringLiteral("dialogText"))->text(), QStringLiteral("آیا اتصال تلگرام حساب شما قطع شود؟"));
+    // A right-to-left mark leads every Persian confirmation, whatever its first word.
+    EXPECT_EQ(confirm->findChild<QLabel*>(QStringLiteral("dialogText"))->text(), QStringLiteral("\u200Fآیا اتصال تلگرام حساب شما قطع شود؟"));
     press(confirm, "confirmButton");
     ASSERT_TRUE(test::waitUntil([&] { return requests("DELETE", "/stores/current/telegram-link") == 1; }));
     // Reloaded: the own row has no menu left.
@@ -234,8 +235,9 @@ TEST_F(TeamPageTest, RemovingAMemberAsksAndNeverTheOwner)
     launch(page, page->removeMember(viewer));
     auto* confirm = dialog<QDialog>("removeMemberDialog");
     ASSERT_NE(confirm, nullptr);
-    EXPECT_TRUE(confirm->findChild<QLabel*>(QStringLiteral("dialogText"))->text().startsWith(
-        QStringLiteral("«") + StoreMember::displayName(viewer) + QStringLiteral("» از تیم فروشگاه حذف شود؟\n")));
+    const QString question = confirm->findChild<QLabel*>(QStringLiteral("dialogText"))->text();
+    EXPECT_TRUE(question.startsWith(QStringLiteral("\u200F«") + StoreMember::displayName(viewer) + QStringLiteral("» از تیم فروشگاه حذف شود؟\n")));
+    EXPECT_TRUE(question.isRightToLeft());
     press(confirm, "confirmButton");
     ASSERT_TRUE(test::waitUntil([&] { return page->members().size() == 4 && !page->state().isFetching(); }));
 }
