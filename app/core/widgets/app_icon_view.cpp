@@ -10,7 +10,7 @@ bool AppIconView::mirrorsInRightToLeft(const QString& name)
         QStringLiteral("chevron_right"),      QStringLiteral("chevron_left"),  QStringLiteral("arrow_forward"),
         QStringLiteral("arrow_back"),         QStringLiteral("navigate_next"), QStringLiteral("navigate_before"),
         QStringLiteral("arrow_forward_ios"),  QStringLiteral("arrow_back_ios"), QStringLiteral("keyboard_arrow_right"),
-        QStringLiteral("keyboard_arrow_left"),
+        QStringLiteral("keyboard_arrow_left"), QStringLiteral("send"),
     };
     return directional.contains(name);
 }

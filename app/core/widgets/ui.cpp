@@ -2,13 +2,16 @@
 
 #include "core/extensions/app_context.h"
 #include "core/widgets/app_assets.h"
+#include "core/widgets/app_icon_view.h"
 #include "core/widgets/plain_text_label.h"
 #include "core/widgets/progress_ring.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
 #include <QToolButton>
+#include <QTransform>
 #include <QVBoxLayout>
 
 namespace orvanta::ui {
@@ -71,7 +74,19 @@ QPushButton* button(const QString& text, ButtonKind kind, const QString& icon, Q
         const QColor tint = kind == ButtonKind::filled  ? colors.onPrimary
                           : kind == ButtonKind::tonal ? colors.onSecondaryContainer
                                                         : colors.primary;
-        b->setIcon(AppAssets::icon(icon, AppAssets::IconStyle::Outlined, tint));
+        QIcon glyph = AppAssets::icon(icon, AppAssets::IconStyle::Outlined, tint);
+        const Qt::LayoutDirection direction = parent ? parent->layoutDirection() : QGuiApplication::layoutDirection();
+        if (direction == Qt::RightToLeft && AppIconView::mirrorsInRightToLeft(icon)) {
+            // An arrow points the way the text reads.
+            QIcon mirrored;
+            for (const qreal ratio : {1.0, 2.0}) {
+                QPixmap pixmap = glyph.pixmap(QSize(18, 18), ratio).transformed(QTransform().scale(-1, 1));
+                pixmap.setDevicePixelRatio(ratio);
+                mirrored.addPixmap(pixmap);
+            }
+            glyph = mirrored;
+        }
+        b->setIcon(glyph);
         b->setIconSize(QSize(18, 18));
     }
     return b;

@@ -6,6 +6,7 @@
 #include "core/widgets/text_direction.h"
 
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -42,8 +43,9 @@ NewTicketDialog::NewTicketDialog(QWidget* parent, SessionState& session)
     body()->addWidget(ui::faLabel(QStringLiteral("متن پیام"), ui::TextStyle::labelLarge, this));
     body()->addWidget(m_body);
     body()->addWidget(m_bodyError);
-    // Enter in the subject goes on to the message.
-    connect(m_subject, &QLineEdit::returnPressed, m_body, [this] { m_body->setFocus(); });
+    // Enter in the subject goes on to the message; the dialog must not hear
+    // it too and submit a ticket with no message yet.
+    m_subject->installEventFilter(this);
     addConfirmActions(QStringLiteral("ثبت"));
     finishButtons();
     setSubmit([](AppDialog* dialog) { return static_cast<NewTicketDialog*>(dialog)->submit(); });
@@ -51,6 +53,18 @@ NewTicketDialog::NewTicketDialog(QWidget* parent, SessionState& session)
 }
 
 NewTicketDialog::~NewTicketDialog() = default;
+
+bool NewTicketDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_subject && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_body->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return AppDialog::eventFilter(watched, event);
+}
 
 OwnedTask<bool> NewTicketDialog::submit()
 {

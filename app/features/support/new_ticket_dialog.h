@@ -31,6 +31,9 @@ public:
     // The new ticket's id, when the answer named one.
     std::optional<qint64> createdId() const { return m_created; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     OwnedTask<bool> submit();
 

@@ -36,6 +36,22 @@ Json ticketOf(const Json& answer)
     return answer::dataObject(answer);
 }
 
+// Asks for its text on one line and wraps only when the row is narrower: a
+// wrapped QLabel otherwise asks for a narrow block, and a row that gave it
+// that width laid it out one line high, cutting both lines.
+class ChipLabel final : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override
+    {
+        const QMargins m = contentsMargins();
+        const int width = fontMetrics().horizontalAdvance(text()) + m.left() + m.right() + 2;
+        return {width, heightForWidth(width)};
+    }
+};
+
 } // namespace
 
 PlatformTicketDetailPage::PlatformTicketDetailPage(SessionState& session, qint64 ticketId, QWidget* parent)
@@ -49,7 +65,10 @@ PlatformTicketDetailPage::PlatformTicketDetailPage(SessionState& session, qint64
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(16, 12, 16, 0);
     column->setSpacing(12);
-    m_chip = ui::faLabel({}, ui::TextStyle::labelLarge, body);
+    m_chip = new ChipLabel(body);
+    m_chip->setTextFormat(Qt::PlainText);
+    m_chip->setProperty("textStyle", QStringLiteral("labelLarge"));
+    m_chip->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     m_chip->setObjectName(QStringLiteral("ticketChip"));
     const AppColors& colors = AppContext::of(this).colors();
     m_chip->setStyleSheet(QStringLiteral("QLabel#ticketChip { background-color: %1; color: %2; border-radius: 8px; }")
@@ -58,8 +77,10 @@ PlatformTicketDetailPage::PlatformTicketDetailPage(SessionState& session, qint64
     // unlike a style sheet's padding, count in the wrapped height.
     m_chip->setContentsMargins(12, 6, 12, 6);
     m_chip->setWordWrap(true);
-    m_chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
-    column->addWidget(m_chip, 0, Qt::AlignRight | Qt::AlignAbsolute);
+    auto* chipRow = new QHBoxLayout;
+    chipRow->addWidget(m_chip);
+    chipRow->addStretch(1);
+    column->addLayout(chipRow);
     m_messages = new RecordListView(body);
     m_messages->setObjectName(QStringLiteral("ticketMessages"));
     m_bubbles = new MessageBubbleDelegate;
@@ -90,6 +111,9 @@ PlatformTicketDetailPage::PlatformTicketDetailPage(SessionState& session, qint64
     m_send->setObjectName(QStringLiteral("sendButton"));
     m_send->setToolTip(QStringLiteral("ارسال"));
     m_send->setAccessibleName(QStringLiteral("ارسال"));
+    // The style sheet's sizes win over a fixed size: the app's button minimum
+    // had widened it over the field. Its sizes count inside the 1 px border.
+    m_send->setStyleSheet(QStringLiteral("QPushButton { min-width: 46px; max-width: 46px; min-height: 46px; max-height: 46px; padding: 0px; }"));
     m_send->setFixedSize(48, 48);
     m_ring = new ProgressRing(18, 2, m_send);
     m_ring->setColor(colors.onPrimary);

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace orvanta;
 using devserver::Json;
@@ -148,6 +149,13 @@ TEST_F(PlatformTicketsTest, NewTicketDialogKeepsItsTextsUntilTheTicketExists)
     auto* d = shown<NewTicketDialog>("newTicketDialog");
     ASSERT_NE(d, nullptr);
     auto* confirm = d->findChild<QPushButton*>(QStringLiteral("confirmButton"));
+    // Enter in the subject goes on to the message and submits nothing.
+    d->subjectField()->setText(QStringLiteral("دسترسی"));
+    QTest::keyClick(d->subjectField(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(d->subjectError()->isVisibleTo(d));
+    EXPECT_FALSE(d->bodyError()->isVisibleTo(d));
+    EXPECT_TRUE(d->bodyField()->hasFocus() || !d->isActiveWindow());
     d->subjectField()->setText(QStringLiteral("  "));
     d->bodyField()->setPlainText(QStringLiteral("متن"));
     confirm->click();
