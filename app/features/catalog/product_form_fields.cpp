@@ -105,9 +105,10 @@ ResponsiveRow::ResponsiveRow(QWidget* parent)
     m_layout->setSpacing(12);
 }
 
-void ResponsiveRow::add(QWidget* child)
+void ResponsiveRow::add(QWidget* child, Qt::Alignment sideBySide)
 {
-    m_layout->addWidget(child, 1, m_layout->direction() == QBoxLayout::TopToBottom ? Qt::Alignment() : Qt::AlignTop);
+    child->setProperty("sideBySideAlignment", int(sideBySide));
+    m_layout->addWidget(child, 1, m_layout->direction() == QBoxLayout::TopToBottom ? Qt::Alignment() : sideBySide);
 }
 
 void ResponsiveRow::resizeEvent(QResizeEvent* event)
@@ -120,8 +121,10 @@ void ResponsiveRow::resizeEvent(QResizeEvent* event)
         return;
     m_layout->setDirection(direction);
     m_layout->setSpacing(wide ? 16 : 12);
-    for (int i = 0; i < m_layout->count(); ++i)
-        m_layout->setAlignment(m_layout->itemAt(i)->widget(), wide ? Qt::AlignTop : Qt::Alignment());
+    for (int i = 0; i < m_layout->count(); ++i) {
+        QWidget* child = m_layout->itemAt(i)->widget();
+        m_layout->setAlignment(child, wide ? Qt::Alignment(child->property("sideBySideAlignment").toInt()) : Qt::Alignment());
+    }
 }
 
 } // namespace orvanta

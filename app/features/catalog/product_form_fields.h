@@ -48,7 +48,8 @@ class ResponsiveRow final : public QWidget
 
 public:
     explicit ResponsiveRow(QWidget* parent = nullptr);
-    void add(QWidget* child);
+    // Side by side, a child sits at the row's top unless told otherwise.
+    void add(QWidget* child, Qt::Alignment sideBySide = Qt::AlignTop);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -109,10 +109,10 @@ QWidget* ProductFormPage::buildImagesCard()
     m_pickImages = ui::button(QStringLiteral("انتخاب چند تصویر"), ui::ButtonKind::tonal, QStringLiteral("photo_library"), buttons);
     m_pickImages->setObjectName(QStringLiteral("pickImagesButton"));
     connect(m_pickImages, &QPushButton::clicked, this, [this] { launch(this, uploadImages(), {.context = QStringLiteral("upload images")}); });
+    buttonRow->addWidget(m_addUrl, 1);
+    buttonRow->addWidget(m_pickImages, 1);
     // Beside the field they line up with its box, not with its label.
-    buttonRow->addWidget(m_addUrl, 1, Qt::AlignBottom);
-    buttonRow->addWidget(m_pickImages, 1, Qt::AlignBottom);
-    controls->add(buttons);
+    controls->add(buttons, Qt::AlignBottom);
     card->content()->addWidget(m_imageControls);
     return card;
 }
