@@ -316,7 +316,8 @@ OwnedTask<> DiscountCodesPage::showTemplates()
         row->setObjectName(QStringLiteral("template_") + QString::number(i));
         row->setFlat(true);
         row->setText(json::text(item, "title") + QLatin1Char('\n') + json::text(item, "description"));
-        row->setStyleSheet(QStringLiteral("QPushButton { text-align: right; padding: 8px; }"));
+        // A style sheet's "left" is the start edge: Qt mirrors it right to left.
+        row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px; }"));
         connect(row, &QPushButton::clicked, list, [list, i] { closeSheet(list, static_cast<int>(i)); });
         column->addWidget(row);
     }

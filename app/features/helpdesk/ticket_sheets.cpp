@@ -26,7 +26,8 @@ QPushButton* entry(const QString& icon, const QString& title, const QString& sub
     ui::setButtonKind(button, ui::ButtonKind::text);
     button->setIcon(AppAssets::icon(icon));
     button->setText(subtitle.isEmpty() ? title : title + QStringLiteral("\n") + subtitle);
-    button->setStyleSheet(QStringLiteral("QPushButton { text-align: right; padding: 8px 12px; }"));
+    // A style sheet's "left" is the start edge: Qt mirrors it right to left.
+    button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px 12px; }"));
     button->setMinimumHeight(subtitle.isEmpty() ? 44 : 56);
     return button;
 }

@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QImage>
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QToolButton>
 
@@ -254,6 +256,26 @@ TEST_F(TicketDetailTest, SheetsListWhatTheyAreGiven)
     auto* member = members->findChild<QPushButton*>(QStringLiteral("member_0"));
     ASSERT_NE(member, nullptr);
     EXPECT_EQ(member->text(), QStringLiteral("رضا\nadmin"));
+
+    // A row starts at the sheet's right edge, icon first, as Persian reads.
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft); // a window's painter takes it
+    members->resize(600, 400);
+    members->show();
+    QCoreApplication::processEvents();
+    const QImage shot = member->grab().toImage();
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    const QColor background = shot.pixelColor(shot.width() / 2, 4);
+    int leftmost = shot.width(), rightmost = -1;
+    for (int x = 4; x < shot.width() - 4; ++x) {
+        for (int y = 4; y < shot.height() - 4; ++y) {
+            if (std::abs(shot.pixelColor(x, y).lightness() - background.lightness()) > 80) {
+                leftmost = std::min(leftmost, x);
+                rightmost = std::max(rightmost, x);
+            }
+        }
+    }
+    EXPECT_GT(rightmost, shot.width() - 48);
+    EXPECT_GT(leftmost, shot.width() / 2);
 }
 
 TEST_F(TicketDetailTest, TheCallTagOpensOnlyDigits)
