@@ -143,8 +143,11 @@ void ActivityLogsPage::applyWidth()
 {
     const auto widthClass = m_watcher->widthClass();
     const QMargins padding = AppSpacing::pagePadding(widthClass);
-    m_count->setContentsMargins(padding.left(), 12, padding.right(), 8);
-    m_list->setContentsMargins(padding.left(), 0, padding.right(), padding.bottom());
+    // On the body, not the list: a list's own margins are its frame's and
+    // gave way, so its cards touched the window's edge.
+    if (QLayout* column = m_list->parentWidget()->layout())
+        column->setContentsMargins(padding.left(), 0, padding.right(), padding.bottom());
+    m_count->setContentsMargins(0, 12, 0, 8);
     m_rows->setDesktop(widthClass == AppBreakpoints::WidthClass::Desktop);
     m_rows->setRowGap(AppSpacing::gutter(widthClass));
     m_list->relayoutRows();
