@@ -324,10 +324,12 @@ TEST_F(OrdersPageTest, MissingPagingKeysFallBackToWhatArrived)
     primary->script("GET", "/orders", Reply::json(listOf({9, 8}, Json{{"last_page", 2}, {"total", 4}})), 1);
     test::run(page->reloadAndWait(LoadMode::quiet));
     primary->script("GET", "/orders", Reply::error(500, "خطای سرور"), 1);
+    // The list may have asked for more itself as the end came into view; then
+    // this call finds a page on its way and returns: the failure tells later.
     test::run(page->loadMore());
+    EXPECT_TRUE(test::waitUntil([&] { return snackBars->lastShown() == QStringLiteral("خطای سرور"); }));
     EXPECT_EQ(page->page(), 1);
     EXPECT_EQ(ids(), (std::vector<qint64>{9, 8}));
-    EXPECT_EQ(snackBars->lastShown(), QStringLiteral("خطای سرور"));
 }
 
 // Every number of the list answer out of range (ids, totals, paging): the
