@@ -1,4 +1,6 @@
 #include "features/catalog/product_form_page.h"
+#include "core/widgets/app_breakpoints.h"
+#include "core/widgets/width_class_watcher.h"
 #include "core/widgets/page_scroll_area.h"
 
 #include "config/app_config.h"
@@ -120,6 +122,16 @@ void ProductFormPage::buildFrame()
     connect(m_save, &QPushButton::clicked, this, [this] { launch(this, save(), {.context = QStringLiteral("save product")}); });
     layout->addWidget(m_save, 0, Qt::AlignLeading);
     layout->addStretch(1);
+    // As wide as the form on a compact window, 240 otherwise.
+    auto* widths = new WidthClassWatcher(this);
+    const auto sizeSave = [this, layout] {
+        const bool compact = AppBreakpoints::isCompact(this);
+        m_save->setMinimumWidth(compact ? 0 : 240);
+        m_save->setMaximumWidth(compact ? QWIDGETSIZE_MAX : 240);
+        layout->setAlignment(m_save, compact ? Qt::Alignment() : Qt::AlignLeading);
+    };
+    connect(widths, &WidthClassWatcher::changed, this, sizeSave);
+    sizeSave();
 
     auto* scroll = new PageScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);

@@ -2,6 +2,7 @@
 // product, the simple-product fields and the variants of a stored product.
 #include "features/catalog/product_form_page.h"
 
+#include "core/extensions/app_context.h"
 #include "core/api/api_client.h"
 #include "core/async/launch.h"
 #include "core/session/session_state.h"
@@ -412,8 +413,10 @@ void ProductFormPage::rebuildEditRows(const Json& variants, bool keepEdits)
         row->card->setObjectName(QStringLiteral("editVariantCard"));
         row->card->setProperty("inactive", row->inactive());
         if (row->inactive()) {
-            row->card->setAutoFillBackground(true);
-            row->card->setBackgroundRole(QPalette::AlternateBase);
+            // Over the card's own fill, which a background role cannot change.
+            QColor tint = AppContext::of(row->card).colors().surfaceContainerHighest;
+            tint.setAlphaF(0.5f);
+            row->card->setStyleSheet(QStringLiteral("QFrame#editVariantCard { background-color: %1; }").arg(tint.name(QColor::HexArgb)));
         }
         auto* layout = new QVBoxLayout(row->card);
         auto* header = new QHBoxLayout;
