@@ -1,4 +1,5 @@
 #include "features/catalog/categories_page.h"
+#include "core/widgets/app_scaffold.h"
 #include "core/widgets/page_scroll_area.h"
 
 #include "core/api/api_client.h"
@@ -36,7 +37,7 @@ CategoriesPage::CategoriesPage(SessionState& session, QWidget* parent)
     m_add = ui::button(QStringLiteral("دسته"), ui::ButtonKind::filled, QStringLiteral("add"), column);
     m_add->setObjectName(QStringLiteral("addCategoryButton"));
     connect(m_add, &QPushButton::clicked, this, [this] { launch(this, showEditor(std::nullopt), {.context = QStringLiteral("new category")}); });
-    layout->addWidget(m_add, 0, Qt::AlignLeading);
+    scaffold()->setFloatingActionButton(m_add);
     m_empty = new QWidget(column);
     m_empty->setObjectName(QStringLiteral("categoriesEmpty"));
     auto* empty = new QVBoxLayout(m_empty);
@@ -49,6 +50,8 @@ CategoriesPage::CategoriesPage(SessionState& session, QWidget* parent)
     m_rows->setSpacing(0);
     layout->addLayout(m_rows);
     layout->addStretch(1);
+    // Room to scroll the last row clear of the floating button.
+    layout->addSpacing(72);
     auto* scroll = new PageScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
