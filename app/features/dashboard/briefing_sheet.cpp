@@ -43,6 +43,8 @@ QLabel* elided(QLabel* label)
 {
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     label->setMinimumWidth(0);
+    // One line, cut at the card's edge, never wrapped under itself.
+    label->setWordWrap(false);
     return label;
 }
 
@@ -214,7 +216,12 @@ QWidget* BriefingDetailSheet::buildBody()
         if (!cards.isEmpty()) {
             auto* grid = new QGridLayout;
             grid->setSpacing(8);
-            const int columns = AppBreakpoints::isCompact(this) ? 2 : 4;
+            // Compact below 600 of the sheet's own width: on a wide window the
+            // sheet is a dialog of at most 560.
+            const QWidget* root = AppBreakpoints::rootWindow(this);
+            const int rootWidth = root ? root->width() : 0;
+            const int available = AppBreakpoints::isCompact(rootWidth) ? rootWidth : 560;
+            const int columns = available < 600 ? 2 : 4;
             for (int i = 0; i < cards.size(); ++i)
                 grid->addWidget(metricCard(cards[i], body), i / columns, i % columns);
             column->addLayout(grid);
