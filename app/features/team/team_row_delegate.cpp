@@ -24,6 +24,20 @@ constexpr int buttonHeight = 32;
 constexpr int buttonGap = 8;
 constexpr int headingHeight = 44;
 constexpr int dividerHeight = 17;
+constexpr int maxValueLines = 3;
+// Links and tokens read left to right and break anywhere: they have no spaces.
+constexpr int valueFlags = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextWrapAnywhere;
+
+// A value over the lines its box holds; what does not fit is cut.
+void wrappedValue(QPainter* painter, const QRect& box, const QString& text, const QFont& font, const QColor& color)
+{
+    painter->save();
+    painter->setClipRect(box, Qt::IntersectClip);
+    painter->setFont(font);
+    painter->setPen(color);
+    painter->drawText(box, valueFlags, text);
+    painter->restore();
+}
 
 QString kindOf(const Json& row)
 {
@@ -136,7 +150,8 @@ TeamRowDelegate::Card TeamRowDelegate::invitationCard(const Json& row, const QRe
     place(actions, revokeButton, look(QStringLiteral("لغو دعوت"), QStringLiteral("close"), RowButtonLook::Kind::text, c.error), false);
     y += buttonHeight;
     const Json& invitation = json::field(row, "record");
-    const auto valueLine = [&](QRect& label, QRect& value, const QList<std::pair<QString, RowButtonLook>>& buttons) {
+    // The link and the token wrap anywhere over up to three lines beside their buttons.
+    const auto valueLine = [&](QRect& label, QRect& value, const QString& text, const QList<std::pair<QString, RowButtonLook>>& buttons) {
         y += sectionGap;
         label = QRect(inner.left(), y, inner.width(), f.smallHeight);
         y += f.smallHeight + lineGap;
@@ -144,14 +159,16 @@ TeamRowDelegate::Card TeamRowDelegate::invitationCard(const Json& row, const QRe
         for (auto it = buttons.rbegin(); it != buttons.rend(); ++it)
             place(line, it->first, it->second, true);
         value = line.rest();
-        y += buttonHeight;
+        const int wrapped = row_paint::wrappedTextSize(f.body, text, qMax(1, value.width()), valueFlags).height();
+        value.setHeight(qMax(buttonHeight, qMin(wrapped, maxValueLines * f.bodyHeight)));
+        y += value.height();
     };
     if (!json::text(invitation, "invite_url").isEmpty())
-        valueLine(card.linkLabel, card.linkValue,
+        valueLine(card.linkLabel, card.linkValue, json::text(invitation, "invite_url"),
                   {{copyLinkButton, look(QStringLiteral("کپی"), QStringLiteral("content_copy"), RowButtonLook::Kind::text, c.primary)},
                    {openLinkButton, look(QStringLiteral("باز کردن"), QStringLiteral("open_in_new"), RowButtonLook::Kind::text, c.primary)}});
     if (!json::text(invitation, "token").isEmpty())
-        valueLine(card.tokenLabel, card.tokenValue,
+        valueLine(card.tokenLabel, card.tokenValue, json::text(invitation, "token"),
                   {{copyTokenButton, look(QStringLiteral("کپی"), QStringLiteral("content_copy"), RowButtonLook::Kind::text, c.primary)}});
     card.height = y + cardPad + 4 - rect.top();
     return card;
@@ -270,16 +287,15 @@ void TeamRowDelegate::paintInvitation(QPainter* painter, const QRect& rect, cons
     for (const auto& [button, l] : card.buttons)
         row_paint::button(painter, button.rect, l, f.button, state.rightToLeft);
     const Json& invitation = json::field(row, "record");
-    const Qt::Alignment ltr = Qt::AlignLeft | Qt::AlignAbsolute;
     if (!card.linkLabel.isEmpty()) {
         row_paint::text(painter, card.linkLabel, QStringLiteral("لینک دعوت"), f.small, c.onSurfaceVariant);
         QFont link = f.body;
         link.setUnderline(true);
-        row_paint::text(painter, card.linkValue, json::text(invitation, "invite_url"), link, c.primary, ltr);
+        wrappedValue(painter, card.linkValue, json::text(invitation, "invite_url"), link, c.primary);
     }
     if (!card.tokenLabel.isEmpty()) {
         row_paint::text(painter, card.tokenLabel, QStringLiteral("توکن"), f.small, c.onSurfaceVariant);
-        row_paint::text(painter, card.tokenValue, json::text(invitation, "token"), f.body, c.text, ltr);
+        wrappedValue(painter, card.tokenValue, json::text(invitation, "token"), f.body, c.text);
     }
 }
 
