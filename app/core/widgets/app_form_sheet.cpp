@@ -110,7 +110,7 @@ QCoro::Task<QVariant> showAppFormSheet(QWidget* context, QWidget* content)
         options.heightFactor = 0.92;
         co_return co_await showBottomSheet(context, content, options);
     }
-    co_return co_await showSheetDialog(context, content, QSize(560, 720), SheetDialog::Sizing::Fill);
+    co_return co_await showSheetDialog(context, content, QSize(formSheetDialogWidth, formSheetDialogHeight), SheetDialog::Sizing::Fill);
 }
 
 } // namespace orvanta

@@ -44,8 +44,12 @@ private:
     QWidget* m_footer;
 };
 
+// The most a form sheet's dialog takes on a wide window.
+constexpr int formSheetDialogWidth = 560;
+constexpr int formSheetDialogHeight = 720;
+
 // Opens the content as a bottom sheet of 92 % of the window height on compact
-// windows, otherwise as a dialog of at most 560 x 720. Completes with the value
+// windows, otherwise as a dialog of at most formSheetDialogWidth x formSheetDialogHeight. Completes with the value
 // the content closes it with (closeSheet), empty when dismissed.
 QCoro::Task<QVariant> showAppFormSheet(QWidget* context, QWidget* content);
 

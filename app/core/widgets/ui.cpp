@@ -63,6 +63,21 @@ void setButtonKind(QPushButton* button, ButtonKind kind)
     repolish(button);
 }
 
+QIcon buttonGlyph(const QString& icon, const QColor& tint, Qt::LayoutDirection direction)
+{
+    QIcon glyph = AppAssets::icon(icon, AppAssets::IconStyle::Outlined, tint);
+    if (direction != Qt::RightToLeft || !AppIconView::mirrorsInRightToLeft(icon))
+        return glyph;
+    // An arrow points the way the text reads.
+    QIcon mirrored;
+    for (const qreal ratio : {1.0, 2.0}) {
+        QPixmap pixmap = glyph.pixmap(QSize(18, 18), ratio).transformed(QTransform().scale(-1, 1));
+        pixmap.setDevicePixelRatio(ratio);
+        mirrored.addPixmap(pixmap);
+    }
+    return mirrored;
+}
+
 QPushButton* button(const QString& text, ButtonKind kind, const QString& icon, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
@@ -74,21 +89,25 @@ QPushButton* button(const QString& text, ButtonKind kind, const QString& icon, Q
         const QColor tint = kind == ButtonKind::filled  ? colors.onPrimary
                           : kind == ButtonKind::tonal ? colors.onSecondaryContainer
                                                         : colors.primary;
-        QIcon glyph = AppAssets::icon(icon, AppAssets::IconStyle::Outlined, tint);
-        const Qt::LayoutDirection direction = parent ? parent->layoutDirection() : QGuiApplication::layoutDirection();
-        if (direction == Qt::RightToLeft && AppIconView::mirrorsInRightToLeft(icon)) {
-            // An arrow points the way the text reads.
-            QIcon mirrored;
-            for (const qreal ratio : {1.0, 2.0}) {
-                QPixmap pixmap = glyph.pixmap(QSize(18, 18), ratio).transformed(QTransform().scale(-1, 1));
-                pixmap.setDevicePixelRatio(ratio);
-                mirrored.addPixmap(pixmap);
-            }
-            glyph = mirrored;
-        }
-        b->setIcon(glyph);
+        b->setIcon(buttonGlyph(icon, tint, parent ? parent->layoutDirection() : QGuiApplication::layoutDirection()));
         b->setIconSize(QSize(18, 18));
     }
+    return b;
+}
+
+QString squareButtonSheet(int side)
+{
+    // The style sheet's sizes win over a fixed size: the app's button minimum
+    // would widen it. They count inside the 1 px border.
+    return QStringLiteral("QPushButton { min-width: %1px; max-width: %1px; min-height: %1px; max-height: %1px; padding: 0px; }")
+        .arg(side - 2);
+}
+
+QPushButton* squareButton(ButtonKind kind, const QString& icon, int side, QWidget* parent)
+{
+    QPushButton* b = button({}, kind, icon, parent);
+    b->setStyleSheet(squareButtonSheet(side));
+    b->setFixedSize(side, side);
     return b;
 }
 

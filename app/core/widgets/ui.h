@@ -40,6 +40,12 @@ const char* textStyleName(TextStyle style);
 void setTextStyle(QWidget* widget, TextStyle style);
 
 QPushButton* button(const QString& text, ButtonKind kind, const QString& icon = {}, QWidget* parent = nullptr);
+// A button's 18 px icon in a colour, mirrored in right-to-left when it points a way.
+QIcon buttonGlyph(const QString& icon, const QColor& tint, Qt::LayoutDirection direction);
+// An icon-only button of a fixed square side (a reply bar's send). A caller
+// that styles it further starts its own sheet with squareButtonSheet(side).
+QPushButton* squareButton(ButtonKind kind, const QString& icon, int side, QWidget* parent = nullptr);
+QString squareButtonSheet(int side);
 // Draws a button as another kind: a segment that becomes the chosen one, or a
 // button of its own class (one that paints itself).
 void setButtonKind(QPushButton* button, ButtonKind kind);

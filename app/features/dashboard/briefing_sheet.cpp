@@ -216,12 +216,12 @@ QWidget* BriefingDetailSheet::buildBody()
         if (!cards.isEmpty()) {
             auto* grid = new QGridLayout;
             grid->setSpacing(8);
-            // Compact below 600 of the sheet's own width: on a wide window the
-            // sheet is a dialog of at most 560.
+            // Compact by the sheet's own width: on a wide window it is a dialog
+            // narrower than the compact limit.
             const QWidget* root = AppBreakpoints::rootWindow(this);
             const int rootWidth = root ? root->width() : 0;
-            const int available = AppBreakpoints::isCompact(rootWidth) ? rootWidth : 560;
-            const int columns = available < 600 ? 2 : 4;
+            const int available = AppBreakpoints::isCompact(rootWidth) ? rootWidth : formSheetDialogWidth;
+            const int columns = AppBreakpoints::isCompact(available) ? 2 : 4;
             for (int i = 0; i < cards.size(); ++i)
                 grid->addWidget(metricCard(cards[i], body), i / columns, i % columns);
             column->addLayout(grid);

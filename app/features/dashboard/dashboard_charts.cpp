@@ -38,10 +38,6 @@ QString fa(const char16_t* text)
     return QString::fromUtf16(text);
 }
 
-QFrame* card(const QString& name, QWidget* parent)
-{
-    return RoundedPanel::outlined(name, parent);
-}
 
 QChart* bareChart()
 {
@@ -89,7 +85,7 @@ QCategoryAxis* valueLabels(const QList<std::pair<double, QString>>& labels, doub
 
 QWidget* metricChip(const QString& label, const QString& value, QWidget* parent)
 {
-    QFrame* chip = card(QStringLiteral("metricChip"), parent);
+    QFrame* chip = RoundedPanel::outlined(QStringLiteral("metricChip"), parent);
     auto* column = new QVBoxLayout(chip);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(4);

@@ -27,10 +27,6 @@ QString fa(const char16_t* text)
     return QString::fromUtf16(text);
 }
 
-QFrame* card(const QString& name, QWidget* parent)
-{
-    return RoundedPanel::outlined(name, parent);
-}
 
 QWidget* barRow(const QString& label, const QString& value, double fraction, const QString& caption, QWidget* parent)
 {
@@ -64,7 +60,7 @@ QWidget* barRow(const QString& label, const QString& value, double fraction, con
 
 QFrame* channelRevenueCard(const Json& revenue, QWidget* parent)
 {
-    QFrame* frame = card(QStringLiteral("channelRevenueCard"), parent);
+    QFrame* frame = RoundedPanel::outlined(QStringLiteral("channelRevenueCard"), parent);
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(12);
@@ -103,7 +99,7 @@ QFrame* channelRevenueCard(const Json& revenue, QWidget* parent)
 
 QFrame* orderStatusCard(const Json& orders, QWidget* parent)
 {
-    QFrame* frame = card(QStringLiteral("orderStatusCard"), parent);
+    QFrame* frame = RoundedPanel::outlined(QStringLiteral("orderStatusCard"), parent);
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(12);

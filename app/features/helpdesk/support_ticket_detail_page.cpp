@@ -190,9 +190,8 @@ QWidget* SupportTicketDetailPage::buildReplyArea()
     close->setObjectName(QStringLiteral("sendAndClose"));
     connect(close, &QAction::triggered, this, [this] { launch(this, sendReply(QStringLiteral("closed"))); });
     m_options->setMenu(menu);
-    m_send = ui::button({}, ui::ButtonKind::filled, QStringLiteral("send"), area);
+    m_send = ui::squareButton(ui::ButtonKind::filled, QStringLiteral("send"), 48, area);
     m_send->setObjectName(QStringLiteral("sendButton"));
-    m_send->setFixedSize(48, 48);
     m_ring = new ProgressRing(18, 2, m_send);
     m_ring->setColor(AppContext::of(this).colors().onPrimary);
     m_ring->move((48 - 18) / 2, (48 - 18) / 2);
@@ -324,7 +323,8 @@ void SupportTicketDetailPage::refreshMode()
     const QString tip = m_internal ? QStringLiteral("ثبت یادداشت") : QStringLiteral("ارسال پاسخ");
     m_send->setToolTip(tip);
     m_send->setAccessibleName(tip);
-    m_send->setStyleSheet(m_internal ? QStringLiteral("QPushButton { background-color: %1; }").arg(amber.name()) : QString());
+    m_send->setStyleSheet(ui::squareButtonSheet(48)
+                          + (m_internal ? QStringLiteral(" QPushButton { background-color: %1; }").arg(amber.name()) : QString()));
     refreshSending();
 }
 
@@ -333,7 +333,7 @@ void SupportTicketDetailPage::refreshSending()
     m_reply->setEnabled(!m_sending);
     m_send->setEnabled(!m_sending && !actions().isBusy());
     const QString icon = m_internal ? QStringLiteral("sticky_note_2") : QStringLiteral("send");
-    m_send->setIcon(m_sending ? QIcon() : AppAssets::icon(icon, AppAssets::IconStyle::Outlined, AppContext::of(this).colors().onPrimary));
+    m_send->setIcon(m_sending ? QIcon() : ui::buttonGlyph(icon, AppContext::of(this).colors().onPrimary, m_send->layoutDirection()));
     m_ring->setVisible(m_sending);
 }
 

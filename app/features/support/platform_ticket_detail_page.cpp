@@ -107,14 +107,10 @@ PlatformTicketDetailPage::PlatformTicketDetailPage(SessionState& session, qint64
     m_reply->setTabChangesFocus(true);
     followTypedDirection(m_reply);
     connect(m_reply, &QPlainTextEdit::textChanged, this, [this] { fitReplyHeight(); });
-    m_send = ui::button({}, ui::ButtonKind::filled, QStringLiteral("send"), m_replyBar);
+    m_send = ui::squareButton(ui::ButtonKind::filled, QStringLiteral("send"), 48, m_replyBar);
     m_send->setObjectName(QStringLiteral("sendButton"));
     m_send->setToolTip(QStringLiteral("ارسال"));
     m_send->setAccessibleName(QStringLiteral("ارسال"));
-    // The style sheet's sizes win over a fixed size: the app's button minimum
-    // had widened it over the field. Its sizes count inside the 1 px border.
-    m_send->setStyleSheet(QStringLiteral("QPushButton { min-width: 46px; max-width: 46px; min-height: 46px; max-height: 46px; padding: 0px; }"));
-    m_send->setFixedSize(48, 48);
     m_ring = new ProgressRing(18, 2, m_send);
     m_ring->setColor(colors.onPrimary);
     m_ring->move((48 - 18) / 2, (48 - 18) / 2);
