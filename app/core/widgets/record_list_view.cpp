@@ -22,6 +22,10 @@ constexpr int holdMs = 550;
 constexpr int moreSize = 24;
 constexpr int moreRoom = 40;
 constexpr int wheelStep = 24;
+// Estimated rows wait this long for their measure, so the first frame
+// shows first, then are measured in slices short enough to keep input live.
+constexpr int idleDelayMs = 50;
+constexpr int idleSliceMs = 6;
 
 } // namespace
 
@@ -61,7 +65,10 @@ RecordListView::RecordListView(QWidget* parent)
         }
         hold(row, viewport()->mapToGlobal(m_pressPos));
     });
+    m_idleMeasure.setSingleShot(true);
+    connect(&m_idleMeasure, &QTimer::timeout, this, &RecordListView::measureWhileIdle);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        measureInView();
         placeMoreIndicator();
         checkEnd();
     });
@@ -111,6 +118,119 @@ void RecordListView::relayoutRows()
     updateGrid();
     scheduleDelayedItemsLayout();
     viewport()->update();
+}
+
+bool RecordListView::hasEstimatedRows() const
+{
+    return m_delegate && m_columns <= 0 && m_delegate->hasEstimates(viewport()->width());
+}
+
+void RecordListView::doItemsLayout()
+{
+    if (m_measuring) {
+        layoutRows();
+        return;
+    }
+    layoutRows();
+    if (!hasEstimatedRows())
+        return;
+    measureInView();
+    if (!m_idleMeasure.isActive())
+        m_idleMeasure.start(idleDelayMs);
+}
+
+void RecordListView::layoutRows()
+{
+    if (!m_delegate || m_columns > 0) {
+        QListView::doItemsLayout();
+        return;
+    }
+    // Rows from a screen above the view to two below are measured; the rest
+    // can wait.
+    const int top = verticalScrollBar()->value();
+    const int screen = qMax(1, viewport()->height());
+    m_delegate->beginLayoutPass(top - screen, top + 2 * screen);
+    QListView::doItemsLayout();
+    m_delegate->endLayoutPass();
+}
+
+int RecordListView::rowAtY(int y) const
+{
+    // The first row whose bottom is at or below y, in viewport coordinates.
+    int low = 0;
+    int high = m_model->rowCount() - 1;
+    if (high < 0)
+        return -1;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (rowRect(middle).bottom() < y)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+void RecordListView::measureInView()
+{
+    if (m_measuring || !m_delegate || m_columns > 0 || m_model->rowCount() == 0)
+        return;
+    m_measuring = true;
+    // Twice at most: what was measured can pull further estimated rows in.
+    for (int pass = 0; pass < 2; ++pass) {
+        const int width = viewport()->width();
+        const int height = viewport()->height();
+        bool stale = false;
+        for (int row = qMax(0, rowAtY(-height / 2)); row < m_model->rowCount(); ++row) {
+            const QRect rect = rowRect(row);
+            if (rect.top() > height + height / 2)
+                break;
+            if (rect.height() != m_delegate->measureRow(*m_model, row, width) + m_delegate->rowGap())
+                stale = true;
+        }
+        if (!stale)
+            break;
+        relayoutKeepingPlace();
+    }
+    m_measuring = false;
+}
+
+void RecordListView::relayoutKeepingPlace()
+{
+    // Rows measured above the view must not move what the user reads: the
+    // first row in view stays where it was, and a list at its end stays there.
+    QScrollBar* bar = verticalScrollBar();
+    const bool atEnd = bar->maximum() > 0 && bar->value() >= bar->maximum();
+    const int anchor = rowAtY(0);
+    const int offset = anchor >= 0 ? rowRect(anchor).top() : 0;
+    const bool measuring = m_measuring;
+    m_measuring = true;
+    layoutRows();
+    if (atEnd)
+        bar->setValue(bar->maximum());
+    else if (anchor >= 0)
+        bar->setValue(bar->value() + rowRect(anchor).top() - offset);
+    m_measuring = measuring;
+    viewport()->update();
+}
+
+void RecordListView::measureWhileIdle()
+{
+    if (!m_delegate || m_columns > 0)
+        return;
+    if (m_delegate->measureEstimated(*m_model, viewport()->width(), QDeadlineTimer(idleSliceMs))) {
+        m_idleMeasure.start(0);
+        return;
+    }
+    const bool measuring = m_measuring;
+    m_measuring = true;
+    relayoutKeepingPlace();
+    m_measuring = measuring;
+    // A scroll bar that came or went changed the width: its rows start over.
+    if (hasEstimatedRows())
+        m_idleMeasure.start(idleDelayMs);
+    // The exact heights may have brought the end into view.
+    checkEnd();
 }
 
 void RecordListView::setColumns(int columns)

@@ -41,6 +41,11 @@ public:
     RecordRowDelegate* rowDelegate() const { return m_delegate; }
     // Lays the rows out again after the delegate's heights or gap changed.
     void relayoutRows();
+    // Rows of a long list past the screens around the view are laid out at
+    // an estimated height, measured before they show and while idle; true
+    // until every row's height is exact.
+    bool hasEstimatedRows() const;
+    void doItemsLayout() override;
 
     void setSelectionKind(Selection kind) { m_selection = kind; }
     Selection selectionKind() const { return m_selection; }
@@ -121,6 +126,11 @@ private:
     void checkEnd();
     void placeMoreIndicator();
     int extraEnd() const;
+    void layoutRows();
+    int rowAtY(int y) const;
+    void measureInView();
+    void relayoutKeepingPlace();
+    void measureWhileIdle();
 
     RecordListModel* m_model;
     RecordRowDelegate* m_delegate = nullptr;
@@ -135,6 +145,8 @@ private:
     // Set while the view changes its own geometry, which is no reason to ask for more.
     bool m_quiet = false;
     bool m_barHeld = false;
+    bool m_measuring = false;
+    QTimer m_idleMeasure;
     int m_laidRows = -1;
     int m_laidHeight = -1;
     int m_pressedRow = -1;

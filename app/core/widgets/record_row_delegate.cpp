@@ -57,10 +57,93 @@ QSize RecordRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
     const auto row = size_t(index.row());
     if (row >= heights.size())
         return {0, rowHeight(model->record(index.row()), width) + m_gap};
+    Heights& kept = m_heights[0];
     int& height = heights[row];
-    if (height < 0)
-        height = rowHeight(model->record(index.row()), width);
-    return {0, height + m_gap};
+    const bool inPass = m_pass.active && index.row() == m_pass.next;
+    int exact = height;
+    if (height < -1) {
+        exact = -height - 2;
+    } else if (height == -1) {
+        const int estimate = kept.measuredCount > 0 ? int(kept.measuredSum / kept.measuredCount) : -1;
+        const bool outside = inPass && estimate >= 0
+            && (m_pass.y > m_pass.bottom || m_pass.y + estimate + m_gap < m_pass.top);
+        if (outside) {
+            exact = estimate;
+            height = -estimate - 2;
+        } else {
+            exact = measure(kept, *model, index.row(), width);
+        }
+    }
+    if (inPass) {
+        m_pass.y += exact + m_gap;
+        ++m_pass.next;
+    }
+    return {0, exact + m_gap};
+}
+
+int RecordRowDelegate::measure(Heights& kept, const RecordListModel& model, int row, int width) const
+{
+    const int height = rowHeight(model.record(row), width);
+    kept.rows[size_t(row)] = height;
+    kept.measuredSum += height;
+    ++kept.measuredCount;
+    return height;
+}
+
+void RecordRowDelegate::beginLayoutPass(int top, int bottom)
+{
+    m_pass = {true, 0, 0, top, bottom};
+}
+
+void RecordRowDelegate::endLayoutPass()
+{
+    m_pass = {};
+}
+
+RecordRowDelegate::Heights* RecordRowDelegate::keptAt(int width) const
+{
+    for (Heights& kept : m_heights) {
+        if (kept.width == width)
+            return &kept;
+    }
+    return nullptr;
+}
+
+bool RecordRowDelegate::isEstimated(int row, int width) const
+{
+    const Heights* kept = keptAt(width);
+    return kept && row >= 0 && size_t(row) < kept->rows.size() && kept->rows[size_t(row)] < -1;
+}
+
+bool RecordRowDelegate::hasEstimates(int width) const
+{
+    const Heights* kept = keptAt(width);
+    return kept && std::any_of(kept->rows.begin(), kept->rows.end(), [](int height) { return height < -1; });
+}
+
+int RecordRowDelegate::measureRow(const RecordListModel& model, int row, int width)
+{
+    std::vector<int>& heights = heightsAt(width, model.rowCount());
+    if (row < 0 || size_t(row) >= heights.size())
+        return 0;
+    const int height = heights[size_t(row)];
+    return height >= 0 ? height : measure(m_heights[0], model, row, width);
+}
+
+bool RecordRowDelegate::measureEstimated(const RecordListModel& model, int width, const QDeadlineTimer& deadline)
+{
+    Heights* kept = keptAt(width);
+    if (!kept)
+        return false;
+    const int rows = qMin(model.rowCount(), int(kept->rows.size()));
+    for (int row = 0; row < rows; ++row) {
+        if (kept->rows[size_t(row)] >= -1)
+            continue;
+        if (deadline.hasExpired())
+            return true;
+        measure(*kept, model, row, width);
+    }
+    return false;
 }
 
 void RecordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -99,8 +182,11 @@ std::vector<int>& RecordRowDelegate::heightsAt(int width, int rows) const
 
 void RecordRowDelegate::forgetHeights()
 {
-    for (Heights& kept : m_heights)
+    for (Heights& kept : m_heights) {
         kept.rows.clear();
+        kept.measuredSum = 0;
+        kept.measuredCount = 0;
+    }
 }
 
 void RecordRowDelegate::forgetHeights(int first, int last)

@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 
+#include <QDeadlineTimer>
 #include <QStyledItemDelegate>
 
 #include <vector>
@@ -30,6 +31,8 @@ enum class RecordRowPart { body = 0, check = 1, menu = 2, custom = 16 };
 // How a RecordListView shows a record: the row's height and its painting.
 // A row is painted, never built: only rows on screen cost anything, and a
 // list of any length lays out as fast as its height sums add up.
+class RecordListModel;
+
 class RecordRowDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -72,6 +75,21 @@ public:
     // Where the row's card or row is painted inside the rect the view gives it.
     QRect paintedRect(const QRect& cell, int row, bool rightToLeft) const;
 
+    // A layout pass of the view over content pixels [top, bottom]: a row of
+    // unknown height whose top falls outside gets an estimate (the mean of
+    // the rows measured at that width) instead of a measure, so that a list
+    // of thousands lays out as fast as one of fifty. The view measures such
+    // rows before they show and while idle.
+    void beginLayoutPass(int top, int bottom);
+    void endLayoutPass();
+    bool isEstimated(int row, int width) const;
+    bool hasEstimates(int width) const;
+    // The row's exact height at the width (measured now if it was estimated
+    // or unknown), without the gap.
+    int measureRow(const RecordListModel& model, int row, int width);
+    // Measures estimated rows until the deadline; false once none is left.
+    bool measureEstimated(const RecordListModel& model, int width, const QDeadlineTimer& deadline);
+
     // The kept heights (see rowHeight), told by the view as its rows change.
     void forgetHeights();
     void forgetHeights(int first, int last);
@@ -86,13 +104,28 @@ private:
     Grid m_grid;
     // Each layout asks every row's size; a row is measured once per width.
     // Two widths are kept: a scroll bar coming and going flips between them.
+    // A kept height is >= 0 when measured, -1 when unknown and -(h + 2)
+    // when estimated as h.
     struct Heights
     {
         int width = -1;
         std::vector<int> rows;
+        qint64 measuredSum = 0;
+        int measuredCount = 0;
     };
     std::vector<int>& heightsAt(int width, int rows) const;
+    Heights* keptAt(int width) const;
+    int measure(Heights& kept, const RecordListModel& model, int row, int width) const;
     mutable Heights m_heights[2];
+    struct Pass
+    {
+        bool active = false;
+        int next = 0;
+        int y = 0;
+        int top = 0;
+        int bottom = 0;
+    };
+    mutable Pass m_pass;
 };
 
 } // namespace orvanta

@@ -78,6 +78,13 @@ protected:
         view.rowRect(0);
     }
 
+    // Waits out the measuring of rows laid out at an estimated height.
+    void measureAll()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !view.hasEstimatedRows(); }, 5000));
+        settle();
+    }
+
     void fill(Json list)
     {
         view.records()->setRecords(std::move(list));
@@ -161,18 +168,23 @@ TEST_F(RecordListViewTest, RowsAreMeasuredOnceUntilTheirRecordOrTheWidthChanges)
     };
     view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     fill(records(1, 200));
+    // The screens around the view are measured at once, the rest while idle.
+    EXPECT_EQ(sorted(delegate->measured), range(1, 21));
+    measureAll();
     EXPECT_EQ(sorted(delegate->measured), range(1, 200));
 
     delegate->measured.clear();
     view.records()->appendRecords(records(201, 20));
     settle();
+    measureAll();
     EXPECT_EQ(sorted(delegate->measured), range(201, 220));
 
-    // A changed record is measured again at the next layout, and only it.
+    // A changed record is measured again, and only it.
     delegate->measured.clear();
     view.records()->setRecord(4, Json{{"id", 5}, {"h", 100}});
     view.records()->appendRecords(records(221, 1));
     settle();
+    measureAll();
     EXPECT_EQ(sorted(delegate->measured), (QList<qint64>{5, 221}));
     EXPECT_EQ(view.rowRect(4).height(), 100);
     EXPECT_EQ(view.rowRect(5).top(), 4 * 40 + 100);
@@ -183,17 +195,20 @@ TEST_F(RecordListViewTest, RowsAreMeasuredOnceUntilTheirRecordOrTheWidthChanges)
     view.records()->setSelected(7, true);
     view.records()->appendRecords(records(222, 1));
     settle();
+    measureAll();
     EXPECT_EQ(delegate->measured, (QList<qint64>{222}));
 
     delegate->measured.clear();
     view.relayoutRows();
     settle();
+    measureAll();
     EXPECT_EQ(delegate->measured.size(), 222) << "relayoutRows measures again";
 
     delegate->measured.clear();
     // (A resize lays out on a timer; the test does it at once.)
     view.resize(250, 400);
     view.doItemsLayout();
+    measureAll();
     EXPECT_EQ(sorted(delegate->measured), range(1, 222));
     // Back to the old width (a scroll bar that came and went): still known.
     delegate->measured.clear();
@@ -206,6 +221,57 @@ TEST_F(RecordListViewTest, RowsAreMeasuredOnceUntilTheirRecordOrTheWidthChanges)
     fill(records(1, 3, 30));
     EXPECT_EQ(sorted(delegate->measured), range(1, 3));
     EXPECT_EQ(view.rowRect(2).top(), 60);
+}
+
+TEST_F(RecordListViewTest, LongListsEstimateFarRowsAndMeasureThemBeforeTheyShow)
+{
+    // Heights of 30 to 70 px: the estimate (their mean) is wrong for most rows.
+    const auto heightOf = [](int id) { return 30 + (id % 5) * 10; };
+    Json list = Json::array();
+    int total = 0;
+    for (int id = 1; id <= 2000; ++id) {
+        list.push_back(Json{{"id", id}, {"h", heightOf(id)}});
+        total += heightOf(id);
+    }
+    const auto expectExactInView = [&] {
+        const int first = view.indexAt(QPoint(10, 0)).row();
+        ASSERT_GE(first, 0);
+        for (int row = first; row < 2000 && view.rowRect(row).top() < 400; ++row)
+            ASSERT_EQ(view.rowRect(row).height(), heightOf(row + 1)) << "row " << row;
+    };
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    fill(list);
+    EXPECT_LT(delegate->measured.size(), 60);
+    EXPECT_TRUE(view.hasEstimatedRows());
+    expectExactInView();
+
+    // Scrolled far: the rows that show are measured before they are painted.
+    scrollTo(40000);
+    expectExactInView();
+    for (qint64 id : paint())
+        EXPECT_EQ(view.rowRect(int(id) - 1).height(), heightOf(int(id)));
+
+    // Measuring the rest above does not move what is on screen.
+    const int anchor = view.indexAt(QPoint(10, 5)).row();
+    const int top = view.rowRect(anchor).top();
+    measureAll();
+    EXPECT_EQ(view.indexAt(QPoint(10, 5)).row(), anchor);
+    EXPECT_EQ(view.rowRect(anchor).top(), top);
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), total - 400);
+
+    // End goes to the last row, whole, at the bottom, even while estimated.
+    delegate->measured.clear();
+    view.relayoutRows();
+    settle();
+    ASSERT_TRUE(view.hasEstimatedRows());
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_Home);
+    QTest::keyClick(&view, Qt::Key_End);
+    settle();
+    EXPECT_EQ(view.currentIndex().row(), 1999);
+    EXPECT_EQ(view.rowRect(1999).height(), heightOf(2000));
+    EXPECT_EQ(view.rowRect(1999).bottom(), 399);
+    expectExactInView();
 }
 
 TEST_F(RecordListViewTest, EndPaddingAddsRoomAfterTheLastRow)
