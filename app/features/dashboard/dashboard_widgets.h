@@ -4,8 +4,10 @@
 #include "core/widgets/rounded_panel.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QList>
 
+#include <array>
 #include <functional>
 
 class QHBoxLayout;
@@ -17,9 +19,52 @@ namespace orvanta {
 // The dashboard's accent (tab indicator, selected chip, money cards).
 inline constexpr QRgb dashboardAccent = 0xFF0F6E56;
 
+// A card that paints its texts instead of holding labels: a dashboard shows
+// a few dozen cards, and their labels (polished, shaped and measured again
+// at every layout) were most of its cost. It keeps its height per width and
+// does what it was given on a tap.
+class PaintedCard : public RoundedPanel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PaintedCard)
+
+public:
+    PaintedCard(std::function<void()> onTap, QWidget* parent);
+
+    bool isTappable() const { return bool(m_onTap); }
+    // What a tap does (tests call it too).
+    void tap();
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    virtual int measureHeight(int width) const = 0;
+    virtual int narrowestWidth() const = 0;
+    // A text's height when wrapped in a width: one line whenever its
+    // one-line width fits, which is measured once.
+    int textHeight(const QFont& font, const QString& text, int width) const;
+    void changeEvent(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::function<void()> m_onTap;
+    struct Kept
+    {
+        int width = -1;
+        int height = 0;
+    };
+    // The widths a layout asks in turn (preferred, narrowest, the real one).
+    mutable std::array<Kept, 4> m_kept{};
+    mutable size_t m_nextKept = 0;
+    mutable QHash<QString, int> m_oneLineWidths;
+};
+
 // A metric card: icon and title, a large value, one line of detail. Tappable
 // (with a chevron) only when given an action.
-class KpiCard final : public RoundedPanel
+class KpiCard final : public PaintedCard
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(KpiCard)
@@ -33,21 +78,33 @@ public:
     KpiCard(const QString& title, const QString& value, const QString& subtitle, const QString& icon, Look look,
             std::function<void()> onTap, QWidget* parent = nullptr);
 
-    QString title() const;
-    QString value() const;
-    QString subtitle() const;
-    bool isTappable() const { return bool(m_onTap); }
-    // What a tap does (tests call it too).
-    void tap();
+    QString title() const { return m_title; }
+    QString value() const { return m_value; }
+    QString subtitle() const { return m_subtitle; }
+
+    // Where each part is drawn in a card of a width.
+    struct Parts
+    {
+        QRect icon, title, chevron, value, subtitle;
+        int height = 0;
+    };
+    Parts partsAt(int width) const;
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    int measureHeight(int width) const override { return partsAt(width).height; }
+    int narrowestWidth() const override;
 
 private:
-    QLabel* m_title;
-    QLabel* m_value;
-    QLabel* m_subtitle;
-    std::function<void()> m_onTap;
+    QFont titleFont() const;
+    QFont valueFont() const;
+    QFont subtitleFont() const;
+
+    QString m_title;
+    QString m_value;
+    QString m_subtitle;
+    QString m_icon;
+    Look m_look;
 };
 
 // Cards in equal columns: 4 from 1200 px, 3 from 750, else 2; the last row's
@@ -76,7 +133,7 @@ private:
 QLabel* sectionTitle(const QString& text, QWidget* parent = nullptr);
 
 // One counter tile of today's work: icon, count and title; tappable.
-class WorkTile final : public RoundedPanel
+class WorkTile final : public PaintedCard
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WorkTile)
@@ -86,15 +143,25 @@ public:
              QWidget* parent = nullptr);
     QString title() const { return m_titleText; }
     qint64 count() const { return m_count; }
-    void tap();
+
+    // Where each part is drawn in a tile of a width.
+    struct Parts
+    {
+        QRect icon, count, title;
+        int height = 0;
+    };
+    Parts partsAt(int width) const;
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    int measureHeight(int width) const override { return partsAt(width).height; }
+    int narrowestWidth() const override;
 
 private:
     QString m_titleText;
+    QString m_countText;
+    QString m_icon;
     qint64 m_count;
-    std::function<void()> m_onTap;
 };
 
 namespace dashboard {
