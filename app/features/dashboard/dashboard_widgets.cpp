@@ -15,6 +15,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace orvanta {
 
 namespace {
@@ -231,6 +234,78 @@ void KpiCard::paintEvent(QPaintEvent* event)
         painter.setFont(subtitleFont());
         painter.setPen(colors.onSurfaceVariant);
         painter.drawText(parts.subtitle, start | Qt::AlignTop | kpiWrap, m_subtitle);
+    }
+}
+
+// ---- BarRow -----------------------------------------------------------------
+
+namespace {
+
+constexpr int barHeight = 8;
+constexpr int barSpacing = 4;
+constexpr int barGap = 8;
+
+} // namespace
+
+BarRow::BarRow(const QString& label, const QString& value, double fraction, const QString& caption, QWidget* parent)
+    : PaintedCard({}, parent)
+    , m_label(label)
+    , m_value(value)
+    , m_caption(caption)
+    , m_fraction(std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0)
+{
+    setObjectName(QStringLiteral("barRow"));
+    setAccessibleName(QStringList{label, value, caption}.join(QStringLiteral("، ")));
+}
+
+BarRow::Parts BarRow::partsAt(int width) const
+{
+    const AppTextStyles& text = AppContext::of(this).theme().text;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const auto place = [&](int x, int y, int w, int h) { return rtl ? QRect(width - x - w, y, w, h) : QRect(x, y, w, h); };
+    Parts parts;
+    const QFontMetrics body(text.bodyMedium.font);
+    const int valueWidth = qMin(width / 2, body.horizontalAdvance(m_value) + 1);
+    const int labelWidth = qMax(1, width - valueWidth - barGap);
+    const int lineHeight = qMax(textHeight(text.bodyMedium.font, m_label, labelWidth), body.height());
+    parts.label = place(0, 0, labelWidth, lineHeight);
+    parts.value = place(width - valueWidth, 0, valueWidth, lineHeight);
+    int y = lineHeight + barSpacing;
+    if (!m_caption.isEmpty()) {
+        const int captionHeight = textHeight(text.bodySmall.font, m_caption, width);
+        parts.caption = place(0, y, width, captionHeight);
+        y += captionHeight + barSpacing;
+    }
+    parts.track = place(0, y, width, barHeight);
+    parts.fill = place(0, y, int(std::lround(width * m_fraction)), barHeight);
+    parts.height = y + barHeight;
+    return parts;
+}
+
+void BarRow::paintEvent(QPaintEvent*)
+{
+    const AppThemeData& theme = AppContext::of(this).theme();
+    const Parts parts = partsAt(width());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setLayoutDirection(layoutDirection());
+    const int start = int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft));
+    const int end = int(QStyle::visualAlignment(layoutDirection(), Qt::AlignRight));
+    painter.setFont(theme.text.bodyMedium.font);
+    painter.setPen(theme.colors.onSurface);
+    painter.drawText(parts.label, start | Qt::AlignVCenter | Qt::TextWordWrap, m_label);
+    painter.drawText(parts.value, end | Qt::AlignVCenter | Qt::TextSingleLine, m_value);
+    if (!parts.caption.isEmpty()) {
+        painter.setFont(theme.text.bodySmall.font);
+        painter.setPen(theme.colors.onSurfaceVariant);
+        painter.drawText(parts.caption, start | Qt::AlignTop | Qt::TextWordWrap, m_caption);
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(theme.colors.surfaceContainerHighest);
+    painter.drawRoundedRect(parts.track, barHeight / 2.0, barHeight / 2.0);
+    if (parts.fill.width() > 0) {
+        painter.setBrush(theme.colors.primary);
+        painter.drawRoundedRect(parts.fill, barHeight / 2.0, barHeight / 2.0);
     }
 }
 

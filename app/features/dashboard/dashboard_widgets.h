@@ -107,6 +107,35 @@ private:
     Look m_look;
 };
 
+// A line of a report card: a name and its figure, an optional caption under
+// them and a bar filled from the start edge by a fraction.
+class BarRow final : public PaintedCard
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BarRow)
+
+public:
+    BarRow(const QString& label, const QString& value, double fraction, const QString& caption, QWidget* parent = nullptr);
+
+    struct Parts
+    {
+        QRect label, value, caption, track, fill;
+        int height = 0;
+    };
+    Parts partsAt(int width) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    int measureHeight(int width) const override { return partsAt(width).height; }
+    int narrowestWidth() const override { return 120; }
+
+private:
+    QString m_label;
+    QString m_value;
+    QString m_caption;
+    double m_fraction;
+};
+
 // Cards in equal columns: 4 from 1200 px, 3 from 750, else 2; the last row's
 // cards share its whole width.
 class DesktopGrid final : public QWidget
