@@ -300,6 +300,7 @@ QPushButton[variant="filled"]:disabled, QPushButton[variant="tonal"]:disabled {
 
 *[navigationBar="true"] { background-color: @surfaceContainer; }
 *[navigationRail="true"] { background-color: @surface; }
+QToolButton[iconButton="true"]::menu-indicator { image: none; width: 0px; }
 QToolButton[navigationItem="true"], QToolButton[railItem="true"] { qproperty-toolButtonStyle: ToolButtonTextUnderIcon;
     border: none; border-radius: 16px; padding: 4px 12px; background-color: transparent; color: @onSurfaceVariant; }
 QToolButton[navigationItem="true"]:checked, QToolButton[railItem="true"]:checked {
