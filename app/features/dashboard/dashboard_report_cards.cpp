@@ -139,31 +139,11 @@ DashboardInsightsCard::DashboardInsightsCard(const Json& insights, QWidget* pare
             foreground = colors.onPrimaryContainer;
             icon = QStringLiteral("trending_up");
         }
-        auto* tile = new RoundedPanel({.fill = background, .radius = 12}, this);
-        tile->setObjectName(QStringLiteral("insightTile"));
+        auto* tile = new InsightTile(json::text(insight, "title"), json::text(insight, "message"), icon, background,
+                                     foreground, this);
         tile->setProperty("severity", severity == u"alert" || severity == u"warning" || severity == u"success"
                                           ? severity
                                           : QStringLiteral("info"));
-        QPalette palette = tile->palette();
-        palette.setColor(QPalette::WindowText, foreground);
-        tile->setPalette(palette);
-        auto* row = new QHBoxLayout(tile);
-        row->setContentsMargins(14, 12, 14, 12);
-        row->setSpacing(12);
-        auto* iconLabel = new QLabel(tile);
-        iconLabel->setPixmap(AppAssets::icon(icon, AppAssets::IconStyle::Outlined, foreground).pixmap(22, 22));
-        row->addWidget(iconLabel, 0, Qt::AlignTop);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(4);
-        QLabel* title = ui::label(json::text(insight, "title"), ui::TextStyle::titleSmall, tile);
-        QFont bold = title->font();
-        bold.setBold(true);
-        title->setFont(bold);
-        texts->addWidget(title);
-        QLabel* message = ui::label(json::text(insight, "message"), ui::TextStyle::bodySmall, tile);
-        message->setWordWrap(true);
-        texts->addWidget(message);
-        row->addLayout(texts, 1);
         column->addWidget(tile);
         ++m_tiles;
     }

@@ -309,6 +309,127 @@ void BarRow::paintEvent(QPaintEvent*)
     }
 }
 
+// ---- MetricChip -------------------------------------------------------------
+
+MetricChip::MetricChip(const QString& caption, const QString& value, QWidget* parent)
+    : PaintedCard({}, parent)
+    , m_caption(caption)
+    , m_value(value)
+{
+    setObjectName(QStringLiteral("metricChip"));
+    setLook({.border = AppContext::of(this).colors().outlineVariant, .radius = 14});
+    setAccessibleName(caption + QStringLiteral(": ") + value);
+}
+
+QFont MetricChip::valueFont() const
+{
+    QFont font = AppContext::of(this).theme().text.titleMedium.font;
+    font.setBold(true);
+    return font;
+}
+
+MetricChip::Parts MetricChip::partsAt(int width) const
+{
+    constexpr int side = 12;
+    constexpr int topBottom = 10;
+    constexpr int spacing = 4;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int inner = qMax(1, width - 2 * side);
+    const auto place = [&](int y, int h) { return rtl ? QRect(width - side - inner, y, inner, h) : QRect(side, y, inner, h); };
+    Parts parts;
+    int y = topBottom;
+    const int captionHeight = textHeight(AppContext::of(this).theme().text.bodySmall.font, m_caption, inner);
+    parts.caption = place(y, captionHeight);
+    y += captionHeight + spacing;
+    const int valueHeight = textHeight(valueFont(), m_value, inner);
+    parts.value = place(y, valueHeight);
+    parts.height = y + valueHeight + topBottom;
+    return parts;
+}
+
+void MetricChip::paintEvent(QPaintEvent* event)
+{
+    PaintedCard::paintEvent(event);
+    const AppThemeData& theme = AppContext::of(this).theme();
+    const Parts parts = partsAt(width());
+    QPainter painter(this);
+    painter.setLayoutDirection(layoutDirection());
+    const int start = int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft));
+    painter.setFont(theme.text.bodySmall.font);
+    painter.setPen(theme.colors.onSurfaceVariant);
+    painter.drawText(parts.caption, start | Qt::AlignTop | Qt::TextWordWrap, m_caption);
+    painter.setFont(valueFont());
+    painter.setPen(theme.colors.onSurface);
+    painter.drawText(parts.value, start | Qt::AlignTop | Qt::TextWordWrap, m_value);
+}
+
+// ---- InsightTile ------------------------------------------------------------
+
+namespace {
+
+constexpr int insightSide = 14;
+constexpr int insightTopBottom = 12;
+constexpr int insightIcon = 22;
+constexpr int insightGap = 12;
+
+} // namespace
+
+InsightTile::InsightTile(const QString& title, const QString& message, const QString& icon, const QColor& fill,
+                         const QColor& text, QWidget* parent)
+    : PaintedCard({}, parent)
+    , m_title(title)
+    , m_message(message)
+    , m_icon(icon)
+    , m_text(text)
+{
+    setObjectName(QStringLiteral("insightTile"));
+    setLook({.fill = fill, .radius = 12});
+    setAccessibleName(title + QStringLiteral(": ") + message);
+}
+
+QFont InsightTile::titleFont() const
+{
+    QFont font = AppContext::of(this).theme().text.titleSmall.font;
+    font.setBold(true);
+    return font;
+}
+
+InsightTile::Parts InsightTile::partsAt(int width) const
+{
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const auto place = [&](int x, int y, int w, int h) { return rtl ? QRect(width - x - w, y, w, h) : QRect(x, y, w, h); };
+    const int textX = insightSide + insightIcon + insightGap;
+    const int textWidth = qMax(1, width - textX - insightSide);
+    Parts parts;
+    int y = insightTopBottom;
+    parts.icon = place(insightSide, y, insightIcon, insightIcon);
+    const int titleHeight = textHeight(titleFont(), m_title, textWidth);
+    parts.title = place(textX, y, textWidth, titleHeight);
+    y += titleHeight + 4;
+    const int messageHeight = textHeight(AppContext::of(this).theme().text.bodySmall.font, m_message, textWidth);
+    parts.message = place(textX, y, textWidth, messageHeight);
+    y += messageHeight;
+    parts.height = qMax(y, insightTopBottom + insightIcon) + insightTopBottom;
+    return parts;
+}
+
+void InsightTile::paintEvent(QPaintEvent* event)
+{
+    PaintedCard::paintEvent(event);
+    const AppThemeData& theme = AppContext::of(this).theme();
+    const Parts parts = partsAt(width());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setLayoutDirection(layoutDirection());
+    const int start = int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft));
+    row_paint::drawIcon(&painter, parts.icon, m_icon, insightIcon, m_text);
+    painter.setPen(m_text);
+    painter.setFont(titleFont());
+    painter.drawText(parts.title, start | Qt::AlignTop | Qt::TextWordWrap, m_title);
+    painter.setFont(theme.text.bodySmall.font);
+    painter.drawText(parts.message, start | Qt::AlignTop | Qt::TextWordWrap, m_message);
+}
+
 // ---- DesktopGrid ------------------------------------------------------------
 
 DesktopGrid::DesktopGrid(QList<QWidget*> cards, QWidget* parent)

@@ -136,6 +136,67 @@ private:
     double m_fraction;
 };
 
+// A small outlined figure: a muted caption over a bold value.
+class MetricChip final : public PaintedCard
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MetricChip)
+
+public:
+    MetricChip(const QString& caption, const QString& value, QWidget* parent = nullptr);
+    QString value() const { return m_value; }
+
+    struct Parts
+    {
+        QRect caption, value;
+        int height = 0;
+    };
+    Parts partsAt(int width) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    int measureHeight(int width) const override { return partsAt(width).height; }
+    int narrowestWidth() const override { return 80; }
+
+private:
+    QFont valueFont() const;
+
+    QString m_caption;
+    QString m_value;
+};
+
+// A tinted tile of advice: an icon, a bold title and a wrapped message, all
+// in the tile's text colour.
+class InsightTile final : public PaintedCard
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(InsightTile)
+
+public:
+    InsightTile(const QString& title, const QString& message, const QString& icon, const QColor& fill,
+                const QColor& text, QWidget* parent = nullptr);
+
+    struct Parts
+    {
+        QRect icon, title, message;
+        int height = 0;
+    };
+    Parts partsAt(int width) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    int measureHeight(int width) const override { return partsAt(width).height; }
+    int narrowestWidth() const override { return 120; }
+
+private:
+    QFont titleFont() const;
+
+    QString m_title;
+    QString m_message;
+    QString m_icon;
+    QColor m_text;
+};
+
 // Cards in equal columns: 4 from 1200 px, 3 from 750, else 2; the last row's
 // cards share its whole width.
 class DesktopGrid final : public QWidget
