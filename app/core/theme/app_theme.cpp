@@ -318,6 +318,7 @@ QMenu::item:selected { background-color: @surfaceHover; }
 
 QLabel[muted="true"] { color: @onSurfaceVariant; }
 QLabel[error="true"] { color: @error; }
+QPushButton[chip="true"] { min-height: 32px; min-width: 0px; padding: 0px 16px; border-radius: 8px; }
 )";
 
     const AppColors& c = colors;

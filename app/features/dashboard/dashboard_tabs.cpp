@@ -49,11 +49,9 @@ QWidget* DashboardPage::periodChips(QWidget* parent)
         const QString period = QString::fromLatin1(value);
         QPushButton* chip = ui::choiceChip(fa(text), period == m_period, row);
         chip->setObjectName(QStringLiteral("period_") + period);
-        // On top of the chip's own sheet, which keeps it as high as the others.
         if (period == m_period)
-            chip->setStyleSheet(chip->styleSheet()
-                                + QStringLiteral(" QPushButton{background:%1;color:white;font-weight:bold;}")
-                                      .arg(QColor::fromRgba(dashboardAccent).name()));
+            chip->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;font-weight:bold;}")
+                                    .arg(QColor::fromRgba(dashboardAccent).name()));
         connect(chip, &QPushButton::clicked, this, [this, period] { setPeriod(period); });
         layout->addWidget(chip);
     }

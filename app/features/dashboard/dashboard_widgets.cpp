@@ -76,29 +76,32 @@ int PaintedCard::heightForWidth(int width) const
 
 int PaintedCard::textHeight(const QFont& font, const QString& text, int width) const
 {
-    const QFontMetrics metrics(font);
-    if (text.isEmpty())
-        return metrics.height();
-    const QString key = font.key() + QChar(0) + text;
-    auto oneLine = m_oneLineWidths.constFind(key);
-    if (oneLine == m_oneLineWidths.cend())
-        oneLine = m_oneLineWidths.insert(key, metrics.horizontalAdvance(text));
+    // A card has a few texts: a short list beats hashing a font's key.
+    auto oneLine = std::find_if(m_oneLines.begin(), m_oneLines.end(),
+                                [&](const OneLine& kept) { return kept.text == text && kept.font == font; });
+    if (oneLine == m_oneLines.end()) {
+        const QFontMetrics metrics(font);
+        m_oneLines.push_back({text, font, text.isEmpty() ? 0 : metrics.horizontalAdvance(text), metrics.height()});
+        oneLine = m_oneLines.end() - 1;
+    }
     // A pixel to spare: a line drawn in exactly its measured width can wrap its last word.
-    if (*oneLine + 1 <= width)
-        return metrics.height();
-    return metrics.boundingRect(QRect(0, 0, qMax(1, width), 1 << 20), Qt::TextWordWrap, text).height();
+    if (oneLine->width + 1 <= width)
+        return oneLine->height;
+    return QFontMetrics(font).boundingRect(QRect(0, 0, qMax(1, width), 1 << 20), Qt::TextWordWrap, text).height();
 }
 
 // As a wrapped label's: the height is that of the texts on one line each; a
 // layout asks the height of the width it gives.
 QSize PaintedCard::sizeHint() const
 {
-    return {220, heightForWidth(QWIDGETSIZE_MAX)};
+    if (m_oneLineHeight < 0)
+        m_oneLineHeight = measureHeight(QWIDGETSIZE_MAX);
+    return {220, m_oneLineHeight};
 }
 
 QSize PaintedCard::minimumSizeHint() const
 {
-    return {narrowestWidth(), heightForWidth(QWIDGETSIZE_MAX)};
+    return {narrowestWidth(), sizeHint().height()};
 }
 
 void PaintedCard::changeEvent(QEvent* event)
@@ -109,7 +112,8 @@ void PaintedCard::changeEvent(QEvent* event)
     case QEvent::StyleChange:
     case QEvent::LayoutDirectionChange:
         m_kept.fill(Kept{});
-        m_oneLineWidths.clear();
+        m_oneLines.clear();
+        m_oneLineHeight = -1;
         updateGeometry();
         update();
         break;

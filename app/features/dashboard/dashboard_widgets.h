@@ -4,11 +4,11 @@
 #include "core/widgets/rounded_panel.h"
 
 #include <QFrame>
-#include <QHash>
 #include <QList>
 
 #include <array>
 #include <functional>
+#include <vector>
 
 class QHBoxLayout;
 class QLabel;
@@ -59,7 +59,15 @@ private:
     // The widths a layout asks in turn (preferred, narrowest, the real one).
     mutable std::array<Kept, 4> m_kept{};
     mutable size_t m_nextKept = 0;
-    mutable QHash<QString, int> m_oneLineWidths;
+    struct OneLine
+    {
+        QString text;
+        QFont font;
+        int width = 0;
+        int height = 0;
+    };
+    mutable std::vector<OneLine> m_oneLines;
+    mutable int m_oneLineHeight = -1;
 };
 
 // A metric card: icon and title, a large value, one line of detail. Tappable
