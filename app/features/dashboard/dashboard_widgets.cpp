@@ -47,7 +47,6 @@ constexpr int kpiSpacing = 6;
 constexpr int kpiIcon = 20;
 constexpr int kpiChevron = 18;
 constexpr int kpiHeadGap = 8;
-constexpr int kpiWrap = Qt::TextWordWrap;
 
 } // namespace
 
@@ -88,6 +87,31 @@ int PaintedCard::textHeight(const QFont& font, const QString& text, int width) c
     if (oneLine->width + 1 <= width)
         return oneLine->height;
     return QFontMetrics(font).boundingRect(QRect(0, 0, qMax(1, width), 1 << 20), Qt::TextWordWrap, text).height();
+}
+
+const AppThemeData& PaintedCard::theme() const
+{
+    return AppContext::of(this).theme();
+}
+
+QFont PaintedCard::bold(QFont font)
+{
+    font.setBold(true);
+    return font;
+}
+
+void PaintedCard::preparePainter(QPainter& painter) const
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setLayoutDirection(layoutDirection());
+}
+
+void PaintedCard::drawText(QPainter& painter, const QRect& box, const QFont& font, const QColor& color,
+                           const QString& text, Qt::Alignment vertical) const
+{
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(box, int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft) | vertical) | Qt::TextWordWrap, text);
 }
 
 // As a wrapped label's: the height is that of the texts on one line each; a
@@ -154,23 +178,6 @@ KpiCard::KpiCard(const QString& title, const QString& value, const QString& subt
     setAccessibleName(QStringList{title, value, subtitle}.join(QStringLiteral("، ")));
 }
 
-QFont KpiCard::titleFont() const
-{
-    return AppContext::of(this).theme().text.titleSmall.font;
-}
-
-QFont KpiCard::valueFont() const
-{
-    QFont font = AppContext::of(this).theme().text.headlineSmall.font;
-    font.setBold(true);
-    return font;
-}
-
-QFont KpiCard::subtitleFont() const
-{
-    return AppContext::of(this).theme().text.bodySmall.font;
-}
-
 KpiCard::Parts KpiCard::partsAt(int width) const
 {
     Parts parts;
@@ -184,7 +191,7 @@ KpiCard::Parts KpiCard::partsAt(int width) const
     if (isTappable())
         titleWidth -= kpiHeadGap + kpiChevron;
     titleWidth = qMax(1, titleWidth);
-    const int titleHeight = textHeight(titleFont(), m_title, titleWidth);
+    const int titleHeight = textHeight(theme().text.titleSmall.font, m_title, titleWidth);
     const int head = qMax(kpiIcon, titleHeight);
     int y = kpiTopBottom;
     parts.icon = place(kpiSide, y + (head - kpiIcon) / 2, kpiIcon, kpiIcon);
@@ -192,12 +199,12 @@ KpiCard::Parts KpiCard::partsAt(int width) const
     if (isTappable())
         parts.chevron = place(kpiSide + inner - kpiChevron, y + (head - kpiChevron) / 2, kpiChevron, kpiChevron);
     y += head + kpiSpacing;
-    const int valueHeight = textHeight(valueFont(), m_value, inner);
+    const int valueHeight = textHeight(bold(theme().text.headlineSmall.font), m_value, inner);
     parts.value = place(kpiSide, y, inner, valueHeight);
     y += valueHeight;
     if (!m_subtitle.isEmpty()) {
         y += kpiSpacing;
-        const int subtitleHeight = textHeight(subtitleFont(), m_subtitle, inner);
+        const int subtitleHeight = textHeight(theme().text.bodySmall.font, m_subtitle, inner);
         parts.subtitle = place(kpiSide, y, inner, subtitleHeight);
         y += subtitleHeight;
     }
@@ -213,14 +220,11 @@ int KpiCard::narrowestWidth() const
 void KpiCard::paintEvent(QPaintEvent* event)
 {
     PaintedCard::paintEvent(event);
-    const AppThemeData& theme = AppContext::of(this).theme();
-    const AppColors& colors = theme.colors;
+    const AppColors& colors = theme().colors;
     const QColor accent = accentFor(this);
     const Parts parts = partsAt(width());
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setLayoutDirection(layoutDirection());
-    const int start = int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft));
+    preparePainter(painter);
     row_paint::drawIcon(&painter, parts.icon, m_icon, kpiIcon, m_look.highlight ? accent : colors.primary);
     if (isTappable()) {
         // The chevron points onwards, the way the text reads.
@@ -228,17 +232,11 @@ void KpiCard::paintEvent(QPaintEvent* event)
                             layoutDirection() == Qt::RightToLeft ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"),
                             kpiChevron, colors.onSurfaceVariant);
     }
-    painter.setFont(titleFont());
-    painter.setPen(colors.onSurface);
-    painter.drawText(parts.title, start | Qt::AlignVCenter | kpiWrap, m_title);
-    painter.setFont(valueFont());
-    painter.setPen(m_look.highlight ? accent : m_look.emphasise ? colors.primary : colors.onSurface);
-    painter.drawText(parts.value, start | Qt::AlignTop | kpiWrap, m_value);
-    if (!parts.subtitle.isEmpty()) {
-        painter.setFont(subtitleFont());
-        painter.setPen(colors.onSurfaceVariant);
-        painter.drawText(parts.subtitle, start | Qt::AlignTop | kpiWrap, m_subtitle);
-    }
+    drawText(painter, parts.title, theme().text.titleSmall.font, colors.onSurface, m_title, Qt::AlignVCenter);
+    drawText(painter, parts.value, bold(theme().text.headlineSmall.font),
+             m_look.highlight ? accent : m_look.emphasise ? colors.primary : colors.onSurface, m_value);
+    if (!parts.subtitle.isEmpty())
+        drawText(painter, parts.subtitle, theme().text.bodySmall.font, colors.onSurfaceVariant, m_subtitle);
 }
 
 // ---- BarRow -----------------------------------------------------------------
@@ -264,7 +262,7 @@ BarRow::BarRow(const QString& label, const QString& value, double fraction, cons
 
 BarRow::Parts BarRow::partsAt(int width) const
 {
-    const AppTextStyles& text = AppContext::of(this).theme().text;
+    const AppTextStyles& text = theme().text;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const auto place = [&](int x, int y, int w, int h) { return rtl ? QRect(width - x - w, y, w, h) : QRect(x, y, w, h); };
     Parts parts;
@@ -288,27 +286,20 @@ BarRow::Parts BarRow::partsAt(int width) const
 
 void BarRow::paintEvent(QPaintEvent*)
 {
-    const AppThemeData& theme = AppContext::of(this).theme();
+    const AppThemeData& look = theme();
     const Parts parts = partsAt(width());
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setLayoutDirection(layoutDirection());
-    const int start = int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft));
-    const int end = int(QStyle::visualAlignment(layoutDirection(), Qt::AlignRight));
-    painter.setFont(theme.text.bodyMedium.font);
-    painter.setPen(theme.colors.onSurface);
-    painter.drawText(parts.label, start | Qt::AlignVCenter | Qt::TextWordWrap, m_label);
-    painter.drawText(parts.value, end | Qt::AlignVCenter | Qt::TextSingleLine, m_value);
-    if (!parts.caption.isEmpty()) {
-        painter.setFont(theme.text.bodySmall.font);
-        painter.setPen(theme.colors.onSurfaceVariant);
-        painter.drawText(parts.caption, start | Qt::AlignTop | Qt::TextWordWrap, m_caption);
-    }
+    preparePainter(painter);
+    drawText(painter, parts.label, look.text.bodyMedium.font, look.colors.onSurface, m_label, Qt::AlignVCenter);
+    painter.drawText(parts.value,
+                     int(QStyle::visualAlignment(layoutDirection(), Qt::AlignRight) | Qt::AlignVCenter) | Qt::TextSingleLine, m_value);
+    if (!parts.caption.isEmpty())
+        drawText(painter, parts.caption, look.text.bodySmall.font, look.colors.onSurfaceVariant, m_caption);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(theme.colors.surfaceContainerHighest);
+    painter.setBrush(look.colors.surfaceContainerHighest);
     painter.drawRoundedRect(parts.track, barHeight / 2.0, barHeight / 2.0);
     if (parts.fill.width() > 0) {
-        painter.setBrush(theme.colors.primary);
+        painter.setBrush(look.colors.primary);
         painter.drawRoundedRect(parts.fill, barHeight / 2.0, barHeight / 2.0);
     }
 }
@@ -325,13 +316,6 @@ MetricChip::MetricChip(const QString& caption, const QString& value, QWidget* pa
     setAccessibleName(caption + QStringLiteral(": ") + value);
 }
 
-QFont MetricChip::valueFont() const
-{
-    QFont font = AppContext::of(this).theme().text.titleMedium.font;
-    font.setBold(true);
-    return font;
-}
-
 MetricChip::Parts MetricChip::partsAt(int width) const
 {
     constexpr int side = 12;
@@ -342,10 +326,10 @@ MetricChip::Parts MetricChip::partsAt(int width) const
     const auto place = [&](int y, int h) { return rtl ? QRect(width - side - inner, y, inner, h) : QRect(side, y, inner, h); };
     Parts parts;
     int y = topBottom;
-    const int captionHeight = textHeight(AppContext::of(this).theme().text.bodySmall.font, m_caption, inner);
+    const int captionHeight = textHeight(theme().text.bodySmall.font, m_caption, inner);
     parts.caption = place(y, captionHeight);
     y += captionHeight + spacing;
-    const int valueHeight = textHeight(valueFont(), m_value, inner);
+    const int valueHeight = textHeight(bold(theme().text.titleMedium.font), m_value, inner);
     parts.value = place(y, valueHeight);
     parts.height = y + valueHeight + topBottom;
     return parts;
@@ -354,17 +338,12 @@ MetricChip::Parts MetricChip::partsAt(int width) const
 void MetricChip::paintEvent(QPaintEvent* event)
 {
     PaintedCard::paintEvent(event);
-    const AppThemeData& theme = AppContext::of(this).theme();
+    const AppThemeData& look = theme();
     const Parts parts = partsAt(width());
     QPainter painter(this);
-    painter.setLayoutDirection(layoutDirection());
-    const int start = int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft));
-    painter.setFont(theme.text.bodySmall.font);
-    painter.setPen(theme.colors.onSurfaceVariant);
-    painter.drawText(parts.caption, start | Qt::AlignTop | Qt::TextWordWrap, m_caption);
-    painter.setFont(valueFont());
-    painter.setPen(theme.colors.onSurface);
-    painter.drawText(parts.value, start | Qt::AlignTop | Qt::TextWordWrap, m_value);
+    preparePainter(painter);
+    drawText(painter, parts.caption, look.text.bodySmall.font, look.colors.onSurfaceVariant, m_caption);
+    drawText(painter, parts.value, bold(look.text.titleMedium.font), look.colors.onSurface, m_value);
 }
 
 // ---- InsightTile ------------------------------------------------------------
@@ -391,13 +370,6 @@ InsightTile::InsightTile(const QString& title, const QString& message, const QSt
     setAccessibleName(title + QStringLiteral(": ") + message);
 }
 
-QFont InsightTile::titleFont() const
-{
-    QFont font = AppContext::of(this).theme().text.titleSmall.font;
-    font.setBold(true);
-    return font;
-}
-
 InsightTile::Parts InsightTile::partsAt(int width) const
 {
     const bool rtl = layoutDirection() == Qt::RightToLeft;
@@ -407,10 +379,10 @@ InsightTile::Parts InsightTile::partsAt(int width) const
     Parts parts;
     int y = insightTopBottom;
     parts.icon = place(insightSide, y, insightIcon, insightIcon);
-    const int titleHeight = textHeight(titleFont(), m_title, textWidth);
+    const int titleHeight = textHeight(bold(theme().text.titleSmall.font), m_title, textWidth);
     parts.title = place(textX, y, textWidth, titleHeight);
     y += titleHeight + 4;
-    const int messageHeight = textHeight(AppContext::of(this).theme().text.bodySmall.font, m_message, textWidth);
+    const int messageHeight = textHeight(theme().text.bodySmall.font, m_message, textWidth);
     parts.message = place(textX, y, textWidth, messageHeight);
     y += messageHeight;
     parts.height = qMax(y, insightTopBottom + insightIcon) + insightTopBottom;
@@ -420,18 +392,12 @@ InsightTile::Parts InsightTile::partsAt(int width) const
 void InsightTile::paintEvent(QPaintEvent* event)
 {
     PaintedCard::paintEvent(event);
-    const AppThemeData& theme = AppContext::of(this).theme();
     const Parts parts = partsAt(width());
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setLayoutDirection(layoutDirection());
-    const int start = int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft));
+    preparePainter(painter);
     row_paint::drawIcon(&painter, parts.icon, m_icon, insightIcon, m_text);
-    painter.setPen(m_text);
-    painter.setFont(titleFont());
-    painter.drawText(parts.title, start | Qt::AlignTop | Qt::TextWordWrap, m_title);
-    painter.setFont(theme.text.bodySmall.font);
-    painter.drawText(parts.message, start | Qt::AlignTop | Qt::TextWordWrap, m_message);
+    drawText(painter, parts.title, bold(theme().text.titleSmall.font), m_text, m_title);
+    drawText(painter, parts.message, theme().text.bodySmall.font, m_text, m_message);
 }
 
 // ---- DesktopGrid ------------------------------------------------------------
@@ -514,7 +480,7 @@ WorkTile::WorkTile(const QString& title, qint64 count, const QString& icon, std:
 
 WorkTile::Parts WorkTile::partsAt(int width) const
 {
-    const AppTextStyles& text = AppContext::of(this).theme().text;
+    const AppTextStyles& text = theme().text;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const int inner = qMax(1, width - 2 * tileSide);
     const auto place = [&](int y, int w, int h) { return rtl ? QRect(width - tileSide - w, y, w, h) : QRect(tileSide, y, w, h); };
@@ -539,19 +505,13 @@ int WorkTile::narrowestWidth() const
 void WorkTile::paintEvent(QPaintEvent* event)
 {
     PaintedCard::paintEvent(event);
-    const AppThemeData& theme = AppContext::of(this).theme();
+    const AppThemeData& look = theme();
     const Parts parts = partsAt(width());
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setLayoutDirection(layoutDirection());
-    const int start = int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft));
-    row_paint::drawIcon(&painter, parts.icon, m_icon, tileIcon, theme.colors.primary);
-    painter.setFont(theme.text.titleLarge.font);
-    painter.setPen(theme.colors.onSurface);
-    painter.drawText(parts.count, start | Qt::AlignTop | kpiWrap, m_countText);
-    painter.setFont(theme.text.bodySmall.font);
-    painter.setPen(theme.colors.onSurfaceVariant);
-    painter.drawText(parts.title, start | Qt::AlignTop | kpiWrap, m_titleText);
+    preparePainter(painter);
+    row_paint::drawIcon(&painter, parts.icon, m_icon, tileIcon, look.colors.primary);
+    drawText(painter, parts.count, look.text.titleLarge.font, look.colors.onSurface, m_countText);
+    drawText(painter, parts.title, look.text.bodySmall.font, look.colors.onSurfaceVariant, m_titleText);
 }
 
 // ---- ChannelHealthBanner ----------------------------------------------------

@@ -12,9 +12,12 @@
 
 class QHBoxLayout;
 class QLabel;
+class QPainter;
 class QVBoxLayout;
 
 namespace orvanta {
+
+struct AppThemeData;
 
 // The dashboard's accent (tab indicator, selected chip, money cards).
 inline constexpr QRgb dashboardAccent = 0xFF0F6E56;
@@ -46,6 +49,13 @@ protected:
     // A text's height when wrapped in a width: one line whenever its
     // one-line width fits, which is measured once.
     int textHeight(const QFont& font, const QString& text, int width) const;
+    const AppThemeData& theme() const;
+    static QFont bold(QFont font);
+    // Antialiased, in the card's direction.
+    void preparePainter(QPainter& painter) const;
+    // A text wrapped in its box from the start edge.
+    void drawText(QPainter& painter, const QRect& box, const QFont& font, const QColor& color, const QString& text,
+                  Qt::Alignment vertical = Qt::AlignTop) const;
     void changeEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -104,10 +114,6 @@ protected:
     int narrowestWidth() const override;
 
 private:
-    QFont titleFont() const;
-    QFont valueFont() const;
-    QFont subtitleFont() const;
-
     QString m_title;
     QString m_value;
     QString m_subtitle;
@@ -167,8 +173,6 @@ protected:
     int narrowestWidth() const override { return 80; }
 
 private:
-    QFont valueFont() const;
-
     QString m_caption;
     QString m_value;
 };
@@ -197,8 +201,6 @@ protected:
     int narrowestWidth() const override { return 120; }
 
 private:
-    QFont titleFont() const;
-
     QString m_title;
     QString m_message;
     QString m_icon;
