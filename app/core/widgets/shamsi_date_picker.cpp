@@ -193,7 +193,7 @@ protected:
 
 private:
     // Five chips fit the card's width in one row at the theme's font size.
-    static constexpr int kPadding = 9;
+    static constexpr int kPadding = 8;
 };
 
 } // namespace
@@ -756,9 +756,12 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if ((watched == parentWidget() && event->type() == QEvent::Resize)
-            || (watched == m_card && event->type() == QEvent::LayoutRequest))
+        if (watched == parentWidget() && event->type() == QEvent::Resize) {
+            m_top.reset();
             place();
+        } else if (watched == m_card && event->type() == QEvent::LayoutRequest) {
+            place();
+        }
         return QWidget::eventFilter(watched, event);
     }
 
@@ -783,8 +786,9 @@ protected:
     }
 
 private:
-    // Centred at its own height, which follows the month on display; a
-    // window too small for it (a short dialog) grows to hold it.
+    // Centred when it opens, at its own height, which follows the month on
+    // display; its top then stays, so the month buttons do not move away
+    // from the pointer. A window too small for it (a short dialog) grows.
     void place()
     {
         QWidget* window = parentWidget();
@@ -800,11 +804,16 @@ private:
             window->resize(grown);
         }
         setGeometry(window->rect());
-        m_card->setGeometry((width() - cardWidth) / 2, std::max(0, (height() - cardHeight) / 2), cardWidth, cardHeight);
+        int top = m_top.value_or((height() - cardHeight) / 2);
+        top = std::max(0, std::min(top, height() - kWindowMargin - cardHeight));
+        if (!m_top)
+            m_top = top;
+        m_card->setGeometry((width() - cardWidth) / 2, top, cardWidth, cardHeight);
     }
 
     QPointer<ShamsiDatePickerDialog> m_card;
     QSize m_grownTo;
+    std::optional<int> m_top;
 };
 
 // The window the picker is laid over: the caller's, or a modal window opened

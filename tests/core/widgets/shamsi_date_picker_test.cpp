@@ -351,10 +351,13 @@ TEST_F(ShamsiDatePickerTest, TheCardFitsItsWindowAndFollowsTheMonthsHeight)
     }
 
     const int fiveRows = d->height();
+    const QPoint button = d->nextMonthButton()->mapTo(&parent, QPoint(0, 0));
     click(d->nextMonthButton());
     ASSERT_TRUE(test::drainEvents());
     EXPECT_EQ(d->emptyCellCount() + d->dayCells().size(), 37);
     EXPECT_GT(d->height(), fiveRows);
+    // It grows downwards: the month buttons stay under the pointer.
+    EXPECT_EQ(d->nextMonthButton()->mapTo(&parent, QPoint(0, 0)), button);
     EXPECT_EQ(d->height(), d->heightAt(d->width()));
     click(d->prevMonthButton());
     ASSERT_TRUE(test::drainEvents());
