@@ -19,8 +19,6 @@ namespace {
 // than its measured advance.
 constexpr int removableTextMaxWidth = 240;
 
-const QString chipStyle = QStringLiteral("QPushButton { min-height: 32px; min-width: 0px; padding: 0px 16px; border-radius: 8px; }");
-
 } // namespace
 
 QPushButton* choiceChip(const QString& text, bool selected, QWidget* parent)
@@ -29,7 +27,9 @@ QPushButton* choiceChip(const QString& text, bool selected, QWidget* parent)
     chip->setCheckable(true);
     chip->setAutoDefault(false);
     chip->setCursor(Qt::PointingHandCursor);
-    chip->setStyleSheet(chipStyle);
+    // Its shape comes from the app's style sheet: a sheet of its own costs
+    // each chip a style of its own, and a row of chips paid that many times.
+    chip->setProperty("chip", true);
     chip->setIconSize(QSize(16, 16));
     // Never squeezed below its text: a row of chips scrolls sideways instead.
     chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -49,14 +49,14 @@ void setChipSelected(QPushButton* chip, bool selected)
 
 void setChipTint(QPushButton* chip, const QColor& tint)
 {
-    chip->setStyleSheet(tint.isValid() ? chipStyle + QStringLiteral(" QPushButton { background-color: %1; }").arg(tint.name(QColor::HexArgb))
-                                       : chipStyle);
+    chip->setStyleSheet(tint.isValid() ? QStringLiteral("QPushButton { background-color: %1; }").arg(tint.name(QColor::HexArgb))
+                                       : QString());
 }
 
 QPushButton* actionChip(const QString& text, const QString& icon, QWidget* parent)
 {
     QPushButton* chip = button(text, ButtonKind::outlined, icon, parent);
-    chip->setStyleSheet(chipStyle);
+    chip->setProperty("chip", true);
     chip->setIconSize(QSize(16, 16));
     chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return chip;
