@@ -15,6 +15,7 @@
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -32,10 +33,11 @@ constexpr qint64 diskCacheBytes = 200LL * 1024 * 1024;
 class ImageView final : public QWidget
 {
 public:
-    ImageView(QImage image, AppCachedImage::Fit fit, QWidget* parent)
+    ImageView(QImage image, AppCachedImage::Fit fit, qreal radius, QWidget* parent)
         : QWidget(parent)
         , m_image(std::move(image))
         , m_fit(fit)
+        , m_radius(radius)
     {
         setObjectName(QStringLiteral("cachedImageView"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -64,13 +66,21 @@ protected:
             break;
         }
         const QRectF box((width() - target.width()) / 2, (height() - target.height()) / 2, target.width(), target.height());
-        painter.setClipRect(rect());
+        if (m_radius > 0) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath clip;
+            clip.addRoundedRect(QRectF(rect()), m_radius, m_radius);
+            painter.setClipPath(clip);
+        } else {
+            painter.setClipRect(rect());
+        }
         painter.drawImage(box, m_image);
     }
 
 private:
     QImage m_image;
     AppCachedImage::Fit m_fit;
+    qreal m_radius;
 };
 
 QWidget* loadingView(QWidget* parent)
@@ -201,7 +211,7 @@ void AppCachedImage::onFinished()
         return;
     }
     m_image = image;
-    auto* view = new ImageView(std::move(image), m_options.fit, this);
+    auto* view = new ImageView(std::move(image), m_options.fit, m_options.cornerRadius, this);
     showView(view);
     setState(State::Loaded);
     if (m_options.fadeIn.count() > 0) {

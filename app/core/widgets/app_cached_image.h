@@ -28,6 +28,8 @@ struct CachedImageOptions
     std::optional<int> decodeWidth;
     std::optional<int> decodeHeight;
     std::chrono::milliseconds fadeIn{200};
+    // The loaded picture's corners; its placeholder and error views round their own.
+    qreal cornerRadius = 0;
 };
 
 // A network image through a disk cache, decoded no larger than it is shown.

@@ -1,12 +1,15 @@
 #include "core/async/signal_or_gone.h"
-#include "core/widgets/page_scroll_area.h"
 #include "core/widgets/shamsi_date_picker.h"
 
 #include "core/extensions/app_context.h"
 #include "core/widgets/app_assets.h"
 
+#include "core/widgets/flow_layout.h"
+
 #include <QAbstractButton>
-#include <QCoroSignal>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
@@ -17,7 +20,6 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
@@ -33,6 +35,8 @@ namespace {
 
 constexpr int kDialogWidth = 360;
 constexpr int kCornerRadius = 20;
+// Room kept between the card and the edges of the window it is laid over.
+constexpr int kWindowMargin = 16;
 constexpr int kDayCell = 40;
 constexpr int kDayGap = 4;
 constexpr int kFadeMs = 200;
@@ -167,7 +171,7 @@ public:
         QFont bold = font();
         bold.setBold(true);
         const QFontMetrics metrics(bold);
-        return {metrics.horizontalAdvance(text()) + 2 * kPadding, metrics.height() + kPadding};
+        return {metrics.horizontalAdvance(text()) + 2 * kPadding, metrics.height() + 12};
     }
 
 protected:
@@ -188,7 +192,8 @@ protected:
     }
 
 private:
-    static constexpr int kPadding = 12;
+    // Five chips fit the card's width in one row at the theme's font size.
+    static constexpr int kPadding = 8;
 };
 
 } // namespace
@@ -274,18 +279,14 @@ QDateTime ShamsiDatePickerState::confirmedDateTime() const
 
 ShamsiDatePickerDialog::ShamsiDatePickerDialog(const QDateTime& initial, const QDateTime& firstDate,
                                                const QDateTime& lastDate, const QString& title, QWidget* parent)
-    : QDialog(parent)
+    : QWidget(parent)
     , m_state(initial, firstDate, lastDate, QDate::currentDate())
 {
     setObjectName(QStringLiteral("shamsiDatePicker"));
     setLayoutDirection(Qt::RightToLeft);
-    // A card over the page with rounded corners and no window frame, gone
-    // with a click outside it, as a popup is; still modal for the keyboard.
-    setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setModal(true);
     setWindowTitle(title);
-    setFixedWidth(kDialogWidth);
+    setFocusPolicy(Qt::StrongFocus);
+    setMaximumWidth(kDialogWidth);
 
     const AppColors& colors = AppContext::of(this).colors();
     setStyleSheet(QStringLiteral("QPushButton[monthCell=\"true\"] { border: 1px solid transparent;"
@@ -377,10 +378,12 @@ QWidget* ShamsiDatePickerDialog::buildQuickChoices()
     static const std::array<QString, 5> labels{QStringLiteral("امروز"), QStringLiteral("فردا"),
                                                QStringLiteral("۳ روز بعد"), QStringLiteral("۱ هفته بعد"),
                                                QStringLiteral("۱ ماه بعد")};
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
+    // They wrap rather than scroll when a larger font makes them wider than
+    // the card: a chip cut at the edge could not be read or pressed.
+    auto* row = new QWidget(this);
+    row->setObjectName(QStringLiteral("quickChoices"));
+    auto* layout = new FlowLayout(row, 8, 8);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
     for (int i = 0; i < int(labels.size()); ++i) {
         auto* chip = new ChipButton(labels[i], row);
         chip->setObjectName(QStringLiteral("quickChoice_%1").arg(i));
@@ -388,17 +391,7 @@ QWidget* ShamsiDatePickerDialog::buildQuickChoices()
         layout->addWidget(chip);
         m_quickChoices.append(chip);
     }
-    layout->addStretch(1);
-
-    auto* scroll = new PageScrollArea(this);
-    scroll->setObjectName(QStringLiteral("quickChoices"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(row);
-    scroll->setFixedHeight(row->sizeHint().height() + 4);
-    return scroll;
+    return row;
 }
 
 QWidget* ShamsiDatePickerDialog::buildNavigation()
@@ -500,7 +493,7 @@ QWidget* ShamsiDatePickerDialog::buildActions()
 
     m_cancel = textButton(QStringLiteral("انصراف"), "text", "pickerCancel", box);
     m_confirm = textButton(QStringLiteral("انتخاب"), "filled", "pickerConfirm", box);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_cancel, &QPushButton::clicked, this, &ShamsiDatePickerDialog::reject);
     connect(m_confirm, &QPushButton::clicked, this, &ShamsiDatePickerDialog::confirm);
 
     auto* row = new QHBoxLayout;
@@ -639,10 +632,74 @@ void ShamsiDatePickerDialog::fadeIn(QWidget* page)
     animation->start();
 }
 
+void ShamsiDatePickerDialog::open()
+{
+    show();
+    raise();
+    setFocus(Qt::PopupFocusReason);
+}
+
 void ShamsiDatePickerDialog::confirm()
 {
+    if (m_finished)
+        return;
     m_chosen = m_state.confirmedDateTime();
-    accept();
+    finish();
+}
+
+void ShamsiDatePickerDialog::reject()
+{
+    finish();
+}
+
+void ShamsiDatePickerDialog::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    hide();
+    emit finished();
+}
+
+int ShamsiDatePickerDialog::heightAt(int width) const
+{
+    QLayout* box = layout();
+    return box->hasHeightForWidth() ? box->totalHeightForWidth(width) : box->totalSizeHint().height();
+}
+
+void ShamsiDatePickerDialog::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        reject();
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Kept here: the window below would take it for its own default button.
+        confirm();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+bool ShamsiDatePickerDialog::focusNextPrevChild(bool next)
+{
+    // Tab goes round the card only, never to the window dimmed behind it.
+    QWidget* start = focusWidget() && isAncestorOf(focusWidget()) ? focusWidget() : this;
+    QWidget* candidate = start;
+    while (true) {
+        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        if (candidate == start || !candidate)
+            return true;
+        if ((candidate == this || isAncestorOf(candidate)) && candidate->isVisible() && candidate->isEnabled()
+            && (candidate->focusPolicy() & Qt::TabFocus)) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
 }
 
 int ShamsiDatePickerDialog::emptyCellCount() const
@@ -675,23 +732,132 @@ QAbstractButton* ShamsiDatePickerDialog::monthCell(int month) const
     return month >= 1 && month <= m_monthCells.size() ? m_monthCells[month - 1] : nullptr;
 }
 
+namespace {
+
+// Dims the window the picker opens in and holds its card in the middle. A
+// child of that window, as a bottom sheet is: a frameless window of its own
+// would need a compositor for its rounded corners, and sat loose over a
+// dialog of about its own size. A press outside the card dismisses it.
+class PickerScrim final : public QWidget
+{
+public:
+    PickerScrim(QWidget* window, ShamsiDatePickerDialog* card)
+        : QWidget(window)
+        , m_card(card)
+    {
+        setObjectName(QStringLiteral("shamsiDatePickerScrim"));
+        card->setParent(this);
+        window->installEventFilter(this);
+        card->installEventFilter(this);
+        connect(card, &ShamsiDatePickerDialog::finished, this, &QWidget::hide);
+        place();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize) {
+            m_top.reset();
+            place();
+        } else if (watched == m_card && event->type() == QEvent::LayoutRequest) {
+            place();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0, 0, 0, 82));
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (m_card && !m_card->geometry().contains(event->position().toPoint()))
+            m_card->reject();
+        event->accept();
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape && m_card)
+            m_card->reject();
+        event->accept();
+    }
+
+private:
+    // Centred when it opens, at its own height, which follows the month on
+    // display; its top then stays, so the month buttons do not move away
+    // from the pointer. A window too small for it (a short dialog) grows.
+    void place()
+    {
+        QWidget* window = parentWidget();
+        if (!window || !m_card)
+            return;
+        const QSize room = window->size() - QSize(2 * kWindowMargin, 2 * kWindowMargin);
+        const int cardWidth = std::min(kDialogWidth, std::max(room.width(), m_card->minimumSizeHint().width()));
+        const int cardHeight = m_card->heightAt(cardWidth);
+        const QSize grown = window->size().expandedTo(QSize(cardWidth, cardHeight) + 2 * QSize(kWindowMargin, kWindowMargin));
+        // The window's resize, possibly bounded by the screen, comes back here.
+        if (window->isWindow() && grown != window->size() && grown != m_grownTo) {
+            m_grownTo = grown;
+            window->resize(grown);
+        }
+        setGeometry(window->rect());
+        int top = m_top.value_or((height() - cardHeight) / 2);
+        top = std::max(0, std::min(top, height() - kWindowMargin - cardHeight));
+        if (!m_top)
+            m_top = top;
+        m_card->setGeometry((width() - cardWidth) / 2, top, cardWidth, cardHeight);
+    }
+
+    QPointer<ShamsiDatePickerDialog> m_card;
+    QSize m_grownTo;
+    std::optional<int> m_top;
+};
+
+// The window the picker is laid over: the caller's, or a modal window opened
+// above it (the order list's filter sheet), which would otherwise cover it.
+QWidget* hostWindow(QWidget* parent)
+{
+    QWidget* window = parent ? parent->window() : QApplication::activeWindow();
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !window || modal == window)
+        return window;
+    for (QWidget* below = modal->parentWidget(); below; below = below->parentWidget()) {
+        if (below->window() == window)
+            return modal;
+    }
+    return window;
+}
+
+} // namespace
+
 QCoro::Task<std::optional<QDateTime>> showShamsiDatePicker(QWidget* parent, QDateTime initial,
                                                            std::optional<QDateTime> firstDate,
                                                            std::optional<QDateTime> lastDate, QString title)
 {
     constexpr qint64 day = 24 * 3600;
+    QWidget* window = hostWindow(parent);
+    if (!window)
+        co_return std::nullopt;
     const QDateTime now = QDateTime::currentDateTime();
     auto* dialog = new ShamsiDatePickerDialog(initial, firstDate.value_or(now.addSecs(-3650 * day)),
-                                              lastDate.value_or(now.addSecs(7300 * day)), title, parent);
+                                              lastDate.value_or(now.addSecs(7300 * day)), title);
+    auto* scrim = new PickerScrim(window, dialog);
     const QPointer<ShamsiDatePickerDialog> guard(dialog);
+    const QPointer<QWidget> scrimGuard(scrim);
+    scrim->show();
+    scrim->raise();
     dialog->open();
-    // The signal arrives queued: the dialog must still exist then, so it is
-    // deleted here rather than on close. Gone with its parent, it never answers.
-    co_await signalOrGone(dialog, &QDialog::finished);
+    // The signal arrives queued: the card must still exist then, so it goes
+    // here rather than when it finishes. Gone with its window, it never answers.
+    co_await signalOrGone(dialog, &ShamsiDatePickerDialog::finished);
     if (!guard)
         co_return std::nullopt;
     const std::optional<QDateTime> chosen = guard->chosen();
-    guard->deleteLater();
+    if (scrimGuard)
+        scrimGuard->deleteLater();
     co_return chosen;
 }
 

@@ -4,20 +4,20 @@
 
 #include <QCoroTask>
 #include <QDateTime>
-#include <QDialog>
 #include <QList>
 #include <QString>
 #include <QTime>
+#include <QWidget>
 
 #include <optional>
 
 class QAbstractButton;
 class QGridLayout;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
-class QWidget;
 
 namespace orvanta {
 
@@ -71,7 +71,8 @@ private:
 
 // The Jalali date picker: header with the chosen day, quick choices, a month
 // view and a year view. Right to left with Persian texts in every language.
-class ShamsiDatePickerDialog final : public QDialog
+// A card that showShamsiDatePicker lays over the window it opens in.
+class ShamsiDatePickerDialog final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ShamsiDatePickerDialog)
@@ -104,10 +105,21 @@ public:
     QLabel* headerDateLabel() const { return m_headerDate; }
     QLabel* yearLabel() const { return m_yearLabel; }
 
+    // The height the card needs at that width, for whoever places it.
+    int heightAt(int width) const;
+
+    void open();
     void confirm();
+    void reject();
+
+signals:
+    // Once, when "انتخاب", "انصراف", Escape or a press outside ends it.
+    void finished();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QWidget* buildHeader(const QString& title);
@@ -120,6 +132,7 @@ private:
     void pickQuickChoice(int index);
     void toggleView();
     void fadeIn(QWidget* page);
+    void finish();
 
     ShamsiDatePickerState m_state;
     std::optional<QDateTime> m_chosen;
@@ -142,9 +155,11 @@ private:
     QList<QPushButton*> m_monthCells;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_confirm = nullptr;
+    bool m_finished = false;
 };
 
-// Opens the picker as a modal dialog over parent. Defaults, taken when it
+// Opens the picker as a modal card over parent's window (or over the modal
+// window opened above it), dimming the rest of that window. Defaults, taken when it
 // opens: first date now minus 3650 x 24 hours, last date now plus 7300 x 24
 // hours. Completes with the chosen date-time, or nothing when dismissed.
 QCoro::Task<std::optional<QDateTime>> showShamsiDatePicker(QWidget* parent, QDateTime initial,

@@ -2,6 +2,7 @@
 #include "core/widgets/page_scroll_area.h"
 
 #include "core/async/launch.h"
+#include "core/extensions/app_context.h"
 #include "core/media/image_optimizer.h"
 #include "core/media/media_url.h"
 #include "core/session/session_state.h"
@@ -15,6 +16,7 @@
 #include "core/widgets/page_actions.h"
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/progress_ring.h"
+#include "core/widgets/rounded_panel.h"
 #include "core/widgets/text_direction.h"
 #include "core/widgets/width_class_watcher.h"
 #include "engine/engine.h"
@@ -76,12 +78,14 @@ QWidget* block(const QString& caption, QWidget* input, const QString& help = {})
     return box;
 }
 
-QWidget* brokenPicture()
+// The preview's corners, as the page's cards have.
+constexpr qreal previewRadius = 12;
+
+// The icon on the theme's plainest raised surface, in the preview's shape.
+QWidget* brokenPicture(const QColor& surface)
 {
-    auto* frame = new QFrame;
+    auto* frame = new RoundedPanel(RoundedPanel::Look{.fill = surface, .border = {}, .borderWidth = 0, .radius = previewRadius}, nullptr);
     frame->setObjectName(QStringLiteral("brokenPicture"));
-    frame->setAutoFillBackground(true);
-    frame->setBackgroundRole(QPalette::AlternateBase);
     auto* layout = new QVBoxLayout(frame);
     layout->addWidget(new AppIconView(QStringLiteral("broken_image"), 40), 0, Qt::AlignCenter);
     return frame;
@@ -227,8 +231,10 @@ QWidget* StoreInfoPage::pair(QWidget* first, QWidget* second)
     auto* layout = new QBoxLayout(QBoxLayout::TopToBottom, row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
-    layout->addWidget(first, 1);
-    layout->addWidget(second, 1);
+    // Side by side, the two captions and fields line up at the top whether
+    // or not each has a help line under it.
+    layout->addWidget(first, 1, Qt::AlignTop);
+    layout->addWidget(second, 1, Qt::AlignTop);
     m_pairs << layout;
     return row;
 }
@@ -385,7 +391,8 @@ void StoreInfoPage::onImageUrlChanged()
         return;
     CachedImageOptions options;
     options.fit = ImageFit::Cover;
-    options.errorView = [] { return brokenPicture(); };
+    options.cornerRadius = previewRadius;
+    options.errorView = [surface = AppContext::of(this).colors().surfaceContainerHighest] { return brokenPicture(surface); };
     m_previewImage = new AppCachedImage(url, options, m_previewHolder);
     m_previewImage->setObjectName(QStringLiteral("previewImage"));
     m_previewHolder->layout()->addWidget(m_previewImage);

@@ -11,10 +11,12 @@
 #include "core/widgets/shamsi_date_picker.h"
 #include "core/widgets/text_direction.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -56,6 +58,43 @@ std::optional<qint64> idOf(const QVariant& value)
         return std::nullopt;
     return value.toLongLong();
 }
+
+// A list colour to choose: a circle, which wears a white ring and a tick
+// when it is the chosen one. Painted, as a style sheet's radius on a theme's
+// button is not always honoured.
+class ColourDot final : public QAbstractButton
+{
+public:
+    ColourDot(const QString& colour, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_colour(colour)
+    {
+        setFixedSize(32, 32);
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(colour);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_colour);
+        painter.drawEllipse(QRectF(rect()));
+        if (!isChecked())
+            return;
+        painter.setPen(QPen(Qt::white, 3));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+        const QIcon tick = AppAssets::icon(QStringLiteral("check"), AppAssets::IconStyle::Outlined, Qt::white);
+        tick.paint(&painter, QRect(QPoint(7, 7), QSize(18, 18)));
+    }
+
+private:
+    QColor m_colour;
+};
 
 } // namespace
 
@@ -257,12 +296,9 @@ TodoListDialog::TodoListDialog(QWidget* parent, SessionState& session)
     auto* colours = new QHBoxLayout;
     colours->setSpacing(10);
     for (const QString& colour : todoListColours()) {
-        auto* dot = new QPushButton(this);
+        auto* dot = new ColourDot(colour, this);
         dot->setObjectName(QStringLiteral("colour_") + colour.mid(1));
-        dot->setFixedSize(32, 32);
-        dot->setCursor(Qt::PointingHandCursor);
-        dot->setAccessibleName(colour);
-        connect(dot, &QPushButton::clicked, this, [this, colour] { chooseColour(colour); });
+        connect(dot, &QAbstractButton::clicked, this, [this, colour] { chooseColour(colour); });
         colours->addWidget(dot);
         m_colours << dot;
     }
@@ -284,12 +320,8 @@ void TodoListDialog::chooseColour(const QString& colour)
     m_colour = colour;
     const QStringList& all = todoListColours();
     for (int i = 0; i < m_colours.size(); ++i) {
-        // The chosen colour wears a white ring.
-        const bool chosen = all.at(i) == colour;
-        m_colours.at(i)->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border-radius: 16px; border: %2; min-width: 0px; min-height: 0px; padding: 0px; }")
-                                           .arg(all.at(i), chosen ? QStringLiteral("3px solid white") : QStringLiteral("none")));
-        m_colours.at(i)->setIcon(chosen ? AppAssets::icon(QStringLiteral("check"), AppAssets::IconStyle::Outlined, Qt::white) : QIcon());
-        m_colours.at(i)->setIconSize(QSize(18, 18));
+        m_colours.at(i)->setChecked(all.at(i) == colour);
+        m_colours.at(i)->update();
     }
 }
 

@@ -10,6 +10,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 
+class QAbstractButton;
+
 namespace orvanta {
 
 class SessionState;
@@ -83,7 +85,7 @@ public:
 
     QLineEdit* nameField() const { return m_name; }
     QLabel* nameError() const { return m_nameError; }
-    QList<QPushButton*> colourButtons() const { return m_colours; }
+    QList<QAbstractButton*> colourButtons() const { return m_colours; }
     QString colour() const { return m_colour; }
     void chooseColour(const QString& colour);
     std::optional<qint64> createdId() const { return m_created; }
@@ -94,7 +96,7 @@ private:
     SessionState& m_session;
     QLineEdit* m_name;
     QLabel* m_nameError;
-    QList<QPushButton*> m_colours;
+    QList<QAbstractButton*> m_colours;
     QString m_colour;
     std::optional<qint64> m_created;
 };

@@ -122,6 +122,31 @@ TEST_F(AppCachedImageTest, ExplicitDecodeSizeWins)
     EXPECT_EQ(image.image().size(), QSize(30, 30));
 }
 
+// A corner radius cuts the loaded picture's corners; without one it fills its box.
+TEST_F(AppCachedImageTest, CornerRadiusCutsThePicturesCorners)
+{
+    const struct
+    {
+        qreal radius;
+        bool cornerPainted;
+    } cases[] = {{0, true}, {12, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.radius);
+        const QString url = scriptImage("/media/corner.png", {.body = pngBody(QSize(200, 100)), .contentType = "image/png"});
+        AppCachedImage image(url, {.fit = AppCachedImage::Fit::Cover, .width = 200, .height = 100, .fadeIn = 0ms, .cornerRadius = c.radius});
+        image.show();
+        ASSERT_TRUE(test::waitUntil([&] { return image.state() == AppCachedImage::State::Loaded; }));
+        ASSERT_NE(image.currentView(), nullptr);
+        ASSERT_TRUE(test::waitUntil([&] { return image.currentView()->graphicsEffect() == nullptr; }));
+        const QImage shot = image.currentView()->grab().toImage();
+        const QRgb blue = QColor(0, 120, 245).rgb();
+        EXPECT_EQ(shot.pixel(shot.width() / 2, shot.height() / 2), blue);
+        EXPECT_EQ(shot.pixel(shot.width() / 2, 0), blue);
+        EXPECT_EQ(shot.pixel(0, 0) == blue, c.cornerPainted);
+        EXPECT_EQ(shot.pixel(shot.width() - 1, shot.height() - 1) == blue, c.cornerPainted);
+    }
+}
+
 TEST_F(AppCachedImageTest, FailuresShowTheErrorViewOrABrokenImage)
 {
     const QString missing = scriptImage("/media/missing.png", devserver::Reply::error(404, "not found"));

@@ -3,6 +3,7 @@
 #include "support/coro.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QImage>
 #include <QWindow>
 #include <QLabel>
@@ -36,8 +37,7 @@ protected:
     ShamsiDatePickerDialog& open(const QDateTime& initial, const QDateTime& first = kFar,
                                  const QDateTime& last = kFarAhead)
     {
-        dialog = std::make_unique<ShamsiDatePickerDialog>(initial, first, last, ShamsiDatePickerDialog::defaultTitle(),
-                                                          &parent);
+        dialog = std::make_unique<ShamsiDatePickerDialog>(initial, first, last, ShamsiDatePickerDialog::defaultTitle());
         dialog->open();
         return *dialog;
     }
@@ -234,6 +234,10 @@ TEST_F(ShamsiDatePickerTest, MovingTheViewNeverChangesTheSelection)
 std::optional<QDateTime> pick(QWidget* parent, const QDateTime& initial, std::optional<QDateTime> first,
                               std::optional<QDateTime> last, const std::function<void(ShamsiDatePickerDialog&)>& act)
 {
+    if (!parent->isVisible()) {
+        parent->resize(900, 700);
+        parent->show();
+    }
     auto task = showShamsiDatePicker(parent, initial, first, last);
     ShamsiDatePickerDialog* dialog = nullptr;
     for (auto* candidate : parent->findChildren<ShamsiDatePickerDialog*>()) {
@@ -278,27 +282,117 @@ TEST_F(ShamsiDatePickerTest, CancelAndEscapeGiveNothing)
                       [](auto& d) { QTest::keyClick(&d, Qt::Key_Escape); }));
 }
 
-// The picker is a card with rounded corners over the page, and a click
-// anywhere outside it dismisses it as "انصراف" does.
+// The shown picker over a window: its card and the dimmed layer under it.
+ShamsiDatePickerDialog* shownPicker(QWidget& window)
+{
+    ShamsiDatePickerDialog* found = nullptr;
+    test::waitUntil([&] {
+        for (auto* candidate : window.findChildren<ShamsiDatePickerDialog*>())
+            if (candidate->isVisible())
+                found = candidate;
+        return found != nullptr;
+    });
+    return found;
+}
+
+// The picker is a card with rounded corners laid over the page's window, so
+// its corners show the dimmed page rather than a window's own background
+// (black without a compositor); a press anywhere outside dismisses it as
+// "انصراف" does.
 TEST_F(ShamsiDatePickerTest, AClickOutsideGivesNothingAndTheCornersAreRound)
 {
     parent.resize(900, 700);
     parent.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
     auto task = showShamsiDatePicker(&parent, local(2024, 3, 20));
-    ShamsiDatePickerDialog* d = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] { return (d = parent.findChild<ShamsiDatePickerDialog*>()) && d->isVisible(); }));
+    ShamsiDatePickerDialog* d = shownPicker(parent);
+    ASSERT_TRUE(d);
+    EXPECT_FALSE(d->isWindow());
+    EXPECT_EQ(d->window(), &parent);
 
-    const QImage card = d->grab().toImage();
+    // What the card paints itself, over nothing.
+    QImage card(d->size(), QImage::Format_ARGB32_Premultiplied);
+    card.fill(Qt::transparent);
+    d->render(&card, QPoint(), QRegion(), QWidget::DrawChildren);
     EXPECT_EQ(qAlpha(card.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(card.pixel(card.width() - 1, card.height() - 1)), 0);
     EXPECT_EQ(qAlpha(card.pixel(card.width() / 2, 4)), 255); // the header band
     EXPECT_EQ(qAlpha(card.pixel(card.width() / 2, card.height() - 4)), 255);
 
-    ASSERT_FALSE(d->geometry().contains(parent.mapToGlobal(QPoint(5, 5))));
+    ASSERT_FALSE(d->rect().contains(d->mapFrom(&parent, QPoint(5, 5))));
     QTest::mouseClick(parent.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
     ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
     EXPECT_FALSE(test::run(std::move(task)));
+    EXPECT_TRUE(test::drainEvents());
+    EXPECT_TRUE(parent.findChildren<ShamsiDatePickerDialog*>().isEmpty());
+}
+
+// The card sits inside its window at most 360 wide with every quick choice
+// whole (none cut at the edge), and its height follows the month shown:
+// taller for a month of six rows, back again after it.
+TEST_F(ShamsiDatePickerTest, TheCardFitsItsWindowAndFollowsTheMonthsHeight)
+{
+    parent.resize(900, 700);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    // Khordad 1403 takes five rows, Tir 1403 six (it starts on a Friday).
+    auto task = showShamsiDatePicker(&parent, jalali(1403, 3, 10));
+    ShamsiDatePickerDialog* d = shownPicker(parent);
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(test::drainEvents());
+    const QRect inWindow(d->mapTo(&parent, QPoint(0, 0)), d->size());
+    EXPECT_LE(d->width(), 360);
+    EXPECT_TRUE(parent.rect().contains(inWindow));
+    EXPECT_NEAR(inWindow.center().x(), parent.rect().center().x(), 1);
+    for (QAbstractButton* chip : d->quickChoices()) {
+        const QRect chipRect(chip->mapTo(d, QPoint(0, 0)), chip->size());
+        EXPECT_TRUE(d->rect().contains(chipRect)) << chip->text().toStdString();
+        EXPECT_GE(chip->width(), chip->sizeHint().width()) << chip->text().toStdString();
+    }
+
+    const int fiveRows = d->height();
+    const QPoint button = d->nextMonthButton()->mapTo(&parent, QPoint(0, 0));
+    click(d->nextMonthButton());
+    ASSERT_TRUE(test::drainEvents());
+    EXPECT_EQ(d->emptyCellCount() + d->dayCells().size(), 37);
+    EXPECT_GT(d->height(), fiveRows);
+    // It grows downwards: the month buttons stay under the pointer.
+    EXPECT_EQ(d->nextMonthButton()->mapTo(&parent, QPoint(0, 0)), button);
+    EXPECT_EQ(d->height(), d->heightAt(d->width()));
+    click(d->prevMonthButton());
+    ASSERT_TRUE(test::drainEvents());
+    EXPECT_EQ(d->height(), fiveRows);
+
+    click(d->cancelButton());
+    EXPECT_FALSE(test::run(std::move(task)));
+}
+
+// Opened from a page while a modal window is over it (the order list's
+// filter sheet), the picker goes over that window, not behind it; a window
+// too small for the card grows to hold it.
+TEST_F(ShamsiDatePickerTest, OpensOverTheModalWindowAboveItsPageAndGrowsIt)
+{
+    parent.resize(900, 700);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    QDialog sheet(&parent);
+    sheet.resize(300, 240);
+    sheet.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+
+    auto task = showShamsiDatePicker(&parent, local(2024, 3, 20));
+    ShamsiDatePickerDialog* d = shownPicker(sheet);
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(test::drainEvents());
+    EXPECT_EQ(d->window(), &sheet);
+    const QRect inSheet(d->mapTo(&sheet, QPoint(0, 0)), d->size());
+    EXPECT_TRUE(sheet.rect().contains(inSheet));
+    EXPECT_GE(d->height(), d->heightAt(d->width()));
+
+    // Escape from inside the card, not the sheet's own Escape.
+    QTest::keyClick(d->dayCell(3), Qt::Key_Escape);
+    EXPECT_FALSE(test::run(std::move(task)));
+    EXPECT_TRUE(sheet.isVisible());
 }
 
 TEST_F(ShamsiDatePickerTest, DefaultRangeIsTenYearsBackAndTwentyAhead)

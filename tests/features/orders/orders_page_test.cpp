@@ -574,7 +574,7 @@ TEST_F(OrdersPageTest, CustomJalaliDateIsSentAsItsGregorianDay)
     settle();
     auto pick = page->pickCustomDate(true);
     ShamsiDatePickerDialog* picker = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] { return (picker = page->findChild<ShamsiDatePickerDialog*>()) != nullptr && picker->isVisible(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return (picker = root->findChild<ShamsiDatePickerDialog*>()) != nullptr && picker->isVisible(); }));
     picker->dayCell(1)->click();
     const QDate expected = picker->state().selectedDate().toDate();
     picker->confirmButton()->click();
@@ -592,7 +592,7 @@ TEST_F(OrdersPageTest, CustomJalaliDateIsSentAsItsGregorianDay)
     const size_t before = listRequests();
     auto cancel = page->pickCustomDate(false);
     ASSERT_TRUE(test::waitUntil([&] {
-        for (auto* p : page->findChildren<ShamsiDatePickerDialog*>())
+        for (auto* p : root->findChildren<ShamsiDatePickerDialog*>())
             if (p->isVisible())
                 return (picker = p) != nullptr;
         return false;

@@ -1,5 +1,6 @@
 #include "features/store/store_info_page.h"
 
+#include "core/widgets/app_cached_image.h"
 #include "core/widgets/ui.h"
 #include "engine/engine.h"
 #include "features/store/store_info_record.h"
@@ -156,6 +157,50 @@ TEST_F(StoreInfoPageTest, InstagramModeHidesTheSwitchButSendsItsValue)
     ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); }));
     test::run(page->save());
     EXPECT_EQ(lastPut()["enabled"], true);
+}
+
+// Side by side on a desktop, each pair's fields start level, whether or not
+// only one of them has a help line under it; narrower, one is under the other.
+TEST_F(StoreInfoPageTest, PairedFieldsLineUpAtTheTop)
+{
+    signIn();
+    const std::pair<const char*, const char*> pairs[] = {{"phone", "hours"}, {"linkLabel", "linkUrl"}};
+    for (const int width : {1280, 700}) {
+        SCOPED_TRACE(width);
+        resizeRoot(width);
+        auto* page = open();
+        ASSERT_TRUE(page->state().hasContent());
+        QCoreApplication::processEvents();
+        for (const auto& [first, second] : pairs) {
+            SCOPED_TRACE(first);
+            const QPoint a = page->field(QString::fromLatin1(first))->mapTo(page, QPoint(0, 0));
+            const QPoint b = page->field(QString::fromLatin1(second))->mapTo(page, QPoint(0, 0));
+            if (width >= 1024)
+                EXPECT_EQ(a.y(), b.y());
+            else
+                EXPECT_LT(a.y(), b.y());
+        }
+    }
+}
+
+// A picture that cannot be loaded leaves a frame of the preview's shape on a
+// surface of its own, not a bare hole in the card.
+TEST_F(StoreInfoPageTest, ABrokenPictureShowsARoundedSurface)
+{
+    signIn();
+    auto* page = open();
+    page->field(QStringLiteral("imageUrl"))->setText(QStringLiteral("/media/store-info/missing.jpg"));
+    ASSERT_NE(page->preview(), nullptr);
+    ASSERT_TRUE(test::waitUntil([page] { return page->preview()->state() == AppCachedImage::State::Failed; }));
+    QWidget* broken = page->preview()->currentView();
+    ASSERT_NE(broken, nullptr);
+    ASSERT_TRUE(test::waitUntil([broken] { return broken->graphicsEffect() == nullptr && broken->width() > 40; }));
+    // What it paints itself, over nothing.
+    QImage shot(broken->size(), QImage::Format_ARGB32_Premultiplied);
+    shot.fill(Qt::transparent);
+    broken->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(shot.pixelColor(4, shot.height() / 2), context->colors().surfaceContainerHighest);
+    EXPECT_EQ(qAlpha(shot.pixel(0, 0)), 0);
 }
 
 TEST_F(StoreInfoPageTest, RefusedSaveKeepsTheEdits)

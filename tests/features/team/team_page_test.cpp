@@ -222,6 +222,28 @@ TEST_F(TeamPageTest, InviteSharesTheLinkAndReloads)
     EXPECT_EQ(page->invitations().back().value("phone", ""), "09127776655");
 }
 
+// A refused invitation leaves the dialog open with its message and what was
+// typed, so the number can be put right and sent again.
+TEST_F(TeamPageTest, RefusedInviteKeepsTheDialogAndTheNumber)
+{
+    signIn();
+    auto* page = open();
+    page->inviteButton()->click();
+    auto* invite = dialog<InviteDialog>("inviteDialog");
+    ASSERT_NE(invite, nullptr);
+    invite->phoneField()->setText(QStringLiteral("۰۹۱۲"));
+    press(invite, "confirmButton");
+    ASSERT_TRUE(test::waitUntil([&] { return !invite->isSubmitting() && !invite->errorLabel()->text().isEmpty(); }));
+    EXPECT_TRUE(invite->isVisible());
+    EXPECT_TRUE(invite->errorLabel()->isVisibleTo(invite));
+    EXPECT_EQ(invite->phoneField()->text(), QStringLiteral("۰۹۱۲"));
+    EXPECT_EQ(requests("POST", "/stores/current/invitations"), 1u);
+
+    invite->phoneField()->setText(QStringLiteral("09127776655"));
+    press(invite, "confirmButton");
+    EXPECT_NE(dialog<InviteShareDialog>("inviteShareDialog"), nullptr);
+}
+
 TEST_F(TeamPageTest, RemovingAMemberAsksAndNeverTheOwner)
 {
     signIn();

@@ -4,17 +4,21 @@
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
+#include "core/widgets/shamsi_date_picker.h"
 #include "features/todos/task_dialog.h"
 #include "features/todos/todo_records.h"
 #include "support/page_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimeZone>
 
 using namespace orvanta;
@@ -240,6 +244,18 @@ TEST_F(TodosPageTest, TaskDialogKeepsTheInputUntilTheTaskExists)
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(d->descriptionField()->toPlainText(), QStringLiteral("جزئیات مهم"));
 
+    // The deadline picker lies over the task dialog; Enter takes its day and
+    // never reaches the dialog's own "ایجاد".
+    d->deadlineButton()->click();
+    ShamsiDatePickerDialog* picker = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (picker = d->findChild<ShamsiDatePickerDialog*>()) && picker->isVisible(); }));
+    picker->quickChoices().at(3)->click(); // a week from now
+    QTest::keyClick(picker->quickChoices().at(3), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return d->deadline().has_value(); }));
+    EXPECT_EQ(d->deadline()->date(), QDate::currentDate().addDays(7));
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(sent("POST", "/todos/items").size(), 1u);
+
     const QDateTime deadline = QDateTime::currentDateTime().addDays(2);
     d->setDeadline(deadline);
     d->priorityChoice()->setCurrentIndex(d->priorityChoice()->findData(QStringLiteral("high")));
@@ -266,6 +282,21 @@ TEST_F(TodosPageTest, NewListIsSelected)
     launch(page, page->createList());
     auto* d = dialog<TodoListDialog>("todoListDialog");
     ASSERT_NE(d, nullptr);
+    // Six 32-pixel circles; the first, chosen at the start, ringed in white.
+    ASSERT_EQ(d->colourButtons().size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        QAbstractButton* dot = d->colourButtons().at(i);
+        ASSERT_EQ(dot->size(), QSize(32, 32));
+        // What it paints itself, over nothing.
+        QImage shot(dot->size(), QImage::Format_ARGB32_Premultiplied);
+        shot.fill(Qt::transparent);
+        dot->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        SCOPED_TRACE(dot->accessibleName().toStdString());
+        EXPECT_EQ(qAlpha(shot.pixel(0, 0)), 0);
+        EXPECT_EQ(qAlpha(shot.pixel(31, 31)), 0);
+        EXPECT_EQ(shot.pixelColor(16, 1) == QColor(Qt::white), i == 0);
+        EXPECT_EQ(shot.pixelColor(16, 5), QColor(dot->accessibleName()));
+    }
     auto* confirm = d->findChild<QPushButton*>(QStringLiteral("confirmButton"));
     confirm->click();
     ASSERT_TRUE(test::waitUntil([&] { return !d->isSubmitting(); }));
