@@ -91,6 +91,8 @@ void StatusPill::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // Faded while another ticket action runs.
+    painter.setOpacity(isEnabled() ? 1.0 : 0.5);
     QColor tint = m_color;
     tint.setAlphaF(isDown() ? 0.25 : 0.15);
     painter.setPen(Qt::NoPen);
