@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 namespace orvanta::engine {
 
@@ -21,6 +22,9 @@ struct EngineProject
     QList<QByteArray> entrypointArguments;
     // Engine options; 0 keeps the engine's default.
     std::array<qint64, 3> options{};
+    // Runs once the app module is loaded, just before its entry point: work
+    // the host started beside the loading is finished here.
+    std::function<void()> beforeEntry;
 
     // Relative paths for `folder`, resolved later against the program's own folder.
     static EngineProject forFolder(const QString& folder);

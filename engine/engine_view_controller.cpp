@@ -138,6 +138,8 @@ EngineViewController::EngineViewController(int width, int height, const EnginePr
                          if (shown->isVisible())
                              engine->noteFrameShown();
                      });
+    if (project.beforeEntry)
+        project.beforeEntry();
     QWidget* root = entry(m_engine.get());
     if (!root) {
         fail(QStringLiteral("The entry point of the app module \"%1\" returned no view").arg(QDir::toNativeSeparators(path)));

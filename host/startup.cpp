@@ -65,9 +65,13 @@ int runHost(int argc, char** argv)
 
     // The first text needs the system's font configuration (its parsed rules
     // and mapped caches). Another core reads it while the toolkit starts and
-    // the app module loads. Nothing waits for it: a toolkit that asks first
-    // reads its own, and fontconfig keeps whichever is done first.
+    // the app module loads; the app's first text waits for it there, since
+    // a lookup that came first would parse it all again beside it.
     std::jthread fontConfiguration(platform::preloadFontConfiguration);
+    project.beforeEntry = [&fontConfiguration] {
+        if (fontConfiguration.joinable())
+            fontConfiguration.join();
+    };
     QApplication application(argc, argv);
     // The main window's quit-on-close alone ends the program.
     QApplication::setQuitOnLastWindowClosed(false);

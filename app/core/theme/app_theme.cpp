@@ -300,6 +300,7 @@ QPushButton[variant="filled"]:disabled, QPushButton[variant="tonal"]:disabled {
 
 *[navigationBar="true"] { background-color: @surfaceContainer; }
 *[navigationRail="true"] { background-color: @surface; }
+QToolButton[iconButton="true"]::menu-indicator { image: none; width: 0px; }
 QToolButton[navigationItem="true"], QToolButton[railItem="true"] { qproperty-toolButtonStyle: ToolButtonTextUnderIcon;
     border: none; border-radius: 16px; padding: 4px 12px; background-color: transparent; color: @onSurfaceVariant; }
 QToolButton[navigationItem="true"]:checked, QToolButton[railItem="true"]:checked {
@@ -317,6 +318,7 @@ QMenu::item:selected { background-color: @surfaceHover; }
 
 QLabel[muted="true"] { color: @onSurfaceVariant; }
 QLabel[error="true"] { color: @error; }
+QPushButton[chip="true"] { min-height: 32px; min-width: 0px; padding: 0px 16px; border-radius: 8px; }
 )";
 
     const AppColors& c = colors;

@@ -62,8 +62,8 @@ struct AppThemeData
     // QFrame[listTile="true"], QFrame[divider="true" | "vertical"],
     // [appBar="true"] (with [scrolledUnder="true"]), QLabel[appBarTitle="true"],
     // [navigationBar="true"] with QToolButton[navigationItem="true"],
-    // [navigationRail="true"] with QToolButton[railItem="true"],
-    // [textStyle="titleLarge" …], QLabel[muted="true"], [error="true"].
+    // [navigationRail="true"] with QToolButton[railItem="true"], QToolButton[iconButton="true"],
+    // [textStyle="titleLarge" …], QLabel[muted="true"], [error="true"], QPushButton[chip="true"].
     // A property changed after the widget is shown takes effect once the
     // widget is polished again (style()->unpolish(w); style()->polish(w)).
     QString styleSheet() const;

@@ -20,10 +20,8 @@ namespace {
 // than its measured advance.
 constexpr int removableTextMaxWidth = 240;
 
-const QString chipStyle = QStringLiteral("QPushButton { min-height: 32px; min-width: 0px; padding: 0px 16px; border-radius: 8px; }");
-
 // A chip as wide as its text and icon. Each polish by a style sheet sets the
-// minimum width the sheet names (the padding, for the zero above), which a
+// minimum width the sheet names (for the chips' zero, their padding), which a
 // layout honours over the size hint: a row short of room then squeezed its
 // chips to empty boxes. So the width is claimed again after every polish.
 class ChipButton final : public QPushButton
@@ -49,7 +47,9 @@ QPushButton* choiceChip(const QString& text, bool selected, QWidget* parent)
     chip->setCheckable(true);
     chip->setAutoDefault(false);
     chip->setCursor(Qt::PointingHandCursor);
-    chip->setStyleSheet(chipStyle);
+    // Its shape comes from the app's style sheet: a sheet of its own costs
+    // each chip a style of its own, and a row of chips paid that many times.
+    chip->setProperty("chip", true);
     chip->setIconSize(QSize(16, 16));
     // Never squeezed below its text: a row of chips scrolls sideways instead.
     chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -69,14 +69,14 @@ void setChipSelected(QPushButton* chip, bool selected)
 
 void setChipTint(QPushButton* chip, const QColor& tint)
 {
-    chip->setStyleSheet(tint.isValid() ? chipStyle + QStringLiteral(" QPushButton { background-color: %1; }").arg(tint.name(QColor::HexArgb))
-                                       : chipStyle);
+    chip->setStyleSheet(tint.isValid() ? QStringLiteral("QPushButton { background-color: %1; }").arg(tint.name(QColor::HexArgb))
+                                       : QString());
 }
 
 QPushButton* actionChip(const QString& text, const QString& icon, QWidget* parent)
 {
     QPushButton* chip = button(text, ButtonKind::outlined, icon, parent);
-    chip->setStyleSheet(chipStyle);
+    chip->setProperty("chip", true);
     chip->setIconSize(QSize(16, 16));
     chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return chip;

@@ -120,8 +120,9 @@ QToolButton* iconButton(const QString& icon, const QString& tooltip, QWidget* pa
     b->setToolTip(tooltip);
     b->setAccessibleName(tooltip);
     b->setCursor(Qt::PointingHandCursor);
-    // Menus open from the button itself; the small arrow adds nothing.
-    b->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+    // Menus open from the button itself; the small arrow adds nothing (the
+    // app's style sheet hides it: a sheet of its own costs each button a style).
+    b->setProperty("iconButton", true);
     return b;
 }
 

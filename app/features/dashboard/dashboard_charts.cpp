@@ -1,4 +1,5 @@
 #include "features/dashboard/dashboard_charts.h"
+#include "features/dashboard/dashboard_widgets.h"
 
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_formatters.h"
@@ -85,17 +86,7 @@ QCategoryAxis* valueLabels(const QList<std::pair<double, QString>>& labels, doub
 
 QWidget* metricChip(const QString& label, const QString& value, QWidget* parent)
 {
-    QFrame* chip = RoundedPanel::outlined(QStringLiteral("metricChip"), parent);
-    auto* column = new QVBoxLayout(chip);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(4);
-    column->addWidget(ui::mutedLabel(label, ui::TextStyle::bodySmall, chip));
-    QLabel* v = ui::label(value, ui::TextStyle::titleMedium, chip);
-    QFont bold = v->font();
-    bold.setBold(true);
-    v->setFont(bold);
-    column->addWidget(v);
-    return chip;
+    return new MetricChip(label, value, parent);
 }
 
 } // namespace

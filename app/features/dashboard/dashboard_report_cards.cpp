@@ -7,10 +7,10 @@
 #include "core/widgets/app_assets.h"
 #include "core/widgets/ui.h"
 #include "features/dashboard/dashboard_model.h"
+#include "features/dashboard/dashboard_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -30,28 +30,7 @@ QString fa(const char16_t* text)
 
 QWidget* barRow(const QString& label, const QString& value, double fraction, const QString& caption, QWidget* parent)
 {
-    auto* row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("barRow"));
-    auto* column = new QVBoxLayout(row);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    auto* line = new QHBoxLayout;
-    line->addWidget(ui::label(label, ui::TextStyle::bodyMedium, row), 1);
-    line->addWidget(ui::label(value, ui::TextStyle::bodyMedium, row));
-    column->addLayout(line);
-    if (!caption.isEmpty())
-        column->addWidget(ui::mutedLabel(caption, ui::TextStyle::bodySmall, row));
-    auto* bar = new QProgressBar(row);
-    bar->setTextVisible(false);
-    bar->setFixedHeight(8);
-    bar->setRange(0, 1000);
-    bar->setValue(int(std::lround(std::clamp(fraction, 0.0, 1.0) * 1000)));
-    const AppColors& colors = AppContext::of(row).colors();
-    bar->setStyleSheet(QStringLiteral("QProgressBar{border:none;border-radius:4px;background:%1;}"
-                                      "QProgressBar::chunk{border-radius:4px;background:%2;}")
-                           .arg(colors.surfaceContainerHighest.name(), colors.primary.name()));
-    column->addWidget(bar);
-    return row;
+    return new BarRow(label, value, fraction, caption, parent);
 }
 
 } // namespace
@@ -160,31 +139,11 @@ DashboardInsightsCard::DashboardInsightsCard(const Json& insights, QWidget* pare
             foreground = colors.onPrimaryContainer;
             icon = QStringLiteral("trending_up");
         }
-        auto* tile = new RoundedPanel({.fill = background, .radius = 12}, this);
-        tile->setObjectName(QStringLiteral("insightTile"));
+        auto* tile = new InsightTile(json::text(insight, "title"), json::text(insight, "message"), icon, background,
+                                     foreground, this);
         tile->setProperty("severity", severity == u"alert" || severity == u"warning" || severity == u"success"
                                           ? severity
                                           : QStringLiteral("info"));
-        QPalette palette = tile->palette();
-        palette.setColor(QPalette::WindowText, foreground);
-        tile->setPalette(palette);
-        auto* row = new QHBoxLayout(tile);
-        row->setContentsMargins(14, 12, 14, 12);
-        row->setSpacing(12);
-        auto* iconLabel = new QLabel(tile);
-        iconLabel->setPixmap(AppAssets::icon(icon, AppAssets::IconStyle::Outlined, foreground).pixmap(22, 22));
-        row->addWidget(iconLabel, 0, Qt::AlignTop);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(4);
-        QLabel* title = ui::label(json::text(insight, "title"), ui::TextStyle::titleSmall, tile);
-        QFont bold = title->font();
-        bold.setBold(true);
-        title->setFont(bold);
-        texts->addWidget(title);
-        QLabel* message = ui::label(json::text(insight, "message"), ui::TextStyle::bodySmall, tile);
-        message->setWordWrap(true);
-        texts->addWidget(message);
-        row->addLayout(texts, 1);
         column->addWidget(tile);
         ++m_tiles;
     }

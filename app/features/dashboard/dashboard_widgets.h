@@ -6,7 +6,9 @@
 #include <QFrame>
 #include <QList>
 
+#include <array>
 #include <functional>
+#include <vector>
 
 class QHBoxLayout;
 class QLabel;
@@ -17,9 +19,60 @@ namespace orvanta {
 // The dashboard's accent (tab indicator, selected chip, money cards).
 inline constexpr QRgb dashboardAccent = 0xFF0F6E56;
 
+// A card that paints its texts instead of holding labels: a dashboard shows
+// a few dozen cards, and their labels (polished, shaped and measured again
+// at every layout) were most of its cost. It keeps its height per width and
+// does what it was given on a tap.
+class PaintedCard : public RoundedPanel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PaintedCard)
+
+public:
+    PaintedCard(std::function<void()> onTap, QWidget* parent);
+
+    bool isTappable() const { return bool(m_onTap); }
+    // What a tap does (tests call it too).
+    void tap();
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    virtual int measureHeight(int width) const = 0;
+    virtual int narrowestWidth() const = 0;
+    // A text's height when wrapped in a width: one line whenever its
+    // one-line width fits, which is measured once.
+    int textHeight(const QFont& font, const QString& text, int width) const;
+    void changeEvent(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::function<void()> m_onTap;
+    struct Kept
+    {
+        int width = -1;
+        int height = 0;
+    };
+    // The widths a layout asks in turn (preferred, narrowest, the real one).
+    mutable std::array<Kept, 4> m_kept{};
+    mutable size_t m_nextKept = 0;
+    struct OneLine
+    {
+        QString text;
+        QFont font;
+        int width = 0;
+        int height = 0;
+    };
+    mutable std::vector<OneLine> m_oneLines;
+    mutable int m_oneLineHeight = -1;
+};
+
 // A metric card: icon and title, a large value, one line of detail. Tappable
 // (with a chevron) only when given an action.
-class KpiCard final : public RoundedPanel
+class KpiCard final : public PaintedCard
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(KpiCard)
@@ -33,21 +86,123 @@ public:
     KpiCard(const QString& title, const QString& value, const QString& subtitle, const QString& icon, Look look,
             std::function<void()> onTap, QWidget* parent = nullptr);
 
-    QString title() const;
-    QString value() const;
-    QString subtitle() const;
-    bool isTappable() const { return bool(m_onTap); }
-    // What a tap does (tests call it too).
-    void tap();
+    QString title() const { return m_title; }
+    QString value() const { return m_value; }
+    QString subtitle() const { return m_subtitle; }
+
+    // Where each part is drawn in a card of a width.
+    struct Parts
+    {
+        QRect icon, title, chevron, value, subtitle;
+        int height = 0;
+    };
+    Parts partsAt(int width) const;
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    int measureHeight(int width) const override { return partsAt(width).height; }
+    int narrowestWidth() const override;
 
 private:
-    QLabel* m_title;
-    QLabel* m_value;
-    QLabel* m_subtitle;
-    std::function<void()> m_onTap;
+    QFont titleFont() const;
+    QFont valueFont() const;
+    QFont subtitleFont() const;
+
+    QString m_title;
+    QString m_value;
+    QString m_subtitle;
+    QString m_icon;
+    Look m_look;
+};
+
+// A line of a report card: a name and its figure, an optional caption under
+// them and a bar filled from the start edge by a fraction.
+class BarRow final : public PaintedCard
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BarRow)
+
+public:
+    BarRow(const QString& label, const QString& value, double fraction, const QString& caption, QWidget* parent = nullptr);
+
+    struct Parts
+    {
+        QRect label, value, caption, track, fill;
+        int height = 0;
+    };
+    Parts partsAt(int width) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    int measureHeight(int width) const override { return partsAt(width).height; }
+    int narrowestWidth() const override { return 120; }
+
+private:
+    QString m_label;
+    QString m_value;
+    QString m_caption;
+    double m_fraction;
+};
+
+// A small outlined figure: a muted caption over a bold value.
+class MetricChip final : public PaintedCard
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MetricChip)
+
+public:
+    MetricChip(const QString& caption, const QString& value, QWidget* parent = nullptr);
+    QString value() const { return m_value; }
+
+    struct Parts
+    {
+        QRect caption, value;
+        int height = 0;
+    };
+    Parts partsAt(int width) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    int measureHeight(int width) const override { return partsAt(width).height; }
+    int narrowestWidth() const override { return 80; }
+
+private:
+    QFont valueFont() const;
+
+    QString m_caption;
+    QString m_value;
+};
+
+// A tinted tile of advice: an icon, a bold title and a wrapped message, all
+// in the tile's text colour.
+class InsightTile final : public PaintedCard
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(InsightTile)
+
+public:
+    InsightTile(const QString& title, const QString& message, const QString& icon, const QColor& fill,
+                const QColor& text, QWidget* parent = nullptr);
+
+    struct Parts
+    {
+        QRect icon, title, message;
+        int height = 0;
+    };
+    Parts partsAt(int width) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    int measureHeight(int width) const override { return partsAt(width).height; }
+    int narrowestWidth() const override { return 120; }
+
+private:
+    QFont titleFont() const;
+
+    QString m_title;
+    QString m_message;
+    QString m_icon;
+    QColor m_text;
 };
 
 // Cards in equal columns: 4 from 1200 px, 3 from 750, else 2; the last row's
@@ -76,7 +231,7 @@ private:
 QLabel* sectionTitle(const QString& text, QWidget* parent = nullptr);
 
 // One counter tile of today's work: icon, count and title; tappable.
-class WorkTile final : public RoundedPanel
+class WorkTile final : public PaintedCard
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WorkTile)
@@ -86,15 +241,25 @@ public:
              QWidget* parent = nullptr);
     QString title() const { return m_titleText; }
     qint64 count() const { return m_count; }
-    void tap();
+
+    // Where each part is drawn in a tile of a width.
+    struct Parts
+    {
+        QRect icon, count, title;
+        int height = 0;
+    };
+    Parts partsAt(int width) const;
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    int measureHeight(int width) const override { return partsAt(width).height; }
+    int narrowestWidth() const override;
 
 private:
     QString m_titleText;
+    QString m_countText;
+    QString m_icon;
     qint64 m_count;
-    std::function<void()> m_onTap;
 };
 
 namespace dashboard {

@@ -1,4 +1,6 @@
 #include "core/widgets/choice_chip.h"
+
+#include "core/theme/app_theme.h"
 #include "core/widgets/page_scroll_area.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,8 @@ TEST(ChoiceChipTest, ChipsInANarrowRowKeepTheirWidth)
     const QStringList labels{QStringLiteral("همه وضعیت‌ها"), QStringLiteral("باز"), QStringLiteral("در حال بررسی"),
                              QStringLiteral("در انتظار مشتری"), QStringLiteral("بسته")};
     PageScrollArea area;
+    // The app's sheet shapes the chips, as in the app.
+    area.setStyleSheet(AppTheme::forDark(false).styleSheet());
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     QList<QPushButton*> chips;

@@ -306,3 +306,50 @@ TEST_F(DashboardPageTest, TabsAreBuiltOnceTheyAreShownInTheirWindow)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(scroll->widget(), summary.data());
 }
+
+// The painted cards: what a layout asks of them and where their parts go.
+TEST_F(DashboardPageTest, PaintedCardsWrapMirrorAndFillFromTheStart)
+{
+    auto* host = new QWidget;
+    host->setLayoutDirection(Qt::RightToLeft);
+    show(host);
+    const QString longSubtitle = QStringLiteral("سفارش‌های پرداخت‌نشده و ارسال‌نشده در بازه‌ی انتخاب‌شده از همه‌ی کانال‌ها");
+    auto* card = new KpiCard(QStringLiteral("سفارش‌ها"), QStringLiteral("۲۱"), longSubtitle, QStringLiteral("receipt_long"),
+                             {}, [] {}, host);
+    const KpiCard::Parts wide = card->partsAt(600);
+    // Right to left: the icon at the right edge, the title before it, the chevron at the left.
+    EXPECT_EQ(wide.icon.right(), 600 - 16 - 1);
+    EXPECT_LT(wide.title.right(), wide.icon.left());
+    EXPECT_LT(wide.chevron.right(), wide.title.left());
+    EXPECT_LT(wide.title.bottom(), wide.value.top());
+    EXPECT_LT(wide.value.bottom(), wide.subtitle.top());
+    // A narrow card wraps its subtitle and grows; the layout reads the same heights.
+    const KpiCard::Parts narrow = card->partsAt(160);
+    EXPECT_GT(narrow.subtitle.height(), wide.subtitle.height());
+    EXPECT_GT(narrow.height, wide.height);
+    EXPECT_EQ(card->heightForWidth(160), narrow.height);
+    EXPECT_EQ(card->heightForWidth(600), wide.height);
+    EXPECT_EQ(card->minimumSizeHint().height(), card->heightForWidth(QWIDGETSIZE_MAX));
+
+    // Left to right the same parts go the other way; no chevron without an action.
+    auto* still = new KpiCard(QStringLiteral("Orders"), QStringLiteral("21"), {}, QStringLiteral("receipt_long"), {}, {}, host);
+    still->setLayoutDirection(Qt::LeftToRight);
+    const KpiCard::Parts ltr = still->partsAt(300);
+    EXPECT_EQ(ltr.icon.left(), 16);
+    EXPECT_GT(ltr.title.left(), ltr.icon.right());
+    EXPECT_TRUE(ltr.chevron.isNull());
+    EXPECT_TRUE(ltr.subtitle.isNull());
+    EXPECT_FALSE(still->isTappable());
+
+    // A bar fills from the start edge by its fraction, clamped.
+    for (const auto& [fraction, filled] : {std::pair{0.25, 100}, std::pair{1.7, 400}, std::pair{-1.0, 0}}) {
+        BarRow row(QStringLiteral("تلگرام"), QStringLiteral("۱۲۰٬۰۰۰ تومان"), fraction, QStringLiteral("۴ سفارش"), host);
+        row.setLayoutDirection(Qt::RightToLeft);
+        const BarRow::Parts parts = row.partsAt(400);
+        EXPECT_EQ(parts.fill.width(), filled) << fraction;
+        if (filled > 0)
+            EXPECT_EQ(parts.fill.right(), parts.track.right()) << fraction;
+        EXPECT_LT(parts.caption.bottom(), parts.track.top());
+        EXPECT_EQ(row.heightForWidth(400), parts.height);
+    }
+}
