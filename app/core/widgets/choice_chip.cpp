@@ -4,9 +4,9 @@
 #include "core/widgets/app_assets.h"
 #include "core/widgets/ui.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>

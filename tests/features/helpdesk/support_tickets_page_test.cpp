@@ -1,5 +1,6 @@
 #include "features/helpdesk/support_tickets_page.h"
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
@@ -226,6 +227,8 @@ TEST_F(SupportTicketsPageTest, BackFromATicketShowsItWhereItWentOrTheTop)
 // scrolls sideways, also once a status has been chosen and tinted.
 TEST_F(SupportTicketsPageTest, FilterChipsKeepTheirWidthOnANarrowWindow)
 {
+    // The app's sheet shapes the chips, as in the app.
+    root->setStyleSheet(AppTheme::forDark(false).styleSheet());
     resizeRoot(520);
     auto* page = openList();
     for (const char* status : {"all", "in_progress"}) {
