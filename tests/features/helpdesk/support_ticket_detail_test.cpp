@@ -1,6 +1,7 @@
 #include "features/helpdesk/support_ticket_detail_page.h"
 
 #include "core/async/launch.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
@@ -295,14 +296,22 @@ TEST_F(TicketDetailTest, TheCallTagOpensOnlyDigits)
     EXPECT_EQ(opened.first(), QStringLiteral("tel:09121234567"));
 }
 
-// At a phone's width the ready answers button keeps its whole label (on a
+// On a narrow window the ready answers button keeps its whole label (on a
 // line of its own), the header's tags wrap, and the send options open inside
 // the window, over the reply bar at its bottom.
 TEST_F(TicketDetailTest, ANarrowWindowKeepsTheReplyBarWhole)
 {
+    // The app's sheet sizes the chips and buttons, as in the app.
+    root->setStyleSheet(AppTheme::forDark(false).styleSheet());
     resizeRoot(520, 700);
     auto* page = open(2);
     QCoreApplication::processEvents();
+    // A row short of the one line that the modes and the button need.
+    const QWidget* row = page->faqButton()->parentWidget();
+    const int oneLine = page->replyModeChip()->parentWidget()->sizeHint().width() + 16 + page->faqButton()->sizeHint().width();
+    resizeRoot(std::min(520, root->width() - row->width() + oneLine - 24), 700);
+    QCoreApplication::processEvents();
+    ASSERT_LT(row->width(), oneLine);
     EXPECT_GE(page->faqButton()->width(), page->faqButton()->sizeHint().width());
     EXPECT_GT(page->faqButton()->mapTo(page, QPoint(0, 0)).y(), page->noteModeChip()->mapTo(page, QPoint(0, 0)).y());
     const QRect window(root->mapToGlobal(QPoint(0, 0)), root->size());
