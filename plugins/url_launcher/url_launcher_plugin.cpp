@@ -1,8 +1,7 @@
 #include "plugins/url_launcher/url_launcher_plugin.h"
 
+#include "engine/system_url.h"
 #include "plugins/support/method_arguments.h"
-
-#include <QDesktopServices>
 
 namespace orvanta::plugins {
 
@@ -36,7 +35,7 @@ QCoro::Task<QVariant> UrlLauncherPlugin::handle(QString method, QVariant argumen
         args.invalid(QStringLiteral("unknown mode \"%1\"").arg(mode));
     // Both modes hand the link to the system's default application on a desktop.
     const QUrl url(text);
-    co_return isLaunchable(url) && QDesktopServices::openUrl(url);
+    co_return isLaunchable(url) && engine::openUrlWithSystem(url);
 }
 
 } // namespace orvanta::plugins

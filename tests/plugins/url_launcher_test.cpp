@@ -1,5 +1,7 @@
 #include "plugins/url_launcher/url_launcher_plugin.h"
 
+#include "core/utils/open_external_url.h"
+#include "engine/system_url.h"
 #include "plugins/support/method_arguments.h"
 #include "support/coro.h"
 
@@ -106,6 +108,33 @@ TEST_F(UrlLauncherTest, RejectsMalformedCalls)
               QString::fromLatin1(kInvalidArguments));
     EXPECT_EQ(failure(QStringLiteral("canLaunch"), {}), QString::fromLatin1(kUnimplemented));
     EXPECT_TRUE(opened.urls.isEmpty());
+}
+
+// Without a browser the launcher's two modes and the app's last fallback all
+// reach the one system handler: an open asks it once (one "no browser" line in
+// the log, not three); the next open asks again.
+TEST_F(UrlLauncherTest, AnOpenAsksTheSystemOnce)
+{
+    QList<QUrl> asked;
+    engine::setSystemUrlHandlerForTesting([&](const QUrl& url) {
+        asked.append(url);
+        return false;
+    });
+    const QUrl help(QStringLiteral("https://help.orvanta.ir"));
+    EXPECT_FALSE(test::run(openExternalUrl(help)));
+    EXPECT_EQ(asked, QList<QUrl>{help});
+    EXPECT_FALSE(test::run(openExternalUrl(help)));
+    EXPECT_EQ(asked, (QList<QUrl>{help, help}));
+
+    // A handler that opens it is asked once too.
+    asked.clear();
+    engine::setSystemUrlHandlerForTesting([&](const QUrl& url) {
+        asked.append(url);
+        return true;
+    });
+    EXPECT_TRUE(test::run(openExternalUrl(help)));
+    EXPECT_EQ(asked.size(), 1);
+    engine::setSystemUrlHandlerForTesting({});
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "core/utils/open_external_url.h"
 
 #include "engine/engine.h"
+#include "engine/system_url.h"
 
-#include <QDesktopServices>
 #include <QVariantMap>
 
 namespace orvanta {
@@ -72,6 +72,8 @@ QCoro::Task<bool> openExternalUrl(QUrl url)
     // Checked before the launcher too: it would happily open file: or mailto: links.
     if (!isOpenableUrlScheme(url))
         co_return false;
+    // The steps below may all reach the same system handler: it is asked once.
+    const engine::SystemUrlOpen open;
     const bool external = co_await launch(url, LaunchMode::ExternalApplication);
     if (external)
         co_return true;
@@ -90,7 +92,7 @@ QCoro::Task<bool> openWithOs(QUrl url)
         // The URL goes to the system as one value; no command line is ever built.
         if (const auto& opener = osOpenerOverride())
             co_return opener(url);
-        co_return QDesktopServices::openUrl(url);
+        co_return engine::openUrlWithSystem(url);
     } catch (...) {
         co_return false;
     }

@@ -8,6 +8,7 @@
 #include "core/widgets/app_loading.h"
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/bottom_sheet.h"
+#include "core/widgets/focus_return.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/snack_bar_host.h"
@@ -211,6 +212,15 @@ void AppPage::showSnack(const QString& text)
 {
     if (SnackBarHost* host = SnackBarHost::of(this))
         host->show(text);
+}
+
+bool AppPage::focusNextPrevChild(bool next)
+{
+    // A control going busy (its page's actions, a send in progress) keeps
+    // the focus to come back to.
+    if (holdFocusOfDisabled(this))
+        return false;
+    return QWidget::focusNextPrevChild(next);
 }
 
 void AppPage::showEvent(QShowEvent* event)

@@ -69,6 +69,7 @@ protected:
     QWidget* content() const { return m_content; }
 
     void showEvent(QShowEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
     // Whether a line or text field under `root` holds text the user typed
     // (text set by the program clears a field's undo history).

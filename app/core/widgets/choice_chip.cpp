@@ -4,6 +4,7 @@
 #include "core/widgets/app_assets.h"
 #include "core/widgets/ui.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,11 +20,30 @@ namespace {
 // than its measured advance.
 constexpr int removableTextMaxWidth = 240;
 
+// A chip as wide as its text and icon. Each polish by a style sheet sets the
+// minimum width the sheet names (for the chips' zero, their padding), which a
+// layout honours over the size hint: a row short of room then squeezed its
+// chips to empty boxes. So the width is claimed again after every polish.
+class ChipButton final : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        const bool handled = QPushButton::event(event);
+        if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
+            setMinimumWidth(sizeHint().width());
+        return handled;
+    }
+};
+
 } // namespace
 
 QPushButton* choiceChip(const QString& text, bool selected, QWidget* parent)
 {
-    auto* chip = new QPushButton(text, parent);
+    auto* chip = new ChipButton(text, parent);
     chip->setCheckable(true);
     chip->setAutoDefault(false);
     chip->setCursor(Qt::PointingHandCursor);
@@ -43,7 +63,7 @@ void setChipSelected(QPushButton* chip, bool selected)
     chip->setProperty("variant", selected ? QStringLiteral("tonal") : QStringLiteral("outlined"));
     chip->setIcon(selected ? AppAssets::icon(QStringLiteral("check")) : QIcon());
     repolish(chip);
-    // A chip row in a resizable scroll area would squeeze it otherwise.
+    // The tick changes the width.
     chip->setMinimumWidth(chip->sizeHint().width());
 }
 

@@ -1,5 +1,7 @@
 #include "core/widgets/page_scroll_area.h"
 
+#include "core/widgets/focus_return.h"
+
 namespace orvanta {
 
 PageScrollArea::PageScrollArea(QWidget* parent)
@@ -9,9 +11,10 @@ PageScrollArea::PageScrollArea(QWidget* parent)
 
 bool PageScrollArea::focusNextPrevChild(bool next)
 {
-    // The control that had focus is already disabled when Qt moves focus on.
-    if (const QWidget* leaving = focusWidget(); leaving && !leaving->isEnabled())
-        return QWidget::focusNextPrevChild(next);
+    // A control going busy keeps the focus to come back to; it is not moved
+    // on, nor the view scrolled after it.
+    if (holdFocusOfDisabled(this))
+        return false;
     return QScrollArea::focusNextPrevChild(next);
 }
 

@@ -5,8 +5,9 @@
 namespace orvanta {
 
 // The scroll area of pages, sheets and tabs. A control disabled while it has
-// focus (a save button going busy) hands focus to the next one; a plain scroll
-// area would then scroll that one into view, away from where the user is.
+// focus (a save button going busy) would hand focus to the next one, and a
+// plain scroll area would then scroll that one into view, away from where the
+// user is: here the control keeps it to come back to (focus_return.h).
 class PageScrollArea : public QScrollArea
 {
     Q_OBJECT

@@ -97,7 +97,8 @@ Query ticketQuery(const QString& status, const QString& channel, const QString& 
         query.append({QStringLiteral("channel"), channel});
     if (assignee != all)
         query.append({QStringLiteral("assignee"), assignee});
-    const QString q = appliedSearch.trimmed();
+    // Typed Persian or Arabic digits go out as ASCII, as the numbers are stored.
+    const QString q = AppFormatters::toEnDigits(appliedSearch.trimmed());
     if (!q.isEmpty())
         query.append({QStringLiteral("q"), q});
     return query;

@@ -11,6 +11,8 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/choice_chip.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/menu_in_window.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/progress_ring.h"
@@ -20,6 +22,7 @@
 #include "features/helpdesk/helpdesk_labels.h"
 #include "features/helpdesk/ticket_sheets.h"
 #include "features/helpdesk/ticket_thread_delegate.h"
+#include "features/helpdesk/ticket_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,16 +50,6 @@ Json ticketOf(const Json& answer)
     if (answer.is_object() && (data.is_null() || (data.is_object() && data.empty())))
         throw ApiException(QStringLiteral("یافت نشد"), 404);
     return answer::dataObject(answer);
-}
-
-QLabel* tag(const QString& text, QWidget* parent)
-{
-    QLabel* label = ui::faLabel(text, ui::TextStyle::labelMedium, parent);
-    label->setWordWrap(false);
-    label->setContentsMargins(8, 2, 8, 2);
-    label->setStyleSheet(QStringLiteral("QLabel { border: 1px solid palette(mid); border-radius: 10px; }"));
-    label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    return label;
 }
 
 } // namespace
@@ -107,24 +100,37 @@ QWidget* SupportTicketDetailPage::buildHeader()
     m_subject->setObjectName(QStringLiteral("ticketSubject"));
     column->addWidget(m_subject);
 
-    auto* row = new QHBoxLayout;
-    row->setSpacing(8);
-    m_channel = tag({}, panel);
+    // Channel, customer, phone and assignee; on a narrow window they wrap.
+    auto* facts = new QWidget(panel);
+    auto* row = new FlowLayout(facts, 8, 6);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_channelTag = helpdesk::iconTag(QStringLiteral("send"), &m_channel, facts);
     m_channel->setObjectName(QStringLiteral("ticketChannel"));
-    row->addWidget(m_channel);
-    m_customer = ui::faLabel({}, ui::TextStyle::bodyMedium, panel);
+    row->addWidget(m_channelTag);
+    m_customerBox = new QWidget(facts);
+    auto* customer = new QHBoxLayout(m_customerBox);
+    customer->setContentsMargins(0, 0, 0, 0);
+    customer->setSpacing(4);
+    customer->addWidget(helpdesk::glyph(QStringLiteral("person"), m_customerBox));
+    m_customer = ui::faLabel({}, ui::TextStyle::bodyMedium, m_customerBox);
     m_customer->setObjectName(QStringLiteral("ticketCustomer"));
     m_customer->setWordWrap(false);
-    row->addWidget(m_customer);
-    m_phone = ui::button({}, ui::ButtonKind::outlined, QStringLiteral("call"), panel);
+    customer->addWidget(m_customer);
+    row->addWidget(m_customerBox);
+    // A tag like the others, that calls.
+    m_phone = new QPushButton(facts);
     m_phone->setObjectName(QStringLiteral("ticketPhone"));
+    m_phone->setIcon(AppAssets::icon(QStringLiteral("call"), AppAssets::IconStyle::Outlined, AppContext::of(this).colors().primary));
+    m_phone->setIconSize(QSize(16, 16));
+    m_phone->setFont(AppContext::of(this).theme().text.labelMedium.font);
+    m_phone->setCursor(Qt::PointingHandCursor);
+    m_phone->setStyleSheet(QStringLiteral("QPushButton { %1 min-width: 0px; min-height: 0px; padding: 2px 8px; }").arg(helpdesk::tagBorder));
     connect(m_phone, &QPushButton::clicked, this, [this] { launch(this, callCustomer()); });
     row->addWidget(m_phone);
-    m_assignee = tag({}, panel);
+    m_assignee = helpdesk::tag({}, facts);
     m_assignee->setObjectName(QStringLiteral("ticketAssignee"));
     row->addWidget(m_assignee);
-    row->addStretch(1);
-    column->addLayout(row);
+    column->addWidget(facts);
 
     m_taskRow = new QWidget;
     m_tasks = new QHBoxLayout(m_taskRow);
@@ -155,7 +161,9 @@ QWidget* SupportTicketDetailPage::buildReplyArea()
     column->setContentsMargins(16, 8, 16, 12);
     column->setSpacing(8);
 
-    auto* modes = new QHBoxLayout;
+    auto* modeChips = new QWidget(area);
+    auto* modes = new QHBoxLayout(modeChips);
+    modes->setContentsMargins(0, 0, 0, 0);
     modes->setSpacing(8);
     m_replyMode = ui::choiceChip(QStringLiteral("پاسخ به مشتری"), true, area);
     m_replyMode->setObjectName(QStringLiteral("replyModeChip"));
@@ -170,9 +178,7 @@ QWidget* SupportTicketDetailPage::buildReplyArea()
     connect(m_faq, &QPushButton::clicked, this, [this] { launch(this, insertFaqAnswer()); });
     modes->addWidget(m_replyMode);
     modes->addWidget(m_noteMode);
-    modes->addStretch(1);
-    modes->addWidget(m_faq);
-    column->addLayout(modes);
+    column->addWidget(new helpdesk::ModeRow(modeChips, m_faq, area));
 
     auto* reply = new QHBoxLayout;
     reply->setSpacing(8);
@@ -183,13 +189,13 @@ QWidget* SupportTicketDetailPage::buildReplyArea()
     connect(m_reply, &QPlainTextEdit::textChanged, this, [this] { fitReplyHeight(); });
     m_options = ui::iconButton(QStringLiteral("more_vert"), QStringLiteral("گزینه‌های ارسال"), area);
     m_options->setObjectName(QStringLiteral("sendOptions"));
-    m_options->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(m_options);
     QAction* close = menu->addAction(AppAssets::icon(QStringLiteral("check_circle"), AppAssets::IconStyle::Outlined, QColor(0x2E, 0x7D, 0x32)),
                                      QStringLiteral("ارسال پاسخ و بستن تیکت"));
     close->setObjectName(QStringLiteral("sendAndClose"));
     connect(close, &QAction::triggered, this, [this] { launch(this, sendReply(QStringLiteral("closed"))); });
-    m_options->setMenu(menu);
+    // The bar sits at the window's bottom: the menu opens over the button.
+    connect(m_options, &QToolButton::clicked, menu, [this, menu] { ui::popupInWindow(menu, m_options); });
     m_send = ui::squareButton(ui::ButtonKind::filled, QStringLiteral("send"), 48, area);
     m_send->setObjectName(QStringLiteral("sendButton"));
     m_ring = new ProgressRing(18, 2, m_send);
@@ -214,18 +220,16 @@ void SupportTicketDetailPage::buildAppBarActions()
     m_assign = ui::iconButton(QStringLiteral("person"), QStringLiteral("تغییر مسئول"));
     m_assign->setObjectName(QStringLiteral("assignButton"));
     connect(m_assign, &QToolButton::clicked, this, [this] { launch(this, assign()); });
-    m_statusButton = new QToolButton;
+    m_statusButton = new helpdesk::StatusPill;
     m_statusButton->setObjectName(QStringLiteral("statusButton"));
     m_statusButton->setToolTip(QStringLiteral("تغییر وضعیت تیکت"));
     m_statusButton->setPopupMode(QToolButton::InstantPopup);
-    m_statusButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_statusButton->setCursor(Qt::PointingHandCursor);
     m_statusMenu = new QMenu(m_statusButton);
     for (const helpdesk::Choice& status : helpdesk::statusFilters()) {
         if (status.key == QLatin1String("all"))
             continue;
-        QPixmap dot(10, 10);
-        dot.fill(helpdesk::statusColor(status.key));
-        QAction* item = m_statusMenu->addAction(QIcon(dot), status.label);
+        QAction* item = m_statusMenu->addAction(helpdesk::statusDot(helpdesk::statusColor(status.key)), status.label);
         item->setObjectName(QStringLiteral("status_") + status.key);
         connect(item, &QAction::triggered, this, [this, key = status.key] { launch(this, setStatus(key)); });
     }
@@ -260,20 +264,19 @@ void SupportTicketDetailPage::render()
     setTitle(QStringLiteral("تیکت #") + helpdesk::numberText(m_ticket));
     const QString status = helpdesk::detailStatus(m_ticket);
     const QColor color = helpdesk::statusColor(status);
-    QColor tint = color;
-    tint.setAlphaF(0.15);
-    m_statusButton->setText(helpdesk::statusLabel(Json(json::toStd(status))));
-    m_statusButton->setStyleSheet(QStringLiteral("QToolButton { color: %1; background-color: %2; border-radius: 12px; padding: 4px 10px; }")
-                                      .arg(color.name(), tint.name(QColor::HexArgb)));
+    static_cast<helpdesk::StatusPill*>(m_statusButton)->setStatus(helpdesk::statusLabel(Json(json::toStd(status))), color);
 
     m_subject->setText(helpdesk::subjectText(m_ticket));
     const QString channel = json::text(m_ticket, "channel");
     const bool instagram = channel == QLatin1String("instagram");
     const bool bale = channel == QLatin1String("bale");
     m_channel->setText(instagram ? QStringLiteral("اینستاگرام") : bale ? QStringLiteral("بله") : QStringLiteral("تلگرام"));
+    // Only Instagram has an icon of its own here; the bots share the paper plane.
+    m_channelTag->findChild<QLabel*>(QStringLiteral("glyph"))
+        ->setPixmap(AppAssets::icon(instagram ? QStringLiteral("photo_camera") : QStringLiteral("send")).pixmap(16, 16));
     const QString name = helpdesk::customerName(m_ticket);
     m_customer->setText(name);
-    m_customer->setVisible(!name.isEmpty());
+    m_customerBox->setVisible(!name.isEmpty());
     const QString phone = helpdesk::customerPhone(m_ticket);
     m_phone->setText(AppFormatters::toFaDigits(phone));
     // Only a phone with digits can be called.
@@ -287,7 +290,7 @@ void SupportTicketDetailPage::render()
     m_taskChips.clear();
     const Json& todos = json::field(m_ticket, "todos");
     for (const Json& todo : todos.is_array() ? todos : Json::array()) {
-        QLabel* chip = tag(json::text(todo, "title"), m_taskRow);
+        QLabel* chip = helpdesk::tag(json::text(todo, "title"), m_taskRow);
         chip->setObjectName(QStringLiteral("taskChip"));
         m_tasks->insertWidget(m_tasks->count() - 1, chip);
         m_taskChips << chip;

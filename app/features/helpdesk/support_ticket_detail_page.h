@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
@@ -68,6 +69,7 @@ public:
     QToolButton* assignButton() const { return m_assign; }
     QToolButton* todoButton() const { return m_todo; }
     QPushButton* faqButton() const { return m_faq; }
+    QToolButton* sendOptionsButton() const { return m_options; }
 
 protected:
     OwnedTask<> load(LoadMode mode) override;
@@ -89,7 +91,9 @@ private:
     bool m_internal = false;
     bool m_sending = false;
     QLabel* m_subject;
+    QFrame* m_channelTag;
     QLabel* m_channel;
+    QWidget* m_customerBox;
     QLabel* m_customer;
     QPushButton* m_phone;
     QLabel* m_assignee;

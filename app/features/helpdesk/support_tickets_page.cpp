@@ -258,8 +258,14 @@ OwnedTask<> SupportTicketsPage::openTicket(qint64 id)
     if (!navigator)
         co_return;
     co_await navigator->push(new SupportTicketDetailPage(m_session, id));
-    // Back from the ticket, with the filters as they were.
+    // Back from the ticket, with the filters as they were. The ticket worked
+    // on usually moves (to the top, by its new message): it stays in view,
+    // and when it left the list the list starts at its top.
     co_await load(LoadMode::quiet);
+    if (const int row = m_list->records()->rowOf(id); row >= 0)
+        m_list->scrollTo(m_list->records()->index(row), QAbstractItemView::EnsureVisible);
+    else
+        m_list->scrollToTop();
 }
 
 } // namespace orvanta

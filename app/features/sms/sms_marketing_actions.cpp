@@ -153,9 +153,8 @@ OwnedTask<> SmsMarketingPage::createAudienceCampaign()
         if (m_validCount) {
             QLabel* count = dialog->addText(QStringLiteral("تعداد مخاطبان: ") + QString::number(*m_validCount) + QStringLiteral(" نفر"));
             count->setObjectName(QStringLiteral("audienceCountLine"));
-            QFont bold = count->font();
-            bold.setBold(true);
-            count->setFont(bold);
+            // Bold over the text style's weight, which a font set here would lose to.
+            count->setStyleSheet(QStringLiteral("QLabel { font-weight: 700; }"));
         }
         dialog->addText(QStringLiteral("پیش‌نمایش متن:"));
         QLabel* preview = dialog->addText(message);

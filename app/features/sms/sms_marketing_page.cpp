@@ -2,6 +2,7 @@
 #include "core/widgets/page_scroll_area.h"
 
 #include "core/async/launch.h"
+#include "core/extensions/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_assets.h"
@@ -120,9 +121,14 @@ QWidget* SmsMarketingPage::buildGatewayCard()
     m_gatewayCard = box;
     box->setObjectName(QStringLiteral("gatewayStatusCard"));
     auto* column = new QVBoxLayout(box);
+    auto* header = new QHBoxLayout;
+    m_gatewayIcon = new QLabel(box);
+    m_gatewayIcon->setObjectName(QStringLiteral("gatewayIcon"));
+    header->addWidget(m_gatewayIcon);
     m_gatewayTitle = ui::faLabel({}, ui::TextStyle::titleMedium, box);
     m_gatewayTitle->setObjectName(QStringLiteral("gatewayTitle"));
-    column->addWidget(m_gatewayTitle);
+    header->addWidget(m_gatewayTitle, 1);
+    column->addLayout(header);
     m_gatewayText = ui::faLabel({}, ui::TextStyle::bodyMedium, box);
     m_gatewayText->setObjectName(QStringLiteral("gatewayText"));
     column->addWidget(m_gatewayText);
@@ -332,6 +338,8 @@ void SmsMarketingPage::render()
         m_gatewayButton->setText(QStringLiteral("تغییر درگاه"));
         ui::setButtonKind(m_gatewayButton, ui::ButtonKind::text);
         m_gatewayCard->setStyleSheet(QString());
+        m_gatewayIcon->setPixmap(AppAssets::icon(QStringLiteral("check_circle"), AppAssets::IconStyle::Outlined, QColor(0x2E, 0x7D, 0x32)).pixmap(24, 24));
+        m_gatewayIcon->setProperty("icon", QStringLiteral("check_circle"));
     } else {
         m_gatewayTitle->setText(QStringLiteral("نیازمند درگاه اختصاصی پیامک"));
         m_gatewayText->setText(QStringLiteral("طبق ضوابط رگولاتوری ارتباطات (CRA)، ارسال پیامک‌های تبلیغاتی و بازاریابی با خطوط خدماتی اشتراکی سامانه ممنوع است.\n\n"
@@ -339,6 +347,8 @@ void SmsMarketingPage::render()
         m_gatewayButton->setText(QStringLiteral("تنظیم درگاه اختصاصی پیامک"));
         ui::setButtonKind(m_gatewayButton, ui::ButtonKind::filled);
         m_gatewayCard->setStyleSheet(QStringLiteral("QFrame#gatewayStatusCard { border: 1px solid #C62828; } QLabel { color: #C62828; }"));
+        m_gatewayIcon->setPixmap(AppAssets::icon(QStringLiteral("shield"), AppAssets::IconStyle::Outlined, QColor(0xC6, 0x28, 0x28)).pixmap(24, 24));
+        m_gatewayIcon->setProperty("icon", QStringLiteral("shield"));
     }
     m_composerArea->setVisible(active);
     renderTiers();
@@ -376,14 +386,20 @@ void SmsMarketingPage::renderHistory()
         return;
     }
     m_history->addWidget(ui::faLabel(QStringLiteral("تاریخچه کمپین‌ها"), ui::TextStyle::titleMedium, parent));
+    const AppColors& colors = AppContext::of(this).colors();
     for (const Json& campaign : m_campaigns) {
         auto* row = new QWidget(parent);
         row->setObjectName(QStringLiteral("campaignRow"));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 4, 0, 4);
+        // The SMS icon in a circle.
         auto* icon = new QLabel(row);
-        icon->setPixmap(AppAssets::icon(QStringLiteral("sms")).pixmap(24, 24));
-        line->addWidget(icon);
+        icon->setObjectName(QStringLiteral("campaignIcon"));
+        icon->setFixedSize(40, 40);
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setPixmap(AppAssets::icon(QStringLiteral("sms"), AppAssets::IconStyle::Outlined, colors.onSecondaryContainer).pixmap(22, 22));
+        icon->setStyleSheet(QStringLiteral("QLabel#campaignIcon { background-color: %1; border-radius: 20px; }").arg(colors.secondaryContainer.name()));
+        line->addWidget(icon, 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         QLabel* title = ui::faLabel(sms::campaignTitle(campaign), ui::TextStyle::titleSmall, row);
         title->setObjectName(QStringLiteral("campaignTitle"));

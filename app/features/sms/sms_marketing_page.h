@@ -57,6 +57,7 @@ public:
 
     QWidget* gatewayCard() const { return m_gatewayCard; }
     QLabel* gatewayTitle() const { return m_gatewayTitle; }
+    QLabel* gatewayIcon() const { return m_gatewayIcon; }
     QWidget* composer() const { return m_composerArea; }
     QPlainTextEdit* messageField() const { return m_message; }
     QLabel* counter() const { return m_counter; }
@@ -110,6 +111,7 @@ private:
     Json m_campaigns = Json::array();
 
     QWidget* m_gatewayCard;
+    QLabel* m_gatewayIcon;
     QLabel* m_gatewayTitle;
     QLabel* m_gatewayText;
     QPushButton* m_gatewayButton;

@@ -3,6 +3,7 @@
 #include "features/sms/store_sms_wallet_page.h"
 
 #include "core/async/launch.h"
+#include "core/extensions/app_context.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/persian_labels.h"
@@ -11,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,6 +108,9 @@ QWidget* StoreSmsWalletPage::buildGatewayCard()
     box->setObjectName(QStringLiteral("gatewayCard"));
     auto* column = new QVBoxLayout(box);
     auto* header = new QHBoxLayout;
+    m_gatewayIcon = new QLabel(box);
+    m_gatewayIcon->setObjectName(QStringLiteral("gatewayIcon"));
+    header->addWidget(m_gatewayIcon);
     header->addWidget(ui::faLabel(QStringLiteral("درگاه ارسال پیامک (سامانه)"), ui::TextStyle::titleMedium, box), 1);
     m_connected = ui::pill(QStringLiteral("پنل اختصاصی متصل"), QColor(0xE8, 0xF5, 0xE9), QColor(0x2E, 0x7D, 0x32), box);
     m_connected->setObjectName(QStringLiteral("connectedChip"));
@@ -151,10 +156,12 @@ QWidget* StoreSmsWalletPage::buildGatewayCard()
     fields->addWidget(m_senderLine);
     fields->addWidget(ui::faMutedLabel(QStringLiteral("مثلاً 1000... یا 3000... (در صورت خالی بودن پیش‌فرض وب‌سرویس اعمال می‌شود)"), ui::TextStyle::bodySmall, m_gatewayFields));
 
-    QPushButton* patternsToggle = ui::button(QStringLiteral("کدهای پترن و الگوهای پیامک خدماتی"), ui::ButtonKind::text, QStringLiteral("expand_more"), m_gatewayFields);
-    patternsToggle->setObjectName(QStringLiteral("patternsToggle"));
-    patternsToggle->setToolTip(QStringLiteral("ارسال فوری به شماره‌های بلک‌لیست مخابرات با الگوی تأییدشده"));
-    fields->addWidget(patternsToggle, 0, Qt::AlignLeading);
+    m_patternsToggle = ui::button(QStringLiteral("کدهای پترن و الگوهای پیامک خدماتی"), ui::ButtonKind::text, QStringLiteral("expand_more"), m_gatewayFields);
+    m_patternsToggle->setObjectName(QStringLiteral("patternsToggle"));
+    fields->addWidget(m_patternsToggle, 0, Qt::AlignLeading);
+    QLabel* patternsSubtitle = ui::faMutedLabel(QStringLiteral("ارسال فوری به شماره‌های بلک‌لیست مخابرات با الگوی تأییدشده"), ui::TextStyle::bodySmall, m_gatewayFields);
+    patternsSubtitle->setObjectName(QStringLiteral("patternsSubtitle"));
+    fields->addWidget(patternsSubtitle);
     auto* patterns = new QWidget(m_gatewayFields);
     patterns->setObjectName(QStringLiteral("patterns"));
     auto* patternColumn = new QVBoxLayout(patterns);
@@ -178,7 +185,12 @@ QWidget* StoreSmsWalletPage::buildGatewayCard()
         m_patternVariables.insert(pattern.key, variables);
     }
     patterns->hide();
-    connect(patternsToggle, &QPushButton::clicked, patterns, [patterns] { patterns->setVisible(!patterns->isVisible()); });
+    connect(m_patternsToggle, &QPushButton::clicked, patterns, [this, patterns] {
+        const bool open = patterns->isHidden();
+        patterns->setVisible(open);
+        m_patternsToggle->setIcon(ui::buttonGlyph(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
+                                                  AppContext::of(this).colors().primary, m_patternsToggle->layoutDirection()));
+    });
     fields->addWidget(patterns);
 
     fields->addWidget(ui::faLabel(QStringLiteral("شماره موبایل برای تست"), ui::TextStyle::labelLarge, m_gatewayFields));
@@ -267,11 +279,23 @@ QWidget* StoreSmsWalletPage::buildSettingsSection()
     column->addWidget(m_statusModeBox);
     addSwitch(manualSwitch);
     m_marketingRow = addSwitch(marketingSwitch);
-    m_marketingWarning = ui::faLabel(QStringLiteral("کمپین بازاریابی پیامک (غیرفعال در خطوط اروانتا)\nطبق ضوابط سازمان تنظیم مقررات و ارتباطات رادیویی (CRA) و برای پایداری خطوط خدماتی اشتراکی، ارسال پیامک تبلیغاتی و بازاریابی با خطوط پلتفرم مجاز نیست. لطفاً پنل اختصاصی فروشگاه (کاوه‌نگار، فراز اس‌ام‌اس یا SMS.ir) را در تنظیمات درگاه بالا متصل کنید."),
-                                     ui::TextStyle::bodySmall, box);
-    m_marketingWarning->setObjectName(QStringLiteral("marketingWarning"));
-    m_marketingWarning->setContentsMargins(10, 8, 10, 8);
-    m_marketingWarning->setStyleSheet(QStringLiteral("QLabel { border: 1px solid #C62828; color: #C62828; border-radius: 8px; }"));
+    // In the switch's place while the platform's lines send: a warning card.
+    auto* warning = new QFrame(box);
+    warning->setObjectName(QStringLiteral("marketingWarning"));
+    warning->setStyleSheet(QStringLiteral("QFrame#marketingWarning { border: 1px solid #C62828; border-radius: 8px; } QLabel { color: #C62828; }"));
+    auto* warningRow = new QHBoxLayout(warning);
+    warningRow->setContentsMargins(10, 8, 10, 8);
+    auto* shield = new QLabel(warning);
+    shield->setObjectName(QStringLiteral("warningIcon"));
+    shield->setPixmap(AppAssets::icon(QStringLiteral("shield"), AppAssets::IconStyle::Outlined, QColor(0xC6, 0x28, 0x28)).pixmap(22, 22));
+    warningRow->addWidget(shield, 0, Qt::AlignTop);
+    auto* warningTexts = new QVBoxLayout;
+    warningTexts->setSpacing(4);
+    warningTexts->addWidget(ui::faLabel(QStringLiteral("کمپین بازاریابی پیامک (غیرفعال در خطوط اروانتا)"), ui::TextStyle::titleSmall, warning));
+    warningTexts->addWidget(ui::faLabel(QStringLiteral("طبق ضوابط سازمان تنظیم مقررات و ارتباطات رادیویی (CRA) و برای پایداری خطوط خدماتی اشتراکی، ارسال پیامک تبلیغاتی و بازاریابی با خطوط پلتفرم مجاز نیست. لطفاً پنل اختصاصی فروشگاه (کاوه‌نگار، فراز اس‌ام‌اس یا SMS.ir) را در تنظیمات درگاه بالا متصل کنید."),
+                                        ui::TextStyle::bodySmall, warning));
+    warningRow->addLayout(warningTexts, 1);
+    m_marketingWarning = warning;
     column->addWidget(m_marketingWarning);
     addSwitch(cartSwitch);
     addSwitch(formSwitch);
@@ -302,6 +326,10 @@ void StoreSmsWalletPage::renderGateway()
     select(m_dispatchBox, m_dispatch);
     const bool own = m_provider != orvantaProvider;
     m_connected->setVisible(own);
+    // Green with the store's own panel, the primary colour on the platform's lines.
+    const QColor iconColor = own ? QColor(0x2E, 0x7D, 0x32) : AppContext::of(this).colors().primary;
+    m_gatewayIcon->setPixmap(AppAssets::icon(QStringLiteral("settings_input_antenna"), AppAssets::IconStyle::Outlined, iconColor).pixmap(24, 24));
+    m_gatewayIcon->setProperty("own", own);
     m_gatewayFields->setVisible(own);
     m_savedKeyNote->setVisible(!m_savedKey.isEmpty());
     m_patternHelp->setText(patternHelp(m_provider));

@@ -148,6 +148,8 @@ private:
     QComboBox* m_providerBox;
     QComboBox* m_dispatchBox;
     QLabel* m_connected;
+    QLabel* m_gatewayIcon;
+    QPushButton* m_patternsToggle;
     QWidget* m_gatewayFields;
     QLineEdit* m_apiKey;
     QLabel* m_savedKeyNote;

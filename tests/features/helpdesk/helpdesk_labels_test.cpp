@@ -29,7 +29,8 @@ TEST(HelpdeskLabelsTest, TicketQueryKeepsItsOrderAndLeavesOutAllAndBlankSearch)
         {"all", "all", "all", {}, {}},
         {"all", "all", "all", QStringLiteral("   "), {}},
         {"open", "all", "all", {}, QStringLiteral("status=open")},
-        {"closed", "bale", "unassigned", QStringLiteral("  ۵۲۰۱ "), QStringLiteral("status=closed&channel=bale&assignee=unassigned&q=۵۲۰۱")},
+        {"closed", "bale", "unassigned", QStringLiteral("  ۵۲۰۱ "), QStringLiteral("status=closed&channel=bale&assignee=unassigned&q=5201")},
+        {"all", "all", "all", QStringLiteral("٠٩١٢ مریم"), QStringLiteral("q=0912 مریم")},
         {"all", "instagram", "me", QStringLiteral("مریم"), QStringLiteral("channel=instagram&assignee=me&q=مریم")},
     };
     for (const Case& c : cases)

@@ -1,6 +1,8 @@
 #include "features/helpdesk/support_ticket_detail_page.h"
 
 #include "core/async/launch.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_assets.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
 #include "engine/engine.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -291,6 +294,91 @@ TEST_F(TicketDetailTest, TheCallTagOpensOnlyDigits)
     page->phoneButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return !opened.isEmpty(); }));
     EXPECT_EQ(opened.first(), QStringLiteral("tel:09121234567"));
+}
+
+// On a narrow window the ready answers button keeps its whole label (on a
+// line of its own), the header's tags wrap, and the send options open inside
+// the window, over the reply bar at its bottom.
+TEST_F(TicketDetailTest, ANarrowWindowKeepsTheReplyBarWhole)
+{
+    // The app's sheet sizes the chips and buttons, as in the app.
+    root->setStyleSheet(AppTheme::forDark(false).styleSheet());
+    resizeRoot(520, 700);
+    auto* page = open(2);
+    QCoreApplication::processEvents();
+    // A row short of the one line that the modes and the button need.
+    const QWidget* row = page->faqButton()->parentWidget();
+    const int oneLine = page->replyModeChip()->parentWidget()->sizeHint().width() + 16 + page->faqButton()->sizeHint().width();
+    resizeRoot(std::min(520, root->width() - row->width() + oneLine - 24), 700);
+    QCoreApplication::processEvents();
+    ASSERT_LT(row->width(), oneLine);
+    EXPECT_GE(page->faqButton()->width(), page->faqButton()->sizeHint().width());
+    EXPECT_GT(page->faqButton()->mapTo(page, QPoint(0, 0)).y(), page->noteModeChip()->mapTo(page, QPoint(0, 0)).y());
+    const QRect window(root->mapToGlobal(QPoint(0, 0)), root->size());
+    for (QWidget* w : {static_cast<QWidget*>(page->faqButton()), static_cast<QWidget*>(page->phoneButton()),
+                       static_cast<QWidget*>(page->assigneeLabel())})
+        if (w->isVisibleTo(page))
+            EXPECT_TRUE(window.contains(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()))) << w->objectName().toStdString();
+
+    page->replyField()->setPlainText(QStringLiteral("بسته شد"));
+    page->sendOptionsButton()->click();
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        menu = page->sendOptionsButton()->findChild<QMenu*>();
+        return menu && menu->isVisible();
+    }));
+    const QRect shown(menu->pos(), menu->size());
+    EXPECT_TRUE(window.contains(shown));
+    EXPECT_LE(shown.bottom(), page->sendOptionsButton()->mapToGlobal(QPoint(0, 0)).y());
+    menu->findChild<QAction*>(QStringLiteral("sendAndClose"))->trigger();
+    menu->hide();
+    ASSERT_TRUE(test::waitUntil([&] { return !sent("POST", path(2, "/messages")).empty(); }));
+    EXPECT_EQ(sent("POST", path(2, "/messages")).back().json(), (Json{{"body", "بسته شد"}, {"is_internal", false}, {"status", "closed"}}));
+    ASSERT_TRUE(settled(page));
+
+    // Wide, the button is back at the end of the modes' line.
+    resizeRoot(1280);
+    EXPECT_EQ(page->faqButton()->mapTo(page, QPoint(0, 0)).y() + page->faqButton()->height() / 2,
+              page->noteModeChip()->mapTo(page, QPoint(0, 0)).y() + page->noteModeChip()->height() / 2);
+}
+
+// The reply field is disabled while its reply goes out: the focus is not
+// handed to another control meanwhile, and comes back to the field after.
+TEST_F(TicketDetailTest, TheReplyFieldHasTheFocusBackAfterSending)
+{
+    auto* page = open(1);
+    QApplication::setActiveWindow(root.get());
+    page->replyField()->setFocus();
+    page->replyField()->setPlainText(QStringLiteral("سلام"));
+    const auto hold = primary->hold("POST", path(1, "/messages"));
+    launch(page, page->sendReply());
+    ASSERT_TRUE(test::waitUntil([&] { return hold->arrived() == 1; }));
+    EXPECT_FALSE(page->replyField()->isEnabled());
+    EXPECT_EQ(root->focusWidget(), nullptr);
+    hold->release();
+    ASSERT_TRUE(settled(page));
+    EXPECT_EQ(root->focusWidget(), page->replyField());
+}
+
+// The header: the channel's icon (a camera for Instagram, the paper plane for
+// the bots), a person before the customer, a phone tag as tall as the others,
+// round dots in the status menu.
+TEST_F(TicketDetailTest, HeaderTagsCarryTheirIcons)
+{
+    auto* page = open(3);
+    QCoreApplication::processEvents();
+    auto glyphOf = [](QWidget* w) { return w->parentWidget()->findChild<QLabel*>(QStringLiteral("glyph")); };
+    QLabel* channelGlyph = glyphOf(page->channelLabel());
+    ASSERT_NE(channelGlyph, nullptr);
+    EXPECT_EQ(channelGlyph->pixmap().toImage(), AppAssets::icon(QStringLiteral("photo_camera")).pixmap(16, 16).toImage());
+    ASSERT_NE(glyphOf(page->customerLabel()), nullptr);
+    EXPECT_TRUE(glyphOf(page->customerLabel())->isVisibleTo(page));
+    EXPECT_LE(page->phoneButton()->height(), page->channelLabel()->parentWidget()->height() + 2);
+    EXPECT_FALSE(page->phoneButton()->icon().isNull());
+
+    const QImage dot = page->statusMenu()->actions().first()->icon().pixmap(12, 12).toImage();
+    EXPECT_EQ(dot.pixelColor(0, 0).alpha(), 0);
+    EXPECT_GT(dot.pixelColor(6, 6).alpha(), 200);
 }
 
 } // namespace

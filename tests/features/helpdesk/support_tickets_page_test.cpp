@@ -1,5 +1,6 @@
 #include "features/helpdesk/support_tickets_page.h"
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
@@ -10,6 +11,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -131,6 +134,14 @@ TEST_F(SupportTicketsPageTest, OnlyTheSubmittedSearchGoesOut)
     ASSERT_TRUE(settled(page));
     ASSERT_EQ(page->tickets().size(), 1u);
     EXPECT_EQ(page->tickets()[0].value("number", 0), 5204);
+
+    // Typed in Persian digits it goes out, and matches, as ASCII.
+    page->searchField()->setText(QStringLiteral("۵۲۰۴"));
+    page->submitSearch();
+    ASSERT_TRUE(settled(page));
+    EXPECT_EQ(lastQuery(), "q=5204&status=closed");
+    ASSERT_EQ(page->tickets().size(), 1u);
+    EXPECT_EQ(page->tickets()[0].value("number", 0), 5204);
 }
 
 TEST_F(SupportTicketsPageTest, EmptyResultShowsItsTextAndTheLatestRequestWins)
@@ -171,6 +182,67 @@ TEST_F(SupportTicketsPageTest, ReturningFromATicketReloadsWithTheSameFilters)
     ASSERT_TRUE(test::waitUntil([&] { return sent("GET", "/support/tickets").size() == loads + 1; }));
     ASSERT_TRUE(settled(page));
     EXPECT_EQ(lastQuery(), "status=in_progress");
+}
+
+// The ticket worked on moves in the reloaded list (its new message puts it
+// first): it stays in view; when it left the list, the list starts at the top.
+TEST_F(SupportTicketsPageTest, BackFromATicketShowsItWhereItWentOrTheTop)
+{
+    resizeRoot(520, 560);
+    auto* page = openList();
+    RecordListView* list = page->list();
+    const Json original = page->tickets();
+    const int last = int(original.size()) - 1;
+    ASSERT_GT(last, 3);
+    auto openLastAndReturn = [&](const Json& answer) {
+        list->scrollToBottom();
+        EXPECT_GT(list->verticalScrollBar()->value(), 0);
+        const size_t loads = sent("GET", "/support/tickets").size();
+        primary->script("GET", "/support/tickets", Reply::json(Json{{"data", answer}}), 1);
+        list->rowActivated(last);
+        auto* detail = shown<SupportTicketDetailPage>();
+        ASSERT_NE(detail, nullptr);
+        ASSERT_TRUE(test::waitUntil([&] { return detail->state().hasContent(); }));
+        detail->goBack();
+        ASSERT_TRUE(test::waitUntil([&] { return sent("GET", "/support/tickets").size() == loads + 1; }));
+        ASSERT_TRUE(settled(page));
+    };
+
+    Json moved = Json::array({original[size_t(last)]});
+    for (int i = 0; i < last; ++i)
+        moved.push_back(original[size_t(i)]);
+    openLastAndReturn(moved);
+    EXPECT_TRUE(test::waitUntil([&] { return list->viewport()->rect().contains(list->rowRect(0)); }));
+
+    Json without = original;
+    without.erase(without.begin() + last);
+    scriptBoth("GET", "/support/tickets", Reply::json(Json{{"data", original}}), 1);
+    page->reload();
+    ASSERT_TRUE(settled(page));
+    openLastAndReturn(without);
+    EXPECT_TRUE(test::waitUntil([&] { return list->verticalScrollBar()->value() == 0; }));
+}
+
+// At a phone's width the filter chips keep their labels and their row
+// scrolls sideways, also once a status has been chosen and tinted.
+TEST_F(SupportTicketsPageTest, FilterChipsKeepTheirWidthOnANarrowWindow)
+{
+    // The app's sheet shapes the chips, as in the app.
+    root->setStyleSheet(AppTheme::forDark(false).styleSheet());
+    resizeRoot(520);
+    auto* page = openList();
+    for (const char* status : {"all", "in_progress"}) {
+        page->chooseStatus(QString::fromLatin1(status));
+        ASSERT_TRUE(settled(page));
+        QCoreApplication::processEvents();
+        for (const auto& row : {page->assigneeChips(), page->statusChips(), page->channelChips()})
+            for (QPushButton* c : row)
+                EXPECT_GE(c->width(), c->sizeHint().width()) << status << " " << c->objectName().toStdString();
+        QWidget* statusRow = page->statusChips().first()->parentWidget();
+        auto* scroll = qobject_cast<QScrollArea*>(statusRow->parentWidget()->parentWidget());
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0) << status;
+    }
 }
 
 } // namespace

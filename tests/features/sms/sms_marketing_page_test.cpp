@@ -2,6 +2,7 @@
 
 #include "core/async/launch.h"
 #include "core/l10n/app_formatters.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_dialog.h"
 #include "sms_fixture.h"
 
@@ -152,6 +153,10 @@ TEST_F(MarketingPageTest, AudienceCampaignAsksAndSends)
     auto* count = dialog->findChild<QLabel*>(QStringLiteral("audienceCountLine"));
     ASSERT_NE(count, nullptr);
     EXPECT_EQ(count->text(), QStringLiteral("تعداد مخاطبان: ") + QString::number(*page->validCount()) + QStringLiteral(" نفر"));
+    // Bold also under the app's text styles, which give every label a weight.
+    dialog->setStyleSheet(AppTheme::forDark(false).styleSheet());
+    count->ensurePolished();
+    EXPECT_GE(count->font().weight(), QFont::Bold);
     clearSnacks();
     dialog->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
     ASSERT_TRUE(test::waitUntil([&] { return !sent("POST", "/sms-wallet/campaigns").empty(); }));

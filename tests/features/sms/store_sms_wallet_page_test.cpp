@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -192,6 +193,24 @@ TEST_F(WalletPageTest, SettingsSwitchShowsWhatTheBackendSays)
     status->click();
     ASSERT_TRUE(test::waitUntil([&] { return !status->isChecked(); }));
     EXPECT_FALSE(page->orderStatusMode()->isVisibleTo(page));
+}
+
+// A switch clicked is disabled while its change saves: the focus is not handed
+// on to the next field (where typing would land) and is back on it after.
+TEST_F(WalletPageTest, ASavingSwitchKeepsTheFocus)
+{
+    auto* page = openWallet();
+    QApplication::setActiveWindow(root.get());
+    QCheckBox* manual = page->settingSwitch(QStringLiteral("manual_enabled"));
+    manual->setFocus(Qt::MouseFocusReason);
+    const auto hold = primary->hold("PATCH", "/sms-wallet/settings");
+    manual->click();
+    ASSERT_TRUE(test::waitUntil([&] { return hold->arrived() == 1; }));
+    EXPECT_FALSE(manual->isEnabled());
+    EXPECT_EQ(root->focusWidget(), nullptr);
+    hold->release();
+    ASSERT_TRUE(settled(page));
+    EXPECT_EQ(root->focusWidget(), manual);
 }
 
 TEST_F(WalletPageTest, OwnGatewayKeyIsWriteOnly)
