@@ -127,12 +127,9 @@ bool RecordListView::hasEstimatedRows() const
 
 void RecordListView::doItemsLayout()
 {
-    if (m_measuring) {
-        layoutRows();
-        return;
-    }
     layoutRows();
-    if (!hasEstimatedRows())
+    // A layout of the measuring itself measures nothing more.
+    if (m_measuring || !hasEstimatedRows())
         return;
     measureInView();
     if (!m_idleMeasure.isActive())
