@@ -50,11 +50,14 @@ QChart* bareChart()
     return chart;
 }
 
-QChartView* viewOf(QChart* chart)
+// Made in its final parent: a view moved there later restyles its viewport
+// and scroll bars once more. The card shows through it; a sheet of its own
+// would cost the view a style of its own.
+QChartView* viewOf(QChart* chart, QWidget* parent)
 {
-    auto* view = new QChartView(chart);
+    auto* view = new QChartView(chart, parent);
     view->setRenderHint(QPainter::Antialiasing);
-    view->setStyleSheet(QStringLiteral("background:transparent;"));
+    view->viewport()->setAutoFillBackground(false);
     return view;
 }
 
@@ -224,7 +227,7 @@ RevenueTrendChart::RevenueTrendChart(const Json& series, bool desktop, QWidget* 
     // The filled area answers too: the 3 px line alone was hard to hit.
     connect(line, &QLineSeries::hovered, this, tipAt);
     connect(area, &QAreaSeries::hovered, this, tipAt);
-    setChart(viewOf(chart), desktop ? 260 : 220);
+    setChart(viewOf(chart, this), desktop ? 260 : 220);
 }
 
 // ---- ChannelPieChart --------------------------------------------------------
@@ -279,7 +282,7 @@ ChannelPieChart::ChannelPieChart(const Json& byChannel, bool desktop, QWidget* p
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    QChartView* view = viewOf(chart);
+    QChartView* view = viewOf(chart, body);
     row->addWidget(view, 3);
     auto* legend = new QVBoxLayout;
     legend->setSpacing(8);
@@ -360,7 +363,7 @@ OrderStatusBarChart::OrderStatusBarChart(const Json& statusCounts, bool desktop,
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
     series->attachAxis(y);
-    setChart(viewOf(chart), desktop ? 260 : 230);
+    setChart(viewOf(chart, this), desktop ? 260 : 230);
 }
 
 } // namespace orvanta
