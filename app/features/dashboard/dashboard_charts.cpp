@@ -8,6 +8,7 @@
 #include "core/widgets/app_breakpoints.h"
 #include "core/widgets/ui.h"
 #include "features/dashboard/dashboard_model.h"
+#include "features/dashboard/painted_text.h"
 
 #include <QAreaSeries>
 #include <QBarCategoryAxis>
@@ -19,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QStackedBarSeries>
@@ -87,6 +89,65 @@ QCategoryAxis* valueLabels(const QList<std::pair<double, QString>>& labels, doub
     return axis;
 }
 
+// A legend's colour dot: a fixed 10 px disc in its line, centred in the
+// cell it is given as a widget of that size would be.
+class DotItem final : public QLayoutItem
+{
+public:
+    explicit DotItem(const QColor& color)
+        : m_color(color)
+    {
+    }
+
+    QSize sizeHint() const override { return {side, side}; }
+    QSize minimumSize() const override { return {side, side}; }
+    QSize maximumSize() const override { return {side, side}; }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    void setGeometry(const QRect& rect) override { m_rect = rect; }
+    QRect geometry() const override { return m_rect; }
+    bool isEmpty() const override { return false; }
+
+    void paint(QPainter& painter) const
+    {
+        const QSize size = m_rect.size().boundedTo(QSize(side, side));
+        const QRectF dot(m_rect.x() + (m_rect.width() - size.width()) / 2, m_rect.y() + (m_rect.height() - size.height()) / 2,
+                         size.width(), size.height());
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_color);
+        painter.drawRoundedRect(dot, side / 2.0, side / 2.0);
+        painter.restore();
+    }
+
+private:
+    static constexpr int side = 10;
+    QColor m_color;
+    QRect m_rect;
+};
+
+// The pie beside its legend; the legend's dots and names are drawn here.
+class PieBody final : public TextHost
+{
+public:
+    using TextHost::TextHost;
+
+    void addDot(DotItem* dot) { m_dots.append(dot); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        TextHost::paintEvent(event);
+        QPainter painter(this);
+        for (const DotItem* dot : m_dots)
+            dot->paint(painter);
+    }
+
+private:
+    // Owned by the legend's lines.
+    QList<DotItem*> m_dots;
+};
+
 QWidget* metricChip(const QString& label, const QString& value, QWidget* parent)
 {
     return new MetricChip(label, value, parent);
@@ -130,10 +191,39 @@ ChartCard::ChartCard(const QString& title, const QString& subtitle, QWidget* par
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(16, 14, 16, 14);
     m_column->setSpacing(2);
-    QLabel* t = ui::label(title, ui::TextStyle::titleSmall, this);
-    m_column->addWidget(t);
-    m_column->addWidget(ui::mutedLabel(subtitle, ui::TextStyle::bodySmall, this));
+    // Painted by the card: labels here cost the report tab more than its cards.
+    m_title = new TextItem(this, title, ui::TextStyle::titleSmall);
+    m_subtitle = new TextItem(this, subtitle, ui::TextStyle::bodySmall, TextItem::Tone::muted);
+    m_column->addItem(m_title);
+    m_column->addItem(m_subtitle);
     m_column->addSpacing(14);
+    setAccessibleName(title);
+    setAccessibleDescription(subtitle);
+}
+
+QString ChartCard::title() const
+{
+    return m_title->text();
+}
+
+QString ChartCard::subtitle() const
+{
+    return m_subtitle->text();
+}
+
+void ChartCard::paintEvent(QPaintEvent* event)
+{
+    RoundedPanel::paintEvent(event);
+    QPainter painter(this);
+    paintTexts(painter, m_column);
+}
+
+void ChartCard::changeEvent(QEvent* event)
+{
+    RoundedPanel::changeEvent(event);
+    // The texts measure again in a new font; the column asks them again.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_column->invalidate();
 }
 
 void ChartCard::setChart(QChartView* view, int height, QWidget* container)
@@ -278,7 +368,8 @@ ChannelPieChart::ChannelPieChart(const Json& byChannel, bool desktop, QWidget* p
     pie->setPieSize(std::min(1.0, 2.0 * radius / (height - 8)));
     pie->setHoleSize(std::min(1.0, 2.0 * hole / (height - 8)));
 
-    auto* body = new QWidget(this);
+    auto* body = new PieBody(this);
+    body->setObjectName(QStringLiteral("pieBody"));
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
@@ -287,19 +378,22 @@ ChannelPieChart::ChannelPieChart(const Json& byChannel, bool desktop, QWidget* p
     auto* legend = new QVBoxLayout;
     legend->setSpacing(8);
     legend->addStretch(1);
+    QStringList names;
     for (int i = 0; i < channels.size(); ++i) {
         auto* line = new QHBoxLayout;
         line->setSpacing(8);
-        auto* dot = new RoundedPanel({.fill = dashboard::channelColor(i), .radius = 5}, body);
-        dot->setFixedSize(10, 10);
-        line->addWidget(dot);
-        QLabel* name = ui::label(AppLabels::orderChannel(json::field(*channels[i], "channel")), ui::TextStyle::bodySmall, body);
-        name->setObjectName(QStringLiteral("pieLegendLabel"));
-        name->setMinimumWidth(0);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        line->addWidget(name, 1);
+        auto* dot = new DotItem(dashboard::channelColor(i));
+        body->addDot(dot);
+        line->addItem(dot);
+        names.append(AppLabels::orderChannel(json::field(*channels[i], "channel")));
+        // A long name wraps in the room left; it claims none of its own.
+        auto* name = new TextItem(body, names.last(), ui::TextStyle::bodySmall);
+        name->setWidthIgnored(true);
+        line->addItem(name);
+        line->setStretch(1, 1);
         legend->addLayout(line);
     }
+    body->setAccessibleName(names.join(QStringLiteral("، ")));
     legend->addStretch(1);
     row->addLayout(legend, 2);
     setChart(view, height, body);

@@ -11,6 +11,8 @@ class QVBoxLayout;
 
 namespace orvanta {
 
+class TextItem;
+
 // The report components of the dashboard: each draws one piece of the
 // summary and keeps nothing. Chart texts are Persian in both languages;
 // money, channel and status labels follow the language.
@@ -39,16 +41,23 @@ class ChartCard : public RoundedPanel
 public:
     ChartCard(const QString& title, const QString& subtitle, QWidget* parent = nullptr);
     QChartView* chartView() const { return m_view; }
+    QString title() const;
+    QString subtitle() const;
     // The empty message shown instead of a chart; empty when a chart is drawn.
     QString emptyMessage() const { return m_empty; }
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     // container: what holds the view (with a legend beside it), else the view alone.
     void setChart(QChartView* view, int height, QWidget* container = nullptr);
     void setEmpty(const QString& message);
 
 private:
     QVBoxLayout* m_column;
+    // Owned by the column.
+    TextItem* m_title;
+    TextItem* m_subtitle;
     QChartView* m_view = nullptr;
     QString m_empty;
 };

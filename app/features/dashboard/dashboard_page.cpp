@@ -56,6 +56,25 @@ QScrollArea* tabScroll(const QString& name, QWidget* parent)
     return scroll;
 }
 
+// The tabs' stack keeps the hidden tab at its own size: a stack sizes only
+// the tab shown, and a hidden one rendered (or shown) at its default
+// 100 x 30 laid out its charts and cards for that width first.
+class TabStack final : public QStackedWidget
+{
+public:
+    using QStackedWidget::QStackedWidget;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QStackedWidget::resizeEvent(event);
+        for (int i = 0; i < count(); ++i) {
+            if (QWidget* page = widget(i); page->isHidden())
+                page->setGeometry(contentsRect());
+        }
+    }
+};
+
 } // namespace
 
 DashboardPage::DashboardPage(SessionState& session, QWidget* parent)
@@ -116,7 +135,7 @@ void DashboardPage::buildFrame()
     m_body = new QStackedWidget(this);
     m_loadingView = new AppLoading({}, m_body);
     m_body->addWidget(m_loadingView);
-    m_tabPages = new QStackedWidget(m_body);
+    m_tabPages = new TabStack(m_body);
     m_summaryScroll = tabScroll(QStringLiteral("dashboardSummaryTab"), m_tabPages);
     m_reportsScroll = tabScroll(QStringLiteral("dashboardReportsTab"), m_tabPages);
     m_tabPages->addWidget(m_summaryScroll);

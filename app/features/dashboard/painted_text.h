@@ -1,0 +1,126 @@
+#pragma once
+
+#include "core/widgets/ui.h"
+
+#include <QFont>
+#include <QLayoutItem>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+
+class QLayout;
+class QPainter;
+
+namespace orvanta {
+
+// A text in one of the theme's styles that takes its place in a layout as a
+// wrapped label would (the same size hints, minimum and height for a width)
+// and is drawn by the widget whose layout holds it. A dashboard has a few
+// dozen headings and captions: as labels each was a widget to polish, whose
+// whole text was shaped again for every size a layout asked, and to delete.
+// Each measure here is taken once.
+class TextItem final : public QLayoutItem
+{
+public:
+    enum class Tone { normal, muted };
+
+    TextItem(const QWidget* host, const QString& text, ui::TextStyle style, Tone tone = Tone::normal);
+
+    const QString& text() const { return m_text; }
+    QFont font() const;
+    // As a label of an ignored width: no width of its own in a row.
+    void setWidthIgnored(bool ignored) { m_widthIgnored = ignored; }
+    // Draws the text in its place, as a label of the same text would.
+    void paint(QPainter& painter) const;
+    // A wrapped label's own size hint and minimum size hint.
+    QSize labelHint() const;
+    QSize labelMinimum() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    QSize maximumSize() const override;
+    Qt::Orientations expandingDirections() const override { return {}; }
+    void setGeometry(const QRect& rect) override { m_rect = rect; }
+    QRect geometry() const override { return m_rect; }
+    bool isEmpty() const override { return false; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+private:
+    // The text's bounding size wrapped in a width, as the label measures it.
+    QSize wrappedIn(int width) const;
+    // Measures taken for another font are dropped.
+    void keepFont() const;
+
+    const QWidget* m_host;
+    QString m_text;
+    ui::TextStyle m_style;
+    Tone m_tone;
+    int m_alignment;
+    bool m_widthIgnored = false;
+    QRect m_rect;
+
+    mutable QFont m_font;
+    mutable bool m_measured = false;
+    mutable QSize m_oneLine;
+    mutable QSize m_hint{-1, -1};
+    mutable QSize m_minimum{-1, -1};
+    struct Kept
+    {
+        int width = -1;
+        QSize size;
+    };
+    mutable std::array<Kept, 4> m_kept{};
+    mutable size_t m_nextKept = 0;
+};
+
+// The theme's font of a text style.
+QFont themeFont(const QWidget* widget, ui::TextStyle style);
+
+// Draws the text items of a layout and of the layouts in it (not those of
+// child widgets).
+void paintTexts(QPainter& painter, const QLayout* layout);
+
+// A plain widget that draws the text items of its layout.
+class TextHost : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TextHost)
+
+public:
+    explicit TextHost(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+};
+
+// A wrapped label of one plain text, drawn: for a text that must stay a
+// widget of its own (a name to find it by).
+class PaintedLabel final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PaintedLabel)
+
+public:
+    PaintedLabel(const QString& text, ui::TextStyle style, QWidget* parent,
+                 TextItem::Tone tone = TextItem::Tone::normal);
+
+    QString text() const { return m_text.text(); }
+
+    QSize sizeHint() const override { return m_text.labelHint(); }
+    QSize minimumSizeHint() const override { return m_text.labelMinimum(); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return m_text.heightForWidth(width); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    TextItem m_text;
+};
+
+} // namespace orvanta
