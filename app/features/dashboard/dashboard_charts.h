@@ -104,6 +104,10 @@ public:
     explicit DashboardInsightsCard(const Json& insights, QWidget* parent = nullptr);
     int tileCount() const { return m_tiles; }
 
+protected:
+    // Its heading is drawn.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     int m_tiles = 0;
 };

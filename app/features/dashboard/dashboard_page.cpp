@@ -22,9 +22,11 @@
 #include "core/widgets/ui.h"
 #include "core/widgets/width_class_watcher.h"
 #include "features/dashboard/dashboard_widgets.h"
+#include "features/dashboard/painted_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -108,7 +110,9 @@ void DashboardPage::buildFrame()
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 12, 16, 4);
-    header->addWidget(ui::label(fa(u"داشبورد"), ui::TextStyle::titleLarge, this), 1);
+    // The title is drawn by the page.
+    header->addItem(new TextItem(this, fa(u"داشبورد"), ui::TextStyle::titleLarge));
+    header->setStretch(0, 1);
     m_sound = ui::iconButton(QStringLiteral("volume_up"), {}, this);
     m_sound->setObjectName(QStringLiteral("dashboardSoundButton"));
     connect(m_sound, &QToolButton::clicked, this, [this] { toggleSound(); });
@@ -281,6 +285,12 @@ void DashboardPage::showEvent(QShowEvent* event)
             m_alert->resetCursor();
         launch(this, load());
     }
+}
+
+void DashboardPage::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintTexts(painter, layout());
 }
 
 void DashboardPage::applyState()

@@ -8,9 +8,11 @@
 #include "core/widgets/ui.h"
 #include "features/dashboard/dashboard_model.h"
 #include "features/dashboard/dashboard_widgets.h"
+#include "features/dashboard/painted_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -119,7 +121,7 @@ DashboardInsightsCard::DashboardInsightsCard(const Json& insights, QWidget* pare
         setVisible(false);
         return;
     }
-    column->addWidget(ui::label(fa(u"پیشنهاد برای رشد فروش"), ui::TextStyle::titleMedium, this));
+    column->addItem(new TextItem(this, fa(u"پیشنهاد برای رشد فروش"), ui::TextStyle::titleMedium));
     const AppColors& colors = AppContext::of(this).colors();
     for (const Json& insight : insights) {
         const QString severity = json::text(insight, "severity");
@@ -147,6 +149,13 @@ DashboardInsightsCard::DashboardInsightsCard(const Json& insights, QWidget* pare
         column->addWidget(tile);
         ++m_tiles;
     }
+}
+
+void DashboardInsightsCard::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    paintTexts(painter, layout());
 }
 
 } // namespace orvanta

@@ -10,6 +10,7 @@
 #include "core/widgets/ui.h"
 #include "features/dashboard/dashboard_charts.h"
 #include "features/dashboard/dashboard_widgets.h"
+#include "features/dashboard/painted_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,9 +27,10 @@ QString fa(const char16_t* text)
     return QString::fromUtf16(text);
 }
 
+// The tab's headings are drawn by the tab itself.
 QWidget* column(QWidget* owner, QVBoxLayout*& layout)
 {
-    auto* widget = new QWidget(owner);
+    auto* widget = new TextHost(owner);
     layout = new QVBoxLayout(widget);
     layout->setContentsMargins(AppSpacing::pagePadding(owner));
     layout->setSpacing(16);
@@ -121,12 +123,12 @@ QWidget* DashboardPage::workTodaySection(const Json& caps, QWidget* parent)
     const std::optional<dashboard::WorkToday> work = dashboard::workToday(*m_data, caps);
     if (!work)
         return nullptr;
-    auto* section = new QWidget(parent);
+    auto* section = new TextHost(parent);
     section->setObjectName(QStringLiteral("dashboardWorkToday"));
     auto* layout = new QVBoxLayout(section);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    layout->addWidget(ui::label(fa(u"کار امروز"), ui::TextStyle::titleMedium, section));
+    layout->addItem(new TextItem(section, fa(u"کار امروز"), ui::TextStyle::titleMedium));
     auto addRow = [&](WorkTile* a, WorkTile* b) {
         auto* row = new QHBoxLayout;
         row->setSpacing(12);
@@ -164,8 +166,8 @@ QWidget* DashboardPage::buildSummary()
         return tab;
     }
     const QString storeName = json::text(m_session.currentStore(), "name");
-    QLabel* greeting = ui::label(fa(u"سلام — ") + (storeName.isEmpty() ? fa(u"فروشگاه") : storeName),
-                                 ui::TextStyle::titleMedium, tab);
+    auto* greeting = new PaintedLabel(fa(u"سلام — ") + (storeName.isEmpty() ? fa(u"فروشگاه") : storeName),
+                                      ui::TextStyle::titleMedium, tab);
     greeting->setObjectName(QStringLiteral("dashboardGreeting"));
     layout->insertWidget(0, greeting);
     if (QWidget* work = workTodaySection(caps, tab))
@@ -224,21 +226,21 @@ QWidget* DashboardPage::buildReports()
         }
         auto* detail = new QVBoxLayout;
         detail->setSpacing(12);
-        detail->addWidget(sectionTitle(fa(u"جزئیات فروش کانالی"), tab));
+        detail->addItem(sectionTitle(fa(u"جزئیات فروش کانالی"), tab));
         detail->addWidget(channelRevenueCard(revenue, tab));
         layout->addLayout(detail);
     } else if (flags.orders) {
         layout->addWidget(new OrderStatusBarChart(dashboard::statusChartInput(orders), desktop, tab));
         auto* detail = new QVBoxLayout;
         detail->setSpacing(12);
-        detail->addWidget(sectionTitle(fa(u"سفارش\u200Cها بر اساس وضعیت (کل)"), tab));
+        detail->addItem(sectionTitle(fa(u"سفارش\u200Cها بر اساس وضعیت (کل)"), tab));
         detail->addWidget(orderStatusCard(orders, tab));
         layout->addLayout(detail);
     }
     if (flags.actionQueue()) {
         auto* queue = new QVBoxLayout;
         queue->setSpacing(12);
-        queue->addWidget(sectionTitle(fa(u"صف اقدام"), tab));
+        queue->addItem(sectionTitle(fa(u"صف اقدام"), tab));
         queue->addWidget(cardsBlock(kpiCards(dashboard::actionQueueCards(*m_data, caps), tab), tab));
         layout->addLayout(queue);
     }

@@ -7,6 +7,7 @@
 #include "core/widgets/row_painter.h"
 #include "core/widgets/ui.h"
 #include "features/dashboard/dashboard_model.h"
+#include "features/dashboard/painted_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,13 +23,106 @@ namespace orvanta {
 
 namespace {
 
-QLabel* iconLabel(const QString& name, const QColor& color, int size, QWidget* parent)
+// The health banner's card draws its parts where its layout puts them, as
+// the widgets they were would have been placed: the coloured bar (fixed
+// width, full height), the icon (fixed size, centred in the height) and the
+// texts.
+class HealthBarItem final : public QLayoutItem
 {
-    auto* label = new QLabel(parent);
-    label->setPixmap(AppAssets::icon(name, AppAssets::IconStyle::Outlined, color).pixmap(size, size));
-    label->setFixedSize(size, size);
-    return label;
-}
+public:
+    explicit HealthBarItem(const QColor& color)
+        : m_color(color)
+    {
+    }
+
+    QSize sizeHint() const override { return {width, 0}; }
+    QSize minimumSize() const override { return {width, 0}; }
+    QSize maximumSize() const override { return {width, QWIDGETSIZE_MAX}; }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    void setGeometry(const QRect& rect) override { m_rect = QRect(rect.topLeft(), rect.size().boundedTo(maximumSize())); }
+    QRect geometry() const override { return m_rect; }
+    bool isEmpty() const override { return false; }
+
+    void paint(QPainter& painter) const
+    {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_color);
+        painter.drawRoundedRect(QRectF(m_rect), 0, 0);
+    }
+
+private:
+    static constexpr int width = 4;
+    QColor m_color;
+    QRect m_rect;
+};
+
+class HealthIconItem final : public QLayoutItem
+{
+public:
+    explicit HealthIconItem(const QPixmap& pixmap)
+        : QLayoutItem(Qt::AlignVCenter)
+        , m_pixmap(pixmap)
+    {
+    }
+
+    QSize sizeHint() const override { return {side, side}; }
+    QSize minimumSize() const override { return {side, side}; }
+    QSize maximumSize() const override { return {side, QLAYOUTSIZE_MAX}; }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    void setGeometry(const QRect& rect) override
+    {
+        m_rect = QRect(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2, side, side);
+    }
+    QRect geometry() const override { return m_rect; }
+    bool isEmpty() const override { return false; }
+
+    void paint(QPainter& painter) const { painter.drawPixmap(m_rect.topLeft(), m_pixmap); }
+
+private:
+    static constexpr int side = 28;
+    QPixmap m_pixmap;
+    QRect m_rect;
+};
+
+class HealthCard final : public RoundedPanel
+{
+public:
+    HealthCard(const RoundedPanel::Look& look, QWidget* parent)
+        : RoundedPanel(look, parent)
+    {
+    }
+
+    void setParts(HealthBarItem* bar, HealthIconItem* icon)
+    {
+        m_bar = bar;
+        m_icon = icon;
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        RoundedPanel::paintEvent(event);
+        QPainter painter(this);
+        paintTexts(painter, layout());
+        painter.save();
+        m_bar->paint(painter);
+        painter.restore();
+        m_icon->paint(painter);
+    }
+
+    void changeEvent(QEvent* event) override
+    {
+        RoundedPanel::changeEvent(event);
+        if ((event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) && layout())
+            layout()->invalidate();
+    }
+
+private:
+    // Owned by the card's row.
+    HealthBarItem* m_bar = nullptr;
+    HealthIconItem* m_icon = nullptr;
+};
 
 QColor accentFor(const QWidget* widget)
 {
@@ -446,11 +540,9 @@ void DesktopGrid::arrange(int columns)
     }
 }
 
-QLabel* sectionTitle(const QString& text, QWidget* parent)
+TextItem* sectionTitle(const QString& text, const QWidget* host)
 {
-    QLabel* label = ui::label(text, ui::TextStyle::titleMedium, parent);
-    label->setObjectName(QStringLiteral("dashboardSectionTitle"));
-    return label;
+    return new TextItem(host, text, ui::TextStyle::titleMedium);
 }
 
 // ---- WorkTile ---------------------------------------------------------------
@@ -535,31 +627,29 @@ ChannelHealthBanner::ChannelHealthBanner(const Json& health, QMargins margins, Q
     const AppColors& colors = context.colors();
     const QColor style = QColor::fromRgba(m_down ? 0xFFEF4444 : 0xFFF59E0B);
     const QColor background = context.theme().dark ? QColor::fromRgba(0xFF1E2124) : colors.surfaceContainerHighest;
-    auto* card = new RoundedPanel({.fill = background, .border = colors.outlineVariant, .radius = 12}, this);
+    // One painted card: its bar, icon and texts were five widgets.
+    auto* card = new HealthCard({.fill = background, .border = colors.outlineVariant, .radius = 12}, this);
     card->setObjectName(QStringLiteral("channelHealthCard"));
+    card->setAccessibleName(banner->title);
+    card->setAccessibleDescription(banner->body);
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(0, 0, 16, 0);
     row->setSpacing(0);
-    auto* bar = new RoundedPanel({.fill = style, .radius = 0}, card);
-    bar->setFixedWidth(4);
-    row->addWidget(bar);
+    auto* bar = new HealthBarItem(style);
+    row->addItem(bar);
     row->addSpacing(12);
-    row->addWidget(iconLabel(m_down ? QStringLiteral("error") : QStringLiteral("warning"), style, 28, card), 0,
-                   Qt::AlignVCenter);
+    const QString icon = m_down ? QStringLiteral("error") : QStringLiteral("warning");
+    auto* mark = new HealthIconItem(AppAssets::icon(icon, AppAssets::IconStyle::Outlined, style).pixmap(28, 28));
+    row->addItem(mark);
     row->addSpacing(16);
+    card->setParts(bar, mark);
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 12, 0, 12);
     texts->setSpacing(2);
-    m_title = ui::label(banner->title, ui::TextStyle::titleSmall, card);
-    QFont bold = m_title->font();
-    bold.setBold(true);
-    m_title->setFont(bold);
-    m_title->setObjectName(QStringLiteral("channelHealthTitle"));
-    m_body = ui::label(banner->body, ui::TextStyle::bodySmall, card);
-    m_body->setObjectName(QStringLiteral("channelHealthBody"));
-    m_body->setWordWrap(true);
-    texts->addWidget(m_title);
-    texts->addWidget(m_body);
+    m_title = new TextItem(card, banner->title, ui::TextStyle::titleSmall);
+    m_body = new TextItem(card, banner->body, ui::TextStyle::bodySmall);
+    texts->addItem(m_title);
+    texts->addItem(m_body);
     row->addLayout(texts, 1);
     outer->addWidget(card);
 }

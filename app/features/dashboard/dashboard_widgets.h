@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace orvanta {
 
 struct AppThemeData;
+class TextItem;
 
 // The dashboard's accent (tab indicator, selected chip, money cards).
 inline constexpr QRgb dashboardAccent = 0xFF0F6E56;
@@ -229,8 +230,8 @@ private:
     int m_columns = 0;
 };
 
-// A heading of a report section.
-QLabel* sectionTitle(const QString& text, QWidget* parent = nullptr);
+// A heading of a report section, drawn by the widget whose layout holds it.
+TextItem* sectionTitle(const QString& text, const QWidget* host);
 
 // One counter tile of today's work: icon, count and title; tappable.
 class WorkTile final : public PaintedCard
@@ -288,8 +289,9 @@ public:
 private:
     bool m_shown = false;
     bool m_down = false;
-    QLabel* m_title = nullptr;
-    QLabel* m_body = nullptr;
+    // Drawn by its card, which owns them.
+    TextItem* m_title = nullptr;
+    TextItem* m_body = nullptr;
 };
 
 } // namespace dashboard
