@@ -74,7 +74,7 @@ private:
     QWidget* buildReports();
     QWidget* periodChips(QWidget* parent);
     QWidget* workTodaySection(const Json& caps, QWidget* parent);
-    QWidget* cardsBlock(QList<QWidget*> cards, QWidget* parent);
+    QWidget* cardsBlock(const QList<dashboard::KpiFigure>& figures, QWidget* parent);
     QList<QWidget*> kpiCards(const QList<dashboard::KpiFigure>& figures, QWidget* parent);
     // A tap that opens a page of another area; none when that area has no page yet.
     std::function<void()> opener(std::optional<RouteId> route, const QString& section = {});

@@ -27,10 +27,12 @@ QString fa(const char16_t* text)
     return QString::fromUtf16(text);
 }
 
-// The tab's headings are drawn by the tab itself.
-QWidget* column(QWidget* owner, QVBoxLayout*& layout)
+// The tab's headings are drawn by the tab itself. Made in its scroll area
+// and everything in it made where it stays: a widget moved to another
+// parent is styled again with all it holds.
+QWidget* column(QWidget* owner, QScrollArea* scroll, QVBoxLayout*& layout)
 {
-    auto* widget = new TextHost(owner);
+    auto* widget = new TextHost(scroll->viewport());
     layout = new QVBoxLayout(widget);
     layout->setContentsMargins(AppSpacing::pagePadding(owner));
     layout->setSpacing(16);
@@ -73,18 +75,19 @@ QList<QWidget*> DashboardPage::kpiCards(const QList<dashboard::KpiFigure>& figur
     return cards;
 }
 
-QWidget* DashboardPage::cardsBlock(QList<QWidget*> cards, QWidget* parent)
+QWidget* DashboardPage::cardsBlock(const QList<dashboard::KpiFigure>& figures, QWidget* parent)
 {
-    if (!AppBreakpoints::isCompact(this))
-        return new DesktopGrid(std::move(cards), parent);
+    if (!AppBreakpoints::isCompact(this)) {
+        auto* grid = new DesktopGrid(parent);
+        grid->setCards(kpiCards(figures, grid));
+        return grid;
+    }
     auto* stack = new QWidget(parent);
     auto* layout = new QVBoxLayout(stack);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(AppSpacing::gutter(this));
-    for (QWidget* card : cards) {
-        card->setParent(stack);
+    for (QWidget* card : kpiCards(figures, stack))
         layout->addWidget(card);
-    }
     return stack;
 }
 
@@ -152,7 +155,7 @@ QWidget* DashboardPage::workTodaySection(const Json& caps, QWidget* parent)
 QWidget* DashboardPage::buildSummary()
 {
     QVBoxLayout* layout = nullptr;
-    QWidget* tab = column(this, layout);
+    QWidget* tab = column(this, m_summaryScroll, layout);
     const Json caps = capabilities();
     const QList<dashboard::KpiFigure> figures = dashboard::summaryCards(*m_data, caps);
     if (canManage())
@@ -179,7 +182,7 @@ QWidget* DashboardPage::buildSummary()
             layout->addWidget(banner);
     }
     layout->addWidget(periodChips(tab));
-    layout->addWidget(cardsBlock(kpiCards(figures, tab), tab));
+    layout->addWidget(cardsBlock(figures, tab));
     layout->addStretch(1);
     return tab;
 }
@@ -187,7 +190,7 @@ QWidget* DashboardPage::buildSummary()
 QWidget* DashboardPage::buildReports()
 {
     QVBoxLayout* layout = nullptr;
-    QWidget* tab = column(this, layout);
+    QWidget* tab = column(this, m_reportsScroll, layout);
     const Json caps = capabilities();
     const dashboard::ReportFlags flags = dashboard::reportFlags(*m_data, caps);
     const Json& insights = dashboard::section(*m_data, "insights");
@@ -241,7 +244,7 @@ QWidget* DashboardPage::buildReports()
         auto* queue = new QVBoxLayout;
         queue->setSpacing(12);
         queue->addItem(sectionTitle(fa(u"صف اقدام"), tab));
-        queue->addWidget(cardsBlock(kpiCards(dashboard::actionQueueCards(*m_data, caps), tab), tab));
+        queue->addWidget(cardsBlock(dashboard::actionQueueCards(*m_data, caps), tab));
         layout->addLayout(queue);
     }
     layout->addStretch(1);

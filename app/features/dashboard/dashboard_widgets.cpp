@@ -496,16 +496,22 @@ void InsightTile::paintEvent(QPaintEvent* event)
 
 // ---- DesktopGrid ------------------------------------------------------------
 
-DesktopGrid::DesktopGrid(QList<QWidget*> cards, QWidget* parent)
+DesktopGrid::DesktopGrid(QWidget* parent)
     : QWidget(parent)
-    , m_cards(std::move(cards))
     , m_rows(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("dashboardGrid"));
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(16);
-    for (QWidget* card : m_cards)
-        card->setParent(this);
+}
+
+void DesktopGrid::setCards(QList<QWidget*> cards)
+{
+    m_cards = std::move(cards);
+    for (QWidget* card : m_cards) {
+        if (card->parentWidget() != this)
+            card->setParent(this);
+    }
     arrange(dashboard::gridColumns(width()));
 }
 

@@ -216,7 +216,9 @@ class DesktopGrid final : public QWidget
     Q_DISABLE_COPY_MOVE(DesktopGrid)
 
 public:
-    explicit DesktopGrid(QList<QWidget*> cards, QWidget* parent = nullptr);
+    explicit DesktopGrid(QWidget* parent = nullptr);
+    // Cards made in the grid: one moved in from elsewhere is styled again.
+    void setCards(QList<QWidget*> cards);
     int columns() const { return m_columns; }
 
 protected:
