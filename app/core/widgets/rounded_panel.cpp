@@ -8,12 +8,12 @@
 namespace orvanta {
 
 RoundedPanel::RoundedPanel(QWidget* parent)
-    : QFrame(parent)
+    : QWidget(parent)
 {
 }
 
 RoundedPanel::RoundedPanel(const Look& look, QWidget* parent)
-    : QFrame(parent)
+    : QWidget(parent)
     , m_look(look)
 {
 }

@@ -90,9 +90,9 @@ public:
 };
 
 // Revenue per channel as bars, largest first.
-QFrame* channelRevenueCard(const Json& revenue, QWidget* parent = nullptr);
+RoundedPanel* channelRevenueCard(const Json& revenue, QWidget* parent = nullptr);
 // Orders per status (all time) as bars, with the totals below.
-QFrame* orderStatusCard(const Json& orders, QWidget* parent = nullptr);
+RoundedPanel* orderStatusCard(const Json& orders, QWidget* parent = nullptr);
 
 // The suggestions of the period; nothing when there are none.
 class DashboardInsightsCard final : public QFrame

@@ -39,9 +39,9 @@ QWidget* barRow(const QString& label, const QString& value, double fraction, con
 
 // ---- Report cards -----------------------------------------------------------
 
-QFrame* channelRevenueCard(const Json& revenue, QWidget* parent)
+RoundedPanel* channelRevenueCard(const Json& revenue, QWidget* parent)
 {
-    QFrame* frame = RoundedPanel::outlined(QStringLiteral("channelRevenueCard"), parent);
+    RoundedPanel* frame = RoundedPanel::outlined(QStringLiteral("channelRevenueCard"), parent);
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(12);
@@ -78,9 +78,9 @@ QFrame* channelRevenueCard(const Json& revenue, QWidget* parent)
     return frame;
 }
 
-QFrame* orderStatusCard(const Json& orders, QWidget* parent)
+RoundedPanel* orderStatusCard(const Json& orders, QWidget* parent)
 {
-    QFrame* frame = RoundedPanel::outlined(QStringLiteral("orderStatusCard"), parent);
+    RoundedPanel* frame = RoundedPanel::outlined(QStringLiteral("orderStatusCard"), parent);
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(12);

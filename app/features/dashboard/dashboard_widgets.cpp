@@ -248,7 +248,7 @@ void PaintedCard::tap()
 
 void PaintedCard::mouseReleaseEvent(QMouseEvent* event)
 {
-    QFrame::mouseReleaseEvent(event);
+    RoundedPanel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         tap();
 }
