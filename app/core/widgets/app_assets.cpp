@@ -58,6 +58,13 @@ public:
 
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
+        // A button asks again at every paint (a hover, a press): the SVG is
+        // parsed and drawn once per size, mode and colour.
+        const QRgb color = (m_color.isValid() ? m_color : QGuiApplication::palette().color(QPalette::WindowText)).rgba();
+        for (const Drawn& drawn : m_drawn) {
+            if (drawn.size == size && drawn.mode == mode && drawn.scale == scale && drawn.color == color)
+                return drawn.pixmap;
+        }
         QPixmap pm(size * scale);
         pm.fill(Qt::transparent);
         {
@@ -65,6 +72,9 @@ public:
             paint(&painter, QRect(QPoint(), pm.size()), mode, state);
         }
         pm.setDevicePixelRatio(scale);
+        if (m_drawn.size() >= 4)
+            m_drawn.removeFirst();
+        m_drawn.append({size, mode, scale, color, pm});
         return pm;
     }
 
@@ -87,8 +97,18 @@ private:
         return svg;
     }
 
+    struct Drawn
+    {
+        QSize size;
+        QIcon::Mode mode;
+        qreal scale;
+        QRgb color;
+        QPixmap pixmap;
+    };
+
     QByteArray m_svg;
     QColor m_color;
+    QList<Drawn> m_drawn;
 };
 
 // Registers the fonts under fonts/ that are not registered yet (only the

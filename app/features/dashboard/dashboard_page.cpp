@@ -137,8 +137,6 @@ void DashboardPage::buildFrame()
     column->addWidget(m_tabs);
 
     m_body = new QStackedWidget(this);
-    m_loadingView = new AppLoading({}, m_body);
-    m_body->addWidget(m_loadingView);
     m_tabPages = new TabStack(m_body);
     m_summaryScroll = tabScroll(QStringLiteral("dashboardSummaryTab"), m_tabPages);
     m_reportsScroll = tabScroll(QStringLiteral("dashboardReportsTab"), m_tabPages);
@@ -297,6 +295,11 @@ void DashboardPage::applyState()
 {
     m_refresh->setEnabled(!m_state->isLoading());
     if (m_state->isLoading()) {
+        // Made when first needed: a page given its summary never shows it.
+        if (!m_loadingView) {
+            m_loadingView = new AppLoading({}, m_body);
+            m_body->addWidget(m_loadingView);
+        }
         m_body->setCurrentWidget(m_loadingView);
         return;
     }

@@ -96,7 +96,7 @@ private:
     QToolButton* m_sound;
     QToolButton* m_refresh;
     QStackedWidget* m_body;
-    QWidget* m_loadingView;
+    QWidget* m_loadingView = nullptr;
     QWidget* m_errorView = nullptr;
     QStackedWidget* m_tabPages;
     QScrollArea* m_summaryScroll;
