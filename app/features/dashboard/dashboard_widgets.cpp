@@ -167,20 +167,43 @@ int PaintedCard::heightForWidth(int width) const
     return height;
 }
 
-int PaintedCard::textHeight(const QFont& font, const QString& text, int width) const
+PaintedCard::OneLine& PaintedCard::oneLine(const QFont& font, const QString& text) const
 {
     // A card has a few texts: a short list beats hashing a font's key.
-    auto oneLine = std::find_if(m_oneLines.begin(), m_oneLines.end(),
-                                [&](const OneLine& kept) { return kept.text == text && kept.font == font; });
-    if (oneLine == m_oneLines.end()) {
-        const QFontMetrics metrics(font);
-        m_oneLines.push_back({text, font, text.isEmpty() ? 0 : metrics.horizontalAdvance(text), metrics.height()});
-        oneLine = m_oneLines.end() - 1;
-    }
+    auto kept = std::find_if(m_oneLines.begin(), m_oneLines.end(),
+                             [&](const OneLine& line) { return line.text == text && line.font == font; });
+    if (kept != m_oneLines.end())
+        return *kept;
+    const QFontMetrics metrics(font);
+    m_oneLines.push_back({.text = text, .font = font, .height = metrics.height(), .longest = metrics.maxWidth()});
+    return m_oneLines.back();
+}
+
+int PaintedCard::textWidth(const QFont& font, const QString& text) const
+{
+    OneLine& line = oneLine(font, text);
+    if (line.width < 0)
+        line.width = text.isEmpty() ? 0 : QFontMetrics(font).horizontalAdvance(text);
+    return line.width;
+}
+
+int PaintedCard::textHeight(const QFont& font, const QString& text, int width) const
+{
+    OneLine& line = oneLine(font, text);
+    // No glyph is wider than the font's widest: a text that fits at that
+    // width per character fits however it shapes, and need not be shaped
+    // to tell. (Two characters to spare, as for a pixel below.)
+    if ((qint64(text.size()) + 2) * line.longest <= width)
+        return line.height;
     // A pixel to spare: a line drawn in exactly its measured width can wrap its last word.
-    if (oneLine->width + 1 <= width)
-        return oneLine->height;
-    return QFontMetrics(font).boundingRect(QRect(0, 0, qMax(1, width), 1 << 20), Qt::TextWordWrap, text).height();
+    if (textWidth(font, text) + 1 <= width)
+        return line.height;
+    if (line.wrapWidth != width) {
+        line.wrapWidth = width;
+        line.wrapHeight =
+            QFontMetrics(font).boundingRect(QRect(0, 0, qMax(1, width), 1 << 20), Qt::TextWordWrap, text).height();
+    }
+    return line.wrapHeight;
 }
 
 const AppThemeData& PaintedCard::theme() const
@@ -360,10 +383,9 @@ BarRow::Parts BarRow::partsAt(int width) const
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const auto place = [&](int x, int y, int w, int h) { return rtl ? QRect(width - x - w, y, w, h) : QRect(x, y, w, h); };
     Parts parts;
-    const QFontMetrics body(text.bodyMedium.font);
-    const int valueWidth = qMin(width / 2, body.horizontalAdvance(m_value) + 1);
+    const int valueWidth = qMin(width / 2, textWidth(text.bodyMedium.font, m_value) + 1);
     const int labelWidth = qMax(1, width - valueWidth - barGap);
-    const int lineHeight = qMax(textHeight(text.bodyMedium.font, m_label, labelWidth), body.height());
+    const int lineHeight = qMax(textHeight(text.bodyMedium.font, m_label, labelWidth), textHeight(text.bodyMedium.font, m_value, QWIDGETSIZE_MAX));
     parts.label = place(0, 0, labelWidth, lineHeight);
     parts.value = place(width - valueWidth, 0, valueWidth, lineHeight);
     int y = lineHeight + barSpacing;

@@ -50,6 +50,8 @@ protected:
     // A text's height when wrapped in a width: one line whenever its
     // one-line width fits, which is measured once.
     int textHeight(const QFont& font, const QString& text, int width) const;
+    // A text's width on one line, measured once.
+    int textWidth(const QFont& font, const QString& text) const;
     const AppThemeData& theme() const;
     static QFont bold(QFont font);
     // Antialiased, in the card's direction.
@@ -74,9 +76,14 @@ private:
     {
         QString text;
         QFont font;
-        int width = 0;
+        int width = -1; // not measured yet
         int height = 0;
+        int longest = 0; // no glyph of the font is wider
+        // The last width it was wrapped in.
+        int wrapWidth = -1;
+        int wrapHeight = 0;
     };
+    OneLine& oneLine(const QFont& font, const QString& text) const;
     mutable std::vector<OneLine> m_oneLines;
     mutable int m_oneLineHeight = -1;
 };
