@@ -55,34 +55,40 @@ void drawPanel(QPainter& painter, const QRect& rect, const RoundedPanel::Look& l
 
 void RoundedPanel::paintEvent(QPaintEvent*)
 {
-    const bool border = m_look.border.isValid() && m_look.borderWidth > 0;
-    if (!m_look.fill.isValid() && !border)
+    if (!m_look.fill.isValid() && !(m_look.border.isValid() && m_look.borderWidth > 0))
         return;
     QPainter painter(this);
-    const QRect area = rect();
+    paintLook(painter, rect(), m_look);
+}
+
+void RoundedPanel::paintLook(QPainter& painter, const QRect& area, const Look& look)
+{
+    const bool border = look.border.isValid() && look.borderWidth > 0;
+    if (!look.fill.isValid() && !border)
+        return;
     // Only the rounded ends need the antialiased path; between them a 1 px
     // opaque border covers whole pixel columns and the fill whole pixels,
     // the same pixels plain rectangles give at a fraction of the cost (a
     // page of cards spent more on their outlines than on their texts).
-    const int band = int(std::ceil(m_look.radius)) + 1;
-    const bool straightSides = (!border || (m_look.borderWidth == 1 && m_look.border.alpha() == 255)) && m_look.radius >= 1;
+    const int band = int(std::ceil(look.radius)) + 1;
+    const bool straightSides = (!border || (look.borderWidth == 1 && look.border.alpha() == 255)) && look.radius >= 1;
     if (!straightSides || area.height() <= 2 * band) {
-        drawPanel(painter, area, m_look);
+        drawPanel(painter, area, look);
         return;
     }
     for (const QRect& end : {QRect(area.left(), area.top(), area.width(), band),
                              QRect(area.left(), area.bottom() - band + 1, area.width(), band)}) {
         painter.save();
         painter.setClipRect(end, Qt::IntersectClip);
-        drawPanel(painter, area, m_look);
+        drawPanel(painter, area, look);
         painter.restore();
     }
     const QRect middle(area.left(), area.top() + band, area.width(), area.height() - 2 * band);
-    if (m_look.fill.isValid())
-        painter.fillRect(border ? middle.adjusted(1, 0, -1, 0) : middle, m_look.fill);
+    if (look.fill.isValid())
+        painter.fillRect(border ? middle.adjusted(1, 0, -1, 0) : middle, look.fill);
     if (border) {
-        painter.fillRect(QRect(middle.left(), middle.top(), 1, middle.height()), m_look.border);
-        painter.fillRect(QRect(middle.right(), middle.top(), 1, middle.height()), m_look.border);
+        painter.fillRect(QRect(middle.left(), middle.top(), 1, middle.height()), look.border);
+        painter.fillRect(QRect(middle.right(), middle.top(), 1, middle.height()), look.border);
     }
 }
 

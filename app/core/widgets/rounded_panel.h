@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+class QPainter;
+
 namespace orvanta {
 
 // A card that paints its own rounded fill and border. A style sheet of its
@@ -32,6 +34,8 @@ public:
 
     // An outlined card of the page's outline colour.
     static RoundedPanel* outlined(const QString& name, QWidget* parent, qreal radius = 14);
+    // Draws a look in a rectangle as a panel of that size draws itself.
+    static void paintLook(QPainter& painter, const QRect& rect, const Look& look);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -8,7 +8,7 @@
 #include "core/widgets/app_breakpoints.h"
 #include "core/widgets/ui.h"
 #include "features/dashboard/dashboard_model.h"
-#include "features/dashboard/painted_text.h"
+#include "features/dashboard/painted_items.h"
 
 #include <QAreaSeries>
 #include <QBarCategoryAxis>
@@ -91,7 +91,7 @@ QCategoryAxis* valueLabels(const QList<std::pair<double, QString>>& labels, doub
 
 // A legend's colour dot: a fixed 10 px disc in its line, centred in the
 // cell it is given as a widget of that size would be.
-class DotItem final : public QLayoutItem
+class DotItem final : public PaintedItem
 {
 public:
     explicit DotItem(const QColor& color)
@@ -107,17 +107,15 @@ public:
     QRect geometry() const override { return m_rect; }
     bool isEmpty() const override { return false; }
 
-    void paint(QPainter& painter) const
+    void paint(QPainter& painter) const override
     {
         const QSize size = m_rect.size().boundedTo(QSize(side, side));
         const QRectF dot(m_rect.x() + (m_rect.width() - size.width()) / 2, m_rect.y() + (m_rect.height() - size.height()) / 2,
                          size.width(), size.height());
-        painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_color);
         painter.drawRoundedRect(dot, side / 2.0, side / 2.0);
-        painter.restore();
     }
 
 private:
@@ -126,39 +124,13 @@ private:
     QRect m_rect;
 };
 
-// The pie beside its legend; the legend's dots and names are drawn here.
-class PieBody final : public TextHost
-{
-public:
-    using TextHost::TextHost;
-
-    void addDot(DotItem* dot) { m_dots.append(dot); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        TextHost::paintEvent(event);
-        QPainter painter(this);
-        for (const DotItem* dot : m_dots)
-            dot->paint(painter);
-    }
-
-private:
-    // Owned by the legend's lines.
-    QList<DotItem*> m_dots;
-};
-
-QWidget* metricChip(const QString& label, const QString& value, QWidget* parent)
-{
-    return new MetricChip(label, value, parent);
-}
 
 } // namespace
 
 // ---- RevenueMetricsStrip ----------------------------------------------------
 
 RevenueMetricsStrip::RevenueMetricsStrip(const Json& revenue, QWidget* parent)
-    : QWidget(parent)
+    : ItemHost(parent)
 {
     setObjectName(QStringLiteral("revenueMetricsStrip"));
     m_values = {AppFormatters::money(numberOf(json::field(revenue, "aov"), true)),
@@ -166,25 +138,32 @@ RevenueMetricsStrip::RevenueMetricsStrip(const Json& revenue, QWidget* parent)
                 dashboard::signedPercent(numberOf(json::field(revenue, "delta_percent"), true)),
                 AppFormatters::money(numberOf(json::field(revenue, "previous_total"), true))};
     const QStringList labels{fa(u"میانگین سفارش"), fa(u"تعداد فروش"), fa(u"رشد بازه"), fa(u"بازه قبل")};
+    // The figures are drawn by the strip.
+    QStringList spoken;
+    for (int i = 0; i < 4; ++i)
+        spoken.append(labels[i] + QStringLiteral(": ") + m_values[i]);
+    setAccessibleName(spoken.join(QStringLiteral("، ")));
     if (AppBreakpoints::isDesktop(this)) {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(12);
-        for (int i = 0; i < 4; ++i)
-            row->addWidget(metricChip(labels[i], m_values[i], this), 1);
+        for (int i = 0; i < 4; ++i) {
+            row->addItem(new MetricChip(labels[i], m_values[i], this));
+            row->setStretch(i, 1);
+        }
     } else {
         auto* grid = new QGridLayout(this);
         grid->setContentsMargins(0, 0, 0, 0);
         grid->setSpacing(12);
         for (int i = 0; i < 4; ++i)
-            grid->addWidget(metricChip(labels[i], m_values[i], this), i / 2, i % 2);
+            grid->addItem(new MetricChip(labels[i], m_values[i], this), i / 2, i % 2);
     }
 }
 
 // ---- ChartCard --------------------------------------------------------------
 
 ChartCard::ChartCard(const QString& title, const QString& subtitle, QWidget* parent)
-    : RoundedPanel(parent)
+    : ItemPanel({}, parent)
 {
     setObjectName(QStringLiteral("chartCard"));
     setLook({.border = AppContext::of(this).colors().outlineVariant, .radius = 14});
@@ -209,21 +188,6 @@ QString ChartCard::title() const
 QString ChartCard::subtitle() const
 {
     return m_subtitle->text();
-}
-
-void ChartCard::paintEvent(QPaintEvent* event)
-{
-    RoundedPanel::paintEvent(event);
-    QPainter painter(this);
-    paintTexts(painter, m_column);
-}
-
-void ChartCard::changeEvent(QEvent* event)
-{
-    RoundedPanel::changeEvent(event);
-    // The texts measure again in a new font; the column asks them again.
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-        m_column->invalidate();
 }
 
 void ChartCard::setChart(QChartView* view, int height, QWidget* container)
@@ -368,7 +332,8 @@ ChannelPieChart::ChannelPieChart(const Json& byChannel, bool desktop, QWidget* p
     pie->setPieSize(std::min(1.0, 2.0 * radius / (height - 8)));
     pie->setHoleSize(std::min(1.0, 2.0 * hole / (height - 8)));
 
-    auto* body = new PieBody(this);
+    // The pie beside its legend; the legend's dots and names are drawn here.
+    auto* body = new ItemHost(this);
     body->setObjectName(QStringLiteral("pieBody"));
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
@@ -382,9 +347,7 @@ ChannelPieChart::ChannelPieChart(const Json& byChannel, bool desktop, QWidget* p
     for (int i = 0; i < channels.size(); ++i) {
         auto* line = new QHBoxLayout;
         line->setSpacing(8);
-        auto* dot = new DotItem(dashboard::channelColor(i));
-        body->addDot(dot);
-        line->addItem(dot);
+        line->addItem(new DotItem(dashboard::channelColor(i)));
         names.append(AppLabels::orderChannel(json::field(*channels[i], "channel")));
         // A long name wraps in the room left; it claims none of its own.
         auto* name = new TextItem(body, names.last(), ui::TextStyle::bodySmall);

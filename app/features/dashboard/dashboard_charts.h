@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/json.h"
-#include "core/widgets/rounded_panel.h"
+#include "features/dashboard/painted_items.h"
 
 #include <QFrame>
 
@@ -11,14 +11,12 @@ class QVBoxLayout;
 
 namespace orvanta {
 
-class TextItem;
-
 // The report components of the dashboard: each draws one piece of the
 // summary and keeps nothing. Chart texts are Persian in both languages;
 // money, channel and status labels follow the language.
 
 // Average order, sales count, growth and the previous period.
-class RevenueMetricsStrip final : public QWidget
+class RevenueMetricsStrip final : public ItemHost
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RevenueMetricsStrip)
@@ -33,7 +31,7 @@ private:
 };
 
 // A card with a title, a subtitle and a chart of fixed height, or its empty message.
-class ChartCard : public RoundedPanel
+class ChartCard : public ItemPanel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ChartCard)
@@ -47,8 +45,6 @@ public:
     QString emptyMessage() const { return m_empty; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
     // container: what holds the view (with a legend beside it), else the view alone.
     void setChart(QChartView* view, int height, QWidget* container = nullptr);
     void setEmpty(const QString& message);
@@ -90,12 +86,12 @@ public:
 };
 
 // Revenue per channel as bars, largest first.
-RoundedPanel* channelRevenueCard(const Json& revenue, QWidget* parent = nullptr);
+ItemPanel* channelRevenueCard(const Json& revenue, QWidget* parent = nullptr);
 // Orders per status (all time) as bars, with the totals below.
-RoundedPanel* orderStatusCard(const Json& orders, QWidget* parent = nullptr);
+ItemPanel* orderStatusCard(const Json& orders, QWidget* parent = nullptr);
 
 // The suggestions of the period; nothing when there are none.
-class DashboardInsightsCard final : public QFrame
+class DashboardInsightsCard final : public ItemHost
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DashboardInsightsCard)
@@ -103,10 +99,6 @@ class DashboardInsightsCard final : public QFrame
 public:
     explicit DashboardInsightsCard(const Json& insights, QWidget* parent = nullptr);
     int tileCount() const { return m_tiles; }
-
-protected:
-    // Its heading is drawn.
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     int m_tiles = 0;

@@ -22,7 +22,7 @@
 #include "core/widgets/ui.h"
 #include "core/widgets/width_class_watcher.h"
 #include "features/dashboard/dashboard_widgets.h"
-#include "features/dashboard/painted_text.h"
+#include "features/dashboard/painted_items.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -288,7 +288,7 @@ void DashboardPage::showEvent(QShowEvent* event)
 void DashboardPage::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintTexts(painter, layout());
+    paintItems(painter, layout());
 }
 
 void DashboardPage::applyState()

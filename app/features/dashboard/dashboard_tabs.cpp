@@ -10,7 +10,7 @@
 #include "core/widgets/ui.h"
 #include "features/dashboard/dashboard_charts.h"
 #include "features/dashboard/dashboard_widgets.h"
-#include "features/dashboard/painted_text.h"
+#include "features/dashboard/painted_items.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,7 +32,7 @@ QString fa(const char16_t* text)
 // parent is styled again with all it holds.
 QWidget* column(QWidget* owner, QScrollArea* scroll, QVBoxLayout*& layout)
 {
-    auto* widget = new TextHost(scroll->viewport());
+    auto* widget = new ItemHost(scroll->viewport());
     layout = new QVBoxLayout(widget);
     layout->setContentsMargins(AppSpacing::pagePadding(owner));
     layout->setSpacing(16);
@@ -126,7 +126,7 @@ QWidget* DashboardPage::workTodaySection(const Json& caps, QWidget* parent)
     const std::optional<dashboard::WorkToday> work = dashboard::workToday(*m_data, caps);
     if (!work)
         return nullptr;
-    auto* section = new TextHost(parent);
+    auto* section = new ItemHost(parent);
     section->setObjectName(QStringLiteral("dashboardWorkToday"));
     auto* layout = new QVBoxLayout(section);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/rounded_panel.h"
 #include "core/widgets/ui.h"
 
 #include <QFont>
@@ -15,13 +16,34 @@ class QPainter;
 
 namespace orvanta {
 
+// A part of a card that the card draws itself where its layout puts it: a
+// dashboard has dozens of such parts (headings, captions, bars, figures),
+// and as widgets each was one more to style, measure again and delete.
+class PaintedItem : public QLayoutItem
+{
+public:
+    using QLayoutItem::QLayoutItem;
+
+    // Draws the item in its place with its host's painter.
+    virtual void paint(QPainter& painter) const = 0;
+    // Measures taken in another font or direction are dropped.
+    virtual void forget() {}
+};
+
+// Draws the painted items of a layout and of the layouts in it (not those
+// of child widgets).
+void paintItems(QPainter& painter, const QLayout* layout);
+// A font, style or direction change: the items measure again and the
+// layout asks them again.
+void forgetItems(QLayout* layout);
+
 // A text in one of the theme's styles that takes its place in a layout as a
 // wrapped label would (the same size hints, minimum and height for a width)
 // and is drawn by the widget whose layout holds it. A dashboard has a few
 // dozen headings and captions: as labels each was a widget to polish, whose
 // whole text was shaped again for every size a layout asked, and to delete.
 // Each measure here is taken once.
-class TextItem final : public QLayoutItem
+class TextItem final : public PaintedItem
 {
 public:
     enum class Tone { normal, muted };
@@ -33,7 +55,7 @@ public:
     // As a label of an ignored width: no width of its own in a row.
     void setWidthIgnored(bool ignored) { m_widthIgnored = ignored; }
     // Draws the text in its place, as a label of the same text would.
-    void paint(QPainter& painter) const;
+    void paint(QPainter& painter) const override;
     // A wrapped label's own size hint and minimum size hint.
     QSize labelHint() const;
     QSize labelMinimum() const;
@@ -79,18 +101,28 @@ private:
 // The theme's font of a text style.
 QFont themeFont(const QWidget* widget, ui::TextStyle style);
 
-// Draws the text items of a layout and of the layouts in it (not those of
-// child widgets).
-void paintTexts(QPainter& painter, const QLayout* layout);
-
-// A plain widget that draws the text items of its layout.
-class TextHost : public QWidget
+// A plain widget that draws the painted items of its layout.
+class ItemHost : public QWidget
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(TextHost)
+    Q_DISABLE_COPY_MOVE(ItemHost)
 
 public:
-    explicit TextHost(QWidget* parent = nullptr);
+    explicit ItemHost(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+};
+
+// A rounded panel that draws the painted items of its layout over itself.
+class ItemPanel : public RoundedPanel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ItemPanel)
+
+public:
+    ItemPanel(const Look& look, QWidget* parent);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,4 +1,4 @@
-#include "features/dashboard/painted_text.h"
+#include "features/dashboard/painted_items.h"
 
 #include "core/extensions/app_context.h"
 
@@ -102,18 +102,17 @@ QSize TextItem::labelMinimum() const
 
 QSize TextItem::sizeHint() const
 {
-    QSize hint = labelHint().expandedTo(labelMinimum());
+    // A width ignored needs no longest word measured.
     if (m_widthIgnored)
-        hint.setWidth(0);
-    return hint;
+        return {0, labelHint().height()};
+    return labelHint().expandedTo(labelMinimum());
 }
 
 QSize TextItem::minimumSize() const
 {
-    QSize minimum = labelMinimum();
     if (m_widthIgnored)
-        minimum.setWidth(0);
-    return minimum;
+        return {0, qMin(wrappedIn(QWIDGETSIZE_MAX).height(), labelHint().height())};
+    return labelMinimum();
 }
 
 QSize TextItem::maximumSize() const
@@ -137,36 +136,86 @@ void TextItem::paint(QPainter& painter) const
     painter.drawText(m_rect, m_alignment | direction, m_text);
 }
 
-void paintTexts(QPainter& painter, const QLayout* layout)
+void paintItems(QPainter& painter, const QLayout* layout)
 {
     if (!layout)
         return;
     for (int i = 0; i < layout->count(); ++i) {
         QLayoutItem* item = layout->itemAt(i);
-        if (const auto* text = dynamic_cast<const TextItem*>(item))
-            text->paint(painter);
-        else if (const QLayout* inner = item->layout())
-            paintTexts(painter, inner);
+        if (const auto* painted = dynamic_cast<const PaintedItem*>(item)) {
+            painter.save();
+            painted->paint(painter);
+            painter.restore();
+        } else if (const QLayout* inner = item->layout()) {
+            paintItems(painter, inner);
+        }
     }
 }
 
-TextHost::TextHost(QWidget* parent)
+namespace {
+
+void forgetAll(QLayout* layout)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (auto* painted = dynamic_cast<PaintedItem*>(item))
+            painted->forget();
+        else if (QLayout* inner = item->layout())
+            forgetAll(inner);
+    }
+}
+
+bool remeasures(const QEvent* event)
+{
+    return event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange
+        || event->type() == QEvent::LayoutDirectionChange;
+}
+
+} // namespace
+
+void forgetItems(QLayout* layout)
+{
+    if (!layout)
+        return;
+    forgetAll(layout);
+    layout->invalidate();
+}
+
+ItemHost::ItemHost(QWidget* parent)
     : QWidget(parent)
 {
 }
 
-void TextHost::paintEvent(QPaintEvent*)
+void ItemHost::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintTexts(painter, layout());
+    paintItems(painter, layout());
 }
 
-void TextHost::changeEvent(QEvent* event)
+void ItemHost::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    // The texts measure again in a new font; the layout asks them again.
-    if ((event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) && layout())
-        layout()->invalidate();
+    if (remeasures(event))
+        forgetItems(layout());
+}
+
+ItemPanel::ItemPanel(const Look& look, QWidget* parent)
+    : RoundedPanel(look, parent)
+{
+}
+
+void ItemPanel::paintEvent(QPaintEvent* event)
+{
+    RoundedPanel::paintEvent(event);
+    QPainter painter(this);
+    paintItems(painter, layout());
+}
+
+void ItemPanel::changeEvent(QEvent* event)
+{
+    RoundedPanel::changeEvent(event);
+    if (remeasures(event))
+        forgetItems(layout());
 }
 
 PaintedLabel::PaintedLabel(const QString& text, ui::TextStyle style, QWidget* parent, TextItem::Tone tone)
