@@ -30,9 +30,34 @@ QString fa(const char16_t* text)
 // The tab's headings are drawn by the tab itself. Made in its scroll area
 // and everything in it made where it stays: a widget moved to another
 // parent is styled again with all it holds.
+// A tab's column. Only its scroll area asks its size hint, and caps the
+// height at 24 lines of its own font: a column whose minimum is taller gets
+// the cap whatever its exact hint, which is spared (a height for the narrow
+// preferred width, that measured every card at that width).
+class TabColumn final : public ItemHost
+{
+public:
+    explicit TabColumn(QScrollArea* scroll)
+        : ItemHost(scroll->viewport())
+        , m_scroll(scroll)
+    {
+    }
+
+    QSize sizeHint() const override
+    {
+        const int minimum = minimumSizeHint().height();
+        if (minimum >= 24 * m_scroll->fontMetrics().height())
+            return {ItemHost::sizeHint().width(), minimum};
+        return QWidget::sizeHint();
+    }
+
+private:
+    QScrollArea* m_scroll;
+};
+
 QWidget* column(QWidget* owner, QScrollArea* scroll, QVBoxLayout*& layout)
 {
-    auto* widget = new ItemHost(scroll->viewport());
+    auto* widget = new TabColumn(scroll);
     layout = new QVBoxLayout(widget);
     layout->setContentsMargins(AppSpacing::pagePadding(owner));
     layout->setSpacing(16);

@@ -148,12 +148,9 @@ int TextMeasures::height(const QFont& font, const QString& text, int width) cons
     // A pixel to spare: a line drawn in exactly its measured width can wrap its last word.
     if (this->width(font, text) + 1 <= width)
         return line.height;
-    if (line.wrapWidth != width) {
-        line.wrapWidth = width;
-        line.wrapHeight =
-            QFontMetrics(font).boundingRect(QRect(0, 0, qMax(1, width), 1 << 20), Qt::TextWordWrap, text).height();
-    }
-    return line.wrapHeight;
+    return line.wrapped.get(width, [&](int w) {
+        return QFontMetrics(font).boundingRect(QRect(0, 0, qMax(1, w), 1 << 20), Qt::TextWordWrap, text).height();
+    });
 }
 
 // ---- PaintedCard ------------------------------------------------------------

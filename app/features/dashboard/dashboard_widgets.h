@@ -24,34 +24,6 @@ class TextItem;
 // The dashboard's accent (tab indicator, selected chip, money cards).
 inline constexpr QRgb dashboardAccent = 0xFF0F6E56;
 
-// The one-line widths and wrapped heights of a card's texts: each text is
-// shaped at most once, and not at all when it plainly fits.
-class TextMeasures
-{
-public:
-    // A text's height when wrapped in a width: one line whenever its
-    // one-line width fits.
-    int height(const QFont& font, const QString& text, int width) const;
-    int width(const QFont& font, const QString& text) const;
-    void clear() { m_lines.clear(); }
-
-private:
-    struct Line
-    {
-        QString text;
-        QFont font;
-        int width = -1; // not measured yet
-        int height = 0;
-        int longest = 0; // no glyph of the font is wider
-        // The last width it was wrapped in.
-        int wrapWidth = -1;
-        int wrapHeight = 0;
-    };
-    Line& line(const QFont& font, const QString& text) const;
-    // A card has a few texts: a short list beats hashing a font's key.
-    mutable std::vector<Line> m_lines;
-};
-
 // The heights of a card for the widths a layout asks in turn (preferred,
 // narrowest, the real one).
 class KeptHeights
@@ -83,6 +55,33 @@ private:
     };
     mutable std::array<Kept, 4> m_kept{};
     mutable size_t m_next = 0;
+};
+
+// The one-line widths and wrapped heights of a card's texts: each text is
+// shaped at most once, and not at all when it plainly fits.
+class TextMeasures
+{
+public:
+    // A text's height when wrapped in a width: one line whenever its
+    // one-line width fits.
+    int height(const QFont& font, const QString& text, int width) const;
+    int width(const QFont& font, const QString& text) const;
+    void clear() { m_lines.clear(); }
+
+private:
+    struct Line
+    {
+        QString text;
+        QFont font;
+        int width = -1; // not measured yet
+        int height = 0;
+        int longest = 0; // no glyph of the font is wider
+        // The widths it was last wrapped in (a layout asks a few in turn).
+        KeptHeights wrapped;
+    };
+    Line& line(const QFont& font, const QString& text) const;
+    // A card has a few texts: a short list beats hashing a font's key.
+    mutable std::vector<Line> m_lines;
 };
 
 // A card that paints its texts instead of holding labels: a dashboard shows
@@ -310,6 +309,7 @@ public:
     // Cards made in the grid: one moved in from elsewhere is styled again.
     void setCards(QList<QWidget*> cards);
     int columns() const { return m_columns; }
+    QSize sizeHint() const override { return layoutHint(this); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

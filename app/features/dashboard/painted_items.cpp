@@ -181,6 +181,15 @@ void forgetItems(QLayout* layout)
     layout->invalidate();
 }
 
+QSize layoutHint(const QWidget* widget)
+{
+    const QLayout* layout = widget->layout();
+    if (!layout)
+        return widget->QWidget::sizeHint();
+    const QMargins margins = widget->contentsMargins();
+    return layout->sizeHint() + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+}
+
 ItemHost::ItemHost(QWidget* parent)
     : QWidget(parent)
 {

@@ -101,6 +101,13 @@ private:
 // The theme's font of a text style.
 QFont themeFont(const QWidget* widget, ui::TextStyle style);
 
+// A widget's size hint as its layout gives it, without the height for the
+// hint's width that a widget works out besides: a layout of cards that wrap
+// measured them all again at that narrow width for a height no layout of
+// the dashboard uses (a box of items that have heights for widths places
+// them by those heights; a scroll area caps a hint far below it).
+QSize layoutHint(const QWidget* widget);
+
 // A plain widget that draws the painted items of its layout.
 class ItemHost : public QWidget
 {
@@ -109,6 +116,7 @@ class ItemHost : public QWidget
 
 public:
     explicit ItemHost(QWidget* parent = nullptr);
+    QSize sizeHint() const override { return layoutHint(this); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -123,6 +131,7 @@ class ItemPanel : public RoundedPanel
 
 public:
     ItemPanel(const Look& look, QWidget* parent);
+    QSize sizeHint() const override { return layoutHint(this); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
