@@ -335,6 +335,13 @@ void DashboardPage::rebuildTabs()
         old->deleteLater();
     if (QWidget* old = m_reportsScroll->takeWidget())
         old->deleteLater();
+    // A hidden tab lays its viewport out only when shown: until then it is
+    // 100 x 30, and the tab given to it would be measured at its narrowest
+    // first. It is given the room it will have.
+    for (QScrollArea* scroll : {m_summaryScroll, m_reportsScroll}) {
+        if (scroll->isHidden())
+            scroll->viewport()->resize(scroll->maximumViewportSize());
+    }
     m_summaryScroll->setWidget(summary);
     m_reportsScroll->setWidget(reports);
     // Cards left out this time go.
