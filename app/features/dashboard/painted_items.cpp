@@ -6,7 +6,11 @@
 #include <QFontMetrics>
 #include <QLayout>
 #include <QPainter>
+#include <QTextLayout>
 #include <QWidget>
+
+#include <algorithm>
+#include <cmath>
 
 namespace orvanta {
 
@@ -29,12 +33,14 @@ TextItem::TextItem(const QWidget* host, const QString& text, ui::TextStyle style
     , m_style(style)
     , m_tone(tone)
     // As the app's labels: from the start edge of the language, centred
-    // in the height they are given, wrapped.
+    // in the height they are given, wrapped, tabs to tab stops.
     , m_alignment(int((AppContext::of(host).isFa() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute
                       | Qt::AlignVCenter)
-                  | Qt::TextWordWrap)
+                  | Qt::TextWordWrap | Qt::TextExpandTabs)
 {
 }
+
+TextItem::~TextItem() = default;
 
 QFont TextItem::font() const
 {
@@ -43,16 +49,60 @@ QFont TextItem::font() const
 
 void TextItem::keepFont() const
 {
-    const QFont current = font();
-    if (m_measured && current == m_font)
+    if (m_measured)
         return;
-    m_font = current;
+    m_font = font();
     m_measured = true;
     m_hint = m_minimum = QSize(-1, -1);
     m_kept.fill(Kept{});
     m_nextKept = 0;
-    const int flags = m_alignment & ~int(Qt::AlignVCenter | Qt::AlignHCenter);
-    m_oneLine = QFontMetrics(m_font).boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, 2000), flags, m_text).size();
+    m_layout.reset();
+    m_leading = -1;
+    m_oneLine = bounds(QWIDGETSIZE_MAX);
+}
+
+// What QFontMetrics::boundingRect gives a label for its text in a width,
+// worked out as it does (lines on whole pixels, leading between them) but
+// on one layout of the text kept for every width: shaped there afresh each
+// time, a caption cost more to measure than to draw. A text that the label
+// would rewrite first (tabs, line breaks) is measured as the label does.
+QSize TextItem::bounds(int width) const
+{
+    const bool rewritten = std::any_of(m_text.cbegin(), m_text.cend(), [](QChar c) {
+        return c == u'\t' || c == u'\n' || c == u'\r' || c == QChar(0x9c);
+    });
+    if (rewritten) {
+        const int flags = m_alignment & ~int(Qt::AlignVCenter | Qt::AlignHCenter);
+        return QFontMetrics(m_font).boundingRect(QRect(0, 0, width, 2000), flags, m_text).size();
+    }
+    if (m_text.isEmpty())
+        return {0, int(std::ceil(QFontMetricsF(m_font).height()))};
+    if (!m_layout) {
+        m_layout = std::make_unique<QTextLayout>(m_text, m_font);
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        option.setAlignment(Qt::AlignLeft);
+        option.setWrapMode(QTextOption::WordWrap);
+        m_layout->setTextOption(option);
+        m_layout->setCacheEnabled(true);
+    }
+    // The leading goes between lines only (the first starts at nought).
+    qreal height = 0;
+    qreal widest = 0;
+    m_layout->beginLayout();
+    for (QTextLine line = m_layout->createLine(); line.isValid(); line = m_layout->createLine()) {
+        line.setLineWidth(qMax(0, width));
+        if (line.lineNumber() > 0) {
+            if (m_leading < 0)
+                m_leading = QFontMetricsF(m_font).leading();
+            height = std::ceil(height + m_leading);
+        }
+        line.setPosition(QPointF(0, height));
+        height += line.ascent() + line.descent();
+        widest = qMax(widest, line.naturalTextWidth());
+    }
+    m_layout->endLayout();
+    return {int(std::ceil(widest)), int(std::ceil(height))};
 }
 
 QSize TextItem::wrappedIn(int width) const
@@ -65,8 +115,7 @@ QSize TextItem::wrappedIn(int width) const
         if (kept.width == width)
             return kept.size;
     }
-    const int flags = m_alignment & ~int(Qt::AlignVCenter | Qt::AlignHCenter);
-    const QSize size = QFontMetrics(m_font).boundingRect(QRect(0, 0, width, 2000), flags, m_text).size();
+    const QSize size = bounds(width);
     m_kept[m_nextKept] = {width, size};
     m_nextKept = (m_nextKept + 1) % m_kept.size();
     return size;
@@ -96,23 +145,41 @@ QSize TextItem::labelMinimum() const
     keepFont();
     if (m_minimum.isValid())
         return m_minimum;
+    if (m_text.isEmpty()) {
+        const QFontMetrics metrics(m_font);
+        m_minimum = QSize(metrics.averageCharWidth(), metrics.lineSpacing());
+        return m_minimum;
+    }
     m_minimum = QSize(wrappedIn(0).width(), qMin(m_oneLine.height(), labelHint().height()));
     return m_minimum;
 }
 
+// A label with no text is no text label: a character wide and a line
+// high, and of no height where a layout asks a height for its width.
 QSize TextItem::sizeHint() const
 {
-    // A width ignored needs no longest word measured.
+    QSize hint;
+    if (m_text.isEmpty())
+        hint = labelMinimum();
+    else if (m_widthIgnored) // needs no longest word measured
+        hint = {0, labelHint().height()};
+    else
+        hint = labelHint().expandedTo(labelMinimum());
     if (m_widthIgnored)
-        return {0, labelHint().height()};
-    return labelHint().expandedTo(labelMinimum());
+        hint.setWidth(0);
+    return hint;
 }
 
 QSize TextItem::minimumSize() const
 {
+    QSize minimum;
+    if (!m_text.isEmpty() && m_widthIgnored)
+        minimum = {0, qMin(wrappedIn(QWIDGETSIZE_MAX).height(), labelHint().height())};
+    else
+        minimum = labelMinimum();
     if (m_widthIgnored)
-        return {0, qMin(wrappedIn(QWIDGETSIZE_MAX).height(), labelHint().height())};
-    return labelMinimum();
+        minimum.setWidth(0);
+    return minimum;
 }
 
 QSize TextItem::maximumSize() const
@@ -120,8 +187,15 @@ QSize TextItem::maximumSize() const
     return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
 }
 
+bool TextItem::hasHeightForWidth() const
+{
+    return !m_text.isEmpty();
+}
+
 int TextItem::heightForWidth(int width) const
 {
+    if (m_text.isEmpty())
+        return 0;
     return qMax(0, wrappedIn(qMax(0, width)).height());
 }
 

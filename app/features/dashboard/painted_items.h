@@ -10,9 +10,11 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class QLayout;
 class QPainter;
+class QTextLayout;
 
 namespace orvanta {
 
@@ -49,6 +51,7 @@ public:
     enum class Tone { normal, muted };
 
     TextItem(const QWidget* host, const QString& text, ui::TextStyle style, Tone tone = Tone::normal);
+    ~TextItem() override;
 
     const QString& text() const { return m_text; }
     QFont font() const;
@@ -56,6 +59,8 @@ public:
     void setWidthIgnored(bool ignored) { m_widthIgnored = ignored; }
     // Draws the text in its place, as a label of the same text would.
     void paint(QPainter& painter) const override;
+    // Measures again, in the font its style has now.
+    void forget() override { m_measured = false; }
     // A wrapped label's own size hint and minimum size hint.
     QSize labelHint() const;
     QSize labelMinimum() const;
@@ -67,13 +72,15 @@ public:
     void setGeometry(const QRect& rect) override { m_rect = rect; }
     QRect geometry() const override { return m_rect; }
     bool isEmpty() const override { return false; }
-    bool hasHeightForWidth() const override { return true; }
+    bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
 
 private:
     // The text's bounding size wrapped in a width, as the label measures it.
     QSize wrappedIn(int width) const;
-    // Measures taken for another font are dropped.
+    // That size worked out afresh.
+    QSize bounds(int width) const;
+    // The font is taken and the text measured on one line when first needed.
     void keepFont() const;
 
     const QWidget* m_host;
@@ -86,6 +93,9 @@ private:
 
     mutable QFont m_font;
     mutable bool m_measured = false;
+    // The text shaped once for every width it is measured at.
+    mutable std::unique_ptr<QTextLayout> m_layout;
+    mutable qreal m_leading = -1; // not read yet
     mutable QSize m_oneLine;
     mutable QSize m_hint{-1, -1};
     mutable QSize m_minimum{-1, -1};
