@@ -12,6 +12,7 @@
 #include <optional>
 
 class QLabel;
+class QLayout;
 class QScrollArea;
 class QStackedWidget;
 class QTabBar;
@@ -72,8 +73,8 @@ private:
     void rebuildTabs();
     QWidget* buildSummary();
     QWidget* buildReports();
-    QWidget* periodChips(QWidget* parent);
-    QWidget* workTodaySection(const Json& caps, QWidget* parent);
+    QLayout* periodChips(QWidget* tab);
+    QLayout* workTodaySection(const Json& caps, QWidget* tab);
     QWidget* cardsBlock(const QList<dashboard::KpiFigure>& figures, QWidget* parent);
     QList<QWidget*> kpiCards(const QList<dashboard::KpiFigure>& figures, QWidget* parent);
     // A tap that opens a page of another area; none when that area has no page yet.

@@ -66,17 +66,16 @@ QWidget* column(QWidget* owner, QScrollArea* scroll, QVBoxLayout*& layout)
 
 } // namespace
 
-QWidget* DashboardPage::periodChips(QWidget* parent)
+// The chips' row is a layout of the tab, not a widget: one less to style.
+QLayout* DashboardPage::periodChips(QWidget* tab)
 {
-    auto* row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("dashboardPeriodChips"));
-    auto* layout = new QHBoxLayout(row);
+    auto* layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     const std::pair<const char16_t*, const char*> periods[] = {{u"امروز", "today"}, {u"۷ روز", "7d"}, {u"۳۰ روز", "30d"}};
     for (const auto& [text, value] : periods) {
         const QString period = QString::fromLatin1(value);
-        QPushButton* chip = ui::choiceChip(fa(text), period == m_period, row);
+        QPushButton* chip = ui::choiceChip(fa(text), period == m_period, tab);
         chip->setObjectName(QStringLiteral("period_") + period);
         if (period == m_period)
             chip->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;font-weight:bold;}")
@@ -85,7 +84,7 @@ QWidget* DashboardPage::periodChips(QWidget* parent)
         layout->addWidget(chip);
     }
     layout->addStretch(1);
-    return row;
+    return layout;
 }
 
 QList<QWidget*> DashboardPage::kpiCards(const QList<dashboard::KpiFigure>& figures, QWidget* parent)
@@ -146,17 +145,16 @@ QWidget* DashboardPage::setupCards(QWidget* parent)
     return holder;
 }
 
-QWidget* DashboardPage::workTodaySection(const Json& caps, QWidget* parent)
+// A layout of the tab, its heading drawn by the tab.
+QLayout* DashboardPage::workTodaySection(const Json& caps, QWidget* tab)
 {
     const std::optional<dashboard::WorkToday> work = dashboard::workToday(*m_data, caps);
     if (!work)
         return nullptr;
-    auto* section = new ItemHost(parent);
-    section->setObjectName(QStringLiteral("dashboardWorkToday"));
-    auto* layout = new QVBoxLayout(section);
+    auto* layout = new QVBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    layout->addItem(new TextItem(section, fa(u"کار امروز"), ui::TextStyle::titleMedium));
+    layout->addItem(new TextItem(tab, fa(u"کار امروز"), ui::TextStyle::titleMedium));
     auto addRow = [&](WorkTile* a, WorkTile* b) {
         auto* row = new QHBoxLayout;
         row->setSpacing(12);
@@ -166,15 +164,15 @@ QWidget* DashboardPage::workTodaySection(const Json& caps, QWidget* parent)
     };
     if (work->orderTiles)
         addRow(new WorkTile(fa(u"پرداخت\u200Cنشده"), work->unpaid, QStringLiteral("payments"),
-                            opener(RouteId::orders, QStringLiteral("unpaid")), section),
+                            opener(RouteId::orders, QStringLiteral("unpaid")), tab),
                new WorkTile(fa(u"ارسال\u200Cنشده"), work->unshipped, QStringLiteral("local_shipping"),
-                            opener(RouteId::orders, QStringLiteral("unshipped")), section));
+                            opener(RouteId::orders, QStringLiteral("unshipped")), tab));
     if (work->inboxTiles)
         addRow(new WorkTile(fa(u"دایرکت بی\u200Cجواب"), work->unanswered, QStringLiteral("mark_chat_unread"),
-                            opener(RouteId::inbox, QStringLiteral("needs_reply")), section),
+                            opener(RouteId::inbox, QStringLiteral("needs_reply")), tab),
                new WorkTile(fa(u"پنجره در حال اتمام"), work->expiringSoon, QStringLiteral("timer"),
-                            opener(RouteId::inbox, QStringLiteral("expiring")), section));
-    return section;
+                            opener(RouteId::inbox, QStringLiteral("expiring")), tab));
+    return layout;
 }
 
 QWidget* DashboardPage::buildSummary()
@@ -198,15 +196,15 @@ QWidget* DashboardPage::buildSummary()
                                       ui::TextStyle::titleMedium, tab);
     greeting->setObjectName(QStringLiteral("dashboardGreeting"));
     layout->insertWidget(0, greeting);
-    if (QWidget* work = workTodaySection(caps, tab))
-        layout->addWidget(work);
+    if (QLayout* work = workTodaySection(caps, tab))
+        layout->addLayout(work);
     const Json& health = dashboard::section(*m_data, "channel_health");
     if (health.is_object()) {
         auto* banner = new dashboard::ChannelHealthBanner(health, QMargins(0, 0, 0, 0), tab);
         if (banner->isShown())
             layout->addWidget(banner);
     }
-    layout->addWidget(periodChips(tab));
+    layout->addLayout(periodChips(tab));
     layout->addWidget(cardsBlock(figures, tab));
     layout->addStretch(1);
     return tab;
@@ -229,7 +227,7 @@ QWidget* DashboardPage::buildReports()
         return tab;
     }
     const bool desktop = AppBreakpoints::isDesktop(this);
-    layout->addWidget(periodChips(tab));
+    layout->addLayout(periodChips(tab));
     if (hasInsights)
         layout->addWidget(new DashboardInsightsCard(insights, tab));
     const Json& orders = dashboard::section(*m_data, "orders");

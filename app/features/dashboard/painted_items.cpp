@@ -204,6 +204,9 @@ void TextItem::paint(QPainter& painter) const
     if (m_text.isEmpty() || !m_rect.isValid())
         return;
     const AppColors& colors = AppContext::of(m_host).colors();
+    // A glyph reaching past the text's box is cut there, as the label's own
+    // bounds cut it.
+    painter.setClipRect(m_rect, Qt::IntersectClip);
     painter.setFont(font());
     painter.setPen(m_tone == Tone::muted ? colors.onSurfaceVariant : colors.text);
     const int direction = m_text.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
