@@ -58,8 +58,8 @@ QScrollArea* tabScroll(const QString& name, QWidget* parent)
     return scroll;
 }
 
-// The tabs' stack keeps the hidden tab at its own size: a stack sizes only
-// the tab shown, and a hidden one rendered (or shown) at its default
+// The page's stack keeps its hidden pages at its own size: a stack sizes
+// only the page shown, and a hidden tab rendered (or shown) at its default
 // 100 x 30 laid out its charts and cards for that width first.
 class TabStack final : public QStackedWidget
 {
@@ -136,15 +136,17 @@ void DashboardPage::buildFrame()
                               .arg(QColor::fromRgba(dashboardAccent).name()));
     column->addWidget(m_tabs);
 
-    m_body = new QStackedWidget(this);
-    m_tabPages = new TabStack(m_body);
-    m_summaryScroll = tabScroll(QStringLiteral("dashboardSummaryTab"), m_tabPages);
-    m_reportsScroll = tabScroll(QStringLiteral("dashboardReportsTab"), m_tabPages);
-    m_tabPages->addWidget(m_summaryScroll);
-    m_tabPages->addWidget(m_reportsScroll);
-    m_body->addWidget(m_tabPages);
+    // One stack for the two tabs and the loading and error views.
+    m_body = new TabStack(this);
+    m_summaryScroll = tabScroll(QStringLiteral("dashboardSummaryTab"), m_body);
+    m_reportsScroll = tabScroll(QStringLiteral("dashboardReportsTab"), m_body);
+    m_body->addWidget(m_summaryScroll);
+    m_body->addWidget(m_reportsScroll);
     column->addWidget(m_body, 1);
-    connect(m_tabs, &QTabBar::currentChanged, m_tabPages, &QStackedWidget::setCurrentIndex);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this] {
+        if (m_body->currentWidget() == m_summaryScroll || m_body->currentWidget() == m_reportsScroll)
+            m_body->setCurrentWidget(currentTab());
+    });
 
     auto* reloadKey = new QShortcut(QKeySequence::Refresh, this);
     connect(reloadKey, &QShortcut::activated, this, [this] { launch(this, load()); });
@@ -314,7 +316,12 @@ void DashboardPage::applyState()
         m_body->setCurrentWidget(m_errorView);
         return;
     }
-    m_body->setCurrentWidget(m_tabPages);
+    m_body->setCurrentWidget(currentTab());
+}
+
+QScrollArea* DashboardPage::currentTab() const
+{
+    return m_tabs->currentIndex() == 1 ? m_reportsScroll : m_summaryScroll;
 }
 
 void DashboardPage::rebuildTabs()

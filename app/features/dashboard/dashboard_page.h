@@ -83,6 +83,8 @@ private:
     QWidget* setupCards(QWidget* parent);
     OwnedTask<> runKnowledgeBase();
     void updateSoundButton();
+    // The scroll area of the tab chosen.
+    QScrollArea* currentTab() const;
 
     SessionState& m_session;
     PageState* m_state;
@@ -99,7 +101,6 @@ private:
     QStackedWidget* m_body;
     QWidget* m_loadingView = nullptr;
     QWidget* m_errorView = nullptr;
-    QStackedWidget* m_tabPages;
     QScrollArea* m_summaryScroll;
     QScrollArea* m_reportsScroll;
     QPointer<QWidget> m_quickSetupCard;

@@ -661,14 +661,15 @@ void WorkTile::paintEvent(QPaintEvent* event)
 namespace dashboard {
 
 ChannelHealthBanner::ChannelHealthBanner(const Json& health, QMargins margins, QWidget* parent)
-    : QFrame(parent)
+    : ItemPanel({}, parent)
+    , m_margins(margins)
 {
     setObjectName(QStringLiteral("channelHealthBanner"));
     const AppContext& context = AppContext::of(this);
     const std::optional<dashboard::HealthBanner> banner = dashboard::healthBanner(health, context.isFa());
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(margins);
     if (!banner) {
+        auto* outer = new QVBoxLayout(this);
+        outer->setContentsMargins(margins);
         setVisible(false);
         return;
     }
@@ -677,13 +678,13 @@ ChannelHealthBanner::ChannelHealthBanner(const Json& health, QMargins margins, Q
     const AppColors& colors = context.colors();
     const QColor style = QColor::fromRgba(m_down ? 0xFFEF4444 : 0xFFF59E0B);
     const QColor background = context.theme().dark ? QColor::fromRgba(0xFF1E2124) : colors.surfaceContainerHighest;
-    // One painted card: its bar, icon and texts were five widgets.
-    auto* card = new ItemPanel({.fill = background, .border = colors.outlineVariant, .radius = 12}, this);
-    card->setObjectName(QStringLiteral("channelHealthCard"));
-    card->setAccessibleName(banner->title);
-    card->setAccessibleDescription(banner->body);
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(0, 0, 16, 0);
+    // One painted card within the margins: its bar, icon and texts were
+    // five widgets, the card one more.
+    setLook({.fill = background, .border = colors.outlineVariant, .radius = 12});
+    setAccessibleName(banner->title);
+    setAccessibleDescription(banner->body);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(margins + QMargins(0, 0, 16, 0));
     row->setSpacing(0);
     row->addItem(new HealthBarItem(style));
     row->addSpacing(12);
@@ -693,12 +694,18 @@ ChannelHealthBanner::ChannelHealthBanner(const Json& health, QMargins margins, Q
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 12, 0, 12);
     texts->setSpacing(2);
-    m_title = new TextItem(card, banner->title, ui::TextStyle::titleSmall);
-    m_body = new TextItem(card, banner->body, ui::TextStyle::bodySmall);
+    m_title = new TextItem(this, banner->title, ui::TextStyle::titleSmall);
+    m_body = new TextItem(this, banner->body, ui::TextStyle::bodySmall);
     texts->addItem(m_title);
     texts->addItem(m_body);
     row->addLayout(texts, 1);
-    outer->addWidget(card);
+}
+
+void ChannelHealthBanner::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    RoundedPanel::paintLook(painter, rect().marginsRemoved(m_margins), look());
+    paintItems(painter, layout());
 }
 
 QString ChannelHealthBanner::titleText() const

@@ -362,7 +362,8 @@ namespace dashboard {
 // The warning about sales channels with a problem; hidden when there is none.
 // (The channels area has a banner of one channel's own health by the same
 // name, hence the namespace.)
-class ChannelHealthBanner final : public QFrame
+// Its card, bar, icon and texts are drawn by the banner within its margins.
+class ChannelHealthBanner final : public ItemPanel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ChannelHealthBanner)
@@ -378,10 +379,14 @@ public:
 
     static QString channelTitle(const Json& channel);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    QMargins m_margins;
     bool m_shown = false;
     bool m_down = false;
-    // Drawn by its card, which owns them.
+    // Drawn by the banner, owned by its row.
     TextItem* m_title = nullptr;
     TextItem* m_body = nullptr;
 };
