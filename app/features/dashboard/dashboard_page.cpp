@@ -136,15 +136,13 @@ void DashboardPage::buildFrame()
                               .arg(QColor::fromRgba(dashboardAccent).name()));
     column->addWidget(m_tabs);
 
-    // One stack for the two tabs and the loading and error views.
+    // One stack for the two tabs and the loading and error views. The
+    // tabs' scroll areas come with the first tabs, in the page's window.
     m_body = new TabStack(this);
-    m_summaryScroll = tabScroll(QStringLiteral("dashboardSummaryTab"), m_body);
-    m_reportsScroll = tabScroll(QStringLiteral("dashboardReportsTab"), m_body);
-    m_body->addWidget(m_summaryScroll);
-    m_body->addWidget(m_reportsScroll);
     column->addWidget(m_body, 1);
     connect(m_tabs, &QTabBar::currentChanged, this, [this] {
-        if (m_body->currentWidget() == m_summaryScroll || m_body->currentWidget() == m_reportsScroll)
+        QWidget* shown = m_body->currentWidget();
+        if (shown && (shown == m_summaryScroll || shown == m_reportsScroll))
             m_body->setCurrentWidget(currentTab());
     });
 
@@ -316,7 +314,8 @@ void DashboardPage::applyState()
         m_body->setCurrentWidget(m_errorView);
         return;
     }
-    m_body->setCurrentWidget(currentTab());
+    if (QScrollArea* tab = currentTab())
+        m_body->setCurrentWidget(tab);
 }
 
 QScrollArea* DashboardPage::currentTab() const
@@ -331,6 +330,8 @@ void DashboardPage::rebuildTabs()
     m_tabsStale = !isVisible();
     if (m_tabsStale)
         return;
+    if (!m_summaryScroll)
+        makeTabAreas();
     // The setup cards live on across rebuilds: they load for themselves.
     if (m_quickSetupCard)
         m_quickSetupCard->setParent(nullptr);
@@ -356,6 +357,22 @@ void DashboardPage::rebuildTabs()
         delete m_quickSetupCard;
     if (m_firstSaleCard && !m_firstSaleCard->parent())
         delete m_firstSaleCard;
+}
+
+// Made once the page is in its window: a page is usually made before it is
+// placed, and everything in it is styled again when it is moved there; two
+// scroll areas are a dozen widgets.
+void DashboardPage::makeTabAreas()
+{
+    m_summaryScroll = tabScroll(QStringLiteral("dashboardSummaryTab"), m_body);
+    m_reportsScroll = tabScroll(QStringLiteral("dashboardReportsTab"), m_body);
+    // Where the stack's layout would put them when it next runs.
+    for (QScrollArea* scroll : {m_summaryScroll, m_reportsScroll})
+        scroll->setGeometry(m_body->contentsRect());
+    m_body->insertWidget(0, m_summaryScroll);
+    m_body->insertWidget(1, m_reportsScroll);
+    if (!m_state->isLoading() && !m_state->hasError())
+        m_body->setCurrentWidget(currentTab());
 }
 
 std::function<void()> DashboardPage::opener(std::optional<RouteId> route, const QString& section)

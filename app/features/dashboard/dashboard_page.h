@@ -83,8 +83,9 @@ private:
     QWidget* setupCards(QWidget* parent);
     OwnedTask<> runKnowledgeBase();
     void updateSoundButton();
-    // The scroll area of the tab chosen.
+    // The scroll area of the tab chosen; none before the first tabs.
     QScrollArea* currentTab() const;
+    void makeTabAreas();
 
     SessionState& m_session;
     PageState* m_state;
@@ -101,8 +102,8 @@ private:
     QStackedWidget* m_body;
     QWidget* m_loadingView = nullptr;
     QWidget* m_errorView = nullptr;
-    QScrollArea* m_summaryScroll;
-    QScrollArea* m_reportsScroll;
+    QScrollArea* m_summaryScroll = nullptr;
+    QScrollArea* m_reportsScroll = nullptr;
     QPointer<QWidget> m_quickSetupCard;
     QPointer<QWidget> m_firstSaleCard;
     Json m_firstSaleShown;
