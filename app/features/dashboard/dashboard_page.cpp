@@ -104,6 +104,8 @@ DashboardPage::DashboardPage(SessionState& session, Json summary, QWidget* paren
 void DashboardPage::buildFrame()
 {
     setObjectName(QStringLiteral("dashboardPage"));
+    // The title is drawn, so the page carries its name.
+    setAccessibleName(fa(u"داشبورد"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -289,6 +291,15 @@ void DashboardPage::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     paintItems(painter, layout());
+}
+
+void DashboardPage::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The drawn title is measured again in a new font, style or direction.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::FontChange || type == QEvent::StyleChange || type == QEvent::LayoutDirectionChange)
+        forgetItems(layout());
 }
 
 void DashboardPage::applyState()

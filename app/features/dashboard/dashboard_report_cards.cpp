@@ -131,7 +131,9 @@ DashboardInsightsCard::DashboardInsightsCard(const Json& insights, QWidget* pare
         setVisible(false);
         return;
     }
-    column->addItem(new TextItem(this, fa(u"پیشنهاد برای رشد فروش"), ui::TextStyle::titleMedium));
+    const QString title = fa(u"پیشنهاد برای رشد فروش");
+    setAccessibleName(title);
+    column->addItem(new TextItem(this, title, ui::TextStyle::titleMedium));
     const AppColors& colors = AppContext::of(this).colors();
     QStringList spoken;
     for (const Json& insight : insights) {

@@ -252,22 +252,32 @@ QWidget* DashboardPage::buildReports()
         }
         auto* detail = new QVBoxLayout;
         detail->setSpacing(12);
-        detail->addItem(sectionTitle(fa(u"جزئیات فروش کانالی"), tab));
-        detail->addWidget(channelRevenueCard(revenue, tab));
+        const QString title = fa(u"جزئیات فروش کانالی");
+        detail->addItem(sectionTitle(title, tab));
+        QWidget* card = channelRevenueCard(revenue, tab);
+        // The drawn section title names its card for assistive tools.
+        card->setAccessibleName(title);
+        detail->addWidget(card);
         layout->addLayout(detail);
     } else if (flags.orders) {
         layout->addWidget(new OrderStatusBarChart(dashboard::statusChartInput(orders), desktop, tab));
         auto* detail = new QVBoxLayout;
         detail->setSpacing(12);
-        detail->addItem(sectionTitle(fa(u"سفارش\u200Cها بر اساس وضعیت (کل)"), tab));
-        detail->addWidget(orderStatusCard(orders, tab));
+        const QString title = fa(u"سفارش\u200Cها بر اساس وضعیت (کل)");
+        detail->addItem(sectionTitle(title, tab));
+        QWidget* card = orderStatusCard(orders, tab);
+        card->setAccessibleName(title);
+        detail->addWidget(card);
         layout->addLayout(detail);
     }
     if (flags.actionQueue()) {
         auto* queue = new QVBoxLayout;
         queue->setSpacing(12);
-        queue->addItem(sectionTitle(fa(u"صف اقدام"), tab));
-        queue->addWidget(cardsBlock(dashboard::actionQueueCards(*m_data, caps), tab));
+        const QString title = fa(u"صف اقدام");
+        queue->addItem(sectionTitle(title, tab));
+        QWidget* block = cardsBlock(dashboard::actionQueueCards(*m_data, caps), tab);
+        block->setAccessibleName(title);
+        queue->addWidget(block);
         layout->addLayout(queue);
     }
     layout->addStretch(1);

@@ -324,8 +324,10 @@ void PaintedLabel::paintEvent(QPaintEvent*)
 void PaintedLabel::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (remeasures(event)) {
+        m_text.forget();
         updateGeometry();
+    }
 }
 
 } // namespace orvanta

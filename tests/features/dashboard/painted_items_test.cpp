@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QBoxLayout>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLayoutItem>
 #include <QImage>
 #include <QLabel>
@@ -115,4 +117,35 @@ TEST_F(PaintedItemsTest, AHostDrawsItsTextsWhereItsLayoutPutsThem)
     }
     EXPECT_GT(inked, 0);
     EXPECT_EQ(outside, 0);
+}
+
+// A new theme's type scale reaches texts already measured: on the style
+// change that applies it, a drawn heading and a host's texts ask for their
+// new room.
+TEST_F(PaintedItemsTest, DrawnTextsAreMeasuredAgainInANewStyle)
+{
+    QWidget root;
+    auto* context = new AppContext;
+    context->setTheme(AppTheme::light());
+    AppContext::install(&root, context);
+    auto* heading = new PaintedLabel(QStringLiteral("Dashboard"), ui::TextStyle::titleLarge, &root);
+    auto* host = new ItemHost(&root);
+    auto* column = new QVBoxLayout(host);
+    auto* text = new TextItem(host, QStringLiteral("Revenue by channel"), ui::TextStyle::bodySmall);
+    column->addItem(text);
+    const QSize headingBefore = heading->sizeHint();
+    const QSize textBefore = text->sizeHint();
+
+    AppThemeData larger = AppTheme::light();
+    larger.text.titleLarge.font.setPixelSize(larger.text.titleLarge.font.pixelSize() * 2);
+    larger.text.bodySmall.font.setPixelSize(larger.text.bodySmall.font.pixelSize() * 2);
+    context->setTheme(larger);
+    for (QWidget* widget : {static_cast<QWidget*>(heading), static_cast<QWidget*>(host)}) {
+        QEvent changed(QEvent::StyleChange);
+        QCoreApplication::sendEvent(widget, &changed);
+    }
+    EXPECT_GT(heading->sizeHint().height(), headingBefore.height());
+    EXPECT_GT(heading->sizeHint().width(), headingBefore.width());
+    EXPECT_GT(text->sizeHint().height(), textBefore.height());
+    EXPECT_GT(text->sizeHint().width(), textBefore.width());
 }
