@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSvgRenderer>
@@ -35,9 +36,10 @@ QString styleFolder(AppAssets::IconStyle style)
 class TintedSvgIconEngine final : public QIconEngine
 {
 public:
-    TintedSvgIconEngine(QByteArray svg, QColor color)
+    TintedSvgIconEngine(QByteArray svg, QColor color, QString path)
         : m_svg(std::move(svg))
         , m_color(std::move(color))
+        , m_path(std::move(path))
     {
     }
 
@@ -58,17 +60,31 @@ public:
 
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
-        QPixmap pm(size * scale);
+        // A button asks at every paint (a hover, a press) and every page
+        // makes its icons anew: an icon is parsed and drawn once per size,
+        // mode and colour, in the pixmap cache Qt's own icons use.
+        const QRgb color = (m_color.isValid() ? m_color : QGuiApplication::palette().color(QPalette::WindowText)).rgba();
+        const QString key = QStringLiteral("orvanta-icon/%1/%2/%3x%4@%5/%6")
+                                .arg(m_path, QString::number(color, 16))
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(scale)
+                                .arg(int(mode));
+        QPixmap pm;
+        if (QPixmapCache::find(key, &pm))
+            return pm;
+        pm = QPixmap(size * scale);
         pm.fill(Qt::transparent);
         {
             QPainter painter(&pm);
             paint(&painter, QRect(QPoint(), pm.size()), mode, state);
         }
         pm.setDevicePixelRatio(scale);
+        QPixmapCache::insert(key, pm);
         return pm;
     }
 
-    QIconEngine* clone() const override { return new TintedSvgIconEngine(m_svg, m_color); }
+    QIconEngine* clone() const override { return new TintedSvgIconEngine(m_svg, m_color, m_path); }
     QString key() const override { return QStringLiteral("orvanta-tinted-svg"); }
 
 private:
@@ -89,6 +105,7 @@ private:
 
     QByteArray m_svg;
     QColor m_color;
+    QString m_path;
 };
 
 // Registers the fonts under fonts/ that are not registered yet (only the
@@ -183,7 +200,7 @@ QIcon AppAssets::icon(const QString& name, IconStyle style, const QColor& color)
     const QByteArray svg = readIcon(path);
     if (svg.isEmpty())
         return {};
-    return QIcon(new TintedSvgIconEngine(svg, color));
+    return QIcon(new TintedSvgIconEngine(svg, color, path));
 }
 
 } // namespace orvanta

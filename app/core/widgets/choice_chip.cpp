@@ -62,6 +62,10 @@ void setChipSelected(QPushButton* chip, bool selected)
     chip->setChecked(selected);
     chip->setProperty("variant", selected ? QStringLiteral("tonal") : QStringLiteral("outlined"));
     chip->setIcon(selected ? AppAssets::icon(QStringLiteral("check")) : QIcon());
+    // A chip of ours not polished yet takes its look and width at its first
+    // polish, where it stays: polishing it here too styled a new chip twice.
+    if (dynamic_cast<ChipButton*>(chip) && !chip->testAttribute(Qt::WA_WState_Polished))
+        return;
     repolish(chip);
     // The tick changes the width.
     chip->setMinimumWidth(chip->sizeHint().width());

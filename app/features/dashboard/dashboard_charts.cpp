@@ -8,6 +8,7 @@
 #include "core/widgets/app_breakpoints.h"
 #include "core/widgets/ui.h"
 #include "features/dashboard/dashboard_model.h"
+#include "features/dashboard/painted_items.h"
 
 #include <QAreaSeries>
 #include <QBarCategoryAxis>
@@ -19,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QStackedBarSeries>
@@ -50,11 +52,14 @@ QChart* bareChart()
     return chart;
 }
 
-QChartView* viewOf(QChart* chart)
+// Made in its final parent: a view moved there later restyles its viewport
+// and scroll bars once more. The card shows through it; a sheet of its own
+// would cost the view a style of its own.
+QChartView* viewOf(QChart* chart, QWidget* parent)
 {
-    auto* view = new QChartView(chart);
+    auto* view = new QChartView(chart, parent);
     view->setRenderHint(QPainter::Antialiasing);
-    view->setStyleSheet(QStringLiteral("background:transparent;"));
+    view->viewport()->setAutoFillBackground(false);
     return view;
 }
 
@@ -84,17 +89,48 @@ QCategoryAxis* valueLabels(const QList<std::pair<double, QString>>& labels, doub
     return axis;
 }
 
-QWidget* metricChip(const QString& label, const QString& value, QWidget* parent)
+// A legend's colour dot: a fixed 10 px disc in its line, centred in the
+// cell it is given as a widget of that size would be.
+class DotItem final : public PaintedItem
 {
-    return new MetricChip(label, value, parent);
-}
+public:
+    explicit DotItem(const QColor& color)
+        : m_color(color)
+    {
+    }
+
+    QSize sizeHint() const override { return {side, side}; }
+    QSize minimumSize() const override { return {side, side}; }
+    QSize maximumSize() const override { return {side, side}; }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    void setGeometry(const QRect& rect) override { m_rect = rect; }
+    QRect geometry() const override { return m_rect; }
+    bool isEmpty() const override { return false; }
+
+    void paint(QPainter& painter) const override
+    {
+        const QSize size = m_rect.size().boundedTo(QSize(side, side));
+        const QRectF dot(m_rect.x() + (m_rect.width() - size.width()) / 2, m_rect.y() + (m_rect.height() - size.height()) / 2,
+                         size.width(), size.height());
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_color);
+        painter.drawRoundedRect(dot, side / 2.0, side / 2.0);
+    }
+
+private:
+    static constexpr int side = 10;
+    QColor m_color;
+    QRect m_rect;
+};
+
 
 } // namespace
 
 // ---- RevenueMetricsStrip ----------------------------------------------------
 
 RevenueMetricsStrip::RevenueMetricsStrip(const Json& revenue, QWidget* parent)
-    : QWidget(parent)
+    : ItemHost(parent)
 {
     setObjectName(QStringLiteral("revenueMetricsStrip"));
     m_values = {AppFormatters::money(numberOf(json::field(revenue, "aov"), true)),
@@ -102,35 +138,56 @@ RevenueMetricsStrip::RevenueMetricsStrip(const Json& revenue, QWidget* parent)
                 dashboard::signedPercent(numberOf(json::field(revenue, "delta_percent"), true)),
                 AppFormatters::money(numberOf(json::field(revenue, "previous_total"), true))};
     const QStringList labels{fa(u"میانگین سفارش"), fa(u"تعداد فروش"), fa(u"رشد بازه"), fa(u"بازه قبل")};
+    // The figures are drawn by the strip.
+    QStringList spoken;
+    for (int i = 0; i < 4; ++i)
+        spoken.append(labels[i] + QStringLiteral(": ") + m_values[i]);
+    setAccessibleName(spoken.join(QStringLiteral("، ")));
     if (AppBreakpoints::isDesktop(this)) {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(12);
-        for (int i = 0; i < 4; ++i)
-            row->addWidget(metricChip(labels[i], m_values[i], this), 1);
+        for (int i = 0; i < 4; ++i) {
+            row->addItem(new MetricChip(labels[i], m_values[i], this));
+            row->setStretch(i, 1);
+        }
     } else {
         auto* grid = new QGridLayout(this);
         grid->setContentsMargins(0, 0, 0, 0);
         grid->setSpacing(12);
         for (int i = 0; i < 4; ++i)
-            grid->addWidget(metricChip(labels[i], m_values[i], this), i / 2, i % 2);
+            grid->addItem(new MetricChip(labels[i], m_values[i], this), i / 2, i % 2);
     }
 }
 
 // ---- ChartCard --------------------------------------------------------------
 
 ChartCard::ChartCard(const QString& title, const QString& subtitle, QWidget* parent)
-    : RoundedPanel(parent)
+    : ItemPanel({}, parent)
 {
     setObjectName(QStringLiteral("chartCard"));
     setLook({.border = AppContext::of(this).colors().outlineVariant, .radius = 14});
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(16, 14, 16, 14);
     m_column->setSpacing(2);
-    QLabel* t = ui::label(title, ui::TextStyle::titleSmall, this);
-    m_column->addWidget(t);
-    m_column->addWidget(ui::mutedLabel(subtitle, ui::TextStyle::bodySmall, this));
+    // Painted by the card: labels here cost the report tab more than its cards.
+    m_title = new TextItem(this, title, ui::TextStyle::titleSmall);
+    m_subtitle = new TextItem(this, subtitle, ui::TextStyle::bodySmall, TextItem::Tone::muted);
+    m_column->addItem(m_title);
+    m_column->addItem(m_subtitle);
     m_column->addSpacing(14);
+    setAccessibleName(title);
+    setAccessibleDescription(subtitle);
+}
+
+QString ChartCard::title() const
+{
+    return m_title->text();
+}
+
+QString ChartCard::subtitle() const
+{
+    return m_subtitle->text();
 }
 
 void ChartCard::setChart(QChartView* view, int height, QWidget* container)
@@ -224,7 +281,7 @@ RevenueTrendChart::RevenueTrendChart(const Json& series, bool desktop, QWidget* 
     // The filled area answers too: the 3 px line alone was hard to hit.
     connect(line, &QLineSeries::hovered, this, tipAt);
     connect(area, &QAreaSeries::hovered, this, tipAt);
-    setChart(viewOf(chart), desktop ? 260 : 220);
+    setChart(viewOf(chart, this), desktop ? 260 : 220);
 }
 
 // ---- ChannelPieChart --------------------------------------------------------
@@ -275,28 +332,31 @@ ChannelPieChart::ChannelPieChart(const Json& byChannel, bool desktop, QWidget* p
     pie->setPieSize(std::min(1.0, 2.0 * radius / (height - 8)));
     pie->setHoleSize(std::min(1.0, 2.0 * hole / (height - 8)));
 
-    auto* body = new QWidget(this);
+    // The pie beside its legend; the legend's dots and names are drawn here.
+    auto* body = new ItemHost(this);
+    body->setObjectName(QStringLiteral("pieBody"));
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    QChartView* view = viewOf(chart);
+    QChartView* view = viewOf(chart, body);
     row->addWidget(view, 3);
     auto* legend = new QVBoxLayout;
     legend->setSpacing(8);
     legend->addStretch(1);
+    QStringList names;
     for (int i = 0; i < channels.size(); ++i) {
         auto* line = new QHBoxLayout;
         line->setSpacing(8);
-        auto* dot = new RoundedPanel({.fill = dashboard::channelColor(i), .radius = 5}, body);
-        dot->setFixedSize(10, 10);
-        line->addWidget(dot);
-        QLabel* name = ui::label(AppLabels::orderChannel(json::field(*channels[i], "channel")), ui::TextStyle::bodySmall, body);
-        name->setObjectName(QStringLiteral("pieLegendLabel"));
-        name->setMinimumWidth(0);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        line->addWidget(name, 1);
+        line->addItem(new DotItem(dashboard::channelColor(i)));
+        names.append(AppLabels::orderChannel(json::field(*channels[i], "channel")));
+        // A long name wraps in the room left; it claims none of its own.
+        auto* name = new TextItem(body, names.last(), ui::TextStyle::bodySmall);
+        name->setWidthIgnored(true);
+        line->addItem(name);
+        line->setStretch(1, 1);
         legend->addLayout(line);
     }
+    body->setAccessibleName(names.join(QStringLiteral("، ")));
     legend->addStretch(1);
     row->addLayout(legend, 2);
     setChart(view, height, body);
@@ -360,7 +420,7 @@ OrderStatusBarChart::OrderStatusBarChart(const Json& statusCounts, bool desktop,
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
     series->attachAxis(y);
-    setChart(viewOf(chart), desktop ? 260 : 230);
+    setChart(viewOf(chart, this), desktop ? 260 : 230);
 }
 
 } // namespace orvanta

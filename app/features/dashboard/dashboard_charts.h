@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/json.h"
-#include "core/widgets/rounded_panel.h"
+#include "features/dashboard/painted_items.h"
 
 #include <QFrame>
 
@@ -16,7 +16,7 @@ namespace orvanta {
 // money, channel and status labels follow the language.
 
 // Average order, sales count, growth and the previous period.
-class RevenueMetricsStrip final : public QWidget
+class RevenueMetricsStrip final : public ItemHost
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RevenueMetricsStrip)
@@ -31,7 +31,7 @@ private:
 };
 
 // A card with a title, a subtitle and a chart of fixed height, or its empty message.
-class ChartCard : public RoundedPanel
+class ChartCard : public ItemPanel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ChartCard)
@@ -39,6 +39,8 @@ class ChartCard : public RoundedPanel
 public:
     ChartCard(const QString& title, const QString& subtitle, QWidget* parent = nullptr);
     QChartView* chartView() const { return m_view; }
+    QString title() const;
+    QString subtitle() const;
     // The empty message shown instead of a chart; empty when a chart is drawn.
     QString emptyMessage() const { return m_empty; }
 
@@ -49,6 +51,9 @@ protected:
 
 private:
     QVBoxLayout* m_column;
+    // Owned by the column.
+    TextItem* m_title;
+    TextItem* m_subtitle;
     QChartView* m_view = nullptr;
     QString m_empty;
 };
@@ -81,12 +86,12 @@ public:
 };
 
 // Revenue per channel as bars, largest first.
-QFrame* channelRevenueCard(const Json& revenue, QWidget* parent = nullptr);
+ItemPanel* channelRevenueCard(const Json& revenue, QWidget* parent = nullptr);
 // Orders per status (all time) as bars, with the totals below.
-QFrame* orderStatusCard(const Json& orders, QWidget* parent = nullptr);
+ItemPanel* orderStatusCard(const Json& orders, QWidget* parent = nullptr);
 
 // The suggestions of the period; nothing when there are none.
-class DashboardInsightsCard final : public QFrame
+class DashboardInsightsCard final : public ItemHost
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DashboardInsightsCard)

@@ -22,9 +22,11 @@
 #include "core/widgets/ui.h"
 #include "core/widgets/width_class_watcher.h"
 #include "features/dashboard/dashboard_widgets.h"
+#include "features/dashboard/painted_items.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -55,6 +57,25 @@ QScrollArea* tabScroll(const QString& name, QWidget* parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return scroll;
 }
+
+// The tabs' stack keeps the hidden tab at its own size: a stack sizes only
+// the tab shown, and a hidden one rendered (or shown) at its default
+// 100 x 30 laid out its charts and cards for that width first.
+class TabStack final : public QStackedWidget
+{
+public:
+    using QStackedWidget::QStackedWidget;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QStackedWidget::resizeEvent(event);
+        for (int i = 0; i < count(); ++i) {
+            if (QWidget* page = widget(i); page->isHidden())
+                page->setGeometry(contentsRect());
+        }
+    }
+};
 
 } // namespace
 
@@ -89,7 +110,9 @@ void DashboardPage::buildFrame()
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 12, 16, 4);
-    header->addWidget(ui::label(fa(u"داشبورد"), ui::TextStyle::titleLarge, this), 1);
+    // The title is drawn by the page.
+    header->addItem(new TextItem(this, fa(u"داشبورد"), ui::TextStyle::titleLarge));
+    header->setStretch(0, 1);
     m_sound = ui::iconButton(QStringLiteral("volume_up"), {}, this);
     m_sound->setObjectName(QStringLiteral("dashboardSoundButton"));
     connect(m_sound, &QToolButton::clicked, this, [this] { toggleSound(); });
@@ -114,9 +137,7 @@ void DashboardPage::buildFrame()
     column->addWidget(m_tabs);
 
     m_body = new QStackedWidget(this);
-    m_loadingView = new AppLoading({}, m_body);
-    m_body->addWidget(m_loadingView);
-    m_tabPages = new QStackedWidget(m_body);
+    m_tabPages = new TabStack(m_body);
     m_summaryScroll = tabScroll(QStringLiteral("dashboardSummaryTab"), m_tabPages);
     m_reportsScroll = tabScroll(QStringLiteral("dashboardReportsTab"), m_tabPages);
     m_tabPages->addWidget(m_summaryScroll);
@@ -264,10 +285,21 @@ void DashboardPage::showEvent(QShowEvent* event)
     }
 }
 
+void DashboardPage::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintItems(painter, layout());
+}
+
 void DashboardPage::applyState()
 {
     m_refresh->setEnabled(!m_state->isLoading());
     if (m_state->isLoading()) {
+        // Made when first needed: a page given its summary never shows it.
+        if (!m_loadingView) {
+            m_loadingView = new AppLoading({}, m_body);
+            m_body->addWidget(m_loadingView);
+        }
         m_body->setCurrentWidget(m_loadingView);
         return;
     }
@@ -303,6 +335,13 @@ void DashboardPage::rebuildTabs()
         old->deleteLater();
     if (QWidget* old = m_reportsScroll->takeWidget())
         old->deleteLater();
+    // A hidden tab lays its viewport out only when shown: until then it is
+    // 100 x 30, and the tab given to it would be measured at its narrowest
+    // first. It is given the room it will have.
+    for (QScrollArea* scroll : {m_summaryScroll, m_reportsScroll}) {
+        if (scroll->isHidden())
+            scroll->viewport()->resize(scroll->maximumViewportSize());
+    }
     m_summaryScroll->setWidget(summary);
     m_reportsScroll->setWidget(reports);
     // Cards left out this time go.

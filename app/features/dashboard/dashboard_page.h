@@ -64,6 +64,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void buildFrame();
@@ -73,7 +74,7 @@ private:
     QWidget* buildReports();
     QWidget* periodChips(QWidget* parent);
     QWidget* workTodaySection(const Json& caps, QWidget* parent);
-    QWidget* cardsBlock(QList<QWidget*> cards, QWidget* parent);
+    QWidget* cardsBlock(const QList<dashboard::KpiFigure>& figures, QWidget* parent);
     QList<QWidget*> kpiCards(const QList<dashboard::KpiFigure>& figures, QWidget* parent);
     // A tap that opens a page of another area; none when that area has no page yet.
     std::function<void()> opener(std::optional<RouteId> route, const QString& section = {});
@@ -95,7 +96,7 @@ private:
     QToolButton* m_sound;
     QToolButton* m_refresh;
     QStackedWidget* m_body;
-    QWidget* m_loadingView;
+    QWidget* m_loadingView = nullptr;
     QWidget* m_errorView = nullptr;
     QStackedWidget* m_tabPages;
     QScrollArea* m_summaryScroll;

@@ -8,9 +8,11 @@
 #include "core/widgets/ui.h"
 #include "features/dashboard/dashboard_model.h"
 #include "features/dashboard/dashboard_widgets.h"
+#include "features/dashboard/painted_items.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -28,18 +30,28 @@ QString fa(const char16_t* text)
 }
 
 
-QWidget* barRow(const QString& label, const QString& value, double fraction, const QString& caption, QWidget* parent)
+// The card draws its rows; it reads them aloud as one.
+ItemPanel* barsCard(const QString& name, QWidget* parent)
 {
-    return new BarRow(label, value, fraction, caption, parent);
+    auto* card = new ItemPanel({.border = AppContext::of(parent).colors().outlineVariant, .radius = 14}, parent);
+    card->setObjectName(name);
+    return card;
+}
+
+void addRow(ItemPanel* card, QVBoxLayout* column, BarRow* row)
+{
+    column->addItem(row);
+    const QString spoken = card->accessibleDescription();
+    card->setAccessibleDescription(spoken.isEmpty() ? row->accessibleText() : spoken + QLatin1Char('\n') + row->accessibleText());
 }
 
 } // namespace
 
 // ---- Report cards -----------------------------------------------------------
 
-QFrame* channelRevenueCard(const Json& revenue, QWidget* parent)
+ItemPanel* channelRevenueCard(const Json& revenue, QWidget* parent)
 {
-    QFrame* frame = RoundedPanel::outlined(QStringLiteral("channelRevenueCard"), parent);
+    ItemPanel* frame = barsCard(QStringLiteral("channelRevenueCard"), parent);
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(12);
@@ -68,17 +80,16 @@ QFrame* channelRevenueCard(const Json& revenue, QWidget* parent)
     for (int i : order) {
         const double r = revenueOf(channels[i]);
         const double fraction = total > 0 ? std::min(1.0, r / total) : 0;
-        column->addWidget(barRow(AppLabels::orderChannel(json::field(*channels[i], "channel")), AppFormatters::money(r),
-                                 fraction,
-                                 AppFormatters::integer(dashboard::countOf(*channels[i], "orders_count")) + fa(u" سفارش"),
-                                 frame));
+        addRow(frame, column,
+               new BarRow(AppLabels::orderChannel(json::field(*channels[i], "channel")), AppFormatters::money(r), fraction,
+                          AppFormatters::integer(dashboard::countOf(*channels[i], "orders_count")) + fa(u" سفارش"), frame));
     }
     return frame;
 }
 
-QFrame* orderStatusCard(const Json& orders, QWidget* parent)
+ItemPanel* orderStatusCard(const Json& orders, QWidget* parent)
 {
-    QFrame* frame = RoundedPanel::outlined(QStringLiteral("orderStatusCard"), parent);
+    ItemPanel* frame = barsCard(QStringLiteral("orderStatusCard"), parent);
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(12);
@@ -94,8 +105,9 @@ QFrame* orderStatusCard(const Json& orders, QWidget* parent)
     }
     for (auto it = byStatus.begin(); it != byStatus.end(); ++it) {
         const qint64 count = dashboard::countOf(byStatus, it.key().c_str());
-        column->addWidget(barRow(AppLabels::orderStatus(QString::fromStdString(it.key())), AppFormatters::integer(count),
-                                 double(count) / double(total), {}, frame));
+        addRow(frame, column,
+               new BarRow(AppLabels::orderStatus(QString::fromStdString(it.key())), AppFormatters::integer(count),
+                          double(count) / double(total), {}, frame));
     }
     QLabel* totals = ui::mutedLabel(fa(u"کل: ") + AppFormatters::integer(total) + fa(u" · بازه: ")
                                         + AppFormatters::integer(dashboard::countOf(orders, "period_count")),
@@ -109,7 +121,7 @@ QFrame* orderStatusCard(const Json& orders, QWidget* parent)
 // ---- DashboardInsightsCard --------------------------------------------------
 
 DashboardInsightsCard::DashboardInsightsCard(const Json& insights, QWidget* parent)
-    : QFrame(parent)
+    : ItemHost(parent)
 {
     setObjectName(QStringLiteral("dashboardInsightsCard"));
     auto* column = new QVBoxLayout(this);
@@ -119,8 +131,9 @@ DashboardInsightsCard::DashboardInsightsCard(const Json& insights, QWidget* pare
         setVisible(false);
         return;
     }
-    column->addWidget(ui::label(fa(u"پیشنهاد برای رشد فروش"), ui::TextStyle::titleMedium, this));
+    column->addItem(new TextItem(this, fa(u"پیشنهاد برای رشد فروش"), ui::TextStyle::titleMedium));
     const AppColors& colors = AppContext::of(this).colors();
+    QStringList spoken;
     for (const Json& insight : insights) {
         const QString severity = json::text(insight, "severity");
         QColor background = colors.surfaceContainerHighest;
@@ -139,14 +152,14 @@ DashboardInsightsCard::DashboardInsightsCard(const Json& insights, QWidget* pare
             foreground = colors.onPrimaryContainer;
             icon = QStringLiteral("trending_up");
         }
-        auto* tile = new InsightTile(json::text(insight, "title"), json::text(insight, "message"), icon, background,
-                                     foreground, this);
-        tile->setProperty("severity", severity == u"alert" || severity == u"warning" || severity == u"success"
-                                          ? severity
-                                          : QStringLiteral("info"));
-        column->addWidget(tile);
+        const QString title = json::text(insight, "title");
+        const QString message = json::text(insight, "message");
+        column->addItem(new InsightTile(title, message, icon, background, foreground, this));
+        spoken.append(title + QStringLiteral(": ") + message);
         ++m_tiles;
     }
+    // The tiles are drawn by the card.
+    setAccessibleDescription(spoken.join(QLatin1Char('\n')));
 }
 
 } // namespace orvanta

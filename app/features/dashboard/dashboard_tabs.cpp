@@ -10,6 +10,7 @@
 #include "core/widgets/ui.h"
 #include "features/dashboard/dashboard_charts.h"
 #include "features/dashboard/dashboard_widgets.h"
+#include "features/dashboard/painted_items.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,9 +27,37 @@ QString fa(const char16_t* text)
     return QString::fromUtf16(text);
 }
 
-QWidget* column(QWidget* owner, QVBoxLayout*& layout)
+// The tab's headings are drawn by the tab itself. Made in its scroll area
+// and everything in it made where it stays: a widget moved to another
+// parent is styled again with all it holds.
+// A tab's column. Only its scroll area asks its size hint, and caps the
+// height at 24 lines of its own font: a column whose minimum is taller gets
+// the cap whatever its exact hint, which is spared (a height for the narrow
+// preferred width, that measured every card at that width).
+class TabColumn final : public ItemHost
 {
-    auto* widget = new QWidget(owner);
+public:
+    explicit TabColumn(QScrollArea* scroll)
+        : ItemHost(scroll->viewport())
+        , m_scroll(scroll)
+    {
+    }
+
+    QSize sizeHint() const override
+    {
+        const int minimum = minimumSizeHint().height();
+        if (minimum >= 24 * m_scroll->fontMetrics().height())
+            return {ItemHost::sizeHint().width(), minimum};
+        return QWidget::sizeHint();
+    }
+
+private:
+    QScrollArea* m_scroll;
+};
+
+QWidget* column(QWidget* owner, QScrollArea* scroll, QVBoxLayout*& layout)
+{
+    auto* widget = new TabColumn(scroll);
     layout = new QVBoxLayout(widget);
     layout->setContentsMargins(AppSpacing::pagePadding(owner));
     layout->setSpacing(16);
@@ -71,18 +100,19 @@ QList<QWidget*> DashboardPage::kpiCards(const QList<dashboard::KpiFigure>& figur
     return cards;
 }
 
-QWidget* DashboardPage::cardsBlock(QList<QWidget*> cards, QWidget* parent)
+QWidget* DashboardPage::cardsBlock(const QList<dashboard::KpiFigure>& figures, QWidget* parent)
 {
-    if (!AppBreakpoints::isCompact(this))
-        return new DesktopGrid(std::move(cards), parent);
+    if (!AppBreakpoints::isCompact(this)) {
+        auto* grid = new DesktopGrid(parent);
+        grid->setCards(kpiCards(figures, grid));
+        return grid;
+    }
     auto* stack = new QWidget(parent);
     auto* layout = new QVBoxLayout(stack);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(AppSpacing::gutter(this));
-    for (QWidget* card : cards) {
-        card->setParent(stack);
+    for (QWidget* card : kpiCards(figures, stack))
         layout->addWidget(card);
-    }
     return stack;
 }
 
@@ -121,12 +151,12 @@ QWidget* DashboardPage::workTodaySection(const Json& caps, QWidget* parent)
     const std::optional<dashboard::WorkToday> work = dashboard::workToday(*m_data, caps);
     if (!work)
         return nullptr;
-    auto* section = new QWidget(parent);
+    auto* section = new ItemHost(parent);
     section->setObjectName(QStringLiteral("dashboardWorkToday"));
     auto* layout = new QVBoxLayout(section);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    layout->addWidget(ui::label(fa(u"کار امروز"), ui::TextStyle::titleMedium, section));
+    layout->addItem(new TextItem(section, fa(u"کار امروز"), ui::TextStyle::titleMedium));
     auto addRow = [&](WorkTile* a, WorkTile* b) {
         auto* row = new QHBoxLayout;
         row->setSpacing(12);
@@ -150,7 +180,7 @@ QWidget* DashboardPage::workTodaySection(const Json& caps, QWidget* parent)
 QWidget* DashboardPage::buildSummary()
 {
     QVBoxLayout* layout = nullptr;
-    QWidget* tab = column(this, layout);
+    QWidget* tab = column(this, m_summaryScroll, layout);
     const Json caps = capabilities();
     const QList<dashboard::KpiFigure> figures = dashboard::summaryCards(*m_data, caps);
     if (canManage())
@@ -164,8 +194,8 @@ QWidget* DashboardPage::buildSummary()
         return tab;
     }
     const QString storeName = json::text(m_session.currentStore(), "name");
-    QLabel* greeting = ui::label(fa(u"سلام — ") + (storeName.isEmpty() ? fa(u"فروشگاه") : storeName),
-                                 ui::TextStyle::titleMedium, tab);
+    auto* greeting = new PaintedLabel(fa(u"سلام — ") + (storeName.isEmpty() ? fa(u"فروشگاه") : storeName),
+                                      ui::TextStyle::titleMedium, tab);
     greeting->setObjectName(QStringLiteral("dashboardGreeting"));
     layout->insertWidget(0, greeting);
     if (QWidget* work = workTodaySection(caps, tab))
@@ -177,7 +207,7 @@ QWidget* DashboardPage::buildSummary()
             layout->addWidget(banner);
     }
     layout->addWidget(periodChips(tab));
-    layout->addWidget(cardsBlock(kpiCards(figures, tab), tab));
+    layout->addWidget(cardsBlock(figures, tab));
     layout->addStretch(1);
     return tab;
 }
@@ -185,7 +215,7 @@ QWidget* DashboardPage::buildSummary()
 QWidget* DashboardPage::buildReports()
 {
     QVBoxLayout* layout = nullptr;
-    QWidget* tab = column(this, layout);
+    QWidget* tab = column(this, m_reportsScroll, layout);
     const Json caps = capabilities();
     const dashboard::ReportFlags flags = dashboard::reportFlags(*m_data, caps);
     const Json& insights = dashboard::section(*m_data, "insights");
@@ -224,22 +254,22 @@ QWidget* DashboardPage::buildReports()
         }
         auto* detail = new QVBoxLayout;
         detail->setSpacing(12);
-        detail->addWidget(sectionTitle(fa(u"جزئیات فروش کانالی"), tab));
+        detail->addItem(sectionTitle(fa(u"جزئیات فروش کانالی"), tab));
         detail->addWidget(channelRevenueCard(revenue, tab));
         layout->addLayout(detail);
     } else if (flags.orders) {
         layout->addWidget(new OrderStatusBarChart(dashboard::statusChartInput(orders), desktop, tab));
         auto* detail = new QVBoxLayout;
         detail->setSpacing(12);
-        detail->addWidget(sectionTitle(fa(u"سفارش\u200Cها بر اساس وضعیت (کل)"), tab));
+        detail->addItem(sectionTitle(fa(u"سفارش\u200Cها بر اساس وضعیت (کل)"), tab));
         detail->addWidget(orderStatusCard(orders, tab));
         layout->addLayout(detail);
     }
     if (flags.actionQueue()) {
         auto* queue = new QVBoxLayout;
         queue->setSpacing(12);
-        queue->addWidget(sectionTitle(fa(u"صف اقدام"), tab));
-        queue->addWidget(cardsBlock(kpiCards(dashboard::actionQueueCards(*m_data, caps), tab), tab));
+        queue->addItem(sectionTitle(fa(u"صف اقدام"), tab));
+        queue->addWidget(cardsBlock(dashboard::actionQueueCards(*m_data, caps), tab));
         layout->addLayout(queue);
     }
     layout->addStretch(1);

@@ -7,6 +7,7 @@
 #include "core/widgets/row_painter.h"
 #include "core/widgets/ui.h"
 #include "features/dashboard/dashboard_model.h"
+#include "features/dashboard/painted_items.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,13 +23,67 @@ namespace orvanta {
 
 namespace {
 
-QLabel* iconLabel(const QString& name, const QColor& color, int size, QWidget* parent)
+// The health banner's card draws its parts where its layout puts them, as
+// the widgets they were would have been placed: the coloured bar (fixed
+// width, full height), the icon (fixed size, centred in the height) and the
+// texts.
+class HealthBarItem final : public PaintedItem
 {
-    auto* label = new QLabel(parent);
-    label->setPixmap(AppAssets::icon(name, AppAssets::IconStyle::Outlined, color).pixmap(size, size));
-    label->setFixedSize(size, size);
-    return label;
-}
+public:
+    explicit HealthBarItem(const QColor& color)
+        : m_color(color)
+    {
+    }
+
+    QSize sizeHint() const override { return {width, 0}; }
+    QSize minimumSize() const override { return {width, 0}; }
+    QSize maximumSize() const override { return {width, QWIDGETSIZE_MAX}; }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    void setGeometry(const QRect& rect) override { m_rect = QRect(rect.topLeft(), rect.size().boundedTo(maximumSize())); }
+    QRect geometry() const override { return m_rect; }
+    bool isEmpty() const override { return false; }
+
+    void paint(QPainter& painter) const override
+    {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_color);
+        painter.drawRoundedRect(QRectF(m_rect), 0, 0);
+    }
+
+private:
+    static constexpr int width = 4;
+    QColor m_color;
+    QRect m_rect;
+};
+
+class HealthIconItem final : public PaintedItem
+{
+public:
+    explicit HealthIconItem(const QPixmap& pixmap)
+        : PaintedItem(Qt::AlignVCenter)
+        , m_pixmap(pixmap)
+    {
+    }
+
+    QSize sizeHint() const override { return {side, side}; }
+    QSize minimumSize() const override { return {side, side}; }
+    QSize maximumSize() const override { return {side, QLAYOUTSIZE_MAX}; }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    void setGeometry(const QRect& rect) override
+    {
+        m_rect = QRect(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2, side, side);
+    }
+    QRect geometry() const override { return m_rect; }
+    bool isEmpty() const override { return false; }
+
+    void paint(QPainter& painter) const override { painter.drawPixmap(m_rect.topLeft(), m_pixmap); }
+
+private:
+    static constexpr int side = 28;
+    QPixmap m_pixmap;
+    QRect m_rect;
+};
 
 QColor accentFor(const QWidget* widget)
 {
@@ -61,32 +116,58 @@ PaintedCard::PaintedCard(std::function<void()> onTap, QWidget* parent)
         setCursor(Qt::PointingHandCursor);
 }
 
+// ---- TextMeasures -----------------------------------------------------------
+
+TextMeasures::Line& TextMeasures::line(const QFont& font, const QString& text) const
+{
+    auto kept = std::find_if(m_lines.begin(), m_lines.end(),
+                             [&](const Line& line) { return line.text == text && line.font == font; });
+    if (kept != m_lines.end())
+        return *kept;
+    const QFontMetrics metrics(font);
+    m_lines.push_back({.text = text, .font = font, .height = metrics.height(), .longest = metrics.maxWidth()});
+    return m_lines.back();
+}
+
+int TextMeasures::width(const QFont& font, const QString& text) const
+{
+    Line& kept = line(font, text);
+    if (kept.width < 0)
+        kept.width = text.isEmpty() ? 0 : QFontMetrics(font).horizontalAdvance(text);
+    return kept.width;
+}
+
+int TextMeasures::height(const QFont& font, const QString& text, int width) const
+{
+    Line& line = this->line(font, text);
+    // No glyph is wider than the font's widest: a text that fits at that
+    // width per character fits however it shapes, and need not be shaped
+    // to tell. (Two characters to spare, as for a pixel below.)
+    if ((qint64(text.size()) + 2) * line.longest <= width)
+        return line.height;
+    // A pixel to spare: a line drawn in exactly its measured width can wrap its last word.
+    if (this->width(font, text) + 1 <= width)
+        return line.height;
+    return line.wrapped.get(width, [&](int w) {
+        return QFontMetrics(font).boundingRect(QRect(0, 0, qMax(1, w), 1 << 20), Qt::TextWordWrap, text).height();
+    });
+}
+
+// ---- PaintedCard ------------------------------------------------------------
+
 int PaintedCard::heightForWidth(int width) const
 {
-    for (const Kept& kept : m_kept) {
-        if (kept.width == width)
-            return kept.height;
-    }
-    const int height = measureHeight(width);
-    m_kept[m_nextKept] = {width, height};
-    m_nextKept = (m_nextKept + 1) % m_kept.size();
-    return height;
+    return m_heights.get(width, [this](int w) { return measureHeight(w); });
 }
 
 int PaintedCard::textHeight(const QFont& font, const QString& text, int width) const
 {
-    // A card has a few texts: a short list beats hashing a font's key.
-    auto oneLine = std::find_if(m_oneLines.begin(), m_oneLines.end(),
-                                [&](const OneLine& kept) { return kept.text == text && kept.font == font; });
-    if (oneLine == m_oneLines.end()) {
-        const QFontMetrics metrics(font);
-        m_oneLines.push_back({text, font, text.isEmpty() ? 0 : metrics.horizontalAdvance(text), metrics.height()});
-        oneLine = m_oneLines.end() - 1;
-    }
-    // A pixel to spare: a line drawn in exactly its measured width can wrap its last word.
-    if (oneLine->width + 1 <= width)
-        return oneLine->height;
-    return QFontMetrics(font).boundingRect(QRect(0, 0, qMax(1, width), 1 << 20), Qt::TextWordWrap, text).height();
+    return m_texts.height(font, text, width);
+}
+
+int PaintedCard::textWidth(const QFont& font, const QString& text) const
+{
+    return m_texts.width(font, text);
 }
 
 const AppThemeData& PaintedCard::theme() const
@@ -135,8 +216,8 @@ void PaintedCard::changeEvent(QEvent* event)
     case QEvent::FontChange:
     case QEvent::StyleChange:
     case QEvent::LayoutDirectionChange:
-        m_kept.fill(Kept{});
-        m_oneLines.clear();
+        m_heights.clear();
+        m_texts.clear();
         m_oneLineHeight = -1;
         updateGeometry();
         update();
@@ -154,9 +235,75 @@ void PaintedCard::tap()
 
 void PaintedCard::mouseReleaseEvent(QMouseEvent* event)
 {
-    QFrame::mouseReleaseEvent(event);
+    RoundedPanel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         tap();
+}
+
+// ---- CardItem ---------------------------------------------------------------
+
+CardItem::CardItem(const QWidget* host, const RoundedPanel::Look& look)
+    : m_host(host)
+    , m_look(look)
+{
+}
+
+// As a painted card widget's in a layout: its preferred width or its
+// narrowest, the height of its texts on one line each.
+QSize CardItem::sizeHint() const
+{
+    if (m_oneLineHeight < 0)
+        m_oneLineHeight = measureHeight(QWIDGETSIZE_MAX);
+    return {qMax(220, narrowestWidth()), m_oneLineHeight};
+}
+
+QSize CardItem::minimumSize() const
+{
+    return {narrowestWidth(), sizeHint().height()};
+}
+
+int CardItem::heightForWidth(int width) const
+{
+    return m_heights.get(width, [this](int w) { return measureHeight(w); });
+}
+
+void CardItem::forget()
+{
+    m_heights.clear();
+    m_texts.clear();
+    m_oneLineHeight = -1;
+}
+
+const AppThemeData& CardItem::theme() const
+{
+    return AppContext::of(m_host).theme();
+}
+
+Qt::LayoutDirection CardItem::direction() const
+{
+    return m_host->layoutDirection();
+}
+
+void CardItem::drawText(QPainter& painter, const QRect& box, const QFont& font, const QColor& color, const QString& text,
+                        Qt::Alignment vertical) const
+{
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(box, int(QStyle::visualAlignment(direction(), Qt::AlignLeft) | vertical) | Qt::TextWordWrap, text);
+}
+
+// As the widget it stands for: clipped to its place, its look under its
+// parts, the parts antialiased in its direction.
+void CardItem::paint(QPainter& painter) const
+{
+    if (!m_rect.isValid())
+        return;
+    painter.setClipRect(m_rect, Qt::IntersectClip);
+    painter.translate(m_rect.topLeft());
+    RoundedPanel::paintLook(painter, QRect(QPoint(), m_rect.size()), m_look);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setLayoutDirection(direction());
+    paintParts(painter, m_rect.width());
 }
 
 KpiCard::KpiCard(const QString& title, const QString& value, const QString& subtitle, const QString& icon, Look look,
@@ -249,27 +396,32 @@ constexpr int barGap = 8;
 
 } // namespace
 
-BarRow::BarRow(const QString& label, const QString& value, double fraction, const QString& caption, QWidget* parent)
-    : PaintedCard({}, parent)
+BarRow::BarRow(const QString& label, const QString& value, double fraction, const QString& caption, const QWidget* host)
+    : CardItem(host)
     , m_label(label)
     , m_value(value)
     , m_caption(caption)
     , m_fraction(std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0)
 {
-    setObjectName(QStringLiteral("barRow"));
-    setAccessibleName(QStringList{label, value, caption}.join(QStringLiteral("، ")));
+}
+
+QString BarRow::accessibleText() const
+{
+    QStringList parts{m_label, m_value};
+    if (!m_caption.isEmpty())
+        parts.append(m_caption);
+    return parts.join(QStringLiteral("، "));
 }
 
 BarRow::Parts BarRow::partsAt(int width) const
 {
     const AppTextStyles& text = theme().text;
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const bool rtl = direction() == Qt::RightToLeft;
     const auto place = [&](int x, int y, int w, int h) { return rtl ? QRect(width - x - w, y, w, h) : QRect(x, y, w, h); };
     Parts parts;
-    const QFontMetrics body(text.bodyMedium.font);
-    const int valueWidth = qMin(width / 2, body.horizontalAdvance(m_value) + 1);
+    const int valueWidth = qMin(width / 2, textWidth(text.bodyMedium.font, m_value) + 1);
     const int labelWidth = qMax(1, width - valueWidth - barGap);
-    const int lineHeight = qMax(textHeight(text.bodyMedium.font, m_label, labelWidth), body.height());
+    const int lineHeight = qMax(textHeight(text.bodyMedium.font, m_label, labelWidth), textHeight(text.bodyMedium.font, m_value, QWIDGETSIZE_MAX));
     parts.label = place(0, 0, labelWidth, lineHeight);
     parts.value = place(width - valueWidth, 0, valueWidth, lineHeight);
     int y = lineHeight + barSpacing;
@@ -284,15 +436,13 @@ BarRow::Parts BarRow::partsAt(int width) const
     return parts;
 }
 
-void BarRow::paintEvent(QPaintEvent*)
+void BarRow::paintParts(QPainter& painter, int width) const
 {
     const AppThemeData& look = theme();
-    const Parts parts = partsAt(width());
-    QPainter painter(this);
-    preparePainter(painter);
+    const Parts parts = partsAt(width);
     drawText(painter, parts.label, look.text.bodyMedium.font, look.colors.onSurface, m_label, Qt::AlignVCenter);
     painter.drawText(parts.value,
-                     int(QStyle::visualAlignment(layoutDirection(), Qt::AlignRight) | Qt::AlignVCenter) | Qt::TextSingleLine, m_value);
+                     int(QStyle::visualAlignment(direction(), Qt::AlignRight) | Qt::AlignVCenter) | Qt::TextSingleLine, m_value);
     if (!parts.caption.isEmpty())
         drawText(painter, parts.caption, look.text.bodySmall.font, look.colors.onSurfaceVariant, m_caption);
     painter.setPen(Qt::NoPen);
@@ -306,14 +456,11 @@ void BarRow::paintEvent(QPaintEvent*)
 
 // ---- MetricChip -------------------------------------------------------------
 
-MetricChip::MetricChip(const QString& caption, const QString& value, QWidget* parent)
-    : PaintedCard({}, parent)
+MetricChip::MetricChip(const QString& caption, const QString& value, const QWidget* host)
+    : CardItem(host, {.border = AppContext::of(host).colors().outlineVariant, .radius = 14})
     , m_caption(caption)
     , m_value(value)
 {
-    setObjectName(QStringLiteral("metricChip"));
-    setLook({.border = AppContext::of(this).colors().outlineVariant, .radius = 14});
-    setAccessibleName(caption + QStringLiteral(": ") + value);
 }
 
 MetricChip::Parts MetricChip::partsAt(int width) const
@@ -321,7 +468,7 @@ MetricChip::Parts MetricChip::partsAt(int width) const
     constexpr int side = 12;
     constexpr int topBottom = 10;
     constexpr int spacing = 4;
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const bool rtl = direction() == Qt::RightToLeft;
     const int inner = qMax(1, width - 2 * side);
     const auto place = [&](int y, int h) { return rtl ? QRect(width - side - inner, y, inner, h) : QRect(side, y, inner, h); };
     Parts parts;
@@ -335,13 +482,10 @@ MetricChip::Parts MetricChip::partsAt(int width) const
     return parts;
 }
 
-void MetricChip::paintEvent(QPaintEvent* event)
+void MetricChip::paintParts(QPainter& painter, int width) const
 {
-    PaintedCard::paintEvent(event);
     const AppThemeData& look = theme();
-    const Parts parts = partsAt(width());
-    QPainter painter(this);
-    preparePainter(painter);
+    const Parts parts = partsAt(width);
     drawText(painter, parts.caption, look.text.bodySmall.font, look.colors.onSurfaceVariant, m_caption);
     drawText(painter, parts.value, bold(look.text.titleMedium.font), look.colors.onSurface, m_value);
 }
@@ -358,21 +502,18 @@ constexpr int insightGap = 12;
 } // namespace
 
 InsightTile::InsightTile(const QString& title, const QString& message, const QString& icon, const QColor& fill,
-                         const QColor& text, QWidget* parent)
-    : PaintedCard({}, parent)
+                         const QColor& text, const QWidget* host)
+    : CardItem(host, {.fill = fill, .radius = 12})
     , m_title(title)
     , m_message(message)
     , m_icon(icon)
     , m_text(text)
 {
-    setObjectName(QStringLiteral("insightTile"));
-    setLook({.fill = fill, .radius = 12});
-    setAccessibleName(title + QStringLiteral(": ") + message);
 }
 
 InsightTile::Parts InsightTile::partsAt(int width) const
 {
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const bool rtl = direction() == Qt::RightToLeft;
     const auto place = [&](int x, int y, int w, int h) { return rtl ? QRect(width - x - w, y, w, h) : QRect(x, y, w, h); };
     const int textX = insightSide + insightIcon + insightGap;
     const int textWidth = qMax(1, width - textX - insightSide);
@@ -389,12 +530,9 @@ InsightTile::Parts InsightTile::partsAt(int width) const
     return parts;
 }
 
-void InsightTile::paintEvent(QPaintEvent* event)
+void InsightTile::paintParts(QPainter& painter, int width) const
 {
-    PaintedCard::paintEvent(event);
-    const Parts parts = partsAt(width());
-    QPainter painter(this);
-    preparePainter(painter);
+    const Parts parts = partsAt(width);
     row_paint::drawIcon(&painter, parts.icon, m_icon, insightIcon, m_text);
     drawText(painter, parts.title, bold(theme().text.titleSmall.font), m_text, m_title);
     drawText(painter, parts.message, theme().text.bodySmall.font, m_text, m_message);
@@ -402,16 +540,22 @@ void InsightTile::paintEvent(QPaintEvent* event)
 
 // ---- DesktopGrid ------------------------------------------------------------
 
-DesktopGrid::DesktopGrid(QList<QWidget*> cards, QWidget* parent)
+DesktopGrid::DesktopGrid(QWidget* parent)
     : QWidget(parent)
-    , m_cards(std::move(cards))
     , m_rows(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("dashboardGrid"));
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(16);
-    for (QWidget* card : m_cards)
-        card->setParent(this);
+}
+
+void DesktopGrid::setCards(QList<QWidget*> cards)
+{
+    m_cards = std::move(cards);
+    for (QWidget* card : m_cards) {
+        if (card->parentWidget() != this)
+            card->setParent(this);
+    }
     arrange(dashboard::gridColumns(width()));
 }
 
@@ -446,11 +590,9 @@ void DesktopGrid::arrange(int columns)
     }
 }
 
-QLabel* sectionTitle(const QString& text, QWidget* parent)
+TextItem* sectionTitle(const QString& text, const QWidget* host)
 {
-    QLabel* label = ui::label(text, ui::TextStyle::titleMedium, parent);
-    label->setObjectName(QStringLiteral("dashboardSectionTitle"));
-    return label;
+    return new TextItem(host, text, ui::TextStyle::titleMedium);
 }
 
 // ---- WorkTile ---------------------------------------------------------------
@@ -535,31 +677,26 @@ ChannelHealthBanner::ChannelHealthBanner(const Json& health, QMargins margins, Q
     const AppColors& colors = context.colors();
     const QColor style = QColor::fromRgba(m_down ? 0xFFEF4444 : 0xFFF59E0B);
     const QColor background = context.theme().dark ? QColor::fromRgba(0xFF1E2124) : colors.surfaceContainerHighest;
-    auto* card = new RoundedPanel({.fill = background, .border = colors.outlineVariant, .radius = 12}, this);
+    // One painted card: its bar, icon and texts were five widgets.
+    auto* card = new ItemPanel({.fill = background, .border = colors.outlineVariant, .radius = 12}, this);
     card->setObjectName(QStringLiteral("channelHealthCard"));
+    card->setAccessibleName(banner->title);
+    card->setAccessibleDescription(banner->body);
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(0, 0, 16, 0);
     row->setSpacing(0);
-    auto* bar = new RoundedPanel({.fill = style, .radius = 0}, card);
-    bar->setFixedWidth(4);
-    row->addWidget(bar);
+    row->addItem(new HealthBarItem(style));
     row->addSpacing(12);
-    row->addWidget(iconLabel(m_down ? QStringLiteral("error") : QStringLiteral("warning"), style, 28, card), 0,
-                   Qt::AlignVCenter);
+    const QString icon = m_down ? QStringLiteral("error") : QStringLiteral("warning");
+    row->addItem(new HealthIconItem(AppAssets::icon(icon, AppAssets::IconStyle::Outlined, style).pixmap(28, 28)));
     row->addSpacing(16);
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 12, 0, 12);
     texts->setSpacing(2);
-    m_title = ui::label(banner->title, ui::TextStyle::titleSmall, card);
-    QFont bold = m_title->font();
-    bold.setBold(true);
-    m_title->setFont(bold);
-    m_title->setObjectName(QStringLiteral("channelHealthTitle"));
-    m_body = ui::label(banner->body, ui::TextStyle::bodySmall, card);
-    m_body->setObjectName(QStringLiteral("channelHealthBody"));
-    m_body->setWordWrap(true);
-    texts->addWidget(m_title);
-    texts->addWidget(m_body);
+    m_title = new TextItem(card, banner->title, ui::TextStyle::titleSmall);
+    m_body = new TextItem(card, banner->body, ui::TextStyle::bodySmall);
+    texts->addItem(m_title);
+    texts->addItem(m_body);
     row->addLayout(texts, 1);
     outer->addWidget(card);
 }

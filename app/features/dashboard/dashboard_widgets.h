@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "core/widgets/rounded_panel.h"
+#include "features/dashboard/painted_items.h"
 
 #include <QFrame>
 #include <QList>
@@ -18,9 +19,70 @@ class QVBoxLayout;
 namespace orvanta {
 
 struct AppThemeData;
+class TextItem;
 
 // The dashboard's accent (tab indicator, selected chip, money cards).
 inline constexpr QRgb dashboardAccent = 0xFF0F6E56;
+
+// The heights of a card for the widths a layout asks in turn (preferred,
+// narrowest, the real one).
+class KeptHeights
+{
+public:
+    template <typename Measure>
+    int get(int width, const Measure& measure) const
+    {
+        for (const Kept& kept : m_kept) {
+            if (kept.width == width)
+                return kept.height;
+        }
+        const int height = measure(width);
+        m_kept[m_next] = {width, height};
+        m_next = (m_next + 1) % m_kept.size();
+        return height;
+    }
+    void clear()
+    {
+        m_kept.fill(Kept{});
+        m_next = 0;
+    }
+
+private:
+    struct Kept
+    {
+        int width = -1;
+        int height = 0;
+    };
+    mutable std::array<Kept, 4> m_kept{};
+    mutable size_t m_next = 0;
+};
+
+// The one-line widths and wrapped heights of a card's texts: each text is
+// shaped at most once, and not at all when it plainly fits.
+class TextMeasures
+{
+public:
+    // A text's height when wrapped in a width: one line whenever its
+    // one-line width fits.
+    int height(const QFont& font, const QString& text, int width) const;
+    int width(const QFont& font, const QString& text) const;
+    void clear() { m_lines.clear(); }
+
+private:
+    struct Line
+    {
+        QString text;
+        QFont font;
+        int width = -1; // not measured yet
+        int height = 0;
+        int longest = 0; // no glyph of the font is wider
+        // The widths it was last wrapped in (a layout asks a few in turn).
+        KeptHeights wrapped;
+    };
+    Line& line(const QFont& font, const QString& text) const;
+    // A card has a few texts: a short list beats hashing a font's key.
+    mutable std::vector<Line> m_lines;
+};
 
 // A card that paints its texts instead of holding labels: a dashboard shows
 // a few dozen cards, and their labels (polished, shaped and measured again
@@ -49,6 +111,8 @@ protected:
     // A text's height when wrapped in a width: one line whenever its
     // one-line width fits, which is measured once.
     int textHeight(const QFont& font, const QString& text, int width) const;
+    // A text's width on one line, measured once.
+    int textWidth(const QFont& font, const QString& text) const;
     const AppThemeData& theme() const;
     static QFont bold(QFont font);
     // Antialiased, in the card's direction.
@@ -61,22 +125,55 @@ protected:
 
 private:
     std::function<void()> m_onTap;
-    struct Kept
+    KeptHeights m_heights;
+    TextMeasures m_texts;
+    mutable int m_oneLineHeight = -1;
+};
+
+// A card drawn by the widget whose layout holds it, placed and measured as
+// a painted card widget would be: the rows of a report card, the figures of
+// a strip, the tiles of advice. Its direction is its host's.
+class CardItem : public PaintedItem
+{
+public:
+    explicit CardItem(const QWidget* host, const RoundedPanel::Look& look = {});
+
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    QSize maximumSize() const override { return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX}; }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    void setGeometry(const QRect& rect) override { m_rect = rect; }
+    QRect geometry() const override { return m_rect; }
+    bool isEmpty() const override { return false; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    void forget() override;
+    void paint(QPainter& painter) const override;
+
+protected:
+    virtual int measureHeight(int width) const = 0;
+    virtual int narrowestWidth() const = 0;
+    // Draws the parts in a card of a width, at the origin.
+    virtual void paintParts(QPainter& painter, int width) const = 0;
+    const AppThemeData& theme() const;
+    Qt::LayoutDirection direction() const;
+    static QFont bold(QFont font)
     {
-        int width = -1;
-        int height = 0;
-    };
-    // The widths a layout asks in turn (preferred, narrowest, the real one).
-    mutable std::array<Kept, 4> m_kept{};
-    mutable size_t m_nextKept = 0;
-    struct OneLine
-    {
-        QString text;
-        QFont font;
-        int width = 0;
-        int height = 0;
-    };
-    mutable std::vector<OneLine> m_oneLines;
+        font.setBold(true);
+        return font;
+    }
+    int textHeight(const QFont& font, const QString& text, int width) const { return m_texts.height(font, text, width); }
+    int textWidth(const QFont& font, const QString& text) const { return m_texts.width(font, text); }
+    // A text wrapped in its box from the start edge.
+    void drawText(QPainter& painter, const QRect& box, const QFont& font, const QColor& color, const QString& text,
+                  Qt::Alignment vertical = Qt::AlignTop) const;
+
+private:
+    const QWidget* m_host;
+    RoundedPanel::Look m_look;
+    QRect m_rect;
+    KeptHeights m_heights;
+    TextMeasures m_texts;
     mutable int m_oneLineHeight = -1;
 };
 
@@ -123,13 +220,12 @@ private:
 
 // A line of a report card: a name and its figure, an optional caption under
 // them and a bar filled from the start edge by a fraction.
-class BarRow final : public PaintedCard
+class BarRow final : public CardItem
 {
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(BarRow)
-
 public:
-    BarRow(const QString& label, const QString& value, double fraction, const QString& caption, QWidget* parent = nullptr);
+    BarRow(const QString& label, const QString& value, double fraction, const QString& caption, const QWidget* host);
+    // Read aloud for the card that holds it.
+    QString accessibleText() const;
 
     struct Parts
     {
@@ -139,7 +235,7 @@ public:
     Parts partsAt(int width) const;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintParts(QPainter& painter, int width) const override;
     int measureHeight(int width) const override { return partsAt(width).height; }
     int narrowestWidth() const override { return 120; }
 
@@ -151,13 +247,10 @@ private:
 };
 
 // A small outlined figure: a muted caption over a bold value.
-class MetricChip final : public PaintedCard
+class MetricChip final : public CardItem
 {
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(MetricChip)
-
 public:
-    MetricChip(const QString& caption, const QString& value, QWidget* parent = nullptr);
+    MetricChip(const QString& caption, const QString& value, const QWidget* host);
     QString value() const { return m_value; }
 
     struct Parts
@@ -168,7 +261,7 @@ public:
     Parts partsAt(int width) const;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintParts(QPainter& painter, int width) const override;
     int measureHeight(int width) const override { return partsAt(width).height; }
     int narrowestWidth() const override { return 80; }
 
@@ -179,14 +272,11 @@ private:
 
 // A tinted tile of advice: an icon, a bold title and a wrapped message, all
 // in the tile's text colour.
-class InsightTile final : public PaintedCard
+class InsightTile final : public CardItem
 {
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(InsightTile)
-
 public:
     InsightTile(const QString& title, const QString& message, const QString& icon, const QColor& fill,
-                const QColor& text, QWidget* parent = nullptr);
+                const QColor& text, const QWidget* host);
 
     struct Parts
     {
@@ -196,7 +286,7 @@ public:
     Parts partsAt(int width) const;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintParts(QPainter& painter, int width) const override;
     int measureHeight(int width) const override { return partsAt(width).height; }
     int narrowestWidth() const override { return 120; }
 
@@ -215,8 +305,11 @@ class DesktopGrid final : public QWidget
     Q_DISABLE_COPY_MOVE(DesktopGrid)
 
 public:
-    explicit DesktopGrid(QList<QWidget*> cards, QWidget* parent = nullptr);
+    explicit DesktopGrid(QWidget* parent = nullptr);
+    // Cards made in the grid: one moved in from elsewhere is styled again.
+    void setCards(QList<QWidget*> cards);
     int columns() const { return m_columns; }
+    QSize sizeHint() const override { return layoutHint(this); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -229,8 +322,8 @@ private:
     int m_columns = 0;
 };
 
-// A heading of a report section.
-QLabel* sectionTitle(const QString& text, QWidget* parent = nullptr);
+// A heading of a report section, drawn by the widget whose layout holds it.
+TextItem* sectionTitle(const QString& text, const QWidget* host);
 
 // One counter tile of today's work: icon, count and title; tappable.
 class WorkTile final : public PaintedCard
@@ -288,8 +381,9 @@ public:
 private:
     bool m_shown = false;
     bool m_down = false;
-    QLabel* m_title = nullptr;
-    QLabel* m_body = nullptr;
+    // Drawn by its card, which owns them.
+    TextItem* m_title = nullptr;
+    TextItem* m_body = nullptr;
 };
 
 } // namespace dashboard

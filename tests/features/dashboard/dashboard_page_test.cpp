@@ -341,10 +341,9 @@ TEST_F(DashboardPageTest, PaintedCardsWrapMirrorAndFillFromTheStart)
     EXPECT_TRUE(ltr.subtitle.isNull());
     EXPECT_FALSE(still->isTappable());
 
-    // A bar fills from the start edge by its fraction, clamped.
+    // A bar fills from the start edge (its card's) by its fraction, clamped.
     for (const auto& [fraction, filled] : {std::pair{0.25, 100}, std::pair{1.7, 400}, std::pair{-1.0, 0}}) {
         BarRow row(QStringLiteral("تلگرام"), QStringLiteral("۱۲۰٬۰۰۰ تومان"), fraction, QStringLiteral("۴ سفارش"), host);
-        row.setLayoutDirection(Qt::RightToLeft);
         const BarRow::Parts parts = row.partsAt(400);
         EXPECT_EQ(parts.fill.width(), filled) << fraction;
         if (filled > 0)
