@@ -64,16 +64,6 @@ int statusRank(const Json& product)
 
 } // namespace
 
-long long storeIdOf(const Caller& caller)
-{
-    return caller.store ? idOf(caller.store->value("id", Json())).value_or(0) : 0;
-}
-
-bool ofStore(const Json& item, long long storeId)
-{
-    return item.is_object() && idOf(item.value("store_id", Json())) == storeId;
-}
-
 bool canWrite(const std::string& role)
 {
     return role == "owner" || role == "admin" || role == "staff";

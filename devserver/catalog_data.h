@@ -11,9 +11,6 @@
 
 namespace orvanta::devserver::catalog {
 
-// The store of the caller; 0 when none.
-long long storeIdOf(const Caller& caller);
-bool ofStore(const Json& item, long long storeId);
 // Owners, admins and staff change the catalog.
 bool canWrite(const std::string& role);
 

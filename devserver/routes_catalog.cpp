@@ -10,11 +10,6 @@ namespace orvanta::devserver {
 
 namespace {
 
-bool ofStore(const Json& item, const Caller& caller)
-{
-    return item.is_object() && idOf(item.value("store_id", Json())) == idOf(caller.store->value("id", Json()));
-}
-
 Json productSummary(const Json& product)
 {
     Json summary = Json::object();

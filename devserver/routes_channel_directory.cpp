@@ -11,11 +11,6 @@ namespace orvanta::devserver {
 
 namespace {
 
-long long storeIdOf(const Caller& caller)
-{
-    return idOf(caller.store->value("id", Json())).value_or(0);
-}
-
 Json& directoryOf(DevServer& server, const std::string& platform)
 {
     Json& all = server.data()["channel_directory"];
@@ -59,15 +54,6 @@ Json* lookUp(DevServer& server, const std::string& platform, const std::string& 
             return &channel;
     }
     return nullptr;
-}
-
-bool botConnected(DevServer& server, long long storeId, const std::string& type)
-{
-    for (const Json& channel : server.data()["channels"]) {
-        if (channel.is_object() && idOf(channel.value("store_id", Json())) == storeId && channel.value("type", Json()) == type)
-            return channel.value("is_active", false) == true;
-    }
-    return false;
 }
 
 // A template's title and text for a product.

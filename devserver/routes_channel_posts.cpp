@@ -22,11 +22,6 @@ namespace {
 constexpr int pageSize = 20;
 const char* const buttonTypes[] = {"buy_product", "bot_home", "custom", "none"};
 
-long long storeIdOf(const Caller& caller)
-{
-    return idOf(caller.store->value("id", Json())).value_or(0);
-}
-
 Json& postsOf(DevServer& server)
 {
     Json& list = server.data()["channel_posts"];
@@ -54,15 +49,6 @@ std::optional<long long> parseWhen(const std::string& text)
     if (seconds == -1)
         return std::nullopt;
     return static_cast<long long>(seconds) * 1000 + (read >= 7 ? ms : 0);
-}
-
-bool botConnected(DevServer& server, long long storeId, const std::string& type)
-{
-    for (const Json& channel : server.data()["channels"]) {
-        if (channel.is_object() && idOf(channel.value("store_id", Json())) == storeId && channel.value("type", Json()) == type)
-            return channel.value("is_active", false) == true;
-    }
-    return false;
 }
 
 std::string botName(const std::string& type)

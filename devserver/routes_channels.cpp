@@ -25,11 +25,6 @@ Json notConnected(const std::string& type)
                 {"health", Json{{"status", "not_connected"}, {"message", nullptr}}}};
 }
 
-long long storeIdOf(const Caller& caller)
-{
-    return idOf(caller.store->value("id", Json())).value_or(0);
-}
-
 bool canManage(const Caller& caller)
 {
     return caller.role == "owner" || caller.role == "admin";

@@ -11,11 +11,6 @@ namespace orvanta::devserver {
 
 namespace {
 
-bool ofStore(const Json& item, const Caller& caller)
-{
-    return item.is_object() && idOf(item.value("store_id", Json())) == idOf(caller.store->value("id", Json()));
-}
-
 // Persian and Arabic-Indic digits as ASCII and Latin letters in lower case,
 // so a search typed either way finds the same records.
 std::string folded(const std::string& text)

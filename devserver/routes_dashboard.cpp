@@ -42,11 +42,6 @@ bool isSale(const std::string& status)
     return status == "paid" || status == "fulfilled";
 }
 
-long long storeIdOf(const Caller& caller)
-{
-    return idOf(caller.store->value("id", Json())).value_or(0);
-}
-
 std::string text(const Json& object, const char* key)
 {
     const auto it = object.find(key);

@@ -16,8 +16,6 @@ namespace orvanta::devserver {
 
 namespace {
 
-using catalog::ofStore;
-using catalog::storeIdOf;
 
 Json& codes(DevServer& server)
 {

@@ -19,11 +19,6 @@ bool knownPlatform(const std::string& platform)
     return std::find(std::begin(platforms), std::end(platforms), platform) != std::end(platforms);
 }
 
-long long storeIdOf(const Caller& caller)
-{
-    return idOf(caller.store->value("id", Json())).value_or(0);
-}
-
 Json& integrationsOf(DevServer& server)
 {
     Json& list = server.data()["integrations"];

@@ -11,8 +11,6 @@ namespace orvanta::devserver {
 namespace {
 
 using catalog::asciiDigits;
-using catalog::ofStore;
-using catalog::storeIdOf;
 
 constexpr long long stocksPerPage = 15;
 constexpr long long defaultThreshold = 5;
@@ -35,14 +33,6 @@ long long whole(const Json& value)
     if (value.is_number())
         return static_cast<long long>(value.get<double>());
     return 0;
-}
-
-Json& listOf(DevServer& server, const char* name)
-{
-    Json& list = server.data()[name];
-    if (!list.is_array())
-        list = Json::array();
-    return list;
 }
 
 Json* findWarehouse(DevServer& server, long long storeId, long long id)

@@ -21,19 +21,6 @@ Json demoProductTemplates(DevServer& server)
                         Json{{"name", "کیف پارچه‌ای نمونه"}, {"price", 420000}, {"stock", 12}}});
 }
 
-Json& listOf(DevServer& server, const char* name)
-{
-    Json& list = server.data()[name];
-    if (!list.is_array())
-        list = Json::array();
-    return list;
-}
-
-long long storeIdOf(const Caller& caller)
-{
-    return idOf(caller.store->value("id", Json())).value_or(0);
-}
-
 long long nextVariantId(const Json& products)
 {
     long long largest = 0;

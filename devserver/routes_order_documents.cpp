@@ -60,11 +60,6 @@ const LayoutKind& labelKind()
     return kind;
 }
 
-long long storeIdOf(const Caller& caller)
-{
-    return idOf(caller.store->value("id", Json())).value_or(0);
-}
-
 // The store's stored layout over the defaults.
 Json layoutOf(DevServer& server, long long storeId, const LayoutKind& kind)
 {

@@ -11,7 +11,7 @@ namespace orvanta::devserver {
 namespace {
 
 // Persian and Arabic-Indic digits (two UTF-8 bytes each) as ASCII.
-std::string asciiDigits(const std::string& text)
+std::string westernDigits(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
@@ -36,7 +36,7 @@ bool ofStore(const Json& item, const Json& store)
     return item.is_object() && idOf(item.value("store_id", Json())) == idOf(store.value("id", Json()));
 }
 
-std::string textOf(const Json& object, const char* key)
+std::string trimmedTextOf(const Json& object, const char* key)
 {
     const Json value = object.is_object() ? object.value(key, Json()) : Json();
     return value.is_string() ? trimmed(value.get<std::string>()) : std::string();
@@ -108,7 +108,7 @@ Json* resolveCustomer(DevServer& server, const Json& store, std::optional<long l
     if (!phone.empty()) {
         for (Json& customer : customers) {
             if (ofStore(customer, store) && customer.value("phone", Json()) == phone) {
-                if (!name.empty() && textOf(customer, "name").empty())
+                if (!name.empty() && trimmedTextOf(customer, "name").empty())
                     customer["name"] = name;
                 return &customer;
             }
@@ -211,7 +211,7 @@ Reply createOrder(DevServer& server, const Caller& caller, const Json& body)
             return Reply::validation("shipping_method_id", "روش ارسال انتخاب‌شده معتبر نیست.");
     }
 
-    const std::string postalCode = textOf(body, "postal_code");
+    const std::string postalCode = trimmedTextOf(body, "postal_code");
     if (body.contains("postal_code") && !(postalCode.size() == 10 && allAsciiDigits(postalCode)))
         return Reply::validation("postal_code", "کد پستی باید ۱۰ رقم باشد.");
 
@@ -224,8 +224,8 @@ Reply createOrder(DevServer& server, const Caller& caller, const Json& body)
     const Json customerBody = body.value("customer", Json::object());
     if (!customerBody.is_object())
         return Reply::validation("customer", "اطلاعات مشتری معتبر نیست.");
-    const std::string customerName = textOf(customerBody, "name");
-    const std::string customerPhone = textOf(customerBody, "phone");
+    const std::string customerName = trimmedTextOf(customerBody, "name");
+    const std::string customerPhone = trimmedTextOf(customerBody, "phone");
     if (!customerPhone.empty() && !validPhone(customerPhone))
         return Reply::validation("customer.phone", "شماره تماس معتبر نیست.");
 
@@ -233,7 +233,7 @@ Reply createOrder(DevServer& server, const Caller& caller, const Json& body)
     Json* customer = resolveCustomer(server, store, customerId, customerName, customerPhone);
     Json customerRecord = nullptr;
     if (customer) {
-        const std::string phone = customerPhone.empty() ? textOf(*customer, "phone") : customerPhone;
+        const std::string phone = customerPhone.empty() ? trimmedTextOf(*customer, "phone") : customerPhone;
         customerRecord = Json{{"id", customer->value("id", Json())},
                               {"name", customer->value("name", Json())},
                               {"phone", phone.empty() ? Json() : Json(phone)},
@@ -251,8 +251,8 @@ Reply createOrder(DevServer& server, const Caller& caller, const Json& body)
     for (const Line& line : parsed) {
         const Json& product = *line.ref.product;
         Json& variant = *line.ref.variant;
-        std::string title = textOf(product, "name");
-        const std::string variantTitle = textOf(variant, "title");
+        std::string title = trimmedTextOf(product, "name");
+        const std::string variantTitle = trimmedTextOf(variant, "title");
         if (!variantTitle.empty() && variantTitle != title)
             title += " - " + variantTitle;
         Json image = variant.value("image_url", Json());
@@ -286,7 +286,7 @@ Reply createOrder(DevServer& server, const Caller& caller, const Json& body)
         }
     }
 
-    const std::string costType = method.is_object() ? textOf(method, "cost_type") : std::string();
+    const std::string costType = method.is_object() ? trimmedTextOf(method, "cost_type") : std::string();
     const Json nameValue = body.value("shipping_method_name", Json());
     const std::string now = nowIso();
     Json order{{"id", orderId},
@@ -308,13 +308,13 @@ Reply createOrder(DevServer& server, const Caller& caller, const Json& body)
                {"created_at", now},
                {"updated_at", now},
                {"customer", customerRecord},
-               {"shipping_address", textOf(body, "shipping_address").empty() ? Json() : Json(textOf(body, "shipping_address"))},
+               {"shipping_address", trimmedTextOf(body, "shipping_address").empty() ? Json() : Json(trimmedTextOf(body, "shipping_address"))},
                {"postal_code", postalCode.empty() ? Json() : Json(postalCode)},
                {"tracking_code", nullptr},
                {"items", items},
                {"reservations", reservations},
-               {"customer_note", textOf(body, "customer_note").empty() ? Json() : Json(textOf(body, "customer_note"))},
-               {"admin_notes", textOf(body, "notes").empty() ? Json() : Json(textOf(body, "notes"))},
+               {"customer_note", trimmedTextOf(body, "customer_note").empty() ? Json() : Json(trimmedTextOf(body, "customer_note"))},
+               {"admin_notes", trimmedTextOf(body, "notes").empty() ? Json() : Json(trimmedTextOf(body, "notes"))},
                {"notes", nullptr},
                {"staff_messages", Json::array()},
                {"sms", Json{{"ready", customerRecord.is_object() && !customerRecord.value("phone", Json()).is_null()},
@@ -356,8 +356,8 @@ Json suggestionsFrom(const Json& conversation)
     for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
         if (!it->is_object() || it->value("direction", Json("in")) != "in")
             continue;
-        const std::string raw = textOf(*it, "text");
-        const std::string text = asciiDigits(raw);
+        const std::string raw = trimmedTextOf(*it, "text");
+        const std::string text = westernDigits(raw);
         std::smatch m;
         if (phone.empty() && std::regex_search(text, m, phonePattern))
             phone = "0" + m[1].str();

@@ -15,11 +15,6 @@ namespace {
 
 constexpr size_t kMaxMethods = 20;
 
-long long storeIdOf(const Caller& caller)
-{
-    return idOf(caller.store->value("id", Json())).value_or(0);
-}
-
 // The store's entry of a per-store list, made on first use.
 Json& entryOf(DevServer& server, const char* list, long long storeId, const Json& fresh)
 {

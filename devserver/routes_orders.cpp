@@ -14,7 +14,7 @@ namespace {
 constexpr int generatedForStore1 = 300;
 constexpr int generatedForStore2 = 80;
 
-const char* const statuses[] = {"pending", "confirmed", "paid", "fulfilled", "cancelled"};
+const char* const orderStatuses[] = {"pending", "confirmed", "paid", "fulfilled", "cancelled"};
 
 bool isChatChannel(const std::string& channel)
 {
@@ -232,11 +232,6 @@ bool hasId(const Json& orders, long long id)
                        [&](const Json& o) { return o.is_object() && idOf(o.value("id", Json())) == id; });
 }
 
-long long storeOf(const Caller& caller)
-{
-    return idOf(caller.store->value("id", Json())).value_or(0);
-}
-
 Json* findOrder(DevServer& server, long long storeId, const std::string& idText)
 {
     const auto id = idOf(Json(idText));
@@ -260,7 +255,7 @@ void orderRoute(DevServer& server, const char* method, const char* pathRegex,
         const Caller caller = inStore(server, request);
         if (!caller)
             return *caller.denied;
-        Json* order = findOrder(server, storeOf(caller), match[1].str());
+        Json* order = findOrder(server, storeIdOf(caller), match[1].str());
         if (!order)
             return Reply::error(404, "سفارش پیدا نشد.");
         return handler(*order, request);
@@ -418,7 +413,7 @@ void registerOrderRoutes(DevServer& server)
         const Caller caller = inStore(server, request);
         if (!caller)
             return *caller.denied;
-        const long long storeId = storeOf(caller);
+        const long long storeId = storeIdOf(caller);
         const auto query = [&](const char* key) { return request.queryValue(key); };
         const auto from = query("from");
         const auto to = query("to");
@@ -501,7 +496,7 @@ void registerOrderRoutes(DevServer& server)
     orderRoute(server, "PATCH", R"(/orders/(\d+)/status)", [](Json& order, const RecordedRequest& request) {
         const Json body = request.json();
         const std::string status = textOf(body, "status");
-        if (std::none_of(std::begin(statuses), std::end(statuses), [&](const char* s) { return status == s; }))
+        if (std::none_of(std::begin(orderStatuses), std::end(orderStatuses), [&](const char* s) { return status == s; }))
             return Reply::validation("status", "وضعیت نامعتبر است.");
         if (textOf(order, "status") == "cancelled" || textOf(order, "status") == "fulfilled")
             return Reply::error(422, "وضعیت این سفارش دیگر قابل تغییر نیست.");

@@ -7,7 +7,7 @@ namespace orvanta::devserver {
 
 namespace {
 
-const char* const statuses[] = {"open", "in_progress", "waiting_merchant", "closed"};
+const char* const ticketStatuses[] = {"open", "in_progress", "waiting_merchant", "closed"};
 
 Json& tickets(DevServer& server)
 {
@@ -15,11 +15,6 @@ Json& tickets(DevServer& server)
     if (!t.is_array())
         t = Json::array();
     return t;
-}
-
-long long storeIdOf(const Caller& caller)
-{
-    return idOf(caller.store->value("id", Json())).value_or(0);
 }
 
 Json* ticketOf(DevServer& server, long long storeId, long long id)
@@ -96,7 +91,7 @@ void registerPlatformTicketRoutes(DevServer& server)
         if (!caller)
             return *caller.denied;
         const auto status = request.queryValue("status");
-        if (status && std::none_of(std::begin(statuses), std::end(statuses), [&](const char* s) { return *status == s; }))
+        if (status && std::none_of(std::begin(ticketStatuses), std::end(ticketStatuses), [&](const char* s) { return *status == s; }))
             return Reply::validation("status", "وضعیت معتبر نیست.");
         Json data = Json::array();
         const Json& all = tickets(server);

@@ -30,14 +30,6 @@ long long idIn(const std::smatch& match, size_t index = 1)
     return idOf(Json(match[index].str())).value_or(0);
 }
 
-Json& listOf(DevServer& server, const char* key)
-{
-    Json& list = server.data()[key];
-    if (!list.is_array())
-        list = Json::array();
-    return list;
-}
-
 long long nextVariantId(DevServer& server)
 {
     long long next = 1;

@@ -41,11 +41,6 @@ const Json& packages()
     return list;
 }
 
-long long storeOf(const Caller& caller)
-{
-    return idOf(caller.store->value("id", Json())).value_or(0);
-}
-
 // The store's wallet, made when it has none yet.
 Json& walletOf(DevServer& server, long long storeId)
 {
@@ -323,7 +318,7 @@ void registerSmsRoutes(DevServer& server)
         const Caller caller = inStore(server, request);
         if (!caller)
             return *caller.denied;
-        return then(caller, walletOf(server, storeOf(caller)));
+        return then(caller, walletOf(server, storeIdOf(caller)));
     };
 
     server.route("GET", "/sms-wallet", [inWallet](const RecordedRequest& request, const std::smatch&) {
@@ -495,7 +490,7 @@ void registerSmsRoutes(DevServer& server)
             const std::string segment = text(body, "segment");
             if (segment != "all" && segment != "buyers" && segment != "non_buyers")
                 return Reply::validation("segment", "گروه مخاطبان معتبر نیست.");
-            return Reply::json(Json{{"data", Json{{"valid_count", countAudience(server, storeOf(caller), body)}}}});
+            return Reply::json(Json{{"data", Json{{"valid_count", countAudience(server, storeIdOf(caller), body)}}}});
         });
     });
 
@@ -524,7 +519,7 @@ void registerSmsRoutes(DevServer& server)
                     return Reply::validation("message", "متن پیامک را وارد کنید.");
                 campaign["target_type"] = "audience";
                 campaign["source_filename"] = nullptr;
-                campaign["queued_count"] = countAudience(server, storeOf(caller), body);
+                campaign["queued_count"] = countAudience(server, storeIdOf(caller), body);
                 campaign["message"] = message;
             }
             campaigns.push_back(campaign);

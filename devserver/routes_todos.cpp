@@ -79,11 +79,6 @@ Json& todos(DevServer& server)
     return t;
 }
 
-long long storeIdOf(const Caller& caller)
-{
-    return idOf(caller.store->value("id", Json())).value_or(0);
-}
-
 bool isOverdue(const Json& item)
 {
     const Json& due = item.value("due_at", Json());

@@ -273,4 +273,36 @@ Caller inStore(DevServer& server, const RecordedRequest& request)
     return caller;
 }
 
+long long storeIdOf(const Caller& caller)
+{
+    return caller.store ? idOf(caller.store->value("id", Json())).value_or(0) : 0;
+}
+
+bool ofStore(const Json& item, long long storeId)
+{
+    return item.is_object() && idOf(item.value("store_id", Json())) == storeId;
+}
+
+bool ofStore(const Json& item, const Caller& caller)
+{
+    return ofStore(item, storeIdOf(caller));
+}
+
+Json& listOf(DevServer& server, const char* name)
+{
+    Json& list = server.data()[name];
+    if (!list.is_array())
+        list = Json::array();
+    return list;
+}
+
+bool botConnected(DevServer& server, long long storeId, const std::string& type)
+{
+    for (const Json& channel : server.data()["channels"]) {
+        if (channel.is_object() && idOf(channel.value("store_id", Json())) == storeId && channel.value("type", Json()) == type)
+            return channel.value("is_active", false) == true;
+    }
+    return false;
+}
+
 } // namespace orvanta::devserver

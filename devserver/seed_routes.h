@@ -70,6 +70,15 @@ Caller signedIn(DevServer& server, const RecordedRequest& request);
 // signedIn, then 400 without "X-Store-Id", 404 for an unknown store and 403
 // for a store the user is no member of.
 Caller inStore(DevServer& server, const RecordedRequest& request);
+// The store of the caller; 0 when none.
+long long storeIdOf(const Caller& caller);
+// Whether a record ("store_id") belongs to the store, or to the caller's store.
+bool ofStore(const Json& item, long long storeId);
+bool ofStore(const Json& item, const Caller& caller);
+// The top-level list of the data, made when missing.
+Json& listOf(DevServer& server, const char* name);
+// Whether the store's bot of the type ("telegram", "bale") is connected.
+bool botConnected(DevServer& server, long long storeId, const std::string& type);
 
 // A new random bearer token for the user, valid until revoked.
 std::string issueToken(DevServer& server, long long userId);

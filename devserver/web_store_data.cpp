@@ -11,14 +11,6 @@ namespace orvanta::devserver {
 
 namespace {
 
-Json& listOf(DevServer& server, const char* name)
-{
-    Json& list = server.data()[name];
-    if (!list.is_array())
-        list = Json::array();
-    return list;
-}
-
 long long runMillis(DevServer& server)
 {
     return std::max(1, server.options().syncRunMillis);

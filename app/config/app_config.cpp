@@ -19,14 +19,14 @@ ConfigState& state()
     return s;
 }
 
+} // namespace
+
 QString withoutTrailingSlashes(QString s)
 {
     while (s.endsWith(QLatin1Char('/')))
         s.chop(1);
     return s;
 }
-
-} // namespace
 
 QStringList AppConfig::apiBaseUrls()
 {

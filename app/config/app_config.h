@@ -34,4 +34,7 @@ public:
     static void resetForTesting();
 };
 
+// The address without the slashes it ends in.
+QString withoutTrailingSlashes(QString s);
+
 } // namespace orvanta

@@ -10,7 +10,7 @@ using namespace orvanta::devserver;
 
 namespace {
 
-Json parsed(const httplib::Result& res)
+Json parsedBody(const httplib::Result& res)
 {
     return res ? Json::parse(res->body, nullptr, false) : Json();
 }
@@ -25,7 +25,7 @@ protected:
                                        Json{{"phone", server.options().loginPhone}, {"code", server.options().loginCode}}.dump(),
                                        "application/json");
         ASSERT_TRUE(res && res->status == 200);
-        token = parsed(res).value("token", std::string());
+        token = parsedBody(res).value("token", std::string());
     }
 
     void setRole(const std::string& role)
@@ -45,7 +45,7 @@ protected:
                               : method == "POST"   ? client().Post(("/api" + path).c_str(), headers(), body.dump(), "application/json")
                               : method == "PATCH"  ? client().Patch(("/api" + path).c_str(), headers(), body.dump(), "application/json")
                                                    : client().Delete(("/api" + path).c_str(), headers());
-        return {res ? res->status : 0, parsed(res)};
+        return {res ? res->status : 0, parsedBody(res)};
     }
 
     // The stock row of variant 7001 (35 in warehouse 1, 3 in warehouse 2).

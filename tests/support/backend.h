@@ -14,6 +14,18 @@
 
 namespace orvanta::test {
 
+// A base on which nothing listens: requests to it fail at once.
+inline QString deadApiBase()
+{
+    return QStringLiteral("http://127.0.0.1:%1/api").arg(devserver::DevServer::deadPort());
+}
+
+// The message the client shows for an answer of a server-error status.
+inline QString serverErrorMessage(int status)
+{
+    return QStringLiteral("خطای سرور (%1)").arg(status);
+}
+
 // The local backend on two free loopback ports as the client's primary and
 // fallback bases (one data set: a hedged request reads what the primary
 // would answer), with in-memory preferences and secrets, and short timings.

@@ -17,7 +17,7 @@ using snapshot::Environment;
 namespace {
 
 template<typename Page>
-Page* loaded(Environment& env, Page* page)
+Page* loadedScreen(Environment& env, Page* page)
 {
     env.navigator.setRoot(page);
     env.waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); });
@@ -36,7 +36,7 @@ ORVANTA_SNAPSHOT_SCREEN(support_tickets, "support_tickets", [](Environment& env)
 
 ORVANTA_SNAPSHOT_SCREEN(support_ticket, "support_ticket", [](Environment& env) -> QWidget* {
     env.signIn();
-    loaded(env, new SupportTicketDetailPage(env.session, 3));
+    loadedScreen(env, new SupportTicketDetailPage(env.session, 3));
     return nullptr;
 })
 
@@ -50,13 +50,13 @@ ORVANTA_SNAPSHOT_SCREEN(faq_admin, "faq_admin", [](Environment& env) -> QWidget*
 
 ORVANTA_SNAPSHOT_SCREEN(sms_wallet, "sms_wallet", [](Environment& env) -> QWidget* {
     env.signIn();
-    loaded(env, new StoreSmsWalletPage(env.session, false));
+    loadedScreen(env, new StoreSmsWalletPage(env.session, false));
     return nullptr;
 })
 
 ORVANTA_SNAPSHOT_SCREEN(sms_campaigns, "sms_campaigns", [](Environment& env) -> QWidget* {
     env.signIn();
     env.selectStore(2);
-    loaded(env, new SmsMarketingPage(env.session));
+    loadedScreen(env, new SmsMarketingPage(env.session));
     return nullptr;
 })

@@ -61,13 +61,6 @@ constexpr char kAcceptPdf[] = "application/pdf, application/json";
 constexpr char kAcceptSheet[] = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet, "
                                 "application/octet-stream, application/pdf, application/json";
 
-QString withoutTrailingSlashes(QString s)
-{
-    while (s.endsWith(QLatin1Char('/')))
-        s.chop(1);
-    return s;
-}
-
 // The configured bases, starting at the active one.
 QStringList failoverOrder()
 {

@@ -1,5 +1,7 @@
 #include "core/widgets/row_painter.h"
 
+#include "core/extensions/app_context.h"
+
 #include "core/theme/app_theme.h"
 #include "core/widgets/record_row_delegate.h"
 
@@ -25,6 +27,11 @@ constexpr int pillIconSize = 14;
 constexpr int pillIconGap = 4;
 
 } // namespace
+
+const AppTextStyles& textStyles(const QObject* delegate)
+{
+    return AppContext::of(qobject_cast<const QWidget*>(delegate->parent())).theme().text;
+}
 
 RowLine::RowLine(const QRect& line, bool rightToLeft)
     : m_line(line)

@@ -8,17 +8,22 @@
 #include <QRect>
 #include <QString>
 
+class QObject;
 class QPainter;
 class QWidget;
 
 namespace orvanta {
 struct AppColors;
+struct AppTextStyles;
 struct RecordRowState;
 }
 
 // Drawing the parts of a painted list row: the same texts, pills, icons and
 // check boxes that rows built of widgets show, without the widgets.
 namespace orvanta::row_paint {
+
+// The text styles of the theme of the view a delegate paints for (its parent).
+const AppTextStyles& textStyles(const QObject* delegate);
 
 // Cuts a row into boxes from its start and its end edge: right to left, the
 // start is the right edge. Boxes are as high as the line and centred in it

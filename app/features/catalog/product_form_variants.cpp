@@ -51,7 +51,7 @@ QFrame* rowCard(QWidget* parent = nullptr)
 }
 
 // The barcode a lookup hit carries, or empty.
-QString barcodeOfHit(const QVariant& hit)
+QString scannedBarcode(const QVariant& hit)
 {
     return hit.toMap().value(QStringLiteral("variant")).toMap().value(QStringLiteral("barcode")).toString().trimmed();
 }
@@ -196,7 +196,7 @@ QWidget* ProductFormPage::buildPricingCard()
             RouteArgs args;
             args.session = &page->m_session;
             args.context = page;
-            const QString code = barcodeOfHit(co_await Routes::open(RouteId::barcodeLookup, args));
+            const QString code = scannedBarcode(co_await Routes::open(RouteId::barcodeLookup, args));
             if (!code.isEmpty())
                 page->m_barcode->setText(code);
         }(this));
@@ -487,7 +487,7 @@ void ProductFormPage::rebuildEditRows(const Json& variants, bool keepEdits)
                     RouteArgs args;
                     args.session = &page->m_session;
                     args.context = page;
-                    const QString code = barcodeOfHit(co_await Routes::open(RouteId::barcodeLookup, args));
+                    const QString code = scannedBarcode(co_await Routes::open(RouteId::barcodeLookup, args));
                     if (!code.isEmpty() && target)
                         target->setText(code);
                 }(this, field));

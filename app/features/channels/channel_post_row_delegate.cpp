@@ -18,8 +18,8 @@ using row_paint::Pill;
 using row_paint::RowLine;
 
 constexpr int border = 1;
-constexpr int marginH = 14;
-constexpr int marginV = 12;
+constexpr int postMarginH = 14;
+constexpr int postMarginV = 12;
 constexpr int rowGapV = 10;
 constexpr int menuSize = 32;
 constexpr int channelIcon = 18;
@@ -150,7 +150,7 @@ int ChannelPostRowDelegate::firstRowHeight() const
 
 QRect ChannelPostRowDelegate::menuRect(const QRect& rect, bool rightToLeft) const
 {
-    const QRect content = rect.adjusted(border + marginH, border + marginV, -(border + marginH), -(border + marginV));
+    const QRect content = rect.adjusted(border + postMarginH, border + postMarginV, -(border + postMarginH), -(border + postMarginV));
     RowLine line(QRect(content.left(), content.top(), content.width(), firstRowHeight()), rightToLeft);
     return line.takeEnd(menuSize, menuSize);
 }
@@ -158,7 +158,7 @@ QRect ChannelPostRowDelegate::menuRect(const QRect& rect, bool rightToLeft) cons
 int ChannelPostRowDelegate::rowHeight(const Json& record, int) const
 {
     const Fonts& f = fonts();
-    int height = 2 * (border + marginV) + firstRowHeight() + rowGapV;
+    int height = 2 * (border + postMarginV) + firstRowHeight() + rowGapV;
     const int texts = f.titleHeight + textGap + 2 * f.bodyHeight;
     height += firstMedia(record).isEmpty() ? texts : qMax(texts, thumbSize);
     if (hasError(record))
@@ -177,7 +177,7 @@ void ChannelPostRowDelegate::paintRow(QPainter* painter, const QRect& rect, cons
 
     paintCard(painter, rect, state, c);
 
-    const QRect content = rect.adjusted(border + marginH, border + marginV, -(border + marginH), -(border + marginV));
+    const QRect content = rect.adjusted(border + postMarginH, border + postMarginV, -(border + postMarginH), -(border + postMarginV));
     int y = content.top();
 
     // Badge, target icons, menu button.

@@ -32,7 +32,7 @@ namespace orvanta {
 
 namespace {
 
-constexpr int searchDebounceMs = 350;
+constexpr int identitySearchDebounceMs = 350;
 
 QString rowSubtitle(const Json& row)
 {
@@ -90,7 +90,7 @@ LinkIdentitySheet::LinkIdentitySheet(SessionState& session, qint64 customerId, Q
     setObjectName(QStringLiteral("linkIdentitySheet"));
     setMinimumHeight(520);
     m_debounce.setSingleShot(true);
-    m_debounce.setInterval(searchDebounceMs);
+    m_debounce.setInterval(identitySearchDebounceMs);
     connect(&m_debounce, &QTimer::timeout, this, [this] {
         if (m_channel)
             launch(this, load());

@@ -16,7 +16,7 @@ namespace orvanta {
 
 namespace {
 
-QString segment(qint64 id)
+QString faqIdSegment(qint64 id)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(QString::number(id)));
 }
@@ -67,7 +67,7 @@ OwnedTask<bool> FaqCategoryDialog::submit()
     }
     try {
         if (m_id) {
-            co_await m_session.api().patch(QStringLiteral("/faq/categories/") + segment(*m_id),
+            co_await m_session.api().patch(QStringLiteral("/faq/categories/") + faqIdSegment(*m_id),
                                            Json{{"title", json::toStd(title)}, {"is_active", m_active && m_active->isChecked()}});
         } else {
             co_await m_session.api().post(QStringLiteral("/faq/categories"), Json{{"title", json::toStd(title)}});
@@ -130,7 +130,7 @@ OwnedTask<bool> FaqArticleDialog::submit()
     }
     try {
         if (m_id) {
-            co_await m_session.api().patch(QStringLiteral("/faq/articles/") + segment(*m_id),
+            co_await m_session.api().patch(QStringLiteral("/faq/articles/") + faqIdSegment(*m_id),
                                            Json{{"question", json::toStd(question)},
                                                 {"answer", json::toStd(answer)},
                                                 {"is_active", m_active && m_active->isChecked()}});

@@ -18,11 +18,6 @@ constexpr int padV = 12;
 constexpr int gap = 6;
 constexpr int iconSize = 18;
 
-const AppTextStyles& styles(const QObject* delegate)
-{
-    return AppContext::of(qobject_cast<const QWidget*>(delegate->parent())).theme().text;
-}
-
 QColor tinted(QColor color, qreal alpha)
 {
     color.setAlphaF(alpha);
@@ -58,7 +53,7 @@ QString TicketCardDelegate::assigneeTag(const Json& ticket)
 
 int TicketCardDelegate::rowHeight(const Json& record, int width) const
 {
-    const AppTextStyles& text = styles(this);
+    const AppTextStyles& text = row_paint::textStyles(this);
     const QFont subject = bold(text.bodyLarge.font);
     const int first = qMax(row_paint::lineHeight(text.titleSmall.font), row_paint::pillSize({QStringLiteral("x"), {}, {}, {}}, text.labelSmall.font).height());
     return 2 * padV + first + gap + subjectLines(record, subject, width - 2 * padH) * row_paint::lineHeight(subject) + gap
@@ -75,7 +70,7 @@ void TicketCardDelegate::paintRow(QPainter* painter, const QRect& rect, const Js
                                   const QWidget* view) const
 {
     const AppColors& c = AppContext::of(view).colors();
-    const AppTextStyles& text = styles(this);
+    const AppTextStyles& text = row_paint::textStyles(this);
     row_paint::cardFrame(painter, rect, state, c, 1);
     const QRect inner = rect.adjusted(padH, padV, -padH, -padV);
     const bool rtl = state.rightToLeft;

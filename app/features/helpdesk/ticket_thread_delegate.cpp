@@ -22,11 +22,6 @@ const QColor noteFill(0xFF, 0xF8, 0xE1);
 const QColor noteBorder(0xFF, 0xB3, 0x00);
 const QColor noteText(0x6D, 0x4C, 0x41);
 
-const AppTextStyles& styles(const QObject* delegate)
-{
-    return AppContext::of(qobject_cast<const QWidget*>(delegate->parent())).theme().text;
-}
-
 QString bodyOf(const Json& message)
 {
     return json::text(message, "body");
@@ -61,7 +56,7 @@ void TicketThreadDelegate::setTicket(const Json& ticket)
 
 QSize TicketThreadDelegate::bubbleSize(const Json& message, int rowWidth) const
 {
-    const AppTextStyles& text = styles(this);
+    const AppTextStyles& text = row_paint::textStyles(this);
     const int maxInner = qMax(40, int(rowWidth * widthShare) - 2 * padding);
     const QSize body = row_paint::wrappedTextSize(text.bodyMedium.font, bodyOf(message), maxInner, textFlags());
     const bool note = helpdesk::messageKind(message) == helpdesk::MessageKind::note;
@@ -96,7 +91,7 @@ void TicketThreadDelegate::paintRow(QPainter* painter, const QRect& rect, const 
                                     const QWidget* view) const
 {
     const AppColors& c = AppContext::of(view).colors();
-    const AppTextStyles& text = styles(this);
+    const AppTextStyles& text = row_paint::textStyles(this);
     const QRect bubble = bubbleRect(record, rect);
     const helpdesk::MessageKind kind = helpdesk::messageKind(record);
     QColor fill = c.surfaceContainerHighest;

@@ -67,7 +67,7 @@ void putTexts(Json& body, const QList<PrintField>& fields, const QStringList& te
         body[fields.at(i).key] = print_sheet::sentText(fields.at(i), textAt(texts, i)).toStdString();
 }
 
-PrintSheetKind makeInvoice()
+PrintSheetKind makeInvoiceSheet()
 {
     PrintSheetKind s;
     s.objectName = QStringLiteral("invoicePrintSheet");
@@ -98,7 +98,7 @@ PrintSheetKind makeInvoice()
     return s;
 }
 
-PrintSheetKind makeLabel()
+PrintSheetKind makeLabelSheet()
 {
     PrintSheetKind s;
     s.objectName = QStringLiteral("labelPrintSheet");
@@ -138,13 +138,13 @@ PrintSheetKind makeLabel()
 
 const PrintSheetKind& PrintSheetKind::invoice()
 {
-    static const PrintSheetKind kind = makeInvoice();
+    static const PrintSheetKind kind = makeInvoiceSheet();
     return kind;
 }
 
 const PrintSheetKind& PrintSheetKind::label()
 {
-    static const PrintSheetKind kind = makeLabel();
+    static const PrintSheetKind kind = makeLabelSheet();
     return kind;
 }
 

@@ -43,7 +43,7 @@ const SwitchRow cartSwitch{"ig_cart_sms_enabled", "پیامک سبد رهاشد�
 const SwitchRow formSwitch{"ig_form_sms_enabled", "پیامک فرم ناتمام اینستاگرام",
                             "اگر مشتری فرم دایرکت را کامل نکند و پنجره دایرکت بسته باشد، پیامک یادآوری می‌رود."};
 
-QFrame* card(QWidget* parent = nullptr)
+QFrame* sendingCard(QWidget* parent = nullptr)
 {
     auto* frame = new QFrame(parent);
     frame->setFrameShape(QFrame::StyledPanel);
@@ -104,7 +104,7 @@ void StoreSmsWalletPage::markGatewayEdited()
 
 QWidget* StoreSmsWalletPage::buildGatewayCard()
 {
-    QFrame* box = card();
+    QFrame* box = sendingCard();
     box->setObjectName(QStringLiteral("gatewayCard"));
     auto* column = new QVBoxLayout(box);
     auto* header = new QHBoxLayout;
@@ -216,7 +216,7 @@ QWidget* StoreSmsWalletPage::buildGatewayCard()
 
 QWidget* StoreSmsWalletPage::buildDispatchCard()
 {
-    QFrame* box = card();
+    QFrame* box = sendingCard();
     box->setObjectName(QStringLiteral("dispatchCard"));
     auto* column = new QVBoxLayout(box);
     column->addWidget(ui::faLabel(QStringLiteral("هماهنگی سفیر بله و پیامک"), ui::TextStyle::titleMedium, box));
@@ -236,7 +236,7 @@ QWidget* StoreSmsWalletPage::buildDispatchCard()
 
 QWidget* StoreSmsWalletPage::buildSettingsSection()
 {
-    QFrame* box = card();
+    QFrame* box = sendingCard();
     box->setObjectName(QStringLiteral("sendingSettings"));
     auto* column = new QVBoxLayout(box);
     column->addWidget(ui::faLabel(QStringLiteral("تنظیمات ارسال"), ui::TextStyle::titleMedium, box));

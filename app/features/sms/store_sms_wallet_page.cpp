@@ -59,7 +59,7 @@ void clearRows(QVBoxLayout* rows)
     }
 }
 
-QWidget* card(QWidget* parent)
+QWidget* walletCard(QWidget* parent)
 {
     auto* frame = new QFrame(parent);
     frame->setFrameShape(QFrame::StyledPanel);
@@ -92,7 +92,7 @@ StoreSmsWalletPage::StoreSmsWalletPage(SessionState& session, bool embedded, QWi
         column->addLayout(row);
     }
 
-    QWidget* balanceCard = card(body);
+    QWidget* balanceCard = walletCard(body);
     auto* balance = new QVBoxLayout(balanceCard);
     balance->addWidget(ui::label(bilingual(QStringLiteral("موجودی کیف پول"), QStringLiteral("Wallet balance")), ui::TextStyle::titleSmall, balanceCard));
     m_balanceLabel = ui::label({}, ui::TextStyle::headlineMedium, balanceCard);
@@ -269,7 +269,7 @@ void StoreSmsWalletPage::renderPackages()
     clearRows(m_packageRows);
     m_packageButtons.clear();
     for (const Json& package : m_packagesList) {
-        QWidget* box = card(m_packages);
+        QWidget* box = walletCard(m_packages);
         box->setObjectName(QStringLiteral("packageCard"));
         auto* line = new QHBoxLayout(box);
         auto* texts = new QVBoxLayout;
@@ -432,7 +432,7 @@ void StoreSmsWalletPage::renderTransactions()
         return;
     }
     for (const Json& tx : m_transactions) {
-        QWidget* row = card(parent);
+        QWidget* row = walletCard(parent);
         row->setObjectName(QStringLiteral("transactionRow"));
         auto* line = new QHBoxLayout(row);
         auto* texts = new QVBoxLayout;
@@ -467,7 +467,7 @@ void StoreSmsWalletPage::renderTopups()
         return;
     }
     for (const Json& topup : m_topups) {
-        QWidget* row = card(parent);
+        QWidget* row = walletCard(parent);
         row->setObjectName(QStringLiteral("topupRow"));
         auto* line = new QHBoxLayout(row);
         auto* texts = new QVBoxLayout;

@@ -15,11 +15,6 @@ constexpr int radius = 12;
 constexpr int authorGap = 4;
 constexpr double widthShare = 0.8;
 
-const AppTextStyles& styles(const QObject* delegate)
-{
-    return AppContext::of(qobject_cast<const QWidget*>(delegate->parent())).theme().text;
-}
-
 QString bodyOf(const Json& message)
 {
     return json::text(message, "body");
@@ -55,7 +50,7 @@ QString MessageBubbleDelegate::authorOf(const Json& message)
 
 QSize MessageBubbleDelegate::bubbleSize(const Json& message, int rowWidth) const
 {
-    const AppTextStyles& text = styles(this);
+    const AppTextStyles& text = row_paint::textStyles(this);
     const int maxInner = qMax(40, int(rowWidth * widthShare) - 2 * padding);
     const QSize body = row_paint::wrappedTextSize(text.bodyMedium.font, bodyOf(message), maxInner, textFlags());
     const int author = QFontMetrics(text.labelSmall.font).horizontalAdvance(authorOf(message));
@@ -86,7 +81,7 @@ void MessageBubbleDelegate::paintRow(QPainter* painter, const QRect& rect, const
                                      const QWidget* view) const
 {
     const AppColors& c = AppContext::of(view).colors();
-    const AppTextStyles& text = styles(this);
+    const AppTextStyles& text = row_paint::textStyles(this);
     const QRect bubble = bubbleRect(record, rect);
     const bool own = !isOperator(record);
     painter->save();

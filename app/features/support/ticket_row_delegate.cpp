@@ -19,11 +19,6 @@ constexpr int iconSize = 24;
 constexpr int iconGap = 16;
 constexpr int lineGap = 2;
 
-const AppTextStyles& styles(const QObject* delegate)
-{
-    return AppContext::of(qobject_cast<const QWidget*>(delegate->parent())).theme().text;
-}
-
 QString subjectOf(const Json& ticket)
 {
     return json::text(ticket, "subject");
@@ -46,7 +41,7 @@ QString TicketRowDelegate::titleOf(const Json& ticket)
 
 int TicketRowDelegate::rowHeight(const Json& record, int width) const
 {
-    const AppTextStyles& text = styles(this);
+    const AppTextStyles& text = row_paint::textStyles(this);
     const int body = row_paint::lineHeight(text.bodyMedium.font);
     const int available = width - 2 * padH - iconSize - iconGap;
     const int lines = QFontMetrics(text.bodyMedium.font).horizontalAdvance(subjectOf(record)) > available ? 2 : 1;
@@ -62,7 +57,7 @@ void TicketRowDelegate::paintRow(QPainter* painter, const QRect& rect, const Jso
                                  const QWidget* view) const
 {
     const AppColors& c = AppContext::of(view).colors();
-    const AppTextStyles& text = styles(this);
+    const AppTextStyles& text = row_paint::textStyles(this);
     if (state.hovered || state.pressed || state.focused) {
         QColor tint = c.onSurface;
         tint.setAlphaF(state.pressed ? 0.10 : 0.05);

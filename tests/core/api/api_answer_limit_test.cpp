@@ -19,11 +19,6 @@ using namespace std::chrono_literals;
 
 constexpr qint64 kLimit = 1024 * 1024;
 
-QString server(int status)
-{
-    return QStringLiteral("خطای سرور (%1)").arg(status);
-}
-
 // A JSON body of exactly `size` bytes.
 std::string jsonOfSize(std::size_t size)
 {
@@ -73,7 +68,7 @@ TEST_F(ApiAnswerLimitTest, EndlessBodiesEndAsAnErrorOfTheirStatus)
         } catch (const ApiException& e) {
             // The server's status, not the unreachable error of the attempt limit.
             EXPECT_EQ(e.statusCode(), 200);
-            EXPECT_EQ(e.message(), server(200));
+            EXPECT_EQ(e.message(), serverErrorMessage(200));
             EXPECT_FALSE(e.outcomeUnknown());
         }
         EXPECT_EQ(primary->requestsTo("/feed").size(), 1u);
@@ -109,7 +104,7 @@ TEST_F(ApiAnswerLimitTest, EachKindOfAnswerHasItsOwnLimit)
         } catch (const ApiException& e) {
             EXPECT_FALSE(c.fits);
             EXPECT_EQ(e.statusCode(), 200);
-            EXPECT_EQ(e.message(), server(200));
+            EXPECT_EQ(e.message(), serverErrorMessage(200));
         }
     }
 }
@@ -125,7 +120,7 @@ TEST_F(ApiAnswerLimitTest, AnAnnouncedLengthOverTheLimitIsRefusedBeforeTheBody)
         ADD_FAILURE();
     } catch (const ApiException& e) {
         EXPECT_EQ(e.statusCode(), 200);
-        EXPECT_EQ(e.message(), server(200));
+        EXPECT_EQ(e.message(), serverErrorMessage(200));
     }
     EXPECT_LE(primary->bodyBytesSent(), 2u * 16 * 1024);
 }

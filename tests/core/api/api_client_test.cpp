@@ -22,11 +22,6 @@ using namespace std::chrono_literals;
 
 const std::string kJson = "application/json";
 
-QString deadBase()
-{
-    return QStringLiteral("http://127.0.0.1:%1/api").arg(DevServer::deadPort());
-}
-
 } // namespace
 
 class ApiClientTest : public BackendTest
@@ -258,7 +253,7 @@ TEST_F(ApiClientTest, MultipartFieldsInOrderThenTheFile)
 
 TEST_F(ApiClientTest, MultipartIsRebuiltForTheFallback)
 {
-    AppConfig::overrideForTesting({deadBase(), base(*fallback)});
+    AppConfig::overrideForTesting({deadApiBase(), base(*fallback)});
     fallback->script("POST", "/upload", Reply::json(Json{{"data", "ok"}}));
 
     QTemporaryDir dir;

@@ -1,5 +1,6 @@
 #include "core/api/api_decode.h"
 #include "core/api/api_exception.h"
+#include "support/backend.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,6 @@ using namespace orvanta;
 namespace {
 
 const QByteArray kJsonType = "application/json; charset=utf-8";
-
-QString server(int status)
-{
-    return QStringLiteral("خطای سرور (%1)").arg(status);
-}
 
 // The ApiException a decode throws; fails the test when it returns instead.
 template<typename Decode>
@@ -82,18 +78,18 @@ TEST(ApiDecodeTest, ErrorMessages)
     const Case cases[] = {
         {"message", 422, R"({"message":"نام الزامی است."})", QStringLiteral("نام الزامی است.")},
         {"empty message kept", 400, R"({"message":""})", QString()},
-        {"message not a text", 400, R"({"message":5})", server(400)},
+        {"message not a text", 400, R"({"message":5})", test::serverErrorMessage(400)},
         {"first error wins", 422,
          R"({"message":"کلی","errors":{"phone":["اول","دوم"],"name":["سوم"]}})", QStringLiteral("اول")},
         {"first field's list empty", 422, R"({"message":"کلی","errors":{"phone":[],"name":["سوم"]}})",
          QStringLiteral("کلی")},
-        {"empty errors object", 422, R"({"errors":{}})", server(422)},
+        {"empty errors object", 422, R"({"errors":{}})", test::serverErrorMessage(422)},
         {"errors not an object", 422, R"({"message":"m","errors":["x"]})", QStringLiteral("m")},
         {"error item not a text", 422, R"({"errors":{"qty":[3]}})", QStringLiteral("3")},
-        {"list body", 500, R"(["bad"])", server(500)},
-        {"text body", 500, R"("bad")", server(500)},
-        {"empty body", 404, "", server(404)},
-        {"null body", 404, "null", server(404)},
+        {"list body", 500, R"(["bad"])", test::serverErrorMessage(500)},
+        {"text body", 500, R"("bad")", test::serverErrorMessage(500)},
+        {"empty body", 404, "", test::serverErrorMessage(404)},
+        {"null body", 404, "null", test::serverErrorMessage(404)},
     };
     for (const auto& c : cases) {
         const auto e = thrown(decodeJsonAnswer, {c.status, kJsonType, c.body});
@@ -110,10 +106,10 @@ TEST(ApiDecodeTest, BodiesThatAreNotJson)
     const Case cases[] = {
         // A proxy's page on a 2xx is a failure as well.
         {"short text on 200", 200, "Bad Gateway", QStringLiteral("Bad Gateway")},
-        {"short markup on 502", 502, "<h1>502</h1>", server(502)},
+        {"short markup on 502", 502, "<h1>502</h1>", test::serverErrorMessage(502)},
         {"299 characters", 400, QByteArray(299, 'a'), QString(299, QLatin1Char('a'))},
-        {"300 characters", 400, QByteArray(300, 'a'), server(400)},
-        {"long page on 200", 200, page, server(200)},
+        {"300 characters", 400, QByteArray(300, 'a'), test::serverErrorMessage(400)},
+        {"long page on 200", 200, page, test::serverErrorMessage(200)},
         {"truncated JSON", 200, R"({"data":[1,2)", QStringLiteral(R"({"data":[1,2)")},
         // Characters, not bytes, are counted.
         {"299 Persian letters", 500, QStringLiteral("خ").repeated(299).toUtf8(), QStringLiteral("خ").repeated(299)},
@@ -154,7 +150,7 @@ TEST(ApiDecodeTest, MarkupAndUnreadableBodiesGiveTheStatusMessage)
         for (const int status : {200, 502}) {
             SCOPED_TRACE(std::string(c.name) + " " + std::to_string(status));
             const HttpAnswer answer{status, c.contentType, c.body};
-            const QString expected = c.text.value_or(server(status));
+            const QString expected = c.text.value_or(test::serverErrorMessage(status));
             const auto json = thrown(decodeJsonAnswer, answer);
             ASSERT_TRUE(json);
             EXPECT_EQ(json->message(), expected);
@@ -176,8 +172,8 @@ TEST(ApiDecodeTest, AnswerOverTheLimitIsAnErrorWithTheStatusMessage)
             const auto asJson = thrown(decodeJsonAnswer, answer);
             const auto asFile = thrown(decodeFileAnswer, answer);
             ASSERT_TRUE(asJson && asFile);
-            EXPECT_EQ(asJson->message(), server(status));
-            EXPECT_EQ(asFile->message(), server(status));
+            EXPECT_EQ(asJson->message(), test::serverErrorMessage(status));
+            EXPECT_EQ(asFile->message(), test::serverErrorMessage(status));
             EXPECT_EQ(asFile->statusCode(), status);
             EXPECT_FALSE(asFile->outcomeUnknown());
         }
@@ -197,17 +193,17 @@ TEST(ApiDecodeTest, FileAnswerFailures)
     struct Case { const char* name; int status; QByteArray contentType; QByteArray body; QString message; };
     const Case cases[] = {
         {"200 with JSON message", 200, kJsonType, R"({"message":"گزارشی نیست"})", QStringLiteral("گزارشی نیست")},
-        {"200 with JSON, no message", 200, kJsonType, R"({"data":[]})", server(200)},
-        {"200 without content type", 200, "", "", server(200)},
+        {"200 with JSON, no message", 200, kJsonType, R"({"data":[]})", test::serverErrorMessage(200)},
+        {"200 without content type", 200, "", "", test::serverErrorMessage(200)},
         {"validation error", 422, kJsonType, R"({"errors":{"from":["تاریخ نامعتبر"]}})",
          QStringLiteral("تاریخ نامعتبر")},
         {"pdf type on an error status", 500, "application/pdf", "%PDF", QStringLiteral("%PDF")},
         {"plain text error", 403, "text/plain", "Forbidden", QStringLiteral("Forbidden")},
         {"299 characters of text", 403, "text/plain", QByteArray(299, 'b'), QString(299, QLatin1Char('b'))},
-        {"300 characters of text", 403, "text/plain", QByteArray(300, 'b'), server(403)},
+        {"300 characters of text", 403, "text/plain", QByteArray(300, 'b'), test::serverErrorMessage(403)},
         // Valid JSON that is not an object: its text is the message when short.
         {"list body", 400, kJsonType, "[1,2]", QStringLiteral("[1,2]")},
-        {"empty body", 500, kJsonType, "", server(500)},
+        {"empty body", 500, kJsonType, "", test::serverErrorMessage(500)},
     };
     for (const auto& c : cases) {
         const auto e = thrown(decodeFileAnswer, {c.status, c.contentType, c.body});
@@ -224,12 +220,12 @@ TEST(ApiDecodeTest, DeeplyNestedBodiesAreNotPayloads)
 
     const auto tooDeep = thrown(decodeJsonAnswer, {200, kJsonType, nested(1000000)});
     ASSERT_TRUE(tooDeep);
-    EXPECT_EQ(tooDeep->message(), server(200));
+    EXPECT_EQ(tooDeep->message(), test::serverErrorMessage(200));
     // The message of an error body prints its first error item.
     const auto deepError =
         thrown(decodeJsonAnswer, {422, kJsonType, R"({"errors":{"a":[)" + nested(1000000) + "]}}"});
     ASSERT_TRUE(deepError);
-    EXPECT_EQ(deepError->message(), server(422));
+    EXPECT_EQ(deepError->message(), test::serverErrorMessage(422));
 
     // Brackets inside texts are not nesting.
     const QByteArray text = R"({"a":"\")" + QByteArray(2000, '[') + R"("})";

@@ -36,11 +36,6 @@ Reply emptyBody(int status)
     return reply;
 }
 
-QString deadBase()
-{
-    return QStringLiteral("http://127.0.0.1:%1/api").arg(DevServer::deadPort());
-}
-
 // What a call ended with: the payload's "data", or the error.
 struct Result
 {
@@ -182,7 +177,7 @@ TEST_F(ApiFailoverTest, WinningFallbackIsRememberedForTheNextRequest)
 TEST_F(ApiFailoverTest, DeadPrimaryGoesToTheFallbackAtOnce)
 {
     ScopedTimings longHedge(AppTimings{.apiHedge = 10s, .apiAttemptLimit = 20s});
-    AppConfig::overrideForTesting({deadBase(), base(*fallback)});
+    AppConfig::overrideForTesting({deadApiBase(), base(*fallback)});
     script(*fallback, from("fallback"));
     // With a 10 s hedge, only an immediate move on can answer before the wait below ends.
     auto task = api->get(QStringLiteral("/ping"));
@@ -302,7 +297,7 @@ TEST_F(ApiFailoverTest, NonIdempotentRequestsAreNeverDuplicated)
     for (const auto& [opName, call] : operations) {
         for (const auto& s : scenarios) {
             SCOPED_TRACE(std::string(opName) + ": " + s.name);
-            AppConfig::overrideForTesting({s.deadPrimary ? deadBase() : base(*primary), base(*fallback)});
+            AppConfig::overrideForTesting({s.deadPrimary ? deadApiBase() : base(*primary), base(*fallback)});
             for (DevServer* server : {primary.get(), fallback.get()}) {
                 server->clearScripts();
                 server->clearRequests();

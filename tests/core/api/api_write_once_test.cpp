@@ -15,11 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QString deadBase()
-{
-    return QStringLiteral("http://127.0.0.1:%1/api").arg(DevServer::deadPort());
-}
-
 // How a call ended.
 struct Ending
 {
@@ -156,7 +151,7 @@ TEST_F(ApiWriteOnceTest, AWriteThatTimedOutAfterGoingOutHasAnUnknownFate)
 TEST_F(ApiWriteOnceTest, AWriteThatReachedNoServerHasAKnownFate)
 {
     // Refused at the primary: the fallback gets it, once.
-    AppConfig::overrideForTesting({deadBase(), base(*fallback)});
+    AppConfig::overrideForTesting({deadApiBase(), base(*fallback)});
     Reply pdf = Reply::json(Json{{"data", "ok"}});
     pdf.contentType = "application/pdf";
     for (const auto& entry : writes()) {
@@ -170,7 +165,7 @@ TEST_F(ApiWriteOnceTest, AWriteThatReachedNoServerHasAKnownFate)
     }
 
     // Both refused: nothing was sent anywhere.
-    AppConfig::overrideForTesting({deadBase(), deadBase()});
+    AppConfig::overrideForTesting({deadApiBase(), deadApiBase()});
     const Ending failed = ending([&] { run(api->post(QStringLiteral("/orders"), Json::object())); });
     EXPECT_EQ(failed.status, 0);
     EXPECT_FALSE(failed.outcomeUnknown);

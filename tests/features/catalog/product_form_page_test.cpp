@@ -241,7 +241,7 @@ TEST_F(ProductFormPageTest, ArchiveClosesWithTrueAndARefusedDeleteShowsItsReason
     {
         std::lock_guard lock(primary->mutex());
         for (const Json& product : devserver::catalog::products(*primary)) {
-            if (devserver::catalog::ofStore(product, 1) && devserver::catalog::inAnOrder(*primary, 1, product)) {
+            if (devserver::ofStore(product, 1) && devserver::catalog::inAnOrder(*primary, 1, product)) {
                 ordered = product["id"].get<long long>();
                 break;
             }
