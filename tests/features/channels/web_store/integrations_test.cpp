@@ -408,10 +408,16 @@ TEST_F(IntegrationsTest, ARunIsGivenUpTwentyFiveWholeMinutesAfterItsStart)
         page = show(hub);
         ASSERT_TRUE(test::waitUntil([&] { return section->pollingPlatform().has_value(); }));
         *now = QDateTime::fromString(c.now, Qt::ISODate);
-        const size_t asked = primary->requestsTo("/integrations/shopfa/sync-logs/5").size();
+        // Answers from now on carry a mark, so the wait ends at an answer read
+        // at the new time, not at requests of the last case's page or polls
+        // that failed.
+        Json marked = running;
+        marked["processed"] = 42;
+        primary->script("GET", "/integrations/shopfa/sync-logs/5", Reply::json(Json{{"sync_log", marked}}));
         // Given up at the next answer, or polled on past it.
         ASSERT_TRUE(test::waitUntil([&] {
-            return !section->pollingPlatform() || primary->requestsTo("/integrations/shopfa/sync-logs/5").size() > asked + 1;
+            const std::optional<Json> active = section->activeRun(QStringLiteral("shopfa"));
+            return !section->pollingPlatform() || (active && active->value("processed", 0) == 42);
         }));
         EXPECT_EQ(!section->pollingPlatform().has_value(), c.givenUp);
         if (c.givenUp) {
