@@ -1,17 +1,9 @@
 #include "features/dashboard/briefing_model.h"
+#include "features/dashboard/fa_text.h"
 
 #include <cmath>
 
 namespace orvanta::briefing {
-
-namespace {
-
-QString fa(const char16_t* text)
-{
-    return QString::fromUtf16(text);
-}
-
-} // namespace
 
 std::optional<Json> record(const Json& reply)
 {

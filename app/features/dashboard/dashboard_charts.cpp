@@ -1,4 +1,5 @@
 #include "features/dashboard/dashboard_charts.h"
+#include "features/dashboard/fa_text.h"
 #include "features/dashboard/dashboard_widgets.h"
 
 #include "core/extensions/app_context.h"
@@ -35,11 +36,6 @@ namespace orvanta {
 namespace {
 
 using dashboard::numberOf;
-
-QString fa(const char16_t* text)
-{
-    return QString::fromUtf16(text);
-}
 
 
 QChart* bareChart()

@@ -1,4 +1,5 @@
 #include "features/dashboard/dashboard_model.h"
+#include "features/dashboard/fa_text.h"
 
 #include "core/l10n/app_formatters.h"
 #include "core/l10n/app_labels.h"
@@ -10,11 +11,6 @@
 namespace orvanta::dashboard {
 
 namespace {
-
-QString fa(const char16_t* text)
-{
-    return QString::fromUtf16(text);
-}
 
 QString integerText(qint64 value)
 {

@@ -1,4 +1,5 @@
 #include "features/dashboard/dashboard_page.h"
+#include "features/dashboard/fa_text.h"
 #include "core/widgets/page_scroll_area.h"
 
 #include "config/app_config.h"
@@ -37,11 +38,6 @@
 namespace orvanta {
 
 namespace {
-
-QString fa(const char16_t* text)
-{
-    return QString::fromUtf16(text);
-}
 
 QString failedText()
 {

@@ -1,5 +1,6 @@
 // The report cards of the dashboard: revenue by channel, orders by status, insights.
 #include "features/dashboard/dashboard_charts.h"
+#include "features/dashboard/fa_text.h"
 
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_formatters.h"
@@ -23,11 +24,6 @@ namespace orvanta {
 namespace {
 
 using dashboard::numberOf;
-
-QString fa(const char16_t* text)
-{
-    return QString::fromUtf16(text);
-}
 
 
 // The card draws its rows; it reads them aloud as one.

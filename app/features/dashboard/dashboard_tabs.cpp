@@ -1,5 +1,6 @@
 // The two tabs of the dashboard, built again from the summary on every change.
 #include "features/dashboard/dashboard_page.h"
+#include "features/dashboard/fa_text.h"
 
 #include "core/extensions/app_context.h"
 #include "core/session/session_state.h"
@@ -21,11 +22,6 @@
 namespace orvanta {
 
 namespace {
-
-QString fa(const char16_t* text)
-{
-    return QString::fromUtf16(text);
-}
 
 // The tab's headings are drawn by the tab itself. Made in its scroll area
 // and everything in it made where it stays: a widget moved to another

@@ -1,4 +1,5 @@
 #include "features/dashboard/instagram_home_model.h"
+#include "features/dashboard/fa_text.h"
 
 #include "core/l10n/instagram_copy.h"
 
@@ -8,11 +9,6 @@
 namespace orvanta::instagram_home {
 
 namespace {
-
-QString fa(const char16_t* text)
-{
-    return QString::fromUtf16(text);
-}
 
 QString active()
 {

@@ -1,5 +1,6 @@
 // The sections of the Instagram home: today's work, the account status and the tools.
 #include "features/dashboard/instagram_home_page.h"
+#include "features/dashboard/fa_text.h"
 #include "core/widgets/app_icon_view.h"
 
 #include "core/extensions/app_context.h"
@@ -22,11 +23,6 @@
 namespace orvanta {
 
 namespace {
-
-QString fa(const char16_t* text)
-{
-    return QString::fromUtf16(text);
-}
 
 // A tappable frame; dimmed and inert without an action.
 class Tappable : public QFrame
