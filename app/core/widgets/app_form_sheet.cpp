@@ -93,6 +93,12 @@ AppFormSheet::AppFormSheet(const QString& title, QWidget* body, QWidget* footer,
     setLoading(loading);
 }
 
+void AppFormSheet::setTitle(const QString& title)
+{
+    m_title->setText(title);
+    setWindowTitle(title);
+}
+
 void AppFormSheet::setLoading(bool loading)
 {
     m_stack->setCurrentIndex(loading ? 1 : 0);

@@ -30,6 +30,8 @@ public:
     bool isLoading() const;
 
     QLabel* titleLabel() const { return m_title; }
+    // The header's text and the window's title, when the sheet is a dialog.
+    void setTitle(const QString& title);
     QToolButton* closeButton() const { return m_close; }
     QScrollArea* scrollArea() const { return m_scroll; }
     QWidget* body() const { return m_body; }

@@ -21,14 +21,14 @@ SheetDialog::SheetDialog(QWidget* parent, QWidget* content, QSize maxSize, Sizin
     setWindowModality(Qt::WindowModal);
     // The window is named after what it holds, never the app: the content's
     // title, else that of the form inside it (a picker's form sheet).
+    // A title that changes later (a sheet that loads what it shows) is followed.
     if (content) {
-        QString title = content->windowTitle();
-        for (const QWidget* inner : content->findChildren<QWidget*>()) {
-            if (!title.isEmpty())
-                break;
-            title = inner->windowTitle();
-        }
-        setWindowTitle(title);
+        QWidget* source = content;
+        const QList<QWidget*> inner = content->findChildren<QWidget*>();
+        for (auto it = inner.begin(); source->windowTitle().isEmpty() && it != inner.end(); ++it)
+            source = *it;
+        setWindowTitle(source->windowTitle());
+        connect(source, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
     }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -158,7 +158,7 @@ void BriefingDetailSheet::rebuild()
     } else {
         view = buildBody();
     }
-    m_form->titleLabel()->setText(m_briefing ? briefing::title(*m_briefing) : utf16(u"گزارش تحلیلی هوش مصنوعی"));
+    m_form->setTitle(m_briefing ? briefing::title(*m_briefing) : utf16(u"گزارش تحلیلی هوش مصنوعی"));
     m_stack->addWidget(view);
     m_stack->setCurrentWidget(view);
 }

@@ -1,6 +1,7 @@
 #include "features/dashboard/briefing_sheet.h"
 
 #include "core/widgets/app_form_sheet.h"
+#include "core/widgets/sheet_dialog.h"
 #include "support/page_fixture.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,16 @@ TEST_F(BriefingSheetTest, AMorningBrief)
     ASSERT_EQ(actions.size(), 3);
     EXPECT_TRUE(actions[0]->property("high").toBool());
     EXPECT_FALSE(actions[2]->property("high").toBool());
+}
+
+TEST_F(BriefingSheetTest, ItsDialogIsNamedAfterTheBriefingOnceItLoads)
+{
+    auto* content = new BriefingDetailSheet(*session, 1);
+    SheetDialog dialog(root.get(), content, QSize(formSheetDialogWidth, formSheetDialogHeight), SheetDialog::Sizing::Fill);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("گزارش تحلیلی هوش مصنوعی"));
+    dialog.show();
+    ASSERT_TRUE(test::waitUntil([content] { return !content->isLoading(); }));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("بریف صبحگاهی امروز"));
 }
 
 TEST_F(BriefingSheetTest, AFridayAuditWithOnlyAnEmptyFigure)
