@@ -448,9 +448,10 @@ Reply Reply::validation(const std::string& field, const std::string& message)
     return json(Json{{"message", message}, {"errors", Json{{field, Json::array({message})}}}}, 422);
 }
 
-Hold::Hold(std::string method, std::string path, int times)
+Hold::Hold(std::string method, std::string path, int times, const void* server)
     : m_method(std::move(method))
     , m_path(std::move(path))
+    , m_server(server)
     , m_left(times)
 {
 }
@@ -476,10 +477,11 @@ bool Hold::waitArrived(int count, std::chrono::milliseconds limit) const
     return m_changed.wait_for(lock, limit, [&] { return m_arrived >= count; });
 }
 
-bool Hold::catches(const RecordedRequest& request)
+bool Hold::catches(const RecordedRequest& request, const void* server)
 {
     std::lock_guard lock(m_mutex);
-    if (m_released || m_left == 0 || (m_method != "*" && m_method != request.method) || m_path != request.path)
+    if (m_released || m_left == 0 || (m_server && m_server != server) || (m_method != "*" && m_method != request.method)
+        || m_path != request.path)
         return false;
     if (m_left > 0)
         --m_left;
@@ -804,7 +806,7 @@ DevServer::Admission DevServer::admit(const RecordedRequest& request, bool scrip
             return admission;
         }
         for (const auto& hold : m_backend->holds) {
-            if (hold->catches(request)) {
+            if (hold->catches(request, this)) {
                 held = hold;
                 break;
             }
@@ -837,6 +839,14 @@ bool DevServer::otherServerAnswers(const RecordedRequest& request, const std::st
 std::shared_ptr<Hold> DevServer::hold(const std::string& method, const std::string& path, int times)
 {
     auto hold = std::make_shared<Hold>(method, path, times);
+    std::lock_guard lock(mutex());
+    m_backend->holds.push_back(hold);
+    return hold;
+}
+
+std::shared_ptr<Hold> DevServer::holdHere(const std::string& method, const std::string& path, int times)
+{
+    auto hold = std::make_shared<Hold>(method, path, times, this);
     std::lock_guard lock(mutex());
     m_backend->holds.push_back(hold);
     return hold;

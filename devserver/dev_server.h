@@ -115,7 +115,8 @@ using Handler = std::function<Reply(const RecordedRequest&, const std::smatch& p
 class Hold final
 {
 public:
-    Hold(std::string method, std::string path, int times);
+    // server: the only one whose requests it holds; none, either's.
+    Hold(std::string method, std::string path, int times, const void* server = nullptr);
     Hold(const Hold&) = delete;
     Hold& operator=(const Hold&) = delete;
 
@@ -127,8 +128,8 @@ public:
     // tests without an event loop.
     bool waitArrived(int count, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 
-    // Whether the request waits here; counts it when it does.
-    bool catches(const RecordedRequest& request);
+    // Whether the request, come to `server`, waits here; counts it when it does.
+    bool catches(const RecordedRequest& request, const void* server);
     // Waits until the release or until `stopping` is set (then notify()).
     void wait(const std::atomic<bool>& stopping);
     void notify();
@@ -136,6 +137,7 @@ public:
 private:
     const std::string m_method;
     const std::string m_path;
+    const void* const m_server;
     int m_left;
     int m_arrived = 0;
     bool m_released = false;
@@ -190,6 +192,9 @@ public:
     // times < 0: every one until then. Holds are shared with fallbackFor(),
     // whose hedged copy of a held request is refused.
     std::shared_ptr<Hold> hold(const std::string& method, const std::string& path, int times = 1);
+    // As hold(), for requests that reach this server only: a hedged copy on
+    // the other is answered as it comes, whichever arrives first.
+    std::shared_ptr<Hold> holdHere(const std::string& method, const std::string& path, int times = 1);
 
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requestsTo(const std::string& path) const;

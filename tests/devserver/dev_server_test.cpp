@@ -173,6 +173,25 @@ TEST(DevServerTest, AHedgedCopyOfAHeldRequestIsRefusedUnlessScripted)
     EXPECT_EQ(after->status, 200);
 }
 
+TEST(DevServerTest, AHoldOnOneServerLetsTheOthersCopyThroughWhicheverComesFirst)
+{
+    DevServer primary;
+    const auto fallback = DevServer::fallbackFor(primary);
+    ASSERT_GT(primary.start(), 0);
+    ASSERT_GT(fallback->start(), 0);
+    primary.script("GET", "/ping", Reply::json(Json{{"data", "primary"}}));
+    fallback->script("GET", "/ping", Reply::json(Json{{"data", "fallback"}}));
+    const auto held = primary.holdHere("GET", "/ping");
+    // The copy reaches the fallback before the original reaches the primary.
+    EXPECT_EQ(dataOf(getFrom(*fallback, "/ping")), "fallback");
+    EXPECT_EQ(held->arrived(), 0);
+    auto original = std::async(std::launch::async, [&] { return getFrom(primary, "/ping"); });
+    ASSERT_TRUE(held->waitArrived(1));
+    EXPECT_EQ(original.wait_for(0s), std::future_status::timeout);
+    held->release();
+    EXPECT_EQ(dataOf(original.get()), "primary");
+}
+
 TEST(DevServerTest, EachServerStartsFromTheSeedUnchanged)
 {
     DevServer first;

@@ -137,7 +137,7 @@ TEST_F(ApiFailoverTest, HedgedRequestsPickTheFirstRealAnswer)
         prefs.remove(QStringLiteral("api_base_url"));
         script(*primary, *c.primary);
         script(*fallback, *c.fallback);
-        const auto held = c.primaryHeld ? primary->hold("*", "/ping") : nullptr;
+        const auto held = c.primaryHeld ? primary->holdHere("*", "/ping") : nullptr;
 
         const Result result = outcome(api->get(QStringLiteral("/ping")));
         EXPECT_EQ(result.data, c.expected.data);
@@ -215,7 +215,7 @@ TEST_F(ApiFailoverTest, LateAnswerOfThePrimaryIsDropped)
 {
     script(*primary, from("primary"));
     script(*fallback, from("fallback"));
-    const auto late = primary->hold("*", "/ping");
+    const auto late = primary->holdHere("*", "/ping");
     EXPECT_EQ(run(api->get(QStringLiteral("/ping")))["data"], "fallback");
     // The primary's attempt is over, so its answer, sent now, reaches nothing.
     EXPECT_TRUE(allRepliesFinished());
@@ -244,8 +244,8 @@ TEST_F(ApiFailoverTest, PutAndDeleteAreHedged)
     script(*primary, from("primary"));
     script(*fallback, from("fallback"));
     // The primary's first of each; the hedged copy on the fallback answers.
-    const auto slowPut = primary->hold("PUT", "/ping");
-    const auto slowDelete = primary->hold("DELETE", "/ping");
+    const auto slowPut = primary->holdHere("PUT", "/ping");
+    const auto slowDelete = primary->holdHere("DELETE", "/ping");
     EXPECT_EQ(run(api->put(QStringLiteral("/ping"), Json{{"a", 1}}))["data"], "fallback");
     AppConfig::overrideForTesting({base(*primary), base(*fallback)});
     EXPECT_EQ(run(api->del(QStringLiteral("/ping")))["data"], "fallback");
