@@ -339,7 +339,7 @@ TEST_F(ShamsiDatePickerTest, TheCardFitsItsWindowAndFollowsTheMonthsHeight)
     auto task = showShamsiDatePicker(&parent, jalali(1403, 3, 10));
     ShamsiDatePickerDialog* d = shownPicker(parent);
     ASSERT_TRUE(d);
-    ASSERT_TRUE(test::drainEvents());
+    ASSERT_TRUE(test::waitUntil([&] { return d->height() == d->heightAt(d->width()); }));
     const QRect inWindow(d->mapTo(&parent, QPoint(0, 0)), d->size());
     EXPECT_LE(d->width(), 360);
     EXPECT_TRUE(parent.rect().contains(inWindow));
@@ -353,15 +353,14 @@ TEST_F(ShamsiDatePickerTest, TheCardFitsItsWindowAndFollowsTheMonthsHeight)
     const int fiveRows = d->height();
     const QPoint button = d->nextMonthButton()->mapTo(&parent, QPoint(0, 0));
     click(d->nextMonthButton());
-    ASSERT_TRUE(test::drainEvents());
+    // The new grid's size reaches the card through a chain of layout requests.
+    ASSERT_TRUE(test::waitUntil([&] { return d->height() > fiveRows; }));
     EXPECT_EQ(d->emptyCellCount() + d->dayCells().size(), 37);
-    EXPECT_GT(d->height(), fiveRows);
     // It grows downwards: the month buttons stay under the pointer.
     EXPECT_EQ(d->nextMonthButton()->mapTo(&parent, QPoint(0, 0)), button);
     EXPECT_EQ(d->height(), d->heightAt(d->width()));
     click(d->prevMonthButton());
-    ASSERT_TRUE(test::drainEvents());
-    EXPECT_EQ(d->height(), fiveRows);
+    EXPECT_TRUE(test::waitUntil([&] { return d->height() == fiveRows; })) << d->height() << " against " << fiveRows;
 
     click(d->cancelButton());
     EXPECT_FALSE(test::run(std::move(task)));
