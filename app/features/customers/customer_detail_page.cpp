@@ -84,14 +84,14 @@ QString CustomerDetailPage::path(const QString& suffix) const
     return QStringLiteral("/customers/") + QString::fromLatin1(QUrl::toPercentEncoding(QString::number(m_id))) + suffix;
 }
 
-QCoro::Task<Json> CustomerDetailPage::fetch()
+QCoro::Task<Json> CustomerDetailPage::fetch(SessionState& session, qint64 id)
 {
-    Json customer = co_await m_session.api().get(path());
+    const QString key = QString::fromLatin1(QUrl::toPercentEncoding(QString::number(id)));
+    Json customer = co_await session.api().get(QStringLiteral("/customers/") + key);
     // The standing is extra: without it the page shows everything else.
     Json loyalty;
     try {
-        const Json answer = co_await m_session.api().get(QStringLiteral("/store/loyalty/customers/")
-                                                         + QString::fromLatin1(QUrl::toPercentEncoding(QString::number(m_id))));
+        const Json answer = co_await session.api().get(QStringLiteral("/store/loyalty/customers/") + key);
         const Json& data = json::field(answer, "data");
         if (data.is_object())
             loyalty = data;
@@ -105,7 +105,7 @@ QCoro::Task<Json> CustomerDetailPage::fetch()
 OwnedTask<> CustomerDetailPage::load(LoadMode mode)
 {
     co_await state().load(
-        mode, [this] { return fetch(); },
+        mode, [this] { return fetch(m_session, m_id); },
         [](const Json& both) {
             return Json{{"customer", answer::dataObject(json::field(both, "customer"))}, {"loyalty", json::field(both, "loyalty")}};
         },

@@ -51,7 +51,9 @@ protected:
     void render() override;
 
 private:
-    QCoro::Task<Json> fetch();
+    // Static: the page may be closed between its two requests, and the second
+    // must not read the page to build its path.
+    static QCoro::Task<Json> fetch(SessionState& session, qint64 id);
     QString path(const QString& suffix = {}) const;
     customer_detail::Handlers handlers();
     void refreshBar();

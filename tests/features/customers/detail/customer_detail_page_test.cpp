@@ -1,5 +1,7 @@
 #include "features/customers/customer_page_fixture.h"
 
+#include <QPointer>
+
 using namespace orvanta;
 using devserver::Json;
 using devserver::Reply;
@@ -26,6 +28,20 @@ TEST_F(CustomerDetailPageTest, ReadsTheSeededCustomerWithStanding)
     EXPECT_EQ(page->tabs()->count(), 3);
     EXPECT_EQ(text("externalId"), QStringLiteral("شناسه: 541200311"));
     EXPECT_NE(find<QToolButton>("callButton"), nullptr);
+}
+
+// The page reads a customer and then its standing. Closed while the first
+// answer is out, it must not be read again when that answer comes: the
+// sanitizers fail this test on a read of the closed page.
+TEST_F(CustomerDetailPageTest, ClosedBetweenItsTwoRequestsThePageIsNotReadAgain)
+{
+    auto customer = primary->hold("GET", "/customers/11");
+    QPointer<CustomerDetailPage> shown = show(new CustomerDetailPage(*session, 11));
+    ASSERT_TRUE(test::waitUntil([&] { return customer->arrived() == 1; }));
+    navigator->setRoot(new QWidget);
+    ASSERT_TRUE(test::waitUntil([&] { return shown.isNull(); }));
+    customer->release();
+    EXPECT_TRUE(waitForIdle());
 }
 
 TEST_F(CustomerDetailPageTest, RecordShapesDecideWhatShows)
