@@ -838,15 +838,16 @@ bool DevServer::otherServerAnswers(const RecordedRequest& request, const std::st
 
 std::shared_ptr<Hold> DevServer::hold(const std::string& method, const std::string& path, int times)
 {
-    auto hold = std::make_shared<Hold>(method, path, times);
-    std::lock_guard lock(mutex());
-    m_backend->holds.push_back(hold);
-    return hold;
+    return addHold(std::make_shared<Hold>(method, path, times));
 }
 
 std::shared_ptr<Hold> DevServer::holdHere(const std::string& method, const std::string& path, int times)
 {
-    auto hold = std::make_shared<Hold>(method, path, times, this);
+    return addHold(std::make_shared<Hold>(method, path, times, this));
+}
+
+std::shared_ptr<Hold> DevServer::addHold(std::shared_ptr<Hold> hold)
+{
     std::lock_guard lock(mutex());
     m_backend->holds.push_back(hold);
     return hold;

@@ -231,6 +231,7 @@ private:
     // the first hold that catches it until the hold's release.
     Admission admit(const RecordedRequest& request, bool scripted);
     bool otherServerAnswers(const RecordedRequest& request, const std::string& key) const;
+    std::shared_ptr<Hold> addHold(std::shared_ptr<Hold> hold);
     void wakeHeld();
     std::unique_ptr<Impl> d;
     Options m_options;

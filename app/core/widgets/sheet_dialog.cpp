@@ -4,6 +4,8 @@
 
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvanta {
 
 namespace {
@@ -24,9 +26,13 @@ SheetDialog::SheetDialog(QWidget* parent, QWidget* content, QSize maxSize, Sizin
     // A title that changes later (a sheet that loads what it shows) is followed.
     if (content) {
         QWidget* source = content;
-        const QList<QWidget*> inner = content->findChildren<QWidget*>();
-        for (auto it = inner.begin(); source->windowTitle().isEmpty() && it != inner.end(); ++it)
-            source = *it;
+        if (content->windowTitle().isEmpty()) {
+            const QList<QWidget*> inner = content->findChildren<QWidget*>();
+            const auto titled = std::find_if(inner.begin(), inner.end(),
+                                             [](const QWidget* widget) { return !widget->windowTitle().isEmpty(); });
+            if (titled != inner.end())
+                source = *titled;
+        }
         setWindowTitle(source->windowTitle());
         connect(source, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
     }

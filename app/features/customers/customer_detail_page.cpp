@@ -81,17 +81,21 @@ CustomerDetailPage::~CustomerDetailPage() = default;
 
 QString CustomerDetailPage::path(const QString& suffix) const
 {
-    return QStringLiteral("/customers/") + QString::fromLatin1(QUrl::toPercentEncoding(QString::number(m_id))) + suffix;
+    return customerPath(m_id, suffix);
+}
+
+QString CustomerDetailPage::customerPath(qint64 id, const QString& suffix)
+{
+    return QStringLiteral("/customers/") + QString::fromLatin1(QUrl::toPercentEncoding(QString::number(id))) + suffix;
 }
 
 QCoro::Task<Json> CustomerDetailPage::fetch(SessionState& session, qint64 id)
 {
-    const QString key = QString::fromLatin1(QUrl::toPercentEncoding(QString::number(id)));
-    Json customer = co_await session.api().get(QStringLiteral("/customers/") + key);
+    Json customer = co_await session.api().get(customerPath(id));
     // The standing is extra: without it the page shows everything else.
     Json loyalty;
     try {
-        const Json answer = co_await session.api().get(QStringLiteral("/store/loyalty/customers/") + key);
+        const Json answer = co_await session.api().get(QStringLiteral("/store/loyalty") + customerPath(id));
         const Json& data = json::field(answer, "data");
         if (data.is_object())
             loyalty = data;

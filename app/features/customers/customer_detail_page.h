@@ -55,6 +55,7 @@ private:
     // must not read the page to build its path.
     static QCoro::Task<Json> fetch(SessionState& session, qint64 id);
     QString path(const QString& suffix = {}) const;
+    static QString customerPath(qint64 id, const QString& suffix = {});
     customer_detail::Handlers handlers();
     void refreshBar();
     void copy(const QString& text, const QString& done);

@@ -1,4 +1,5 @@
 #include "features/dashboard/briefing_sheet.h"
+#include "features/dashboard/fa_text.h"
 
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
@@ -23,11 +24,6 @@
 namespace orvanta {
 
 namespace {
-
-QString utf16(const char16_t* text)
-{
-    return QString::fromUtf16(text);
-}
 
 QLabel* bold(const QString& text, int pixelSize, QWidget* parent)
 {
@@ -115,7 +111,7 @@ BriefingDetailSheet::BriefingDetailSheet(SessionState& session, qint64 briefingI
 {
     setObjectName(QStringLiteral("briefingDetailSheet"));
     m_stack = new QStackedWidget;
-    m_form = new AppFormSheet(utf16(u"گزارش تحلیلی هوش مصنوعی"), m_stack, nullptr, {}, false, this);
+    m_form = new AppFormSheet(fa(u"گزارش تحلیلی هوش مصنوعی"), m_stack, nullptr, {}, false, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_form);
@@ -147,18 +143,18 @@ void BriefingDetailSheet::rebuild()
     }
     QWidget* view = nullptr;
     if (m_loading) {
-        view = new AppLoading(utf16(u"در حال دریافت گزارش بریفینگ..."));
+        view = new AppLoading(fa(u"در حال دریافت گزارش بریفینگ..."));
         view->setContentsMargins(32, 32, 32, 32);
     } else if (m_error) {
         view = new AppErrorState(*m_error, [this] { launch(this, fetch()); });
         view->setObjectName(QStringLiteral("briefingError"));
     } else if (!m_briefing) {
-        view = new AppEmptyState(utf16(u"گزارش یافت نشد یا در دسترس نیست."), QStringLiteral("inbox"));
+        view = new AppEmptyState(fa(u"گزارش یافت نشد یا در دسترس نیست."), QStringLiteral("inbox"));
         view->setObjectName(QStringLiteral("briefingEmpty"));
     } else {
         view = buildBody();
     }
-    m_form->setTitle(m_briefing ? briefing::title(*m_briefing) : utf16(u"گزارش تحلیلی هوش مصنوعی"));
+    m_form->setTitle(m_briefing ? briefing::title(*m_briefing) : fa(u"گزارش تحلیلی هوش مصنوعی"));
     m_stack->addWidget(view);
     m_stack->setCurrentWidget(view);
 }
@@ -196,7 +192,7 @@ QWidget* BriefingDetailSheet::buildBody()
         auto* inner = new QVBoxLayout(box);
         inner->setContentsMargins(14, 12, 14, 12);
         inner->setSpacing(10);
-        inner->addWidget(bold(utf16(u"🤖 تحلیل دستیار هوشمند (COO)"), 13, box));
+        inner->addWidget(bold(fa(u"🤖 تحلیل دستیار هوشمند (COO)"), 13, box));
         QLabel* text = ui::label(summary, ui::TextStyle::bodyMedium, box);
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -208,7 +204,7 @@ QWidget* BriefingDetailSheet::buildBody()
 
     const Json& metrics = json::field(record, "metrics");
     if (metrics.is_object() && !metrics.empty()) {
-        QLabel* heading = bold(utf16(u"شاخص\u200Cهای کلیدی"), 14, body);
+        QLabel* heading = bold(fa(u"شاخص\u200Cهای کلیدی"), 14, body);
         heading->setObjectName(QStringLiteral("briefingMetricsHeading"));
         column->addWidget(heading);
         column->addSpacing(8);
@@ -231,7 +227,7 @@ QWidget* BriefingDetailSheet::buildBody()
 
     const QList<briefing::Action> actions = briefing::actions(json::field(record, "suggested_actions"));
     if (!actions.isEmpty()) {
-        column->addWidget(bold(utf16(u"اقدامات پیشنهادی برای امروز"), 14, body));
+        column->addWidget(bold(fa(u"اقدامات پیشنهادی برای امروز"), 14, body));
         column->addSpacing(8);
         for (const briefing::Action& action : actions) {
             column->addWidget(actionCard(action, body));
