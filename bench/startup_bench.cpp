@@ -4,12 +4,19 @@
 // the time is taken here, from spawning the process to reading that line, and
 // the peak memory is the child's maximum resident set size.
 //
+// Two stand-ins for the app module run beside them in the host, unchanged
+// otherwise: one drawing nothing but the window's colour, one drawing the
+// loading message. They show what no app module can go below: the host's own
+// share, and that of the first text (the font configuration, the font, the
+// shaping).
+//
 // usage: startup_bench [--runs N] [ORVANTA BARE_WINDOW]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -119,6 +126,23 @@ std::optional<Run> measure(const std::string& program)
     return run;
 }
 
+// The host finds its module in data/ beside its own file, so a stand-in gets a
+// copy of the host in a folder of its own.
+std::optional<std::string> hostWithModule(const std::filesystem::path& folder, const std::string& host,
+                                          const std::string& module)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::create_directories(folder / "data", error);
+    const fs::path program = folder / fs::path(host).filename();
+    const auto options = fs::copy_options::overwrite_existing;
+    if (error || !fs::copy_file(host, program, options, error) || !fs::copy_file(module, folder / "data" / "app.so", options, error)) {
+        std::fprintf(stderr, "cannot set up %s: %s\n", folder.c_str(), error.message().c_str());
+        return std::nullopt;
+    }
+    return program.string();
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -161,29 +185,58 @@ int main(int argc, char** argv)
     const std::string host = programs.size() > 0 ? programs[0] : ORVANTA_HOST_BINARY;
     const std::string bare = programs.size() > 1 ? programs[1] : ORVANTA_BARE_WINDOW_BINARY;
 
-    // One unmeasured start each: the first start pays for a cold file cache.
-    if (!measure(bare) || !measure(host))
-        return 1;
-    std::vector<Run> bareRuns;
-    std::vector<Run> hostRuns;
-    for (int i = 0; i < runs; ++i) {
-        // Interleaved, so that a busy moment of the machine hits both alike.
-        const std::optional<Run> baseline = measure(bare);
-        const std::optional<Run> measured = measure(host);
-        if (!baseline || !measured)
+    struct Contender
+    {
+        const char* label;
+        std::string program;
+        std::vector<Run> runs;
+    };
+    std::vector<Contender> contenders{{"bare Qt window", bare, {}}, {"orvanta", host, {}}};
+    // Only for the program this build made: another one may need another module.
+    const std::filesystem::path standIns = std::filesystem::temp_directory_path()
+        / ("orvanta-startup-bench-" + std::to_string(getpid()));
+    if (programs.empty()) {
+        const std::optional<std::string> empty = hostWithModule(standIns / "empty", host, ORVANTA_EMPTY_MODULE);
+        const std::optional<std::string> text = hostWithModule(standIns / "text", host, ORVANTA_TEXT_MODULE);
+        if (!empty || !text)
             return 1;
-        bareRuns.push_back(*baseline);
-        hostRuns.push_back(*measured);
+        contenders.push_back({"host, empty", *empty, {}});
+        contenders.push_back({"host, one text", *text, {}});
     }
+    const auto cleanUp = [&standIns] {
+        std::error_code ignored;
+        std::filesystem::remove_all(standIns, ignored);
+    };
 
-    const Summary baseline = summarise(bareRuns);
-    const Summary measured = summarise(hostRuns);
+    // One unmeasured start each: the first start pays for a cold file cache.
+    for (const Contender& contender : contenders) {
+        if (!measure(contender.program)) {
+            cleanUp();
+            return 1;
+        }
+    }
+    for (int i = 0; i < runs; ++i) {
+        // Interleaved, so that a busy moment of the machine hits all alike.
+        for (Contender& contender : contenders) {
+            const std::optional<Run> run = measure(contender.program);
+            if (!run) {
+                cleanUp();
+                return 1;
+            }
+            contender.runs.push_back(*run);
+        }
+    }
+    cleanUp();
+
+    const Summary baseline = summarise(contenders[0].runs);
+    const Summary measured = summarise(contenders[1].runs);
     const double ratio = measured.ms / baseline.ms;
     std::printf("start to first frame, offscreen, median of %d runs\n", runs);
-    std::printf("  %-16s %8.1f ms (%.1f ms after main)  peak %6.1f MB\n", "bare Qt window", baseline.ms,
-                baseline.selfMs, baseline.peakMb);
-    std::printf("  %-16s %8.1f ms (%.1f ms after main)  peak %6.1f MB\n", "orvanta", measured.ms, measured.selfMs,
-                measured.peakMb);
+    for (const Contender& contender : contenders) {
+        const Summary summary = summarise(contender.runs);
+        std::printf("  %-16s %8.1f ms (%.1f ms after main)  peak %6.1f MB  %.2fx\n", contender.label, summary.ms,
+                    summary.selfMs, summary.peakMb, summary.ms / baseline.ms);
+    }
     std::printf("  ratio %.2fx (budget %.2fx): %s\n", ratio, kBudget, ratio <= kBudget ? "within budget" : "OVER BUDGET");
     std::printf("  peak memory ratio %.2fx\n", measured.peakMb / baseline.peakMb);
     return ratio <= kBudget ? 0 : 1;
