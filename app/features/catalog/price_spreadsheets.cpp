@@ -4,6 +4,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/session/session_state.h"
+#include "core/utils/pick_upload_file.h"
 #include "core/utils/save_download.h"
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/snack_bar_host.h"
@@ -13,8 +14,6 @@
 #include "features/catalog/product_list_query.h"
 #include "features/catalog/products_page.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -27,33 +26,6 @@ using namespace std::chrono_literals;
 
 // The upload is read whole before it is sent; a price sheet is never this big.
 constexpr qint64 maxUploadBytes = 20LL * 1024 * 1024;
-
-struct PickedFile
-{
-    QString name;
-    QByteArray bytes;
-};
-
-// One xlsx or csv file through the file selector; none when cancelled.
-QCoro::Task<std::optional<PickedFile>> pickSheet()
-{
-    engine::Engine* engine = engine::Engine::current();
-    if (!engine)
-        co_return std::nullopt;
-    const QVariantMap group{{QStringLiteral("label"), QStringLiteral("Spreadsheets")},
-                            {QStringLiteral("extensions"), QVariantList{QStringLiteral("xlsx"), QStringLiteral("csv")}}};
-    const QVariant picked = co_await engine->invokeMethod(QStringLiteral("orvanta/file_selector"), QStringLiteral("openFile"),
-                                                          QVariantMap{{QStringLiteral("acceptedTypeGroups"), QVariantList{group}}});
-    const QString path = picked.toString();
-    if (path.isEmpty())
-        co_return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(file.errorString().toStdString());
-    if (file.size() > maxUploadBytes)
-        throw std::runtime_error("the file is too large");
-    co_return PickedFile{QFileInfo(path).fileName(), file.readAll()};
-}
 
 } // namespace
 
@@ -115,7 +87,7 @@ OwnedTask<> PriceSpreadsheets::importPrices()
         co_return;
     std::optional<PickedFile> file;
     try {
-        file = co_await pickSheet();
+        file = co_await pickUploadFile(QStringLiteral("Spreadsheets"), {QStringLiteral("xlsx"), QStringLiteral("csv")}, maxUploadBytes);
     } catch (const engine::PlatformException& e) {
         snack(e.message(), SnackBarHost::defaultDuration, false);
         co_return;

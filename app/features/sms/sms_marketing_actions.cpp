@@ -3,6 +3,7 @@
 
 #include "core/l10n/app_formatters.h"
 #include "core/session/session_state.h"
+#include "core/utils/pick_upload_file.h"
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/app_dialog_actions.h"
 #include "core/widgets/persian_labels.h"
@@ -10,8 +11,6 @@
 #include "engine/engine.h"
 #include "features/sms/sms_labels.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,12 +23,6 @@ namespace {
 
 // An uploaded list is read whole before it is sent; a list is never this big.
 constexpr qint64 maxListBytes = 20LL * 1024 * 1024;
-
-struct PickedFile
-{
-    QString name;
-    QByteArray bytes;
-};
 
 // Marks the page busy for the scope (the page outlives it or unwinds it).
 struct BusyScope
@@ -51,26 +44,6 @@ struct BusyScope
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
 };
-
-QCoro::Task<std::optional<PickedFile>> pickList()
-{
-    engine::Engine* engine = engine::Engine::current();
-    if (!engine)
-        co_return std::nullopt;
-    const QVariantMap group{{QStringLiteral("label"), QStringLiteral("Lists")},
-                            {QStringLiteral("extensions"), QVariantList{QStringLiteral("csv"), QStringLiteral("xlsx"), QStringLiteral("xls"), QStringLiteral("txt")}}};
-    const QVariant picked = co_await engine->invokeMethod(QStringLiteral("orvanta/file_selector"), QStringLiteral("openFile"),
-                                                          QVariantMap{{QStringLiteral("acceptedTypeGroups"), QVariantList{group}}});
-    const QString path = picked.toString();
-    if (path.isEmpty())
-        co_return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(file.errorString().toStdString());
-    if (file.size() > maxListBytes)
-        throw std::runtime_error("the file is too large");
-    co_return PickedFile{QFileInfo(path).fileName(), file.readAll()};
-}
 
 QCoro::Task<QString> pickSavePath()
 {
@@ -189,7 +162,9 @@ OwnedTask<> SmsMarketingPage::uploadCampaign()
         co_return;
     std::optional<PickedFile> file;
     try {
-        file = co_await pickList();
+        file = co_await pickUploadFile(QStringLiteral("Lists"),
+                                       {QStringLiteral("csv"), QStringLiteral("xlsx"), QStringLiteral("xls"), QStringLiteral("txt")},
+                                       maxListBytes);
     } catch (const engine::PlatformException& e) {
         showSnack(e.message());
         co_return;
