@@ -5,9 +5,15 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <QCoroFuture>
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -170,6 +176,23 @@ QByteArray ImageOptimizer::optimize(const QByteArray& bytes, int quality)
     if (!writer.write(image) || jpeg.isEmpty())
         return bytes;
     return jpeg;
+}
+
+QCoro::Task<QByteArray> ImageOptimizer::optimizeInBackground(QByteArray bytes, int quality)
+{
+    // Shared: the pool takes a copyable function, and a promise moves only.
+    auto promise = std::make_shared<QPromise<QByteArray>>();
+    QFuture<QByteArray> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, bytes = std::move(bytes), quality] {
+        try {
+            promise->addResult(optimize(bytes, quality));
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    co_return co_await future;
 }
 
 } // namespace orvanta

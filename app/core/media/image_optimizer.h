@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoroTask>
 
 namespace orvanta {
 
@@ -16,6 +17,9 @@ public:
     // the input when the encoder produces nothing. A recognised picture that
     // fails to decode throws std::runtime_error.
     static QByteArray optimize(const QByteArray& bytes, int quality = defaultQuality);
+    // The same on a thread of the global pool: a photo takes tens of
+    // milliseconds, which the window would otherwise spend frozen.
+    static QCoro::Task<QByteArray> optimizeInBackground(QByteArray bytes, int quality = defaultQuality);
 
     ImageOptimizer() = delete;
 };

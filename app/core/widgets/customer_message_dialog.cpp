@@ -289,7 +289,7 @@ OwnedTask<> CustomerMessageDialog::pickImage()
                 if (file.open(QIODevice::ReadOnly)) {
                     const QByteArray bytes = file.readAll();
                     if (!bytes.isEmpty())
-                        prepared = ImageOptimizer::optimize(bytes, 85);
+                        prepared = co_await ImageOptimizer::optimizeInBackground(bytes, 85);
                 }
             }
         }

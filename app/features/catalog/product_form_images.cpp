@@ -280,7 +280,8 @@ OwnedTask<> ProductFormPage::uploadImages()
             const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
             if (bytes.isEmpty())
                 continue;
-            prepared.append({product_form::uploadFileName(path, int(prepared.size()) + 1), ImageOptimizer::optimize(bytes)});
+            QByteArray jpeg = co_await ImageOptimizer::optimizeInBackground(bytes);
+            prepared.append({product_form::uploadFileName(path, int(prepared.size()) + 1), std::move(jpeg)});
         }
         if (prepared.isEmpty())
             throw ApiException(QStringLiteral("فایل معتبری انتخاب نشد."), 422);

@@ -353,7 +353,7 @@ OwnedTask<> StoreInfoPage::uploadImage()
         if (bytes.isEmpty())
             throw ApiException(QStringLiteral("فایل معتبری انتخاب نشد."), 422);
         MultipartOptions options;
-        options.bytes = ImageOptimizer::optimize(bytes);
+        options.bytes = co_await ImageOptimizer::optimizeInBackground(bytes);
         options.filename = storeInfoUploadName(path);
         const Json reply = co_await m_session.api().postMultipart(QStringLiteral("/store/info/image"), QStringLiteral("image"), options);
         const QString url = json::text(json::field(reply, "data"), "url");

@@ -1,5 +1,7 @@
 #include "core/media/image_optimizer.h"
 
+#include "support/coro.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -10,6 +12,7 @@
 #include <QtEndian>
 
 #include <cstdlib>
+#include <stdexcept>
 
 using orvanta::ImageOptimizer;
 
@@ -198,6 +201,22 @@ TEST(ImageOptimizerTest, EmptyAndUnrecognisedBytesComeBackUnchanged)
                                     QByteArray(1000, '\0'), QByteArray(1, '\xff')}) {
         EXPECT_EQ(ImageOptimizer::optimize(bytes), bytes);
     }
+}
+
+TEST(ImageOptimizerTest, InTheBackgroundGivesTheSameBytesAndTheSameFailure)
+{
+    QImage photo(2400, 1800, QImage::Format_RGB32);
+    photo.fill(QColor(40, 120, 200));
+    QPainter(&photo).fillRect(300, 200, 900, 700, QColor(230, 90, 30));
+    const QByteArray jpeg = encode(photo, "jpeg");
+    EXPECT_EQ(orvanta::test::run(ImageOptimizer::optimizeInBackground(jpeg, 70)), ImageOptimizer::optimize(jpeg, 70));
+    const QByteArray text("not a picture");
+    EXPECT_EQ(orvanta::test::run(ImageOptimizer::optimizeInBackground(text)), text);
+
+    // A PNG whose signature and header read but whose pixels are cut off.
+    QByteArray broken = encode(photo, "png").left(64);
+    EXPECT_THROW(ImageOptimizer::optimize(broken), std::runtime_error);
+    EXPECT_THROW(orvanta::test::run(ImageOptimizer::optimizeInBackground(broken)), std::runtime_error);
 }
 
 } // namespace
