@@ -65,9 +65,11 @@ protected:
     // complete ("nothing was sent" is checked after this).
     bool waitForIdle() { return drainEvents() && waitUntil([this] { return requestsInFlight() == 0; }); }
 
-    // The attempt limit is far above what a loaded machine takes to answer:
-    // tests of the limit set their own.
-    ScopedTimings timings{AppTimings{.apiHedge = std::chrono::milliseconds(300),
+    // Both are far above what a loaded machine takes to answer: a hedged read
+    // that the fallback won would move every later request there, away from
+    // what a test scripted or holds on the primary. Tests of the hedge and
+    // of the limit set their own.
+    ScopedTimings timings{AppTimings{.apiHedge = std::chrono::seconds(10),
                                      .apiAttemptLimit = std::chrono::seconds(10)}};
     MemoryPrefs prefs;
     MemorySecretStore secrets;

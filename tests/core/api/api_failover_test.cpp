@@ -74,6 +74,9 @@ protected:
 class ApiFailoverTest : public BackendTest
 {
 protected:
+    // These tests are about the hedge: the short one of a quiet machine.
+    ScopedTimings hedge{AppTimings{.apiHedge = 300ms, .apiAttemptLimit = 10s}};
+
     void script(DevServer& server, Reply reply) { server.script("*", "/ping", std::move(reply)); }
     size_t seen(const DevServer& server) const { return server.requestsTo("/ping").size(); }
     // Requests to /ping wait on either server until the hold's release.

@@ -146,11 +146,16 @@ TEST_F(StocksPageTest, OnlyTheLatestListLoadIsShownAndAPageJoinsOnlyItsList)
 TEST_F(StocksPageTest, AFullLoadWithOneFailedRequestShowsTheErrorAndRetries)
 {
     signIn();
-    primary->script("GET", "/stocks/movements", Reply::error(500, "گزارش در دسترس نیست."), 1);
-    fallback->script("GET", "/stocks/movements", Reply::error(500, "گزارش در دسترس نیست."), 1);
+    // On both servers until the error shows: which of them a hedged read
+    // reaches, and how often, depends on how busy the machine is.
+    primary->script("GET", "/stocks/movements", Reply::error(500, "گزارش در دسترس نیست."));
+    fallback->script("GET", "/stocks/movements", Reply::error(500, "گزارش در دسترس نیست."));
     page = show(new StocksPage(*session));
     ASSERT_TRUE(test::waitUntil([&] { return page->state().hasError(); }));
     EXPECT_EQ(page->state().errorMessage(), QStringLiteral("گزارش در دسترس نیست."));
+    settle();
+    primary->clearScripts();
+    fallback->clearScripts();
     page->reload();
     settle();
     EXPECT_TRUE(page->state().hasContent());
@@ -314,12 +319,13 @@ TEST_F(StocksPageTest, AWarehouseNeedsAName)
     EXPECT_TRUE(sent("POST", "/warehouses").empty());
     in<QLineEdit>(d, "warehouseName")->setText(QStringLiteral(" انبار کرج "));
     d->confirmActions()->confirmButton()->click();
-    ASSERT_TRUE(test::waitUntil([&] { return !d->isVisible(); }));
-    settle();
+    // The snack follows the lists read again.
+    const QPointer<AppDialog> closed(d);
+    ASSERT_TRUE(test::waitUntil([&] { return snacked(QStringLiteral("انبار جدید با موفقیت ایجاد شد")); }));
+    EXPECT_TRUE(!closed || !closed->isVisible());
     ASSERT_FALSE(sent("POST", "/warehouses").empty());
     EXPECT_EQ(sent("POST", "/warehouses").back().json().dump(), R"({"name":"انبار کرج","code":null,"address":null,"is_default":false})");
     EXPECT_EQ(page->warehouses().size(), 4u);
-    EXPECT_TRUE(test::waitUntil([&] { return snacked(QStringLiteral("انبار جدید با موفقیت ایجاد شد")); }));
 }
 
 TEST_F(StocksPageTest, MovementsFilterByTypeAndASecondTapShowsAll)
