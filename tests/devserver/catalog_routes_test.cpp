@@ -4,6 +4,7 @@
 #include "catalog_data.h"
 #include "catalog_jobs.h"
 #include "dev_server.h"
+#include "route_client.h"
 #include "price_sheet.h"
 
 #include <httplib.h>
@@ -47,7 +48,7 @@ protected:
         token = parsed(res).value("token", std::string());
     }
 
-    httplib::Client client() { return httplib::Client("127.0.0.1", server.port()); }
+    httplib::Client client() { return orvanta::test::routeClient(server.port()); }
     httplib::Headers headers(int store = 1) const
     {
         return {{"Authorization", "Bearer " + token}, {"X-Store-Id", std::to_string(store)}};
@@ -186,6 +187,7 @@ TEST_F(CatalogRoutesTest, BulkActionsChangeDeleteAndRefuseWhatIsInAnOrder)
     };
     for (const Json& body : bad) {
         const auto res = post("/products/bulk", body);
+        ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 422) << body.dump();
         EXPECT_TRUE(parsed(res)["errors"].is_object());
     }
@@ -198,6 +200,7 @@ TEST_F(CatalogRoutesTest, APriceChangeIsQueuedRunsAndSkipsPricesThatWouldGoNegat
     const long long expensive = 5014; // 48,000,000
     const auto res = post("/variants/bulk-prices",
                           Json{{"product_ids", {108, 109}}, {"mode", "adjust_amount"}, {"target", "price"}, {"value", -1000000}});
+    ASSERT_TRUE(res);
     ASSERT_EQ(res->status, 202);
     const long long id = parsed(res)["data"]["job"]["id"];
     EXPECT_EQ(parsed(get("/catalog-jobs/" + std::to_string(id)))["data"]["status"], "queued");
@@ -240,6 +243,7 @@ TEST_F(CatalogRoutesTest, TheSpreadsheetGoesOutAsTextAndComesBackAsPrices)
         catalog::findProduct(server, 1, 301)->at("name") = "=HYPERLINK(\"http://x\")";
     }
     const auto res = get("/products/prices/export?product_ids=301,102");
+    ASSERT_TRUE(res);
     ASSERT_EQ(res->status, 200);
     EXPECT_EQ(res->get_header_value("Content-Type"), "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
     const auto grid = catalog::readSheet(res->body);
@@ -292,6 +296,7 @@ TEST_F(CatalogRoutesTest, AnUploadRefusesUnreadableFilesAtOnceAndBadRowsOneByOne
     };
     for (const std::string& broken : {std::string("PK\x03\x04garbage", 12), std::string("\x00\x01\x02", 3), std::string()}) {
         const auto res = upload(broken, "prices.xlsx");
+        ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 422);
         EXPECT_TRUE(parsed(res)["errors"]["file"].is_array());
     }
@@ -302,6 +307,7 @@ TEST_F(CatalogRoutesTest, AnUploadRefusesUnreadableFilesAtOnceAndBadRowsOneByOne
                             "5007,-5,\n"
                             "5008,1250000,\n";
     const auto res = upload(csv, "prices.csv");
+    ASSERT_TRUE(res);
     ASSERT_EQ(res->status, 202);
     const Json job = waitForJob(parsed(res)["data"]["job"]["id"]);
     ASSERT_EQ(job["status"], "completed");
@@ -389,6 +395,7 @@ TEST_F(CatalogRoutesTest, LabelPdfsOpenAtTheirPresetsPageSize)
                         {"show_sku", true},
                         {"items", {Json{{"variant_id", 5001}, {"copies", 20}}, Json{{"variant_id", withoutCode}, {"copies", 10}}}}};
         const auto res = post("/products/barcodes/print", body);
+        ASSERT_TRUE(res);
         ASSERT_EQ(res->status, 200);
         EXPECT_EQ(res->get_header_value("Content-Type"), "application/pdf");
         QByteArray bytes = QByteArray::fromStdString(res->body);

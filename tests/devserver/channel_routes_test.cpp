@@ -3,6 +3,7 @@
 // shop-builder runs that reach their result, and channel posts published
 // when they are due.
 #include "dev_server.h"
+#include "route_client.h"
 #include "web_store_data.h"
 
 #include <httplib.h>
@@ -55,7 +56,7 @@ protected:
         return {res->status, Json::parse(res->body, nullptr, false)};
     }
 
-    httplib::Client client() { return httplib::Client("127.0.0.1", server.port()); }
+    httplib::Client client() { return orvanta::test::routeClient(server.port()); }
 
     static constexpr const char* owner = "09120000001";
     static constexpr const char* admin = "09120000002";

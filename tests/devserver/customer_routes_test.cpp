@@ -1,4 +1,5 @@
 #include "dev_server.h"
+#include "route_client.h"
 
 #include <httplib.h>
 
@@ -25,7 +26,7 @@ protected:
     {
         return {{"Authorization", "Bearer " + token}, {"X-Store-Id", std::to_string(store)}};
     }
-    httplib::Client client() { return httplib::Client("127.0.0.1", server.port()); }
+    httplib::Client client() { return orvanta::test::routeClient(server.port()); }
 
     std::pair<int, Json> call(const std::string& method, const std::string& path, const Json& body = Json(), int store = 1)
     {

@@ -1,4 +1,5 @@
 #include "dev_server.h"
+#include "route_client.h"
 
 #include <httplib.h>
 
@@ -16,7 +17,7 @@ protected:
 
     std::string signIn(const std::string& phone)
     {
-        httplib::Client client("127.0.0.1", server.port());
+        httplib::Client client = orvanta::test::routeClient(server.port());
         const auto res = client.Post("/api/auth/otp/verify", Json{{"phone", phone}, {"code", server.options().loginCode}}.dump(),
                                      "application/json");
         EXPECT_TRUE(res && res->status == 200);
@@ -25,7 +26,7 @@ protected:
 
     std::pair<int, Json> get(const std::string& path, int store = 1, const std::string& phone = "09120000001")
     {
-        httplib::Client client("127.0.0.1", server.port());
+        httplib::Client client = orvanta::test::routeClient(server.port());
         const httplib::Headers headers{{"Authorization", "Bearer " + signIn(phone)}, {"X-Store-Id", std::to_string(store)}};
         const auto res = client.Get(("/api" + path).c_str(), headers);
         EXPECT_TRUE(res) << path;

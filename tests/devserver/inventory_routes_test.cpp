@@ -1,6 +1,7 @@
 // The local backend's stock, warehouse and discount code routes: who may
 // write, what is refused, and what the writes change.
 #include "dev_server.h"
+#include "route_client.h"
 
 #include <httplib.h>
 
@@ -37,7 +38,7 @@ protected:
         }
     }
 
-    httplib::Client client() { return httplib::Client("127.0.0.1", server.port()); }
+    httplib::Client client() { return orvanta::test::routeClient(server.port()); }
     httplib::Headers headers() const { return {{"Authorization", "Bearer " + token}, {"X-Store-Id", "1"}}; }
     std::pair<int, Json> call(const std::string& method, const std::string& path, const Json& body = Json())
     {

@@ -1,4 +1,5 @@
 #include "dev_server.h"
+#include "route_client.h"
 
 #include <httplib.h>
 
@@ -43,7 +44,7 @@ protected:
         return headers;
     }
 
-    httplib::Client client() { return httplib::Client("127.0.0.1", server.port()); }
+    httplib::Client client() { return orvanta::test::routeClient(server.port()); }
 
     long long latestSeededOrder(long long storeId)
     {
