@@ -195,6 +195,16 @@ int main(int argc, char** argv)
     // Only for the program this build made: another one may need another module.
     const std::filesystem::path standIns = std::filesystem::temp_directory_path()
         / ("orvanta-startup-bench-" + std::to_string(getpid()));
+    // Removed on every way out.
+    struct RemovedAtExit
+    {
+        std::filesystem::path folder;
+        ~RemovedAtExit()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    } const removed{standIns};
     if (programs.empty()) {
         const std::optional<std::string> empty = hostWithModule(standIns / "empty", host, ORVANTA_EMPTY_MODULE);
         const std::optional<std::string> text = hostWithModule(standIns / "text", host, ORVANTA_TEXT_MODULE);
@@ -203,30 +213,21 @@ int main(int argc, char** argv)
         contenders.push_back({"host, empty", *empty, {}});
         contenders.push_back({"host, one text", *text, {}});
     }
-    const auto cleanUp = [&standIns] {
-        std::error_code ignored;
-        std::filesystem::remove_all(standIns, ignored);
-    };
 
     // One unmeasured start each: the first start pays for a cold file cache.
     for (const Contender& contender : contenders) {
-        if (!measure(contender.program)) {
-            cleanUp();
+        if (!measure(contender.program))
             return 1;
-        }
     }
     for (int i = 0; i < runs; ++i) {
         // Interleaved, so that a busy moment of the machine hits all alike.
         for (Contender& contender : contenders) {
             const std::optional<Run> run = measure(contender.program);
-            if (!run) {
-                cleanUp();
+            if (!run)
                 return 1;
-            }
             contender.runs.push_back(*run);
         }
     }
-    cleanUp();
 
     const Summary baseline = summarise(contenders[0].runs);
     const Summary measured = summarise(contenders[1].runs);

@@ -47,14 +47,6 @@ TEST(ActivityLogsTest, QueryTitleAndTexts)
 class ActivityLogsPageTest : public test::PageTest
 {
 protected:
-    // The tests count what reached the primary: no hedge to the fallback
-    // when a loaded machine answers slowly.
-    ScopedTimings patient{[] {
-        AppTimings t = AppTimings::current();
-        t.apiHedge = std::chrono::seconds(10);
-        return t;
-    }()};
-
     ActivityLogsPage* open(std::optional<qint64> actor = std::nullopt, bool embedded = false)
     {
         auto* page = show(new ActivityLogsPage(*session, actor, actor ? QStringLiteral("رضا") : QString(), embedded));

@@ -15,14 +15,6 @@ namespace orvanta::test {
 class HelpdeskTest : public PageTest
 {
 protected:
-    // The tests read what reached the primary: no hedge to the fallback
-    // when a loaded machine answers slowly.
-    ScopedTimings patient{[] {
-        AppTimings t = AppTimings::current();
-        t.apiHedge = std::chrono::seconds(10);
-        return t;
-    }()};
-
     void SetUp() override
     {
         PageTest::SetUp();

@@ -182,10 +182,9 @@ TEST_F(OrderDetailPageTest, ALanguageChangeRedrawsItsAmounts)
 TEST_F(OrderDetailPageTest, NumbersOutOfRangeReadAsAbsent)
 {
     // Rewriting a whole answer takes the local backend a while under the
-    // sanitizers: no hedge to the fallback, which knows no session.
-    ScopedTimings noHedge([] {
+    // sanitizers: more than the usual attempt limit.
+    ScopedTimings patient([] {
         AppTimings t = AppTimings::current();
-        t.apiHedge = std::chrono::seconds(10);
         t.apiAttemptLimit = std::chrono::seconds(20);
         return t;
     }());

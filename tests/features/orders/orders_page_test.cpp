@@ -337,10 +337,9 @@ TEST_F(OrdersPageTest, MissingPagingKeysFallBackToWhatArrived)
 TEST_F(OrdersPageTest, NumbersOutOfRangeReadAsAbsent)
 {
     // Rewriting a whole answer takes the local backend a while under the
-    // sanitizers: no hedge to the fallback, which knows no session.
-    ScopedTimings noHedge([] {
+    // sanitizers: more than the usual attempt limit.
+    ScopedTimings patient([] {
         AppTimings t = AppTimings::current();
-        t.apiHedge = std::chrono::seconds(10);
         t.apiAttemptLimit = std::chrono::seconds(20);
         return t;
     }());
@@ -607,10 +606,9 @@ TEST_F(OrdersPageTest, CustomJalaliDateIsSentAsItsGregorianDay)
 TEST_F(OrdersPageTest, ScrollingToTheEndAsksForTheNextPageOnce)
 {
     // The requests are counted on the primary: a slow answer must not move
-    // the client to the fallback half-way.
-    ScopedTimings noHedge([] {
+    // the client to the fallback half-way, nor run into the attempt limit.
+    ScopedTimings patient([] {
         AppTimings t = AppTimings::current();
-        t.apiHedge = std::chrono::seconds(10);
         t.apiAttemptLimit = std::chrono::seconds(20);
         return t;
     }());

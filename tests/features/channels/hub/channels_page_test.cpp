@@ -175,10 +175,6 @@ TEST_F(ChannelsPageTest, AnAnswerOfTheWrongShapeIsAFailedLoad)
 
 TEST_F(ChannelsPageTest, OnlyTheLatestLoadIsApplied)
 {
-    // Slow answers here are slow, not a reason to ask the other base.
-    AppTimings patient = AppTimings::current();
-    patient.apiHedge = std::chrono::seconds(10);
-    const ScopedTimings scoped(patient);
     ChannelsPage* page = openHub(ChannelsFocus::telegram);
     // The first reload's channel list is held until the second reload has shown its own.
     const auto held = primary->hold("GET", "/channels", 1);

@@ -163,10 +163,6 @@ TEST_F(ComposeTest, AnOpenedPostKeepsItsOwnChannelsAndSelectsThemWhenSuggested)
 
 TEST_F(ComposeTest, AProductStartsWithItsSaleDraftAndOnlyTheLatestTemplateFillsTheFields)
 {
-    // Patience: the held answer below is slow on purpose.
-    AppTimings patient = AppTimings::current();
-    patient.apiHedge = std::chrono::seconds(10);
-    const ScopedTimings scoped(patient);
     ComposeChannelPostPage* page = open(std::nullopt, 102);
     const auto drafts = primary->requestsTo("/channel-posts/generate-from-product/102");
     ASSERT_EQ(drafts.size(), 1u);

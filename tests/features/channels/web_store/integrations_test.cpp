@@ -30,21 +30,6 @@ const QString finishedPrefix = QStringLiteral("همگام\u200Cسازی انجا
 class IntegrationsTest : public test::ChannelsTest
 {
 protected:
-    void SetUp() override
-    {
-        ChannelsTest::SetUp();
-        // Held answers here are slow on purpose, not a reason to ask the other base.
-        AppTimings patient = AppTimings::current();
-        patient.apiHedge = std::chrono::seconds(10);
-        patience = std::make_unique<ScopedTimings>(patient);
-    }
-
-    void TearDown() override
-    {
-        patience.reset();
-        ChannelsTest::TearDown();
-    }
-
     WebStoreIntegrationsSection* openSection()
     {
         page = show(new ChannelsPage(*session, ChannelsFocus::wordpress));
@@ -89,7 +74,6 @@ protected:
 
     ChannelsPage* page = nullptr;
     QStringList snacks;
-    std::unique_ptr<ScopedTimings> patience;
 };
 
 } // namespace

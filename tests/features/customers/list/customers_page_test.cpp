@@ -22,14 +22,6 @@ namespace {
 class CustomersPageTest : public test::PageTest
 {
 protected:
-    // The tests count what reached the primary: no hedge to the fallback
-    // when a loaded machine answers slowly.
-    ScopedTimings patient{[] {
-        AppTimings t = AppTimings::current();
-        t.apiHedge = std::chrono::seconds(10);
-        return t;
-    }()};
-
     void SetUp() override
     {
         PageTest::SetUp();
