@@ -114,6 +114,31 @@ QString messageOf(const Json& payload, int status)
     return message;
 }
 
+// Each field of a non-empty "errors" object with the first text of its list.
+QList<ApiException::FieldError> fieldErrorsOf(const Json& payload)
+{
+    QList<ApiException::FieldError> errors;
+    if (!payload.is_object())
+        return errors;
+    const auto found = payload.find("errors");
+    if (found == payload.end() || !found->is_object())
+        return errors;
+    for (const auto& [key, reasons] : found->items()) {
+        if (reasons.is_array() && !reasons.empty())
+            errors.append({QString::fromStdString(key), textForm(reasons.front())});
+        else if (reasons.is_string())
+            errors.append({QString::fromStdString(key), textForm(reasons)});
+    }
+    return errors;
+}
+
+[[noreturn]] void throwRefusal(const Json& payload, int status)
+{
+    ApiException refusal(messageOf(payload, status), status);
+    refusal.setFieldErrors(fieldErrorsOf(payload));
+    throw refusal;
+}
+
 // A page of a proxy or a server (HTML, XML), not words written for the user.
 // Judged by the text: proxies label plain "Bad Gateway" as text/html too.
 bool looksLikeMarkup(QStringView text)
@@ -179,7 +204,7 @@ Json decodeJsonAnswer(const HttpAnswer& answer)
         throw ApiException(shortTextOrDefault(utf8, answer.status), answer.status);
     if (isSuccess(answer.status))
         return std::move(*payload);
-    throw ApiException(messageOf(*payload, answer.status), answer.status);
+    throwRefusal(*payload, answer.status);
 }
 
 QByteArray decodeFileAnswer(const HttpAnswer& answer)
@@ -191,7 +216,7 @@ QByteArray decodeFileAnswer(const HttpAnswer& answer)
     const QByteArray utf8 = utf8Body(answer);
     const std::optional<Json> payload = utf8.isEmpty() ? std::nullopt : parseJson(utf8);
     if (payload && payload->is_object())
-        throw ApiException(messageOf(*payload, answer.status), answer.status);
+        throwRefusal(*payload, answer.status);
     throw ApiException(shortTextOrDefault(utf8, answer.status), answer.status);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <exception>
 #include <string>
+#include <utility>
 
 namespace orvanta {
 
@@ -12,6 +14,9 @@ namespace orvanta {
 class ApiException : public std::exception
 {
 public:
+    // A refused field and the first reason given for it, in the body's order.
+    using FieldError = std::pair<QString, QString>;
+
     ApiException(QString message, int statusCode, bool outcomeUnknown = false)
         : m_message(std::move(message))
         , m_statusCode(statusCode)
@@ -20,18 +25,31 @@ public:
     {
     }
 
+    // A refusal of named fields (a 422's "errors"), the message being the first reason.
+    static ApiException fieldErrors(QList<FieldError> errors, int statusCode = 422)
+    {
+        ApiException e(errors.isEmpty() ? QString() : errors.front().second, statusCode);
+        e.m_fieldErrors = std::move(errors);
+        return e;
+    }
+
     const QString& message() const noexcept { return m_message; }
     int statusCode() const noexcept { return m_statusCode; }
     // A write that may have reached the backend before its connection broke:
     // whether it took effect is unknown, so what the page shows must be read again.
     bool outcomeUnknown() const noexcept { return m_outcomeUnknown; }
     const char* what() const noexcept override { return m_what.c_str(); }
+    // The fields the backend refused, each with its first reason; empty for
+    // a refusal of the whole request.
+    const QList<FieldError>& fieldErrors() const noexcept { return m_fieldErrors; }
+    void setFieldErrors(QList<FieldError> errors) { m_fieldErrors = std::move(errors); }
 
 private:
     QString m_message;
     int m_statusCode;
     bool m_outcomeUnknown;
     std::string m_what;
+    QList<FieldError> m_fieldErrors;
 };
 
 } // namespace orvanta

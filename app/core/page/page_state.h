@@ -58,7 +58,9 @@ public:
     // request() is sent, read(answer) turns the answer into a value (throwing
     // ApiException, e.g. through answer::dataObject, when it has the wrong
     // shape), and apply(value) stores it, all only for the latest load.
-    // Completes with whether the answer was applied.
+    // Completes with whether the answer was applied. A background load while
+    // another load is on its way sends nothing: that load asks for what the
+    // page shows now, and a background one that failed must not take its place.
     template<typename Read, typename Apply>
     OwnedTask<bool> load(LoadMode mode, std::function<QCoro::Task<Json>()> request, Read read, Apply apply);
 
@@ -108,6 +110,8 @@ template<typename Read, typename Apply>
 OwnedTask<bool> PageState::load(LoadMode mode, std::function<QCoro::Task<Json>()> request, Read read, Apply apply)
 {
     using Value = std::invoke_result_t<Read, const Json&>;
+    if (mode == LoadMode::background && m_fetching)
+        co_return false;
     const quint64 generation = begin(mode);
     std::optional<Value> value;
     QString failure;

@@ -8,12 +8,14 @@
 #include "core/widgets/app_loading.h"
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/bottom_sheet.h"
+#include "core/widgets/edit_session.h"
 #include "core/widgets/focus_return.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/snack_bar_host.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -59,7 +61,12 @@ AppPage::AppPage(const QString& title, QWidget* parent)
 
     connect(m_state, &PageState::changed, this, &AppPage::applyState);
     connect(m_state, &PageState::notice, this, &AppPage::showSnack);
-    m_actions->setReload([this] { return load(LoadMode::background); });
+    // A write's reload comes after any load that was on its way, which may
+    // have read the record from before the write.
+    m_actions->setReload([this] {
+        m_state->invalidate();
+        return load(LoadMode::background);
+    });
 
     // Window-wide: only the visible page of a window takes them, wherever the
     // focus is.
@@ -191,6 +198,12 @@ OwnedTask<> AppPage::confirmLeave()
     QWidget* route = pushedRoute(navigator, this);
     if (navigator && route && navigator->isCurrent(route))
         navigator->popPage(route);
+}
+
+bool AppPage::hasUnsavedInput() const
+{
+    const QList<EditSession*> forms = findChildren<EditSession*>(Qt::FindDirectChildrenOnly);
+    return std::any_of(forms.cbegin(), forms.cend(), [](const EditSession* form) { return form->isDirty(); });
 }
 
 bool AppPage::hasTypedText(const QWidget* root)

@@ -52,7 +52,8 @@ public:
     // note something first, overrides it.
     virtual bool goBack();
     // Whether leaving would lose what the user typed: back then asks first.
-    virtual bool hasUnsavedInput() const { return false; }
+    // By default, whether a form of the page (an EditSession) has unsaved changes.
+    virtual bool hasUnsavedInput() const;
 
     void showSnack(const QString& text);
 

@@ -1,6 +1,7 @@
 #include "core/widgets/page_actions.h"
 
 #include "core/api/api_exception.h"
+#include "core/l10n/app_localizations.h"
 #include "core/widgets/snack_bar_host.h"
 
 #include <QWidget>
@@ -9,18 +10,107 @@ namespace orvanta {
 
 namespace {
 
-// Clears the busy state however the action ends, unless the page went.
-struct BusyScope
+QString quoted(const QString& label)
 {
-    QPointer<PageActions> actions;
-    ~BusyScope()
-    {
-        if (actions)
-            actions->end();
-    }
-};
+    return AppLocalizations::current().pick(QStringLiteral("«%1»"), QStringLiteral("“%1”")).arg(label);
+}
+
+QString quotedList(const QStringList& labels)
+{
+    QStringList parts;
+    for (const QString& label : labels)
+        parts << quoted(label);
+    return parts.join(AppLocalizations::current().pick(QStringLiteral("، "), QStringLiteral(", ")));
+}
+
+// "“Create product” was done, but “Photo 2” failed: …" — what landed before
+// the step that failed, so the user knows what to do again.
+QString accountOf(const QStringList& landed, const QString& failed, const QString& reason)
+{
+    const AppLocalizations& l10n = AppLocalizations::current();
+    if (landed.isEmpty())
+        return reason;
+    return l10n.pick(QStringLiteral("%1 انجام شد، اما %2 ناموفق بود: %3"), QStringLiteral("%1 done, but %2 failed: %3"))
+        .arg(quotedList(landed), quoted(failed), reason);
+}
 
 } // namespace
+
+BusyScope::BusyScope(PageActions* actions)
+{
+    if (actions && actions->begin())
+        m_actions = actions;
+}
+
+BusyScope::BusyScope(BusyScope&& other) noexcept
+    : m_actions(std::exchange(other.m_actions, nullptr))
+{
+}
+
+BusyScope& BusyScope::operator=(BusyScope&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_actions = std::exchange(other.m_actions, nullptr);
+    }
+    return *this;
+}
+
+BusyScope::~BusyScope()
+{
+    release();
+}
+
+void BusyScope::release()
+{
+    if (PageActions* actions = std::exchange(m_actions, nullptr))
+        actions->end();
+}
+
+SaveSteps::SaveSteps(PageActions* actions)
+    : m_actions(actions)
+{
+}
+
+void SaveSteps::setTotal(int total)
+{
+    m_total = total;
+    if (m_actions)
+        emit m_actions->progress(done(), m_total, {});
+}
+
+void SaveSteps::landed(const QString& label)
+{
+    m_landed << label;
+    if (m_actions)
+        emit m_actions->progress(done(), m_total, label);
+}
+
+void SaveSteps::failedOptional(const QString& label, const QString& reason)
+{
+    m_failedOptional << quoted(label) + QStringLiteral(": ") + reason;
+    if (m_actions)
+        emit m_actions->progress(done(), m_total, label);
+}
+
+void SaveSteps::failedAt(const QString& label, const ApiException& failure) const
+{
+    ApiException account(accountOf(m_landed, label, failure.message()), failure.statusCode(), failure.outcomeUnknown());
+    account.setFieldErrors(failure.fieldErrors());
+    throw account;
+}
+
+QString SaveSteps::optionalFailures() const
+{
+    if (m_failedOptional.isEmpty())
+        return {};
+    const AppLocalizations& l10n = AppLocalizations::current();
+    const QString failed = m_failedOptional.join(l10n.pick(QStringLiteral("؛ "), QStringLiteral("; ")));
+    if (m_landed.isEmpty())
+        return l10n.pick(QStringLiteral("ناموفق بود: %1"), QStringLiteral("Failed: %1")).arg(failed);
+    return l10n.pick(QStringLiteral("%1 انجام شد، اما ناموفق بود: %2"), QStringLiteral("%1 done, but failed: %2"))
+        .arg(quotedList(m_landed), failed);
+}
 
 PageActions::PageActions(QWidget* page)
     : QObject(page)
@@ -35,6 +125,8 @@ void PageActions::guard(QWidget* control)
     if (!control)
         return;
     m_guarded.removeAll(nullptr);
+    if (m_guarded.contains(control))
+        return;
     m_guarded.append(control);
     if (m_busy && control->isEnabled()) {
         control->setEnabled(false);
@@ -78,6 +170,14 @@ void PageActions::setBusy(bool busy)
     emit busyChanged(busy);
 }
 
+void PageActions::tell(const QString& text) const
+{
+    if (text.isEmpty())
+        return;
+    if (SnackBarHost* host = SnackBarHost::of(m_page))
+        host->show(text);
+}
+
 OwnedTask<> PageActions::reload()
 {
     if (m_reload)
@@ -86,24 +186,27 @@ OwnedTask<> PageActions::reload()
 
 OwnedTask<std::optional<Json>> PageActions::run(Action action)
 {
-    if (!begin())
+    BusyScope scope = hold();
+    if (!scope)
         co_return std::nullopt;
-    const BusyScope scope{this};
+    SaveSteps steps(this);
     std::optional<Json> reply;
     std::optional<ApiException> failure;
     try {
-        reply = co_await action.request();
+        if (action.steps)
+            reply = co_await action.steps(steps);
+        else
+            reply = co_await action.request();
     } catch (const ApiException& e) {
         failure = e;
     }
     if (failure) {
-        if (SnackBarHost* host = SnackBarHost::of(m_page))
-            host->show(failure->message());
+        tell(failure->message());
         if (action.onFailure)
             action.onFailure(*failure);
-        // The write may have reached the backend: what the page shows tells
-        // the user whether it happened before they try again.
-        if (failure->outcomeUnknown())
+        // The write may have reached the backend (or an earlier step did):
+        // what the page shows tells the user what happened before they try again.
+        if (failure->outcomeUnknown() || !steps.landed().isEmpty())
             co_await reload();
         co_return std::nullopt;
     }
@@ -116,10 +219,10 @@ OwnedTask<std::optional<Json>> PageActions::run(Action action)
         if (const QString message = json::text(*reply, "message"); !message.isEmpty())
             text = message;
     }
-    if (!text.isEmpty()) {
-        if (SnackBarHost* host = SnackBarHost::of(m_page))
-            host->show(text);
-    }
+    // Success only after success: a step that failed on the way is told instead.
+    if (const QString failures = steps.optionalFailures(); !failures.isEmpty())
+        text = failures;
+    tell(text);
     co_return reply;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/api/api_exception.h"
 #include "core/async/owned_task.h"
 #include "core/json.h"
 
@@ -8,15 +9,81 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 class QWidget;
 
 namespace orvanta {
 
-class ApiException;
+class PageActions;
+
+// Holds a page busy for work that is not one plain request (a picker, then a
+// preparation, then an upload); releases it however the work ends. Empty
+// (false) when something else already held the page.
+class BusyScope final
+{
+public:
+    BusyScope() = default;
+    explicit BusyScope(PageActions* actions);
+    BusyScope(BusyScope&& other) noexcept;
+    BusyScope& operator=(BusyScope&& other) noexcept;
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+    ~BusyScope();
+
+    explicit operator bool() const { return !m_actions.isNull(); }
+    // Ends the busy state before the scope does.
+    void release();
+
+private:
+    QPointer<PageActions> m_actions;
+};
+
+// The requests of a save made of several (create, then photos, then
+// variants; a batch), run in turn. Each step is named for the user: when one
+// fails, the failure says which steps landed before it. An optional step's
+// failure is told after the others ran, instead of the success text.
+class SaveSteps final
+{
+public:
+    explicit SaveSteps(PageActions* actions);
+
+    // How many steps the save has, for its progress ("2 of 5").
+    void setTotal(int total);
+    int total() const { return m_total; }
+    int done() const { return int(m_landed.size() + m_failedOptional.size()); }
+    const QStringList& landed() const { return m_landed; }
+
+    // Runs one step (a request, or a task of the page that yields its
+    // answer or nothing); a failure stops the save with an account of what
+    // landed before it.
+    template<typename Step>
+    QCoro::Task<Json> run(QString label, Step step);
+    // Runs a step whose failure the save goes on past; none when it failed.
+    template<typename Step>
+    QCoro::Task<std::optional<Json>> runOptional(QString label, Step step);
+
+    // The failures of optional steps, told when the save ends; empty when none.
+    QString optionalFailures() const;
+
+private:
+    void landed(const QString& label);
+    void failedOptional(const QString& label, const QString& reason);
+    [[noreturn]] void failedAt(const QString& label, const ApiException& failure) const;
+
+    template<typename Step>
+    static QCoro::Task<Json> answerOf(Step step);
+
+    QPointer<PageActions> m_actions;
+    int m_total = 0;
+    QStringList m_landed;
+    QStringList m_failedOptional;
+};
 
 // The writes of a page: one at a time, every control that changes the record
 // disabled while one runs, its failure told in a snack bar with what was typed
@@ -34,6 +101,9 @@ public:
     {
         // Sent only when no other action runs.
         std::function<QCoro::Task<Json>()> request;
+        // Instead of request: a save of several requests, each through the
+        // steps (a member coroutine of the page, so it ends with the page).
+        std::function<OwnedTask<Json>(SaveSteps& steps)> steps;
         // Shown after the reload; the answer's own "message" wins when it has one
         // and `preferAnswerMessage` is set.
         QString successText;
@@ -50,8 +120,9 @@ public:
     OwnedTask<std::optional<Json>> run(Action action);
 
     bool isBusy() const { return m_busy; }
-    // Marks the page busy around work that is not a plain request (a dialog
-    // and then a request); false when an action already runs.
+    // Holds the page busy around work that is not a plain request; empty
+    // when an action already runs.
+    BusyScope hold() { return BusyScope(this); }
     bool begin();
     void end();
 
@@ -61,8 +132,14 @@ public:
     void setReload(std::function<OwnedTask<>()> reload) { m_reload = std::move(reload); }
     OwnedTask<> reload();
 
+    // Tells the user in the page's snack bar.
+    void tell(const QString& text) const;
+
 signals:
     void busyChanged(bool busy);
+    // A step of a save landed: `done` of `total` (0 when not known), the next
+    // to run after `label`.
+    void progress(int done, int total, const QString& label);
 
 private:
     void setBusy(bool busy);
@@ -73,5 +150,46 @@ private:
     QList<QPointer<QWidget>> m_disabledByUs;
     std::function<OwnedTask<>()> m_reload;
 };
+
+template<typename Step>
+QCoro::Task<Json> SaveSteps::answerOf(Step step)
+{
+    if constexpr (std::is_same_v<Step, QCoro::Task<>> || std::is_same_v<Step, OwnedTask<>>) {
+        co_await std::move(step);
+        co_return Json();
+    } else {
+        co_return co_await std::move(step);
+    }
+}
+
+template<typename Step>
+QCoro::Task<Json> SaveSteps::run(QString label, Step step)
+{
+    std::optional<Json> answer;
+    std::optional<ApiException> failure;
+    try {
+        answer = co_await answerOf(std::move(step));
+    } catch (const ApiException& e) {
+        failure = e;
+    }
+    if (failure)
+        failedAt(label, *failure);
+    landed(label);
+    co_return std::move(*answer);
+}
+
+template<typename Step>
+QCoro::Task<std::optional<Json>> SaveSteps::runOptional(QString label, Step step)
+{
+    std::optional<Json> answer;
+    try {
+        answer = co_await answerOf(std::move(step));
+    } catch (const ApiException& e) {
+        failedOptional(label, e.message());
+        co_return std::nullopt;
+    }
+    landed(label);
+    co_return answer;
+}
 
 } // namespace orvanta

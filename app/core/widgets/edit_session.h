@@ -1,0 +1,182 @@
+#pragma once
+
+#include "core/api/api_exception.h"
+#include "core/async/owned_task.h"
+#include "core/json.h"
+#include "core/widgets/page_actions.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QAbstractButton;
+class QAbstractSlider;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QWidget;
+
+namespace orvanta {
+
+class AppPage;
+class PageState;
+
+// One form's values: what was loaded, what the user changed since, and its
+// saves. Each field is a value under a key, held by a widget (or by the
+// session, for a list the page edits through dialogs); the page turns a
+// record into these values and the values into a request body.
+//
+// - A field the user changed is "unsaved" until a save of that value lands;
+//   a load or a save's answer never overwrites it.
+// - One save at a time: asked for while one runs, one more runs after it
+//   with the values then.
+// - Saving needs a load that succeeded: after a failed load the form offers
+//   no save, so defaults never overwrite stored data.
+// - A refusal of named fields shows each reason under its field; what was
+//   typed stays. A save whose outcome is unknown reloads.
+// - The page asks before it is left with unsaved changes.
+class EditSession final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(EditSession)
+
+public:
+    // A form of a page: saves through the page's actions, loads through its state.
+    explicit EditSession(AppPage* page);
+    // A form elsewhere (a dialog, a sheet): saves through these actions; it
+    // counts as loaded once setLoaded() ran.
+    EditSession(QWidget* owner, PageActions* actions, PageState* state = nullptr);
+    ~EditSession() override;
+
+    // How a widget holds a value: what it holds now and how a value is put
+    // in. The session listens to the usual change signal of the widgets it
+    // knows; any other widget calls noteEdited() when the user changes it.
+    struct Binding
+    {
+        QWidget* widget = nullptr;
+        std::function<Json()> read;
+        std::function<void(const Json&)> write;
+    };
+
+    // Text as typed (a string).
+    void bind(const QString& key, QLineEdit* field);
+    void bind(const QString& key, QPlainTextEdit* field);
+    // A checkable button, switch or chip (a boolean).
+    void bind(const QString& key, QAbstractButton* toggle);
+    // A slider's or spin box's position (an integer). A loaded value outside
+    // the range is kept as it is until the user moves the control.
+    void bind(const QString& key, QAbstractSlider* slider);
+    void bind(const QString& key, QSpinBox* box);
+    // The chosen item's data (text, number or bool as the item holds it);
+    // null while none is chosen.
+    void bind(const QString& key, QComboBox* box);
+    void bind(const QString& key, Binding binding);
+    // A value the session itself holds (a list the page edits through
+    // dialogs); the page changes it with setValue().
+    void bindValue(const QString& key, Json initial = nullptr);
+    bool has(const QString& key) const { return m_fields.contains(key); }
+    // The widget that holds a field; null for a value the session holds.
+    QWidget* widget(const QString& key) const;
+    PageActions& actions() const { return *m_actions; }
+
+    Json value(const QString& key) const;
+    // Every field's current value, keyed.
+    Json values() const;
+    // A change the user made by other means than the field's widget (a
+    // dialog, a picker, a chip row): marks the field edited.
+    void setValue(const QString& key, Json value);
+    // A widget bound through a Binding was changed by the user.
+    void noteEdited(const QString& key);
+
+    // Takes loaded values (a subset of the fields is fine). A field with
+    // unsaved changes keeps them; the others show the loaded value.
+    void setLoaded(const Json& values);
+    bool isLoaded() const { return m_loaded; }
+    // Puts the last loaded or saved value back into one field or all.
+    void revert(const QString& key);
+    void revertAll();
+
+    bool isDirty() const;
+    bool isDirty(const QString& key) const;
+    bool isSaving() const { return m_saving; }
+    // Loaded, the page shows it and no load is on its way.
+    bool canSave() const;
+
+    struct Save
+    {
+        // Sends the values (a request, or several through `steps`).
+        std::function<QCoro::Task<Json>(const Json& values)> request;
+        std::function<OwnedTask<Json>(const Json& values, SaveSteps& steps)> steps;
+        // What the backend holds after the save, as field values read from
+        // its answer. A field it leaves out holds what was sent.
+        std::function<Json(const Json& answer)> stored;
+        // Shown once the save landed: the answer's "message" when it has one,
+        // else this, else "ذخیره شد" / "Saved"; nothing when `quiet`.
+        QString successText;
+        bool quiet = false;
+        // Loads the page again after the save (when the answer is not the record).
+        bool reload = false;
+    };
+    // Saves the current values; completes with whether they were saved. Asked
+    // for while a save runs, it completes false at once and the running save
+    // is followed by one more with the values then (the latest `save` given).
+    OwnedTask<bool> save(Save save);
+
+    // Makes a refusal of named fields, for a check made before sending.
+    static ApiException fieldError(const QString& key, const QString& message);
+    // Shows each reason under its field (the first field of a key matches
+    // "key" and "key.…"); cleared when the field is edited or saved.
+    void showFieldErrors(const ApiException& refusal);
+    void clearFieldErrors();
+    QString fieldErrorText(const QString& key) const;
+
+    // The form's save button: enabled while a save can start, busy (when it
+    // is a BusyButton) while one runs.
+    void setSaveButton(QPushButton* button);
+
+signals:
+    // Unsaved, loaded or saving changed.
+    void changed();
+    // The user changed a field (its widget, setValue or noteEdited).
+    void edited(const QString& key);
+    // A save landed (after the answer's values were taken).
+    void saved(const Json& answer);
+
+private:
+    struct Field
+    {
+        Binding binding;
+        Json held;        // the value of a field without a widget
+        Json baseline;    // last loaded or saved
+        QPointer<QLabel> error;
+    };
+
+    void attach(const QString& key, Binding binding);
+    Json read(const Field& field) const;
+    void write(Field& field, const Json& value);
+    void userEdited(const QString& key);
+    void accept(const Json& sent, const Json& stored);
+    void refreshButton();
+    OwnedTask<bool> runSave(Save spec);
+
+    QWidget* m_owner;
+    PageActions* m_actions;
+    QPointer<PageState> m_state;
+    QHash<QString, Field> m_fields;
+    QStringList m_order;
+    bool m_loaded = false;
+    bool m_saving = false;
+    bool m_writing = false;
+    std::optional<Save> m_followUp;
+    QPointer<QPushButton> m_saveButton;
+};
+
+} // namespace orvanta

@@ -1,0 +1,455 @@
+#include "core/api/api_exception.h"
+#include "core/async/launch.h"
+#include "core/extensions/app_context.h"
+#include "core/widgets/app_dialog.h"
+#include "core/widgets/app_page.h"
+#include "core/widgets/edit_session.h"
+#include "core/widgets/instant_control.h"
+#include "core/widgets/navigator.h"
+#include "core/widgets/page_actions.h"
+#include "core/widgets/snack_bar_host.h"
+#include "core/widgets/ui.h"
+#include "core/widgets/ui_runtime.h"
+#include "support/coro.h"
+#include "support/gate.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <deque>
+
+using namespace orvanta;
+using orvanta::test::Gate;
+
+namespace {
+
+// What a scripted backend does with one request: answer at once, or when its
+// gate opens; with a record, a refusal or a lost connection.
+struct FormReply
+{
+    Json answer = Json{{"data", Json::object()}};
+    std::optional<ApiException> failure;
+    std::optional<Gate> gate;
+};
+
+// A scripted backend: each request takes the next reply (the last one repeats).
+struct FormScript
+{
+    std::deque<FormReply> replies;
+    std::vector<Json> sent;
+    int loads = 0;
+
+    QCoro::Task<Json> answer(Json body)
+    {
+        sent.push_back(body);
+        FormReply reply = next();
+        if (reply.gate)
+            co_await *reply.gate;
+        if (reply.failure)
+            throw *reply.failure;
+        co_return reply.answer;
+    }
+
+    FormReply next()
+    {
+        FormReply reply = replies.empty() ? FormReply{} : replies.front();
+        if (replies.size() > 1)
+            replies.pop_front();
+        return reply;
+    }
+};
+
+// A settings form over one record {"title", "enabled", "tags"}.
+class FormTestPage final : public AppPage
+{
+public:
+    FormTestPage(FormScript& loads, FormScript& saves)
+        : AppPage(QStringLiteral("تنظیمات"))
+        , m_loads(loads)
+        , m_saves(saves)
+    {
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        title = new QLineEdit;
+        enabled = new QCheckBox(QStringLiteral("فعال"));
+        saveButton = new ui::BusyButton(QStringLiteral("ذخیره"));
+        column->addWidget(title);
+        column->addWidget(enabled);
+        column->addWidget(saveButton);
+        setContent(body);
+        form = new EditSession(this);
+        form->bind(QStringLiteral("title"), title);
+        form->bind(QStringLiteral("enabled"), enabled);
+        form->bindValue(QStringLiteral("tags"), Json::array());
+        form->setSaveButton(saveButton);
+        connect(saveButton, &QPushButton::clicked, this, [this] { launch(this, form->save(saveSpec())); });
+        reload();
+    }
+
+    EditSession::Save saveSpec()
+    {
+        return {.request = [this](const Json& values) { return m_saves.answer(values); },
+                .stored = [](const Json& answer) { return answer::dataObject(answer); }};
+    }
+
+    EditSession* form;
+    QLineEdit* title;
+    QCheckBox* enabled;
+    ui::BusyButton* saveButton;
+
+protected:
+    OwnedTask<> load(LoadMode mode) override
+    {
+        ++m_loads.loads;
+        co_await state().load(
+            mode, [this] { return m_loads.answer({}); }, [](const Json& a) { return answer::dataObject(a); },
+            [this](Json&& record) { form->setLoaded(record); });
+    }
+
+private:
+    FormScript& m_loads;
+    FormScript& m_saves;
+};
+
+Json formRecord(const std::string& title, bool enabled = false)
+{
+    return Json{{"data", {{"title", title}, {"enabled", enabled}, {"tags", Json::array()}}}};
+}
+
+ApiException formLostConnection()
+{
+    return ApiException(QStringLiteral("اتصال برقرار نشد"), 0, true);
+}
+
+class EditSessionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        installUiRuntime();
+        root = std::make_unique<QWidget>();
+        root->resize(900, 700);
+        context = new AppContext(root.get());
+        AppContext::install(root.get(), context);
+        navigator = new Navigator(root.get());
+        (new QVBoxLayout(root.get()))->addWidget(navigator);
+        context->setNavigator(navigator);
+        snacks = new SnackBarHost(root.get());
+        context->setSnackBars(snacks);
+        navigator->setRoot(new QWidget);
+        root->show();
+    }
+
+    void TearDown() override
+    {
+        // A page that goes ends its push through a queued call.
+        root.reset();
+        EXPECT_TRUE(test::waitUntil([&] {
+            return std::all_of(pushed.begin(), pushed.end(), [](const QCoro::Task<QVariant>& t) { return t.isReady(); });
+        }));
+    }
+
+    // Pushes a form whose first load answers `loaded`.
+    FormTestPage* open(Json loaded = formRecord("کافه"))
+    {
+        loads.replies = {{.answer = std::move(loaded)}};
+        auto* page = new FormTestPage(loads, saves);
+        pushed.push_back(navigator->push(page));
+        EXPECT_TRUE(test::waitUntil([&] { return page->state().hasContent() || page->state().hasError(); }));
+        return page;
+    }
+
+    // Types over a field's text as the user does (QTest types only ASCII).
+    static void type(QLineEdit* field, const QString& text)
+    {
+        field->setFocus();
+        field->selectAll();
+        field->insert(text);
+    }
+
+    QString lastSnack() const { return snacks->lastShown(); }
+
+    std::vector<QCoro::Task<QVariant>> pushed;
+    std::unique_ptr<QWidget> root;
+    AppContext* context = nullptr;
+    Navigator* navigator = nullptr;
+    SnackBarHost* snacks = nullptr;
+    FormScript loads;
+    FormScript saves;
+};
+
+TEST_F(EditSessionTest, TheUnsavedMarkFollowsTheValuesAgainstWhatWasLoadedOrSaved)
+{
+    FormTestPage* page = open();
+    EXPECT_EQ(page->title->text(), QStringLiteral("کافه"));
+    EXPECT_FALSE(page->form->isDirty());
+    EXPECT_TRUE(page->saveButton->isEnabled());
+
+    type(page->title, QStringLiteral("کافه نو"));
+    EXPECT_TRUE(page->form->isDirty(QStringLiteral("title")));
+    EXPECT_FALSE(page->form->isDirty(QStringLiteral("enabled")));
+    type(page->title, QStringLiteral("کافه"));
+    EXPECT_FALSE(page->form->isDirty()) << "typed back to the loaded value";
+
+    page->form->setValue(QStringLiteral("tags"), Json::array({"قهوه"}));
+    EXPECT_TRUE(page->form->isDirty(QStringLiteral("tags")));
+    saves.replies = {{.answer = Json{{"data", {{"tags", {"قهوه"}}}}}}};
+    QTest::mouseClick(page->saveButton, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !page->form->isSaving(); }));
+    EXPECT_FALSE(page->form->isDirty());
+    ASSERT_EQ(saves.sent.size(), 1u);
+    EXPECT_EQ(saves.sent[0]["title"], "کافه");
+    EXPECT_EQ(saves.sent[0]["tags"], Json::array({"قهوه"}));
+    EXPECT_EQ(lastSnack(), QStringLiteral("ذخیره شد"));
+}
+
+TEST_F(EditSessionTest, AnEditDuringTheSaveSurvivesItsAnswerAndStaysUnsaved)
+{
+    FormTestPage* page = open();
+    type(page->title, QStringLiteral("اول"));
+    Gate answer;
+    // The backend stores the title in its own form.
+    saves.replies = {{.answer = formRecord("اول (ذخیره)"), .gate = answer}};
+    launch(page, page->form->save(page->saveSpec()));
+    ASSERT_TRUE(page->form->isSaving());
+    EXPECT_TRUE(page->title->isEnabled()) << "typing goes on during a save";
+    type(page->title, QStringLiteral("دوم"));
+    page->enabled->setChecked(true);
+    page->enabled->setChecked(false);
+    answer.open();
+    ASSERT_TRUE(test::waitUntil([&] { return !page->form->isSaving(); }));
+
+    EXPECT_EQ(page->title->text(), QStringLiteral("دوم"));
+    EXPECT_TRUE(page->form->isDirty(QStringLiteral("title")));
+    // A field toggled back and forth meanwhile takes the stored value.
+    EXPECT_FALSE(page->form->isDirty(QStringLiteral("enabled")));
+    EXPECT_TRUE(page->form->isDirty());
+
+    // Untouched fields take what the backend stored.
+    FormTestPage* second = open();
+    Gate slow;
+    saves.replies = {{.answer = formRecord("کافه", true), .gate = slow}};
+    launch(second, second->form->save(second->saveSpec()));
+    slow.open();
+    ASSERT_TRUE(test::waitUntil([&] { return !second->form->isSaving(); }));
+    EXPECT_TRUE(second->enabled->isChecked());
+    EXPECT_FALSE(second->form->isDirty());
+}
+
+TEST_F(EditSessionTest, ASaveAskedForDuringASaveSendsTheLatestValuesOnceAfterIt)
+{
+    FormTestPage* page = open();
+    Gate first;
+    saves.replies = {{.gate = first}, {}};
+    type(page->title, QStringLiteral("یک"));
+    launch(page, page->form->save(page->saveSpec()));
+    type(page->title, QStringLiteral("دو"));
+    launch(page, page->form->save(page->saveSpec()));
+    type(page->title, QStringLiteral("سه"));
+    launch(page, page->form->save(page->saveSpec()));
+    ASSERT_EQ(saves.sent.size(), 1u) << "one save at a time";
+    first.open();
+    ASSERT_TRUE(test::waitUntil([&] { return saves.sent.size() == 2 && !page->form->isSaving(); }));
+    test::drainEvents();
+    ASSERT_EQ(saves.sent.size(), 2u);
+    EXPECT_EQ(saves.sent[0]["title"], "یک");
+    EXPECT_EQ(saves.sent[1]["title"], "سه");
+    EXPECT_FALSE(page->form->isDirty());
+}
+
+TEST_F(EditSessionTest, AReloadKeepsUnsavedEditsAndTakesTheRest)
+{
+    FormTestPage* page = open();
+    type(page->title, QStringLiteral("در حال نوشتن"));
+    loads.replies = {{.answer = formRecord("از سرور", true)}};
+    page->reload(LoadMode::quiet);
+    ASSERT_TRUE(test::waitUntil([&] { return loads.loads == 2 && !page->state().isFetching(); }));
+    EXPECT_EQ(page->title->text(), QStringLiteral("در حال نوشتن"));
+    EXPECT_TRUE(page->enabled->isChecked());
+    EXPECT_TRUE(page->form->isDirty(QStringLiteral("title")));
+    EXPECT_FALSE(page->form->isDirty(QStringLiteral("enabled")));
+}
+
+TEST_F(EditSessionTest, AFormWhoseLoadFailedOffersNoSave)
+{
+    struct Case
+    {
+        const char* name;
+        FormReply load;
+    };
+    const Case cases[] = {
+        {"refused", {.failure = ApiException(QStringLiteral("خطای سرور (500)"), 500)}},
+        {"wrong shape", {.answer = Json{{"data", Json::array()}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loads.replies = {c.load};
+        auto* page = new FormTestPage(loads, saves);
+        pushed.push_back(navigator->push(page));
+        ASSERT_TRUE(test::waitUntil([&] { return page->state().hasError(); }));
+        EXPECT_FALSE(page->form->canSave());
+        EXPECT_FALSE(page->saveButton->isEnabled());
+        EXPECT_FALSE(test::run(page->form->save(page->saveSpec())));
+        EXPECT_TRUE(saves.sent.empty());
+        navigator->popPage(page);
+    }
+}
+
+TEST_F(EditSessionTest, RefusedFieldsShowTheirReasonsUnderThemAndKeepTheInput)
+{
+    FormTestPage* page = open();
+    type(page->title, QStringLiteral("ab"));
+    saves.replies = {{.failure = ApiException::fieldErrors({{QStringLiteral("title"), QStringLiteral("عنوان کوتاه است")}})}};
+    QTest::mouseClick(page->saveButton, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !page->form->isSaving(); }));
+    EXPECT_EQ(page->title->text(), QStringLiteral("ab"));
+    EXPECT_TRUE(page->form->isDirty());
+    EXPECT_EQ(page->form->fieldErrorText(QStringLiteral("title")), QStringLiteral("عنوان کوتاه است"));
+    auto* error = page->findChild<QLabel*>(QStringLiteral("titleError"));
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(lastSnack(), QStringLiteral("عنوان کوتاه است"));
+
+    type(page->title, QStringLiteral("عنوان بلند"));
+    EXPECT_TRUE(page->form->fieldErrorText(QStringLiteral("title")).isEmpty()) << "editing the field clears its error";
+
+    // A check before sending refuses the same way, and sends nothing.
+    const size_t sentBefore = saves.sent.size();
+    EXPECT_FALSE(test::run(page->form->save({.request = [](const Json&) -> QCoro::Task<Json> {
+        throw EditSession::fieldError(QStringLiteral("title"), QStringLiteral("لازم است"));
+    }})));
+    EXPECT_EQ(page->form->fieldErrorText(QStringLiteral("title")), QStringLiteral("لازم است"));
+    EXPECT_EQ(saves.sent.size(), sentBefore);
+}
+
+TEST_F(EditSessionTest, ASaveWhoseOutcomeIsUnknownReloadsAndKeepsWhatWasTyped)
+{
+    FormTestPage* page = open();
+    type(page->title, QStringLiteral("شاید ذخیره شد"));
+    saves.replies = {{.failure = formLostConnection()}};
+    // The backend did store it.
+    loads.replies = {{.answer = formRecord("شاید ذخیره شد", true)}};
+    QTest::mouseClick(page->saveButton, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return loads.loads == 2 && !page->state().isFetching() && !page->form->isSaving(); }));
+    EXPECT_EQ(page->title->text(), QStringLiteral("شاید ذخیره شد"));
+    EXPECT_TRUE(page->enabled->isChecked());
+    EXPECT_FALSE(page->form->isDirty()) << "what the reload shows is stored";
+}
+
+TEST_F(EditSessionTest, AnInstantControlGoesBackWhenItsSaveFails)
+{
+    // In a form: the switch saves the whole form.
+    FormTestPage* page = open();
+    InstantControl::inForm(*page->form, QStringLiteral("enabled"), [page] { return page->saveSpec(); });
+    Gate refusal;
+    saves.replies = {{.failure = ApiException(QStringLiteral("اجازه ندارید"), 403), .gate = refusal}};
+    page->enabled->click();
+    ASSERT_TRUE(page->enabled->isChecked());
+    EXPECT_FALSE(page->enabled->isEnabled()) << "disabled while it saves";
+    refusal.open();
+    ASSERT_TRUE(test::waitUntil([&] { return !page->form->isSaving() && page->enabled->isEnabled(); }));
+    EXPECT_FALSE(page->enabled->isChecked());
+    EXPECT_FALSE(page->form->isDirty());
+    EXPECT_EQ(lastSnack(), QStringLiteral("اجازه ندارید"));
+    ASSERT_EQ(saves.sent.size(), 1u);
+    EXPECT_EQ(saves.sent[0]["enabled"], true);
+
+    saves.replies = {{.answer = formRecord("کافه", true)}};
+    page->enabled->click();
+    ASSERT_TRUE(test::waitUntil([&] { return saves.sent.size() == 2 && !page->form->isSaving(); }));
+    EXPECT_TRUE(page->enabled->isChecked());
+    EXPECT_FALSE(page->form->isDirty());
+
+    // On its own: a switch and a slider with requests of their own.
+    auto* alone = new QCheckBox(page);
+    auto* slider = new QSlider(Qt::Horizontal, page);
+    slider->setRange(0, 10);
+    std::vector<Json> sent;
+    bool refuse = true;
+    const auto request = [&](Json value) -> QCoro::Task<Json> {
+        sent.push_back(value);
+        if (refuse)
+            throw ApiException(QStringLiteral("نشد"), 500);
+        co_return Json::object();
+    };
+    InstantControl::toggle(page->actions(), alone, [&](bool on) { return request(on); });
+    InstantControl::slider(page->actions(), slider, [&](int value) { return request(value); });
+    alone->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !page->actions().isBusy() && !alone->isChecked(); }));
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_Right);
+    ASSERT_TRUE(test::waitUntil([&] { return !page->actions().isBusy() && slider->value() == 0; }));
+    refuse = false;
+    QTest::keyClick(slider, Qt::Key_Right);
+    ASSERT_TRUE(test::waitUntil([&] { return !page->actions().isBusy() && sent.size() == 3; }));
+    EXPECT_EQ(slider->value(), 1);
+    EXPECT_EQ(sent, (std::vector<Json>{true, 1, 1}));
+}
+
+TEST_F(EditSessionTest, GoingBackWithUnsavedChangesAsksFirst)
+{
+    FormTestPage* page = open();
+    ASSERT_EQ(navigator->depth(), 2);
+    type(page->title, QStringLiteral("نیمه‌کاره"));
+    EXPECT_TRUE(page->hasUnsavedInput());
+    EXPECT_TRUE(page->goBack());
+    AppDialog* ask = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (ask = root->findChild<AppDialog*>(QStringLiteral("leaveDialog"))) != nullptr; }));
+    EXPECT_EQ(navigator->depth(), 2) << "still there while it asks";
+    ask->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return !root->findChild<AppDialog*>(QStringLiteral("leaveDialog")); }));
+    EXPECT_EQ(navigator->depth(), 2);
+
+    type(page->title, QStringLiteral("کافه"));
+    EXPECT_FALSE(page->hasUnsavedInput());
+    EXPECT_TRUE(page->goBack());
+    EXPECT_EQ(navigator->depth(), 1);
+}
+
+TEST_F(EditSessionTest, AStepThatFailsSaysWhichStepsLandedBeforeIt)
+{
+    FormTestPage* page = open();
+    struct Case
+    {
+        const char* name;
+        int failAt; // -1: none; the optional third step fails when 2
+        QString told;
+    };
+    const Case cases[] = {
+        {"first fails", 0, QStringLiteral("نشد")},
+        {"second fails", 1, QStringLiteral("«ساختن» انجام شد، اما «عکس» ناموفق بود: نشد")},
+        {"optional fails", 2, QStringLiteral("«ساختن»، «عکس» انجام شد، اما ناموفق بود: «برچسب»: نشد")},
+        {"all land", -1, QStringLiteral("ذخیره شد")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        snacks->clearQueue();
+        snacks->hideCurrent();
+        std::vector<QString> ran;
+        const auto step = [&](QString name, int index) -> QCoro::Task<Json> {
+            ran.push_back(name);
+            if (index == c.failAt)
+                throw ApiException(QStringLiteral("نشد"), 500);
+            co_return Json::object();
+        };
+        const auto steps = [&](const Json&, SaveSteps& s) -> OwnedTask<Json> {
+            s.setTotal(3);
+            co_await s.run(QStringLiteral("ساختن"), step(QStringLiteral("ساختن"), 0));
+            co_await s.run(QStringLiteral("عکس"), step(QStringLiteral("عکس"), 1));
+            co_await s.runOptional(QStringLiteral("برچسب"), step(QStringLiteral("برچسب"), 2));
+            co_return Json::object();
+        };
+        const bool saved = test::run(page->form->save({.steps = steps}));
+        EXPECT_EQ(saved, c.failAt != 0 && c.failAt != 1);
+        EXPECT_EQ(lastSnack(), c.told);
+        EXPECT_EQ(ran.size(), c.failAt == 0 ? 1u : c.failAt == 1 ? 2u : 3u);
+    }
+}
+
+} // namespace
