@@ -57,14 +57,20 @@ int main(int argc, char** argv)
     }
 
     orvanta::devserver::DevServer primary(options);
+    // A port another server holds is refused, not shared: a client of this
+    // one would get the other's answers (another shop, another session).
     if (primary.start(port) <= 0) {
-        std::cerr << "orvanta-devserver: cannot listen on 127.0.0.1:" << port << "\n";
+        std::cerr << "orvanta-devserver: cannot listen on 127.0.0.1:" << port
+                  << ": the port is taken (another local backend?); not starting\n";
         return 1;
     }
     // The fallback answers from the same data, as the hosted service's second base does.
     const auto fallback = orvanta::devserver::DevServer::fallbackFor(primary);
-    if (fallbackPort > 0 && fallback->start(fallbackPort) <= 0)
-        std::cerr << "orvanta-devserver: fallback port " << fallbackPort << " is taken; serving the primary only\n";
+    if (fallbackPort > 0 && fallback->start(fallbackPort) <= 0) {
+        std::cerr << "orvanta-devserver: cannot listen on 127.0.0.1:" << fallbackPort
+                  << " for the fallback: the port is taken (another local backend?); not starting\n";
+        return 1;
+    }
 
     // What the running server accepts, not what was asked for on the command line.
     const auto& served = primary.options();
