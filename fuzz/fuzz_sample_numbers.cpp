@@ -1,8 +1,9 @@
 // The local backend's sample records and answers with their numbers
 // mutated, through every record reader and formatter (record_sweep). The
-// input picks a sample and says which numbers become what: a number no
-// record should carry, or any double the input spells out. An input of one
-// byte replaces every number of its sample with each hostile number in turn.
+// first byte picks a sample; a second byte alone replaces every number of it
+// with one hostile number; more bytes say which numbers become what: a
+// hostile number, or any double the input spells out. Each run reads a
+// bounded part of the sample, so the fuzzer runs many.
 #include "record_sweep.h"
 
 #include <QDir>
@@ -16,6 +17,9 @@
 namespace {
 
 using namespace orvanta;
+
+// Values read a run: a sample's first records, which is where its numbers vary.
+constexpr int kBudget = 250;
 
 std::vector<Json>& samples()
 {
@@ -67,8 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Json& sample = samples()[data[0] % samples().size()];
     const std::vector<Json>& hostile = record_sweep::hostileNumbers();
     if (size == 1) {
-        for (const Json& number : hostile)
-            record_sweep::sweep(record_sweep::withEveryNumber(sample, number), 4096, number.is_string());
+        record_sweep::sweep(sample, kBudget);
+        return 0;
+    }
+    if (size == 2) {
+        const Json& number = hostile[data[1] % hostile.size()];
+        record_sweep::sweep(record_sweep::withEveryNumber(sample, number), kBudget, number.is_string());
         return 0;
     }
 
@@ -97,6 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             *numbers[which] = Json(int64_t(kind) << 56);
         }
     }
-    record_sweep::sweep(document, 4096, texts);
+    record_sweep::sweep(document, kBudget, texts);
     return 0;
 }
