@@ -86,7 +86,7 @@ std::optional<double> decimalReal(QStringView text)
     return ok ? std::optional<double>(d) : std::nullopt;
 }
 
-// Any finite real a value holds (a number or decimal text), unbounded.
+// Any real a value holds (a number or decimal text) but NaN, however large.
 std::optional<double> anyReal(const Json& value)
 {
     std::optional<double> d;
