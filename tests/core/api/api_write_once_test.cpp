@@ -164,9 +164,20 @@ TEST_F(ApiWriteOnceTest, EveryWriteReachesTheServersOnceWhateverTheServerDoes)
         constexpr std::size_t kAtOnce = 4;
         for (std::size_t first = 0; first < writes.size(); first += kAtOnce) {
             const std::size_t last = std::min(first + kAtOnce, writes.size());
+            // Each write waits at the server until all of the batch have
+            // arrived: Qt fails the requests still queued for a host when a
+            // connection to it breaks, and those would reach no server at all.
+            std::vector<std::shared_ptr<devserver::Hold>> arrivals;
+            for (std::size_t i = first; i < last; ++i)
+                arrivals.push_back(primary->holdHere("*", paths[i].toStdString()));
             std::vector<QCoro::Task<>> running;
             for (std::size_t i = first; i < last; ++i)
                 running.push_back(settle(writes[i].second(*api, paths[i]), &endings[i], &done[i]));
+            ASSERT_TRUE(test::waitUntil(
+                [&] { return std::all_of(arrivals.begin(), arrivals.end(), [](const auto& h) { return h->arrived() == 1; }); },
+                30s));
+            for (const auto& arrival : arrivals)
+                arrival->release();
             ASSERT_TRUE(test::waitUntil([&] { return std::all_of(done.get() + first, done.get() + last, [](bool d) { return d; }); },
                                         30s));
             ASSERT_TRUE(waitForIdle());
