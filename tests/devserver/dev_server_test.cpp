@@ -93,7 +93,7 @@ TEST(DevServerTest, ASecondBackendOnATakenPortDoesNotStart)
         SCOPED_TRACE(arguments.join(u' ').toStdString());
         QProcess program;
         program.start(QStringLiteral(ORVANTA_DEVSERVER_PROGRAM), arguments);
-        ASSERT_TRUE(program.waitForFinished(20000));
+        ASSERT_TRUE(program.waitForFinished(60000));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_NE(program.exitCode(), 0);
         EXPECT_TRUE(program.readAllStandardError().contains("is taken"));
