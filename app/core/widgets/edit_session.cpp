@@ -308,7 +308,16 @@ bool EditSession::isDirty(const QString& key) const
 
 bool EditSession::canSave() const
 {
-    return m_loaded && (!m_state || m_state->hasContent());
+    return m_loaded && !m_saveBlocked && (!m_state || m_state->hasContent());
+}
+
+void EditSession::setSaveBlocked(bool blocked)
+{
+    if (m_saveBlocked == blocked)
+        return;
+    m_saveBlocked = blocked;
+    emit changed();
+    refreshButton();
 }
 
 void EditSession::accept(const Json& sent, const Json& stored)
@@ -464,7 +473,11 @@ OwnedTask<bool> EditSession::runSave(Save spec)
         accept(sent, kept);
         emit saved(answer);
     };
-    action.onFailure = [this](const ApiException& refusal) { showFieldErrors(refusal); };
+    action.onFailure = [this, onFailure = spec.onFailure](const ApiException& refusal) {
+        showFieldErrors(refusal);
+        if (onFailure)
+            onFailure(refusal);
+    };
     const std::optional<Json> answer = co_await m_actions->run(std::move(action));
     m_saving = false;
     emit changed();

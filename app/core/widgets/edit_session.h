@@ -107,8 +107,13 @@ public:
     bool isDirty() const;
     bool isDirty(const QString& key) const;
     bool isSaving() const { return m_saving; }
-    // Loaded, the page shows it and no load is on its way.
+    // Loaded, the page shows it, no load is on its way and the page does not
+    // hold saving back.
     bool canSave() const;
+    // Holds saving back for a reason of the page (a create whose outcome is
+    // unknown must not be sent again).
+    void setSaveBlocked(bool blocked);
+    bool isSaveBlocked() const { return m_saveBlocked; }
 
     struct Save
     {
@@ -124,6 +129,9 @@ public:
         bool quiet = false;
         // Loads the page again after the save (when the answer is not the record).
         bool reload = false;
+        // Runs with a refusal after its fields show their reasons (a page
+        // that also shows it elsewhere, or notes what it means).
+        std::function<void(const ApiException& failure)> onFailure;
     };
     // Saves the current values; completes with whether they were saved. Asked
     // for while a save runs, it completes false at once and the running save
@@ -173,6 +181,7 @@ private:
     QHash<QString, Field> m_fields;
     QStringList m_order;
     bool m_loaded = false;
+    bool m_saveBlocked = false;
     bool m_saving = false;
     bool m_writing = false;
     std::optional<Save> m_followUp;

@@ -15,8 +15,10 @@
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/choice_chip.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/edit_session.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/navigator.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/routes.h"
 #include "core/widgets/text_direction.h"
@@ -62,6 +64,36 @@ QWidget* notice(const QString& icon, const QString& objectName, QLabel*& text)
     return box;
 }
 
+QList<qint64> idsOf(const Json& list)
+{
+    QList<qint64> ids;
+    if (list.is_array()) {
+        for (const Json& id : list) {
+            if (auto value = json::readId(id); value && !ids.contains(*value))
+                ids << *value;
+        }
+    }
+    return ids;
+}
+
+Json attributeRowsValue(const QList<AttrRow>& rows)
+{
+    Json value = Json::array();
+    for (const AttrRow& row : rows)
+        value.push_back({{"name", row.name.toStdString()}, {"options", row.options.toStdString()}, {"used", row.usedForVariations}});
+    return value;
+}
+
+QList<AttrRow> attributeRowsOf(const Json& value)
+{
+    QList<AttrRow> rows;
+    if (value.is_array()) {
+        for (const Json& row : value)
+            rows.append({json::text(row, "name"), json::text(row, "options"), json::field(row, "used") == true});
+    }
+    return rows;
+}
+
 } // namespace
 
 ProductFormPage::ProductFormPage(SessionState& session, std::optional<qint64> id, std::optional<ProductImportDraft> importDraft,
@@ -70,6 +102,7 @@ ProductFormPage::ProductFormPage(SessionState& session, std::optional<qint64> id
     , m_session(session)
     , m_openedWithoutId(!id)
     , m_id(id)
+    , m_form(new EditSession(this))
 {
     setObjectName(QStringLiteral("productFormPage"));
     buildFrame();
@@ -79,6 +112,11 @@ ProductFormPage::ProductFormPage(SessionState& session, std::optional<qint64> id
         else
             addAttributeRow();
     }
+    bindForm();
+    // A new product starts from what the form shows (an import draft's
+    // values too): leaving asks once the user changed any of it.
+    if (!m_id)
+        m_form->setLoaded(m_form->values());
     reload();
 }
 
@@ -120,6 +158,8 @@ void ProductFormPage::buildFrame()
     m_save = new ui::BusyButton(QStringLiteral("ایجاد محصول"), ui::ButtonKind::filled, column);
     m_save->setObjectName(QStringLiteral("saveButton"));
     connect(m_save, &QPushButton::clicked, this, [this] { launch(this, save(), {.context = QStringLiteral("save product")}); });
+    for (QWidget* control : std::initializer_list<QWidget*>{m_statusField, m_newCategory, m_imageUrl, m_addUrl, m_pickImages})
+        actions().guard(control);
     layout->addWidget(m_save, 0, Qt::AlignLeading);
     layout->addStretch(1);
     // As wide as the form on a compact window, 240 otherwise.
@@ -139,6 +179,53 @@ void ProductFormPage::buildFrame()
     scroll->setWidget(new AppContentFrame(column, 840));
     setContent(scroll);
     m_frameBuilt = true;
+}
+
+void ProductFormPage::bindForm()
+{
+    m_form->bind(QStringLiteral("name"), m_name);
+    m_form->bind(QStringLiteral("description"), m_description);
+    m_form->bind(QStringLiteral("status"), m_statusField);
+    m_form->bind(QStringLiteral("category_ids"),
+                 EditSession::Binding{m_chips,
+                                      [this] { return Json(std::vector<long long>(m_selectedCategoryIds.begin(), m_selectedCategoryIds.end())); },
+                                      [this](const Json& ids) {
+                                          m_selectedCategoryIds = idsOf(ids);
+                                          refreshCategories();
+                                      }});
+    m_form->bind(QStringLiteral("attributes"), EditSession::Binding{m_attributesCard, [this] { return attributesValue(); },
+                                                                    [this](const Json& rows) {
+                                                                        // The same rows again would rebuild the matrix.
+                                                                        if (rows != attributesValue())
+                                                                            setAttributeRows(attributeRowsOf(rows));
+                                                                    }});
+    m_form->bind(QStringLiteral("price"), m_price->edit());
+    m_form->bind(QStringLiteral("compare_at_price"), m_compareAt->edit());
+    m_form->bind(QStringLiteral("stock"), m_stock->edit());
+    m_form->bind(QStringLiteral("sku"), m_sku->edit());
+    m_form->bind(QStringLiteral("barcode"), m_barcode->edit());
+    // The matrix of a new variable product, and the stored variants' rows.
+    m_form->bind(QStringLiteral("variants"), EditSession::Binding{m_createVariantsBox, [this] { return matrixValue(); },
+                                                                  [this](const Json& value) { setMatrixValue(value); }});
+    m_form->bind(QStringLiteral("editVariants"), EditSession::Binding{m_editVariantsBox, [this] { return editVariantsValue(false); },
+                                                                      [this](const Json& value) { setEditVariantsValue(value); }});
+    m_form->setSaveButton(m_save);
+}
+
+Json ProductFormPage::attributesValue() const
+{
+    return attributeRowsValue(attributeRows());
+}
+
+QString ProductFormPage::status() const
+{
+    const QString status = json::text(m_form->value(QStringLiteral("status")));
+    return status.isEmpty() ? QStringLiteral("active") : status;
+}
+
+bool ProductFormPage::isSaving() const
+{
+    return actions().isBusy();
 }
 
 QWidget* ProductFormPage::buildBasicCard()
@@ -162,11 +249,6 @@ QWidget* ProductFormPage::buildBasicCard()
     m_statusField->addItem(QStringLiteral("فعال"), QStringLiteral("active"));
     m_statusField->addItem(QStringLiteral("پیش‌نویس"), QStringLiteral("draft"));
     m_statusField->addItem(QStringLiteral("بایگانی"), QStringLiteral("archived"));
-    connect(m_statusField, &QComboBox::activated, this, [this](int index) {
-        m_status = m_statusField->itemData(index).toString();
-        if (m_status.isEmpty())
-            m_status = QStringLiteral("active");
-    });
     card->content()->addWidget(m_statusField);
 
     m_typeSelector = new QWidget(card);
@@ -223,6 +305,7 @@ void ProductFormPage::buildAppBarActions()
     m_menuButton = ui::iconButton(QStringLiteral("more_vert"), QStringLiteral("عملیات"));
     m_menuButton->setObjectName(QStringLiteral("actionsMenuButton"));
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
+    actions().guard(m_menuButton);
     auto* menu = new QMenu(m_menuButton);
     menu->setObjectName(QStringLiteral("productActionsMenu"));
     ui::rightToLeft(menu);
@@ -264,12 +347,11 @@ OwnedTask<> ProductFormPage::load(LoadMode mode)
         co_return;
     }
     setTitle(QStringLiteral("جزئیات محصول"));
-    const bool keepEdits = state().hasContent();
     launch(this, loadCategories(), {.context = QStringLiteral("product form: categories")});
     launch(this, loadChannelBots(), {.context = QStringLiteral("product form: channels")});
     co_await state().load(
         mode, [this] { return m_session.api().get(productPath()); }, [](const Json& answer) { return answer::dataObject(answer); },
-        [this, keepEdits](Json&& product) { applyProduct(product, keepEdits); });
+        [this](Json&& product) { applyProduct(product); });
 }
 
 OwnedTask<> ProductFormPage::loadCategories()
@@ -298,16 +380,6 @@ void ProductFormPage::applyChannels(const Json& channels)
     m_telegramBot = botUsername(channels, "telegram");
     m_baleBot = botUsername(channels, "bale");
     refreshBotLinks();
-}
-
-OwnedTask<> ProductFormPage::reloadProduct()
-{
-    try {
-        const Json answer = co_await m_session.api().get(productPath());
-        applyProduct(answer::dataObject(answer), true);
-    } catch (const ApiException& e) {
-        setError(e.message());
-    }
 }
 
 void ProductFormPage::applyImportDraft(const ProductImportDraft& raw)
@@ -352,34 +424,31 @@ void ProductFormPage::applyImportDraft(const ProductImportDraft& raw)
     refreshModeWidgets();
 }
 
-void ProductFormPage::applyProduct(const Json& product, bool keepEdits)
+void ProductFormPage::applyProduct(const Json& product)
 {
-    auto fill = [keepEdits](auto* edit, const QString& baseline, const QString& fresh) {
-        if constexpr (std::is_same_v<std::remove_pointer_t<decltype(edit)>, QPlainTextEdit>) {
-            if (!keepEdits || edit->toPlainText() == baseline)
-                edit->setPlainText(fresh);
-        } else {
-            if (!keepEdits || edit->text() == baseline)
-                edit->setText(fresh);
-        }
-    };
-    const QString name = json::text(product, "name");
-    const QString description = json::text(product, "description");
-    fill(m_name, m_baseline.name, name);
-    fill(m_description, m_baseline.description, description);
     auto textOr = [&](const char* key, const QString& fallback) {
         const QString text = json::text(product, key);
         return text.isEmpty() ? fallback : text;
     };
     m_type = textOr("type", QStringLiteral("simple"));
     m_source = textOr("source", QStringLiteral("hub"));
-    m_status = textOr("status", QStringLiteral("active"));
     m_images = Json::array();
     for (const Json& image : json::field(product, "images")) {
         if (image.is_object())
             m_images.push_back(image);
     }
+    const Json& variants = json::field(product, "variants");
+    rebuildEditRows(variants.is_array() ? variants : Json::array());
+    if (m_type == QLatin1String("simple") && variants.is_array() && !variants.empty() && variants[0].is_object())
+        m_stock->setLocked(stockedInSeveralWarehouses(variants[0]), QStringLiteral("موجودی در چند انبار است؛ از صفحه انبار تغییر دهید."));
+    // Fields the user changed keep what they typed; the rest show the product.
+    m_form->setLoaded(loadedValues(product));
+    buildAppBarActions();
+    refreshModeWidgets();
+}
 
+Json ProductFormPage::loadedValues(const Json& product) const
+{
     QList<qint64> categories;
     const Json& records = json::field(product, "categories");
     if (records.is_array()) {
@@ -388,14 +457,8 @@ void ProductFormPage::applyProduct(const Json& product, bool keepEdits)
                 categories << *id;
         }
     } else {
-        for (const Json& id : json::field(product, "category_ids")) {
-            if (auto value = json::readId(id); value && !categories.contains(*value))
-                categories << *value;
-        }
+        categories = idsOf(json::field(product, "category_ids"));
     }
-    if (!keepEdits || m_selectedCategoryIds == m_baseline.categories)
-        m_selectedCategoryIds = categories;
-
     QList<AttrRow> rows;
     for (const Json& attribute : json::field(product, "attributes")) {
         if (attribute.is_object())
@@ -403,33 +466,28 @@ void ProductFormPage::applyProduct(const Json& product, bool keepEdits)
     }
     if (rows.isEmpty())
         rows.append({{}, {}, m_type == QLatin1String("variable")});
-    const Json storedAttributes = attributePayload(rows);
-    if (!keepEdits || attributePayload(attributeRows()) == m_baseline.attributes)
-        setAttributeRows(rows);
-
+    const QString status = json::text(product, "status");
+    Json values{{"name", json::toStd(json::text(product, "name"))},
+                {"description", json::toStd(json::text(product, "description"))},
+                {"status", json::toStd(status.isEmpty() ? QStringLiteral("active") : status)},
+                {"category_ids", Json(std::vector<long long>(categories.begin(), categories.end()))},
+                {"attributes", attributeRowsValue(rows)},
+                {"variants", Json::array()},
+                {"editVariants", editVariantsValue(true)}};
+    // A simple product's single variant is edited through the simple fields;
+    // a variable product keeps them as they are (hidden).
     const Json& variants = json::field(product, "variants");
-    rebuildEditRows(variants.is_array() ? variants : Json::array(), keepEdits);
-
-    // A simple product's single variant is edited through the simple fields.
-    QString price = m_price->text(), compareAt = m_compareAt->text(), stock = m_stock->text(), sku = m_sku->text(),
-            barcode = m_barcode->text();
-    if (m_type == QLatin1String("simple") && variants.is_array() && !variants.empty() && variants[0].is_object()) {
-        const Json& first = variants[0];
-        price = json::field(first, "price").is_null() ? QStringLiteral("0") : json::text(first, "price");
-        compareAt = json::text(first, "compare_at_price");
-        stock = QString::number(onHandFromVariant(first));
-        sku = json::text(first, "sku");
-        barcode = json::text(first, "barcode");
-        fill(m_price->edit(), m_baseline.price, price);
-        fill(m_compareAt->edit(), m_baseline.compareAt, compareAt);
-        fill(m_stock->edit(), m_baseline.stock, stock);
-        fill(m_sku->edit(), m_baseline.sku, sku);
-        fill(m_barcode->edit(), m_baseline.barcode, barcode);
-        m_stock->setLocked(stockedInSeveralWarehouses(first), QStringLiteral("موجودی در چند انبار است؛ از صفحه انبار تغییر دهید."));
-    }
-    m_baseline = {name, description, price, compareAt, stock, sku, barcode, storedAttributes, categories};
-    buildAppBarActions();
-    refreshModeWidgets();
+    const bool simple = m_type == QLatin1String("simple") && variants.is_array() && !variants.empty() && variants[0].is_object();
+    const Json& first = simple ? variants[0] : Json::object();
+    const auto text = [&](const char* key, ProductNumberField* field, const QString& loaded) {
+        values[key] = json::toStd(simple ? loaded : field->text());
+    };
+    text("price", m_price, json::field(first, "price").is_null() ? QStringLiteral("0") : json::text(first, "price"));
+    text("compare_at_price", m_compareAt, json::text(first, "compare_at_price"));
+    text("stock", m_stock, QString::number(onHandFromVariant(first)));
+    text("sku", m_sku, json::text(first, "sku"));
+    text("barcode", m_barcode, json::text(first, "barcode"));
+    return values;
 }
 
 void ProductFormPage::render()
@@ -450,14 +508,11 @@ void ProductFormPage::refreshModeWidgets()
     m_typeLine->setVisible(editing);
     m_typeLine->setText(QStringLiteral("نوع: ") + AppLabels::productType(m_type) + QStringLiteral(" · منبع: ")
                         + (m_source == QLatin1String("wordpress") ? QStringLiteral("وردپرس") : QStringLiteral("هاب")));
-    const int statusIndex = m_statusField->findData(m_status);
-    m_statusField->setCurrentIndex(statusIndex < 0 ? 0 : statusIndex);
     refreshBanners();
     refreshBotLinks();
     refreshCategories();
     refreshImages();
     refreshPricing();
-    refreshControls();
 }
 
 void ProductFormPage::refreshBanners()
@@ -554,7 +609,7 @@ void ProductFormPage::refreshCategories()
             continue;
         QPushButton* chip = ui::choiceChip(json::text(category, "name"), m_selectedCategoryIds.contains(*id), m_chips);
         chip->setProperty("categoryId", *id);
-        chip->setEnabled(!m_saving);
+        actions().guard(chip);
         connect(chip, &QPushButton::clicked, this, [this, id = *id] { toggleCategory(id, !m_selectedCategoryIds.contains(id)); });
         flow->addWidget(chip);
         m_chipButtons << chip;
@@ -565,7 +620,7 @@ void ProductFormPage::refreshCategories()
 
 void ProductFormPage::toggleCategory(qint64 id, bool selected)
 {
-    if (m_saving)
+    if (actions().isBusy())
         return;
     if (selected && !m_selectedCategoryIds.contains(id))
         m_selectedCategoryIds << id;
@@ -575,13 +630,7 @@ void ProductFormPage::toggleCategory(qint64 id, bool selected)
         if (chip->property("categoryId").toLongLong() == id)
             ui::setChipSelected(chip, selected);
     }
-}
-
-void ProductFormPage::setSaving(bool saving)
-{
-    m_saving = saving;
-    m_save->setBusy(saving);
-    refreshControls();
+    m_form->noteEdited(QStringLiteral("category_ids"));
 }
 
 void ProductFormPage::setError(const QString& message)
@@ -595,20 +644,9 @@ QString ProductFormPage::errorText() const
     return m_error->text();
 }
 
-void ProductFormPage::refreshControls()
+void ProductFormPage::showFailure(const ApiException& failure)
 {
-    const bool idle = !m_saving && !m_uploadingImages;
-    m_save->setEnabled(idle && !m_createUnknown);
-    if (m_menuButton)
-        m_menuButton->setEnabled(idle);
-    m_statusField->setEnabled(!m_saving);
-    m_newCategory->setEnabled(!m_saving);
-    for (QPushButton* chip : m_chipButtons)
-        chip->setEnabled(!m_saving);
-    if (m_addVariant)
-        m_addVariant->setEnabled(!m_saving);
-    refreshEditRowButtons();
-    refreshImageControls();
+    setError(failure.reason());
 }
 
 void ProductFormPage::setType(const QString& type)
@@ -624,14 +662,13 @@ void ProductFormPage::setType(const QString& type)
     if (rows.isEmpty())
         rows.append({{}, {}, variable});
     setAttributeRows(rows);
+    m_form->noteEdited(QStringLiteral("attributes"));
     refreshModeWidgets();
 }
 
 void ProductFormPage::setStatusChoice(const QString& status)
 {
-    m_status = status.isEmpty() ? QStringLiteral("active") : status;
-    const int index = m_statusField->findData(m_status);
-    m_statusField->setCurrentIndex(index < 0 ? 0 : index);
+    m_form->setValue(QStringLiteral("status"), json::toStd(status.isEmpty() ? QStringLiteral("active") : status));
 }
 
 bool ProductFormPage::leaveResult() const
@@ -641,14 +678,12 @@ bool ProductFormPage::leaveResult() const
 
 bool ProductFormPage::goBack()
 {
-    if (m_uploadingImages) {
+    if (isUploadingImages()) {
         showSnack(QStringLiteral("تا پایان آپلود تصاویر صبر کنید."));
         return true;
     }
-    Navigator* navigator = Navigator::of(this);
-    if (!navigator || navigator->indexOf(this) <= 0)
-        return false;
-    return navigator->popPage(this, leaveResult());
+    // Asks first when something typed was not saved.
+    return AppPage::goBack();
 }
 
 } // namespace orvanta

@@ -214,8 +214,13 @@ TEST_F(ProductFormPageTest, QuickStatusChangeReloadsAndKeepsWhatWasTyped)
     EXPECT_EQ(field("nameField")->text(), QStringLiteral("نام تازه"));
     EXPECT_EQ(field("priceField")->text(), QStringLiteral("777"));
     EXPECT_TRUE(waitForSnack(QStringLiteral("وضعیت به «") + AppLabels::productStatus("draft") + QStringLiteral("» تغییر کرد.")));
-    // An editor opened for a stored product leaves with false, even after that.
+    // An editor opened for a stored product leaves with false, even after
+    // that (once the user agrees to drop what was typed).
     EXPECT_TRUE(page->goBack());
+    AppDialog* ask = waitForOpen<AppDialog>();
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->objectName(), QStringLiteral("leaveDialog"));
+    ask->accept();
     EXPECT_EQ(result(), QVariant(false));
 }
 
