@@ -121,8 +121,8 @@ void EditSession::bind(const QString& key, QAbstractButton* toggle)
 void EditSession::bind(const QString& key, QAbstractSlider* slider)
 {
     // The loaded value stays as it is, also out of the slider's range, until
-    // the user moves the slider.
-    auto held = std::make_shared<Json>();
+    // the user moves the slider. Before any load it holds what the slider shows.
+    auto held = std::make_shared<Json>(slider->value());
     attach(key, {slider, [held] { return *held; },
                  [slider, held](const Json& v) {
                      *held = v;
@@ -138,7 +138,7 @@ void EditSession::bind(const QString& key, QAbstractSlider* slider)
 
 void EditSession::bind(const QString& key, QSpinBox* box)
 {
-    auto held = std::make_shared<Json>();
+    auto held = std::make_shared<Json>(box->value());
     attach(key, {box, [held] { return *held; },
                  [box, held](const Json& v) {
                      *held = v;
@@ -155,8 +155,9 @@ void EditSession::bind(const QString& key, QSpinBox* box)
 void EditSession::bind(const QString& key, QComboBox* box)
 {
     // A value none of the items has stays chosen (and is sent back) until
-    // the user picks an item; the box shows nothing chosen meanwhile.
-    auto held = std::make_shared<Json>();
+    // the user picks an item; the box shows nothing chosen meanwhile. Before
+    // any load it holds the item the box shows.
+    auto held = std::make_shared<Json>(box->currentIndex() < 0 ? Json() : variantJson(box->itemData(box->currentIndex())));
     attach(key, {box, [held] { return *held; },
                  [box, held](const Json& v) {
                      *held = v;
