@@ -459,7 +459,7 @@ OwnedTask<bool> EditSession::runSave(Save spec)
     else
         action.request = [request = spec.request, sent] { return request(sent); };
     action.successText = spec.quiet ? QString() : spec.successText.isEmpty() ? l10n.pick(QStringLiteral("ذخیره شد"), QStringLiteral("Saved")) : spec.successText;
-    action.preferAnswerMessage = !spec.quiet;
+    action.preferAnswerMessage = !spec.quiet && spec.preferAnswerMessage;
     action.reload = reload;
     action.onSuccess = [this, sent, stored = spec.stored, dropStaleLoad](const Json& answer) {
         dropStaleLoad();

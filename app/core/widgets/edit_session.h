@@ -123,9 +123,11 @@ public:
         // What the backend holds after the save, as field values read from
         // its answer. A field it leaves out holds what was sent.
         std::function<Json(const Json& answer)> stored;
-        // Shown once the save landed: the answer's "message" when it has one,
-        // else this, else "ذخیره شد" / "Saved"; nothing when `quiet`.
+        // Shown once the save landed: the answer's "message" when it has one
+        // (unless `preferAnswerMessage` is off), else this, else "ذخیره شد" /
+        // "Saved"; nothing when `quiet`.
         QString successText;
+        bool preferAnswerMessage = true;
         bool quiet = false;
         // Loads the page again after the save (when the answer is not the record).
         bool reload = false;

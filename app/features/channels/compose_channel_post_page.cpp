@@ -10,7 +10,9 @@
 #include "core/widgets/app_cached_image.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/cover_image_view.h"
+#include "core/widgets/edit_session.h"
 #include "core/widgets/navigator.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/progress_ring.h"
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/ui.h"
@@ -109,9 +111,66 @@ ComposeChannelPostPage::ComposeChannelPostPage(SessionState& session, std::optio
     m_views->addWidget(pageScroll(m_form, this));
     m_views->addWidget(pageScroll(m_previewView, this));
     setContent(m_views);
+    m_productDraft = new PageState(this);
+    connect(m_productDraft, &PageState::changed, this, [this] { render(); });
+    bindForm();
     wire();
     render();
     reload();
+}
+
+void ComposeChannelPostPage::bindForm()
+{
+    m_edits = new EditSession(this);
+    m_edits->bind(QStringLiteral("title"), m_form->title);
+    m_edits->bind(QStringLiteral("body"), m_form->body);
+    m_edits->bind(QStringLiteral("telegram_chat_id"), m_form->telegram.field);
+    m_edits->bind(QStringLiteral("bale_chat_id"), m_form->bale.field);
+    m_edits->bind(QStringLiteral("button_text"), m_form->buttonText);
+    m_edits->bind(QStringLiteral("button_link"), m_form->buttonLink);
+    m_edits->bind(QStringLiteral("choices"),
+                  EditSession::Binding{nullptr, [this] { return choicesValue(); }, [this](const Json& value) { setChoices(value); }});
+    connect(m_edits, &EditSession::changed, this, [this] { render(); });
+    connect(&actions(), &PageActions::busyChanged, this, [this] { render(); });
+}
+
+Json ComposeChannelPostPage::choicesValue() const
+{
+    const auto optionalText = [](const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(); };
+    return Json{{"to_telegram", m_draft.toTelegram},
+                {"to_bale", m_draft.toBale},
+                {"cta_button_type", m_draft.buttonType.toStdString()},
+                {"publish_now", m_draft.publishNow},
+                {"scheduled_at", m_draft.scheduledAt ? Json(m_draft.scheduledAt->toString(Qt::ISODateWithMs).toStdString()) : Json()},
+                {"image_url", optionalText(m_draft.imageUrl)},
+                {"photo", m_photo ? Json(m_photo->path.toStdString()) : Json()}};
+}
+
+void ComposeChannelPostPage::setChoices(const Json& value)
+{
+    m_draft.toTelegram = json::field(value, "to_telegram") == true;
+    m_draft.toBale = json::field(value, "to_bale") == true;
+    m_draft.buttonType = json::text(value, "cta_button_type");
+    m_draft.publishNow = json::field(value, "publish_now") == true;
+    const Json& when = json::field(value, "scheduled_at");
+    m_draft.scheduledAt = when.is_string() ? std::optional(QDateTime::fromString(json::text(when), Qt::ISODateWithMs)) : std::nullopt;
+    const Json& image = json::field(value, "image_url");
+    m_draft.imageUrl = image.is_string() ? std::optional(json::text(image)) : std::nullopt;
+    if (json::field(value, "photo").is_null() && m_photo) {
+        m_photo.reset();
+        m_form->photo->setImage({});
+    }
+    render();
+}
+
+bool ComposeChannelPostPage::isSaving() const
+{
+    return m_edits->isSaving();
+}
+
+bool ComposeChannelPostPage::isGenerating() const
+{
+    return m_productDraft->isFetching();
 }
 
 ComposeChannelPostPage::~ComposeChannelPostPage() = default;
@@ -169,6 +228,8 @@ OwnedTask<> ComposeChannelPostPage::load(LoadMode)
         m_draft.buttonType = QStringLiteral("buy_product");
         co_await loadProductDraft(QStringLiteral("sale"));
     }
+    // What the composer opened with: leaving asks once something changed.
+    m_edits->setLoaded(m_edits->values());
     state().setContent();
 }
 
@@ -229,16 +290,12 @@ OwnedTask<> ComposeChannelPostPage::loadProductDraft(QString templateValue)
 {
     if (!m_draft.productId)
         co_return;
-    const quint64 generation = ++m_draftGeneration;
-    m_generating = true;
-    render();
     const QString path = QStringLiteral("/channel-posts/generate-from-product/") + QString::number(*m_draft.productId)
         + QStringLiteral("?template=") + QString::fromLatin1(QUrl::toPercentEncoding(templateValue));
-    try {
-        const Json answer = co_await m_session.api().get(path);
-        // Only the latest template asked for fills the fields.
-        if (generation == m_draftGeneration) {
-            const Json& data = json::field(answer, "data");
+    const bool filled = co_await m_productDraft->load(
+        LoadMode::quiet, [this, path] { return m_session.api().get(path); },
+        [](const Json& answer) { return json::field(answer, "data"); },
+        [this](Json&& data) {
             m_form->title->setText(json::text(data, "title"));
             m_form->body->setPlainText(json::text(data, "body"));
             const QString name = json::text(data, "product_name");
@@ -246,13 +303,10 @@ OwnedTask<> ComposeChannelPostPage::loadProductDraft(QString templateValue)
             const Json& media = json::field(data, "media_urls");
             if (media.is_array() && !media.empty() && !m_photo)
                 m_draft.imageUrl = json::text(media.front());
-        }
-    } catch (const ApiException& e) {
-        if (generation == m_draftGeneration)
-            showSnack(e.message());
-    }
-    if (generation == m_draftGeneration)
-        m_generating = false;
+        });
+    // A template asked for after this one has taken its place: nothing to tell.
+    if (!filled && m_productDraft->hasError())
+        showSnack(m_productDraft->errorMessage());
     render();
 }
 
@@ -390,42 +444,32 @@ ChannelPostDraft ComposeChannelPostPage::draft() const
 
 OwnedTask<> ComposeChannelPostPage::save()
 {
-    if (m_saving || !state().hasContent())
+    if (actions().isBusy() || !state().hasContent())
         co_return;
     const ChannelPostDraft d = draft();
     if (const std::optional<QString> refusal = d.refusal(QDateTime::currentDateTime())) {
         showSnack(*refusal);
         co_return;
     }
-    m_saving = true;
-    render();
     const Json body = d.saveBody();
     QString path = m_post ? channel_post::path(*m_post) : QString();
     if (path.isEmpty())
         path = QStringLiteral("/channel-posts");
-    bool saved = false;
-    try {
-        Json answer;
-        if (m_photo) {
-            MultipartOptions options;
-            options.filePath = m_photo->path;
-            options.fields = ChannelPostDraft::formFields(body);
-            answer = co_await m_session.api().postMultipart(path, QStringLiteral("photo"), std::move(options));
-        } else {
-            answer = co_await m_session.api().post(path, body);
-        }
-        const QString message = json::text(answer, "message");
-        showSnack(message.isEmpty() ? QStringLiteral("پست ذخیره شد.") : message);
-        saved = true;
-    } catch (const ApiException& e) {
-        showSnack(e.message());
+    std::optional<MultipartOptions> photo;
+    if (m_photo) {
+        photo.emplace();
+        photo->filePath = m_photo->path;
+        photo->fields = ChannelPostDraft::formFields(body);
     }
-    m_saving = false;
-    render();
-    if (saved) {
-        if (Navigator* navigator = Navigator::of(this))
-            navigator->popPage(this, QVariant(true));
-    }
+    const bool saved = co_await m_edits->save(
+        {.request = [this, path, body, photo](const Json&) {
+             return photo ? m_session.api().postMultipart(path, QStringLiteral("photo"), *photo) : m_session.api().post(path, body);
+         },
+         .successText = QStringLiteral("پست ذخیره شد.")});
+    if (!saved)
+        co_return;
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->popPage(this, QVariant(true));
 }
 
 void ComposeChannelPostPage::fillPicker(const QString& platform)
@@ -460,13 +504,14 @@ void ComposeChannelPostPage::render()
     const bool ready = state().hasContent();
     const bool now = m_draft.publishNow;
     m_barSave->setLabel(now ? QStringLiteral("ارسال فوری") : m_post ? QStringLiteral("ذخیره") : QStringLiteral("زمان\u200Cبندی"));
-    m_barSave->setBusy(m_saving);
-    m_barSave->setEnabled(ready && !m_saving);
+    const bool saving = m_edits->isSaving();
+    m_barSave->setBusy(saving);
+    m_barSave->setEnabled(ready && !actions().isBusy());
     m_form->save->setLabel(now ? QStringLiteral("ارسال فوری به کانال\u200Cها") : QStringLiteral("ثبت و زمان\u200Cبندی ارسال پست"));
     m_form->save->setIcon(AppAssets::icon(now ? QStringLiteral("send") : QStringLiteral("alarm"), AppAssets::IconStyle::Outlined,
                                           AppContext::of(this).colors().onPrimary));
-    m_form->save->setBusy(m_saving);
-    m_form->save->setEnabled(!m_saving);
+    m_form->save->setBusy(saving);
+    m_form->save->setEnabled(!actions().isBusy());
     m_previewToggle->setToolTip(m_preview ? QStringLiteral("بازگشت به ویرایش") : QStringLiteral("پیش\u200Cنمایش زنده پست"));
     m_previewToggle->setIcon(AppAssets::icon(m_preview ? QStringLiteral("edit") : QStringLiteral("visibility")));
     m_views->setCurrentIndex(m_preview ? 1 : 0);
@@ -532,7 +577,7 @@ void ComposeChannelPostPage::refreshProduct()
         chip->setProperty("variant", chip->isChecked() ? QStringLiteral("tonal") : QStringLiteral("outlined"));
         ui::repolish(chip);
     }
-    m_form->generating->setVisible(m_generating);
+    m_form->generating->setVisible(m_productDraft->isFetching());
 }
 
 void ComposeChannelPostPage::refreshImage()
