@@ -73,6 +73,11 @@ public:
     // (notice) and keeps the page number, so the next try asks for it again.
     OwnedTask<bool> loadMore(PageRequest request, std::function<void(answer::ListPage&&)> append);
 
+    // The first page of the list came with another answer (a page that loads
+    // several things at once): it is this list's page 1 now, shown as
+    // content, and any load of the list on its way is dropped.
+    void setFirstPage(const answer::ListPage& page);
+
     int page() const { return m_page; }
     std::optional<int> lastPage() const { return m_lastPage; }
     std::optional<qint64> total() const { return m_total; }
