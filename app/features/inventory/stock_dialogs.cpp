@@ -214,19 +214,24 @@ OwnedTask<> StocksPage::reloadAfterMovement()
     // The list reloads on its own (latest wins); low stock and the movements
     // are read beside it, each failure told on its own.
     launch(this, loadStocks(true), {.context = QStringLiteral("stock list")});
-    const Json results = co_await fetchEach(&m_session, {{QStringLiteral("/stocks/low-stock"), {}}, {QStringLiteral("/stocks/movements"), {}}});
-    for (size_t i = 0; i < results.size(); ++i) {
-        const Json& result = results[i];
-        if (result.contains("error")) {
-            snack(json::text(result, "error"));
-            continue;
-        }
-        try {
-            (i == 0 ? m_lowStock : m_movements) = answer::dataList(result["answer"]);
-        } catch (const ApiException& e) {
-            snack(e.message());
-        }
-    }
+    co_await m_sideState->load(
+        LoadMode::quiet,
+        [this] { return fetchEach(&m_session, {{QStringLiteral("/stocks/low-stock"), {}}, {QStringLiteral("/stocks/movements"), {}}}); },
+        [](const Json& results) { return results; },
+        [this](Json&& results) {
+            for (size_t i = 0; i < results.size(); ++i) {
+                const Json& result = results[i];
+                if (result.contains("error")) {
+                    snack(json::text(result, "error"));
+                    continue;
+                }
+                try {
+                    (i == 0 ? m_lowStock : m_movements) = answer::dataList(result["answer"]);
+                } catch (const ApiException& e) {
+                    snack(e.message());
+                }
+            }
+        });
     render();
 }
 

@@ -101,6 +101,7 @@ StocksPage::StocksPage(SessionState& session, QWidget* parent)
     m_tabs->addTab(buildReportsTab(), QString());
     setContent(m_tabs);
     m_stockState = new PageState(this);
+    m_sideState = new PageState(this);
     connect(m_stockState, &PageState::notice, this, [this](const QString& message) { snack(message); });
     connect(m_stockState, &PageState::changed, this, [this] {
         if (state().hasContent())
@@ -153,7 +154,7 @@ bool StocksPage::isLoadingMore() const
 
 bool StocksPage::isLoadingStocks() const
 {
-    return m_stockState->isFetching() || m_stockState->isLoadingMore();
+    return m_stockState->isFetching() || m_stockState->isLoadingMore() || m_sideState->isFetching();
 }
 
 OwnedTask<> StocksPage::load(LoadMode mode)

@@ -108,6 +108,8 @@ private:
     int m_reservationHours = 8;
     // The stock list's own loads (a filter, the next page): latest wins.
     PageState* m_stockState = nullptr;
+    // Low stock and the movements read again after a movement.
+    PageState* m_sideState = nullptr;
     // Only the latest stock list load is shown; a next page joins only its own list.
 
     QTabWidget* m_tabs = nullptr;
