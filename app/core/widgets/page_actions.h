@@ -129,8 +129,6 @@ public:
     // Holds the page busy around work that is not a plain request; empty
     // when an action already runs.
     BusyScope hold() { return BusyScope(this); }
-    bool begin(); // TEMP
-    void end(); // TEMP
 
     // Disabled while an action runs (and enabled again after, unless it was
     // disabled before).
@@ -148,7 +146,10 @@ signals:
     void progress(int done, int total, const QString& label);
 
 private:
+    // Only a BusyScope takes and gives back the busy state.
     friend class BusyScope;
+    bool begin();
+    void end();
     void setBusy(bool busy);
     OwnedTask<std::optional<Json>> perform(Action action);
 
