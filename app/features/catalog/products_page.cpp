@@ -238,7 +238,9 @@ OwnedTask<> ProductsPage::load(LoadMode mode)
         co_return reply;
     };
     co_await state().loadList(mode, request, [this](answer::ListPage&& page) { applyFirstPage(std::move(page)); });
-    m_listLoading = false;
+    // A load that was overtaken leaves the view to the one on its way.
+    if (!state().isFetching())
+        m_listLoading = false;
     render();
 }
 

@@ -18,7 +18,6 @@
 
 #include <QButtonGroup>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>

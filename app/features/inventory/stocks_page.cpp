@@ -25,7 +25,6 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
