@@ -6,7 +6,7 @@
 #include "core/api/api_client.h"
 #include "core/async/launch.h"
 #include "core/catalog/import_image_uploader.h"
-#include "core/media/image_optimizer.h"
+#include "core/media/picked_photo_file.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_cached_image.h"
@@ -18,7 +18,6 @@
 #include "features/catalog/product_form_fields.h"
 
 #include <QBoxLayout>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -280,17 +279,21 @@ OwnedTask<Json> ProductFormPage::uploadSteps(SaveSteps& steps, QStringList paths
 {
     const qint64 productId = *m_id;
     QList<std::pair<QString, QByteArray>> prepared;
+    // All are checked before the first is sent: one that is too large, empty
+    // or no picture stops them all, with its name.
     try {
         for (const QString& path : paths) {
-            QFile file(path);
-            const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-            if (bytes.isEmpty())
-                continue;
-            QByteArray jpeg = co_await ImageOptimizer::optimizeInBackground(bytes);
+            QByteArray jpeg = co_await preparePickedPhoto(path);
             prepared.append({product_form::uploadFileName(path, int(prepared.size()) + 1), std::move(jpeg)});
         }
+    } catch (const ApiException&) {
+        throw;
+    } catch (const PickedPhotoError& e) {
+        throw ApiException(e.message(), 0);
     } catch (const std::exception& e) {
-        throw ApiException(QStringLiteral("آپلود تصویر ناموفق بود: ") + QString::fromUtf8(e.what()), 0);
+        // The library's own words are for the log; the owner reads Persian.
+        qWarning("product images: upload failed: %s", e.what());
+        throw ApiException(QStringLiteral("آپلود تصویر ناموفق بود."), 0);
     }
     if (prepared.isEmpty())
         throw ApiException(QStringLiteral("فایل معتبری انتخاب نشد."), 422);

@@ -148,9 +148,9 @@ OwnedTask<> LoyaltySettingsPage::load(LoadMode)
     std::optional<QString> failure;
     loyalty::Settings loaded;
     try {
+        // Without its "data" the page would offer the defaults to save.
         const Json answer = co_await m_session.api().get(QStringLiteral("/store/loyalty"));
-        const Json& data = json::field(answer, "data");
-        loaded = loyalty::read(data.is_object() ? data : Json::object());
+        loaded = loyalty::read(answer::dataObject(answer), m_settings);
     } catch (const ApiException& e) {
         failure = e.message();
     }
@@ -221,12 +221,13 @@ OwnedTask<> LoyaltySettingsPage::save()
 
 OwnedTask<> LoyaltySettingsPage::loadAnalytics()
 {
-    // The figures are extra: a failure keeps the ones shown before.
+    // The figures are extra: a failure keeps the ones shown before, and so do
+    // figures that cannot be read (they are not zeros).
     co_await m_analyticsState->load(
         LoadMode::quiet, [this] { return m_session.api().get(QStringLiteral("/store/loyalty/analytics")); },
-        [](const Json& answer) {
+        [this](const Json& answer) {
             const Json& data = json::field(answer, "data");
-            return data.is_object() ? data : Json::object();
+            return data.is_object() ? data : m_analytics;
         },
         [this](Json&& figures) { m_analytics = std::move(figures); });
 }

@@ -3,7 +3,7 @@
 
 #include "core/async/launch.h"
 #include "core/extensions/app_context.h"
-#include "core/media/image_optimizer.h"
+#include "core/media/picked_photo_file.h"
 #include "core/media/media_url.h"
 #include "core/session/session_state.h"
 #include "core/session/workspace_mode.h"
@@ -24,7 +24,6 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -351,16 +350,12 @@ OwnedTask<> StoreInfoPage::uploadImage()
     options.filename = storeInfoUploadName(path);
     QString refusal;
     try {
-        QByteArray bytes;
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            bytes = file.readAll();
-        if (bytes.isEmpty())
-            refusal = QStringLiteral("فایل معتبری انتخاب نشد.");
-        else
-            options.bytes = co_await ImageOptimizer::optimizeInBackground(bytes);
+        options.bytes = co_await preparePickedPhoto(path);
+    } catch (const PickedPhotoError& e) {
+        refusal = e.message();
     } catch (const std::exception& e) {
-        refusal = QStringLiteral("آپلود تصویر ناموفق بود: ") + QString::fromUtf8(e.what());
+        qWarning("store info: image upload failed: %s", e.what());
+        refusal = QStringLiteral("آپلود تصویر ناموفق بود.");
     }
     if (refusal.isEmpty()) {
         // The address goes into the field; the record changes with the next save.
