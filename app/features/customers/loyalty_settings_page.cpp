@@ -225,11 +225,14 @@ OwnedTask<> LoyaltySettingsPage::loadAnalytics()
     // figures that cannot be read (they are not zeros).
     co_await m_analyticsState->load(
         LoadMode::quiet, [this] { return m_session.api().get(QStringLiteral("/store/loyalty/analytics")); },
-        [this](const Json& answer) {
+        [](const Json& answer) {
             const Json& data = json::field(answer, "data");
-            return data.is_object() ? data : m_analytics;
+            return data.is_object() ? std::optional<Json>(data) : std::nullopt;
         },
-        [this](Json&& figures) { m_analytics = std::move(figures); });
+        [this](std::optional<Json>&& figures) {
+            if (figures)
+                m_analytics = std::move(figures);
+        });
 }
 
 OwnedTask<> LoyaltySettingsPage::showTierDialog(std::optional<int> index)
