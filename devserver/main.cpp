@@ -21,6 +21,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
@@ -63,6 +65,8 @@ int main(int argc, char** argv)
     int port = 8787;
     int fallbackPort = 8788;
     int newOrderEvery = 0;
+    // Writes the server refuses, to watch how a page takes a refusal: "PATCH /sms-wallet/settings".
+    std::vector<std::pair<std::string, std::string>> refused;
     orvanta::devserver::DevServer::Options options;
     // A shop builder's sync takes about half a minute here, to be watched.
     options.syncRunMillis = 30000;
@@ -82,9 +86,16 @@ int main(int argc, char** argv)
         else if (arg == "--offer-update")
             // A version may follow; the default is newer than any build of the client so far.
             options.offeredVersion = i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0 ? next() : "1.5.0";
-        else if (arg == "--help" || arg == "-h") {
+        else if (arg == "--refuse") {
+            std::istringstream words(next());
+            std::string method;
+            std::string path;
+            words >> method >> path;
+            if (!method.empty() && !path.empty())
+                refused.emplace_back(method, path);
+        } else if (arg == "--help" || arg == "-h") {
             std::cout << "usage: orvanta-devserver [--port N] [--fallback-port N] [--data DIR] [--new-order-every SECONDS]"
-                         " [--offer-update [VERSION]] [--sync-run-seconds N]\n";
+                         " [--offer-update [VERSION]] [--sync-run-seconds N] [--refuse \"METHOD /path\"]...\n";
             return 0;
         }
     }
@@ -103,6 +114,13 @@ int main(int argc, char** argv)
     const auto fallback = orvanta::devserver::DevServer::fallbackFor(primary);
     if (fallbackPort > 0 && fallback->start(fallbackPort) <= 0)
         return refuse(fallbackPort, " for the fallback");
+
+    for (const auto& [method, path] : refused) {
+        const auto refusal = orvanta::devserver::Reply::error(403, "این تغییر در این نسخه آزمایشی پذیرفته نمی\u200cشود.");
+        primary.script(method, path, refusal);
+        fallback->script(method, path, refusal);
+        std::cout << "refusing " << method << " " << path << std::endl;
+    }
 
     // What the running server accepts, not what was asked for on the command line.
     const auto& served = primary.options();

@@ -43,9 +43,14 @@ public:
     // a refusal of the whole request.
     const QList<FieldError>& fieldErrors() const noexcept { return m_fieldErrors; }
     void setFieldErrors(QList<FieldError> errors) { m_fieldErrors = std::move(errors); }
+    // The refusal itself: the message without an account of what landed
+    // before it (a step of a save), for a page that shows it beside the input.
+    const QString& reason() const noexcept { return m_reason.isEmpty() ? m_message : m_reason; }
+    void setReason(QString reason) { m_reason = std::move(reason); }
 
 private:
     QString m_message;
+    QString m_reason;
     int m_statusCode;
     bool m_outcomeUnknown;
     std::string m_what;

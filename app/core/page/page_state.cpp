@@ -58,6 +58,17 @@ void PageState::succeed(quint64 generation)
     emit changed();
 }
 
+void PageState::setFirstPage(const answer::ListPage& page)
+{
+    ++m_generation;
+    m_fetching = false;
+    m_loadingMore = false;
+    m_status = Status::content;
+    m_error.clear();
+    applyPaging(page, true);
+    emit changed();
+}
+
 void PageState::invalidate()
 {
     ++m_generation;

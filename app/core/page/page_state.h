@@ -61,8 +61,10 @@ public:
     // Completes with whether the answer was applied. A background load while
     // another load is on its way sends nothing: that load asks for what the
     // page shows now, and a background one that failed must not take its place.
-    template<typename Read, typename Apply>
-    OwnedTask<bool> load(LoadMode mode, std::function<QCoro::Task<Json>()> request, Read read, Apply apply);
+    // The answer is usually the body (Json); a request that gathers several
+    // reads may give any value, which read() takes.
+    template<typename Request, typename Read, typename Apply>
+    OwnedTask<bool> load(LoadMode mode, Request request, Read read, Apply apply);
 
     // A paged list: page 1 through load(); later pages through loadMore().
     // request(page) fetches one page.
@@ -72,6 +74,11 @@ public:
     // while one is on its way or while the list itself loads. A failure tells
     // (notice) and keeps the page number, so the next try asks for it again.
     OwnedTask<bool> loadMore(PageRequest request, std::function<void(answer::ListPage&&)> append);
+
+    // The first page of the list came with another answer (a page that loads
+    // several things at once): it is this list's page 1 now, shown as
+    // content, and any load of the list on its way is dropped.
+    void setFirstPage(const answer::ListPage& page);
 
     int page() const { return m_page; }
     std::optional<int> lastPage() const { return m_lastPage; }
@@ -106,17 +113,18 @@ private:
     bool m_loadingMore = false;
 };
 
-template<typename Read, typename Apply>
-OwnedTask<bool> PageState::load(LoadMode mode, std::function<QCoro::Task<Json>()> request, Read read, Apply apply)
+template<typename Request, typename Read, typename Apply>
+OwnedTask<bool> PageState::load(LoadMode mode, Request request, Read read, Apply apply)
 {
-    using Value = std::invoke_result_t<Read, const Json&>;
+    using Answer = typename std::invoke_result_t<Request&>::value_type;
+    using Value = std::invoke_result_t<Read, const Answer&>;
     if (mode == LoadMode::background && m_fetching)
         co_return false;
     const quint64 generation = begin(mode);
     std::optional<Value> value;
     QString failure;
     try {
-        const Json reply = co_await request();
+        const Answer reply = co_await request();
         if (!isCurrent(generation))
             co_return false;
         value.emplace(read(reply));

@@ -176,7 +176,7 @@ bool AppPage::goBack()
     if (!navigator || !route || navigator->indexOf(route) <= 0 || !navigator->isCurrent(route))
         return false;
     if (!hasUnsavedInput())
-        return navigator->popPage(route);
+        return navigator->popPage(route, popResult());
     if (!m_askingToLeave) {
         m_askingToLeave = true;
         launch(this, confirmLeave(), {.context = QStringLiteral("leave ") + objectName(), .finally = [this] { m_askingToLeave = false; }});
@@ -197,7 +197,7 @@ OwnedTask<> AppPage::confirmLeave()
     Navigator* navigator = Navigator::of(this);
     QWidget* route = pushedRoute(navigator, this);
     if (navigator && route && navigator->isCurrent(route))
-        navigator->popPage(route);
+        navigator->popPage(route, popResult());
 }
 
 bool AppPage::hasUnsavedInput() const

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
 class QStackedWidget;
@@ -54,6 +55,9 @@ public:
     // Whether leaving would lose what the user typed: back then asks first.
     // By default, whether a form of the page (an EditSession) has unsaved changes.
     virtual bool hasUnsavedInput() const;
+    // What the page gives the one who pushed it when the user leaves it
+    // (back, or "leave" after the question).
+    virtual QVariant popResult() const { return {}; }
 
     void showSnack(const QString& text);
 

@@ -121,8 +121,8 @@ void EditSession::bind(const QString& key, QAbstractButton* toggle)
 void EditSession::bind(const QString& key, QAbstractSlider* slider)
 {
     // The loaded value stays as it is, also out of the slider's range, until
-    // the user moves the slider.
-    auto held = std::make_shared<Json>();
+    // the user moves the slider. Before any load it holds what the slider shows.
+    auto held = std::make_shared<Json>(slider->value());
     attach(key, {slider, [held] { return *held; },
                  [slider, held](const Json& v) {
                      *held = v;
@@ -138,7 +138,7 @@ void EditSession::bind(const QString& key, QAbstractSlider* slider)
 
 void EditSession::bind(const QString& key, QSpinBox* box)
 {
-    auto held = std::make_shared<Json>();
+    auto held = std::make_shared<Json>(box->value());
     attach(key, {box, [held] { return *held; },
                  [box, held](const Json& v) {
                      *held = v;
@@ -155,8 +155,9 @@ void EditSession::bind(const QString& key, QSpinBox* box)
 void EditSession::bind(const QString& key, QComboBox* box)
 {
     // A value none of the items has stays chosen (and is sent back) until
-    // the user picks an item; the box shows nothing chosen meanwhile.
-    auto held = std::make_shared<Json>();
+    // the user picks an item; the box shows nothing chosen meanwhile. Before
+    // any load it holds the item the box shows.
+    auto held = std::make_shared<Json>(box->currentIndex() < 0 ? Json() : variantJson(box->itemData(box->currentIndex())));
     attach(key, {box, [held] { return *held; },
                  [box, held](const Json& v) {
                      *held = v;
@@ -308,7 +309,16 @@ bool EditSession::isDirty(const QString& key) const
 
 bool EditSession::canSave() const
 {
-    return m_loaded && (!m_state || m_state->hasContent());
+    return m_loaded && !m_saveBlocked && (!m_state || m_state->hasContent());
+}
+
+void EditSession::setSaveBlocked(bool blocked)
+{
+    if (m_saveBlocked == blocked)
+        return;
+    m_saveBlocked = blocked;
+    emit changed();
+    refreshButton();
 }
 
 void EditSession::accept(const Json& sent, const Json& stored)
@@ -449,7 +459,7 @@ OwnedTask<bool> EditSession::runSave(Save spec)
     else
         action.request = [request = spec.request, sent] { return request(sent); };
     action.successText = spec.quiet ? QString() : spec.successText.isEmpty() ? l10n.pick(QStringLiteral("ذخیره شد"), QStringLiteral("Saved")) : spec.successText;
-    action.preferAnswerMessage = !spec.quiet;
+    action.preferAnswerMessage = !spec.quiet && spec.preferAnswerMessage;
     action.reload = reload;
     action.onSuccess = [this, sent, stored = spec.stored, dropStaleLoad](const Json& answer) {
         dropStaleLoad();
@@ -464,7 +474,11 @@ OwnedTask<bool> EditSession::runSave(Save spec)
         accept(sent, kept);
         emit saved(answer);
     };
-    action.onFailure = [this](const ApiException& refusal) { showFieldErrors(refusal); };
+    action.onFailure = [this, onFailure = spec.onFailure](const ApiException& refusal) {
+        showFieldErrors(refusal);
+        if (onFailure)
+            onFailure(refusal);
+    };
     const std::optional<Json> answer = co_await m_actions->run(std::move(action));
     m_saving = false;
     emit changed();

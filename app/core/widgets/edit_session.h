@@ -107,8 +107,13 @@ public:
     bool isDirty() const;
     bool isDirty(const QString& key) const;
     bool isSaving() const { return m_saving; }
-    // Loaded, the page shows it and no load is on its way.
+    // Loaded, the page shows it, no load is on its way and the page does not
+    // hold saving back.
     bool canSave() const;
+    // Holds saving back for a reason of the page (a create whose outcome is
+    // unknown must not be sent again).
+    void setSaveBlocked(bool blocked);
+    bool isSaveBlocked() const { return m_saveBlocked; }
 
     struct Save
     {
@@ -118,12 +123,17 @@ public:
         // What the backend holds after the save, as field values read from
         // its answer. A field it leaves out holds what was sent.
         std::function<Json(const Json& answer)> stored;
-        // Shown once the save landed: the answer's "message" when it has one,
-        // else this, else "ذخیره شد" / "Saved"; nothing when `quiet`.
+        // Shown once the save landed: the answer's "message" when it has one
+        // (unless `preferAnswerMessage` is off), else this, else "ذخیره شد" /
+        // "Saved"; nothing when `quiet`.
         QString successText;
+        bool preferAnswerMessage = true;
         bool quiet = false;
         // Loads the page again after the save (when the answer is not the record).
         bool reload = false;
+        // Runs with a refusal after its fields show their reasons (a page
+        // that also shows it elsewhere, or notes what it means).
+        std::function<void(const ApiException& failure)> onFailure;
     };
     // Saves the current values; completes with whether they were saved. Asked
     // for while a save runs, it completes false at once and the running save
@@ -173,6 +183,7 @@ private:
     QHash<QString, Field> m_fields;
     QStringList m_order;
     bool m_loaded = false;
+    bool m_saveBlocked = false;
     bool m_saving = false;
     bool m_writing = false;
     std::optional<Save> m_followUp;

@@ -97,6 +97,7 @@ void SaveSteps::failedAt(const QString& label, const ApiException& failure) cons
 {
     ApiException account(accountOf(m_landed, label, failure.message()), failure.statusCode(), failure.outcomeUnknown());
     account.setFieldErrors(failure.fieldErrors());
+    account.setReason(failure.reason());
     throw account;
 }
 
@@ -189,6 +190,18 @@ OwnedTask<std::optional<Json>> PageActions::run(Action action)
     BusyScope scope = hold();
     if (!scope)
         co_return std::nullopt;
+    co_return co_await perform(std::move(action));
+}
+
+OwnedTask<std::optional<Json>> PageActions::run(Action action, const BusyScope& held)
+{
+    if (!held.holds(*this))
+        co_return std::nullopt;
+    co_return co_await perform(std::move(action));
+}
+
+OwnedTask<std::optional<Json>> PageActions::perform(Action action)
+{
     SaveSteps steps(this);
     std::optional<Json> reply;
     std::optional<ApiException> failure;

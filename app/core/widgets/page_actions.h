@@ -37,6 +37,8 @@ public:
     ~BusyScope();
 
     explicit operator bool() const { return !m_actions.isNull(); }
+    // Whether this scope holds these actions busy.
+    bool holds(const PageActions& actions) const { return m_actions == &actions; }
     // Ends the busy state before the scope does.
     void release();
 
@@ -118,13 +120,15 @@ public:
 
     // Completes with the answer, or nullopt when the action did not run or failed.
     OwnedTask<std::optional<Json>> run(Action action);
+    // The same inside work that already holds the page (a preview, the
+    // user's confirmation, then the write): runs only under a scope of these
+    // actions, which stays held after it.
+    OwnedTask<std::optional<Json>> run(Action action, const BusyScope& held);
 
     bool isBusy() const { return m_busy; }
     // Holds the page busy around work that is not a plain request; empty
     // when an action already runs.
     BusyScope hold() { return BusyScope(this); }
-    bool begin();
-    void end();
 
     // Disabled while an action runs (and enabled again after, unless it was
     // disabled before).
@@ -142,7 +146,12 @@ signals:
     void progress(int done, int total, const QString& label);
 
 private:
+    // Only a BusyScope takes and gives back the busy state.
+    friend class BusyScope;
+    bool begin();
+    void end();
     void setBusy(bool busy);
+    OwnedTask<std::optional<Json>> perform(Action action);
 
     QWidget* m_page;
     bool m_busy = false;

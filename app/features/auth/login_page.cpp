@@ -1,4 +1,7 @@
 #include "features/auth/login_page.h"
+
+#include "core/page/page_state.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/page_scroll_area.h"
 
 #include "config/app_config.h"
@@ -90,6 +93,10 @@ LoginPage::LoginPage(SessionState& session, LocaleController& locale, std::funct
     connect(m_anim, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { m_cardHost->setProgress(value.toReal()); });
 
+    m_sending = new PageActions(this);
+    m_configState = new PageState(this);
+    connect(m_sending, &PageActions::busyChanged, this, [this] { refresh(); });
+    connect(m_configState, &PageState::changed, this, [this] { refresh(); });
     refresh();
     // The card comes in; the configuration arrives in the background.
     launch(this, runTransition(true), {.context = QStringLiteral("sign-in: card in")});
@@ -219,11 +226,11 @@ QWidget* LoginPage::buildPhoneStep()
 
     m_terms = new TermsRow(
         [this](bool accepted) {
-            if (!m_busy)
+            if (!isBusy())
                 setTermsAccepted(accepted);
         },
         [this] {
-            if (!m_busy)
+            if (!isBusy())
                 start(showTermsSheet(), QStringLiteral("show the terms"));
         },
         page);
@@ -285,7 +292,7 @@ QWidget* LoginPage::buildCodeStep()
     m_changeNumber = linkButton(l10n.pick(QStringLiteral("تغییر شماره موبایل"), QStringLiteral("Change number")),
                                 "loginChangeNumber", page);
     connect(m_changeNumber, &QPushButton::clicked, this, [this] {
-        if (!m_busy && !m_transitioning)
+        if (!isBusy() && !m_transitioning)
             start(goToStep(Step::phone), QStringLiteral("back to the number"));
     });
 
@@ -336,10 +343,20 @@ QString LoginPage::normalizedPhone() const
     return LoginPhone::normalize(m_phone->text());
 }
 
+bool LoginPage::isBusy() const
+{
+    return m_sending && m_sending->isBusy();
+}
+
+bool LoginPage::isConfigLoaded() const
+{
+    return m_configState && (m_configState->hasContent() || m_configState->hasError());
+}
+
 bool LoginPage::canContinuePhone() const
 {
     return LoginPhone::isValid(normalizedPhone(), m_config.sandbox) && (m_termsAccepted || !m_config.termsRequired)
-           && !m_busy;
+           && !isBusy();
 }
 
 void LoginPage::start(OwnedTask<> action, const QString& what)
@@ -358,7 +375,7 @@ void LoginPage::onCodeEdited(const QString& text)
 {
     applyFilter(m_code, LoginPhone::filterDigits(text, false, codeLength));
     // A new code is being typed: the verdict on the last one no longer holds.
-    if (!m_busy)
+    if (!isBusy())
         m_error.reset();
     refresh();
 }
@@ -387,7 +404,7 @@ void LoginPage::refresh()
     refreshPhoneStep(onCode);
     refreshCodeStep(onCode);
     // A switch now could rebuild the page under a sign-in that is completing.
-    m_language->setEnabled(!m_busy);
+    m_language->setEnabled(!isBusy());
     m_errorLabel->setVisible(m_error.has_value());
     m_errorLabel->setText(m_error.value_or(QString()));
 }
@@ -399,12 +416,12 @@ void LoginPage::refreshPhoneStep(bool onCode)
     m_phone->setPlaceholderText(m_config.sandbox
                                     ? l10n.pick(QStringLiteral("۰۹۱۲… یا +447700900123"), QStringLiteral("0912… or +447700900123"))
                                     : QStringLiteral("09123456789"));
-    m_phone->setEnabled(!m_busy);
+    m_phone->setEnabled(!isBusy());
     m_terms->setVisible(m_config.termsRequired);
     m_terms->setTitle(m_config.termsTitle.isEmpty() ? defaultTermsTitle() : m_config.termsTitle);
     m_terms->setAccepted(m_termsAccepted);
-    m_terms->setEnabled(!m_busy);
-    m_send->setBusy(m_busy && !onCode);
+    m_terms->setEnabled(!isBusy());
+    m_send->setBusy(isBusy() && !onCode);
     // The cooldown covers every way of asking for a code.
     const QString sendLabel = l10n.pick(QStringLiteral("دریافت کد تأیید"), QStringLiteral("Get verification code"));
     m_send->setLabel(withCountdown(sendLabel, m_resendSeconds));
@@ -421,13 +438,13 @@ void LoginPage::refreshCodeStep(bool onCode)
                            ? l10n.pick(QStringLiteral("حالت تست"), QStringLiteral("Test mode"))
                            : l10n.pick(QStringLiteral("حالت تست — کد: "), QStringLiteral("Test mode — code: ")) + shownCode);
     const bool codeComplete = LoginPhone::normalizeCode(m_code->text()).size() >= codeLength;
-    m_verify->setBusy(m_busy && onCode);
-    m_verify->setEnabled(!m_busy && codeComplete);
+    m_verify->setBusy(isBusy() && onCode);
+    m_verify->setEnabled(!isBusy() && codeComplete);
     const QString resend = l10n.pick(QStringLiteral("ارسال مجدد کد"), QStringLiteral("Resend code"));
     m_resend->setText(withCountdown(resend, m_resendSeconds));
-    m_resend->setEnabled(!m_busy && m_resendSeconds == 0);
-    m_changeNumber->setEnabled(!m_busy);
-    m_code->setReadOnly(m_busy);
+    m_resend->setEnabled(!isBusy() && m_resendSeconds == 0);
+    m_changeNumber->setEnabled(!isBusy());
+    m_code->setReadOnly(isBusy());
 }
 
 // ---- Draft and cooldown ------------------------------------------------------

@@ -22,6 +22,9 @@ class QVBoxLayout;
 
 namespace orvanta {
 
+class PageActions;
+class PageState;
+
 class LocaleController;
 class SessionState;
 
@@ -70,7 +73,7 @@ public:
 
     // State and controls, for tests and the snapshot tool.
     Step step() const { return m_step; }
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const;
     bool isTransitioning() const { return m_transitioning; }
     bool isSandbox() const { return m_config.sandbox; }
     bool termsAccepted() const { return m_termsAccepted; }
@@ -78,7 +81,7 @@ public:
     std::optional<QString> error() const { return m_error; }
     const OtpConfig& config() const { return m_config; }
     // True once the configuration answer was applied (or failed).
-    bool isConfigLoaded() const { return m_configLoaded; }
+    bool isConfigLoaded() const;
 
     QLineEdit* phoneField() const { return m_phone; }
     QLineEdit* codeField() const { return m_code; }
@@ -143,9 +146,10 @@ private:
     std::function<void()> m_onSignedIn;
 
     Step m_step = Step::phone;
-    bool m_busy = false;
+    // The code is asked for or checked one at a time; the configuration loads once.
+    PageActions* m_sending = nullptr;
+    PageState* m_configState = nullptr;
     bool m_transitioning = false;
-    bool m_configLoaded = false;
     OtpConfig m_config;
     bool m_termsAccepted = false;
     int m_resendSeconds = 0;

@@ -4,7 +4,10 @@
 #include "features/auth/login_page.h"
 
 #include "core/async/signal_or_gone.h"
+#include "core/api/answer_reader.h"
 #include "core/api/api_exception.h"
+#include "core/page/page_state.h"
+#include "core/widgets/page_actions.h"
 #include "core/session/session_state.h"
 #include "core/timings.h"
 #include "core/widgets/ui.h"
@@ -50,27 +53,20 @@ OwnedTask<LoginPage::Attempt> LoginPage::attempt(QCoro::Task<Json> call, const c
 
 OwnedTask<> LoginPage::loadConfig()
 {
-    Json answer;
-    try {
-        answer = co_await m_session.otpConfig();
-    } catch (const ApiException&) {
-        // The start values apply: terms required with version "1", no test mode.
-    }
-    std::optional<OtpConfig> config;
-    if (!answer.is_null()) {
-        try {
-            config = OtpConfig::read(answer, m_config);
-        } catch (const std::invalid_argument& e) {
-            qCWarning(lcLogin) << "unreadable sign-in configuration:" << e.what();
-        }
-    }
-    m_configLoaded = true;
-    if (config) {
-        m_config = *config;
-        // The field's filter follows the mode.
-        onPhoneEdited(m_phone->text());
-    }
-    refresh();
+    // Without an answer that reads, the start values apply: terms required
+    // with version "1", no test mode.
+    co_await m_configState->load(
+        LoadMode::quiet, [this] { return m_session.otpConfig(); },
+        [this](const Json& answer) {
+            if (answer.is_null())
+                answer::throwUnreadable();
+            return OtpConfig::read(answer, m_config);
+        },
+        [this](OtpConfig&& config) {
+            m_config = std::move(config);
+            // The field's filter follows the mode.
+            onPhoneEdited(m_phone->text());
+        });
 }
 
 OwnedTask<> LoginPage::runTransition(bool forward)
@@ -105,7 +101,7 @@ OwnedTask<> LoginPage::goToStep(Step step)
 OwnedTask<> LoginPage::sendOtp(bool fromResend)
 {
     // The cooldown holds for the button, the resend link and the Enter key alike.
-    if (m_busy || m_resendSeconds > 0)
+    if (isBusy() || m_resendSeconds > 0)
         co_return;
     if (!fromResend && !canContinuePhone())
         co_return;
@@ -113,7 +109,7 @@ OwnedTask<> LoginPage::sendOtp(bool fromResend)
     if (fromResend && !LoginPhone::isValid(normalizedPhone(), m_config.sandbox))
         co_return;
 
-    m_busy = true;
+    BusyScope busy = m_sending->hold();
     m_error.reset();
     refresh();
     const Attempt sent = co_await attempt(m_session.sendOtp(normalizedPhone()), "sending the code");
@@ -126,7 +122,7 @@ OwnedTask<> LoginPage::sendOtp(bool fromResend)
     }
     if (failure)
         m_error = failure;
-    m_busy = false;
+    busy.release();
     refresh();
     if (failure)
         focusStepField();
@@ -151,7 +147,7 @@ void LoginPage::takeSandboxFrom(const Json& reply)
 
 OwnedTask<> LoginPage::verify()
 {
-    if (m_busy)
+    if (isBusy())
         co_return;
     const QString code = LoginPhone::normalizeCode(m_code->text());
     if (code.size() < codeLength) {
@@ -161,7 +157,7 @@ OwnedTask<> LoginPage::verify()
     }
     // The focus stays in the field while the buttons are off.
     m_code->setFocus(Qt::OtherFocusReason);
-    m_busy = true;
+    BusyScope busy = m_sending->hold();
     m_error.reset();
     refresh();
     const std::optional<QString> terms = m_config.termsRequired ? std::optional<QString>(m_config.termsVersion) : std::nullopt;
@@ -176,7 +172,7 @@ OwnedTask<> LoginPage::verify()
         co_return;
     }
     m_error = failure;
-    m_busy = false;
+    busy.release();
     refresh();
     // The code is typed again where it was: the wrong one selected, so the
     // first new digit replaces it.

@@ -8,6 +8,7 @@
 #include "core/session/session_state.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_dialog.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/app_form_sheet.h"
 #include "core/widgets/choice_chip.h"
 #include "core/widgets/progress_ring.h"
@@ -47,8 +48,10 @@ BarcodePrintSheet::BarcodePrintSheet(SessionState& session, QList<BarcodePrintIt
     : QWidget(parent)
     , m_session(session)
     , m_items(std::move(items))
+    , m_actions(new PageActions(this))
 {
     setObjectName(QStringLiteral("barcodePrintSheet"));
+    connect(m_actions, &PageActions::busyChanged, this, [this] { refresh(); });
     const AppColors& colors = AppContext::of(parent).colors();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -284,9 +287,10 @@ void BarcodePrintSheet::refresh()
         ui::setChipSelected(m_chips.at(i), flags.at(i));
     m_heading->setText(QStringLiteral("اقلام برای چاپ (") + AppFormatters::integer(m_items.size()) + QStringLiteral(" قلم — جمعاً ")
                        + AppFormatters::integer(totalCopies()) + QStringLiteral(" برچسب)"));
-    m_print->setEnabled(!m_busy);
-    m_share->setEnabled(!m_busy);
-    if (m_busy) {
+    const bool busy = isBusy();
+    m_print->setEnabled(!busy);
+    m_share->setEnabled(!busy);
+    if (busy) {
         m_print->setIcon(QIcon());
         m_print->setText(QStringLiteral("      در حال آماده\u200cسازی..."));
         m_printRing->show();
@@ -299,10 +303,9 @@ void BarcodePrintSheet::refresh()
     }
 }
 
-void BarcodePrintSheet::setBusy(bool busy)
+bool BarcodePrintSheet::isBusy() const
 {
-    m_busy = busy;
-    refresh();
+    return m_actions->isBusy();
 }
 
 void BarcodePrintSheet::setError(const QString& error)
@@ -319,8 +322,10 @@ void BarcodePrintSheet::showSnack(const QString& text, int milliseconds)
 
 OwnedTask<std::optional<QByteArray>> BarcodePrintSheet::fetchPdf()
 {
+    const BusyScope busy = m_actions->hold();
+    if (!busy)
+        co_return std::nullopt;
     setError({});
-    setBusy(true);
     const Json body = barcodePrintBody(m_preset, m_showPrice, m_showStoreName, m_showSku, m_items);
     std::optional<QByteArray> bytes;
     try {
@@ -330,13 +335,12 @@ OwnedTask<std::optional<QByteArray>> BarcodePrintSheet::fetchPdf()
     } catch (const std::exception& e) {
         m_error = QStringLiteral("خطا در تولید فایل PDF: ") + QString::fromUtf8(e.what());
     }
-    setBusy(false);
     co_return bytes;
 }
 
 OwnedTask<> BarcodePrintSheet::handlePrint()
 {
-    if (m_busy)
+    if (isBusy())
         co_return;
     const std::optional<QByteArray> bytes = co_await fetchPdf();
     if (!bytes)
@@ -357,7 +361,7 @@ OwnedTask<> BarcodePrintSheet::handlePrint()
 
 OwnedTask<> BarcodePrintSheet::handleShare()
 {
-    if (m_busy)
+    if (isBusy())
         co_return;
     const std::optional<QByteArray> bytes = co_await fetchPdf();
     if (!bytes)

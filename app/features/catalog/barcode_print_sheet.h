@@ -18,6 +18,7 @@ class QToolButton;
 
 namespace orvanta {
 
+class PageActions;
 class ProgressRing;
 struct AppColors;
 class RecordListView;
@@ -60,7 +61,7 @@ public:
     bool showsPrice() const { return m_showPrice; }
     bool showsStoreName() const { return m_showStoreName; }
     bool showsSku() const { return m_showSku; }
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const;
     QString error() const { return m_error; }
 
     QWidget* footer() const { return m_footer; }
@@ -80,7 +81,6 @@ private:
     void buildFooter(const AppColors& colors);
     void refresh();
     void refreshLines();
-    void setBusy(bool busy);
     void setError(const QString& error);
     void showSnack(const QString& text, int milliseconds = 4000);
 
@@ -90,7 +90,8 @@ private:
     bool m_showPrice = true;
     bool m_showStoreName = true;
     bool m_showSku = false;
-    bool m_busy = false;
+    // One PDF at a time: print and share wait while it is made.
+    PageActions* m_actions;
     QString m_error;
 
     QWidget* m_errorBox;

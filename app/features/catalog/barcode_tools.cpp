@@ -5,6 +5,7 @@
 #include "core/async/launch.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_dialog.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/ui.h"
 #include "features/catalog/barcode_print_sheet.h"
@@ -40,22 +41,19 @@ OwnedTask<> BarcodeTools::generateBarcodes()
     dialog->finishButtons();
     if (co_await dialog.exec() != QDialog::Accepted)
         co_return;
-    m_page.showLoadingView();
-    try {
-        const Json answer = co_await m_page.session().api().post(QStringLiteral("/products/barcodes/bulk-generate"));
-        const Json& message = json::field(answer, "message");
-        snack(&m_page, message.is_string() ? json::text(message) : QStringLiteral("بارکدها تولید شدند."));
-        co_await m_page.reloadAndWait(LoadMode::loud);
-    } catch (const ApiException& e) {
-        m_page.leaveLoadingView();
-        snack(&m_page, e.message());
-    }
+    co_await m_page.actions().run(
+        {.request = [this] { return m_page.session().api().post(QStringLiteral("/products/barcodes/bulk-generate")); },
+         .successText = QStringLiteral("بارکدها تولید شدند."),
+         .preferAnswerMessage = true});
 }
 
 OwnedTask<> BarcodeTools::printSelected()
 {
     const QList<qint64> ids = m_page.selection();
-    if (ids.isEmpty() || !m_page.beginBulk())
+    if (ids.isEmpty())
+        co_return;
+    BusyScope busy = m_page.actions().hold();
+    if (!busy)
         co_return;
     QList<BarcodePrintItem> items;
     try {
@@ -67,15 +65,13 @@ OwnedTask<> BarcodeTools::printSelected()
                 items.append(barcodeItemsFromProduct(detail));
         }
     } catch (const ApiException& e) {
-        m_page.endBulk();
         snack(&m_page, e.message());
         co_return;
     } catch (const std::exception& e) {
-        m_page.endBulk();
         snack(&m_page, QStringLiteral("خطا در دریافت اطلاعات: ") + QString::fromUtf8(e.what()));
         co_return;
     }
-    m_page.endBulk();
+    busy.release();
     if (items.isEmpty()) {
         snack(&m_page, QStringLiteral("هیچ تنوع فعالی برای محصولات انتخاب\u200cشده پیدا نشد."), std::chrono::seconds(4));
         co_return;

@@ -11,6 +11,8 @@
 #include "core/widgets/app_content_frame.h"
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/edit_session.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/text_direction.h"
 #include "core/widgets/ui.h"
@@ -29,8 +31,14 @@ namespace orvanta {
 CategoriesPage::CategoriesPage(SessionState& session, QWidget* parent)
     : AppPage(QStringLiteral("دسته‌بندی‌ها"), parent)
     , m_session(session)
+    , m_order(new EditSession(this))
 {
     setObjectName(QStringLiteral("categoriesPage"));
+    m_order->bind(QStringLiteral("ids"), EditSession::Binding{nullptr, [this] { return shownOrder(); },
+                                                             [this](const Json& ids) {
+                                                                 arrange(ids);
+                                                                 render();
+                                                             }});
     auto* column = new QWidget;
     ui::rightToLeft(column);
     auto* layout = new QVBoxLayout(column);
@@ -38,6 +46,7 @@ CategoriesPage::CategoriesPage(SessionState& session, QWidget* parent)
     m_add->setObjectName(QStringLiteral("addCategoryButton"));
     connect(m_add, &QPushButton::clicked, this, [this] { launch(this, showEditor(std::nullopt), {.context = QStringLiteral("new category")}); });
     scaffold()->setFloatingActionButton(m_add);
+    actions().guard(m_add);
     m_empty = new QWidget(column);
     m_empty->setObjectName(QStringLiteral("categoriesEmpty"));
     auto* empty = new QVBoxLayout(m_empty);
@@ -95,13 +104,56 @@ OwnedTask<> CategoriesPage::load(LoadMode mode)
                 answer::throwUnreadable();
             return answer::dataList(answer);
         },
-        [this](Json&& list) { m_categories = std::move(list); });
+        [this](Json&& list) {
+            // An order not yet stored stays on screen until its save lands.
+            const Json unsaved = m_order->isDirty() ? m_order->value(QStringLiteral("ids")) : Json();
+            m_categories = std::move(list);
+            const Json stored = shownOrder();
+            if (!unsaved.is_null())
+                arrange(unsaved);
+            m_order->setLoaded({{"ids", stored}});
+        });
 }
 
-void CategoriesPage::setBusy(bool busy)
+bool CategoriesPage::isBusy() const
 {
-    m_busy = busy;
-    render();
+    return actions().isBusy();
+}
+
+bool CategoriesPage::isReordering() const
+{
+    return m_order->isSaving();
+}
+
+Json CategoriesPage::shownOrder() const
+{
+    Json ids = Json::array();
+    for (const Json& category : m_categories) {
+        if (const auto id = idOf(category))
+            ids.push_back(static_cast<long long>(*id));
+    }
+    return ids;
+}
+
+void CategoriesPage::arrange(const Json& ids)
+{
+    std::vector<Json> arranged;
+    Json rest = Json::array();
+    for (const Json& id : ids) {
+        for (const Json& category : m_categories) {
+            if (idOf(category) == json::integer(id))
+                arranged.push_back(category);
+        }
+    }
+    for (const Json& category : m_categories) {
+        const auto id = idOf(category);
+        if (!id || std::none_of(ids.begin(), ids.end(), [&](const Json& listed) { return json::integer(listed) == id; }))
+            rest.push_back(category);
+    }
+    Json next = Json(arranged);
+    for (Json& category : rest)
+        next.push_back(std::move(category));
+    m_categories = std::move(next);
 }
 
 void CategoriesPage::render()
@@ -111,7 +163,6 @@ void CategoriesPage::render()
             discard(item->widget());
         delete item;
     }
-    m_add->setEnabled(!m_busy);
     m_empty->setVisible(m_categories.empty());
     const int count = int(m_categories.size());
     for (int i = 0; i < count; ++i) {
@@ -134,21 +185,25 @@ void CategoriesPage::render()
         subtitle->setObjectName(QStringLiteral("categorySubtitle"));
         text->addWidget(subtitle);
         layout->addLayout(text, 1);
-        auto add = [&](const QString& icon, const QString& tip, const QString& objectName, bool enabled, std::function<void()> act) {
+        auto add = [&](const QString& icon, const QString& tip, const QString& objectName, bool enabled, std::function<void()> act,
+                       bool guarded) {
             QToolButton* button = ui::iconButton(icon, tip, row);
             button->setObjectName(objectName);
             button->setEnabled(enabled);
+            if (guarded)
+                actions().guard(button);
             connect(button, &QToolButton::clicked, this, act);
             layout->addWidget(button);
         };
         add(QStringLiteral("arrow_upward"), QStringLiteral("بالا"), QStringLiteral("moveUp"), i > 0,
-            [this, i] { launch(this, move(i, -1), {.context = QStringLiteral("move category")}); });
+            [this, i] { launch(this, move(i, -1), {.context = QStringLiteral("move category")}); }, false);
         add(QStringLiteral("arrow_downward"), QStringLiteral("پایین"), QStringLiteral("moveDown"), i < count - 1,
-            [this, i] { launch(this, move(i, 1), {.context = QStringLiteral("move category")}); });
-        add(QStringLiteral("edit"), QStringLiteral("ویرایش"), QStringLiteral("editCategory"), !m_busy,
-            [this, category] { launch(this, showEditor(category), {.context = QStringLiteral("edit category")}); });
-        add(QStringLiteral("delete"), QStringLiteral("حذف"), QStringLiteral("deleteCategory"), !m_busy && !isSynced(category),
-            [this, category] { launch(this, deleteCategory(category), {.context = QStringLiteral("delete category")}); });
+            [this, i] { launch(this, move(i, 1), {.context = QStringLiteral("move category")}); }, false);
+        // Moves go on during a write: they are sent after it.
+        add(QStringLiteral("edit"), QStringLiteral("ویرایش"), QStringLiteral("editCategory"), true,
+            [this, category] { launch(this, showEditor(category), {.context = QStringLiteral("edit category")}); }, true);
+        add(QStringLiteral("delete"), QStringLiteral("حذف"), QStringLiteral("deleteCategory"), !isSynced(category),
+            [this, category] { launch(this, deleteCategory(category), {.context = QStringLiteral("delete category")}); }, true);
         m_rows->addWidget(row);
         if (i < count - 1)
             m_rows->addWidget(ui::divider());
@@ -157,7 +212,7 @@ void CategoriesPage::render()
 
 OwnedTask<> CategoriesPage::showEditor(std::optional<Json> existing)
 {
-    if (m_busy)
+    if (actions().isBusy())
         co_return;
     const bool synced = existing && isSynced(*existing);
     const std::optional<qint64> ownId = existing ? idOf(*existing) : std::nullopt;
@@ -206,7 +261,7 @@ OwnedTask<> CategoriesPage::showEditor(std::optional<Json> existing)
     QPointer<QComboBox> parentField = parent;
     QPointer<QCheckBox> activeField = active;
     dialog->setSubmit([this, existing, synced, ownId, nameField, slugField, parentField, activeField](AppDialog* d) -> OwnedTask<bool> {
-        if (!nameField || !slugField || !parentField || !activeField || m_busy)
+        if (!nameField || !slugField || !parentField || !activeField)
             co_return false;
         const QVariant chosen = parentField->currentData();
         const Json parentValue = chosen.isValid() ? Json(static_cast<long long>(chosen.toLongLong())) : Json();
@@ -226,21 +281,12 @@ OwnedTask<> CategoriesPage::showEditor(std::optional<Json> existing)
                 body["slug"] = slugText.isEmpty() ? Json() : Json(slugText.toStdString());
             }
         }
-        setBusy(true);
-        bool saved = false;
-        try {
-            if (existing)
-                co_await m_session.api().patch(QStringLiteral("/categories/") + QString::number(ownId.value_or(0)), body);
-            else
-                co_await m_session.api().post(QStringLiteral("/categories"), body);
-            saved = true;
-        } catch (const ApiException& e) {
-            d->showError(e.message());
-        }
-        setBusy(false);
-        if (saved)
-            reload();
-        co_return saved;
+        const std::optional<Json> saved = co_await actions().run(
+            {.request = [this, body, path = existing ? QStringLiteral("/categories/") + QString::number(ownId.value_or(0)) : QString()] {
+                 return path.isEmpty() ? m_session.api().post(QStringLiteral("/categories"), body) : m_session.api().patch(path, body);
+             },
+             .onFailure = [d](const ApiException& failure) { d->showError(failure.message()); }});
+        co_return saved.has_value();
     });
     name->setFocus();
     co_await dialog.exec();
@@ -248,7 +294,7 @@ OwnedTask<> CategoriesPage::showEditor(std::optional<Json> existing)
 
 OwnedTask<> CategoriesPage::deleteCategory(Json category)
 {
-    if (m_busy)
+    if (actions().isBusy())
         co_return;
     if (isSynced(category)) {
         showSnack(QStringLiteral("دسته وردپرس را از ووکامرس حذف کنید."));
@@ -257,19 +303,10 @@ OwnedTask<> CategoriesPage::deleteCategory(Json category)
     const bool confirmed = co_await confirmInPersian(this, QStringLiteral("deleteCategoryDialog"), QStringLiteral("حذف دسته"),
                                                      QStringLiteral("«") + json::text(category, "name") + QStringLiteral("» حذف شود؟"),
                                                      QStringLiteral("حذف"));
-    if (!confirmed || m_busy)
+    if (!confirmed)
         co_return;
-    setBusy(true);
-    bool deleted = false;
-    try {
-        co_await m_session.api().del(QStringLiteral("/categories/") + QString::number(idOf(category).value_or(0)));
-        deleted = true;
-    } catch (const ApiException& e) {
-        showSnack(e.message());
-    }
-    setBusy(false);
-    if (deleted)
-        reload();
+    const QString path = QStringLiteral("/categories/") + QString::number(idOf(category).value_or(0));
+    co_await actions().run({.request = [this, path] { return m_session.api().del(path); }});
 }
 
 OwnedTask<> CategoriesPage::move(int index, int delta)
@@ -283,36 +320,16 @@ OwnedTask<> CategoriesPage::move(int index, int delta)
     next.insert(next.begin() + target, record);
     m_categories = std::move(next);
     render();
-    // One reorder in flight; moves made meanwhile go out after it, as one order.
-    if (m_reordering) {
-        m_orderPending = true;
-        co_return;
-    }
-    co_await sendOrder();
-}
-
-OwnedTask<> CategoriesPage::sendOrder()
-{
-    m_reordering = true;
-    bool failed = false;
-    do {
-        m_orderPending = false;
-        Json ids = Json::array();
-        for (const Json& category : m_categories) {
-            if (const auto id = idOf(category))
-                ids.push_back(static_cast<long long>(*id));
-        }
-        try {
-            co_await m_session.api().put(QStringLiteral("/categories/reorder"), Json{{"ids", ids}});
-        } catch (const ApiException& e) {
-            showSnack(e.message());
-            failed = true;
-        }
-    } while (!failed && m_orderPending);
-    m_reordering = false;
-    m_orderPending = false;
-    if (failed)
-        reload();
+    m_order->noteEdited(QStringLiteral("ids"));
+    // A refused order goes back to the stored one.
+    co_await m_order->save({.request = [this](const Json& values) {
+                                return m_session.api().put(QStringLiteral("/categories/reorder"), Json{{"ids", values["ids"]}});
+                            },
+                            .quiet = true,
+                            .onFailure = [this](const ApiException&) {
+                                m_order->revert(QStringLiteral("ids"));
+                                reload(LoadMode::quiet);
+                            }});
 }
 
 } // namespace orvanta

@@ -10,6 +10,7 @@ class QPushButton;
 
 namespace orvanta {
 
+class EditSession;
 class SessionState;
 
 // The store's categories: one flat list in the backend's order, created,
@@ -25,8 +26,8 @@ public:
     ~CategoriesPage() override;
 
     const Json& categoryList() const { return m_categories; }
-    bool isBusy() const { return m_busy; }
-    bool isReordering() const { return m_reordering; }
+    bool isBusy() const;
+    bool isReordering() const;
 
     OwnedTask<> showEditor(std::optional<Json> existing);
     OwnedTask<> deleteCategory(Json category);
@@ -42,14 +43,15 @@ protected:
     void render() override;
 
 private:
-    OwnedTask<> sendOrder();
-    void setBusy(bool busy);
+    // The ids in the order shown; rows arranged in the order of `ids`.
+    Json shownOrder() const;
+    void arrange(const Json& ids);
 
     SessionState& m_session;
     Json m_categories = Json::array();
-    bool m_busy = false;
-    bool m_reordering = false;
-    bool m_orderPending = false;
+    // The order as a form: one reorder at a time, moves made meanwhile sent
+    // after it as one order; a reload keeps an order not yet stored.
+    EditSession* m_order;
     QVBoxLayout* m_rows = nullptr;
     QWidget* m_empty = nullptr;
     QPushButton* m_add = nullptr;

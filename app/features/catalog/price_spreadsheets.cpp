@@ -7,6 +7,7 @@
 #include "core/utils/pick_upload_file.h"
 #include "core/utils/save_download.h"
 #include "core/widgets/app_dialog.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/ui.h"
 #include "engine/engine.h"
@@ -54,18 +55,9 @@ void PriceSpreadsheets::snack(const QString& text, std::chrono::milliseconds dur
 
 OwnedTask<> PriceSpreadsheets::exportPrices(bool selectedOnly)
 {
-    if (m_page.isExporting())
+    const BusyScope busy = m_page.actions().hold();
+    if (!busy)
         co_return;
-    m_page.setExporting(true);
-    struct Done
-    {
-        QPointer<ProductsPage> page;
-        ~Done()
-        {
-            if (page)
-                page->setExporting(false);
-        }
-    } done{&m_page};
     snack(QStringLiteral("در حال آماده\u200cسازی دانلود اکسل…"), 30s, true);
     const Query query = priceExportQuery(m_page.filters(), m_page.selection(), selectedOnly);
     const QDate today = m_today.isValid() ? m_today : QDate::currentDate();
@@ -95,25 +87,25 @@ OwnedTask<> PriceSpreadsheets::importPrices()
         snack(QStringLiteral("خواندن فایل ناموفق بود: ") + QString::fromUtf8(e.what()), SnackBarHost::defaultDuration, false);
         co_return;
     }
-    if (!file || !m_page.beginBulk())
+    if (!file)
         co_return;
-    struct Done
-    {
-        QPointer<ProductsPage> page;
-        ~Done()
-        {
-            if (page)
-                page->endBulk();
-        }
-    } done{&m_page};
+    const BusyScope busy = m_page.actions().hold();
+    if (!busy)
+        co_return;
+    MultipartOptions options;
+    options.bytes = file->bytes;
+    options.filename = file->name;
+    const std::optional<Json> answer = co_await m_page.actions().run(
+        {.request = [this, options] {
+             return m_page.session().api().postMultipart(QStringLiteral("/products/prices/import"), QStringLiteral("file"), options);
+         },
+         .reload = false},
+        busy);
+    if (!answer)
+        co_return;
     snack(QStringLiteral("فایل در صف پردازش است…"), 120s, true);
     try {
-        MultipartOptions options;
-        options.bytes = file->bytes;
-        options.filename = file->name;
-        const Json answer = co_await m_page.session().api().postMultipart(QStringLiteral("/products/prices/import"),
-                                                                          QStringLiteral("file"), options);
-        const Json job = co_await catalog_job::poll(this, m_page.session().api(), catalog_job::idFrom(answer));
+        const Json job = co_await catalog_job::poll(this, m_page.session().api(), catalog_job::idFrom(*answer));
         co_await m_page.reloadAndWait(LoadMode::quiet);
         if (SnackBarHost* host = SnackBarHost::of(&m_page))
             host->hideCurrent();

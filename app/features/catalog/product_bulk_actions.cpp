@@ -9,6 +9,7 @@
 #include "core/session/session_state.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_dialog.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/routes.h"
 #include "core/widgets/snack_bar_host.h"
 #include "features/catalog/bulk_price_sheet.h"
@@ -37,16 +38,13 @@ Json idList(const QList<qint64>& ids)
     return list;
 }
 
-// Clears the bulk-busy flag however the action ends, while the page lives.
-struct BulkScope
+// Queues a price change; an answer without the job's id is no queued change.
+QCoro::Task<Json> queuePriceChange(ApiClient& api, Json body)
 {
-    QPointer<ProductsPage> page;
-    ~BulkScope()
-    {
-        if (page)
-            page->endBulk();
-    }
-};
+    const Json answer = co_await api.post(QStringLiteral("/variants/bulk-prices"), body);
+    catalog_job::idFrom(answer);
+    co_return answer;
+}
 
 } // namespace
 
@@ -155,27 +153,23 @@ OwnedTask<> ProductBulkActions::quickAction(Json product, QString action)
     } else {
         co_return;
     }
-    if (!co_await confirm(title, message, confirmLabel) || !m_page.beginBulk())
+    if (!co_await confirm(title, message, confirmLabel))
         co_return;
-    const BulkScope scope{&m_page};
     Json body{{"ids", Json::array({*id})}, {"action", wire.toStdString()}};
     if (status)
         body["status"] = status->toStdString();
-    try {
-        const Json answer = co_await m_page.session().api().post(QStringLiteral("/products/bulk"), body);
-        const Json& data = json::field(answer, "data");
-        const qint64 failed = whole(data, "failed");
-        const Json& errors = json::field(data, "errors");
-        m_page.removeFromSelection(*id);
-        co_await m_page.reloadAndWait(LoadMode::quiet);
-        if (failed != 0) {
-            const bool hasError = errors.is_array() && !errors.empty();
-            snack(hasError ? json::text(errors.front()) : QStringLiteral("عملیات ناموفق بود."), SnackBarHost::defaultDuration);
-        } else {
-            snack(QStringLiteral("انجام شد."), SnackBarHost::defaultDuration);
-        }
-    } catch (const ApiException& e) {
-        snack(e.message(), SnackBarHost::defaultDuration);
+    const std::optional<Json> answer = co_await m_page.actions().run(
+        {.request = [this, body] { return m_page.session().api().post(QStringLiteral("/products/bulk"), body); },
+         .onSuccess = [this, id = *id](const Json&) { m_page.removeFromSelection(id); }});
+    if (!answer)
+        co_return;
+    const Json& data = json::field(*answer, "data");
+    const Json& errors = json::field(data, "errors");
+    if (whole(data, "failed") != 0) {
+        const bool hasError = errors.is_array() && !errors.empty();
+        snack(hasError ? json::text(errors.front()) : QStringLiteral("عملیات ناموفق بود."), SnackBarHost::defaultDuration);
+    } else {
+        snack(QStringLiteral("انجام شد."), SnackBarHost::defaultDuration);
     }
 }
 
@@ -185,20 +179,16 @@ OwnedTask<> ProductBulkActions::bulkAction(QString action, QString message, QStr
     const QList<qint64> ids = m_page.selection();
     if (ids.isEmpty() || m_page.isBulkBusy())
         co_return;
-    if (!co_await confirm(title, message, confirmLabel) || !m_page.beginBulk())
+    if (!co_await confirm(title, message, confirmLabel))
         co_return;
-    const BulkScope scope{&m_page};
     Json body{{"ids", idList(ids)}, {"action", action.toStdString()}};
     if (status)
         body["status"] = status->toStdString();
-    try {
-        const Json answer = co_await m_page.session().api().post(QStringLiteral("/products/bulk"), body);
-        m_page.clearSelection();
-        co_await m_page.reloadAndWait(LoadMode::quiet);
-        snack(bulkReport(answer), SnackBarHost::defaultDuration);
-    } catch (const ApiException& e) {
-        snack(e.message(), SnackBarHost::defaultDuration);
-    }
+    const std::optional<Json> answer = co_await m_page.actions().run(
+        {.request = [this, body] { return m_page.session().api().post(QStringLiteral("/products/bulk"), body); },
+         .onSuccess = [this](const Json&) { m_page.clearSelection(); }});
+    if (answer)
+        snack(bulkReport(*answer), SnackBarHost::defaultDuration);
 }
 
 OwnedTask<> ProductBulkActions::setStatus(QString status)
@@ -240,31 +230,35 @@ OwnedTask<> ProductBulkActions::changePrices()
     // A refused change opens the sheet again with what was typed and why.
     std::optional<BulkPriceSheet::Restore> restore;
     std::optional<qint64> jobId;
+    BusyScope busy;
     while (!jobId) {
         const std::optional<BulkPriceDialogResult> chosen =
             co_await showBulkPriceDialog(&m_page, hasWordpress, int(ids.size()), m_page.pushPricesEnabled(), restore);
-        if (!chosen || !m_page.beginBulk())
+        if (!chosen)
             co_return;
-        snack(QStringLiteral("تغییر قیمت در صف پردازش است…"), 60s, true);
+        busy = m_page.actions().hold();
+        if (!busy)
+            co_return;
         const Json body{{"product_ids", idList(ids)},
                         {"mode", bulkPriceModeValue(chosen->mode).toStdString()},
                         {"target", bulkPriceTargetValue(chosen->target).toStdString()},
                         {"value", chosen->value ? Json(*chosen->value) : Json()}};
-        try {
-            const Json answer = co_await m_page.session().api().post(QStringLiteral("/variants/bulk-prices"), body);
-            jobId = catalog_job::idFrom(answer);
-        } catch (const ApiException& e) {
-            m_page.endBulk();
-            if (SnackBarHost* host = SnackBarHost::of(&m_page))
-                host->hideCurrent();
-            if (e.statusCode() != 422) {
-                snack(e.message(), SnackBarHost::defaultDuration);
-                co_return;
-            }
-            restore = BulkPriceSheet::Restore{*chosen, e.message()};
+        std::optional<ApiException> refusal;
+        const std::optional<Json> answer = co_await m_page.actions().run(
+            {.request = [this, body] { return queuePriceChange(m_page.session().api(), body); },
+             .reload = false,
+             .onFailure = [&refusal](const ApiException& failure) { refusal = failure; }},
+            busy);
+        if (answer) {
+            jobId = catalog_job::idFrom(*answer);
+            break;
         }
+        busy.release();
+        if (!refusal || refusal->statusCode() != 422)
+            co_return;
+        restore = BulkPriceSheet::Restore{*chosen, refusal->message()};
     }
-    const BulkScope scope{&m_page};
+    snack(QStringLiteral("تغییر قیمت در صف پردازش است…"), 60s, true);
     try {
         const Json job = co_await catalog_job::poll(this, m_page.session().api(), *jobId);
         m_page.clearSelection();

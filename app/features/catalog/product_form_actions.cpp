@@ -7,6 +7,7 @@
 #include "core/api/api_client.h"
 #include "core/async/launch.h"
 #include "core/catalog/import_attribute_limits.h"
+#include "core/catalog/import_image_uploader.h"
 #include "core/l10n/app_labels.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_assets.h"
@@ -15,8 +16,10 @@
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/choice_chip.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/edit_session.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/navigator.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/routes.h"
 #include "core/widgets/text_direction.h"
@@ -46,41 +49,6 @@ namespace {
 
 const QString requiredVariation = QStringLiteral("حداقل یک ویژگی وریانت‌ساز با مقادیر لازم است.");
 
-// Clears `busy` when the scope ends while the page lives.
-class SavingHold final
-{
-public:
-    SavingHold(ProductFormPage* page, std::function<void(bool)> set)
-        : m_page(page)
-        , m_set(std::move(set))
-    {
-        m_set(true);
-    }
-    ~SavingHold()
-    {
-        if (m_page)
-            m_set(false);
-    }
-    SavingHold(const SavingHold&) = delete;
-    SavingHold& operator=(const SavingHold&) = delete;
-
-private:
-    QPointer<ProductFormPage> m_page;
-    std::function<void(bool)> m_set;
-};
-
-Json orNull(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? Json() : Json(trimmed.toStdString());
-}
-
-Json numberOr(const QString& text, Json fallback)
-{
-    auto value = parseNumJson(text);
-    return value ? *value : fallback;
-}
-
 } // namespace
 
 bool ProductFormPage::checkNumbers()
@@ -106,9 +74,9 @@ Json ProductFormPage::simpleCreateBody() const
     body["name"] = m_name->text().trimmed().toStdString();
     body["type"] = "simple";
     body["description"] = m_description->toPlainText().trimmed().toStdString();
-    body["status"] = m_status.toStdString();
-    body["sku"] = orNull(m_sku->text());
-    body["barcode"] = orNull(m_barcode->text());
+    body["status"] = status().toStdString();
+    body["sku"] = trimmedOrNull(m_sku->text());
+    body["barcode"] = trimmedOrNull(m_barcode->text());
     body["price"] = numberOr(m_price->text(), 0);
     body["compare_at_price"] = numberOr(m_compareAt->text(), Json());
     body["stock"] = Json{{"on_hand", parseStock(m_stock->text())}};
@@ -123,7 +91,7 @@ Json ProductFormPage::variableCreateBody() const
     body["name"] = m_name->text().trimmed().toStdString();
     body["type"] = "variable";
     body["description"] = m_description->toPlainText().trimmed().toStdString();
-    body["status"] = m_status.toStdString();
+    body["status"] = status().toStdString();
     body["attributes"] = attributePayload(attributeRows());
     body["category_ids"] = Json(std::vector<long long>(m_selectedCategoryIds.begin(), m_selectedCategoryIds.end()));
     body["variants"] = createVariantsPayload();
@@ -135,7 +103,7 @@ Json ProductFormPage::updateBody() const
     Json body;
     body["name"] = m_name->text().trimmed().toStdString();
     body["description"] = m_description->toPlainText().trimmed().toStdString();
-    body["status"] = m_status.toStdString();
+    body["status"] = status().toStdString();
     body["attributes"] = attributePayload(attributeRows());
     body["category_ids"] = Json(std::vector<long long>(m_selectedCategoryIds.begin(), m_selectedCategoryIds.end()));
     return body;
@@ -148,164 +116,231 @@ QList<std::pair<qint64, Json>> ProductFormPage::variantUpdates() const
         if (m_editRows.isEmpty())
             return updates;
         Json body;
-        body["sku"] = orNull(m_sku->text());
-        body["barcode"] = orNull(m_barcode->text());
+        body["sku"] = trimmedOrNull(m_sku->text());
+        body["barcode"] = trimmedOrNull(m_barcode->text());
         body["price"] = numberOr(m_price->text(), 0);
         body["compare_at_price"] = numberOr(m_compareAt->text(), Json());
         // Stock goes out only when typed: the backend keeps what others moved meanwhile.
-        if (!m_stock->edit()->isReadOnly() && m_stock->text() != m_baseline.stock)
+        if (!m_stock->edit()->isReadOnly() && m_form->isDirty(QStringLiteral("stock")))
             body["stock"] = Json{{"on_hand", parseStock(m_stock->text())}};
-        body["status"] = m_status == QLatin1String("archived") ? "inactive" : "active";
+        body["status"] = status() == QLatin1String("archived") ? "inactive" : "active";
         updates.append(std::make_pair(editRowId(0), body));
         return updates;
     }
     return editRowUpdates();
 }
 
-OwnedTask<> ProductFormPage::save()
+bool ProductFormPage::checkBeforeSave()
 {
-    if (m_saving || m_uploadingImages || m_createUnknown)
-        co_return;
     setError({});
     if (!checkNumbers()) {
         setError(QStringLiteral("عددهای نامعتبر را درست کنید."));
-        co_return;
+        return false;
     }
-    SavingHold hold(this, [this](bool busy) { setSaving(busy); });
+    if (m_id || m_type != QLatin1String("variable"))
+        return true;
+    rebuildCreateVariants();
+    const Matrix matrix = matrixOf(attributeRows());
+    if (!matrix.error.isEmpty()) {
+        setError(matrix.error);
+        return false;
+    }
+    const Json attributes = attributePayload(attributeRows());
+    const bool varies = std::any_of(attributes.begin(), attributes.end(), [](const Json& a) { return a.value("used_for_variations", false); });
+    if (!varies || m_createRowsShown == 0) {
+        setError(requiredVariation);
+        return false;
+    }
+    return true;
+}
+
+OwnedTask<> ProductFormPage::save()
+{
+    // The save ends by turning to edit mode or closing: it is never followed by another.
+    if (actions().isBusy() || !m_form->canSave() || !checkBeforeSave())
+        co_return;
     const bool creating = !m_id;
-    try {
-        if (creating) {
-            Json body;
-            if (m_type == QLatin1String("simple")) {
-                body = simpleCreateBody();
-            } else {
-                rebuildCreateVariants();
-                const Matrix matrix = matrixOf(attributeRows());
-                if (!matrix.error.isEmpty())
-                    throw ApiException(matrix.error, 422);
-                const Json attributes = attributePayload(attributeRows());
-                const bool varies = std::any_of(attributes.begin(), attributes.end(),
-                                                [](const Json& a) { return a.value("used_for_variations", false); });
-                if (!varies || m_createRowsShown == 0)
-                    throw ApiException(requiredVariation, 422);
-                body = variableCreateBody();
-            }
-            const Json reply = co_await m_session.api().post(QStringLiteral("/products"), body);
-            const auto id = json::readId(json::field(json::field(reply, "data"), "id"));
-            if (!id) {
-                m_createUnknown = true;
-                setError(QStringLiteral("پاسخ سرور شناسه محصول نداشت؛ شاید محصول ساخته شده باشد. فهرست محصولات را ببینید و دوباره "
-                                        "نسازید."));
-                co_return;
-            }
-            co_await enterEditAfterCreate(*id);
-            co_return;
-        }
-        co_await m_session.api().patch(productPath(), updateBody());
-        for (const auto& [variantId, body] : variantUpdates())
-            co_await m_session.api().patch(QStringLiteral("/variants/") + QString::number(variantId), body);
-    } catch (const ApiException& e) {
-        if (creating && e.outcomeUnknown()) {
-            m_createUnknown = true;
-            setError(QStringLiteral("معلوم نیست محصول ساخته شد یا نه؛ فهرست محصولات را ببینید و دوباره نسازید."));
-        } else {
-            setError(e.message());
-        }
+    auto created = std::make_shared<std::optional<qint64>>();
+    EditSession::Save spec;
+    spec.steps = [this, creating, created](const Json&, SaveSteps& steps) {
+        return creating ? createSteps(steps, created) : updateSteps(steps);
+    };
+    spec.successText = QStringLiteral("محصول ایجاد شد.");
+    spec.quiet = !creating;
+    spec.onFailure = [this, creating](const ApiException& failure) {
+        if (creating && failure.outcomeUnknown())
+            setCreateUnknown(failure.reason());
+        else
+            showFailure(failure);
+    };
+    if (!co_await m_form->save(std::move(spec)))
+        co_return;
+    if (creating) {
+        if (*created)
+            co_await enterEditAfterCreate(**created);
         co_return;
     }
-    m_saving = false;
     if (Navigator* navigator = Navigator::of(this))
         navigator->popPage(this, true);
+}
+
+OwnedTask<Json> ProductFormPage::createSteps(SaveSteps& steps, std::shared_ptr<std::optional<qint64>> created)
+{
+    const Json body = m_type == QLatin1String("simple") ? simpleCreateBody() : variableCreateBody();
+    const QStringList urls = m_pendingImportImageUrls;
+    steps.setTotal(urls.isEmpty() ? 1 : 2);
+    const Json reply = co_await steps.run(QStringLiteral("ساخت محصول"), createProduct(body));
+    const qint64 id = *json::readId(json::field(json::field(reply, "data"), "id"));
+    *created = id;
+    m_pendingImportImageUrls.clear();
+    if (!urls.isEmpty())
+        co_await steps.runOptional(QStringLiteral("تصاویر"), attachImportImages(id, urls));
+    co_return Json::object();
+}
+
+OwnedTask<Json> ProductFormPage::createProduct(Json body)
+{
+    Json reply;
+    try {
+        reply = co_await m_session.api().post(QStringLiteral("/products"), body);
+    } catch (const ApiException& e) {
+        if (!e.outcomeUnknown())
+            throw;
+        throw ApiException(QStringLiteral("معلوم نیست محصول ساخته شد یا نه؛ فهرست محصولات را ببینید و دوباره نسازید."), e.statusCode(), true);
+    }
+    // Made, but without an id the editor cannot go on with it: no second create.
+    if (!json::readId(json::field(json::field(reply, "data"), "id"))) {
+        throw ApiException(
+            QStringLiteral("پاسخ سرور شناسه محصول نداشت؛ شاید محصول ساخته شده باشد. فهرست محصولات را ببینید و دوباره نسازید."), 0, true);
+    }
+    co_return reply;
+}
+
+OwnedTask<Json> ProductFormPage::attachImportImages(qint64 id, QStringList urls)
+{
+    const int handed = std::min(int(urls.size()), ImportImageUploader::maxRemote);
+    m_upload = UploadProgress{0, handed};
+    refreshImages();
+    ImportImageUploader uploader;
+    ImportImageUploader::Callbacks callbacks;
+    QPointer<ProductFormPage> self(this);
+    callbacks.onProgress = [self](int done, int total) {
+        if (self && self->m_upload) {
+            self->m_upload = UploadProgress{done, total};
+            self->refreshImages();
+        }
+    };
+    int count = 0;
+    try {
+        count = co_await uploader.attachRemoteUrls(m_session.api(), id, urls, callbacks);
+    } catch (const std::exception& e) {
+        m_upload.reset();
+        throw ApiException(QStringLiteral("ذخیرهٔ تصاویر ناموفق بود: ") + QString::fromUtf8(e.what()), 0);
+    }
+    m_upload.reset();
+    refreshImages();
+    if (count < 1)
+        throw ApiException(QStringLiteral("ذخیرهٔ تصاویر ناموفق بود. دستی آپلود کنید."), 0);
+    actions().tell(QString::number(count) + QStringLiteral(" از ") + QString::number(handed) + QStringLiteral(" تصویر ذخیره شد."));
+    co_return Json::object();
+}
+
+OwnedTask<Json> ProductFormPage::updateSteps(SaveSteps& steps)
+{
+    const Json body = updateBody();
+    const QList<std::pair<qint64, Json>> variants = variantUpdates();
+    steps.setTotal(int(variants.size()) + 1);
+    co_await steps.run(QStringLiteral("ذخیره محصول"), m_session.api().patch(productPath(), body));
+    for (const auto& [variantId, variant] : variants) {
+        QString label = QStringLiteral("قیمت و موجودی");
+        for (const EditVariantRow* row : std::as_const(m_editRows)) {
+            if (row->id == variantId && m_type != QLatin1String("simple"))
+                label = QStringLiteral("تنوع ") + row->label;
+        }
+        co_await steps.run(label, m_session.api().patch(QStringLiteral("/variants/") + QString::number(variantId), variant));
+    }
+    co_return Json::object();
+}
+
+void ProductFormPage::setCreateUnknown(const QString& message)
+{
+    m_createUnknown = true;
+    m_form->setSaveBlocked(true);
+    setError(message);
 }
 
 OwnedTask<> ProductFormPage::enterEditAfterCreate(qint64 id)
 {
     clearCreateVariants();
-    const QStringList urls = m_pendingImportImageUrls;
-    m_pendingImportImageUrls.clear();
     m_id = id;
     co_await load(LoadMode::loud);
-    m_saving = false;
-    refreshControls();
-    showSnack(QStringLiteral("محصول ایجاد شد."));
-    if (!urls.isEmpty())
-        launch(this, uploadImportImagesInBackground(urls), {.context = QStringLiteral("import images")});
 }
 
 OwnedTask<> ProductFormPage::setProductStatus(QString status)
 {
-    if (!m_id || m_saving)
+    if (!m_id || actions().isBusy())
         co_return;
-    const QString stored = m_status;
-    SavingHold hold(this, [this](bool busy) { setSaving(busy); });
     setError({});
+    // The choice shows at once; it goes back when nothing of it was stored.
     setStatusChoice(status);
-    bool productChanged = false;
-    bool failed = false;
-    try {
-        co_await m_session.api().patch(productPath(), Json{{"status", status.toStdString()}});
-        productChanged = true;
-        if (m_type == QLatin1String("simple") && !m_editRows.isEmpty()) {
-            co_await m_session.api().patch(QStringLiteral("/variants/") + QString::number(editRowId(0)),
-                                           Json{{"status", status == QLatin1String("archived") ? "inactive" : "active"}});
-        }
-    } catch (const ApiException& e) {
-        setError(e.message());
-        failed = true;
+    const std::optional<Json> done = co_await actions().run(
+        {.steps = [this, status](SaveSteps& steps) { return statusSteps(steps, status); },
+         .successText = QStringLiteral("وضعیت به «") + AppLabels::productStatus(status) + QStringLiteral("» تغییر کرد."),
+         .onFailure = [this](const ApiException& failure) { showFailure(failure); }});
+    // After a part of it landed, the reload shows the stored status.
+    if (!done)
+        m_form->revert(QStringLiteral("status"));
+}
+
+OwnedTask<Json> ProductFormPage::statusSteps(SaveSteps& steps, QString status)
+{
+    const bool simpleVariant = m_type == QLatin1String("simple") && !m_editRows.isEmpty();
+    const qint64 variantId = editRowId(0);
+    steps.setTotal(simpleVariant ? 2 : 1);
+    co_await steps.run(QStringLiteral("وضعیت محصول"), m_session.api().patch(productPath(), Json{{"status", status.toStdString()}}));
+    if (simpleVariant) {
+        co_await steps.run(QStringLiteral("وضعیت تنوع"),
+                           m_session.api().patch(QStringLiteral("/variants/") + QString::number(variantId),
+                                                 Json{{"status", status == QLatin1String("archived") ? "inactive" : "active"}}));
     }
-    if (failed) {
-        // Show what is stored: the old status, or the product's new one when only its variant failed.
-        if (productChanged) {
-            const QString message = errorText();
-            co_await reloadProduct();
-            setError(message);
-        } else {
-            setStatusChoice(stored);
-        }
-        co_return;
-    }
-    co_await reloadProduct();
-    showSnack(QStringLiteral("وضعیت به «") + AppLabels::productStatus(status) + QStringLiteral("» تغییر کرد."));
+    co_return Json::object();
 }
 
 OwnedTask<> ProductFormPage::archiveProduct()
 {
-    if (!m_id || m_saving)
+    if (!m_id || actions().isBusy())
         co_return;
     const bool confirmed = co_await confirmInPersian(this, QStringLiteral("archiveProductDialog"), QStringLiteral("بایگانی محصول"),
                                                      QStringLiteral("محصول غیرفعال و از فهرست فعال‌ها خارج می‌شود. ادامه می‌دهید؟"),
                                                      QStringLiteral("بایگانی"));
-    if (!confirmed || m_saving)
+    if (!confirmed)
         co_return;
-    SavingHold hold(this, [this](bool busy) { setSaving(busy); });
     setError({});
-    try {
-        co_await m_session.api().del(productPath());
-    } catch (const ApiException& e) {
-        setError(e.message());
+    const std::optional<Json> done = co_await actions().run({.request = [this] { return m_session.api().del(productPath()); },
+                                                             .reload = false,
+                                                             .onFailure = [this](const ApiException& failure) { showFailure(failure); }});
+    if (!done)
         co_return;
-    }
     if (Navigator* navigator = Navigator::of(this))
         navigator->popPage(this, true);
 }
 
 OwnedTask<> ProductFormPage::deleteProduct()
 {
-    if (!m_id || m_saving)
+    if (!m_id || actions().isBusy())
         co_return;
     const bool confirmed = co_await confirmInPersian(
         this, QStringLiteral("deleteProductDialog"), QStringLiteral("حذف دائمی محصول"),
         QStringLiteral("این محصول برای همیشه حذف می‌شود. اگر در سفارشی استفاده شده باشد حذف انجام نمی‌شود."), QStringLiteral("حذف"));
-    if (!confirmed || m_saving)
+    if (!confirmed)
         co_return;
-    SavingHold hold(this, [this](bool busy) { setSaving(busy); });
     setError({});
-    try {
-        co_await m_session.api().del(productPath(), Query{{QStringLiteral("force"), QStringLiteral("1")}});
-    } catch (const ApiException& e) {
-        setError(e.message());
+    const std::optional<Json> done = co_await actions().run(
+        {.request = [this] { return m_session.api().del(productPath(), Query{{QStringLiteral("force"), QStringLiteral("1")}}); },
+         .reload = false,
+         .onFailure = [this](const ApiException& failure) { showFailure(failure); }});
+    if (!done)
         co_return;
-    }
     if (Navigator* navigator = Navigator::of(this))
         navigator->popPage(this, true);
 }
@@ -334,7 +369,7 @@ OwnedTask<> ProductFormPage::copyBaleLink()
 
 OwnedTask<> ProductFormPage::showQuickCreateCategoryDialog()
 {
-    if (m_saving)
+    if (actions().isBusy())
         co_return;
     ScopedDialog<AppDialog> dialog(new AppDialog(this, QStringLiteral("quickCategoryDialog"), QStringLiteral("دسته‌بندی جدید")));
     ui::rightToLeftDialog(dialog.get());
@@ -355,24 +390,17 @@ OwnedTask<> ProductFormPage::showQuickCreateCategoryDialog()
         const QString text = nameField ? nameField->text().trimmed() : QString();
         if (text.isEmpty())
             co_return true;
-        if (m_saving)
+        const Json body{{"name", text.toStdString()}, {"slug", trimmedOrNull(slugField ? slugField->text() : QString())}};
+        const std::optional<Json> reply =
+            co_await actions().run({.request = [this, body] { return m_session.api().post(QStringLiteral("/categories"), body); },
+                                    .reload = false,
+                                    .onFailure = [d](const ApiException& failure) { d->showError(failure.message()); }});
+        if (!reply)
             co_return false;
-        SavingHold hold(this, [this](bool busy) { setSaving(busy); });
-        Json created;
-        try {
-            const Json reply = co_await m_session.api().post(
-                QStringLiteral("/categories"), Json{{"name", text.toStdString()}, {"slug", orNull(slugField ? slugField->text() : QString())}});
-            created = answer::dataObject(reply);
-        } catch (const ApiException& e) {
-            d->showError(e.message());
-            co_return false;
-        }
+        const Json created = json::field(*reply, "data");
         co_await loadCategories();
-        if (const auto id = json::integer(json::field(created, "id"))) {
-            if (!m_selectedCategoryIds.contains(*id))
-                m_selectedCategoryIds << *id;
-            refreshCategories();
-        }
+        if (const auto id = json::integer(json::field(created, "id")))
+            toggleCategory(*id, true);
         showSnack(QStringLiteral("دسته «") + json::text(created, "name") + QStringLiteral("» ساخته و انتخاب شد."));
         co_return true;
     });

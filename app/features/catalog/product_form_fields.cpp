@@ -7,6 +7,7 @@
 #include "features/catalog/product_form_logic.h"
 
 #include <QBoxLayout>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -88,6 +89,13 @@ void ProductNumberField::refreshHint()
     const bool show = value && *value > 0;
     m_hint->setText(show ? AppFormatters::money(*value) : QString());
     m_hint->setVisible(show);
+}
+
+QFrame* productRowCard(QWidget* parent)
+{
+    auto* card = new QFrame(parent);
+    card->setFrameShape(QFrame::StyledPanel);
+    return card;
 }
 
 void discard(QWidget* widget)

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QBoxLayout;
@@ -57,6 +58,9 @@ protected:
 private:
     QBoxLayout* m_layout;
 };
+
+// The framed card of one row (an attribute, a combination, a variant).
+QFrame* productRowCard(QWidget* parent = nullptr);
 
 // Takes a widget out of its parent at once (so no search finds it) and
 // deletes it later (it may be the sender of the signal being handled).

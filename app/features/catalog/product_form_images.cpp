@@ -11,6 +11,7 @@
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_cached_image.h"
 #include "core/widgets/app_icon_view.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/ui.h"
 #include "engine/engine.h"
@@ -162,10 +163,11 @@ void ProductFormPage::refreshImages()
         scroll->setFixedHeight(draftTileSize + 16);
         scroll->setWidget(strip);
         m_imagesBody->addWidget(scroll);
+        refreshUploadProgress();
         return;
     }
     m_imageControls->show();
-    if (m_images.empty() && !m_uploadingImages) {
+    if (m_images.empty() && !m_upload) {
         auto* empty = new QFrame;
         empty->setObjectName(QStringLiteral("noImages"));
         empty->setFrameShape(QFrame::StyledPanel);
@@ -189,7 +191,8 @@ void ProductFormPage::refreshImages()
             thumbnail(json::text(image, "url"), tileSize, tile);
             QToolButton* remove = closeButton(QStringLiteral("حذف تصویر"), tile);
             remove->setObjectName(QStringLiteral("deleteImageButton"));
-            remove->setEnabled(!m_uploadingImages && id.has_value());
+            remove->setEnabled(id.has_value());
+            actions().guard(remove);
             if (id)
                 connect(remove, &QToolButton::clicked, this, [this, id] { launch(this, deleteImage(*id), {.context = QStringLiteral("delete image")}); });
             if (i == 0) {
@@ -201,7 +204,8 @@ void ProductFormPage::refreshImages()
             } else {
                 QPushButton* primary = ui::button(QStringLiteral("انتخاب اصلی"), ui::ButtonKind::tonal, QStringLiteral("star_border"), tile);
                 primary->setObjectName(QStringLiteral("makePrimaryButton"));
-                primary->setEnabled(!m_uploadingImages && id.has_value());
+                primary->setEnabled(id.has_value());
+                actions().guard(primary);
                 // Small enough to leave most of the picture in view.
                 primary->setIconSize(QSize(14, 14));
                 primary->setStyleSheet(QStringLiteral("QPushButton { min-width: 0px; min-height: 0px; padding: 2px 8px; font-size: 11px; }"));
@@ -223,27 +227,24 @@ void ProductFormPage::refreshImages()
         m_imageStrip = strip;
         m_imagesBody->addWidget(scroll);
     }
-    if (m_uploadingImages) {
-        auto* bar = new QProgressBar;
-        bar->setObjectName(QStringLiteral("uploadProgress"));
-        bar->setTextVisible(false);
-        bar->setRange(0, m_uploadTotal > 0 ? m_uploadTotal : 0);
-        bar->setValue(m_uploadDone);
-        m_imagesBody->addWidget(bar);
-        QLabel* text = ui::faMutedLabel(QStringLiteral("آپلود ") + QString::number(m_uploadDone) + QStringLiteral(" از ")
-                                            + QString::number(m_uploadTotal) + QStringLiteral("…"),
-                                        ui::TextStyle::bodySmall);
-        text->setObjectName(QStringLiteral("uploadProgressText"));
-        m_imagesBody->addWidget(text);
-    }
+    refreshUploadProgress();
 }
 
-void ProductFormPage::refreshImageControls()
+void ProductFormPage::refreshUploadProgress()
 {
-    if (!m_imageUrl)
+    if (!m_upload)
         return;
-    for (QWidget* control : std::initializer_list<QWidget*>{m_imageUrl, m_addUrl, m_pickImages})
-        control->setEnabled(!m_uploadingImages);
+    auto* bar = new QProgressBar;
+    bar->setObjectName(QStringLiteral("uploadProgress"));
+    bar->setTextVisible(false);
+    bar->setRange(0, m_upload->total > 0 ? m_upload->total : 0);
+    bar->setValue(m_upload->done);
+    m_imagesBody->addWidget(bar);
+    QLabel* text = ui::faMutedLabel(QStringLiteral("آپلود ") + QString::number(m_upload->done) + QStringLiteral(" از ")
+                                        + QString::number(m_upload->total) + QStringLiteral("…"),
+                                    ui::TextStyle::bodySmall);
+    text->setObjectName(QStringLiteral("uploadProgressText"));
+    m_imagesBody->addWidget(text);
 }
 
 void ProductFormPage::removePendingImportImage(int index)
@@ -256,145 +257,87 @@ void ProductFormPage::removePendingImportImage(int index)
 
 OwnedTask<> ProductFormPage::uploadImages()
 {
-    if (!m_id || m_uploadingImages)
+    if (!m_id || actions().isBusy())
         co_return;
     engine::Engine* engine = engine::Engine::current();
     if (!engine)
         co_return;
     const QVariant picked = co_await engine->invokeMethod(QStringLiteral("orvanta/file_selector"), QStringLiteral("pickImages"), QVariantMap{});
     const QStringList paths = picked.toStringList();
-    if (paths.isEmpty() || m_uploadingImages)
+    if (paths.isEmpty() || actions().isBusy())
         co_return;
-    m_uploadingImages = true;
-    m_uploadDone = 0;
-    m_uploadTotal = int(paths.size());
     setError({});
+    m_upload = UploadProgress{0, int(paths.size())};
     refreshImages();
-    refreshControls();
+    co_await actions().run({.steps = [this, paths](SaveSteps& steps) { return uploadSteps(steps, paths); },
+                            .onFailure = [this](const ApiException& failure) { showFailure(failure); }});
+    m_upload.reset();
+    refreshImages();
+}
+
+OwnedTask<Json> ProductFormPage::uploadSteps(SaveSteps& steps, QStringList paths)
+{
     const qint64 productId = *m_id;
+    QList<std::pair<QString, QByteArray>> prepared;
+    // All are checked before the first is sent: one that is too large, empty
+    // or no picture stops them all, with its name.
     try {
-        // All are checked before the first is sent: one that is too large, empty
-        // or no picture stops them all, with its name.
-        QList<std::pair<QString, QByteArray>> prepared;
         for (const QString& path : paths) {
             QByteArray jpeg = co_await preparePickedPhoto(path);
             prepared.append({product_form::uploadFileName(path, int(prepared.size()) + 1), std::move(jpeg)});
         }
-        if (prepared.isEmpty())
-            throw ApiException(QStringLiteral("فایل معتبری انتخاب نشد."), 422);
-        m_uploadTotal = int(prepared.size());
-        refreshImages();
-        for (const auto& [name, bytes] : prepared) {
-            const Json image = co_await ImportImageUploader::attachOptimizedJpeg(m_session.api(), name, bytes, productId);
-            Json next = m_images;
-            next.push_back(image);
-            m_images = std::move(next);
-            ++m_uploadDone;
-            refreshImages();
-        }
-    } catch (const ApiException& e) {
-        setError(e.message());
+    } catch (const ApiException&) {
+        throw;
     } catch (const PickedPhotoError& e) {
-        setError(e.message());
+        throw ApiException(e.message(), 0);
     } catch (const std::exception& e) {
         // The library's own words are for the log; the owner reads Persian.
         qWarning("product images: upload failed: %s", e.what());
-        setError(QStringLiteral("آپلود تصویر ناموفق بود."));
+        throw ApiException(QStringLiteral("آپلود تصویر ناموفق بود."), 0);
     }
-    m_uploadingImages = false;
-    m_uploadDone = 0;
-    m_uploadTotal = 0;
+    if (prepared.isEmpty())
+        throw ApiException(QStringLiteral("فایل معتبری انتخاب نشد."), 422);
+    steps.setTotal(int(prepared.size()));
+    m_upload = UploadProgress{0, int(prepared.size())};
     refreshImages();
-    refreshControls();
+    for (const auto& [name, bytes] : prepared) {
+        co_await steps.run(QStringLiteral("تصویر ") + QString::number(m_upload->done + 1),
+                           ImportImageUploader::attachOptimizedJpeg(m_session.api(), name, bytes, productId));
+        ++m_upload->done;
+        refreshImages();
+    }
+    co_return Json::object();
 }
 
 OwnedTask<> ProductFormPage::addImageUrl()
 {
     const QString url = m_imageUrl->text().trimmed();
-    if (url.isEmpty() || !m_id || m_uploadingImages)
+    if (url.isEmpty() || !m_id)
         co_return;
-    try {
-        const Json reply = co_await m_session.api().post(productPath() + QStringLiteral("/images"), Json{{"url", url.toStdString()}});
-        m_imageUrl->clear();
-        const Json& data = json::field(reply, "data");
-        if (data.is_object()) {
-            Json next = m_images;
-            next.push_back(data);
-            m_images = std::move(next);
-            refreshImages();
-        }
-    } catch (const ApiException& e) {
-        setError(e.message());
-    }
+    setError({});
+    co_await actions().run(
+        {.request = [this, url] { return m_session.api().post(productPath() + QStringLiteral("/images"), Json{{"url", url.toStdString()}}); },
+         .onSuccess = [this](const Json&) { m_imageUrl->clear(); },
+         .onFailure = [this](const ApiException& failure) { showFailure(failure); }});
 }
 
 OwnedTask<> ProductFormPage::setPrimaryImage(qint64 imageId)
 {
     if (!m_id)
         co_return;
-    try {
-        co_await m_session.api().post(productPath() + QStringLiteral("/images/") + QString::number(imageId) + QStringLiteral("/primary"));
-    } catch (const ApiException& e) {
-        setError(e.message());
-        co_return;
-    }
-    co_await reloadProduct();
-    showSnack(QStringLiteral("تصویر به عنوان تصویر اصلی ذخیره شد."));
+    const QString path = productPath() + QStringLiteral("/images/") + QString::number(imageId) + QStringLiteral("/primary");
+    co_await actions().run({.request = [this, path] { return m_session.api().post(path); },
+                            .successText = QStringLiteral("تصویر به عنوان تصویر اصلی ذخیره شد."),
+                            .onFailure = [this](const ApiException& failure) { showFailure(failure); }});
 }
 
 OwnedTask<> ProductFormPage::deleteImage(qint64 imageId)
 {
     if (!m_id)
         co_return;
-    try {
-        co_await m_session.api().del(productPath() + QStringLiteral("/images/") + QString::number(imageId));
-    } catch (const ApiException& e) {
-        setError(e.message());
-        co_return;
-    }
-    co_await reloadProduct();
-}
-
-OwnedTask<> ProductFormPage::uploadImportImagesInBackground(QStringList urls)
-{
-    if (!m_id)
-        co_return;
-    const int handed = std::min(int(urls.size()), ImportImageUploader::maxRemote);
-    m_uploadingImages = true;
-    m_uploadDone = 0;
-    m_uploadTotal = handed;
-    refreshImages();
-    refreshControls();
-    int count = 0;
-    QPointer<ProductFormPage> self(this);
-    ImportImageUploader uploader;
-    ImportImageUploader::Callbacks callbacks;
-    callbacks.onProgress = [self](int done, int total) {
-        if (!self)
-            return;
-        self->m_uploadDone = done;
-        self->m_uploadTotal = total;
-        self->refreshImages();
-    };
-    callbacks.onAttached = [self](const Json& image) {
-        if (!self)
-            return;
-        Json next = self->m_images;
-        next.push_back(image);
-        self->m_images = std::move(next);
-        self->refreshImages();
-    };
-    try {
-        count = co_await uploader.attachRemoteUrls(m_session.api(), *m_id, urls, callbacks);
-    } catch (const std::exception& e) {
-        setError(QStringLiteral("ذخیرهٔ تصاویر ناموفق بود: ") + QString::fromUtf8(e.what()));
-        count = 0;
-    }
-    m_uploadingImages = false;
-    refreshImages();
-    refreshControls();
-    showSnack(count < 1 ? QStringLiteral("ذخیرهٔ تصاویر ناموفق بود. دستی آپلود کنید.")
-                        : QString::number(count) + QStringLiteral(" از ") + QString::number(handed) + QStringLiteral(" تصویر ذخیره شد."));
+    const QString path = productPath() + QStringLiteral("/images/") + QString::number(imageId);
+    co_await actions().run({.request = [this, path] { return m_session.api().del(path); },
+                            .onFailure = [this](const ApiException& failure) { showFailure(failure); }});
 }
 
 } // namespace orvanta

@@ -290,4 +290,21 @@ QString uploadFileName(const QString& path, int position)
     return name + QStringLiteral(".jpg");
 }
 
+Json numberOr(const QString& text, Json fallback)
+{
+    auto value = parseNumJson(text);
+    return value ? *value : fallback;
+}
+
+Json trimmedOrNull(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? Json() : Json(trimmed.toStdString());
+}
+
+QString scannedBarcode(const QVariant& hit)
+{
+    return hit.toMap().value(QStringLiteral("variant")).toMap().value(QStringLiteral("barcode")).toString().trimmed();
+}
+
 } // namespace orvanta::product_form

@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <optional>
 
@@ -21,6 +22,10 @@ std::optional<double> parseNum(const QString& text);
 qint64 parseStock(const QString& text, qint64 fallback = 0);
 // A text that is not blank and still reads as no number.
 bool unreadableNumber(const QString& text);
+// The number typed, or `fallback` when it reads as none.
+Json numberOr(const QString& text, Json fallback);
+// The text trimmed, or null when blank.
+Json trimmedOrNull(const QString& text);
 
 // Values of an options text split at "," and "،", trimmed, blanks dropped.
 QStringList splitOptions(const QString& text);
@@ -84,5 +89,8 @@ bool pushPricesEnabled(const Json& store);
 // The name an image file is sent under: its name without the last extension
 // and ".jpg"; "image_<position>.jpg" for a blank name.
 QString uploadFileName(const QString& path, int position);
+
+// The barcode a barcode lookup's hit carries, or empty.
+QString scannedBarcode(const QVariant& hit);
 
 } // namespace orvanta::product_form

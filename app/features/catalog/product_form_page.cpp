@@ -15,8 +15,10 @@
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/choice_chip.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/edit_session.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/navigator.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/routes.h"
 #include "core/widgets/text_direction.h"
@@ -70,6 +72,7 @@ ProductFormPage::ProductFormPage(SessionState& session, std::optional<qint64> id
     , m_session(session)
     , m_openedWithoutId(!id)
     , m_id(id)
+    , m_form(new EditSession(this))
 {
     setObjectName(QStringLiteral("productFormPage"));
     buildFrame();
@@ -79,6 +82,11 @@ ProductFormPage::ProductFormPage(SessionState& session, std::optional<qint64> id
         else
             addAttributeRow();
     }
+    bindForm();
+    // A new product starts from what the form shows (an import draft's
+    // values too): leaving asks once the user changed any of it.
+    if (!m_id)
+        m_form->setLoaded(m_form->values());
     reload();
 }
 
@@ -120,6 +128,8 @@ void ProductFormPage::buildFrame()
     m_save = new ui::BusyButton(QStringLiteral("ایجاد محصول"), ui::ButtonKind::filled, column);
     m_save->setObjectName(QStringLiteral("saveButton"));
     connect(m_save, &QPushButton::clicked, this, [this] { launch(this, save(), {.context = QStringLiteral("save product")}); });
+    for (QWidget* control : std::initializer_list<QWidget*>{m_statusField, m_newCategory, m_imageUrl, m_addUrl, m_pickImages})
+        actions().guard(control);
     layout->addWidget(m_save, 0, Qt::AlignLeading);
     layout->addStretch(1);
     // As wide as the form on a compact window, 240 otherwise.
@@ -139,6 +149,17 @@ void ProductFormPage::buildFrame()
     scroll->setWidget(new AppContentFrame(column, 840));
     setContent(scroll);
     m_frameBuilt = true;
+}
+
+QString ProductFormPage::status() const
+{
+    const QString status = json::text(m_form->value(QStringLiteral("status")));
+    return status.isEmpty() ? QStringLiteral("active") : status;
+}
+
+bool ProductFormPage::isSaving() const
+{
+    return actions().isBusy();
 }
 
 QWidget* ProductFormPage::buildBasicCard()
@@ -162,11 +183,6 @@ QWidget* ProductFormPage::buildBasicCard()
     m_statusField->addItem(QStringLiteral("فعال"), QStringLiteral("active"));
     m_statusField->addItem(QStringLiteral("پیش‌نویس"), QStringLiteral("draft"));
     m_statusField->addItem(QStringLiteral("بایگانی"), QStringLiteral("archived"));
-    connect(m_statusField, &QComboBox::activated, this, [this](int index) {
-        m_status = m_statusField->itemData(index).toString();
-        if (m_status.isEmpty())
-            m_status = QStringLiteral("active");
-    });
     card->content()->addWidget(m_statusField);
 
     m_typeSelector = new QWidget(card);
@@ -223,6 +239,7 @@ void ProductFormPage::buildAppBarActions()
     m_menuButton = ui::iconButton(QStringLiteral("more_vert"), QStringLiteral("عملیات"));
     m_menuButton->setObjectName(QStringLiteral("actionsMenuButton"));
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
+    actions().guard(m_menuButton);
     auto* menu = new QMenu(m_menuButton);
     menu->setObjectName(QStringLiteral("productActionsMenu"));
     ui::rightToLeft(menu);
@@ -256,182 +273,6 @@ void ProductFormPage::buildAppBarActions()
     appBar()->addActionWidget(m_menuButton);
 }
 
-OwnedTask<> ProductFormPage::load(LoadMode mode)
-{
-    if (!m_id) {
-        state().setContent();
-        co_await loadCategories();
-        co_return;
-    }
-    setTitle(QStringLiteral("جزئیات محصول"));
-    const bool keepEdits = state().hasContent();
-    launch(this, loadCategories(), {.context = QStringLiteral("product form: categories")});
-    launch(this, loadChannelBots(), {.context = QStringLiteral("product form: channels")});
-    co_await state().load(
-        mode, [this] { return m_session.api().get(productPath()); }, [](const Json& answer) { return answer::dataObject(answer); },
-        [this, keepEdits](Json&& product) { applyProduct(product, keepEdits); });
-}
-
-OwnedTask<> ProductFormPage::loadCategories()
-{
-    try {
-        const Json answer = co_await m_session.api().get(QStringLiteral("/categories"));
-        m_categories = answer::dataList(answer);
-        refreshCategories();
-    } catch (const ApiException&) {
-        // The card then shows what it had (or its empty text).
-    }
-}
-
-OwnedTask<> ProductFormPage::loadChannelBots()
-{
-    try {
-        const Json answer = co_await m_session.api().get(QStringLiteral("/channels"));
-        applyChannels(json::field(answer, "data"));
-    } catch (const ApiException&) {
-        // No bot links then.
-    }
-}
-
-void ProductFormPage::applyChannels(const Json& channels)
-{
-    m_telegramBot = botUsername(channels, "telegram");
-    m_baleBot = botUsername(channels, "bale");
-    refreshBotLinks();
-}
-
-OwnedTask<> ProductFormPage::reloadProduct()
-{
-    try {
-        const Json answer = co_await m_session.api().get(productPath());
-        applyProduct(answer::dataObject(answer), true);
-    } catch (const ApiException& e) {
-        setError(e.message());
-    }
-}
-
-void ProductFormPage::applyImportDraft(const ProductImportDraft& raw)
-{
-    const ProductImportDraft draft = ImportAttributeLimits::sanitizeDraft(raw);
-    m_importSourceLabel = draft.sourceLabel;
-    m_name->setText(draft.name);
-    m_description->setPlainText(draft.description);
-    m_type = draft.type == QLatin1String("variable") ? QStringLiteral("variable") : QStringLiteral("simple");
-    m_pendingImportImageUrls = draft.imageUrls;
-    m_importImageCount = int(draft.imageUrls.size());
-    if (m_type == QLatin1String("simple")) {
-        if (draft.price)
-            m_price->setText(QString::number(qint64(std::llround(*draft.price))));
-        if (draft.compareAtPrice)
-            m_compareAt->setText(QString::number(*draft.compareAtPrice));
-        if (draft.sku && !draft.sku->trimmed().isEmpty())
-            m_sku->setText(draft.sku->trimmed());
-    }
-    QList<AttrRow> rows;
-    for (const ProductImportAttribute& attribute : draft.attributes)
-        rows.append({attribute.name, attribute.options.join(QStringLiteral("، ")), attribute.usedForVariations});
-    if (rows.isEmpty())
-        rows.append({{}, {}, m_type == QLatin1String("variable")});
-    setAttributeRows(rows);
-    if (m_type == QLatin1String("variable")) {
-        if (draft.variants.isEmpty()) {
-            rebuildCreateVariants();
-        } else {
-            QList<CreateVariantSeed> seeds;
-            for (const ProductImportVariant& variant : draft.variants) {
-                CreateVariantSeed seed;
-                seed.combo = variant.attributes;
-                seed.price = variant.price ? json::decimalText(*variant.price) : QStringLiteral("0");
-                seed.compareAt = variant.compareAtPrice ? QString::number(*variant.compareAtPrice) : QString();
-                seed.stock = QString::number(variant.stock);
-                seeds.append(seed);
-            }
-            showCreateVariants(seeds);
-        }
-    }
-    refreshModeWidgets();
-}
-
-void ProductFormPage::applyProduct(const Json& product, bool keepEdits)
-{
-    auto fill = [keepEdits](auto* edit, const QString& baseline, const QString& fresh) {
-        if constexpr (std::is_same_v<std::remove_pointer_t<decltype(edit)>, QPlainTextEdit>) {
-            if (!keepEdits || edit->toPlainText() == baseline)
-                edit->setPlainText(fresh);
-        } else {
-            if (!keepEdits || edit->text() == baseline)
-                edit->setText(fresh);
-        }
-    };
-    const QString name = json::text(product, "name");
-    const QString description = json::text(product, "description");
-    fill(m_name, m_baseline.name, name);
-    fill(m_description, m_baseline.description, description);
-    auto textOr = [&](const char* key, const QString& fallback) {
-        const QString text = json::text(product, key);
-        return text.isEmpty() ? fallback : text;
-    };
-    m_type = textOr("type", QStringLiteral("simple"));
-    m_source = textOr("source", QStringLiteral("hub"));
-    m_status = textOr("status", QStringLiteral("active"));
-    m_images = Json::array();
-    for (const Json& image : json::field(product, "images")) {
-        if (image.is_object())
-            m_images.push_back(image);
-    }
-
-    QList<qint64> categories;
-    const Json& records = json::field(product, "categories");
-    if (records.is_array()) {
-        for (const Json& category : records) {
-            if (auto id = json::readId(json::field(category, "id")); id && !categories.contains(*id))
-                categories << *id;
-        }
-    } else {
-        for (const Json& id : json::field(product, "category_ids")) {
-            if (auto value = json::readId(id); value && !categories.contains(*value))
-                categories << *value;
-        }
-    }
-    if (!keepEdits || m_selectedCategoryIds == m_baseline.categories)
-        m_selectedCategoryIds = categories;
-
-    QList<AttrRow> rows;
-    for (const Json& attribute : json::field(product, "attributes")) {
-        if (attribute.is_object())
-            rows.append({json::text(attribute, "name"), optionsText(json::field(attribute, "options")), usedForVariations(attribute)});
-    }
-    if (rows.isEmpty())
-        rows.append({{}, {}, m_type == QLatin1String("variable")});
-    const Json storedAttributes = attributePayload(rows);
-    if (!keepEdits || attributePayload(attributeRows()) == m_baseline.attributes)
-        setAttributeRows(rows);
-
-    const Json& variants = json::field(product, "variants");
-    rebuildEditRows(variants.is_array() ? variants : Json::array(), keepEdits);
-
-    // A simple product's single variant is edited through the simple fields.
-    QString price = m_price->text(), compareAt = m_compareAt->text(), stock = m_stock->text(), sku = m_sku->text(),
-            barcode = m_barcode->text();
-    if (m_type == QLatin1String("simple") && variants.is_array() && !variants.empty() && variants[0].is_object()) {
-        const Json& first = variants[0];
-        price = json::field(first, "price").is_null() ? QStringLiteral("0") : json::text(first, "price");
-        compareAt = json::text(first, "compare_at_price");
-        stock = QString::number(onHandFromVariant(first));
-        sku = json::text(first, "sku");
-        barcode = json::text(first, "barcode");
-        fill(m_price->edit(), m_baseline.price, price);
-        fill(m_compareAt->edit(), m_baseline.compareAt, compareAt);
-        fill(m_stock->edit(), m_baseline.stock, stock);
-        fill(m_sku->edit(), m_baseline.sku, sku);
-        fill(m_barcode->edit(), m_baseline.barcode, barcode);
-        m_stock->setLocked(stockedInSeveralWarehouses(first), QStringLiteral("موجودی در چند انبار است؛ از صفحه انبار تغییر دهید."));
-    }
-    m_baseline = {name, description, price, compareAt, stock, sku, barcode, storedAttributes, categories};
-    buildAppBarActions();
-    refreshModeWidgets();
-}
-
 void ProductFormPage::render()
 {
     refreshModeWidgets();
@@ -450,14 +291,11 @@ void ProductFormPage::refreshModeWidgets()
     m_typeLine->setVisible(editing);
     m_typeLine->setText(QStringLiteral("نوع: ") + AppLabels::productType(m_type) + QStringLiteral(" · منبع: ")
                         + (m_source == QLatin1String("wordpress") ? QStringLiteral("وردپرس") : QStringLiteral("هاب")));
-    const int statusIndex = m_statusField->findData(m_status);
-    m_statusField->setCurrentIndex(statusIndex < 0 ? 0 : statusIndex);
     refreshBanners();
     refreshBotLinks();
     refreshCategories();
     refreshImages();
     refreshPricing();
-    refreshControls();
 }
 
 void ProductFormPage::refreshBanners()
@@ -554,7 +392,7 @@ void ProductFormPage::refreshCategories()
             continue;
         QPushButton* chip = ui::choiceChip(json::text(category, "name"), m_selectedCategoryIds.contains(*id), m_chips);
         chip->setProperty("categoryId", *id);
-        chip->setEnabled(!m_saving);
+        actions().guard(chip);
         connect(chip, &QPushButton::clicked, this, [this, id = *id] { toggleCategory(id, !m_selectedCategoryIds.contains(id)); });
         flow->addWidget(chip);
         m_chipButtons << chip;
@@ -565,7 +403,7 @@ void ProductFormPage::refreshCategories()
 
 void ProductFormPage::toggleCategory(qint64 id, bool selected)
 {
-    if (m_saving)
+    if (actions().isBusy())
         return;
     if (selected && !m_selectedCategoryIds.contains(id))
         m_selectedCategoryIds << id;
@@ -575,13 +413,7 @@ void ProductFormPage::toggleCategory(qint64 id, bool selected)
         if (chip->property("categoryId").toLongLong() == id)
             ui::setChipSelected(chip, selected);
     }
-}
-
-void ProductFormPage::setSaving(bool saving)
-{
-    m_saving = saving;
-    m_save->setBusy(saving);
-    refreshControls();
+    m_form->noteEdited(QStringLiteral("category_ids"));
 }
 
 void ProductFormPage::setError(const QString& message)
@@ -595,20 +427,9 @@ QString ProductFormPage::errorText() const
     return m_error->text();
 }
 
-void ProductFormPage::refreshControls()
+void ProductFormPage::showFailure(const ApiException& failure)
 {
-    const bool idle = !m_saving && !m_uploadingImages;
-    m_save->setEnabled(idle && !m_createUnknown);
-    if (m_menuButton)
-        m_menuButton->setEnabled(idle);
-    m_statusField->setEnabled(!m_saving);
-    m_newCategory->setEnabled(!m_saving);
-    for (QPushButton* chip : m_chipButtons)
-        chip->setEnabled(!m_saving);
-    if (m_addVariant)
-        m_addVariant->setEnabled(!m_saving);
-    refreshEditRowButtons();
-    refreshImageControls();
+    setError(failure.reason());
 }
 
 void ProductFormPage::setType(const QString& type)
@@ -624,14 +445,13 @@ void ProductFormPage::setType(const QString& type)
     if (rows.isEmpty())
         rows.append({{}, {}, variable});
     setAttributeRows(rows);
+    m_form->noteEdited(QStringLiteral("attributes"));
     refreshModeWidgets();
 }
 
 void ProductFormPage::setStatusChoice(const QString& status)
 {
-    m_status = status.isEmpty() ? QStringLiteral("active") : status;
-    const int index = m_statusField->findData(m_status);
-    m_statusField->setCurrentIndex(index < 0 ? 0 : index);
+    m_form->setValue(QStringLiteral("status"), json::toStd(status.isEmpty() ? QStringLiteral("active") : status));
 }
 
 bool ProductFormPage::leaveResult() const
@@ -641,14 +461,12 @@ bool ProductFormPage::leaveResult() const
 
 bool ProductFormPage::goBack()
 {
-    if (m_uploadingImages) {
+    if (isUploadingImages()) {
         showSnack(QStringLiteral("تا پایان آپلود تصاویر صبر کنید."));
         return true;
     }
-    Navigator* navigator = Navigator::of(this);
-    if (!navigator || navigator->indexOf(this) <= 0)
-        return false;
-    return navigator->popPage(this, leaveResult());
+    // Asks first when something typed was not saved.
+    return AppPage::goBack();
 }
 
 } // namespace orvanta

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QSet>
 
+#include <memory>
+
 #include <optional>
 
 class QCheckBox;
@@ -23,7 +25,9 @@ class QWidget;
 
 namespace orvanta {
 
+class EditSession;
 class ProductNumberField;
+class SaveSteps;
 class SessionState;
 struct BarcodePrintItem;
 struct CreateVariantSeed;
@@ -46,13 +50,15 @@ public:
     ~ProductFormPage() override;
 
     bool goBack() override;
+    QVariant popResult() const override { return leaveResult(); }
 
     // What tests and the snapshot tool read.
     std::optional<qint64> productId() const { return m_id; }
     const QString& type() const { return m_type; }
-    const QString& status() const { return m_status; }
-    bool isSaving() const { return m_saving; }
-    bool isUploadingImages() const { return m_uploadingImages; }
+    QString status() const;
+    bool isSaving() const;
+    bool isUploadingImages() const { return m_upload.has_value(); }
+    EditSession& form() const { return *m_form; }
     QString errorText() const;
     const Json& images() const { return m_images; }
     const Json& categories() const { return m_categories; }
@@ -98,6 +104,7 @@ private:
     struct EditVariantRow;
 
     void buildFrame();
+    void bindForm();
     QWidget* buildBasicCard();
     QWidget* buildCategoryCard();
     QWidget* buildPricingCard();
@@ -109,25 +116,33 @@ private:
     Json createVariantsPayload() const;
     bool checkCreateRows();
     bool checkEditRows();
-    void refreshEditRowButtons();
     void refreshImageControls();
     qint64 editRowId(int row) const;
     QList<std::pair<qint64, Json>> editRowUpdates() const;
     QList<BarcodePrintItem> labelItems() const;
     void buildAppBarActions();
     void applyImportDraft(const ProductImportDraft& draft);
-    void applyProduct(const Json& product, bool keepEdits);
+    void applyProduct(const Json& product);
+    // The form's values of a loaded product.
+    Json loadedValues(const Json& product) const;
     void applyChannels(const Json& channels);
     OwnedTask<> loadCategories();
     OwnedTask<> loadChannelBots();
-    // Reloads the stored product; edits since the last load stay.
-    OwnedTask<> reloadProduct();
+    // The steps of a save: create (then the draft's photos), or the product
+    // then each variant.
+    OwnedTask<Json> createSteps(SaveSteps& steps, std::shared_ptr<std::optional<qint64>> created);
+    OwnedTask<Json> createProduct(Json body);
+    OwnedTask<Json> attachImportImages(qint64 id, QStringList urls);
+    OwnedTask<Json> updateSteps(SaveSteps& steps);
+    OwnedTask<Json> statusSteps(SaveSteps& steps, QString status);
+    OwnedTask<Json> uploadSteps(SaveSteps& steps, QStringList paths);
     OwnedTask<> enterEditAfterCreate(qint64 id);
-    OwnedTask<> uploadImportImagesInBackground(QStringList urls);
-    OwnedTask<> runBusy(QString context, std::function<OwnedTask<>()> work);
-    void setSaving(bool saving);
+    // Whether the local checks of a save pass (their errors shown).
+    bool checkBeforeSave();
     void setError(const QString& message);
-    void refreshControls();
+    void showFailure(const ApiException& failure);
+    void setCreateUnknown(const QString& message);
+    void refreshUploadProgress();
     void refreshBanners();
     void refreshCategories();
     void refreshImages();
@@ -140,7 +155,15 @@ private:
     void onAttributesEdited();
     void setAttributeRows(const QList<product_form::AttrRow>& rows);
     void refreshAttributeButtons();
-    void rebuildEditRows(const Json& variants, bool keepEdits);
+    // Rows of the stored variants; what was typed in a row stays.
+    void rebuildEditRows(const Json& variants);
+    QWidget* buildEditRow(EditVariantRow* row);
+    // The typed texts of the matrix and of the stored variants, as form values.
+    Json matrixValue() const;
+    void setMatrixValue(const Json& value);
+    Json editVariantsValue(bool loaded) const;
+    void setEditVariantsValue(const Json& value);
+    Json attributesValue() const;
     bool checkNumbers();
     Json simpleCreateBody() const;
     Json variableCreateBody() const;
@@ -153,11 +176,14 @@ private:
     std::optional<qint64> m_id;
     QString m_type = QStringLiteral("simple");
     QString m_source = QStringLiteral("hub");
-    QString m_status = QStringLiteral("active");
-    bool m_saving = false;
-    bool m_uploadingImages = false;
-    int m_uploadDone = 0;
-    int m_uploadTotal = 0;
+    EditSession* m_form = nullptr;
+    // Images being attached: how many of how many (under the images).
+    struct UploadProgress
+    {
+        int done = 0;
+        int total = 0;
+    };
+    std::optional<UploadProgress> m_upload;
     // A create whose answer had no id: the product may exist; no second create.
     bool m_createUnknown = false;
     Json m_images = Json::array();
@@ -168,13 +194,6 @@ private:
     QStringList m_pendingImportImageUrls;
     int m_importImageCount = 0;
     std::optional<QString> m_importSourceLabel;
-    // What the last load put in each field, to tell the user's edits from it.
-    struct Baseline
-    {
-        QString name, description, price, compareAt, stock, sku, barcode;
-        Json attributes;
-        QList<qint64> categories;
-    } m_baseline;
 
     QLabel* m_wordpressBanner = nullptr;
     QLabel* m_importBanner = nullptr;

@@ -14,7 +14,6 @@
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_filter_button.h"
 #include "core/widgets/app_filter_sheet.h"
-#include "core/widgets/app_loading.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/app_spacing.h"
 #include "core/widgets/choice_chip.h"
@@ -147,8 +146,6 @@ void ProductsPage::buildContent()
     m_views->addWidget(m_main);
 
     buildFirstUse();
-    m_loading = new AppLoading({}, m_views);
-    m_views->addWidget(m_loading);
     setContent(content);
 
     m_watcher = new WidthClassWatcher(this);
@@ -222,7 +219,6 @@ OwnedTask<> ProductsPage::load(LoadMode mode)
 {
     m_searchTimer.stop();
     m_listLoading = std::exchange(m_nextLoadInList, false);
-    m_loadingView = false;
     m_filters.search = searchField()->text();
     const ProductListFilters filters = m_filters;
     ApiClient* api = &m_session.api();
@@ -245,7 +241,9 @@ OwnedTask<> ProductsPage::load(LoadMode mode)
         co_return reply;
     };
     co_await state().loadList(mode, request, [this](answer::ListPage&& page) { applyFirstPage(std::move(page)); });
-    m_listLoading = false;
+    // A load that was overtaken leaves the view to the one on its way.
+    if (!state().isFetching())
+        m_listLoading = false;
     render();
 }
 
@@ -446,21 +444,14 @@ OwnedTask<> ProductsPage::openDiscountCodes()
 
 OwnedTask<> ProductsPage::seedDemoProducts()
 {
-    showLoadingView();
-    try {
-        co_await m_session.api().post(QStringLiteral("/products/seed-demo"), Json::object());
-    } catch (const ApiException& e) {
-        leaveLoadingView();
-        showSnack(e.message());
+    // The list is loaded again with the loading view: the first use turns into the products.
+    const std::optional<Json> seeded = co_await actions().run(
+        {.request = [this] { return m_session.api().post(QStringLiteral("/products/seed-demo"), Json::object()); }, .reload = false});
+    if (!seeded)
         co_return;
-    } catch (const std::exception&) {
-        leaveLoadingView();
-        showSnack(QStringLiteral("خطا در ایجاد محصولات نمونه"));
-        co_return;
-    }
+    co_await reloadAndWait(LoadMode::loud);
     if (SnackBarHost* host = SnackBarHost::of(this))
         host->show(QStringLiteral("۳ محصول نمونه با موفقیت ایجاد شدند."), std::chrono::seconds(4));
-    co_await reloadAndWait(LoadMode::loud);
 }
 
 bool ProductsPage::isBulkBusy() const
@@ -468,33 +459,6 @@ bool ProductsPage::isBulkBusy() const
     return actions().isBusy();
 }
 
-bool ProductsPage::beginBulk()
-{
-    return actions().begin();
-}
-
-void ProductsPage::endBulk()
-{
-    actions().end();
-}
-
-void ProductsPage::setExporting(bool exporting)
-{
-    m_exporting = exporting;
-    refreshInteractive();
-}
-
-void ProductsPage::showLoadingView()
-{
-    m_loadingView = true;
-    render();
-}
-
-void ProductsPage::leaveLoadingView()
-{
-    m_loadingView = false;
-    render();
-}
 
 const Json& ProductsPage::products() const
 {
@@ -515,7 +479,7 @@ bool ProductsPage::pushPricesEnabled() const
 
 ProductsPage::Body ProductsPage::body() const
 {
-    if (state().isLoading() || m_loadingView)
+    if (state().isLoading())
         return Body::loading;
     if (state().hasError())
         return Body::error;
@@ -526,10 +490,6 @@ ProductsPage::Body ProductsPage::body() const
 
 void ProductsPage::render()
 {
-    if (m_loadingView) {
-        m_views->setCurrentWidget(m_loading);
-        return;
-    }
     const bool listed = m_counts.total != 0 || !searchField()->text().isEmpty() || m_filters.hasFilter();
     if (!listed) {
         m_views->setCurrentWidget(m_firstUse);
@@ -593,7 +553,7 @@ void ProductsPage::refreshInteractive()
     m_list->setSelectionKind(busy ? RecordListView::Selection::None : RecordListView::Selection::Multi);
     m_list->setCanLoadMore(!busy && state().canLoadMore());
     m_list->viewport()->update();
-    m_toolbar->toolsButton()->setEnabled(!busy && !m_exporting);
+    m_toolbar->toolsButton()->setEnabled(!busy);
 }
 
 void ProductsPage::refreshColumns()

@@ -82,15 +82,8 @@ public:
     OwnedTask<> openDiscountCodes();
     OwnedTask<> seedDemoProducts();
 
-    // The bulk-busy flag: a quick action or a bulk operation runs.
+    // A quick action, a bulk operation or a download runs (the page's actions are busy).
     bool isBulkBusy() const;
-    bool beginBulk();
-    void endBulk();
-    bool isExporting() const { return m_exporting; }
-    void setExporting(bool exporting);
-    // The whole page's loading view (barcode generation), cleared by the next load.
-    void showLoadingView();
-    void leaveLoadingView();
 
     SessionState& session() const { return m_session; }
     const Json& products() const;
@@ -146,8 +139,6 @@ private:
     std::shared_ptr<Json> m_categories;
     StatusCounts m_counts;
     qint64 m_total = 0;
-    bool m_exporting = false;
-    bool m_loadingView = false;
     // A typed search shows its loading view over the list only, so the
     // field (and the user's typing) stays.
     bool m_nextLoadInList = false;
@@ -160,7 +151,6 @@ private:
     BarcodeTools* m_barcodes;
     QStackedWidget* m_views = nullptr;
     QWidget* m_main = nullptr;
-    QWidget* m_loading = nullptr;
     ProductsToolbar* m_toolbar = nullptr;
     QWidget* m_chips = nullptr;
     QLabel* m_summary = nullptr;

@@ -3,6 +3,7 @@
 #include "core/api/api_exception.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_dialog_actions.h"
+#include "core/widgets/page_actions.h"
 #include "features/channels/channel_post_draft.h"
 
 #include <QLineEdit>
@@ -19,7 +20,8 @@ AddChannelDialog::AddChannelDialog(SessionState& session, const QString& platfor
     , m_session(session)
     , m_platform(platform)
     , m_field(new QLineEdit(this))
-    , m_busy(new QProgressBar(this))
+    , m_progress(new QProgressBar(this))
+    , m_actions(new PageActions(this))
 {
     addText(QStringLiteral("آیدی عمومی کانال (با @) یا شناسه عددی آن را وارد کنید. ربات باید در کانال عضو یا ادمین باشد تا "
                            "بتواند پست ارسال کند."));
@@ -28,11 +30,11 @@ AddChannelDialog::AddChannelDialog(SessionState& session, const QString& platfor
     m_field->setPlaceholderText(QStringLiteral("@myshop_channel"));
     m_field->setLayoutDirection(Qt::LeftToRight);
     body()->addWidget(m_field);
-    m_busy->setRange(0, 0);
-    m_busy->setTextVisible(false);
-    m_busy->setFixedHeight(4);
-    m_busy->hide();
-    body()->addWidget(m_busy);
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedHeight(4);
+    m_progress->hide();
+    body()->addWidget(m_progress);
     addConfirmActions(QStringLiteral("بررسی و افزودن"), [this] {
         if (!ChannelPostDraft::chatId(m_field->text()).isEmpty())
             return true;
@@ -40,27 +42,24 @@ AddChannelDialog::AddChannelDialog(SessionState& session, const QString& platfor
         return false;
     });
     setSubmit([this](AppDialog*) { return verify(); });
+    m_actions->guard(confirmActions()->cancelButton());
+    connect(m_actions, &PageActions::busyChanged, m_progress, &QWidget::setVisible);
     m_field->setFocus();
 }
 
 OwnedTask<bool> AddChannelDialog::verify()
 {
-    m_busy->show();
-    confirmActions()->cancelButton()->setEnabled(false);
     const Json body{{"platform", m_platform.toStdString()},
                     {"chat_id", ChannelPostDraft::chatId(m_field->text()).toStdString()}};
-    bool verified = false;
-    try {
-        const Json answer = co_await m_session.api().post(QStringLiteral("/channel-posts/verify-channel"), body);
-        const Json& data = json::field(answer, "data");
-        m_channel = data.is_object() ? data : Json::object();
-        verified = true;
-    } catch (const ApiException& e) {
-        showError(e.message());
-    }
-    m_busy->hide();
-    confirmActions()->cancelButton()->setEnabled(true);
-    co_return verified;
+    const std::optional<Json> answer =
+        co_await m_actions->run({.request = [this, body] { return m_session.api().post(QStringLiteral("/channel-posts/verify-channel"), body); },
+                                 .reload = false,
+                                 .onFailure = [this](const ApiException& failure) { showError(failure.message()); }});
+    if (!answer)
+        co_return false;
+    const Json& data = json::field(*answer, "data");
+    m_channel = data.is_object() ? data : Json::object();
+    co_return true;
 }
 
 } // namespace orvanta

@@ -8,6 +8,7 @@ class QProgressBar;
 
 namespace orvanta {
 
+class PageActions;
 class SessionState;
 
 // Looks a channel up for the Telegram or the Bale bot before it joins the
@@ -31,7 +32,9 @@ private:
     SessionState& m_session;
     QString m_platform;
     QLineEdit* m_field;
-    QProgressBar* m_busy;
+    QProgressBar* m_progress;
+    // The check of the channel, one at a time.
+    PageActions* m_actions;
     Json m_channel = Json::object();
 };
 

@@ -48,7 +48,7 @@ void ApiKeyRowDelegate::paintRow(QPainter* painter, const QRect& rect, const Jso
     row_paint::RowLine line(rect.adjusted(marginH, marginV, -marginH, -marginV), rtl);
     const QRect button = line.takeEnd(deleteSize);
     QColor tint = c.error;
-    if (m_busy)
+    if (!m_actionsEnabled)
         tint.setAlphaF(0.38);
     row_paint::drawIcon(painter, QRect(button.center() - QPoint(deleteIcon / 2, deleteIcon / 2), QSize(deleteIcon, deleteIcon)),
                         QStringLiteral("delete"), deleteIcon, tint);

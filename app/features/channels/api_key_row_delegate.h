@@ -16,7 +16,7 @@ public:
 
     static QString subtitle(const Json& key);
 
-    void setBusy(bool busy) { m_busy = busy; }
+    void setActionsEnabled(bool enabled) { m_actionsEnabled = enabled; }
     // Where a row's delete button is, for a row in rect.
     static QRect deleteRect(const QRect& rect, bool rightToLeft);
 
@@ -26,7 +26,7 @@ public:
     QString accessibleText(const Json& record) const override;
 
 private:
-    bool m_busy = false;
+    bool m_actionsEnabled = true;
 };
 
 } // namespace orvanta

@@ -11,7 +11,9 @@
 #include "core/widgets/app_cached_image.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/cover_image_view.h"
+#include "core/widgets/edit_session.h"
 #include "core/widgets/navigator.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/progress_ring.h"
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/ui.h"
@@ -111,6 +113,9 @@ ComposeChannelPostPage::ComposeChannelPostPage(SessionState& session, std::optio
     m_views->addWidget(pageScroll(m_form, this));
     m_views->addWidget(pageScroll(m_previewView, this));
     setContent(m_views);
+    m_productDraft = new PageState(this);
+    connect(m_productDraft, &PageState::changed, this, [this] { render(); });
+    bindForm();
     wire();
     render();
     reload();
@@ -171,6 +176,8 @@ OwnedTask<> ComposeChannelPostPage::load(LoadMode)
         m_draft.buttonType = QStringLiteral("buy_product");
         co_await loadProductDraft(QStringLiteral("sale"));
     }
+    // What the composer opened with: leaving asks once something changed.
+    m_edits->setLoaded(m_edits->values());
     state().setContent();
 }
 
@@ -231,16 +238,12 @@ OwnedTask<> ComposeChannelPostPage::loadProductDraft(QString templateValue)
 {
     if (!m_draft.productId)
         co_return;
-    const quint64 generation = ++m_draftGeneration;
-    m_generating = true;
-    render();
     const QString path = QStringLiteral("/channel-posts/generate-from-product/") + QString::number(*m_draft.productId)
         + QStringLiteral("?template=") + QString::fromLatin1(QUrl::toPercentEncoding(templateValue));
-    try {
-        const Json answer = co_await m_session.api().get(path);
-        // Only the latest template asked for fills the fields.
-        if (generation == m_draftGeneration) {
-            const Json& data = json::field(answer, "data");
+    const bool filled = co_await m_productDraft->load(
+        LoadMode::quiet, [this, path] { return m_session.api().get(path); },
+        [](const Json& answer) { return json::field(answer, "data"); },
+        [this](Json&& data) {
             m_form->title->setText(json::text(data, "title"));
             m_form->body->setPlainText(json::text(data, "body"));
             const QString name = json::text(data, "product_name");
@@ -248,13 +251,10 @@ OwnedTask<> ComposeChannelPostPage::loadProductDraft(QString templateValue)
             const Json& media = json::field(data, "media_urls");
             if (media.is_array() && !media.empty() && !m_photo)
                 m_draft.imageUrl = json::text(media.front());
-        }
-    } catch (const ApiException& e) {
-        if (generation == m_draftGeneration)
-            showSnack(e.message());
-    }
-    if (generation == m_draftGeneration)
-        m_generating = false;
+        });
+    // A template asked for after this one has taken its place: nothing to tell.
+    if (!filled && m_productDraft->hasError())
+        showSnack(m_productDraft->errorMessage());
     render();
 }
 
@@ -386,58 +386,6 @@ const Json& ComposeChannelPostPage::suggestions(const QString& platform) const
     return platform == telegram ? m_telegramSuggestions : m_baleSuggestions;
 }
 
-ChannelPostDraft ComposeChannelPostPage::draft() const
-{
-    ChannelPostDraft d = m_draft;
-    d.title = m_form->title->text();
-    d.body = m_form->body->toPlainText();
-    d.telegramChat = m_form->telegram.field->text();
-    d.baleChat = m_form->bale.field->text();
-    d.buttonText = m_form->buttonText->text();
-    d.buttonLink = m_form->buttonLink->text();
-    return d;
-}
-
-OwnedTask<> ComposeChannelPostPage::save()
-{
-    if (m_saving || !state().hasContent())
-        co_return;
-    const ChannelPostDraft d = draft();
-    if (const std::optional<QString> refusal = d.refusal(QDateTime::currentDateTime())) {
-        showSnack(*refusal);
-        co_return;
-    }
-    m_saving = true;
-    render();
-    const Json body = d.saveBody();
-    QString path = m_post ? channel_post::path(*m_post) : QString();
-    if (path.isEmpty())
-        path = QStringLiteral("/channel-posts");
-    bool saved = false;
-    try {
-        Json answer;
-        if (m_photo) {
-            MultipartOptions options;
-            options.filePath = m_photo->path;
-            options.fields = ChannelPostDraft::formFields(body);
-            answer = co_await m_session.api().postMultipart(path, QStringLiteral("photo"), std::move(options));
-        } else {
-            answer = co_await m_session.api().post(path, body);
-        }
-        const QString message = json::text(answer, "message");
-        showSnack(message.isEmpty() ? QStringLiteral("پست ذخیره شد.") : message);
-        saved = true;
-    } catch (const ApiException& e) {
-        showSnack(e.message());
-    }
-    m_saving = false;
-    render();
-    if (saved) {
-        if (Navigator* navigator = Navigator::of(this))
-            navigator->popPage(this, QVariant(true));
-    }
-}
-
 void ComposeChannelPostPage::fillPicker(const QString& platform)
 {
     QComboBox* picker = (platform == telegram ? m_form->telegram : m_form->bale).picker;
@@ -470,13 +418,14 @@ void ComposeChannelPostPage::render()
     const bool ready = state().hasContent();
     const bool now = m_draft.publishNow;
     m_barSave->setLabel(now ? QStringLiteral("ارسال فوری") : m_post ? QStringLiteral("ذخیره") : QStringLiteral("زمان\u200Cبندی"));
-    m_barSave->setBusy(m_saving);
-    m_barSave->setEnabled(ready && !m_saving);
+    const bool saving = m_edits->isSaving();
+    m_barSave->setBusy(saving);
+    m_barSave->setEnabled(ready && !actions().isBusy());
     m_form->save->setLabel(now ? QStringLiteral("ارسال فوری به کانال\u200Cها") : QStringLiteral("ثبت و زمان\u200Cبندی ارسال پست"));
     m_form->save->setIcon(AppAssets::icon(now ? QStringLiteral("send") : QStringLiteral("alarm"), AppAssets::IconStyle::Outlined,
                                           AppContext::of(this).colors().onPrimary));
-    m_form->save->setBusy(m_saving);
-    m_form->save->setEnabled(!m_saving);
+    m_form->save->setBusy(saving);
+    m_form->save->setEnabled(!actions().isBusy());
     m_previewToggle->setToolTip(m_preview ? QStringLiteral("بازگشت به ویرایش") : QStringLiteral("پیش\u200Cنمایش زنده پست"));
     m_previewToggle->setIcon(AppAssets::icon(m_preview ? QStringLiteral("edit") : QStringLiteral("visibility")));
     m_views->setCurrentIndex(m_preview ? 1 : 0);
@@ -542,7 +491,7 @@ void ComposeChannelPostPage::refreshProduct()
         chip->setProperty("variant", chip->isChecked() ? QStringLiteral("tonal") : QStringLiteral("outlined"));
         ui::repolish(chip);
     }
-    m_form->generating->setVisible(m_generating);
+    m_form->generating->setVisible(m_productDraft->isFetching());
 }
 
 void ComposeChannelPostPage::refreshImage()

@@ -12,6 +12,7 @@ class QToolButton;
 namespace orvanta {
 
 class ChannelPostForm;
+class EditSession;
 class ChannelPostPreview;
 class SessionState;
 
@@ -52,8 +53,8 @@ public:
     // A suggestion's username or ChannelPostDraft::customChannel.
     void selectChannel(const QString& platform, const QString& value);
 
-    bool isSaving() const { return m_saving; }
-    bool isGenerating() const { return m_generating; }
+    bool isSaving() const;
+    bool isGenerating() const;
     bool isPreview() const { return m_preview; }
     const QString& currentTemplate() const { return m_template; }
     std::optional<QString> selection(const QString& platform) const;
@@ -80,6 +81,10 @@ private:
     void refreshImage();
     void refreshPreview();
     void wire();
+    void bindForm();
+    // The choices the draft holds beside the typed fields, as a form value.
+    Json choicesValue() const;
+    void setChoices(const Json& value);
 
     SessionState& m_session;
     const std::optional<Json> m_post;
@@ -91,10 +96,11 @@ private:
     Json m_telegramSuggestions = Json::array();
     Json m_baleSuggestions = Json::array();
     std::optional<PickedPhoto> m_photo;
-    bool m_saving = false;
-    bool m_generating = false;
     bool m_started = false;
-    quint64 m_draftGeneration = 0;
+    // What was typed and chosen against what the composer opened with.
+    EditSession* m_edits = nullptr;
+    // The product's text for a template: only the latest one asked for fills the fields.
+    PageState* m_productDraft = nullptr;
     bool m_preview = false;
     QString m_previewPlatform = QStringLiteral("telegram");
     QString m_shownRemote;

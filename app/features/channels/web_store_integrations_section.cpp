@@ -2,6 +2,7 @@
 
 #include "core/api/api_exception.h"
 #include "core/async/launch.h"
+#include "core/page/page_state.h"
 #include "core/l10n/app_labels.h"
 #include "core/session/session_state.h"
 #include "core/timings.h"
@@ -33,7 +34,10 @@ QString segment(const QString& text)
 WebStoreIntegrationsSection::WebStoreIntegrationsSection(SessionState& session, QWidget* parent)
     : QWidget(parent)
     , m_session(session)
+    , m_state(new PageState(this))
+    , m_actions(new PageActions(this))
     , m_pollTimer(new QTimer(this))
+    , m_poll(new PageState(this))
     , m_stack(new QStackedWidget(this))
     , m_loadingView(new QWidget)
     , m_cardsView(new QWidget)
@@ -64,12 +68,20 @@ WebStoreIntegrationsSection::WebStoreIntegrationsSection(SessionState& session, 
     m_stack->addWidget(m_cardsView);
     m_stack->setCurrentWidget(m_loadingView);
 
+    connect(m_state, &PageState::changed, this, [this] { refresh(); });
+    connect(m_actions, &PageActions::busyChanged, this, [this] { refresh(); });
+    m_actions->setReload([this] { return load(); });
     m_pollTimer->setInterval(AppTimings::current().syncPoll);
     connect(m_pollTimer, &QTimer::timeout, this, [this] { tick(); });
     launch(this, load(), {.context = QStringLiteral("load the shop builders")});
 }
 
-WebStoreIntegrationsSection::~WebStoreIntegrationsSection() = default;
+WebStoreIntegrationsSection::~WebStoreIntegrationsSection()
+{
+    // The run's hold ends with the section: nothing of it is redrawn then.
+    m_actions->disconnect(this);
+    m_running.release();
+}
 
 const QStringList& WebStoreIntegrationsSection::platforms()
 {
@@ -124,15 +136,35 @@ void WebStoreIntegrationsSection::setActive(const QString& platform, std::option
         m_activeSyncs.remove(platform);
 }
 
+bool WebStoreIntegrationsSection::isLoading() const
+{
+    return m_state->isLoading() || m_state->isFetching();
+}
+
+bool WebStoreIntegrationsSection::isActing() const
+{
+    return m_actions->isBusy();
+}
+
+std::optional<QString> WebStoreIntegrationsSection::error() const
+{
+    return m_state->hasError() ? std::optional(m_state->errorMessage()) : std::nullopt;
+}
+
+bool WebStoreIntegrationsSection::isPollInFlight() const
+{
+    return m_poll->isFetching();
+}
+
 void WebStoreIntegrationsSection::refresh()
 {
-    if (m_loading && (!m_loaded || m_error)) {
+    if (m_state->isLoading()) {
         m_stack->setCurrentWidget(m_loadingView);
         return;
     }
-    if (m_error) {
+    if (m_state->hasError()) {
         delete m_errorView.data();
-        auto* error = new AppErrorState(*m_error, [this] { launch(this, load()); });
+        auto* error = new AppErrorState(m_state->errorMessage(), [this] { launch(this, load()); });
         error->setObjectName(QStringLiteral("integrationsError"));
         m_errorView = error;
         m_stack->addWidget(error);
@@ -143,7 +175,7 @@ void WebStoreIntegrationsSection::refresh()
     for (const QString& platform : platforms()) {
         IntegrationCard::State state;
         state.record = row(platform);
-        state.acting = m_acting;
+        state.acting = m_actions->isBusy();
         if (json::field(state.record, "connected") == Json(true))
             state.run = activeRun(platform);
         m_cards.value(platform)->setState(state);
@@ -152,25 +184,14 @@ void WebStoreIntegrationsSection::refresh()
 
 OwnedTask<> WebStoreIntegrationsSection::load()
 {
-    const quint64 generation = ++m_loadGeneration;
-    m_loading = true;
-    refresh();
-    try {
-        const Json answer = co_await m_session.api().get(QStringLiteral("/integrations"));
-        if (generation != m_loadGeneration)
-            co_return;
-        const Json& list = json::field(answer, "integrations");
-        m_error.reset();
-        m_loading = false;
-        m_loaded = true;
-        applyLoaded(list.is_array() ? list : Json::array());
-    } catch (const ApiException& e) {
-        if (generation != m_loadGeneration)
-            co_return;
-        m_error = e.message();
-        m_loading = false;
-    }
-    refresh();
+    // The first load and a retry show the loading view; later ones keep the cards.
+    co_await m_state->load(
+        m_state->hasContent() ? LoadMode::quiet : LoadMode::loud, [this] { return m_session.api().get(QStringLiteral("/integrations")); },
+        [](const Json& answer) {
+            const Json& list = json::field(answer, "integrations");
+            return list.is_array() ? list : Json::array();
+        },
+        [this](Json&& list) { applyLoaded(list); });
 }
 
 void WebStoreIntegrationsSection::applyLoaded(const Json& integrations)
@@ -216,98 +237,103 @@ OwnedTask<> WebStoreIntegrationsSection::connectPlatform(QString platform)
         snack(QStringLiteral("آدرس فروشگاه و توکن API را وارد کنید."));
         co_return;
     }
-    m_acting = true;
-    refresh();
-    try {
-        const Json body{{"site_url", address.toStdString()}, {"api_token", token.toStdString()}};
-        const Json answer = co_await m_session.api().post(path(platform, QStringLiteral("/connect")), body);
-        card->tokenField()->clear();
-        co_await load();
-        const Json run = runOf(answer);
-        const std::optional<qint64> id = json::readId(json::field(run, "id"));
-        if (id && sync_run::inProgress(run)) {
-            setActive(platform, run);
-            startPolling(platform, *id);
-        }
-        snack(AppLabels::orderChannel(platform)
-              + (id ? QStringLiteral(" متصل شد؛ همگام\u200Cسازی شروع شد.") : QStringLiteral(" متصل شد.")));
-    } catch (const ApiException& e) {
-        snack(e.message());
+    const Json body{{"site_url", address.toStdString()}, {"api_token", token.toStdString()}};
+    const std::optional<Json> answer = co_await m_actions->run(
+        {.request = [this, platform, body] { return m_session.api().post(path(platform, QStringLiteral("/connect")), body); },
+         .onSuccess = [card](const Json&) { card->tokenField()->clear(); }});
+    if (!answer)
+        co_return;
+    // The first sync is followed; the section is free meanwhile.
+    const Json run = runOf(*answer);
+    const std::optional<qint64> id = json::readId(json::field(run, "id"));
+    if (id && sync_run::inProgress(run)) {
+        setActive(platform, run);
+        startPolling(platform, *id);
     }
-    m_acting = false;
+    snack(AppLabels::orderChannel(platform) + (id ? QStringLiteral(" متصل شد؛ همگام\u200Cسازی شروع شد.") : QStringLiteral(" متصل شد.")));
+    refresh();
+}
+
+void WebStoreIntegrationsSection::endRun()
+{
+    m_running.release();
     refresh();
 }
 
 OwnedTask<> WebStoreIntegrationsSection::sync(QString platform)
 {
-    m_acting = true;
+    m_running = m_actions->hold();
+    if (!m_running)
+        co_return;
     setActive(platform, Json{{"status", "queued"}, {"message", "در صف همگام\u200Cسازی…"}, {"in_progress", true}});
     refresh();
-    Json run;
-    try {
-        run = runOf(co_await m_session.api().post(path(platform, QStringLiteral("/sync?orders=1")), Json::object()));
-    } catch (const ApiException& e) {
-        m_acting = false;
-        setActive(platform, std::nullopt);
-        refresh();
-        snack(e.message());
-        co_return;
-    }
+    const std::optional<Json> answer = co_await m_actions->run(
+        {.request = [this, platform] { return m_session.api().post(path(platform, QStringLiteral("/sync?orders=1")), Json::object()); },
+         .reload = false},
+        m_running);
+    const Json run = answer ? runOf(*answer) : Json::object();
     const std::optional<qint64> id = json::readId(json::field(run, "id"));
     if (!id) {
-        m_acting = false;
         setActive(platform, std::nullopt);
-        refresh();
-        snack(QStringLiteral("همگام\u200Cسازی شروع نشد."));
+        endRun();
+        if (answer)
+            snack(QStringLiteral("همگام\u200Cسازی شروع نشد."));
         co_return;
     }
     setActive(platform, run);
     refresh();
-    if (sync_run::inProgress(run)) {
+    if (sync_run::inProgress(run))
         startPolling(platform, *id);
-    } else if (sync_run::isPaused(run)) {
-        m_acting = false;
-        refresh();
-    } else {
+    else if (sync_run::isPaused(run))
+        endRun();
+    else
         co_await onSyncFinished(platform, run);
-    }
 }
 
 OwnedTask<> WebStoreIntegrationsSection::pause(QString platform)
 {
-    try {
-        const Json run = runOf(co_await m_session.api().post(path(platform, QStringLiteral("/sync/pause")), Json::object()));
-        setActive(platform, run);
-        const std::optional<qint64> id = json::readId(json::field(run, "id"));
-        if (sync_run::inProgress(run)) {
-            if (id)
-                startPolling(platform, *id);
-        } else {
-            stopPolling();
-            m_acting = false;
-        }
-        refresh();
-    } catch (const ApiException& e) {
-        snack(e.message());
+    // A run the user started holds the section: the pause goes inside it.
+    PageActions::Action action{
+        .request = [this, platform] { return m_session.api().post(path(platform, QStringLiteral("/sync/pause")), Json::object()); },
+        .reload = false};
+    std::optional<Json> answer;
+    if (m_running)
+        answer = co_await m_actions->run(std::move(action), m_running);
+    else
+        answer = co_await m_actions->run(std::move(action));
+    if (!answer)
+        co_return;
+    const Json run = runOf(*answer);
+    setActive(platform, run);
+    const std::optional<qint64> id = json::readId(json::field(run, "id"));
+    if (sync_run::inProgress(run)) {
+        if (id)
+            startPolling(platform, *id);
+    } else {
+        stopPolling();
+        m_running.release();
     }
+    refresh();
 }
 
 OwnedTask<> WebStoreIntegrationsSection::resume(QString platform)
 {
-    m_acting = true;
+    m_running = m_actions->hold();
+    if (!m_running)
+        co_return;
     refresh();
-    try {
-        const Json run = runOf(co_await m_session.api().post(path(platform, QStringLiteral("/sync/resume")), Json::object()));
+    const std::optional<Json> answer = co_await m_actions->run(
+        {.request = [this, platform] { return m_session.api().post(path(platform, QStringLiteral("/sync/resume")), Json::object()); },
+         .reload = false},
+        m_running);
+    const Json run = answer ? runOf(*answer) : Json::object();
+    const std::optional<qint64> id = json::readId(json::field(run, "id"));
+    if (answer)
         setActive(platform, run);
-        const std::optional<qint64> id = json::readId(json::field(run, "id"));
-        if (id && sync_run::inProgress(run))
-            startPolling(platform, *id);
-        else
-            m_acting = false;
-    } catch (const ApiException& e) {
-        m_acting = false;
-        snack(e.message());
-    }
+    if (id && sync_run::inProgress(run))
+        startPolling(platform, *id);
+    else
+        m_running.release();
     refresh();
 }
 
@@ -318,20 +344,14 @@ OwnedTask<> WebStoreIntegrationsSection::disconnect(QString platform)
                                                  QStringLiteral("قطع اتصال ") + label));
     dialog->addText(QStringLiteral("اتصال %1 قطع شود؟ همگام\u200Cسازی خودکار محصولات و سفارش\u200Cها متوقف می\u200Cشود.").arg(label));
     dialog->addConfirmActions(QStringLiteral("قطع اتصال"));
-    if (co_await dialog.exec() != QDialog::Accepted || m_acting)
+    if (co_await dialog.exec() != QDialog::Accepted || m_actions->isBusy())
         co_return;
-    m_acting = true;
     stopPolling();
     setActive(platform, std::nullopt);
     refresh();
-    try {
-        co_await m_session.api().post(path(platform, QStringLiteral("/disconnect")), Json::object());
-        co_await load();
-    } catch (const ApiException& e) {
-        snack(e.message());
-    }
-    m_acting = false;
-    refresh();
+    // The load after it follows any other run again.
+    co_await m_actions->run(
+        {.request = [this, platform] { return m_session.api().post(path(platform, QStringLiteral("/disconnect")), Json::object()); }});
 }
 
 OwnedTask<> WebStoreIntegrationsSection::openDocs(QString platform)
@@ -354,40 +374,32 @@ void WebStoreIntegrationsSection::stopPolling()
     m_pollTimer->stop();
     m_pollingPlatform.reset();
     // Answers on their way belong to a poll that is over.
-    ++m_pollGeneration;
-    m_pollInFlight.reset();
+    m_poll->invalidate();
 }
 
 void WebStoreIntegrationsSection::tick()
 {
-    if (!m_pollingPlatform || m_pollInFlight)
+    if (!m_pollingPlatform || m_poll->isFetching())
         return;
-    launch(this, pollSync(*m_pollingPlatform, m_pollRunId, m_pollGeneration),
-           {.context = QStringLiteral("poll a shop builder's sync")});
+    launch(this, pollSync(*m_pollingPlatform, m_pollRunId), {.context = QStringLiteral("poll a shop builder's sync")});
 }
 
-OwnedTask<> WebStoreIntegrationsSection::pollSync(QString platform, qint64 runId, quint64 generation)
+OwnedTask<> WebStoreIntegrationsSection::pollSync(QString platform, qint64 runId)
 {
-    m_pollInFlight = generation;
-    Json run;
-    try {
-        run = runOf(co_await m_session.api().get(path(platform, QStringLiteral("/sync-logs/") + segment(QString::number(runId)))));
-    } catch (const ApiException&) {
-        // The next tick asks again.
-        if (m_pollInFlight == generation)
-            m_pollInFlight.reset();
+    // A failed poll is asked again at the next tick.
+    std::optional<Json> polled;
+    const QString logPath = path(platform, QStringLiteral("/sync-logs/") + segment(QString::number(runId)));
+    co_await m_poll->load(
+        LoadMode::quiet, [this, logPath] { return m_session.api().get(logPath); }, [](const Json& answer) { return runOf(answer); },
+        [&polled](Json&& run) { polled = std::move(run); });
+    if (!polled || !m_pollingPlatform)
         co_return;
-    }
-    if (m_pollInFlight == generation)
-        m_pollInFlight.reset();
-    if (generation != m_pollGeneration || !m_pollingPlatform)
-        co_return;
+    const Json run = *polled;
     setActive(platform, run);
     if (!sync_run::inProgress(run)) {
         stopPolling();
         if (sync_run::isPaused(run)) {
-            m_acting = false;
-            refresh();
+            endRun();
         } else {
             refresh();
             co_await onSyncFinished(platform, run);
@@ -397,9 +409,8 @@ OwnedTask<> WebStoreIntegrationsSection::pollSync(QString platform, qint64 runId
     const QDateTime start = sync_run::startedAt(run).value_or(m_pollStarted);
     if (sync_run::tooLong(start, now())) {
         stopPolling();
-        m_acting = false;
         setActive(platform, std::nullopt);
-        refresh();
+        endRun();
         snack(QStringLiteral("همگام\u200Cسازی خیلی طول کشید. صفحه را رفرش کنید و دوباره امتحان کنید."));
         co_return;
     }
@@ -409,7 +420,7 @@ OwnedTask<> WebStoreIntegrationsSection::pollSync(QString platform, qint64 runId
 OwnedTask<> WebStoreIntegrationsSection::onSyncFinished(QString platform, Json run)
 {
     co_await load();
-    m_acting = false;
+    m_running.release();
     if (!sync_run::isPaused(run)) {
         setActive(platform, std::nullopt);
         snack(sync_run::finishedMessage(run));

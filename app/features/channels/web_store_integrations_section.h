@@ -2,6 +2,7 @@
 
 #include "core/async/owned_task.h"
 #include "core/json.h"
+#include "core/widgets/page_actions.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -18,6 +19,7 @@ class QTimer;
 namespace orvanta {
 
 class IntegrationCard;
+class PageState;
 class SessionState;
 
 // The four hosted shop builders (mixin, shopfa, portal, sazito): connect a
@@ -48,15 +50,15 @@ public:
     OwnedTask<> disconnect(QString platform);
     OwnedTask<> openDocs(QString platform);
 
-    bool isLoading() const { return m_loading; }
-    bool isActing() const { return m_acting; }
-    const std::optional<QString>& error() const { return m_error; }
+    bool isLoading() const;
+    bool isActing() const;
+    std::optional<QString> error() const;
     const Json& integrations() const { return m_integrations; }
     // The integration record of a platform (the first one), or null.
     Json row(const QString& platform) const;
     std::optional<Json> activeRun(const QString& platform) const;
     const std::optional<QString>& pollingPlatform() const { return m_pollingPlatform; }
-    bool isPollInFlight() const { return m_pollInFlight.has_value(); }
+    bool isPollInFlight() const;
     IntegrationCard* card(const QString& platform) const { return m_cards.value(platform); }
     QWidget* currentView() const;
 
@@ -67,7 +69,9 @@ private:
     void startPolling(const QString& platform, qint64 runId);
     void stopPolling();
     void tick();
-    OwnedTask<> pollSync(QString platform, qint64 runId, quint64 generation);
+    OwnedTask<> pollSync(QString platform, qint64 runId);
+    // Ends a run the user started: the section is idle again.
+    void endRun();
     OwnedTask<> onSyncFinished(QString platform, Json run);
     void applyLoaded(const Json& integrations);
     void setActive(const QString& platform, std::optional<Json> run);
@@ -78,19 +82,19 @@ private:
     static QString path(const QString& platform, const QString& tail = {});
 
     SessionState& m_session;
-    bool m_loading = true;
-    bool m_loaded = false;
-    bool m_acting = false;
-    std::optional<QString> m_error;
+    // The list's loads (latest wins) and the section's writes.
+    PageState* m_state;
+    PageActions* m_actions;
+    // A sync the user started holds the section busy until it ends.
+    BusyScope m_running;
     Json m_integrations = Json::array();
     QMap<QString, Json> m_activeSyncs;
-    quint64 m_loadGeneration = 0;
 
     QTimer* m_pollTimer;
     std::optional<QString> m_pollingPlatform;
     qint64 m_pollRunId = 0;
-    quint64 m_pollGeneration = 0;
-    std::optional<quint64> m_pollInFlight;
+    // One poll on its way at a time; a stopped poll's answers are dropped.
+    PageState* m_poll;
     QDateTime m_pollStarted;
     Clock m_clock;
 

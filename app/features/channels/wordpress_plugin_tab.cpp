@@ -123,7 +123,7 @@ WordpressPluginTab::WordpressPluginTab(SessionState& session, PageActions& actio
     column->addStretch(1);
 
     connect(&m_actions, &PageActions::busyChanged, this, [this](bool busy) {
-        m_keyDelegate->setBusy(busy);
+        m_keyDelegate->setActionsEnabled(!busy);
         m_keyList->viewport()->update();
     });
     refreshSwitches();

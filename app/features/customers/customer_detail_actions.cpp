@@ -5,6 +5,7 @@
 
 #include "core/api/answer_reader.h"
 #include "core/api/api_exception.h"
+#include "core/async/launch.h"
 #include "core/l10n/app_formatters.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_dialog.h"
@@ -49,17 +50,12 @@ QString messageOr(const Json& answer, const QString& fallback)
 
 OwnedTask<> CustomerDetailPage::editCustomer()
 {
-    if (!m_customer || !actions().begin())
+    if (!m_customer)
         co_return;
-    struct End
-    {
-        QPointer<CustomerDetailPage> page;
-        ~End()
-        {
-            if (page)
-                page->actions().end();
-        }
-    } end{this};
+    // The page stays busy while the dialog is open.
+    const BusyScope busy = actions().hold();
+    if (!busy)
+        co_return;
     ScopedDialog<AppDialog> dialog(new AppDialog(this, QStringLiteral("customerProfileDialog"), QStringLiteral("ویرایش مشخصات مشتری")));
     QLineEdit* name = field(dialog.get(), QStringLiteral("نام و نام خانوادگی"), json::text(*m_customer, "name"), QStringLiteral("profileName"));
     name->setPlaceholderText(QStringLiteral("نام مشتری را وارد کنید"));
@@ -75,7 +71,7 @@ OwnedTask<> CustomerDetailPage::editCustomer()
     dialog->body()->addWidget(notes);
     dialog->addConfirmActions(QStringLiteral("ذخیره تغییرات"));
     std::optional<Json> updated;
-    dialog->setSubmit([this, name, phone, notes, &updated](AppDialog* d) -> OwnedTask<bool> {
+    dialog->setSubmit([this, name, phone, notes, &updated, &busy](AppDialog* d) -> OwnedTask<bool> {
         // Sent with ASCII digits, whatever digits were typed.
         const QString digits = AppFormatters::toEnDigits(phone->text().trimmed());
         static const QRegularExpression phoneForm(QStringLiteral("^\\+?[0-9]*$"));
@@ -86,14 +82,16 @@ OwnedTask<> CustomerDetailPage::editCustomer()
         const Json body{{"name", name->text().trimmed().toStdString()},
                         {"phone", digits.toStdString()},
                         {"notes", notes->toPlainText().trimmed().toStdString()}};
-        try {
-            const Json answer = co_await m_session.api().patch(path(), body);
-            updated = answer::dataObject(answer);
-            co_return true;
-        } catch (const ApiException& e) {
-            d->showError(e.message());
+        const std::optional<Json> answer = co_await actions().run(
+            {.request = [this, body] { return m_session.api().patch(path(), body); }, .reload = false, .onFailure = [d](const ApiException& failure) { d->showError(failure.message()); }}, busy);
+        if (!answer)
             co_return false;
-        }
+        // An answer without the record reloads the page.
+        if (const Json& record = json::field(*answer, "data"); record.is_object())
+            updated = record;
+        else
+            launch(this, load(LoadMode::background));
+        co_return true;
     });
     if (co_await dialog.exec() != QDialog::Accepted || !updated)
         co_return;
@@ -134,17 +132,9 @@ OwnedTask<> CustomerDetailPage::clearMemory()
 
 OwnedTask<> CustomerDetailPage::adjustWallet(bool credit)
 {
-    if (!actions().begin())
+    const BusyScope busy = actions().hold();
+    if (!busy)
         co_return;
-    struct End
-    {
-        QPointer<CustomerDetailPage> page;
-        ~End()
-        {
-            if (page)
-                page->actions().end();
-        }
-    } end{this};
     ScopedDialog<AppDialog> dialog(new AppDialog(this, QStringLiteral("walletDialog"),
                                                  credit ? QStringLiteral("شارژ کیف پول") : QStringLiteral("کسر از کیف پول")));
     dialog->setLayoutDirection(Qt::RightToLeft);
@@ -154,7 +144,7 @@ OwnedTask<> CustomerDetailPage::adjustWallet(bool credit)
     QLineEdit* note = field(dialog.get(), QStringLiteral("یادداشت (اختیاری)"), {}, QStringLiteral("walletNote"));
     dialog->addConfirmActions(QStringLiteral("ثبت"));
     QString message;
-    dialog->setSubmit([this, amount, note, credit, &message](AppDialog* d) -> OwnedTask<bool> {
+    dialog->setSubmit([this, amount, note, credit, &message, &busy](AppDialog* d) -> OwnedTask<bool> {
         const std::optional<qint64> value = customer_record::wholeToman(amount->text());
         if (!value) {
             d->showError(QStringLiteral("مبلغ معتبر وارد کنید."));
@@ -164,14 +154,13 @@ OwnedTask<> CustomerDetailPage::adjustWallet(bool credit)
         const QString text = note->text().trimmed();
         if (!text.isEmpty())
             body["note"] = text.toStdString();
-        try {
-            const Json answer = co_await m_session.api().post(path(QStringLiteral("/wallet")), body);
-            message = messageOr(answer, QStringLiteral("ثبت شد"));
-            co_return true;
-        } catch (const ApiException& e) {
-            d->showError(e.message());
+        const std::optional<Json> answer = co_await actions().run(
+            {.request = [this, body] { return m_session.api().post(path(QStringLiteral("/wallet")), body); }, .reload = false, .onFailure = [d](const ApiException& failure) { d->showError(failure.message()); }},
+            busy);
+        if (!answer)
             co_return false;
-        }
+        message = messageOr(*answer, QStringLiteral("ثبت شد"));
+        co_return true;
     });
     if (co_await dialog.exec() != QDialog::Accepted)
         co_return;
@@ -182,17 +171,11 @@ OwnedTask<> CustomerDetailPage::adjustWallet(bool credit)
 OwnedTask<> CustomerDetailPage::reviewTopup(Json topup, bool approve)
 {
     const std::optional<qint64> topupId = json::readId(json::field(topup, "id"));
-    if (!topupId || !actions().begin())
+    if (!topupId)
         co_return;
-    struct End
-    {
-        QPointer<CustomerDetailPage> page;
-        ~End()
-        {
-            if (page)
-                page->actions().end();
-        }
-    } end{this};
+    const BusyScope busy = actions().hold();
+    if (!busy)
+        co_return;
     const QString base = path(QStringLiteral("/wallet/topups/")) + QString::fromLatin1(QUrl::toPercentEncoding(QString::number(*topupId)));
     ScopedDialog<AppDialog> dialog(new AppDialog(this, QStringLiteral("topupReviewDialog"),
                                                  approve ? QStringLiteral("تأیید شارژ کیف پول") : QStringLiteral("رد درخواست شارژ")));
@@ -208,18 +191,17 @@ OwnedTask<> CustomerDetailPage::reviewTopup(Json topup, bool approve)
         dialog->addConfirmActions(QStringLiteral("رد درخواست"));
     }
     QString message;
-    dialog->setSubmit([this, base, approve, reason, &message](AppDialog* d) -> OwnedTask<bool> {
+    dialog->setSubmit([this, base, approve, reason, &message, &busy](AppDialog* d) -> OwnedTask<bool> {
         std::optional<Json> body;
         if (reason && !reason->text().trimmed().isEmpty())
             body = Json{{"note", reason->text().trimmed().toStdString()}};
-        try {
-            const Json answer = co_await m_session.api().post(base + (approve ? QStringLiteral("/approve") : QStringLiteral("/reject")), body);
-            message = messageOr(answer, QStringLiteral("ثبت شد"));
-            co_return true;
-        } catch (const ApiException& e) {
-            d->showError(e.message());
+        const QString target = base + (approve ? QStringLiteral("/approve") : QStringLiteral("/reject"));
+        const std::optional<Json> answer = co_await actions().run(
+            {.request = [this, target, body] { return m_session.api().post(target, body); }, .reload = false, .onFailure = [d](const ApiException& failure) { d->showError(failure.message()); }}, busy);
+        if (!answer)
             co_return false;
-        }
+        message = messageOr(*answer, QStringLiteral("ثبت شد"));
+        co_return true;
     });
     if (co_await dialog.exec() != QDialog::Accepted)
         co_return;

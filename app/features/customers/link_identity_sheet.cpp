@@ -1,5 +1,7 @@
 #include "features/customers/link_identity_sheet.h"
 
+#include "core/page/page_state.h"
+
 #include "core/api/answer_reader.h"
 #include "core/api/api_exception.h"
 #include "core/async/launch.h"
@@ -86,8 +88,14 @@ LinkIdentitySheet::LinkIdentitySheet(SessionState& session, qint64 customerId, Q
     : QWidget(parent)
     , m_session(session)
     , m_customerId(customerId)
+    , m_state(new PageState(this))
 {
     setObjectName(QStringLiteral("linkIdentitySheet"));
+    connect(m_state, &PageState::changed, this, [this] { refresh(); });
+    connect(m_state, &PageState::notice, this, [this](const QString& message) {
+        if (SnackBarHost* host = AppContext::of(this).snackBars())
+            host->show(message);
+    });
     setMinimumHeight(520);
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(identitySearchDebounceMs);
@@ -209,60 +217,32 @@ void LinkIdentitySheet::clearSearch()
         launch(this, load());
 }
 
+int LinkIdentitySheet::page() const
+{
+    return m_state->page();
+}
+
+int LinkIdentitySheet::lastPage() const
+{
+    return qMax(1, m_state->lastPage().value_or(1));
+}
+
 OwnedTask<> LinkIdentitySheet::load()
 {
     if (!m_channel)
         co_return;
-    const quint64 generation = ++m_generation;
-    m_page = 1;
-    m_lastPage = 1;
-    m_loading = true;
-    m_loadingMore = false;
-    m_list->setLoadingMore(false);
-    m_error.reset();
-    refresh();
-    try {
-        const Json answer = co_await m_session.api().get(QStringLiteral("/customers"), {.query = query(1)});
-        if (generation != m_generation)
-            co_return;
-        answer::ListPage page = answer::listPage(answer);
-        m_lastPage = qMax(1, page.lastPage.value_or(1));
-        // The selection stays only when the new rows still hold it.
-        m_list->records()->setRecords(std::move(page.items));
-    } catch (const ApiException& e) {
-        if (generation != m_generation)
-            co_return;
-        m_error = e.message();
-    }
-    m_loading = false;
-    refresh();
+    // The selection stays only when the new rows still hold it.
+    co_await m_state->loadList(
+        LoadMode::loud, [this](int page) { return m_session.api().get(QStringLiteral("/customers"), {.query = query(page)}); },
+        [this](answer::ListPage&& page) { m_list->records()->setRecords(std::move(page.items)); });
 }
 
 OwnedTask<> LinkIdentitySheet::loadMore()
 {
-    if (!m_channel || m_page >= m_lastPage || m_loadingMore || m_loading)
+    if (!m_channel)
         co_return;
-    const quint64 generation = m_generation;
-    m_loadingMore = true;
-    m_list->setLoadingMore(true);
-    try {
-        const Json answer = co_await m_session.api().get(QStringLiteral("/customers"), {.query = query(m_page + 1)});
-        if (generation != m_generation)
-            co_return;
-        answer::ListPage page = answer::listPage(answer);
-        ++m_page;
-        if (page.lastPage)
-            m_lastPage = qMax(1, *page.lastPage);
-        m_list->records()->appendRecords(std::move(page.items));
-    } catch (const ApiException& e) {
-        if (generation != m_generation)
-            co_return;
-        if (SnackBarHost* host = AppContext::of(this).snackBars())
-            host->show(e.message());
-    }
-    m_loadingMore = false;
-    m_list->setLoadingMore(false);
-    refresh();
+    co_await m_state->loadMore([this](int page) { return m_session.api().get(QStringLiteral("/customers"), {.query = query(page)}); },
+                               [this](answer::ListPage&& page) { m_list->records()->appendRecords(std::move(page.items)); });
 }
 
 void LinkIdentitySheet::refresh()
@@ -277,11 +257,12 @@ void LinkIdentitySheet::refresh()
     m_clear->setVisible(!m_search->text().isEmpty());
     m_hint->setVisible(!m_channel);
     m_list->setVisible(m_channel.has_value());
-    m_list->setCanLoadMore(!m_loading && m_page < m_lastPage);
-    if (m_loading)
+    m_list->setCanLoadMore(m_state->canLoadMore());
+    m_list->setLoadingMore(m_state->isLoadingMore());
+    if (m_channel && m_state->isLoading())
         m_list->showLoading();
-    else if (m_error)
-        m_list->showError(*m_error, [this] { launch(this, load()); });
+    else if (m_state->hasError())
+        m_list->showError(m_state->errorMessage(), [this] { launch(this, load()); });
     else if (rows().empty())
         m_list->showEmpty(new AppEmptyState(QStringLiteral("مشتری\u200Cای در این کانال پیدا نشد."), QStringLiteral("person_search")));
     else

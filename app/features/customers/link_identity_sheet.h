@@ -17,6 +17,7 @@ class QToolButton;
 namespace orvanta {
 
 class AppDialogActions;
+class PageState;
 class RecordListView;
 class SessionState;
 
@@ -40,8 +41,8 @@ public:
     const std::optional<QString>& channel() const { return m_channel; }
     std::optional<qint64> selectedId() const;
     const Json& rows() const;
-    int page() const { return m_page; }
-    int lastPage() const { return m_lastPage; }
+    int page() const;
+    int lastPage() const;
     bool isSearchPending() const { return m_debounce.isActive(); }
     QLineEdit* searchField() const { return m_search; }
     RecordListView* list() const { return m_list; }
@@ -54,12 +55,8 @@ private:
     SessionState& m_session;
     qint64 m_customerId;
     std::optional<QString> m_channel;
-    int m_page = 1;
-    int m_lastPage = 1;
-    bool m_loading = false;
-    bool m_loadingMore = false;
-    std::optional<QString> m_error;
-    quint64 m_generation = 0;
+    // The channel's customers, a page at a time: the latest search wins.
+    PageState* m_state;
     QTimer m_debounce;
     QList<QPushButton*> m_chips;
     QLineEdit* m_search = nullptr;

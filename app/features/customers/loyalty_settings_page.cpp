@@ -7,6 +7,8 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/app_empty_state.h"
+#include "core/widgets/edit_session.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/routes.h"
 #include "core/widgets/ui.h"
 #include "features/customers/customer_record.h"
@@ -22,9 +24,65 @@
 
 namespace orvanta {
 
+namespace {
+
+// The settings as a form value and back.
+Json settingsValue(const loyalty::Settings& s)
+{
+    return Json{{"wallet_enabled", s.walletEnabled},
+                {"loyalty_enabled", s.loyaltyEnabled},
+                {"exclude_discounted", s.excludeDiscounted},
+                {"tiers_enabled", s.tiersEnabled},
+                {"expiry_enabled", s.expiryEnabled},
+                {"expiry_notify_enabled", s.expiryNotifyEnabled},
+                {"referral_enabled", s.referralEnabled},
+                {"sms_notify_enabled", s.smsNotifyEnabled},
+                {"percent", json::toStd(s.percent)},
+                {"min_order", json::toStd(s.minOrder)},
+                {"max_cashback", json::toStd(s.maxCashback)},
+                {"expiry_days", json::toStd(s.expiryDays)},
+                {"notify_days_before", json::toStd(s.notifyDaysBefore)},
+                {"notify_text", json::toStd(s.notifyText)},
+                {"expired_text", json::toStd(s.expiredText)},
+                {"reward_referrer", json::toStd(s.rewardReferrer)},
+                {"reward_friend", json::toStd(s.rewardFriend)},
+                {"invite_text", json::toStd(s.inviteText)},
+                {"tiers", s.tiers}};
+}
+
+loyalty::Settings settingsFrom(const Json& v)
+{
+    loyalty::Settings s;
+    const auto flag = [&](const char* key) { return json::field(v, key) == true; };
+    s.walletEnabled = flag("wallet_enabled");
+    s.loyaltyEnabled = flag("loyalty_enabled");
+    s.excludeDiscounted = flag("exclude_discounted");
+    s.tiersEnabled = flag("tiers_enabled");
+    s.expiryEnabled = flag("expiry_enabled");
+    s.expiryNotifyEnabled = flag("expiry_notify_enabled");
+    s.referralEnabled = flag("referral_enabled");
+    s.smsNotifyEnabled = flag("sms_notify_enabled");
+    s.percent = json::text(v, "percent");
+    s.minOrder = json::text(v, "min_order");
+    s.maxCashback = json::text(v, "max_cashback");
+    s.expiryDays = json::text(v, "expiry_days");
+    s.notifyDaysBefore = json::text(v, "notify_days_before");
+    s.notifyText = json::text(v, "notify_text");
+    s.expiredText = json::text(v, "expired_text");
+    s.rewardReferrer = json::text(v, "reward_referrer");
+    s.rewardFriend = json::text(v, "reward_friend");
+    s.inviteText = json::text(v, "invite_text");
+    s.tiers = json::field(v, "tiers");
+    return s;
+}
+
+} // namespace
+
 LoyaltySettingsPage::LoyaltySettingsPage(SessionState& session, QWidget* parent)
     : AppPage(QStringLiteral("باشگاه مشتریان و وفاداری"), parent)
     , m_session(session)
+    , m_form(new EditSession(this))
+    , m_analyticsState(new PageState(this))
     , m_nowMs([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
     setObjectName(QStringLiteral("loyaltySettingsPage"));
@@ -50,6 +108,18 @@ LoyaltySettingsPage::LoyaltySettingsPage(SessionState& session, QWidget* parent)
 
     m_stack = new QStackedWidget(this);
     setContent(m_stack);
+    m_form->bind(QStringLiteral("settings"), EditSession::Binding{nullptr, [this] { return settingsValue(m_settings); },
+                                                                  [this](const Json& value) {
+                                                                      if (value == settingsValue(m_settings))
+                                                                          return;
+                                                                      m_settings = settingsFrom(value);
+                                                                      buildTabs();
+                                                                  }});
+    // Saving needs a load of the club that succeeded.
+    m_form->setSaveBlocked(true);
+    connect(m_form, &EditSession::changed, this, [this] { refreshSaveState(); });
+    connect(&actions(), &PageActions::busyChanged, this, [this] { refreshSaveState(); });
+    connect(m_analyticsState, &PageState::changed, this, [this] { refreshAnalytics(); });
     refreshSaveState();
     reload();
     launch(this, loadAnalytics());
@@ -57,15 +127,30 @@ LoyaltySettingsPage::LoyaltySettingsPage(SessionState& session, QWidget* parent)
 
 LoyaltySettingsPage::~LoyaltySettingsPage() = default;
 
+bool LoyaltySettingsPage::isLoaded() const
+{
+    return m_form->isLoaded() && !m_form->isSaveBlocked();
+}
+
+bool LoyaltySettingsPage::isSaving() const
+{
+    return m_form->isSaving();
+}
+
+bool LoyaltySettingsPage::isLoadingAnalytics() const
+{
+    return m_analyticsState->isFetching();
+}
+
 OwnedTask<> LoyaltySettingsPage::load(LoadMode)
 {
-    m_loaded = false;
-    refreshSaveState();
+    m_form->setSaveBlocked(true);
     std::optional<QString> failure;
+    loyalty::Settings loaded;
     try {
         // Without its "data" the page would offer the defaults to save.
         const Json answer = co_await m_session.api().get(QStringLiteral("/store/loyalty"));
-        m_settings = loyalty::read(answer::dataObject(answer), m_settings);
+        loaded = loyalty::read(answer::dataObject(answer), m_settings);
     } catch (const ApiException& e) {
         failure = e.message();
     }
@@ -80,8 +165,13 @@ OwnedTask<> LoyaltySettingsPage::load(LoadMode)
         m_failure->messageLabel()->setText(*failure);
         m_stack->setCurrentWidget(m_failure);
     } else {
-        m_loaded = true;
-        buildTabs();
+        // What was changed and not saved stays.
+        if (!m_tabs) {
+            m_settings = loaded;
+            buildTabs();
+        }
+        m_form->setLoaded({{"settings", settingsValue(loaded)}});
+        m_form->setSaveBlocked(false);
         m_stack->setCurrentWidget(m_tabs);
     }
     state().setContent();
@@ -90,16 +180,15 @@ OwnedTask<> LoyaltySettingsPage::load(LoadMode)
 
 void LoyaltySettingsPage::refreshSaveState()
 {
-    const bool can = m_loaded && !m_saving;
+    const bool saving = m_form->isSaving();
+    const bool can = m_form->canSave() && !actions().isBusy();
     for (ui::BusyButton* button : m_footerSaves) {
         button->setEnabled(can);
-        button->setBusy(m_saving);
-        button->setLabel(m_saving ? QStringLiteral("در حال ذخیره…") : QStringLiteral("ذخیره تنظیمات"));
+        button->setBusy(saving);
+        button->setLabel(saving ? QStringLiteral("در حال ذخیره…") : QStringLiteral("ذخیره تنظیمات"));
     }
     m_save->setEnabled(can);
-    m_save->setBusy(m_saving);
-    for (QWidget* control : m_controls)
-        control->setEnabled(!m_saving);
+    m_save->setBusy(saving);
 }
 
 void LoyaltySettingsPage::showFieldErrors(const QMap<QString, QString>& errors)
@@ -113,7 +202,7 @@ void LoyaltySettingsPage::showFieldErrors(const QMap<QString, QString>& errors)
 
 OwnedTask<> LoyaltySettingsPage::save()
 {
-    if (!m_loaded || m_saving)
+    if (!m_form->canSave() || actions().isBusy())
         co_return;
     const loyalty::Body out = loyalty::body(m_settings);
     showFieldErrors(out.errors);
@@ -121,43 +210,29 @@ OwnedTask<> LoyaltySettingsPage::save()
         showSnack(QStringLiteral("مقدار بعضی از فیلدها عدد معتبر نیست."));
         co_return;
     }
-    m_saving = true;
-    refreshSaveState();
-    struct Done
-    {
-        QPointer<LoyaltySettingsPage> page;
-        ~Done()
-        {
-            if (page) {
-                page->m_saving = false;
-                page->refreshSaveState();
-            }
-        }
-    } done{this};
-    try {
-        co_await m_session.api().put(QStringLiteral("/store/loyalty"), out.body);
-    } catch (const ApiException& e) {
-        showSnack(e.message());
-        co_return;
-    }
-    showSnack(QStringLiteral("تنظیمات باشگاه مشتریان ذخیره شد"));
-    launch(this, loadAnalytics());
+    const bool saved = co_await m_form->save({.request = [this, body = out.body](const Json&) {
+                                                  return m_session.api().put(QStringLiteral("/store/loyalty"), body);
+                                              },
+                                              .successText = QStringLiteral("تنظیمات باشگاه مشتریان ذخیره شد"),
+                                              .preferAnswerMessage = false});
+    if (saved)
+        launch(this, loadAnalytics());
 }
 
 OwnedTask<> LoyaltySettingsPage::loadAnalytics()
 {
-    m_analyticsLoading = true;
-    refreshAnalytics();
-    try {
-        const Json answer = co_await m_session.api().get(QStringLiteral("/store/loyalty/analytics"));
-        // Figures that cannot be read are not zeros: the ones shown stay.
-        if (const Json& data = json::field(answer, "data"); data.is_object())
-            m_analytics = data;
-    } catch (const ApiException&) {
-        // The figures are extra: the ones shown before stay.
-    }
-    m_analyticsLoading = false;
-    refreshAnalytics();
+    // The figures are extra: a failure keeps the ones shown before, and so do
+    // figures that cannot be read (they are not zeros).
+    co_await m_analyticsState->load(
+        LoadMode::quiet, [this] { return m_session.api().get(QStringLiteral("/store/loyalty/analytics")); },
+        [](const Json& answer) {
+            const Json& data = json::field(answer, "data");
+            return data.is_object() ? std::optional<Json>(data) : std::nullopt;
+        },
+        [this](std::optional<Json>&& figures) {
+            if (figures)
+                m_analytics = std::move(figures);
+        });
 }
 
 OwnedTask<> LoyaltySettingsPage::showTierDialog(std::optional<int> index)
@@ -206,6 +281,7 @@ OwnedTask<> LoyaltySettingsPage::showTierDialog(std::optional<int> index)
     const Json made = loyalty::makeTier(name->text(), spend->text(), percent->text(), key, m_nowMs());
     m_settings.tiers = loyalty::putTier(m_settings.tiers, editing ? index : std::nullopt, made);
     refreshTiers();
+    m_form->noteEdited(QStringLiteral("settings"));
 }
 
 void LoyaltySettingsPage::deleteTier(int index)
@@ -218,6 +294,7 @@ void LoyaltySettingsPage::deleteTier(int index)
         return;
     m_settings.tiers.erase(m_settings.tiers.begin() + index);
     refreshTiers();
+    m_form->noteEdited(QStringLiteral("settings"));
 }
 
 } // namespace orvanta

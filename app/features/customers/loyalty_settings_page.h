@@ -20,8 +20,9 @@ class QVBoxLayout;
 
 namespace orvanta {
 
-class SessionState;
 class AppEmptyState;
+class EditSession;
+class SessionState;
 namespace ui {
 class BusyButton;
 }
@@ -44,9 +45,9 @@ public:
     void deleteTier(int index);
 
     const loyalty::Settings& settings() const { return m_settings; }
-    bool isLoaded() const { return m_loaded; }
-    bool isSaving() const { return m_saving; }
-    bool isLoadingAnalytics() const { return m_analyticsLoading; }
+    bool isLoaded() const;
+    bool isSaving() const;
+    bool isLoadingAnalytics() const;
     const std::optional<Json>& analytics() const { return m_analytics; }
     ui::BusyButton* saveButton() const { return m_save; }
     QToolButton* campaignsButton() const { return m_campaigns; }
@@ -80,9 +81,10 @@ private:
 
     SessionState& m_session;
     loyalty::Settings m_settings;
-    bool m_loaded = false;
-    bool m_saving = false;
-    bool m_analyticsLoading = false;
+    // The settings as one form value: a reload keeps what was changed and not saved.
+    EditSession* m_form;
+    // The club's figures, loaded on their own.
+    PageState* m_analyticsState;
     std::optional<Json> m_analytics;
     std::function<qint64()> m_nowMs;
 
@@ -94,7 +96,6 @@ private:
     QMap<QString, QLineEdit*> m_fields;
     QMap<QString, QLabel*> m_errors;
     QMap<QString, QCheckBox*> m_switches;
-    QList<QWidget*> m_controls;
     QList<ui::BusyButton*> m_footerSaves;
     QMap<QString, QWidget*> m_sections;
     QWidget* m_tierList = nullptr;

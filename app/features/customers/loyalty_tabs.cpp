@@ -100,7 +100,7 @@ QWidget* LoyaltySettingsPage::switchTile(const QString& key, const QString& titl
     });
     row->addWidget(box);
     m_switches.insert(key, box);
-    m_controls.append(box);
+    actions().guard(box);
     return tile;
 }
 
@@ -133,7 +133,7 @@ QWidget* LoyaltySettingsPage::numberTile(const QString& key, const QString& labe
         column->addWidget(ui::mutedLabel(helper, ui::TextStyle::bodySmall, tile));
     m_fields.insert(key, edit);
     m_errors.insert(key, error);
-    m_controls.append(edit);
+    actions().guard(edit);
     return tile;
 }
 
@@ -155,7 +155,6 @@ void LoyaltySettingsPage::buildTabs()
         m_fields.clear();
         m_errors.clear();
         m_switches.clear();
-        m_controls.clear();
         m_footerSaves.clear();
         m_sections.clear();
     }
@@ -217,7 +216,7 @@ QWidget* LoyaltySettingsPage::cashbackTab()
     QPushButton* add = ui::button(QStringLiteral("افزودن سطح وفاداری جدید"), ui::ButtonKind::outlined, QStringLiteral("add"), tiers);
     add->setObjectName(QStringLiteral("addTierButton"));
     connect(add, &QPushButton::clicked, this, [this] { launch(this, showTierDialog()); });
-    m_controls.append(add);
+    actions().guard(add);
     tiersColumn->addWidget(add);
     clubColumn->addWidget(tiers);
     clubColumn->addWidget(switchTile(QStringLiteral("loyalty_cashback_expiry_enabled"), QStringLiteral("انقضای زمانی اعتبار کش\u200Cبک"),
@@ -244,7 +243,7 @@ QWidget* LoyaltySettingsPage::cashbackTab()
     notifyText->setObjectName(QStringLiteral("field_loyalty_cashback_expiry_notify_text"));
     notifyText->setFixedHeight(64);
     connect(notifyText, &QPlainTextEdit::textChanged, this, [this, notifyText] { m_settings.notifyText = notifyText->toPlainText(); });
-    m_controls.append(notifyText);
+    actions().guard(notifyText);
     notifyColumn->addWidget(notifyText);
     notifyColumn->addWidget(ui::mutedLabel(QStringLiteral("متغیرها: {amount} {expires_at} {order_id}"), ui::TextStyle::bodySmall, notify));
     expiryColumn->addWidget(notify);
@@ -283,7 +282,7 @@ QWidget* LoyaltySettingsPage::referralTab()
     invite->setObjectName(QStringLiteral("field_referral_invite_text"));
     invite->setFixedHeight(84);
     connect(invite, &QPlainTextEdit::textChanged, this, [this, invite] { m_settings.inviteText = invite->toPlainText(); });
-    m_controls.append(invite);
+    actions().guard(invite);
     col->addWidget(invite);
     col->addWidget(ui::mutedLabel(QStringLiteral("متنی که همراه لینک معرفی در ربات نمایش داده می\u200Cشود"), ui::TextStyle::bodySmall, referral));
     col->addWidget(switchTile(QStringLiteral("loyalty_sms_notify_enabled"), QStringLiteral("اطلاع\u200Cرسانی پیامکی پاداش معرفی"),
@@ -327,12 +326,8 @@ void LoyaltySettingsPage::refreshTiers()
         return;
     auto* rows = static_cast<QVBoxLayout*>(m_tierList->layout());
     while (QLayoutItem* item = rows->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            m_controls.removeAll(widget);
-            for (QWidget* child : widget->findChildren<QWidget*>())
-                m_controls.removeAll(child);
+        if (QWidget* widget = item->widget())
             dropLater(widget);
-        }
         delete item;
     }
     const AppColors& c = AppContext::of(this).colors();
@@ -368,8 +363,8 @@ void LoyaltySettingsPage::refreshTiers()
         connect(remove, &QToolButton::clicked, this, [this, position] { QTimer::singleShot(0, this, [this, position] { deleteTier(position); }); });
         row->addWidget(edit);
         row->addWidget(remove);
-        m_controls.append(edit);
-        m_controls.append(remove);
+        actions().guard(edit);
+        actions().guard(remove);
         rows->addWidget(card);
         ++position;
     }
@@ -393,7 +388,7 @@ void LoyaltySettingsPage::refreshAnalytics()
         delete item;
     }
     QWidget* parent = m_analyticsColumn->parentWidget();
-    if (m_analyticsLoading && !m_analytics) {
+    if (m_analyticsState->isFetching() && !m_analytics) {
         m_analyticsColumn->addWidget(new ProgressRing(36, 4, parent), 0, Qt::AlignCenter);
         m_analyticsColumn->addStretch(1);
         return;

@@ -1,4 +1,6 @@
 #include "features/dashboard/briefing_sheet.h"
+
+#include "core/page/page_state.h"
 #include "features/dashboard/fa_text.h"
 
 #include "core/api/api_client.h"
@@ -108,8 +110,10 @@ BriefingDetailSheet::BriefingDetailSheet(SessionState& session, qint64 briefingI
     : QWidget(parent)
     , m_session(session)
     , m_id(briefingId)
+    , m_state(new PageState(this))
 {
     setObjectName(QStringLiteral("briefingDetailSheet"));
+    connect(m_state, &PageState::changed, this, [this] { rebuild(); });
     m_stack = new QStackedWidget;
     m_form = new AppFormSheet(fa(u"گزارش تحلیلی هوش مصنوعی"), m_stack, nullptr, {}, false, this);
     auto* layout = new QVBoxLayout(this);
@@ -119,19 +123,22 @@ BriefingDetailSheet::BriefingDetailSheet(SessionState& session, qint64 briefingI
     launch(this, fetch(), {.context = QStringLiteral("load a briefing")});
 }
 
+bool BriefingDetailSheet::isLoading() const
+{
+    return m_state->isLoading();
+}
+
+std::optional<QString> BriefingDetailSheet::error() const
+{
+    return m_state->hasError() ? std::optional(m_state->errorMessage()) : std::nullopt;
+}
+
 OwnedTask<> BriefingDetailSheet::fetch()
 {
-    m_loading = true;
-    m_error.reset();
-    rebuild();
-    try {
-        const Json reply = co_await m_session.api().get(QStringLiteral("/coo/briefings/") + QString::number(m_id));
-        m_briefing = briefing::record(reply);
-    } catch (const ApiException& e) {
-        m_error = e.message();
-    }
-    m_loading = false;
-    rebuild();
+    co_await m_state->load(
+        LoadMode::loud, [this] { return m_session.api().get(QStringLiteral("/coo/briefings/") + QString::number(m_id)); },
+        [](const Json& reply) { return briefing::record(reply); },
+        [this](std::optional<Json>&& record) { m_briefing = std::move(record); });
 }
 
 void BriefingDetailSheet::rebuild()
@@ -142,11 +149,11 @@ void BriefingDetailSheet::rebuild()
         old->deleteLater();
     }
     QWidget* view = nullptr;
-    if (m_loading) {
+    if (isLoading()) {
         view = new AppLoading(fa(u"در حال دریافت گزارش بریفینگ..."));
         view->setContentsMargins(32, 32, 32, 32);
-    } else if (m_error) {
-        view = new AppErrorState(*m_error, [this] { launch(this, fetch()); });
+    } else if (m_state->hasError()) {
+        view = new AppErrorState(m_state->errorMessage(), [this] { launch(this, fetch()); });
         view->setObjectName(QStringLiteral("briefingError"));
     } else if (!m_briefing) {
         view = new AppEmptyState(fa(u"گزارش یافت نشد یا در دسترس نیست."), QStringLiteral("inbox"));

@@ -13,6 +13,7 @@ class QStackedWidget;
 namespace orvanta {
 
 class AppFormSheet;
+class PageState;
 class SessionState;
 
 // One briefing of the AI operations assistant, opened from its link: kind
@@ -27,8 +28,8 @@ public:
     BriefingDetailSheet(SessionState& session, qint64 briefingId, QWidget* parent = nullptr);
 
     OwnedTask<> fetch();
-    bool isLoading() const { return m_loading; }
-    const std::optional<QString>& error() const { return m_error; }
+    bool isLoading() const;
+    std::optional<QString> error() const;
     const std::optional<Json>& briefing() const { return m_briefing; }
     AppFormSheet* form() const { return m_form; }
 
@@ -38,8 +39,7 @@ private:
 
     SessionState& m_session;
     qint64 m_id;
-    bool m_loading = true;
-    std::optional<QString> m_error;
+    PageState* m_state;
     std::optional<Json> m_briefing;
     AppFormSheet* m_form;
     QStackedWidget* m_stack;

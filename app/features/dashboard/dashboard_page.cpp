@@ -199,22 +199,13 @@ OwnedTask<> DashboardPage::load(bool quiet)
     SessionState* session = &m_session;
     const QString period = m_period;
     const std::optional<qint64> store = m_session.api().storeId();
-    // A quiet load that fails keeps what is shown and says nothing: its
-    // failure becomes an empty answer that changes nothing.
-    auto request = [session, period, quiet]() -> QCoro::Task<Json> {
-        if (!quiet)
-            co_return co_await fetchSummary(*session, period);
-        try {
-            co_return co_await fetchSummary(*session, period);
-        } catch (const ApiException&) {
-            co_return Json();
-        }
-    };
+    // A quiet load runs in the background: it keeps what is shown when it
+    // fails, and sends nothing while another load (a period just chosen) is
+    // on its way, so it never takes that load's place.
     co_await m_state->load(
-        quiet ? LoadMode::quiet : LoadMode::loud, request, [](const Json& summary) { return summary; },
+        quiet ? LoadMode::background : LoadMode::loud, [session, period] { return fetchSummary(*session, period); },
+        [](const Json& summary) { return summary; },
         [this, store](Json&& summary) {
-            if (summary.is_null())
-                return;
             m_data = std::move(summary);
             m_shownStore = store;
             rebuildTabs();

@@ -8,6 +8,7 @@
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/l10n/instagram_copy.h"
+#include "core/page/page_state.h"
 #include "core/session/session_state.h"
 #include "core/session/workspace_mode.h"
 #include "core/timings.h"
@@ -45,6 +46,7 @@ InstagramWorkspaceHomePage::InstagramWorkspaceHomePage(SessionState& session, st
     , m_session(session)
     , m_onOpenInbox(std::move(onOpenInbox))
     , m_tour(new OnboardingController(this))
+    , m_state(new PageState(this))
 {
     setObjectName(QStringLiteral("instagramHomePage"));
     const AppContext& context = AppContext::of(this);
@@ -76,6 +78,7 @@ InstagramWorkspaceHomePage::InstagramWorkspaceHomePage(SessionState& session, st
     m_body->addWidget(m_scroll);
     column->addWidget(m_body, 1);
     AppOnboardingOverlay::attach(*m_tour, this);
+    connect(m_state, &PageState::changed, this, [this] { rebuild(); });
     rebuild();
     launch(this, load(), {.context = QStringLiteral("load the Instagram home")});
 }
@@ -96,34 +99,28 @@ void InstagramWorkspaceHomePage::showEvent(QShowEvent* event)
     }
 }
 
-OwnedTask<> InstagramWorkspaceHomePage::load()
+bool InstagramWorkspaceHomePage::isLoading() const
 {
-    // Loads may overlap (a return from a page during a refresh): only the
-    // latest one started writes what it read.
-    const quint64 generation = ++m_generation;
-    const std::optional<qint64> store = m_session.api().storeId();
-    m_loading = true;
-    m_error.reset();
-    rebuild();
+    return m_state->isLoading();
+}
+
+std::optional<QString> InstagramWorkspaceHomePage::error() const
+{
+    return m_state->hasError() ? std::optional(m_state->errorMessage()) : std::nullopt;
+}
+
+QCoro::Task<InstagramWorkspaceHomePage::Loaded> InstagramWorkspaceHomePage::fetch(SessionState& session)
+{
     Loaded loaded;
-    try {
-        // A list that cannot be read is an error, not "Instagram is not connected".
-        const Json channels = answer::dataList(co_await m_session.api().get(QStringLiteral("/channels")));
-        const instagram_home::ChannelInfo info = instagram_home::instagramChannel(channels);
-        loaded.connected = info.connected;
-        loaded.username = info.username;
-        loaded.channel = info.record;
-    } catch (const ApiException& e) {
-        if (generation != m_generation)
-            co_return;
-        m_error = e.message();
-        m_loading = false;
-        rebuild();
-        co_return;
-    }
+    // A list that cannot be read is an error, not "Instagram is not connected".
+    const Json channels = answer::dataList(co_await session.api().get(QStringLiteral("/channels")));
+    const instagram_home::ChannelInfo info = instagram_home::instagramChannel(channels);
+    loaded.connected = info.connected;
+    loaded.username = info.username;
+    loaded.channel = info.record;
     if (loaded.connected) {
         try {
-            const Json reply = co_await m_session.api().get(QStringLiteral("/channels/instagram/automation-status"));
+            const Json reply = co_await session.api().get(QStringLiteral("/channels/instagram/automation-status"));
             // A record that cannot be read is none: no card of features all off.
             if (const Json& data = json::field(reply, "data"); data.is_object())
                 loaded.automation = data;
@@ -132,8 +129,8 @@ OwnedTask<> InstagramWorkspaceHomePage::load()
         }
     }
     try {
-        const Json reply = co_await m_session.api().get(
-            QStringLiteral("/dashboard/summary"), GetOptions{.query = Query{{QStringLiteral("period"), QStringLiteral("today")}}});
+        const Json reply = co_await session.api().get(QStringLiteral("/dashboard/summary"),
+                                                      GetOptions{.query = Query{{QStringLiteral("period"), QStringLiteral("today")}}});
         const Json& data = json::field(reply, "data");
         auto keep = [&data](const char* key) -> std::optional<Json> {
             const Json& value = json::field(data, key);
@@ -145,24 +142,33 @@ OwnedTask<> InstagramWorkspaceHomePage::load()
     } catch (const ApiException&) {
         // Today's work, the first-sale card and the banner stay away.
     }
-    if (generation != m_generation)
-        co_return;
-    m_connected = loaded.connected;
-    m_username = std::move(loaded.username);
-    m_channel = std::move(loaded.channel);
-    m_workToday = std::move(loaded.workToday);
-    m_firstSale = std::move(loaded.firstSale);
-    m_health = std::move(loaded.health);
-    m_automation = std::move(loaded.automation);
-    m_loadedStore = store;
-    m_loading = false;
-    rebuild();
-    co_await maybeStartTour(false);
+    co_return loaded;
+}
+
+OwnedTask<> InstagramWorkspaceHomePage::load()
+{
+    // Loads may overlap (a return from a page during a refresh): only the
+    // latest one started writes what it read.
+    const std::optional<qint64> store = m_session.api().storeId();
+    const bool shown = co_await m_state->load(
+        LoadMode::loud, [this] { return fetch(m_session); }, [](const Loaded& loaded) { return loaded; },
+        [this, store](Loaded&& loaded) {
+            m_connected = loaded.connected;
+            m_username = std::move(loaded.username);
+            m_channel = std::move(loaded.channel);
+            m_workToday = std::move(loaded.workToday);
+            m_firstSale = std::move(loaded.firstSale);
+            m_health = std::move(loaded.health);
+            m_automation = std::move(loaded.automation);
+            m_loadedStore = store;
+        });
+    if (shown)
+        co_await maybeStartTour(false);
 }
 
 OwnedTask<> InstagramWorkspaceHomePage::maybeStartTour(bool force)
 {
-    if (m_tour->isActive() || m_loading || m_error)
+    if (m_tour->isActive() || !m_state->hasContent())
         co_return;
     const std::optional<qint64> userId = instagram_home::tourUserId(m_session.user());
     if (!userId)
@@ -170,7 +176,7 @@ OwnedTask<> InstagramWorkspaceHomePage::maybeStartTour(bool force)
     const qint64 user = *userId;
     if (!force && co_await OnboardingService::isCompleted(OnboardingTour::instagramHome, user))
         co_return;
-    if (m_tour->isActive() || m_loading || m_error)
+    if (m_tour->isActive() || !m_state->hasContent())
         co_return;
     co_await m_tour->start(
         buildInstagramHomeOnboardingSteps(canManage(), m_keys),
@@ -200,14 +206,14 @@ QCoro::Task<> InstagramWorkspaceHomePage::beforeStep(const OnboardingStep& step)
 
 void InstagramWorkspaceHomePage::rebuild()
 {
-    m_help->setEnabled(!m_loading);
-    m_refresh->setEnabled(!m_loading);
-    if (m_loading) {
+    m_help->setEnabled(!isLoading());
+    m_refresh->setEnabled(!isLoading());
+    if (isLoading()) {
         m_body->setCurrentIndex(0);
         return;
     }
-    if (m_error) {
-        auto* error = new AppErrorState(*m_error, [this] { launch(this, load()); }, m_body);
+    if (m_state->hasError()) {
+        auto* error = new AppErrorState(m_state->errorMessage(), [this] { launch(this, load()); }, m_body);
         error->setObjectName(QStringLiteral("instagramHomeError"));
         while (m_body->count() > 2) {
             QWidget* old = m_body->widget(2);

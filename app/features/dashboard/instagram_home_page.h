@@ -20,6 +20,7 @@ class QToolButton;
 namespace orvanta {
 
 class OnboardingController;
+class PageState;
 class SessionState;
 
 // The home of a store that sells in Instagram DMs: whether the account is
@@ -38,8 +39,8 @@ public:
     OwnedTask<> load();
     OwnedTask<> maybeStartTour(bool force = false);
 
-    bool isLoading() const { return m_loading; }
-    const std::optional<QString>& error() const { return m_error; }
+    bool isLoading() const;
+    std::optional<QString> error() const;
     bool isConnected() const { return m_connected; }
     const std::optional<QString>& username() const { return m_username; }
     const std::optional<Json>& channelRecord() const { return m_channel; }
@@ -65,6 +66,8 @@ private:
         std::optional<Json> health;
         std::optional<Json> automation;
     };
+    // The three reads, one after the other; fails with the channels' refusal.
+    static QCoro::Task<Loaded> fetch(SessionState& session);
     void rebuild();
     QWidget* buildContent();
     QWidget* statusCard(QWidget* parent);
@@ -78,8 +81,8 @@ private:
     std::function<void()> m_onOpenInbox;
     OnboardingController* m_tour;
     InstagramHomeOnboardingKeys m_keys;
-    bool m_loading = true;
-    std::optional<QString> m_error;
+    // Only the latest load started writes what it read.
+    PageState* m_state;
     bool m_connected = false;
     std::optional<QString> m_username;
     std::optional<Json> m_channel;
@@ -87,7 +90,6 @@ private:
     std::optional<Json> m_firstSale;
     std::optional<Json> m_health;
     std::optional<Json> m_automation;
-    quint64 m_generation = 0;
     std::optional<qint64> m_loadedStore;
     QToolButton* m_help;
     QToolButton* m_refresh;

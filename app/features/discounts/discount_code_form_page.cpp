@@ -12,7 +12,9 @@
 #include "core/widgets/app_content_frame.h"
 #include "core/widgets/app_form_sheet.h"
 #include "core/widgets/close_sheet.h"
+#include "core/widgets/edit_session.h"
 #include "core/widgets/navigator.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/shamsi_date_picker.h"
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/ui.h"
@@ -115,7 +117,63 @@ DiscountCodeFormPage::DiscountCodeFormPage(SessionState& session, std::optional<
         bar->addActionWidget(m_copy);
     setContent(new AppContentFrame(buildForm(), 1280));
     refreshCopy();
+    bindForm();
     reload();
+}
+
+void DiscountCodeFormPage::bindForm()
+{
+    m_form = new EditSession(this);
+    m_form->bind(QStringLiteral("title"), m_title);
+    m_form->bind(QStringLiteral("code"), m_code);
+    m_form->bind(QStringLiteral("type"), m_type);
+    m_form->bind(QStringLiteral("value"), m_value);
+    m_form->bind(QStringLiteral("max_discount_amount"), m_maxDiscount);
+    m_form->bind(QStringLiteral("min_order_amount"), m_minAmount);
+    m_form->bind(QStringLiteral("max_uses"), m_maxUses);
+    m_form->bind(QStringLiteral("max_uses_per_user"), m_perUser);
+    m_form->bind(QStringLiteral("channel"), m_channel);
+    m_form->bind(QStringLiteral("first_order_only"), m_firstOrder);
+    m_form->bind(QStringLiteral("stackable"), m_stackable);
+    m_form->bind(QStringLiteral("is_active"), m_active);
+    m_form->bind(QStringLiteral("auto_suggest"), m_autoSuggest);
+    m_form->bind(QStringLiteral("conditions_hint"), m_conditionsHint);
+    m_form->bind(QStringLiteral("success_message"), m_successMessage);
+    m_form->bind(QStringLiteral("internal_note"), m_internalNote);
+    // The picked ids and dates, as the body sends them.
+    const char* idKeys[3] = {"product_ids", "category_ids", "customer_ids"};
+    for (int i = 0; i < 3; ++i) {
+        m_form->bind(QString::fromLatin1(idKeys[i]),
+                     EditSession::Binding{m_tiles[i], [this, i] { return Json(std::vector<long long>(m_ids[i].begin(), m_ids[i].end())); },
+                                          [this, i](const Json& ids) {
+                                              m_ids[i].clear();
+                                              for (const Json& id : ids) {
+                                                  if (const auto value = json::integer(id))
+                                                      m_ids[i] << *value;
+                                              }
+                                              refreshTiles();
+                                          }});
+    }
+    const auto dateBinding = [this](std::optional<QDateTime>& when, QWidget* widget) {
+        return EditSession::Binding{widget, [&when] { return when ? Json(when->toString(Qt::ISODateWithMs).toStdString()) : Json(); },
+                                    [this, &when](const Json& value) {
+                                        when = value.is_string() ? std::optional(QDateTime::fromString(json::text(value), Qt::ISODateWithMs))
+                                                                 : std::nullopt;
+                                        refreshDates();
+                                    }};
+    };
+    m_form->bind(QStringLiteral("starts_at"), dateBinding(m_startsAt, m_startButton));
+    m_form->bind(QStringLiteral("expires_at"), dateBinding(m_expiresAt, m_endButton));
+    // What the form opened with (the stored code or a template's defaults).
+    m_form->setLoaded(m_form->values());
+    m_form->setSaveButton(m_save);
+    for (QWidget* control : std::initializer_list<QWidget*>{m_generate, m_type, m_channel, m_firstOrder, m_stackable, m_autoSuggest,
+                                                            m_active, m_tiles[0], m_tiles[1], m_tiles[2], m_startButton, m_endButton,
+                                                            m_endClear, m_previewButton})
+        actions().guard(control);
+    connect(&actions(), &PageActions::busyChanged, this, [this](bool busy) {
+        m_save->setText(busy ? QStringLiteral("…") : (isEditing() ? QStringLiteral("ذخیره تغییرات") : QStringLiteral("ایجاد کد")));
+    });
 }
 
 DiscountCodeFormPage::~DiscountCodeFormPage() = default;
@@ -388,22 +446,14 @@ void DiscountCodeFormPage::setDates(std::optional<QDateTime> start, std::optiona
     m_startsAt = std::move(start);
     m_expiresAt = std::move(end);
     refreshDates();
+    m_form->noteEdited(QStringLiteral("starts_at"));
 }
 
 void DiscountCodeFormPage::clearEnd()
 {
     m_expiresAt.reset();
     refreshDates();
-}
-
-void DiscountCodeFormPage::setSaving(bool saving)
-{
-    m_saving = saving;
-    for (QWidget* control : std::initializer_list<QWidget*>{m_generate, m_type, m_channel, m_firstOrder, m_stackable, m_autoSuggest,
-                                                            m_active, m_tiles[0], m_tiles[1], m_tiles[2], m_startButton, m_endButton,
-                                                            m_endClear, m_previewButton, m_save})
-        control->setEnabled(!saving);
-    m_save->setText(saving ? QStringLiteral("…") : (isEditing() ? QStringLiteral("ذخیره تغییرات") : QStringLiteral("ایجاد کد")));
+    m_form->noteEdited(QStringLiteral("expires_at"));
 }
 
 OwnedTask<> DiscountCodeFormPage::pickDate(bool start)
@@ -420,6 +470,7 @@ OwnedTask<> DiscountCodeFormPage::pickDate(bool start)
     else
         m_expiresAt = picked;
     refreshDates();
+    m_form->noteEdited(start ? QStringLiteral("starts_at") : QStringLiteral("expires_at"));
 }
 
 OwnedTask<> DiscountCodeFormPage::pickIds(int which)
@@ -456,20 +507,21 @@ OwnedTask<> DiscountCodeFormPage::pickIds(int which)
         co_return;
     m_ids[which] = *working;
     refreshTiles();
+    m_form->noteEdited(QString::fromLatin1(which == 0 ? "product_ids" : which == 1 ? "category_ids" : "customer_ids"));
 }
 
 OwnedTask<> DiscountCodeFormPage::generateCode()
 {
     const QString typed = m_code->text().trimmed();
-    try {
-        const Json answer = co_await m_session.api().post(QStringLiteral("/discount-codes/generate"),
-                                                          Json{{"prefix", (typed.isEmpty() ? QStringLiteral("SAVE") : typed).toStdString()}});
-        const QString code = json::text(json::field(answer, "data"), "code");
-        if (!code.isEmpty())
-            m_code->setText(code);
-    } catch (const ApiException& e) {
-        snack(e.message());
-    }
+    const Json body{{"prefix", (typed.isEmpty() ? QStringLiteral("SAVE") : typed).toStdString()}};
+    co_await actions().run({.request = [this, body] { return m_session.api().post(QStringLiteral("/discount-codes/generate"), body); },
+                            .onSuccess =
+                                [this](const Json& answer) {
+                                    const QString code = json::text(json::field(answer, "data"), "code");
+                                    if (!code.isEmpty())
+                                        m_code->setText(code);
+                                },
+                            .reload = false});
 }
 
 OwnedTask<> DiscountCodeFormPage::runPreview()
@@ -478,9 +530,10 @@ OwnedTask<> DiscountCodeFormPage::runPreview()
     const Json request{{"subtotal", subtotal},
                        {"channel", discounts::previewChannel(m_channel->currentData().toString()).toStdString()},
                        {"discount", body()}};
-    try {
-        const Json answer = co_await m_session.api().post(QStringLiteral("/discount-codes/preview"), request);
-        const Json& data = json::field(answer, "data");
+    const std::optional<Json> answer = co_await actions().run(
+        {.request = [this, request] { return m_session.api().post(QStringLiteral("/discount-codes/preview"), request); }, .reload = false});
+    if (answer) {
+        const Json& data = json::field(*answer, "data");
         const Json result = data.is_object() ? data : Json::object();
         QStringList lines;
         lines << (json::field(result, "valid") == Json(true) ? QStringLiteral("قابل اعمال") : QStringLiteral("غیرقابل اعمال"));
@@ -493,14 +546,12 @@ OwnedTask<> DiscountCodeFormPage::runPreview()
             lines << QStringLiteral("ارسال رایگان: بله");
         m_previewResult->setText(lines.join(QLatin1Char('\n')));
         m_previewResult->show();
-    } catch (const ApiException& e) {
-        snack(e.message());
     }
 }
 
 OwnedTask<> DiscountCodeFormPage::save()
 {
-    if (m_saving)
+    if (actions().isBusy())
         co_return;
     const discounts::FormValues v = values();
     const discounts::FormCheck check = discounts::checkForm(v);
@@ -512,23 +563,23 @@ OwnedTask<> DiscountCodeFormPage::save()
         snack(check.message);
         co_return;
     }
-    setSaving(true);
-    const Json payload = discounts::formBody(v);
-    try {
-        if (m_record) {
-            const std::optional<qint64> id = discounts::parseInt(json::text(*m_record, "id"));
-            if (!id)
-                throw ApiException(QStringLiteral("شناسه کد تخفیف نامعتبر است."), 0);
-            co_await m_session.api().patch(QStringLiteral("/discount-codes/") + QString::number(*id), payload);
-        } else {
-            co_await m_session.api().post(QStringLiteral("/discount-codes"), payload);
+    QString path;
+    if (m_record) {
+        const std::optional<qint64> id = discounts::parseInt(json::text(*m_record, "id"));
+        if (!id) {
+            snack(QStringLiteral("شناسه کد تخفیف نامعتبر است."));
+            co_return;
         }
-    } catch (const ApiException& e) {
-        snack(e.message());
-        setSaving(false);
-        co_return;
+        path = QStringLiteral("/discount-codes/") + QString::number(*id);
     }
-    setSaving(false);
+    const Json payload = discounts::formBody(v);
+    const bool saved = co_await m_form->save(
+        {.request = [this, path, payload](const Json&) {
+             return path.isEmpty() ? m_session.api().post(QStringLiteral("/discount-codes"), payload) : m_session.api().patch(path, payload);
+         },
+         .quiet = true});
+    if (!saved)
+        co_return;
     if (Navigator* navigator = Navigator::of(this))
         navigator->popPage(this, true);
 }

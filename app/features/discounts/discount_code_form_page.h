@@ -17,6 +17,7 @@ class QToolButton;
 
 namespace orvanta {
 
+class EditSession;
 class SessionState;
 
 // Creates a discount code, blank or from a template's defaults, or edits a
@@ -80,7 +81,7 @@ private:
     void refreshTiles();
     void refreshDates();
     void refreshCopy();
-    void setSaving(bool saving);
+    void bindForm();
     void snack(const QString& text, int ms = 4000);
 
     SessionState& m_session;
@@ -90,7 +91,8 @@ private:
     std::optional<QDateTime> m_expiresAt;
     QList<qint64> m_ids[3];
     Json m_options[3] = {Json::array(), Json::array(), Json::array()};
-    bool m_saving = false;
+    // Every field, against what the form opened with: leaving asks once one changed.
+    EditSession* m_form = nullptr;
     bool m_built = false;
 
     QLineEdit* m_title = nullptr;

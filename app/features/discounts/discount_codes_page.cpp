@@ -19,6 +19,7 @@
 #include "core/widgets/close_sheet.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/flow_layout.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
@@ -140,14 +141,14 @@ DiscountCodesPage::DiscountCodesPage(SessionState& session, QWidget* parent)
     m_list->setEndPadding(72);
     m_list->records()->setAccessibleText([this](const Json& code) { return m_delegate->accessibleText(code); });
     connect(m_list, &RecordListView::rowActivated, this, [this](int row) {
-        if (!m_busy)
+        if (!actions().isBusy())
             launch(this, openDetail(m_list->records()->record(row)));
     });
     auto* buttons = new RowButtons(m_list, [this](int row, const QRect& rect) {
         return m_delegate->buttons(m_list->records()->record(row), rect, layoutDirection() == Qt::RightToLeft);
     });
     connect(buttons, &RowButtons::clicked, this, [this](int row, const QString& id) {
-        if (m_busy)
+        if (actions().isBusy())
             return;
         const Json code = m_list->records()->record(row);
         if (id == DiscountRowDelegate::editButton)
@@ -161,6 +162,11 @@ DiscountCodesPage::DiscountCodesPage(SessionState& session, QWidget* parent)
     m_create->setObjectName(QStringLiteral("createDiscount"));
     connect(m_create, &QPushButton::clicked, this, [this] { launch(this, openCreate()); });
     scaffold()->setFloatingActionButton(m_create);
+    actions().guard(m_create);
+    connect(&actions(), &PageActions::busyChanged, this, [this](bool busy) {
+        m_delegate->setActionsEnabled(!busy);
+        m_list->viewport()->update();
+    });
 
     setContent(new AppContentFrame(body, 1280));
     reload();
@@ -194,8 +200,6 @@ void DiscountCodesPage::render()
     m_filterButton->setActiveCount(m_status ? 1 : 0);
     renderReport();
     renderChip();
-    m_delegate->setBusy(m_busy);
-    m_create->setEnabled(!m_busy);
     if (codes().empty())
         m_list->showEmpty(new AppEmptyState(QStringLiteral("هنوز کد تخفیفی نیست."), QStringLiteral("local_offer")));
     else
@@ -363,10 +367,9 @@ OwnedTask<> DiscountCodesPage::openDetail(Json code)
     co_await load(LoadMode::quiet);
 }
 
-void DiscountCodesPage::setBusy(bool busy)
+bool DiscountCodesPage::isBusy() const
 {
-    m_busy = busy;
-    render();
+    return actions().isBusy();
 }
 
 OwnedTask<> DiscountCodesPage::remove(Json code)
@@ -379,15 +382,8 @@ OwnedTask<> DiscountCodesPage::remove(Json code)
     const std::optional<qint64> id = discounts::parseInt(json::text(code, "id"));
     if (!id)
         co_return;
-    setBusy(true);
-    try {
-        co_await m_session.api().del(QStringLiteral("/discount-codes/") + QString::number(*id));
-        co_await load(LoadMode::quiet);
-    } catch (const ApiException& e) {
-        if (SnackBarHost* host = AppContext::of(this).snackBars())
-            host->show(e.message());
-    }
-    setBusy(false);
+    const QString path = QStringLiteral("/discount-codes/") + QString::number(*id);
+    co_await actions().run({.request = [this, path] { return m_session.api().del(path); }});
 }
 
 } // namespace orvanta

@@ -42,7 +42,7 @@ public:
     const Json& report() const { return m_report; }
     const Json& templates() const { return m_templates; }
     const std::optional<QString>& statusFilter() const { return m_status; }
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const;
 
     QLineEdit* searchField() const { return m_search; }
     AppFilterButton* filterButton() const { return m_filterButton; }
@@ -59,13 +59,11 @@ protected:
 private:
     void renderReport();
     void renderChip();
-    void setBusy(bool busy);
 
     SessionState& m_session;
     std::optional<QString> m_status;
     Json m_report = Json::object();
     Json m_templates = Json::array();
-    bool m_busy = false;
 
     QWidget* m_reportCard = nullptr;
     QLineEdit* m_search = nullptr;

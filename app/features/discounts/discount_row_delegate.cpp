@@ -59,7 +59,7 @@ const DiscountRowDelegate::Fonts& DiscountRowDelegate::fonts() const
 
 QList<RowButton> DiscountRowDelegate::buttons(const Json&, const QRect& rect, bool rightToLeft) const
 {
-    if (m_busy)
+    if (!m_actionsEnabled)
         return {};
     RowLine line(rect.adjusted(padH, 0, -padH, 0), rightToLeft);
     const QRect remove = line.takeEnd(buttonBox, buttonBox);
@@ -95,11 +95,11 @@ void DiscountRowDelegate::paintRow(QPainter* painter, const QRect& rect, const J
     row_paint::drawIcon(painter, icon.adjusted(8, 8, -8, -8), QStringLiteral("local_offer"), 24,
                         statusColour(json::field(record, "status"), c));
     line.skipStart(12);
-    const QColor buttonColour = m_busy ? c.outlineVariant : c.onSurfaceVariant;
+    const QColor buttonColour = m_actionsEnabled ? c.onSurfaceVariant : c.outlineVariant;
     const QRect remove = line.takeEnd(buttonBox, buttonBox);
     const QRect edit = line.takeEnd(buttonBox, buttonBox);
     row_paint::drawIcon(painter, edit.adjusted(8, 8, -8, -8), QStringLiteral("edit"), 20, buttonColour);
-    row_paint::drawIcon(painter, remove.adjusted(8, 8, -8, -8), QStringLiteral("delete"), 20, m_busy ? buttonColour : c.error);
+    row_paint::drawIcon(painter, remove.adjusted(8, 8, -8, -8), QStringLiteral("delete"), 20, m_actionsEnabled ? c.error : buttonColour);
     line.skipEnd(8);
     const QRect texts = line.rest();
     const int top = rect.top() + (rect.height() - f.titleHeight - lineGap - f.smallHeight) / 2;

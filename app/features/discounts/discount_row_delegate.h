@@ -23,9 +23,9 @@ public:
     explicit DiscountRowDelegate(QObject* parent = nullptr);
     ~DiscountRowDelegate() override;
 
-    // While a deletion runs the buttons are greyed and do nothing.
-    void setBusy(bool busy) { m_busy = busy; }
-    bool isBusy() const { return m_busy; }
+    // While the page writes the buttons are greyed and do nothing.
+    void setActionsEnabled(bool enabled) { m_actionsEnabled = enabled; }
+    bool actionsEnabled() const { return m_actionsEnabled; }
 
     QList<RowButton> buttons(const Json& record, const QRect& rect, bool rightToLeft) const;
 
@@ -42,7 +42,7 @@ private:
     };
     const Fonts& fonts() const;
 
-    bool m_busy = false;
+    bool m_actionsEnabled = true;
     mutable std::optional<Fonts> m_fonts;
 };
 

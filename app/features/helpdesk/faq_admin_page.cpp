@@ -38,6 +38,18 @@ Json categoryList(const Json& answer)
     return answer::dataList(answer);
 }
 
+// Adds the default questions; the answer is the list, checked before it counts as done.
+QCoro::Task<Json> seedList(ApiClient& api)
+{
+    const Json answer = co_await api.post(QStringLiteral("/faq/seed-defaults"));
+    try {
+        categoryList(answer);
+    } catch (const std::exception&) {
+        answer::throwUnreadable();
+    }
+    co_return answer;
+}
+
 QString segment(qint64 id)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(QString::number(id)));
@@ -153,8 +165,8 @@ void FaqAdminPage::showIn(QWidget* view)
 
 void FaqAdminPage::renderList()
 {
-    m_seed->setEnabled(!m_listState->isLoading() && !m_seeding && !actions().isBusy());
-    if (m_seeding || m_listState->isLoading()) {
+    m_seed->setEnabled(!m_listState->isLoading() && !actions().isBusy());
+    if (m_listState->isLoading()) {
         showIn(new AppLoading);
         return;
     }
@@ -232,33 +244,24 @@ OwnedTask<> FaqAdminPage::deleteArticle(qint64 id)
 
 OwnedTask<> FaqAdminPage::seedDefaults()
 {
-    if (m_seeding || actions().isBusy())
+    if (actions().isBusy())
         co_return;
     const bool go = co_await confirmInPersian(
         this, QStringLiteral("faqSeedDialog"), QStringLiteral("بارگذاری سوالات پیش‌فرض"),
         QStringLiteral("دسته‌ها و سوالات متداول استاندارد فروشگاهی (ارسال، مرجوعی، اصالت و پرداخت) به دانشنامه شما اضافه می‌شوند. آیا ادامه می‌دهید؟"),
         QStringLiteral("افزودن موارد پیش‌فرض"));
-    if (!go || !actions().begin())
+    if (!go)
         co_return;
-    // A search on its way must not overwrite the seeded list.
-    m_listState->invalidate();
-    m_seeding = true;
-    renderList();
-    std::optional<Json> seeded;
-    try {
-        seeded = categoryList(co_await m_session.api().post(QStringLiteral("/faq/seed-defaults")));
-    } catch (const ApiException& e) {
-        showSnack(e.message());
-    } catch (const std::exception& e) {
-        showSnack(QString::fromUtf8(e.what()));
-    }
-    m_seeding = false;
-    actions().end();
-    if (seeded)
-        m_categories = std::move(*seeded);
-    m_listState->setContent();
-    if (seeded)
-        showSnack(QStringLiteral("سوالات متداول پیش‌فرض با موفقیت اضافه شدند."));
+    // The answer is the seeded list; a search on its way must not overwrite it.
+    co_await actions().run({.request = [this] { return seedList(m_session.api()); },
+                            .successText = QStringLiteral("سوالات متداول پیش‌فرض با موفقیت اضافه شدند."),
+                            .onSuccess =
+                                [this](const Json& answer) {
+                                    m_listState->invalidate();
+                                    m_categories = categoryList(answer);
+                                    m_listState->setContent();
+                                },
+                            .reload = false});
 }
 
 } // namespace orvanta

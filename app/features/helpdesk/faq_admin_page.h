@@ -29,7 +29,6 @@ public:
     const Json& categories() const { return m_categories; }
     const QString& submittedQuery() const { return m_query; }
     PageState& listState() const { return *m_listState; }
-    bool isSeeding() const { return m_seeding; }
 
     void submitSearch();
     void clearSearch();
@@ -57,7 +56,6 @@ private:
     SessionState& m_session;
     Json m_categories = Json::array();
     QString m_query;
-    bool m_seeding = false;
     PageState* m_listState;
     QLineEdit* m_search;
     QToolButton* m_clear;

@@ -1,5 +1,7 @@
 #include "features/helpdesk/faq_dialogs.h"
 
+#include "core/widgets/page_actions.h"
+
 #include "core/session/session_state.h"
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/text_direction.h"
@@ -32,6 +34,7 @@ bool isActive(const Json& record)
 FaqCategoryDialog::FaqCategoryDialog(QWidget* parent, SessionState& session, const Json& category)
     : AppDialog(parent, QStringLiteral("faqCategoryDialog"), category.is_null() ? QStringLiteral("دسته جدید") : QStringLiteral("ویرایش دسته"))
     , m_session(session)
+    , m_actions(new PageActions(this))
     , m_id(category.is_null() ? std::nullopt : json::readId(json::field(category, "id")))
     , m_title(new QLineEdit(json::text(category, "title")))
     , m_fieldError(ui::errorLabel())
@@ -65,24 +68,21 @@ OwnedTask<bool> FaqCategoryDialog::submit()
         m_title->setFocus();
         co_return false;
     }
-    try {
-        if (m_id) {
-            co_await m_session.api().patch(QStringLiteral("/faq/categories/") + faqIdSegment(*m_id),
-                                           Json{{"title", json::toStd(title)}, {"is_active", m_active && m_active->isChecked()}});
-        } else {
-            co_await m_session.api().post(QStringLiteral("/faq/categories"), Json{{"title", json::toStd(title)}});
-        }
-        co_return true;
-    } catch (const ApiException& e) {
-        showError(e.message());
-    }
-    co_return false;
+    const QString path = m_id ? QStringLiteral("/faq/categories/") + faqIdSegment(*m_id) : QString();
+    const Json body = m_id ? Json{{"title", json::toStd(title)}, {"is_active", m_active && m_active->isChecked()}}
+                           : Json{{"title", json::toStd(title)}};
+    const std::optional<Json> saved = co_await m_actions->run(
+        {.request = [this, path, body] { return path.isEmpty() ? m_session.api().post(QStringLiteral("/faq/categories"), body) : m_session.api().patch(path, body); },
+         .reload = false,
+         .onFailure = [this](const ApiException& failure) { showError(failure.message()); }});
+    co_return saved.has_value();
 }
 
 FaqArticleDialog::FaqArticleDialog(QWidget* parent, SessionState& session, qint64 categoryId, const Json& article)
     : AppDialog(parent, QStringLiteral("faqArticleDialog"),
                 article.is_null() ? QStringLiteral("پرسش و پاسخ جدید") : QStringLiteral("ویرایش پرسش و پاسخ"))
     , m_session(session)
+    , m_actions(new PageActions(this))
     , m_categoryId(categoryId)
     , m_id(article.is_null() ? std::nullopt : json::readId(json::field(article, "id")))
     , m_question(new QLineEdit(json::text(article, "question")))
@@ -128,22 +128,14 @@ OwnedTask<bool> FaqArticleDialog::submit()
         (question.isEmpty() ? static_cast<QWidget*>(m_question) : m_answer)->setFocus();
         co_return false;
     }
-    try {
-        if (m_id) {
-            co_await m_session.api().patch(QStringLiteral("/faq/articles/") + faqIdSegment(*m_id),
-                                           Json{{"question", json::toStd(question)},
-                                                {"answer", json::toStd(answer)},
-                                                {"is_active", m_active && m_active->isChecked()}});
-        } else {
-            co_await m_session.api().post(QStringLiteral("/faq/articles"), Json{{"faq_category_id", m_categoryId},
-                                                                                 {"question", json::toStd(question)},
-                                                                                 {"answer", json::toStd(answer)}});
-        }
-        co_return true;
-    } catch (const ApiException& e) {
-        showError(e.message());
-    }
-    co_return false;
+    const QString path = m_id ? QStringLiteral("/faq/articles/") + faqIdSegment(*m_id) : QString();
+    const Json body = m_id ? Json{{"question", json::toStd(question)}, {"answer", json::toStd(answer)}, {"is_active", m_active && m_active->isChecked()}}
+                           : Json{{"faq_category_id", m_categoryId}, {"question", json::toStd(question)}, {"answer", json::toStd(answer)}};
+    const std::optional<Json> saved = co_await m_actions->run(
+        {.request = [this, path, body] { return path.isEmpty() ? m_session.api().post(QStringLiteral("/faq/articles"), body) : m_session.api().patch(path, body); },
+         .reload = false,
+         .onFailure = [this](const ApiException& failure) { showError(failure.message()); }});
+    co_return saved.has_value();
 }
 
 } // namespace orvanta

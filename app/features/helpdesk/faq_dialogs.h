@@ -11,6 +11,7 @@ class QPlainTextEdit;
 
 namespace orvanta {
 
+class PageActions;
 class SessionState;
 
 // A new FAQ category, or one to rename and switch on or off. It stays open
@@ -33,6 +34,8 @@ private:
     OwnedTask<bool> submit();
 
     SessionState& m_session;
+    // The dialog's write.
+    PageActions* m_actions;
     std::optional<qint64> m_id;
     QLineEdit* m_title;
     QCheckBox* m_active = nullptr;
@@ -59,6 +62,8 @@ private:
     OwnedTask<bool> submit();
 
     SessionState& m_session;
+    // The dialog's write.
+    PageActions* m_actions;
     qint64 m_categoryId;
     std::optional<qint64> m_id;
     QLineEdit* m_question;

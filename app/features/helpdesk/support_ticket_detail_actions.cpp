@@ -3,6 +3,7 @@
 #include "features/helpdesk/support_ticket_detail_page.h"
 
 #include "core/session/session_state.h"
+#include "core/widgets/edit_session.h"
 #include "core/widgets/page_actions.h"
 #include "features/helpdesk/helpdesk_labels.h"
 #include "features/helpdesk/ticket_sheets.h"
@@ -26,36 +27,23 @@ Json listOf(const Json& answer)
 OwnedTask<> SupportTicketDetailPage::sendReply(std::optional<QString> overrideStatus)
 {
     const QString text = m_reply->toPlainText().trimmed();
-    if (text.isEmpty() || m_sending)
-        co_return;
     // Not beside another action on the ticket.
-    if (!actions().begin())
+    if (text.isEmpty() || actions().isBusy())
         co_return;
-    m_sending = true;
-    refreshSending();
     Json body{{"body", json::toStd(text)}, {"is_internal", m_internal}};
     if (overrideStatus)
         body["status"] = json::toStd(*overrideStatus);
-    bool sent = false;
-    bool unknown = false;
-    try {
-        co_await m_session.api().post(path(QStringLiteral("/messages")), body);
-        sent = true;
-    } catch (const ApiException& e) {
-        // What was typed and the mode stay for another try.
-        showSnack(e.message());
-        unknown = e.outcomeUnknown();
-    }
-    m_sending = false;
-    actions().end();
-    refreshSending();
-    if (sent) {
-        m_reply->clear();
-        setInternal(false);
-    }
-    if (sent || unknown)
-        co_await load(LoadMode::quiet);
-    if (sent && overrideStatus == QStringLiteral("closed"))
+    // What was typed and the mode stay for another try when it is refused.
+    const bool sent = co_await m_draft->save(
+        {.request = [this, body](const Json&) { return m_session.api().post(path(QStringLiteral("/messages")), body); },
+         .quiet = true,
+         .reload = true});
+    if (!sent)
+        co_return;
+    m_reply->clear();
+    m_draft->setLoaded({{"body", ""}});
+    setInternal(false);
+    if (overrideStatus == QStringLiteral("closed"))
         showSnack(QStringLiteral("پاسخ ارسال و تیکت بسته شد"));
 }
 
@@ -74,17 +62,18 @@ OwnedTask<> SupportTicketDetailPage::claim()
 
 OwnedTask<> SupportTicketDetailPage::assign()
 {
-    if (!actions().begin())
-        co_return;
     Json members;
-    try {
-        members = listOf(co_await m_session.api().get(QStringLiteral("/stores/current/members")));
-    } catch (const ApiException& e) {
-        actions().end();
-        showSnack(e.message());
-        co_return;
+    {
+        const BusyScope busy = actions().hold();
+        if (!busy)
+            co_return;
+        try {
+            members = listOf(co_await m_session.api().get(QStringLiteral("/stores/current/members")));
+        } catch (const ApiException& e) {
+            showSnack(e.message());
+            co_return;
+        }
     }
-    actions().end();
     const std::optional<AssigneeChoice> choice = co_await assigneePicker(this, std::move(members));
     if (!choice)
         co_return;
@@ -96,12 +85,15 @@ OwnedTask<> SupportTicketDetailPage::assign()
 
 OwnedTask<> SupportTicketDetailPage::createTodo()
 {
-    if (!actions().begin())
-        co_return;
-    ScopedDialog<TicketTaskDialog> dialog(new TicketTaskDialog(this, m_session, path(QStringLiteral("/todos")), helpdesk::taskTitle(m_ticket, m_id),
-                                                               json::text(m_ticket, "subject")));
-    const int result = co_await dialog.exec();
-    actions().end();
+    int result = QDialog::Rejected;
+    {
+        const BusyScope busy = actions().hold();
+        if (!busy)
+            co_return;
+        ScopedDialog<TicketTaskDialog> dialog(new TicketTaskDialog(this, m_session, path(QStringLiteral("/todos")),
+                                                                   helpdesk::taskTitle(m_ticket, m_id), json::text(m_ticket, "subject")));
+        result = co_await dialog.exec();
+    }
     if (result != QDialog::Accepted)
         co_return;
     co_await load(LoadMode::quiet);
@@ -110,17 +102,18 @@ OwnedTask<> SupportTicketDetailPage::createTodo()
 
 OwnedTask<> SupportTicketDetailPage::insertFaqAnswer()
 {
-    if (!actions().begin())
-        co_return;
     Json categories;
-    try {
-        categories = listOf(co_await m_session.api().get(QStringLiteral("/faq")));
-    } catch (const ApiException& e) {
-        actions().end();
-        showSnack(e.message());
-        co_return;
+    {
+        const BusyScope busy = actions().hold();
+        if (!busy)
+            co_return;
+        try {
+            categories = listOf(co_await m_session.api().get(QStringLiteral("/faq")));
+        } catch (const ApiException& e) {
+            showSnack(e.message());
+            co_return;
+        }
     }
-    actions().end();
     const std::optional<QString> answer = co_await faqPicker(this, std::move(categories));
     if (!answer)
         co_return;

@@ -13,6 +13,7 @@
 #include "core/widgets/choice_chip.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/menu_in_window.h"
+#include "core/widgets/edit_session.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/progress_ring.h"
@@ -81,6 +82,10 @@ SupportTicketDetailPage::SupportTicketDetailPage(SessionState& session, qint64 t
     scaffold()->setBottomBar(m_replyArea);
     m_replyArea->hide();
     buildAppBarActions();
+    m_draft = new EditSession(this);
+    m_draft->bind(QStringLiteral("body"), m_reply);
+    m_draft->setLoaded({{"body", ""}});
+    connect(m_draft, &EditSession::changed, this, [this] { refreshSending(); });
     connect(&actions(), &PageActions::busyChanged, this, [this] { refreshSending(); });
     refreshMode();
     refreshSending();
@@ -331,13 +336,19 @@ void SupportTicketDetailPage::refreshMode()
     refreshSending();
 }
 
+bool SupportTicketDetailPage::isSending() const
+{
+    return m_draft && m_draft->isSaving();
+}
+
 void SupportTicketDetailPage::refreshSending()
 {
-    m_reply->setEnabled(!m_sending);
-    m_send->setEnabled(!m_sending && !actions().isBusy());
+    const bool sending = isSending();
+    m_reply->setEnabled(!sending);
+    m_send->setEnabled(!actions().isBusy());
     const QString icon = m_internal ? QStringLiteral("sticky_note_2") : QStringLiteral("send");
-    m_send->setIcon(m_sending ? QIcon() : ui::buttonGlyph(icon, AppContext::of(this).colors().onPrimary, m_send->layoutDirection()));
-    m_ring->setVisible(m_sending);
+    m_send->setIcon(sending ? QIcon() : ui::buttonGlyph(icon, AppContext::of(this).colors().onPrimary, m_send->layoutDirection()));
+    m_ring->setVisible(sending);
 }
 
 void SupportTicketDetailPage::fitReplyHeight()

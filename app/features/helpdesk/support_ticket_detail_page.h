@@ -18,6 +18,7 @@ namespace orvanta {
 
 class ProgressRing;
 class RecordListView;
+class EditSession;
 class SessionState;
 class TicketThreadDelegate;
 struct AssigneeChoice;
@@ -38,7 +39,7 @@ public:
     qint64 ticketId() const { return m_id; }
     const Json& ticket() const { return m_ticket; }
     bool isInternal() const { return m_internal; }
-    bool isSending() const { return m_sending; }
+    bool isSending() const;
     void setInternal(bool internal);
 
     OwnedTask<> sendReply(std::optional<QString> overrideStatus = std::nullopt);
@@ -89,7 +90,8 @@ private:
     qint64 m_id;
     Json m_ticket = Json::object();
     bool m_internal = false;
-    bool m_sending = false;
+    // The reply or note being written: leaving asks before it is lost.
+    EditSession* m_draft = nullptr;
     QLabel* m_subject;
     QFrame* m_channelTag;
     QLabel* m_channel;

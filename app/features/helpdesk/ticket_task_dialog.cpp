@@ -7,6 +7,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include "core/widgets/page_actions.h"
+
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -15,6 +17,7 @@ namespace orvanta {
 TicketTaskDialog::TicketTaskDialog(QWidget* parent, SessionState& session, QString path, const QString& title, const QString& description)
     : AppDialog(parent, QStringLiteral("ticketTaskDialog"), QStringLiteral("ایجاد کار مرتبط با تیکت"))
     , m_session(session)
+    , m_actions(new PageActions(this))
     , m_path(std::move(path))
     , m_title(new QLineEdit(title))
     , m_description(new QPlainTextEdit(description))
@@ -50,13 +53,11 @@ OwnedTask<bool> TicketTaskDialog::submit()
         m_title->setFocus();
         co_return false;
     }
-    try {
-        co_await m_session.api().post(m_path, Json{{"title", json::toStd(title)}, {"description", json::toStd(m_description->toPlainText().trimmed())}});
-        co_return true;
-    } catch (const ApiException& e) {
-        showError(e.message());
-    }
-    co_return false;
+    const Json body{{"title", json::toStd(title)}, {"description", json::toStd(m_description->toPlainText().trimmed())}};
+    const std::optional<Json> made = co_await m_actions->run({.request = [this, body] { return m_session.api().post(m_path, body); },
+                                                              .reload = false,
+                                                              .onFailure = [this](const ApiException& failure) { showError(failure.message()); }});
+    co_return made.has_value();
 }
 
 } // namespace orvanta

@@ -7,6 +7,7 @@ class QPlainTextEdit;
 
 namespace orvanta {
 
+class PageActions;
 class SessionState;
 
 // A follow-up task for a ticket: a title (required) and a description. It
@@ -28,6 +29,8 @@ private:
     OwnedTask<bool> submit();
 
     SessionState& m_session;
+    // The dialog's write.
+    PageActions* m_actions;
     QString m_path;
     QLineEdit* m_title;
     QPlainTextEdit* m_description;

@@ -90,6 +90,7 @@ BarcodeScannerDialog::BarcodeScannerDialog(SessionState& session, const QString&
     , m_session(session)
 {
     setObjectName(QStringLiteral("barcodeScannerDialog"));
+    m_lookup = new PageState(this);
     const AppColors& colors = AppContext::of(this).colors();
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
@@ -245,39 +246,50 @@ void BarcodeScannerDialog::submit()
     m_field->clear();
     if (code.isEmpty())
         return;
-    if (m_looking) {
+    if (isLooking()) {
         m_waiting.append(code);
         return;
     }
     launch(this, lookUp(code), {.context = QStringLiteral("barcode lookup")});
 }
 
+bool BarcodeScannerDialog::isLooking() const
+{
+    return m_lookup->isFetching();
+}
+
 OwnedTask<> BarcodeScannerDialog::lookUp(QString code)
 {
-    m_looking = true;
     m_result.reset();
     m_errorText.reset();
     refresh();
-    try {
-        const Json answer = co_await m_session.api().get(QStringLiteral("/products/lookup-barcode"),
-                                                         {.query = Query{{QStringLiteral("barcode"), code}}});
-        if (!answer.is_object())
-            throw std::runtime_error("the answer is no JSON object");
-        const Json& data = json::field(answer, "data");
-        if (data.is_null())
-            m_errorText = QStringLiteral("محصولی با بارکد ") + code + QStringLiteral(" یافت نشد.");
-        else if (!data.is_object())
-            throw std::runtime_error("\"data\" is no object");
-        else
-            m_result = BarcodeLookupResult::fromData(data);
-    } catch (const ApiException& e) {
-        m_errorText = e.message();
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (const std::exception& e) {
-        m_errorText = QStringLiteral("خطا در جستجوی بارکد: ") + QString::fromUtf8(e.what());
-    }
-    m_looking = false;
+    // An answer without data is no hit: nullopt.
+    const bool read = co_await m_lookup->load(
+        LoadMode::quiet,
+        [this, code] { return m_session.api().get(QStringLiteral("/products/lookup-barcode"), {.query = Query{{QStringLiteral("barcode"), code}}}); },
+        [](const Json& answer) -> std::optional<std::optional<BarcodeLookupResult>> {
+            const auto unreadable = [](const char* why) { return ApiException(QStringLiteral("خطا در جستجوی بارکد: ") + QString::fromUtf8(why), 0); };
+            if (!answer.is_object())
+                throw unreadable("the answer is no JSON object");
+            const Json& data = json::field(answer, "data");
+            if (data.is_null())
+                return std::optional<BarcodeLookupResult>();
+            if (!data.is_object())
+                throw unreadable("\"data\" is no object");
+            try {
+                return BarcodeLookupResult::fromData(data);
+            } catch (const std::exception& e) {
+                throw unreadable(e.what());
+            }
+        },
+        [this, code](std::optional<std::optional<BarcodeLookupResult>>&& found) {
+            if (*found)
+                m_result = std::move(*found);
+            else
+                m_errorText = QStringLiteral("محصولی با بارکد ") + code + QStringLiteral(" یافت نشد.");
+        });
+    if (!read)
+        m_errorText = m_lookup->errorMessage();
     m_field->setFocus();
     refresh();
     if (!m_waiting.isEmpty())

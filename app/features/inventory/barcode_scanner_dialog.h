@@ -16,6 +16,7 @@ class QToolButton;
 
 namespace orvanta {
 
+class PageState;
 class SessionState;
 
 // What the result panel shows of a hit.
@@ -72,7 +73,7 @@ public:
     QLabel* barcodeLabel() const { return m_barcodeLine; }
     QPushButton* chooseButton() const { return m_choose; }
     QPushButton* retryButton() const { return m_retry; }
-    bool isLooking() const { return m_looking; }
+    bool isLooking() const;
     const std::optional<BarcodeLookupResult>& result() const { return m_result; }
     const QStringList& waiting() const { return m_waiting; }
 
@@ -103,7 +104,8 @@ private:
     std::optional<QString> m_errorText;
     // Codes that came while a lookup ran, looked up in turn.
     QStringList m_waiting;
-    bool m_looking = false;
+    // One lookup at a time.
+    PageState* m_lookup = nullptr;
     bool m_focused = false;
 };
 

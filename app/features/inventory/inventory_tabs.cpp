@@ -15,6 +15,7 @@
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
 #include "core/widgets/row_buttons.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/ui.h"
 #include "features/inventory/inventory_row_delegate.h"
 
@@ -104,6 +105,9 @@ QWidget* StocksPage::buildWarehousesTab()
     m_saveHours = ui::button(QStringLiteral("ذخیره تنظیمات"), ui::ButtonKind::filled, {}, m_hoursSection);
     m_saveHours->setObjectName(QStringLiteral("saveReservation"));
     connect(m_saveHours, &QPushButton::clicked, this, [this] { launch(this, saveReservationHours()); });
+    this->actions().guard(m_saveHours);
+    connect(&this->actions(), &PageActions::busyChanged, m_saveHours,
+            [this](bool busy) { m_saveHours->setText(busy ? QStringLiteral("…") : QStringLiteral("ذخیره تنظیمات")); });
     row->addWidget(m_saveHours, 0, Qt::AlignTop);
     hours->addLayout(row);
     column->addWidget(m_hoursSection);
@@ -118,8 +122,6 @@ void StocksPage::renderWarehouses()
     const bool manage = inventory::canManageWarehouse(r);
     m_warehouseActions->setVisible(manage);
     m_hoursSection->setVisible(inventory::canManageStore(r));
-    m_saveHours->setEnabled(!m_savingHours);
-    m_saveHours->setText(m_savingHours ? QStringLiteral("…") : QStringLiteral("ذخیره تنظیمات"));
     clearLayout(m_warehouseCards);
     const AppColors& colors = AppContext::of(this).colors();
     auto* parent = m_warehouseCards->parentWidget();

@@ -13,11 +13,11 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/ui.h"
 
 #include <QButtonGroup>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -172,13 +172,12 @@ OwnedTask<> StocksPage::showAdjustDialog(inventory::AdjustInput input)
             d->showError(QStringLiteral("موجودی نمی\u200Cتواند کمتر از صفر یا رزرو شده باشد"));
             co_return false;
         }
-        try {
-            co_await m_session.api().post(QStringLiteral("/stocks/movements"), inventory::movementBody(input, type(), *q, note->text()));
-        } catch (const ApiException& e) {
-            d->showError(e.message());
-            co_return false;
-        }
-        co_return true;
+        const Json body = inventory::movementBody(input, type(), *q, note->text());
+        const std::optional<Json> recorded =
+            co_await this->actions().run({.request = [this, body] { return m_session.api().post(QStringLiteral("/stocks/movements"), body); },
+                                    .reload = false,
+                                    .onFailure = [d](const ApiException& failure) { d->showError(failure.message()); }});
+        co_return recorded.has_value();
     });
     if (co_await dialog.exec() != QDialog::Accepted)
         co_return;
@@ -211,40 +210,27 @@ QCoro::Task<Json> fetchEach(SessionState* session, QList<std::pair<QString, Quer
 
 OwnedTask<> StocksPage::reloadAfterMovement()
 {
-    const quint64 generation = ++m_stockGeneration;
-    m_loadingMore = false;
-    ++m_stockLoads;
-    const auto done = qScopeGuard([self = QPointer<StocksPage>(this)] {
-        if (self)
-            --self->m_stockLoads;
-    });
-    const Json results = co_await fetchEach(&m_session, {{QStringLiteral("/stocks"), inventory::stockQuery(1, m_filter)},
-                                                         {QStringLiteral("/stocks/low-stock"), {}},
-                                                         {QStringLiteral("/stocks/movements"), {}}});
-    // Each read that failed is told on its own; the others still apply.
-    for (size_t i = 0; i < results.size(); ++i) {
-        const Json& result = results[i];
-        if (result.contains("error")) {
-            snack(json::text(result, "error"));
-            continue;
-        }
-        try {
-            if (i == 0) {
-                if (generation != m_stockGeneration)
+    // The list reloads on its own (latest wins); low stock and the movements
+    // are read beside it, each failure told on its own.
+    launch(this, loadStocks(true), {.context = QStringLiteral("stock list")});
+    co_await m_sideState->load(
+        LoadMode::quiet,
+        [this] { return fetchEach(&m_session, {{QStringLiteral("/stocks/low-stock"), {}}, {QStringLiteral("/stocks/movements"), {}}}); },
+        [](const Json& results) { return results; },
+        [this](Json&& results) {
+            for (size_t i = 0; i < results.size(); ++i) {
+                const Json& result = results[i];
+                if (result.contains("error")) {
+                    snack(json::text(result, "error"));
                     continue;
-                answer::ListPage list = answer::listPage(result["answer"]);
-                m_currentPage = qMax(1, list.currentPage.value_or(1));
-                m_lastPage = qMax(1, list.lastPage.value_or(1));
-                m_stockList->records()->setRecords(std::move(list.items));
-            } else if (i == 1) {
-                m_lowStock = answer::dataList(result["answer"]);
-            } else {
-                m_movements = answer::dataList(result["answer"]);
+                }
+                try {
+                    (i == 0 ? m_lowStock : m_movements) = answer::dataList(result["answer"]);
+                } catch (const ApiException& e) {
+                    snack(e.message());
+                }
             }
-        } catch (const ApiException& e) {
-            snack(e.message());
-        }
-    }
+        });
     render();
 }
 
@@ -351,14 +337,12 @@ OwnedTask<> StocksPage::showTransferDialog()
         const inventory::TransferCheck check = inventory::transferCheck(stockRows, source, destination, variantId, quantity->text());
         if (!check.valid || !check.quantity)
             co_return false;
-        try {
-            co_await m_session.api().post(QStringLiteral("/stocks/transfer"),
-                                          inventory::transferBody(source, destination, variantId, *check.quantity, note->text()));
-        } catch (const ApiException& e) {
-            d->showError(e.message());
-            co_return false;
-        }
-        co_return true;
+        const Json body = inventory::transferBody(source, destination, variantId, *check.quantity, note->text());
+        const std::optional<Json> moved =
+            co_await this->actions().run({.request = [this, body] { return m_session.api().post(QStringLiteral("/stocks/transfer"), body); },
+                                    .reload = false,
+                                    .onFailure = [d](const ApiException& failure) { d->showError(failure.message()); }});
+        co_return moved.has_value();
     });
     if (co_await dialog.exec() != QDialog::Accepted)
         co_return;
@@ -413,16 +397,12 @@ OwnedTask<> StocksPage::showWarehouseDialog(std::optional<Json> warehouse)
         nameError->hide();
         const Json body = inventory::warehouseBody(name->text(), code->text(), address->toPlainText(), isDefault->isChecked(),
                                                    isActive ? std::optional<bool>(isActive->isChecked()) : std::nullopt);
-        try {
-            if (editing)
-                co_await m_session.api().patch(QStringLiteral("/warehouses/") + pathId(json::readId(json::field(w, "id")).value_or(0)), body);
-            else
-                co_await m_session.api().post(QStringLiteral("/warehouses"), body);
-        } catch (const ApiException& e) {
-            d->showError(e.message());
-            co_return false;
-        }
-        co_return true;
+        const QString path = editing ? QStringLiteral("/warehouses/") + pathId(json::readId(json::field(w, "id")).value_or(0)) : QString();
+        const std::optional<Json> saved = co_await actions().run(
+            {.request = [this, path, body] { return path.isEmpty() ? m_session.api().post(QStringLiteral("/warehouses"), body) : m_session.api().patch(path, body); },
+             .reload = false,
+             .onFailure = [d](const ApiException& failure) { d->showError(failure.message()); }});
+        co_return saved.has_value();
     });
     if (co_await dialog.exec() != QDialog::Accepted)
         co_return;
@@ -434,23 +414,19 @@ OwnedTask<> StocksPage::showWarehouseDialog(std::optional<Json> warehouse)
 
 OwnedTask<> StocksPage::saveReservationHours()
 {
-    if (!inventory::canManageStore(role()) || m_savingHours)
+    if (!inventory::canManageStore(role()))
         co_return;
     const std::optional<qint64> typed = inventory::wholeQuantity(m_hours->text());
     const int hours = inventory::clampHours(typed.value_or(m_reservationHours));
-    m_savingHours = true;
-    renderWarehouses();
-    try {
-        co_await m_session.api().patch(QStringLiteral("/stores/current"),
-                                       Json{{"settings", Json{{"inventory", Json{{"reservation_ttl_hours", hours}}}}}});
-        m_reservationHours = hours;
-        m_hours->setText(QString::number(hours));
-        snack(QStringLiteral("مدت رزرو ذخیره شد"));
-    } catch (const ApiException& e) {
-        snack(e.message());
-    }
-    m_savingHours = false;
-    renderWarehouses();
+    const Json body{{"settings", Json{{"inventory", Json{{"reservation_ttl_hours", hours}}}}}};
+    co_await actions().run({.request = [this, body] { return m_session.api().patch(QStringLiteral("/stores/current"), body); },
+                            .successText = QStringLiteral("مدت رزرو ذخیره شد"),
+                            .onSuccess =
+                                [this, hours](const Json&) {
+                                    m_reservationHours = hours;
+                                    m_hours->setText(QString::number(hours));
+                                },
+                            .reload = false});
 }
 
 } // namespace orvanta

@@ -18,13 +18,13 @@
 #include "core/widgets/record_list_view.h"
 #include "core/widgets/row_buttons.h"
 #include "core/widgets/snack_bar_host.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/ui.h"
 #include "features/inventory/barcode_scanner_dialog.h"
 #include "features/inventory/inventory_row_delegate.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -99,6 +99,13 @@ StocksPage::StocksPage(SessionState& session, QWidget* parent)
     m_tabs->addTab(buildLowStockTab(), QString());
     m_tabs->addTab(buildReportsTab(), QString());
     setContent(m_tabs);
+    m_stockState = new PageState(this);
+    m_sideState = new PageState(this);
+    connect(m_stockState, &PageState::notice, this, [this](const QString& message) { snack(message); });
+    connect(m_stockState, &PageState::changed, this, [this] {
+        if (state().hasContent())
+            renderStocks();
+    });
     reload();
 }
 
@@ -129,17 +136,35 @@ AppDialog* StocksPage::openDialog() const
     return nullptr;
 }
 
+int StocksPage::currentPage() const
+{
+    return qMax(1, m_stockState->page());
+}
+
+int StocksPage::lastPage() const
+{
+    return qMax(1, m_stockState->lastPage().value_or(1));
+}
+
+bool StocksPage::isLoadingMore() const
+{
+    return m_stockState->isLoadingMore();
+}
+
+bool StocksPage::isLoadingStocks() const
+{
+    return m_stockState->isFetching() || m_stockState->isLoadingMore() || m_sideState->isFetching();
+}
+
 OwnedTask<> StocksPage::load(LoadMode mode)
 {
     // A full load supersedes any stock list load on its way.
-    ++m_stockGeneration;
-    m_loadingMore = false;
+    m_stockState->invalidate();
     co_await state().load(
         mode, [session = &m_session, query = inventory::stockQuery(1, m_filter)] { return fetchAll(session, query); },
         [](const Json& answers) { return readAll(answers); },
         [this](FullLoad&& all) {
-            m_currentPage = qMax(1, all.stocks.currentPage.value_or(1));
-            m_lastPage = qMax(1, all.stocks.lastPage.value_or(1));
+            m_stockState->setFirstPage(all.stocks);
             m_stockList->records()->setRecords(std::move(all.stocks.items));
             m_warehouses = std::move(all.warehouses);
             m_lowStock = std::move(all.lowStock);
@@ -237,9 +262,9 @@ QWidget* StocksPage::buildStockTab()
 void StocksPage::renderStocks()
 {
     m_stockDelegate->setWritable(inventory::canWriteInventory(role()));
-    m_stockList->setCanLoadMore(m_currentPage < m_lastPage);
-    m_stockList->setLoadingMore(m_loadingMore);
-    m_more->setVisible(m_currentPage < m_lastPage && !m_loadingMore);
+    m_stockList->setCanLoadMore(currentPage() < lastPage());
+    m_stockList->setLoadingMore(isLoadingMore());
+    m_more->setVisible(currentPage() < lastPage() && !isLoadingMore());
     if (stocks().empty())
         m_stockList->showEmpty(new AppEmptyState(QStringLiteral("موجودی کالایی با این فیلتر یافت نشد."), QStringLiteral("warehouse")));
     else
@@ -310,42 +335,24 @@ void StocksPage::setLowStockOnly(bool on)
 
 OwnedTask<> StocksPage::loadStocks(bool reset)
 {
-    const int page = reset ? 1 : m_currentPage + 1;
-    quint64 generation = m_stockGeneration;
+    const auto request = [session = &m_session, filter = m_filter](int page) {
+        return session->api().get(QStringLiteral("/stocks"), {.query = inventory::stockQuery(page, filter)});
+    };
     if (reset) {
-        generation = ++m_stockGeneration;
         // A next page of the list before is no longer wanted.
-        m_loadingMore = false;
-    } else {
-        if (m_loadingMore || page > m_lastPage || !state().hasContent())
-            co_return;
-        m_loadingMore = true;
-        renderStocks();
-    }
-    try {
-        ++m_stockLoads;
-        QCoro::Task<Json> request = m_session.api().get(QStringLiteral("/stocks"), {.query = inventory::stockQuery(page, m_filter)});
-        const auto done = qScopeGuard([self = QPointer<StocksPage>(this)] {
-            if (self)
-                --self->m_stockLoads;
-        });
-        const Json reply = co_await std::move(request);
-        if (generation != m_stockGeneration)
-            co_return;
-        answer::ListPage list = answer::listPage(reply);
-        m_currentPage = qMax(1, list.currentPage.value_or(page));
-        m_lastPage = qMax(1, list.lastPage.value_or(1));
-        if (reset)
+        const bool shown = co_await m_stockState->loadList(LoadMode::quiet, request, [this](answer::ListPage&& list) {
             m_stockList->records()->setRecords(std::move(list.items));
-        else
-            m_stockList->records()->appendRecords(std::move(list.items));
-    } catch (const ApiException& e) {
-        if (generation != m_stockGeneration)
+        });
+        if (!shown && m_stockState->hasError())
+            snack(m_stockState->errorMessage());
+    } else {
+        if (!state().hasContent() || !m_stockState->canLoadMore())
             co_return;
-        snack(e.message());
+        // A failure tells through the state's notice.
+        co_await m_stockState->loadMore(request, [this](answer::ListPage&& list) {
+            m_stockList->records()->appendRecords(std::move(list.items));
+        });
     }
-    if (!reset)
-        m_loadingMore = false;
     renderTabTitles();
     renderStocks();
 }

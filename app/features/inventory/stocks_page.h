@@ -54,11 +54,11 @@ public:
     const Json& movements() const { return m_movements; }
     const Json& salesByChannel() const { return m_sales; }
     int reservationHours() const { return m_reservationHours; }
-    int currentPage() const { return m_currentPage; }
-    int lastPage() const { return m_lastPage; }
-    bool isLoadingMore() const { return m_loadingMore; }
+    int currentPage() const;
+    int lastPage() const;
+    bool isLoadingMore() const;
     // A stock list load (first page or next) is on its way.
-    bool isLoadingStocks() const { return m_stockLoads > 0; }
+    bool isLoadingStocks() const;
     const inventory::StockFilter& filter() const { return m_filter; }
     const std::optional<QString>& movementFilter() const { return m_movementFilter; }
 
@@ -106,13 +106,11 @@ private:
     Json m_movements = Json::array();
     Json m_sales = Json::array();
     int m_reservationHours = 8;
-    int m_currentPage = 1;
-    int m_lastPage = 1;
-    bool m_loadingMore = false;
-    bool m_savingHours = false;
-    int m_stockLoads = 0;
+    // The stock list's own loads (a filter, the next page): latest wins.
+    PageState* m_stockState = nullptr;
+    // Low stock and the movements read again after a movement.
+    PageState* m_sideState = nullptr;
     // Only the latest stock list load is shown; a next page joins only its own list.
-    quint64 m_stockGeneration = 0;
 
     QTabWidget* m_tabs = nullptr;
     QLineEdit* m_search = nullptr;

@@ -1,5 +1,8 @@
 #include "features/order_documents/document_print_sheet.h"
 
+#include "core/page/page_state.h"
+#include "core/widgets/page_actions.h"
+
 #include "core/api/api_exception.h"
 #include "core/async/launch.h"
 #include "core/extensions/app_context.h"
@@ -83,7 +86,11 @@ DocumentPrintSheet::DocumentPrintSheet(SessionState& session, const PrintSheetKi
     , m_kind(kind)
     , m_ids(std::move(ids))
     , m_order(order && order->is_object() ? std::move(*order) : Json::object())
+    , m_settings(new PageState(this))
+    , m_actions(new PageActions(this))
 {
+    connect(m_actions, &PageActions::busyChanged, this, [this] { refresh(); });
+    connect(m_settings, &PageState::changed, this, [this] { refresh(); });
     setObjectName(kind.objectName);
     // Fixed Persian texts: right to left whatever the app's language.
     setLayoutDirection(Qt::RightToLeft);
@@ -214,16 +221,20 @@ QStringList DocumentPrintSheet::texts(const QList<Field>& fields) const
     return out;
 }
 
-void DocumentPrintSheet::close()
+bool DocumentPrintSheet::isLoading() const
 {
-    if (!m_busy)
-        closeSheet(this);
+    return m_settings->isLoading();
 }
 
-void DocumentPrintSheet::setBusy(bool busy)
+bool DocumentPrintSheet::isBusy() const
 {
-    m_busy = busy;
-    refresh();
+    return m_actions->isBusy();
+}
+
+void DocumentPrintSheet::close()
+{
+    if (!isBusy())
+        closeSheet(this);
 }
 
 void DocumentPrintSheet::setError(const QString& text)
@@ -234,14 +245,15 @@ void DocumentPrintSheet::setError(const QString& text)
 
 void DocumentPrintSheet::refresh()
 {
-    m_form->setLoading(m_loading);
-    const bool ready = !m_loading && !m_busy;
+    const bool busy = isBusy();
+    m_form->setLoading(isLoading());
+    const bool ready = !isLoading() && !busy;
     m_share->setEnabled(ready);
     m_print->setEnabled(ready);
-    m_form->closeButton()->setEnabled(!m_busy);
+    m_form->closeButton()->setEnabled(!busy);
     if (m_save)
-        m_save->setEnabled(!m_busy);
-    if (m_busy) {
+        m_save->setEnabled(!busy);
+    if (busy) {
         QPixmap blank(kPrintIconSize, kPrintIconSize);
         blank.fill(Qt::transparent);
         m_print->setIcon(QIcon(blank));
@@ -249,29 +261,20 @@ void DocumentPrintSheet::refresh()
     } else {
         m_print->setIcon(m_printIcon);
     }
-    m_printRing->setVisible(m_busy);
+    m_printRing->setVisible(busy);
 }
 
 OwnedTask<> DocumentPrintSheet::loadSettings()
 {
-    QStringList party;
-    QString error;
-    try {
-        const Json answer = co_await m_session.api().get(m_kind.settingsPath);
-        party = print_sheet::partyDefaults(m_kind, answer);
-    } catch (const ApiException& e) {
-        error = e.message();
-    } catch (const std::exception&) {
-        // Whatever went wrong, the sheet stays usable with what is typed.
-        error = failureText(std::current_exception());
-    }
-    if (!isSheetOpen(this))
-        co_return;
-    for (qsizetype i = 0; i < m_party.size() && i < party.size(); ++i)
-        setTextOf(m_party.at(i).edit, party.at(i));
-    setError(error);
-    m_loading = false;
-    refresh();
+    // Whatever goes wrong, the sheet stays usable with what is typed.
+    const bool loaded = co_await m_settings->load(
+        LoadMode::loud, [this] { return m_session.api().get(m_kind.settingsPath); },
+        [this](const Json& answer) { return print_sheet::partyDefaults(m_kind, answer); },
+        [this](QStringList&& party) {
+            for (qsizetype i = 0; i < m_party.size() && i < party.size(); ++i)
+                setTextOf(m_party.at(i).edit, party.at(i));
+        });
+    setError(loaded ? QString() : m_settings->errorMessage());
 }
 
 QCoro::Task<QByteArray> DocumentPrintSheet::fetchPdf()
@@ -284,9 +287,12 @@ QCoro::Task<QByteArray> DocumentPrintSheet::fetchPdf()
 
 OwnedTask<> DocumentPrintSheet::run(bool print)
 {
-    if (m_busy || m_loading)
+    if (isLoading())
         co_return;
-    setBusy(true);
+    // The document is made (a POST that changes nothing), then printed or shared.
+    BusyScope busy = m_actions->hold();
+    if (!busy)
+        co_return;
     setError({});
     QByteArray bytes;
     QString failure;
@@ -303,7 +309,6 @@ OwnedTask<> DocumentPrintSheet::run(bool print)
         co_return;
     if (!failure.isEmpty()) {
         setError(failure);
-        setBusy(false);
         co_return;
     }
     if (print) {
@@ -317,7 +322,7 @@ OwnedTask<> DocumentPrintSheet::run(bool print)
     }
     if (!isSheetOpen(this))
         co_return;
-    setBusy(false);
+    busy.release();
     if (!failure.isEmpty()) {
         setError(failure);
         co_return;

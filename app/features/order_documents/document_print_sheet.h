@@ -19,6 +19,8 @@ namespace orvanta {
 
 class AppFormSheet;
 class ProgressRing;
+class PageActions;
+class PageState;
 class SessionState;
 
 // The print sheet of one order or a batch: the recipient (one order only)
@@ -39,8 +41,8 @@ public:
                               std::optional<Json> order = std::nullopt);
 
     bool isSingle() const { return m_ids.size() == 1; }
-    bool isLoading() const { return m_loading; }
-    bool isBusy() const { return m_busy; }
+    bool isLoading() const;
+    bool isBusy() const;
     QString errorText() const;
 
     // The field sent under a body key (tests and snapshots fill it).
@@ -68,7 +70,6 @@ private:
     void addFields(QWidget* parent, const QList<PrintField>& fields, QList<Field>& into);
     QStringList texts(const QList<Field>& fields) const;
     void close();
-    void setBusy(bool busy);
     void setError(const QString& text);
     void refresh();
     void placePrintRing();
@@ -83,8 +84,9 @@ private:
     Json m_order;
     QList<Field> m_recipient;
     QList<Field> m_party;
-    bool m_loading = true;
-    bool m_busy = false;
+    // The sender's defaults load once; the document is made one at a time.
+    PageState* m_settings;
+    PageActions* m_actions;
     AppFormSheet* m_form = nullptr;
     QLabel* m_error = nullptr;
     QCheckBox* m_save = nullptr;

@@ -1,5 +1,7 @@
 #include "features/orders/order_barcode_entry.h"
 
+#include "core/page/page_state.h"
+
 #include "core/api/api_exception.h"
 #include "core/async/launch.h"
 #include "core/catalog/barcode_lookup_result.h"
@@ -40,6 +42,30 @@ bool hasId(const Json& record)
     return record.is_object() && record.contains("id") && json::readId(record["id"]).has_value();
 }
 
+// What a code names: {"product", "variant"}; a product's own code comes with
+// the product's variants.
+QCoro::Task<Json> lookupCode(ApiClient& api, QString code)
+{
+    GetOptions options;
+    options.query = Query{{QStringLiteral("barcode"), code}};
+    Json answer;
+    try {
+        answer = co_await api.get(QStringLiteral("/products/lookup-barcode"), options);
+    } catch (const ApiException& e) {
+        if (e.statusCode() != 404)
+            throw;
+        throw ApiException(OrderBarcodeEntry::notFoundText(), 404);
+    }
+    const Json data = objectAt(answer, "data");
+    const Json variant = objectAt(data, "variant");
+    Json product = objectAt(data, "product");
+    if (!hasId(variant) && hasId(product) && !json::field(product, "variants").is_array()) {
+        const QString path = QStringLiteral("/products/") + QString::fromUtf8(QUrl::toPercentEncoding(json::text(product["id"])));
+        product = objectAt(co_await api.get(path), "data");
+    }
+    co_return Json{{"product", product}, {"variant", variant}};
+}
+
 } // namespace
 
 QString OrderBarcodeEntry::defaultTitle()
@@ -67,6 +93,7 @@ OrderBarcodeEntry::OrderBarcodeEntry(SessionState& session, const QString& title
     , m_choices(new QWidget)
     , m_choicesTitle(ui::label({}))
     , m_choicesList(new QVBoxLayout)
+    , m_lookup(new PageState(this))
 {
     setObjectName(QStringLiteral("orderBarcodeEntry"));
     auto* body = new QWidget;
@@ -219,71 +246,40 @@ void OrderBarcodeEntry::take(const OrderBarcodeHit& hit)
     closeSheet(this, QVariant::fromValue(hit));
 }
 
+bool OrderBarcodeEntry::isLooking() const
+{
+    return m_lookup->isFetching();
+}
+
 OwnedTask<> OrderBarcodeEntry::lookup()
 {
     const QString code = AppFormatters::toEnDigits(m_field->text()).trimmed();
     if (code.isEmpty())
         co_return;
     // The same code again (a second scan, or Enter) takes the hit on screen.
-    if (m_hit && !m_looking && code == m_hitCode) {
+    if (m_hit && !isLooking() && code == m_hitCode) {
         take(*m_hit);
         co_return;
     }
-    const quint64 generation = ++m_generation;
-    m_looking = true;
     showView(View::Looking);
-
-    GetOptions options;
-    options.query = Query{{QStringLiteral("barcode"), code}};
-    Json answer;
-    try {
-        answer = co_await m_session.api().get(QStringLiteral("/products/lookup-barcode"), options);
-    } catch (const ApiException& e) {
-        if (generation != m_generation)
-            co_return;
-        m_looking = false;
-        showMessage(e.statusCode() == 404 ? notFoundText() : e.message());
-        m_field->selectAll();
+    const bool shown = co_await m_lookup->load(
+        LoadMode::quiet, [this, code] { return lookupCode(m_session.api(), code); }, [](const Json& answer) { return answer; },
+        [this](Json&& found) {
+            const Json& variant = found["variant"];
+            const Json& product = found["product"];
+            if (hasId(variant))
+                showHit(product, variant);
+            else if (!hasId(product))
+                showMessage(notFoundText());
+            else
+                offerVariants(product);
+        });
+    // A later code took this one's place: it shows what it finds.
+    if (!shown && !m_lookup->hasError())
         co_return;
-    }
-    if (generation != m_generation)
-        co_return;
-
-    const Json data = objectAt(answer, "data");
-    const Json variant = objectAt(data, "variant");
-    const Json product = objectAt(data, "product");
-    if (hasId(variant)) {
-        m_looking = false;
-        showHit(product, variant);
-    } else if (!hasId(product)) {
-        m_looking = false;
-        showMessage(notFoundText());
-    } else if (const std::optional<Json> detail = co_await productWithVariants(product, generation)) {
-        m_looking = false;
-        offerVariants(*detail);
-    } else {
-        co_return;
-    }
+    if (!shown)
+        showMessage(m_lookup->errorMessage());
     m_field->selectAll();
-}
-
-OwnedTask<std::optional<Json>> OrderBarcodeEntry::productWithVariants(Json product, quint64 generation)
-{
-    if (json::field(product, "variants").is_array())
-        co_return product;
-    const QString path = QStringLiteral("/products/") + QString::fromUtf8(QUrl::toPercentEncoding(json::text(product["id"])));
-    try {
-        const Json detail = co_await m_session.api().get(path);
-        if (generation != m_generation)
-            co_return std::nullopt;
-        co_return objectAt(detail, "data");
-    } catch (const ApiException& e) {
-        if (generation == m_generation) {
-            m_looking = false;
-            showMessage(e.message());
-        }
-    }
-    co_return std::nullopt;
 }
 
 void OrderBarcodeEntry::offerVariants(const Json& product)

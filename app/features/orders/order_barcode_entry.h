@@ -16,6 +16,7 @@ class QVBoxLayout;
 
 namespace orvanta {
 
+class PageState;
 class SessionState;
 
 // A variant found by its barcode, with its product.
@@ -55,7 +56,7 @@ public:
     QLineEdit* codeField() const { return m_field; }
     QLabel* messageLabel() const { return m_message; }
     QPushButton* chooseButton() const { return m_choose; }
-    bool isLooking() const { return m_looking; }
+    bool isLooking() const;
     const std::optional<OrderBarcodeHit>& hit() const { return m_hit; }
     // The variant tiles offered for a product's own code.
     QList<QWidget*> variantChoices() const;
@@ -72,8 +73,6 @@ private:
     void take(const OrderBarcodeHit& hit);
     // What a product's own code offers: its active variants.
     void offerVariants(const Json& product);
-    // The product of its own code with its variants; nothing when it failed (said here).
-    OwnedTask<std::optional<Json>> productWithVariants(Json product, quint64 generation);
 
     SessionState& m_session;
     QLineEdit* m_field;
@@ -90,8 +89,8 @@ private:
     QVBoxLayout* m_choicesList;
     std::optional<OrderBarcodeHit> m_hit;
     QString m_hitCode;
-    quint64 m_generation = 0;
-    bool m_looking = false;
+    // The lookups: only the latest code's answer is shown.
+    PageState* m_lookup;
 };
 
 } // namespace orvanta

@@ -11,6 +11,7 @@
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/navigator.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/ui.h"
 #include "core/widgets/width_class_watcher.h"
 #include "features/shell/shell_drawer_overlay.h"
@@ -59,6 +60,8 @@ ShellPage::ShellPage(SessionState& session, ThemeController& theme, LocaleContro
     , m_onSessionChanged(std::move(onSessionChanged))
     , m_layout(new QVBoxLayout(this))
 {
+    m_sessionActions = new PageActions(this);
+    m_wizard = new PageActions(this);
     setObjectName(QStringLiteral("shellPage"));
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);

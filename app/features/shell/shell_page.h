@@ -22,6 +22,8 @@ class QVBoxLayout;
 
 namespace orvanta {
 
+class PageActions;
+
 class LocaleController;
 class SessionState;
 class ThemeController;
@@ -65,9 +67,9 @@ public:
     int safePrimaryIndex() const;
     bool isWideLayout() const { return m_wide; }
     int productsRefreshCounter() const { return m_productsRefreshCounter; }
-    bool isQuickSetupOpen() const { return m_quickSetupOpen; }
+    bool isQuickSetupOpen() const;
     // A store is being chosen or made, or the workspace mode switched.
-    bool isSessionBusy() const { return m_sessionBusy; }
+    bool isSessionBusy() const;
 
     // What is on screen (nullptr when the layout has none).
     AppBar* appBar() const { return m_appBar; }
@@ -174,8 +176,9 @@ private:
     int m_productsRefreshCounter = 0;
     QString m_shownStoreKey;
     WorkspaceMode m_shownMode = WorkspaceMode::full;
-    bool m_quickSetupOpen = false;
-    bool m_sessionBusy = false;
+    // One change of the session at a time, and one wizard.
+    PageActions* m_sessionActions = nullptr;
+    PageActions* m_wizard = nullptr;
     bool m_disposing = false;
     bool m_built = false;
     bool m_firstShown = false;

@@ -6,37 +6,13 @@
 #include "core/extensions/app_context.h"
 #include "core/session/session_state.h"
 #include "core/widgets/navigator.h"
+#include "core/widgets/page_actions.h"
 #include "features/shell/shell_sheets.h"
 
-#include <QPointer>
 
 namespace orvanta {
 
 namespace {
-
-// Sets a flag of the shell for as long as it lives and clears it however the
-// work around it ends, unless the shell went first.
-class FlagHold final
-{
-public:
-    FlagHold(QObject* shell, bool& flag)
-        : m_shell(shell)
-        , m_flag(&flag)
-    {
-        flag = true;
-    }
-    ~FlagHold()
-    {
-        if (m_shell)
-            *m_flag = false;
-    }
-    FlagHold(const FlagHold&) = delete;
-    FlagHold& operator=(const FlagHold&) = delete;
-
-private:
-    QPointer<QObject> m_shell;
-    bool* m_flag;
-};
 
 QCoro::Task<> withoutAnswer(QCoro::Task<Json> request)
 {
@@ -84,7 +60,8 @@ OwnedTask<> ShellPage::openProductForm()
 
 OwnedTask<std::optional<ApiException>> ShellPage::changeSession(std::function<QCoro::Task<>()> change)
 {
-    const FlagHold busy(this, m_sessionBusy);
+    // Several requests and the session's own state: the shell is held busy.
+    const BusyScope busy = m_sessionActions->hold();
     std::optional<ApiException> refusal;
     try {
         QCoro::Task<> task = change();
@@ -95,9 +72,19 @@ OwnedTask<std::optional<ApiException>> ShellPage::changeSession(std::function<QC
     co_return refusal;
 }
 
+bool ShellPage::isSessionBusy() const
+{
+    return m_sessionActions->isBusy();
+}
+
+bool ShellPage::isQuickSetupOpen() const
+{
+    return m_wizard->isBusy();
+}
+
 OwnedTask<> ShellPage::switchStore()
 {
-    if (m_sessionBusy)
+    if (isSessionBusy())
         co_return;
     if (m_session.stores().empty()) {
         co_await maybeStartQuickSetup(true);
@@ -121,7 +108,7 @@ OwnedTask<> ShellPage::switchStore()
 
 OwnedTask<> ShellPage::createStore()
 {
-    if (m_sessionBusy)
+    if (isSessionBusy())
         co_return;
     const QString before = currentStoreKey();
     // Not a coroutine itself: the form may close before the request ends,
@@ -159,7 +146,7 @@ OwnedTask<std::optional<QString>> ShellPage::submitNewStore(NewStoreRequest requ
 
 OwnedTask<> ShellPage::confirmSwitchWorkspaceMode()
 {
-    if (m_sessionBusy || !hasStore())
+    if (isSessionBusy() || !hasStore())
         co_return;
     const WorkspaceMode target = workspaceMode() == WorkspaceMode::instagramDm ? WorkspaceMode::full : WorkspaceMode::instagramDm;
     const bool confirmed = co_await showWorkspaceModeSwitchDialog(this, target);
@@ -192,7 +179,12 @@ OwnedTask<> ShellPage::logout()
 {
     // Kept aside: the root deletes the shell when told.
     const std::function<void()> done = m_onSessionChanged;
-    co_await m_session.logout();
+    {
+        const BusyScope busy = m_sessionActions->hold();
+        if (!busy)
+            co_return;
+        co_await m_session.logout();
+    }
     if (done)
         done();
 }
@@ -203,13 +195,13 @@ OwnedTask<> ShellPage::maybeStartQuickSetup(bool resume)
 {
     // One wizard at a time; a team member without the manager role never gets
     // it while a store is selected.
-    if (!isMounted() || m_quickSetupOpen || !m_session.isLoggedIn())
+    if (!isMounted() || isQuickSetupOpen() || !m_session.isLoggedIn())
         co_return;
     if (hasStore() && !canManage())
         co_return;
     bool shown = false;
     {
-        const FlagHold open(this, m_quickSetupOpen);
+        const BusyScope open = m_wizard->hold();
         shown = co_await runQuickSetupWizard(resume);
         if (shown && isMounted())
             co_await m_session.syncStoreSelection();

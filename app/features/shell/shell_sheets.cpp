@@ -1,4 +1,6 @@
 #include "features/shell/shell_sheets.h"
+
+#include "core/widgets/page_actions.h"
 #include "core/widgets/page_scroll_area.h"
 
 #include "core/async/launch.h"
@@ -210,6 +212,7 @@ StoreSwitchSheet::StoreSwitchSheet(const Json& stores, std::optional<qint64> cur
 CreateStoreForm::CreateStoreForm(Submit submit, QWidget* parent)
     : QWidget(parent)
     , m_submit(std::move(submit))
+    , m_sending(new PageActions(this))
 {
     setObjectName(QStringLiteral("createStoreForm"));
     // Its texts are Persian in every language.
@@ -251,6 +254,14 @@ CreateStoreForm::CreateStoreForm(Submit submit, QWidget* parent)
     column->addWidget(scroll, 1);
     column->addWidget(m_error);
     column->addWidget(m_actions);
+    m_sending->guard(m_name);
+    m_sending->guard(m_cards);
+    connect(m_sending, &PageActions::busyChanged, m_actions, &AppDialogActions::setBusy);
+}
+
+bool CreateStoreForm::isBusy() const
+{
+    return m_sending->isBusy();
 }
 
 std::optional<NewStoreRequest> CreateStoreForm::request() const
@@ -261,41 +272,25 @@ std::optional<NewStoreRequest> CreateStoreForm::request() const
     return NewStoreRequest{name, m_cards->selected()};
 }
 
-void CreateStoreForm::setBusy(bool busy)
-{
-    m_busy = busy;
-    m_actions->setBusy(busy);
-    m_name->setEnabled(!busy);
-    m_cards->setEnabled(!busy);
-}
-
 OwnedTask<> CreateStoreForm::submitRequest()
 {
     const std::optional<NewStoreRequest> wanted = request();
-    if (m_busy || !wanted)
+    if (isBusy() || !wanted)
         co_return;
     if (!m_submit) {
         closeSheet(this, true);
         co_return;
     }
-    setBusy(true);
+    // Anything thrown is reported by launch; the form stays to be sent again.
+    BusyScope busy = m_sending->hold();
     m_error->hide();
-    std::optional<QString> error;
-    try {
-        OwnedTask<std::optional<QString>> task = m_submit(*wanted);
-        error = co_await std::move(task);
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        // Reported by launch; the form stays to be sent again.
-        setBusy(false);
-        throw;
-    }
+    OwnedTask<std::optional<QString>> task = m_submit(*wanted);
+    const std::optional<QString> error = co_await std::move(task);
     if (!error) {
         closeSheet(this, true);
         co_return;
     }
-    setBusy(false);
+    busy.release();
     m_error->setText(*error);
     m_error->show();
     m_name->setFocus(Qt::OtherFocusReason);

@@ -20,6 +20,8 @@ class QRadioButton;
 
 namespace orvanta {
 
+class PageActions;
+
 class AppDialogActions;
 class WorkspaceModeCards;
 
@@ -94,7 +96,7 @@ public:
     WorkspaceModeCards* modeCards() const { return m_cards; }
     AppDialogActions* actions() const { return m_actions; }
     QLabel* errorLabel() const { return m_error; }
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const;
 
     // What "create" sends, when the name is not blank.
     std::optional<NewStoreRequest> request() const;
@@ -104,14 +106,14 @@ protected:
 
 private:
     OwnedTask<> submitRequest();
-    void setBusy(bool busy);
 
     Submit m_submit;
     QLineEdit* m_name;
     WorkspaceModeCards* m_cards;
     QLabel* m_error;
     AppDialogActions* m_actions;
-    bool m_busy = false;
+    // One request at a time; the form waits for it.
+    PageActions* m_sending;
 };
 
 // Confirmation of a switch to the other workspace mode. Closes with true.

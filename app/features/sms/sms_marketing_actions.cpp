@@ -6,6 +6,7 @@
 #include "core/utils/pick_upload_file.h"
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/app_dialog_actions.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/ui.h"
 #include "engine/engine.h"
@@ -23,27 +24,6 @@ namespace {
 
 // An uploaded list is read whole before it is sent; a list is never this big.
 constexpr qint64 maxListBytes = 20LL * 1024 * 1024;
-
-// Marks the page busy for the scope (the page outlives it or unwinds it).
-struct BusyScope
-{
-    bool& flag;
-    std::function<void()> refresh;
-    BusyScope(bool& f, std::function<void()> r)
-        : flag(f)
-        , refresh(std::move(r))
-    {
-        flag = true;
-        refresh();
-    }
-    ~BusyScope()
-    {
-        flag = false;
-        refresh();
-    }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-};
 
 QCoro::Task<QString> pickSavePath()
 {
@@ -71,17 +51,15 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 OwnedTask<> SmsMarketingPage::countAudience()
 {
-    m_counting = true;
     setValidCount(std::nullopt);
-    refreshControls();
-    try {
-        const Json answer = co_await m_session.api().post(QStringLiteral("/sms-wallet/campaigns/preview"), audienceBody());
-        setValidCount(sms::wholeNumber(json::field(json::field(answer, "data"), "valid_count")));
-    } catch (const ApiException& e) {
-        showSnack(e.message());
-    }
-    m_counting = false;
-    refreshControls();
+    co_await actions().run({.request = [this, body = audienceBody()] {
+                                return m_session.api().post(QStringLiteral("/sms-wallet/campaigns/preview"), body);
+                            },
+                            .onSuccess =
+                                [this](const Json& answer) {
+                                    setValidCount(sms::wholeNumber(json::field(json::field(answer, "data"), "valid_count")));
+                                },
+                            .reload = false});
 }
 
 OwnedTask<> SmsMarketingPage::sendTest()
@@ -96,18 +74,11 @@ OwnedTask<> SmsMarketingPage::sendTest()
         showSnack(QStringLiteral("متن پیامک را وارد کنید."));
         co_return;
     }
-    m_testing = true;
-    refreshControls();
-    try {
-        const Json answer = co_await m_session.api().post(QStringLiteral("/sms-wallet/campaigns/test"),
-                                                          Json{{"phone", json::toStd(phone)}, {"message", json::toStd(message)}});
-        const QString text = json::text(answer, "message");
-        showSnack(text.isEmpty() ? QStringLiteral("پیامک تستی ارسال شد.") : text);
-    } catch (const ApiException& e) {
-        showSnack(e.message());
-    }
-    m_testing = false;
-    refreshControls();
+    const Json body{{"phone", json::toStd(phone)}, {"message", json::toStd(message)}};
+    co_await actions().run({.request = [this, body] { return m_session.api().post(QStringLiteral("/sms-wallet/campaigns/test"), body); },
+                            .successText = QStringLiteral("پیامک تستی ارسال شد."),
+                            .preferAnswerMessage = true,
+                            .reload = false});
 }
 
 OwnedTask<> SmsMarketingPage::createAudienceCampaign()
@@ -117,7 +88,7 @@ OwnedTask<> SmsMarketingPage::createAudienceCampaign()
         showSnack(QStringLiteral("متن پیامک بازاریابی را وارد کنید."));
         co_return;
     }
-    if (m_busy)
+    if (actions().isBusy())
         co_return;
     {
         ScopedDialog<AppDialog> dialog(new AppDialog(this, QStringLiteral("campaignConfirmDialog"), QStringLiteral("تأیید ارسال کمپین پیامک")));
@@ -139,26 +110,17 @@ OwnedTask<> SmsMarketingPage::createAudienceCampaign()
         if (co_await dialog.exec() != QDialog::Accepted)
             co_return;
     }
-    if (m_busy)
-        co_return;
-    BusyScope busy(m_busy, [this] { refreshControls(); });
     Json body = audienceBody();
     body["message"] = json::toStd(message);
     body["confirm"] = true;
-    try {
-        const Json answer = co_await m_session.api().post(QStringLiteral("/sms-wallet/campaigns"), body);
-        const QString text = json::text(answer, "message");
-        showSnack(text.isEmpty() ? QStringLiteral("کمپین در صف ارسال قرار گرفت.") : text);
-    } catch (const ApiException& e) {
-        showSnack(e.message());
-        co_return;
-    }
-    co_await load(LoadMode::quiet);
+    co_await actions().run({.request = [this, body] { return m_session.api().post(QStringLiteral("/sms-wallet/campaigns"), body); },
+                            .successText = QStringLiteral("کمپین در صف ارسال قرار گرفت."),
+                            .preferAnswerMessage = true});
 }
 
 OwnedTask<> SmsMarketingPage::uploadCampaign()
 {
-    if (m_busy)
+    if (actions().isBusy())
         co_return;
     std::optional<PickedFile> file;
     try {
@@ -172,20 +134,24 @@ OwnedTask<> SmsMarketingPage::uploadCampaign()
         showSnack(QStringLiteral("خواندن فایل ناموفق بود: ") + QString::fromUtf8(e.what()));
         co_return;
     }
-    if (!file || m_busy)
+    if (!file)
         co_return;
-    BusyScope busy(m_busy, [this] { refreshControls(); });
-    qint64 count = 0;
-    try {
-        MultipartOptions options;
-        options.bytes = file->bytes;
-        options.filename = file->name;
-        const Json answer = co_await m_session.api().postMultipart(QStringLiteral("/sms-wallet/campaigns/preview"), QStringLiteral("file"), options);
-        count = sms::wholeNumber(json::field(json::field(answer, "data"), "valid_count"));
-    } catch (const ApiException& e) {
-        showSnack(e.message());
+    // The page stays busy from the count through the user's answer to the campaign.
+    const BusyScope busy = actions().hold();
+    if (!busy)
         co_return;
-    }
+    MultipartOptions preview;
+    preview.bytes = file->bytes;
+    preview.filename = file->name;
+    const std::optional<Json> counted = co_await actions().run(
+        {.request = [this, preview] {
+             return m_session.api().postMultipart(QStringLiteral("/sms-wallet/campaigns/preview"), QStringLiteral("file"), preview);
+         },
+         .reload = false},
+        busy);
+    if (!counted)
+        co_return;
+    const qint64 count = sms::wholeNumber(json::field(json::field(*counted, "data"), "valid_count"));
     {
         ScopedDialog<AppDialog> dialog(new AppDialog(this, QStringLiteral("fileCampaignDialog"), QStringLiteral("تأیید کمپین از فایل اکسل")));
         ui::rightToLeftDialog(dialog.get());
@@ -198,28 +164,23 @@ OwnedTask<> SmsMarketingPage::uploadCampaign()
         if (co_await dialog.exec() != QDialog::Accepted)
             co_return;
     }
-    try {
-        MultipartOptions options;
-        options.bytes = file->bytes;
-        options.filename = file->name;
-        options.fields.append({QStringLiteral("confirm"), QStringLiteral("1")});
-        const QString message = m_message->toPlainText().trimmed();
-        if (!message.isEmpty())
-            options.fields.append({QStringLiteral("message"), message});
-        co_await m_session.api().postMultipart(QStringLiteral("/sms-wallet/campaigns"), QStringLiteral("file"), options);
-        showSnack(QStringLiteral("کمپین در صف ارسال قرار گرفت."));
-    } catch (const ApiException& e) {
-        showSnack(e.message());
-        co_return;
-    }
-    co_await load(LoadMode::quiet);
+    MultipartOptions options = preview;
+    options.fields.append({QStringLiteral("confirm"), QStringLiteral("1")});
+    const QString message = m_message->toPlainText().trimmed();
+    if (!message.isEmpty())
+        options.fields.append({QStringLiteral("message"), message});
+    co_await actions().run({.request = [this, options] {
+                                return m_session.api().postMultipart(QStringLiteral("/sms-wallet/campaigns"), QStringLiteral("file"), options);
+                            },
+                            .successText = QStringLiteral("کمپین در صف ارسال قرار گرفت.")},
+                           busy);
 }
 
 OwnedTask<> SmsMarketingPage::downloadSample()
 {
-    if (m_busy)
+    const BusyScope busy = actions().hold();
+    if (!busy)
         co_return;
-    BusyScope busy(m_busy, [this] { refreshControls(); });
     try {
         const QByteArray bytes = co_await m_session.api().getBytes(QStringLiteral("/sms-wallet/campaigns/sample"));
         const QString path = co_await pickSavePath();

@@ -14,6 +14,7 @@
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/routes.h"
 #include "core/widgets/text_direction.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/ui.h"
 #include "features/sms/sms_labels.h"
 
@@ -114,6 +115,8 @@ SmsMarketingPage::SmsMarketingPage(SessionState& session, QWidget* parent)
     scroll->setWidget(new AppContentFrame(body, 1280));
     setContent(scroll);
     setMode(m_mode);
+    for (QWidget* control : std::initializer_list<QWidget*>{m_count, m_test, m_start, m_sample, m_upload})
+        actions().guard(control);
     refreshControls();
     reload(LoadMode::loud);
 }
@@ -421,13 +424,13 @@ void SmsMarketingPage::renderHistory()
     }
 }
 
+bool SmsMarketingPage::isBusy() const
+{
+    return actions().isBusy();
+}
+
 void SmsMarketingPage::refreshControls()
 {
-    m_count->setEnabled(!m_counting);
-    m_test->setEnabled(!m_testing);
-    m_start->setEnabled(!m_busy);
-    m_sample->setEnabled(!m_busy);
-    m_upload->setEnabled(!m_busy);
     m_start->setVisible(m_mode == QLatin1String("audience"));
 }
 

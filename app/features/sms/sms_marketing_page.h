@@ -38,7 +38,7 @@ public:
     const QString& tier() const { return m_tier; }
     std::optional<qint64> validCount() const { return m_validCount; }
     const Json& campaigns() const { return m_campaigns; }
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const;
     // The audience count's body (and the campaign's, without message and confirm).
     Json audienceBody() const;
     // "N کاراکتر": UTF-16 code units of the text as typed.
@@ -95,9 +95,6 @@ private:
     void setValidCount(std::optional<qint64> count);
 
     SessionState& m_session;
-    bool m_busy = false;
-    bool m_counting = false;
-    bool m_testing = false;
     QString m_provider = QStringLiteral("orvanta");
     QString m_apiKey;
     QString m_senderLine;

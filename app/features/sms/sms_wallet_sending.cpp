@@ -6,6 +6,8 @@
 #include "core/extensions/app_context.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_assets.h"
+#include "core/widgets/instant_control.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/ui.h"
 #include "features/sms/sms_labels.h"
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -82,24 +85,78 @@ bool StoreSmsWalletPage::isCustomGatewayActive() const
 {
     // A key counts once saved or typed.
     const bool hasKey = !m_apiKey->text().trimmed().isEmpty() || !m_savedKey.trimmed().isEmpty();
-    return m_provider != orvantaProvider && hasKey;
+    return provider() != orvantaProvider && hasKey;
+}
+
+QString StoreSmsWalletPage::provider() const
+{
+    const QString chosen = json::text(m_gateway->value(QStringLiteral("provider")));
+    return chosen.isEmpty() ? orvantaProvider : chosen;
+}
+
+QString StoreSmsWalletPage::dispatchMode() const
+{
+    return json::text(m_gateway->value(QStringLiteral("dispatch_mode")));
 }
 
 Json StoreSmsWalletPage::gatewayBody() const
 {
     // An empty key field leaves the saved key as it is.
     const QString typed = m_apiKey->text().trimmed();
-    return Json{{"provider", json::toStd(m_provider)},
+    return Json{{"provider", json::toStd(provider())},
                 {"api_key", json::toStd(typed.isEmpty() ? m_savedKey : typed)},
                 {"sender_line", json::toStd(m_senderLine->text().trimmed())},
                 {"patterns", m_patterns},
-                {"dispatch_mode", json::toStd(m_dispatch)}};
+                {"dispatch_mode", json::toStd(dispatchMode())}};
 }
 
-void StoreSmsWalletPage::markGatewayEdited()
+void StoreSmsWalletPage::bindGateway()
 {
-    if (!m_filling)
-        m_gatewayEdited = true;
+    m_gateway = new EditSession(this);
+    m_gateway->bind(QStringLiteral("provider"), m_providerBox);
+    m_gateway->bind(QStringLiteral("dispatch_mode"), m_dispatchBox);
+    m_gateway->bind(QStringLiteral("api_key"), m_apiKey);
+    m_gateway->bind(QStringLiteral("sender_line"), m_senderLine);
+    m_gateway->bind(QStringLiteral("patterns"), EditSession::Binding{m_patternFields.isEmpty() ? nullptr : m_patternFields.first()->parentWidget(),
+                                                                     [this] { return m_patterns; },
+                                                                     [this](const Json& patterns) {
+                                                                         m_patterns = patterns.is_object() ? patterns : Json::object();
+                                                                         for (auto it = m_patternFields.cbegin(); it != m_patternFields.cend(); ++it) {
+                                                                             const QSignalBlocker quiet(it.value());
+                                                                             it.value()->setText(json::text(m_patterns, json::toStd(it.key()).c_str()));
+                                                                         }
+                                                                     }});
+    m_gateway->setSaveButton(m_saveGateway);
+    connect(m_gateway, &EditSession::edited, this, [this] {
+        renderGateway();
+        renderSettings();
+    });
+    connect(m_gateway, &EditSession::saved, this, [this] {
+        renderGateway();
+        renderSettings();
+    });
+    // The mode goes out with the whole gateway form, as it stands; a refused
+    // save puts the mode back.
+    InstantControl::inForm(*m_gateway, QStringLiteral("dispatch_mode"), [this] { return gatewaySave(); });
+}
+
+EditSession::Save StoreSmsWalletPage::gatewaySave()
+{
+    // The key sent becomes the saved one; its field empties (write-only).
+    auto sentKey = std::make_shared<QString>();
+    return {.request =
+                [this, sentKey](const Json&) {
+                    const Json body = gatewayBody();
+                    *sentKey = json::text(body, "api_key");
+                    return m_session.api().put(QStringLiteral("/sms-wallet/gateway"), body);
+                },
+            .stored =
+                [this, sentKey](const Json&) {
+                    m_savedKey = *sentKey;
+                    return Json{{"api_key", ""}};
+                },
+            .successText = QStringLiteral("تنظیمات پنل پیامک ذخیره شد"),
+            .preferAnswerMessage = false};
 }
 
 QWidget* StoreSmsWalletPage::buildGatewayCard()
@@ -122,7 +179,6 @@ QWidget* StoreSmsWalletPage::buildGatewayCard()
     m_providerBox = new QComboBox(box);
     m_providerBox->setObjectName(QStringLiteral("providerBox"));
     fill(m_providerBox, sms::providers());
-    connect(m_providerBox, &QComboBox::currentIndexChanged, this, [this] { chooseProvider(m_providerBox->currentData().toString()); });
     column->addWidget(m_providerBox);
 
     m_gatewayFields = new QWidget(box);
@@ -138,7 +194,6 @@ QWidget* StoreSmsWalletPage::buildGatewayCard()
     m_apiKey->setObjectName(QStringLiteral("apiKeyField"));
     m_apiKey->setEchoMode(QLineEdit::Password);
     connect(m_apiKey, &QLineEdit::textEdited, this, [this] {
-        markGatewayEdited();
         renderSettings();
         m_campaignSubtitle->setText(isCustomGatewayActive() ? QStringLiteral("ارسال پیامک انبوه، جشنواره‌ها و تخفیف‌ها به مخاطبان یا فایل اکسل")
                                                             : QStringLiteral("جهت ارسال کمپین، ابتدا درگاه اختصاصی پیامک را در پایین متصل کنید."));
@@ -152,7 +207,6 @@ QWidget* StoreSmsWalletPage::buildGatewayCard()
     fields->addWidget(ui::faLabel(QStringLiteral("شماره خط اختصاصی ارسال‌کننده (اختیاری)"), ui::TextStyle::labelLarge, m_gatewayFields));
     m_senderLine = new QLineEdit(m_gatewayFields);
     m_senderLine->setObjectName(QStringLiteral("senderLineField"));
-    connect(m_senderLine, &QLineEdit::textEdited, this, [this] { markGatewayEdited(); });
     fields->addWidget(m_senderLine);
     fields->addWidget(ui::faMutedLabel(QStringLiteral("مثلاً 1000... یا 3000... (در صورت خالی بودن پیش‌فرض وب‌سرویس اعمال می‌شود)"), ui::TextStyle::bodySmall, m_gatewayFields));
 
@@ -173,10 +227,8 @@ QWidget* StoreSmsWalletPage::buildGatewayCard()
         auto* field = new QLineEdit(patterns);
         field->setObjectName(QStringLiteral("pattern_") + pattern.key);
         connect(field, &QLineEdit::textChanged, this, [this, key = pattern.key, field] {
-            if (m_filling)
-                return;
             m_patterns[json::toStd(key)] = json::toStd(field->text().trimmed());
-            markGatewayEdited();
+            m_gateway->noteEdited(QStringLiteral("patterns"));
         });
         patternColumn->addWidget(field);
         QLabel* variables = ui::faMutedLabel({}, ui::TextStyle::bodySmall, patterns);
@@ -225,11 +277,6 @@ QWidget* StoreSmsWalletPage::buildDispatchCard()
     m_dispatchBox = new QComboBox(box);
     m_dispatchBox->setObjectName(QStringLiteral("dispatchBox"));
     fill(m_dispatchBox, sms::dispatchModes());
-    connect(m_dispatchBox, &QComboBox::currentIndexChanged, this, [this] {
-        m_dispatch = m_dispatchBox->currentData().toString();
-        // The mode goes out with the whole gateway form, as it stands.
-        launch(this, saveGateway());
-    });
     column->addWidget(m_dispatchBox);
     return box;
 }
@@ -250,11 +297,10 @@ QWidget* StoreSmsWalletPage::buildSettingsSection()
         line->addWidget(check);
         line->addWidget(ui::faMutedLabel(QString::fromUtf8(setting.subtitle), ui::TextStyle::bodySmall, row));
         const QString key = QString::fromLatin1(setting.key);
-        // The switch shows what the backend answers, not the click.
-        connect(check, &QCheckBox::clicked, this, [this, key, check](bool on) {
-            check->setChecked(!on);
-            launch(this, saveSetting(key, Json(on)));
-        });
+        // Saved at once; back to where it was when the save fails.
+        m_settingControls.insert(key, InstantControl::toggle(
+                                          actions(), check, [this, key](bool on) { return m_session.api().patch(QStringLiteral("/sms-wallet/settings"), Json{{json::toStd(key), on}}); },
+                                          {.onSaved = [this](const Json& answer) { takeSettings(answer); }}));
         m_switches.insert(key, check);
         column->addWidget(row);
         return row;
@@ -267,11 +313,14 @@ QWidget* StoreSmsWalletPage::buildSettingsSection()
     m_statusMode = new QComboBox(m_statusModeBox);
     m_statusMode->setObjectName(QStringLiteral("orderStatusMode"));
     fill(m_statusMode, sms::orderStatusModes());
+    m_statusModeControl = InstantControl::value(
+        actions(), m_statusMode, [this](const Json& mode) { select(m_statusMode, json::text(mode)); },
+        [this](const Json& mode) { return m_session.api().patch(QStringLiteral("/sms-wallet/settings"), Json{{"order_status_mode", mode}}); },
+        Json(), {.onSaved = [this](const Json& answer) { takeSettings(answer); }});
     connect(m_statusMode, &QComboBox::currentIndexChanged, this, [this] {
         const QString value = m_statusMode->currentData().toString();
-        renderSettings();
         if (!value.isEmpty())
-            launch(this, saveSetting(QStringLiteral("order_status_mode"), Json(json::toStd(value))));
+            m_statusModeControl->commit(json::toStd(value));
     });
     mode->addWidget(m_statusMode);
     mode->addWidget(ui::faMutedLabel(QStringLiteral("پیام کانال یعنی همان پیام تلگرام، بله یا اینستاگرام. حالت پیشنهادی: فقط وقتی آن پیام نرسید تا هزینه کمتر شود."),
@@ -308,13 +357,13 @@ void StoreSmsWalletPage::renderSettings()
         const Json& value = json::field(m_settings, key);
         return absentIsOn ? value != Json(false) : value == Json(true);
     };
-    for (auto it = m_switches.cbegin(); it != m_switches.cend(); ++it) {
+    for (auto it = m_settingControls.cbegin(); it != m_settingControls.cend(); ++it) {
         const std::string key = json::toStd(it.key());
-        it.value()->setChecked(on(key.c_str(), key == "manual_enabled"));
+        it.value()->setSaved(on(key.c_str(), key == "manual_enabled"));
     }
     m_statusModeBox->setVisible(on("order_status_enabled", false));
     const QString mode = json::text(m_settings, "order_status_mode");
-    select(m_statusMode, mode.isEmpty() ? QStringLiteral("fallback_only") : mode);
+    m_statusModeControl->setSaved(json::toStd(mode.isEmpty() ? QStringLiteral("fallback_only") : mode));
     const bool custom = isCustomGatewayActive();
     m_marketingRow->setVisible(custom);
     m_marketingWarning->setVisible(!custom);
@@ -322,9 +371,7 @@ void StoreSmsWalletPage::renderSettings()
 
 void StoreSmsWalletPage::renderGateway()
 {
-    select(m_providerBox, m_provider);
-    select(m_dispatchBox, m_dispatch);
-    const bool own = m_provider != orvantaProvider;
+    const bool own = provider() != orvantaProvider;
     m_connected->setVisible(own);
     // Green with the store's own panel, the primary colour on the platform's lines.
     const QColor iconColor = own ? QColor(0x2E, 0x7D, 0x32) : AppContext::of(this).colors().primary;
@@ -332,8 +379,8 @@ void StoreSmsWalletPage::renderGateway()
     m_gatewayIcon->setProperty("own", own);
     m_gatewayFields->setVisible(own);
     m_savedKeyNote->setVisible(!m_savedKey.isEmpty());
-    m_patternHelp->setText(patternHelp(m_provider));
-    const bool kavenegar = m_provider == QLatin1String("kavenegar");
+    m_patternHelp->setText(patternHelp(provider()));
+    const bool kavenegar = provider() == QLatin1String("kavenegar");
     for (const sms::PatternField& pattern : sms::patternFields())
         m_patternVariables.value(pattern.key)->setText(QStringLiteral("متغیرها: ") + (kavenegar ? pattern.kavenegarVariables : pattern.otherVariables));
     m_campaignSubtitle->setText(isCustomGatewayActive() ? QStringLiteral("ارسال پیامک انبوه، جشنواره‌ها و تخفیف‌ها به مخاطبان یا فایل اکسل")
@@ -343,49 +390,20 @@ void StoreSmsWalletPage::renderGateway()
 
 void StoreSmsWalletPage::chooseProvider(const QString& provider)
 {
-    m_provider = provider.isEmpty() ? orvantaProvider : provider;
-    markGatewayEdited();
-    renderGateway();
-    renderSettings();
+    m_gateway->setValue(QStringLiteral("provider"), json::toStd(provider.isEmpty() ? orvantaProvider : provider));
 }
 
-OwnedTask<> StoreSmsWalletPage::saveSetting(QString key, Json value)
+void StoreSmsWalletPage::takeSettings(const Json& answer)
 {
-    if (m_busy)
-        co_return;
-    setBusy(true);
-    try {
-        Json body = Json::object();
-        body[json::toStd(key)] = std::move(value);
-        const Json answer = co_await m_session.api().patch(QStringLiteral("/sms-wallet/settings"), body);
-        const Json& settings = json::field(json::field(answer, "data"), "settings");
-        if (settings.is_object())
-            m_settings = settings;
-    } catch (const ApiException& e) {
-        showSnack(e.message());
-    }
-    setBusy(false);
+    const Json& settings = json::field(json::field(answer, "data"), "settings");
+    if (settings.is_object())
+        m_settings = settings;
     renderSettings();
 }
 
 OwnedTask<> StoreSmsWalletPage::saveGateway()
 {
-    if (m_busy)
-        co_return;
-    setBusy(true);
-    const Json body = gatewayBody();
-    try {
-        co_await m_session.api().put(QStringLiteral("/sms-wallet/gateway"), body);
-        m_savedKey = json::text(body, "api_key");
-        m_gatewayEdited = false;
-        m_apiKey->clear();
-        showSnack(QStringLiteral("تنظیمات پنل پیامک ذخیره شد"));
-    } catch (const ApiException& e) {
-        showSnack(e.message());
-    }
-    setBusy(false);
-    renderGateway();
-    renderSettings();
+    co_await m_gateway->save(gatewaySave());
 }
 
 OwnedTask<> StoreSmsWalletPage::testGateway()
@@ -395,17 +413,12 @@ OwnedTask<> StoreSmsWalletPage::testGateway()
         showSnack(QStringLiteral("شماره موبایل تست را وارد کنید"));
         co_return;
     }
-    m_testing = true;
-    refreshControls();
-    try {
-        const Json answer = co_await m_session.api().post(QStringLiteral("/sms-wallet/gateway/test"), Json{{"phone", json::toStd(phone)}});
-        const QString message = json::text(answer, "message");
-        showSnack(message.isEmpty() ? QStringLiteral("پیامک ارسال شد") : message);
-    } catch (const ApiException& e) {
-        showSnack(e.message());
-    }
-    m_testing = false;
-    refreshControls();
+    co_await actions().run({.request = [this, phone] {
+                                return m_session.api().post(QStringLiteral("/sms-wallet/gateway/test"), Json{{"phone", json::toStd(phone)}});
+                            },
+                            .successText = QStringLiteral("پیامک ارسال شد"),
+                            .preferAnswerMessage = true,
+                            .reload = false});
 }
 
 } // namespace orvanta

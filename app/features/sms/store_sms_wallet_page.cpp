@@ -13,6 +13,7 @@
 #include "core/widgets/open_url_sheet.h"
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/routes.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/ui.h"
 #include "features/sms/sms_labels.h"
 
@@ -121,6 +122,15 @@ StoreSmsWalletPage::StoreSmsWalletPage(SessionState& session, bool embedded, QWi
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(new AppContentFrame(body, 1280));
     setContent(scroll);
+    bindGateway();
+    for (QWidget* control : std::initializer_list<QWidget*>{m_pay, m_statusMode, m_providerBox, m_dispatchBox, m_apiKey, m_senderLine,
+                                                            m_testMobile, m_test})
+        actions().guard(control);
+    for (QPushButton* chip : std::as_const(m_filterChips))
+        actions().guard(chip);
+    for (QLineEdit* field : std::as_const(m_patternFields))
+        actions().guard(field);
+    connect(&actions(), &PageActions::busyChanged, this, [this] { refreshControls(); });
     refreshControls();
     reload(LoadMode::loud);
 }
@@ -158,21 +168,16 @@ void StoreSmsWalletPage::apply(Loaded&& loaded)
     m_minTopup = minimum.is_null() ? 10000 : sms::wholeNumber(minimum);
     const Json& gateway = json::field(wallet, "custom_gateway");
     m_savedKey = json::text(gateway, "api_key");
-    // A reload keeps what was typed in the gateway form and not yet saved.
-    if (!m_gatewayEdited) {
-        const QString provider = json::text(gateway, "provider");
-        m_provider = provider.isEmpty() ? QStringLiteral("orvanta") : provider;
-        const QString dispatch = json::text(wallet, "dispatch_mode");
-        m_dispatch = dispatch.isEmpty() ? QStringLiteral("fallback_safir_then_sms") : dispatch;
-        const Json& patterns = json::field(gateway, "patterns");
-        m_patterns = patterns.is_object() ? patterns : Json::object();
-        m_filling = true;
-        m_apiKey->clear();
-        m_senderLine->setText(json::text(gateway, "sender_line"));
-        for (auto it = m_patternFields.cbegin(); it != m_patternFields.cend(); ++it)
-            it.value()->setText(json::text(m_patterns, json::toStd(it.key()).c_str()));
-        m_filling = false;
-    }
+    // A reload keeps what was typed in the gateway form and not yet saved;
+    // the key's field stays empty ("unchanged").
+    const QString provider = json::text(gateway, "provider");
+    const QString dispatch = json::text(wallet, "dispatch_mode");
+    const Json& patterns = json::field(gateway, "patterns");
+    m_gateway->setLoaded({{"provider", json::toStd(provider.isEmpty() ? QStringLiteral("orvanta") : provider)},
+                          {"dispatch_mode", json::toStd(dispatch.isEmpty() ? QStringLiteral("fallback_safir_then_sms") : dispatch)},
+                          {"api_key", ""},
+                          {"sender_line", json::toStd(json::text(gateway, "sender_line"))},
+                          {"patterns", patterns.is_object() ? patterns : Json::object()}});
     m_transactions = std::move(loaded.transactions);
     m_topups = std::move(loaded.topups);
 }
@@ -202,33 +207,14 @@ void StoreSmsWalletPage::render()
     }
 }
 
-void StoreSmsWalletPage::setBusy(bool busy)
+bool StoreSmsWalletPage::isBusy() const
 {
-    m_busy = busy;
-    refreshControls();
+    return actions().isBusy();
 }
 
 void StoreSmsWalletPage::refreshControls()
 {
-    const bool idle = !m_busy;
-    m_refresh->setEnabled(idle && !state().isLoading() && !state().isFetching());
-    for (QPushButton* b : m_packageButtons)
-        b->setEnabled(idle);
-    m_pay->setEnabled(idle);
-    for (QPushButton* chip : m_filterChips)
-        chip->setEnabled(idle);
-    for (QCheckBox* s : m_switches)
-        s->setEnabled(idle);
-    m_statusMode->setEnabled(idle);
-    m_providerBox->setEnabled(idle);
-    m_dispatchBox->setEnabled(idle);
-    m_apiKey->setEnabled(idle);
-    m_senderLine->setEnabled(idle);
-    for (QLineEdit* field : m_patternFields)
-        field->setEnabled(idle);
-    m_saveGateway->setEnabled(idle);
-    m_testMobile->setEnabled(idle && !m_testing);
-    m_test->setEnabled(idle && !m_testing);
+    m_refresh->setEnabled(!actions().isBusy() && !state().isLoading() && !state().isFetching());
 }
 
 QWidget* StoreSmsWalletPage::buildTopupSection()
@@ -287,6 +273,7 @@ void StoreSmsWalletPage::renderPackages()
         connect(buy, &QPushButton::clicked, this, [this, code = json::text(package, "code")] { launch(this, topup(std::nullopt, code)); });
         line->addWidget(buy);
         m_packageRows->addWidget(box);
+        actions().guard(buy);
         m_packageButtons << buy;
     }
 }
@@ -303,21 +290,18 @@ OwnedTask<> StoreSmsWalletPage::payCustomAmount()
 
 OwnedTask<> StoreSmsWalletPage::topup(std::optional<qint64> amount, QString packageCode)
 {
-    if (m_busy)
+    // The page stays busy until the payment sheet is closed.
+    const BusyScope busy = actions().hold();
+    if (!busy)
         co_return;
-    setBusy(true);
     const Json body = amount ? Json{{"amount", *amount}} : Json{{"package_code", json::toStd(packageCode)}};
-    std::optional<QUrl> link;
-    try {
-        const Json answer = co_await m_session.api().post(QStringLiteral("/sms-wallet/topup"), body);
-        link = sms::paymentLink(answer);
-        if (!link)
-            showSnack(QStringLiteral("لینک پرداخت دریافت نشد"));
-    } catch (const ApiException& e) {
-        showSnack(e.message());
-    }
+    const std::optional<Json> answer = co_await actions().run(
+        {.request = [this, body] { return m_session.api().post(QStringLiteral("/sms-wallet/topup"), body); }, .reload = false}, busy);
+    if (!answer)
+        co_return;
+    const std::optional<QUrl> link = sms::paymentLink(*answer);
     if (!link) {
-        setBusy(false);
+        showSnack(QStringLiteral("لینک پرداخت دریافت نشد"));
         co_return;
     }
     const bool opened = co_await openExternalUrl(*link);
@@ -325,7 +309,6 @@ OwnedTask<> StoreSmsWalletPage::topup(std::optional<qint64> amount, QString pack
     const QString message = opened ? QStringLiteral("صفحه پرداخت باز شد. پس از پرداخت موفق، موجودی را تازه کنید.")
                                    : QStringLiteral("برای ادامه پرداخت از دکمه‌های زیر استفاده کنید.");
     co_await showOpenUrlSheet(this, title, message, *link, [this] { reload(LoadMode::quiet); });
-    setBusy(false);
 }
 
 QWidget* StoreSmsWalletPage::buildCampaignCard()
@@ -399,7 +382,7 @@ OwnedTask<> StoreSmsWalletPage::setTransactionFilter(QString key)
         for (int i = 0; i < m_filterChips.size(); ++i)
             ui::setChipSelected(m_filterChips.at(i), filters.at(i).key == m_txFilter);
     };
-    if (key == m_txFilter || m_busy) {
+    if (key == m_txFilter || actions().isBusy()) {
         // A click toggled the chip; it keeps showing the current filter.
         markChips();
         co_return;
@@ -407,7 +390,7 @@ OwnedTask<> StoreSmsWalletPage::setTransactionFilter(QString key)
     const QString previous = m_txFilter;
     m_txFilter = key;
     markChips();
-    setBusy(true);
+    const BusyScope busy = actions().hold();
     try {
         const Json answer = co_await m_session.api().get(QStringLiteral("/sms-wallet/transactions"), GetOptions{.query = sms::transactionQuery(key)});
         m_transactions = listOf(answer);
@@ -418,7 +401,6 @@ OwnedTask<> StoreSmsWalletPage::setTransactionFilter(QString key)
         markChips();
         showSnack(e.message());
     }
-    setBusy(false);
 }
 
 void StoreSmsWalletPage::renderTransactions()

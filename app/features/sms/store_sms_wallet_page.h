@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/app_page.h"
+#include "core/widgets/edit_session.h"
 
 #include <QList>
 #include <QMap>
@@ -15,6 +16,7 @@ class QVBoxLayout;
 
 namespace orvanta {
 
+class InstantControl;
 class SessionState;
 
 // The store's prepaid SMS wallet: balance and its warning, top-ups through a
@@ -35,10 +37,9 @@ public:
     const Json& transactions() const { return m_transactions; }
     const Json& topups() const { return m_topups; }
     const QString& transactionFilter() const { return m_txFilter; }
-    const QString& provider() const { return m_provider; }
-    const QString& dispatchMode() const { return m_dispatch; }
-    bool isBusy() const { return m_busy; }
-    bool isTesting() const { return m_testing; }
+    QString provider() const;
+    QString dispatchMode() const;
+    bool isBusy() const;
     // The store's own panel is chosen and has a key, saved or typed.
     bool isCustomGatewayActive() const;
     // What the gateway save sends.
@@ -47,7 +48,6 @@ public:
     OwnedTask<> setTransactionFilter(QString key);
     OwnedTask<> topup(std::optional<qint64> amount, QString packageCode);
     OwnedTask<> payCustomAmount();
-    OwnedTask<> saveSetting(QString key, Json value);
     OwnedTask<> saveGateway();
     OwnedTask<> testGateway();
     void chooseProvider(const QString& provider);
@@ -90,8 +90,11 @@ private:
         Json topups;
     };
     void apply(Loaded&& loaded);
-    void setBusy(bool busy);
     void refreshControls();
+    void bindGateway();
+    // The settings a switch's save answered with.
+    void takeSettings(const Json& answer);
+    EditSession::Save gatewaySave();
     void renderPackages();
     void renderTransactions();
     void renderTopups();
@@ -103,11 +106,8 @@ private:
     QWidget* buildTopupSection();
     QWidget* buildCampaignCard();
     QWidget* buildLogSection();
-    void markGatewayEdited();
 
     SessionState& m_session;
-    bool m_busy = false;
-    bool m_testing = false;
     qint64 m_balance = 0;
     bool m_isLow = false;
     qint64 m_threshold = 0;
@@ -117,14 +117,15 @@ private:
     Json m_transactions = Json::array();
     Json m_topups = Json::array();
     QString m_txFilter;
-    QString m_provider = QStringLiteral("orvanta");
-    QString m_dispatch = QStringLiteral("fallback_safir_then_sms");
     Json m_patterns = Json::object();
     // The key the backend holds; its field stays empty and means "unchanged".
     QString m_savedKey;
-    // Edits of the gateway form not saved yet survive a reload.
-    bool m_gatewayEdited = false;
-    bool m_filling = false;
+    // The gateway form: edits not saved yet survive a reload; the dispatch
+    // mode saves it at once.
+    EditSession* m_gateway = nullptr;
+    // The sending switches and the order status mode, each saved at once.
+    QMap<QString, InstantControl*> m_settingControls;
+    InstantControl* m_statusModeControl = nullptr;
 
     QToolButton* m_refresh;
     QLabel* m_balanceLabel;

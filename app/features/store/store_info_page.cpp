@@ -13,6 +13,7 @@
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_spacing.h"
 #include "core/widgets/cover_image_view.h"
+#include "core/widgets/edit_session.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/progress_ring.h"
@@ -90,11 +91,30 @@ QWidget* brokenPicture(const QColor& surface)
     return frame;
 }
 
+// The record as the form's values: its texts as they are stored.
+Json formValues(const StoreInfoRecord& r)
+{
+    return Json{{"enabled", r.enabled},           {"title", json::toStd(r.title)},         {"body", json::toStd(r.body)},
+                {"phone", json::toStd(r.phone)},  {"address", json::toStd(r.address)},     {"map_url", json::toStd(r.mapUrl)},
+                {"hours", json::toStd(r.hours)},  {"link_label", json::toStd(r.linkLabel)}, {"link_url", json::toStd(r.linkUrl)},
+                {"image_url", json::toStd(r.imageUrl)}};
+}
+
+// Sends a prepared picture; an answer without its address is a failure.
+QCoro::Task<Json> sendPicture(ApiClient& api, MultipartOptions options)
+{
+    const Json reply = co_await api.postMultipart(QStringLiteral("/store/info/image"), QStringLiteral("image"), options);
+    if (json::text(json::field(reply, "data"), "url").isEmpty())
+        throw ApiException(QStringLiteral("آدرس تصویر برنگشت."), 500);
+    co_return reply;
+}
+
 } // namespace
 
 StoreInfoPage::StoreInfoPage(SessionState& session, QWidget* parent)
     : AppPage(QStringLiteral("اطلاعات فروشگاه"), parent)
     , m_session(session)
+    , m_form(new EditSession(this))
     , m_save(new ui::BusyButton(QStringLiteral("ذخیره"), ui::ButtonKind::text))
 {
     setObjectName(QStringLiteral("storeInfoPage"));
@@ -117,9 +137,36 @@ StoreInfoPage::StoreInfoPage(SessionState& session, QWidget* parent)
 
     m_watcher = new WidthClassWatcher(this);
     connect(m_watcher, &WidthClassWatcher::changed, this, [this] { applyWidth(); });
-    connect(&state(), &PageState::changed, this, [this] { refreshBusy(); });
+    bindForm();
     applyWidth();
     reload();
+}
+
+void StoreInfoPage::bindForm()
+{
+    m_form->bind(QStringLiteral("enabled"), m_enabled);
+    m_form->bind(QStringLiteral("title"), m_title);
+    m_form->bind(QStringLiteral("body"), m_body);
+    m_form->bind(QStringLiteral("phone"), m_phone);
+    m_form->bind(QStringLiteral("address"), m_address);
+    m_form->bind(QStringLiteral("map_url"), m_mapUrl);
+    m_form->bind(QStringLiteral("hours"), m_hours);
+    m_form->bind(QStringLiteral("link_label"), m_linkLabel);
+    m_form->bind(QStringLiteral("link_url"), m_linkUrl);
+    m_form->bind(QStringLiteral("image_url"), m_imageUrl);
+    m_form->setSaveButton(m_save);
+    actions().guard(m_upload);
+    actions().guard(m_removeImage);
+}
+
+bool StoreInfoPage::isSaving() const
+{
+    return m_form->isSaving();
+}
+
+bool StoreInfoPage::isUploading() const
+{
+    return !m_uploadRing->isHidden();
 }
 
 StoreInfoPage::~StoreInfoPage() = default;
@@ -143,7 +190,6 @@ QWidget* StoreInfoPage::buildSharedCard()
     card->content()->addWidget(m_switchRow);
     // The Instagram-only workspace has no bots to show it in.
     m_switchRow->setVisible(StoreWorkspaceMode::workspaceMode(m_session.currentStore()) == WorkspaceMode::full);
-    m_inputs << m_enabled;
     return card;
 }
 
@@ -175,7 +221,6 @@ QWidget* StoreInfoPage::buildDetailsCard()
     c->addWidget(pair(block(QStringLiteral("برچسب لینک"), m_linkLabel, QStringLiteral("مثلاً اینستاگرام یا وب\u200cسایت")),
                       block(QStringLiteral("آدرس لینک"), m_linkUrl)));
     c->addWidget(buildPictureSection());
-    m_inputs << m_title << m_body << m_phone << m_hours << m_address << m_mapUrl << m_linkLabel << m_linkUrl;
     return card;
 }
 
@@ -219,7 +264,6 @@ QWidget* StoreInfoPage::buildPictureSection()
     connect(m_imageUrl, &QLineEdit::textChanged, this, [this] { onImageUrlChanged(); });
     layout->addWidget(block(QStringLiteral("آدرس عکس (اختیاری)"), m_imageUrl,
                             QStringLiteral("می\u200cتوانید آپلود کنید یا آدرس مستقیم بگذارید.")));
-    m_inputs << m_upload << m_removeImage << m_imageUrl;
     onImageUrlChanged();
     return section;
 }
@@ -264,112 +308,72 @@ StoreInfoRecord StoreInfoPage::edited() const
     return r;
 }
 
-void StoreInfoPage::fill(const StoreInfoRecord& r)
-{
-    m_enabled->setChecked(r.enabled);
-    m_title->setText(r.title);
-    m_body->setPlainText(r.body);
-    m_phone->setText(r.phone);
-    m_address->setPlainText(r.address);
-    m_mapUrl->setText(r.mapUrl);
-    m_hours->setText(r.hours);
-    m_linkLabel->setText(r.linkLabel);
-    m_linkUrl->setText(r.linkUrl);
-    m_imageUrl->setText(r.imageUrl);
-}
-
 OwnedTask<> StoreInfoPage::load(LoadMode mode)
 {
     co_await state().load(
         mode, [session = &m_session] { return session->api().get(QStringLiteral("/store/info")); },
         [](const Json& answer) { return StoreInfoRecord::fromJson(storeInfoData(answer)); },
-        [this](StoreInfoRecord&& record) { fill(record); });
-}
-
-void StoreInfoPage::render()
-{
-    refreshBusy();
-}
-
-bool StoreInfoPage::begin(bool& flag)
-{
-    if (m_saving || m_uploading || !actions().begin())
-        return false;
-    flag = true;
-    refreshBusy();
-    return true;
-}
-
-void StoreInfoPage::end(bool& flag)
-{
-    flag = false;
-    actions().end();
-    refreshBusy();
+        [this](StoreInfoRecord&& record) { m_form->setLoaded(formValues(record)); });
 }
 
 OwnedTask<> StoreInfoPage::save()
 {
-    if (!state().hasContent() || !begin(m_saving))
-        co_return;
-    const Json body = edited().toBody();
-    bool reloadAfter = false;
-    try {
-        const Json reply = co_await m_session.api().put(QStringLiteral("/store/info"), body);
-        const QString message = json::text(reply, "message");
-        showSnack(message.isEmpty() ? QStringLiteral("ذخیره شد") : message);
-        reloadAfter = true;
-    } catch (const ApiException& e) {
-        showSnack(e.message());
-        // A save that may have gone through is shown as the backend has it.
-        reloadAfter = e.outcomeUnknown();
-    }
-    end(m_saving);
-    if (reloadAfter)
-        co_await load(LoadMode::loud);
+    // The body is the record's: texts trimmed, the phone's digits as ASCII.
+    co_await m_form->save({.request = [this](const Json&) { return m_session.api().put(QStringLiteral("/store/info"), edited().toBody()); },
+                           .stored =
+                               [](const Json& answer) {
+                                   const Json& data = json::field(answer, "data");
+                                   return data.is_object() ? formValues(StoreInfoRecord::fromJson(data)) : Json::object();
+                               },
+                           .reload = true});
 }
 
 OwnedTask<> StoreInfoPage::uploadImage()
 {
-    if (m_saving || m_uploading || !state().hasContent())
+    if (actions().isBusy() || !state().hasContent())
         co_return;
     engine::Engine* engine = engine::Engine::current();
     if (!engine)
         co_return;
-    bool started = false;
+    // A desktop picker hands the file over as it is; the preparation below sizes it.
+    const QVariant picked = co_await engine->invokeMethod(
+        QStringLiteral("orvanta/file_selector"), QStringLiteral("pickImage"),
+        QVariantMap{{QStringLiteral("maxWidth"), 2048}, {QStringLiteral("maxHeight"), 2048}, {QStringLiteral("imageQuality"), 90}});
+    const QString path = picked.toString();
+    if (path.isEmpty())
+        co_return;
+    const BusyScope busy = actions().hold();
+    if (!busy)
+        co_return;
+    showUploading(true);
+    MultipartOptions options;
+    options.filename = storeInfoUploadName(path);
+    QString refusal;
     try {
-        // A desktop picker hands the file over as it is; the preparation below sizes it.
-        const QVariant picked = co_await engine->invokeMethod(
-            QStringLiteral("orvanta/file_selector"), QStringLiteral("pickImage"),
-            QVariantMap{{QStringLiteral("maxWidth"), 2048}, {QStringLiteral("maxHeight"), 2048}, {QStringLiteral("imageQuality"), 90}});
-        const QString path = picked.toString();
-        if (path.isEmpty() || !begin(m_uploading))
-            co_return;
-        started = true;
-        MultipartOptions options;
         options.bytes = co_await preparePickedPhoto(path);
-        options.filename = storeInfoUploadName(path);
-        const Json reply = co_await m_session.api().postMultipart(QStringLiteral("/store/info/image"), QStringLiteral("image"), options);
-        const QString url = json::text(json::field(reply, "data"), "url");
-        if (url.isEmpty())
-            throw ApiException(QStringLiteral("آدرس تصویر برنگشت."), 500);
-        m_imageUrl->setText(url);
-        const QString message = json::text(reply, "message");
-        showSnack(message.isEmpty() ? QStringLiteral("عکس آپلود شد") : message);
-    } catch (const ApiException& e) {
-        showSnack(e.message());
     } catch (const PickedPhotoError& e) {
-        showSnack(e.message());
+        refusal = e.message();
     } catch (const std::exception& e) {
         qWarning("store info: image upload failed: %s", e.what());
-        showSnack(QStringLiteral("آپلود تصویر ناموفق بود."));
+        refusal = QStringLiteral("آپلود تصویر ناموفق بود.");
     }
-    if (started)
-        end(m_uploading);
+    if (refusal.isEmpty()) {
+        // The address goes into the field; the record changes with the next save.
+        co_await actions().run({.request = [this, options] { return sendPicture(m_session.api(), options); },
+                                .successText = QStringLiteral("عکس آپلود شد"),
+                                .preferAnswerMessage = true,
+                                .onSuccess = [this](const Json& reply) { m_imageUrl->setText(json::text(json::field(reply, "data"), "url")); },
+                                .reload = false},
+                               busy);
+    } else {
+        actions().tell(refusal);
+    }
+    showUploading(false);
 }
 
 void StoreInfoPage::clearImage()
 {
-    if (m_saving || m_uploading)
+    if (actions().isBusy())
         return;
     m_imageUrl->clear();
 }
@@ -394,15 +398,10 @@ void StoreInfoPage::onImageUrlChanged()
     m_previewHolder->layout()->addWidget(m_previewImage);
 }
 
-void StoreInfoPage::refreshBusy()
+void StoreInfoPage::showUploading(bool uploading)
 {
-    const bool busy = m_saving || m_uploading;
-    m_save->setBusy(m_saving);
-    m_save->setEnabled(state().hasContent() && !state().isFetching() && !busy);
-    for (QWidget* input : std::as_const(m_inputs))
-        input->setEnabled(!busy);
-    m_upload->setText(m_uploading ? uploadingText : uploadText);
-    m_uploadRing->setVisible(m_uploading);
+    m_upload->setText(uploading ? uploadingText : uploadText);
+    m_uploadRing->setVisible(uploading);
 }
 
 void StoreInfoPage::applyWidth()

@@ -16,6 +16,7 @@ class QWidget;
 namespace orvanta {
 
 class AppCachedImage;
+class EditSession;
 class ProgressRing;
 class SessionState;
 class WidthClassWatcher;
@@ -37,8 +38,8 @@ public:
 
     // What the fields hold now.
     StoreInfoRecord edited() const;
-    bool isSaving() const { return m_saving; }
-    bool isUploading() const { return m_uploading; }
+    bool isSaving() const;
+    bool isUploading() const;
 
     OwnedTask<> save();
     OwnedTask<> uploadImage();
@@ -57,27 +58,22 @@ public:
 
 protected:
     OwnedTask<> load(LoadMode mode) override;
-    void render() override;
 
 private:
     QWidget* buildSharedCard();
     QWidget* buildDetailsCard();
     QWidget* buildPictureSection();
     QWidget* pair(QWidget* first, QWidget* second);
-    void fill(const StoreInfoRecord& record);
+    void bindForm();
     void onImageUrlChanged();
-    void refreshBusy();
+    void showUploading(bool uploading);
     void applyWidth();
-    // Sets the busy flag of one of the two writes; false when either runs.
-    bool begin(bool& flag);
-    void end(bool& flag);
 
     SessionState& m_session;
-    bool m_saving = false;
-    bool m_uploading = false;
+    // The ten fields against what the backend holds.
+    EditSession* m_form;
     QString m_previewUrl;
     QList<QBoxLayout*> m_pairs;
-    QList<QWidget*> m_inputs;
 
     ui::BusyButton* m_save;
     QWidget* m_switchRow = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/session/session_state.h"
 #include "core/widgets/app_dialog_actions.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/text_direction.h"
 
@@ -23,6 +24,7 @@ const QString requiredText = QStringLiteral("موضوع و متن الزامی �
 NewTicketDialog::NewTicketDialog(QWidget* parent, SessionState& session)
     : AppDialog(parent, QStringLiteral("newTicketDialog"), QStringLiteral("تیکت جدید"))
     , m_session(session)
+    , m_actions(new PageActions(this))
     , m_subject(new QLineEdit)
     , m_body(new QPlainTextEdit)
     , m_subjectError(ui::errorLabel())
@@ -78,15 +80,15 @@ OwnedTask<bool> NewTicketDialog::submit()
         (subject.isEmpty() ? static_cast<QWidget*>(m_subject) : m_body)->setFocus();
         co_return false;
     }
-    try {
-        const Json reply = co_await m_session.api().post(QStringLiteral("/platform/tickets"),
-                                                         Json{{"subject", json::toStd(subject)}, {"body", json::toStd(text)}});
-        m_created = json::readId(json::field(json::field(reply, "data"), "id"));
-        co_return true;
-    } catch (const ApiException& e) {
-        showError(e.message());
-    }
-    co_return false;
+    const Json body{{"subject", json::toStd(subject)}, {"body", json::toStd(text)}};
+    const std::optional<Json> reply =
+        co_await m_actions->run({.request = [this, body] { return m_session.api().post(QStringLiteral("/platform/tickets"), body); },
+                                 .reload = false,
+                                 .onFailure = [this](const ApiException& failure) { showError(failure.message()); }});
+    if (!reply)
+        co_return false;
+    m_created = json::readId(json::field(json::field(*reply, "data"), "id"));
+    co_return true;
 }
 
 } // namespace orvanta

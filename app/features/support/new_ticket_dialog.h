@@ -11,6 +11,7 @@ class QPlainTextEdit;
 
 namespace orvanta {
 
+class PageActions;
 class SessionState;
 
 // A new ticket to the operator: subject and first message. It sends itself
@@ -38,6 +39,8 @@ private:
     OwnedTask<bool> submit();
 
     SessionState& m_session;
+    // The dialog's one write.
+    PageActions* m_actions;
     QLineEdit* m_subject;
     QPlainTextEdit* m_body;
     QLabel* m_subjectError;

@@ -5,6 +5,8 @@
 #include "core/session/session_state.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_assets.h"
+#include "core/widgets/edit_session.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/app_content_frame.h"
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/persian_labels.h"
@@ -122,7 +124,18 @@ PlatformTicketDetailPage::PlatformTicketDetailPage(SessionState& session, qint64
     scaffold()->setBottomBar(m_bottom);
     m_bottom->hide();
     fitReplyHeight();
+    m_draft = new EditSession(this);
+    m_draft->bind(QStringLiteral("body"), m_reply);
+    m_draft->setLoaded({{"body", ""}});
+    actions().guard(m_reply);
+    actions().guard(m_send);
+    connect(&actions(), &PageActions::busyChanged, this, [this](bool busy) { refreshSending(busy); });
     reload();
+}
+
+bool PlatformTicketDetailPage::isSending() const
+{
+    return m_draft->isSaving();
 }
 
 PlatformTicketDetailPage::~PlatformTicketDetailPage() = default;
@@ -164,39 +177,29 @@ void PlatformTicketDetailPage::render()
     m_bottom->show();
     m_closed->setVisible(isClosed());
     m_replyBar->setVisible(!isClosed());
-    refreshSending();
 }
 
 OwnedTask<> PlatformTicketDetailPage::sendReply()
 {
     const QString text = m_reply->toPlainText().trimmed();
-    if (text.isEmpty() || m_sending)
+    if (text.isEmpty() || actions().isBusy())
         co_return;
-    m_sending = true;
-    refreshSending();
-    bool sent = false;
-    try {
-        co_await m_session.api().post(path(QStringLiteral("/messages")), Json{{"body", json::toStd(text)}});
-        sent = true;
-    } catch (const ApiException& e) {
-        // What was typed stays for another try.
-        showSnack(e.message());
-    }
-    m_sending = false;
-    refreshSending();
-    if (sent) {
-        m_reply->clear();
-        co_await load(LoadMode::quiet);
-    }
+    // What was typed stays for another try when it is refused.
+    const bool sent = co_await m_draft->save(
+        {.request = [this, text](const Json&) { return m_session.api().post(path(QStringLiteral("/messages")), Json{{"body", json::toStd(text)}}); },
+         .quiet = true,
+         .reload = true});
+    if (!sent)
+        co_return;
+    m_reply->clear();
+    m_draft->setLoaded({{"body", ""}});
 }
 
-void PlatformTicketDetailPage::refreshSending()
+void PlatformTicketDetailPage::refreshSending(bool sending)
 {
-    m_reply->setEnabled(!m_sending);
-    m_send->setEnabled(!m_sending);
-    m_send->setIcon(m_sending ? QIcon() : AppAssets::icon(QStringLiteral("send"), AppAssets::IconStyle::Outlined,
-                                                         AppContext::of(this).colors().onPrimary));
-    m_ring->setVisible(m_sending);
+    m_send->setIcon(sending ? QIcon() : AppAssets::icon(QStringLiteral("send"), AppAssets::IconStyle::Outlined,
+                                                       AppContext::of(this).colors().onPrimary));
+    m_ring->setVisible(sending);
 }
 
 void PlatformTicketDetailPage::fitReplyHeight()

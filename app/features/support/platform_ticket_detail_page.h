@@ -8,6 +8,7 @@ class QPushButton;
 
 namespace orvanta {
 
+class EditSession;
 class MessageBubbleDelegate;
 class ProgressRing;
 class RecordListView;
@@ -26,7 +27,7 @@ public:
 
     qint64 ticketId() const { return m_id; }
     const Json& ticket() const { return m_ticket; }
-    bool isSending() const { return m_sending; }
+    bool isSending() const;
     bool isClosed() const;
 
     OwnedTask<> sendReply();
@@ -45,13 +46,14 @@ protected:
 
 private:
     QString path(const QString& suffix = {}) const;
-    void refreshSending();
+    void refreshSending(bool sending);
     void fitReplyHeight();
 
     SessionState& m_session;
     qint64 m_id;
     Json m_ticket = Json::object();
-    bool m_sending = false;
+    // The reply being written: leaving asks before it is lost.
+    EditSession* m_draft = nullptr;
     QLabel* m_chip;
     RecordListView* m_messages;
     MessageBubbleDelegate* m_bubbles;

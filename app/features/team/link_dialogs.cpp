@@ -5,6 +5,7 @@
 #include "core/session/session_state.h"
 #include "core/utils/open_external_url.h"
 #include "core/widgets/app_dialog_actions.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/snack_bar_host.h"
 #include "features/team/team_records.h"
@@ -141,6 +142,7 @@ TelegramConnectDialog::TelegramConnectDialog(QWidget* parent, const QString& dee
 AcceptInvitationDialog::AcceptInvitationDialog(QWidget* parent, SessionState& session)
     : AppDialog(parent, QStringLiteral("acceptInvitationDialog"), QStringLiteral("پذیرش دعوت\u200cنامه"))
     , m_session(session)
+    , m_actions(new PageActions(this))
     , m_field(new QLineEdit)
     , m_error(ui::errorLabel())
 {
@@ -170,14 +172,12 @@ OwnedTask<bool> AcceptInvitationDialog::submit()
         m_field->setFocus();
         co_return false;
     }
-    try {
-        const Json reply = co_await m_session.api().post(*path, Json::object());
-        m_message = json::text(reply, "message");
-        co_return true;
-    } catch (const ApiException& e) {
-        showError(e.message());
-    }
-    co_return false;
+    const std::optional<Json> reply = co_await m_actions->run(
+        {.request = [this, target = *path] { return m_session.api().post(target, Json::object()); }, .reload = false, .onFailure = [this](const ApiException& failure) { showError(failure.message()); }});
+    if (!reply)
+        co_return false;
+    m_message = json::text(*reply, "message");
+    co_return true;
 }
 
 } // namespace orvanta

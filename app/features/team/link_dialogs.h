@@ -13,6 +13,7 @@ class QPushButton;
 
 namespace orvanta {
 
+class PageActions;
 class SessionState;
 
 // Copies a text that is not blank and tells "<label> کپی شد"; a blank text does nothing.
@@ -101,6 +102,8 @@ private:
     OwnedTask<bool> submit();
 
     SessionState& m_session;
+    // The dialog's write.
+    PageActions* m_actions;
     QLineEdit* m_field;
     QLabel* m_error;
     QString m_message;

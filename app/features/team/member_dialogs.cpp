@@ -4,6 +4,7 @@
 #include "core/session/session_state.h"
 #include "core/session/store_member.h"
 #include "core/widgets/app_dialog_actions.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/persian_labels.h"
 #include "features/team/team_records.h"
 
@@ -154,6 +155,7 @@ MemberEditDialog::MemberEditDialog(QWidget* parent, SessionState& session, const
     : AppDialog(parent, QStringLiteral("memberEditDialog"),
                 QStringLiteral("ویرایش «") + StoreMember::displayName(member) + QStringLiteral("»"))
     , m_session(session)
+    , m_actions(new PageActions(this))
     , m_member(member)
 {
     const bool owner = team::isOwner(member);
@@ -202,18 +204,17 @@ Json MemberEditDialog::requestBody() const
 
 OwnedTask<bool> MemberEditDialog::submit()
 {
-    try {
-        co_await m_session.api().patch(team::memberPath(m_member), requestBody());
-        co_return true;
-    } catch (const ApiException& e) {
-        showError(e.message());
-    }
-    co_return false;
+    const std::optional<Json> saved = co_await m_actions->run(
+        {.request = [this, path = team::memberPath(m_member), body = requestBody()] { return m_session.api().patch(path, body); },
+         .reload = false,
+         .onFailure = [this](const ApiException& failure) { showError(failure.message()); }});
+    co_return saved.has_value();
 }
 
 InviteDialog::InviteDialog(QWidget* parent, SessionState& session, const Json& meta)
     : AppDialog(parent, QStringLiteral("inviteDialog"), QStringLiteral("دعوت عضو جدید"))
     , m_session(session)
+    , m_actions(new PageActions(this))
     , m_phone(new QLineEdit)
     , m_phoneError(ui::errorLabel())
 {
@@ -264,16 +265,16 @@ OwnedTask<bool> InviteDialog::submit()
         m_phone->setFocus();
         co_return false;
     }
-    try {
-        const Json reply = co_await m_session.api().post(QStringLiteral("/stores/current/invitations"), requestBody());
-        const Json& data = json::field(reply, "data");
-        m_token = json::text(data, "token");
-        m_url = json::text(data, "invite_url");
-        co_return true;
-    } catch (const ApiException& e) {
-        showError(e.message());
-    }
-    co_return false;
+    const std::optional<Json> reply = co_await m_actions->run(
+        {.request = [this, body = requestBody()] { return m_session.api().post(QStringLiteral("/stores/current/invitations"), body); },
+         .reload = false,
+         .onFailure = [this](const ApiException& failure) { showError(failure.message()); }});
+    if (!reply)
+        co_return false;
+    const Json& data = json::field(*reply, "data");
+    m_token = json::text(data, "token");
+    m_url = json::text(data, "invite_url");
+    co_return true;
 }
 
 } // namespace orvanta

@@ -12,6 +12,7 @@ class QLineEdit;
 
 namespace orvanta {
 
+class PageActions;
 class SessionState;
 
 // A role choice with the responsibilities' tick boxes under it. Choosing a
@@ -77,6 +78,8 @@ private:
     OwnedTask<bool> submit();
 
     SessionState& m_session;
+    // The dialog's write.
+    PageActions* m_actions;
     Json m_member;
     RoleAndResponsibilities* m_choices;
     QCheckBox* m_notify;
@@ -107,6 +110,8 @@ private:
     OwnedTask<bool> submit();
 
     SessionState& m_session;
+    // The dialog's write.
+    PageActions* m_actions;
     QLineEdit* m_phone;
     QLabel* m_phoneError;
     RoleAndResponsibilities* m_choices;

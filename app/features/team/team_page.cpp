@@ -299,20 +299,12 @@ OwnedTask<> TeamPage::acceptInvitation()
 
 OwnedTask<> TeamPage::linkTelegram()
 {
-    if (!actions().begin())
+    const std::optional<Json> reply = co_await actions().run(
+        {.request = [session = &m_session] { return session->api().post(QStringLiteral("/stores/current/telegram-link"), Json::object()); },
+         .reload = false});
+    if (!reply)
         co_return;
-    Json reply;
-    bool ok = false;
-    try {
-        reply = co_await m_session.api().post(QStringLiteral("/stores/current/telegram-link"), Json::object());
-        ok = true;
-    } catch (const ApiException& e) {
-        showSnack(e.message());
-    }
-    actions().end();
-    if (!ok)
-        co_return;
-    const Json& data = json::field(reply, "data");
+    const Json& data = json::field(*reply, "data");
     ScopedDialog<TelegramConnectDialog> dialog(new TelegramConnectDialog(this, json::text(data, "deep_link"), json::text(data, "token")));
     co_await dialog.exec();
     co_await actions().reload();

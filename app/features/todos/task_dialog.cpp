@@ -6,6 +6,7 @@
 #include "core/session/session_state.h"
 #include "core/session/store_member.h"
 #include "core/widgets/app_dialog_actions.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/shamsi_date_picker.h"
@@ -102,6 +103,7 @@ TaskDialog::TaskDialog(QWidget* parent, SessionState& session, const Json& task,
                        std::optional<qint64> fallbackList)
     : AppDialog(parent, QStringLiteral("taskDialog"), task.is_object() ? QStringLiteral("ویرایش کار") : QStringLiteral("کار جدید"))
     , m_session(session)
+    , m_actions(new PageActions(this))
     , m_id(task.is_object() ? json::readId(json::field(task, "id")) : std::nullopt)
     , m_title(new QLineEdit)
     , m_titleError(ui::errorLabel())
@@ -258,18 +260,14 @@ OwnedTask<bool> TaskDialog::submit()
         m_title->setFocus();
         co_return false;
     }
-    try {
-        if (m_id) {
-            const QString path = QStringLiteral("/todos/items/") + QString::fromLatin1(QUrl::toPercentEncoding(QString::number(*m_id)));
-            co_await m_session.api().patch(path, taskBody(d));
-        } else {
-            co_await m_session.api().post(QStringLiteral("/todos/items"), taskBody(d));
-        }
-        co_return true;
-    } catch (const ApiException& e) {
-        showError(e.message());
-    }
-    co_return false;
+    const QString path = m_id ? QStringLiteral("/todos/items/") + QString::fromLatin1(QUrl::toPercentEncoding(QString::number(*m_id))) : QString();
+    const std::optional<Json> saved = co_await m_actions->run(
+        {.request = [this, path, body = taskBody(d)] {
+             return path.isEmpty() ? m_session.api().post(QStringLiteral("/todos/items"), body) : m_session.api().patch(path, body);
+         },
+         .reload = false,
+         .onFailure = [this](const ApiException& failure) { showError(failure.message()); }});
+    co_return saved.has_value();
 }
 
 OwnedTask<> TaskDialog::confirmDelete()
@@ -283,6 +281,7 @@ OwnedTask<> TaskDialog::confirmDelete()
 TodoListDialog::TodoListDialog(QWidget* parent, SessionState& session)
     : AppDialog(parent, QStringLiteral("todoListDialog"), QStringLiteral("لیست جدید"))
     , m_session(session)
+    , m_actions(new PageActions(this))
     , m_name(new QLineEdit)
     , m_nameError(ui::errorLabel())
 {
@@ -334,17 +333,17 @@ OwnedTask<bool> TodoListDialog::submit()
         m_name->setFocus();
         co_return false;
     }
-    try {
-        const Json reply = co_await m_session.api().post(QStringLiteral("/todos/lists"),
-                                                         Json{{"name", json::toStd(name)}, {"color", json::toStd(m_colour)}});
-        const Json& data = json::field(reply, "data");
-        if (data.is_object())
-            m_created = json::readId(json::field(data, "id"));
-        co_return true;
-    } catch (const ApiException& e) {
-        showError(e.message());
-    }
-    co_return false;
+    const Json body{{"name", json::toStd(name)}, {"color", json::toStd(m_colour)}};
+    const std::optional<Json> reply =
+        co_await m_actions->run({.request = [this, body] { return m_session.api().post(QStringLiteral("/todos/lists"), body); },
+                                 .reload = false,
+                                 .onFailure = [this](const ApiException& failure) { showError(failure.message()); }});
+    if (!reply)
+        co_return false;
+    const Json& data = json::field(*reply, "data");
+    if (data.is_object())
+        m_created = json::readId(json::field(data, "id"));
+    co_return true;
 }
 
 } // namespace orvanta

@@ -14,6 +14,7 @@ class QAbstractButton;
 
 namespace orvanta {
 
+class PageActions;
 class SessionState;
 
 // A task to create or edit. It sends itself and stays open with what was
@@ -58,6 +59,8 @@ private:
     void refreshDeadline();
 
     SessionState& m_session;
+    // The dialog's write.
+    PageActions* m_actions;
     std::optional<qint64> m_id;
     std::optional<QDateTime> m_deadline;
     QLineEdit* m_title;
@@ -94,6 +97,8 @@ private:
     OwnedTask<bool> submit();
 
     SessionState& m_session;
+    // The dialog's write.
+    PageActions* m_actions;
     QLineEdit* m_name;
     QLabel* m_nameError;
     QList<QAbstractButton*> m_colours;

@@ -219,4 +219,29 @@ TEST_F(PagedStateTest, AFailedNextPageTellsAndIsAskedForAgain)
     EXPECT_FALSE(state.canLoadMore());
 }
 
+TEST_F(PagedStateTest, AFirstPageThatCameWithAnotherAnswerTakesThePlaceOfTheListsLoads)
+{
+    requested.clear();
+    std::map<int, std::pair<Gate, Json>> answers;
+    answers[1].second = page({1}, 1, 1);
+    answers[2].second = page({7, 8}, 2, 3);
+    // A filter's load of the list is on its way when the whole page's answer comes.
+    loadFirst(pages(&answers));
+    ASSERT_TRUE(state.isFetching());
+    state.setFirstPage(answer::listPage(page({5, 6}, 1, 3)));
+    list = Json::array({Json{{"id", 5}}, Json{{"id", 6}}});
+    EXPECT_FALSE(state.isFetching());
+    EXPECT_TRUE(state.hasContent());
+    EXPECT_EQ(state.page(), 1);
+    EXPECT_EQ(state.lastPage(), 3);
+    answers[1].first.open();
+    EXPECT_EQ(idsOf(list), (QList<int>{5, 6})) << "the older load is dropped";
+    // Its next page follows the page it was given.
+    ASSERT_TRUE(state.canLoadMore());
+    more(pages(&answers));
+    answers[2].first.open();
+    EXPECT_EQ(idsOf(list), (QList<int>{5, 6, 7, 8}));
+    EXPECT_EQ(requested[2], 1);
+}
+
 } // namespace

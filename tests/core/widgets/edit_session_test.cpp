@@ -16,9 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -449,6 +451,143 @@ TEST_F(EditSessionTest, AStepThatFailsSaysWhichStepsLandedBeforeIt)
         EXPECT_EQ(saved, c.failAt != 0 && c.failAt != 1);
         EXPECT_EQ(lastSnack(), c.told);
         EXPECT_EQ(ran.size(), c.failAt == 0 ? 1u : c.failAt == 1 ? 2u : 3u);
+    }
+}
+
+TEST_F(EditSessionTest, AFormHandedItsValuesStartsFromWhatItsWidgetsShow)
+{
+    // A dialog's form: no page state, the values it opened with are its baseline.
+    QWidget owner;
+    auto* column = new QVBoxLayout(&owner);
+    auto* kind = new QComboBox;
+    kind->addItem(QStringLiteral("درصدی"), QStringLiteral("percent"));
+    kind->addItem(QStringLiteral("ثابت"), QStringLiteral("fixed"));
+    kind->setCurrentIndex(1);
+    auto* count = new QSpinBox;
+    count->setRange(0, 50);
+    count->setValue(7);
+    auto* level = new QSlider(Qt::Horizontal);
+    level->setRange(0, 10);
+    level->setValue(4);
+    auto* save = new ui::BusyButton(QStringLiteral("ذخیره"));
+    for (QWidget* widget : std::initializer_list<QWidget*>{kind, count, level, save})
+        column->addWidget(widget);
+    auto* actions = new PageActions(&owner);
+    auto* form = new EditSession(&owner, actions);
+    form->bind(QStringLiteral("kind"), kind);
+    form->bind(QStringLiteral("count"), count);
+    form->bind(QStringLiteral("level"), level);
+    form->setSaveButton(save);
+    EXPECT_EQ(form->values(), (Json{{"kind", "fixed"}, {"count", 7}, {"level", 4}}));
+    EXPECT_FALSE(form->canSave()) << "not loaded yet";
+
+    form->setLoaded(form->values());
+    EXPECT_EQ(kind->currentIndex(), 1);
+    EXPECT_EQ(count->value(), 7);
+    EXPECT_FALSE(form->isDirty());
+    EXPECT_TRUE(save->isEnabled());
+    count->setValue(8);
+    EXPECT_TRUE(form->isDirty(QStringLiteral("count")));
+
+    // A reason of the page holds saving back: nothing is sent.
+    form->setSaveBlocked(true);
+    EXPECT_FALSE(form->canSave());
+    EXPECT_FALSE(save->isEnabled());
+    int sent = 0;
+    EXPECT_FALSE(test::run(form->save({.request = [&](const Json&) -> QCoro::Task<Json> {
+        ++sent;
+        co_return Json::object();
+    }})));
+    EXPECT_EQ(sent, 0);
+    form->setSaveBlocked(false);
+    EXPECT_TRUE(save->isEnabled());
+}
+
+TEST_F(EditSessionTest, ARefusedStepKeepsItsOwnReasonBesideTheAccount)
+{
+    FormTestPage* page = open();
+    QString reason, told;
+    const auto steps = [&](const Json&, SaveSteps& s) -> OwnedTask<Json> {
+        co_await s.run(QStringLiteral("ساختن"), []() -> QCoro::Task<Json> { co_return Json::object(); }());
+        co_await s.run(QStringLiteral("عکس"), []() -> QCoro::Task<Json> {
+            throw ApiException::fieldErrors({{QStringLiteral("title"), QStringLiteral("عکس بزرگ است")}});
+            co_return Json::object();
+        }());
+        co_return Json::object();
+    };
+    EXPECT_FALSE(test::run(page->form->save({.steps = steps, .onFailure = [&](const ApiException& failure) {
+                                                  reason = failure.reason();
+                                                  told = failure.message();
+                                              }})));
+    EXPECT_EQ(reason, QStringLiteral("عکس بزرگ است"));
+    EXPECT_EQ(told, QStringLiteral("«ساختن» انجام شد، اما «عکس» ناموفق بود: عکس بزرگ است"));
+    EXPECT_EQ(page->form->fieldErrorText(QStringLiteral("title")), QStringLiteral("عکس بزرگ است"));
+}
+
+TEST_F(EditSessionTest, WorkThatHoldsThePageSendsItsRequestsInsideTheHold)
+{
+    FormTestPage* page = open();
+    PageActions& actions = page->actions();
+    int sent = 0;
+    const auto request = [&]() -> QCoro::Task<Json> {
+        ++sent;
+        co_return Json{{"message", "انجام شد"}};
+    };
+    // Without a hold of these actions nothing runs.
+    const BusyScope none;
+    EXPECT_FALSE(test::run(actions.run({.request = request, .reload = false}, none)).has_value());
+    {
+        const BusyScope held = actions.hold();
+        ASSERT_TRUE(held);
+        EXPECT_FALSE(test::run(actions.run({.request = request, .reload = false})).has_value()) << "busy: a second write waits";
+        EXPECT_TRUE(test::run(actions.run({.request = request, .successText = QStringLiteral("ذخیره شد"), .reload = false}, held)));
+        EXPECT_TRUE(actions.isBusy()) << "the hold stays after the request";
+        EXPECT_EQ(lastSnack(), QStringLiteral("ذخیره شد"));
+    }
+    EXPECT_FALSE(actions.isBusy());
+    EXPECT_EQ(sent, 1);
+}
+
+// A page that gives its opener a result when it is left.
+class ResultPage final : public AppPage
+{
+public:
+    ResultPage()
+        : AppPage(QStringLiteral("نتیجه"))
+    {
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        title = new QLineEdit;
+        column->addWidget(title);
+        setContent(body);
+        form = new EditSession(this);
+        form->bind(QStringLiteral("title"), title);
+        form->setLoaded(form->values());
+        reload();
+    }
+    QVariant popResult() const override { return QStringLiteral("ساخته شد"); }
+
+    QLineEdit* title;
+    EditSession* form;
+};
+
+TEST_F(EditSessionTest, LeavingGivesThePagesResultAlsoAfterTheQuestion)
+{
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed);
+        auto* page = new ResultPage;
+        QCoro::Task<QVariant> closed = navigator->push(page);
+        ASSERT_TRUE(test::waitUntil([&] { return page->state().hasContent(); }));
+        if (typed)
+            type(page->title, QStringLiteral("نیمه‌کاره"));
+        EXPECT_TRUE(page->goBack());
+        if (typed) {
+            AppDialog* ask = nullptr;
+            ASSERT_TRUE(test::waitUntil([&] { return (ask = root->findChild<AppDialog*>(QStringLiteral("leaveDialog"))) != nullptr; }));
+            ask->accept();
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return closed.isReady(); }));
+        EXPECT_EQ(test::run(std::move(closed)), QVariant(QStringLiteral("ساخته شد")));
     }
 }
 

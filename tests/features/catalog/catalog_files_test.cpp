@@ -118,7 +118,7 @@ TEST_F(CatalogFilesTest, ThePriceSheetIsSavedByTheDayAndASecondOneKeepsTheFirst)
     ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
     EXPECT_TRUE(sheet.readAll().startsWith("PK")); // an xlsx is a zip
     EXPECT_TRUE(lastSnack().startsWith(QStringLiteral("فایل در ")));
-    EXPECT_FALSE(page->isExporting());
+    EXPECT_FALSE(page->isBulkBusy());
 
     // The selection alone, in the order it was chosen; the first file stays.
     const QList<qint64> ids{idAt(3), idAt(0), idAt(7)};
@@ -135,7 +135,7 @@ TEST_F(CatalogFilesTest, ThePriceSheetIsSavedByTheDayAndASecondOneKeepsTheFirst)
     primary->script("GET", "/products/prices/export", Reply::error(403, "اجازه دانلود ندارید."), 1);
     run(page->spreadsheets()->exportPrices(false));
     EXPECT_EQ(lastSnack(), QStringLiteral("اجازه دانلود ندارید."));
-    EXPECT_FALSE(page->isExporting());
+    EXPECT_FALSE(page->isBulkBusy());
     EXPECT_EQ(downloaded().size(), 2);
 }
 

@@ -4,6 +4,7 @@
 #include "features/catalog/catalog_fixture.h"
 
 #include "core/async/launch.h"
+#include "core/widgets/page_actions.h"
 #include "core/l10n/app_formatters.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/snack_bar_host.h"
@@ -139,14 +140,15 @@ TEST_F(ProductActionsTest, TheCardsMenuOffersTheActionsAndNothingWhileBusy)
     page->fillQuickActions(withPosts, 0);
     EXPECT_EQ(withPosts.actions().first()->objectName(), QStringLiteral("channel_post"));
     EXPECT_EQ(withPosts.actions().first()->text(), QStringLiteral("ارسال به کانال\u200cها"));
-    ASSERT_TRUE(page->beginBulk());
+    BusyScope busyPage = page->actions().hold();
+    ASSERT_TRUE(busyPage);
     QMenu busy;
     page->fillQuickActions(busy, 0);
     EXPECT_TRUE(busy.isEmpty());
     // A quick action while busy does nothing at all.
     run(page->bulk()->quickAction(page->products()[0], QStringLiteral("archive")));
     EXPECT_EQ(openWidget<AppDialog>(), nullptr);
-    page->endBulk();
+    busyPage.release();
 }
 
 TEST_F(ProductActionsTest, BulkActionsConfirmWithTheCountSendTheSelectionAndReport)

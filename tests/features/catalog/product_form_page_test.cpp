@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -214,9 +215,46 @@ TEST_F(ProductFormPageTest, QuickStatusChangeReloadsAndKeepsWhatWasTyped)
     EXPECT_EQ(field("nameField")->text(), QStringLiteral("نام تازه"));
     EXPECT_EQ(field("priceField")->text(), QStringLiteral("777"));
     EXPECT_TRUE(waitForSnack(QStringLiteral("وضعیت به «") + AppLabels::productStatus("draft") + QStringLiteral("» تغییر کرد.")));
-    // An editor opened for a stored product leaves with false, even after that.
+    // An editor opened for a stored product leaves with false, even after
+    // that (once the user agrees to drop what was typed).
     EXPECT_TRUE(page->goBack());
+    AppDialog* ask = waitForOpen<AppDialog>();
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->objectName(), QStringLiteral("leaveDialog"));
+    ask->accept();
     EXPECT_EQ(result(), QVariant(false));
+}
+
+// Text typed into the description alone is not lost without a question:
+// staying keeps it and the page; leaving afterwards closes it.
+TEST_F(ProductFormPageTest, TextTypedIntoTheDescriptionIsNotLostWithoutAQuestion)
+{
+    const std::optional<qint64> products[] = {std::nullopt, 306};
+    for (const std::optional<qint64>& id : products) {
+        SCOPED_TRACE(id ? "a stored product" : "a new product");
+        open(id);
+        EXPECT_FALSE(page->hasUnsavedInput());
+        auto* description = field<QPlainTextEdit>("descriptionField");
+        ASSERT_NE(description, nullptr);
+        const QString typed = description->toPlainText() + QStringLiteral("دوخت دستی");
+        description->setPlainText(typed);
+        EXPECT_TRUE(page->hasUnsavedInput());
+
+        EXPECT_TRUE(page->goBack());
+        AppDialog* ask = waitForOpen<AppDialog>();
+        ASSERT_NE(ask, nullptr);
+        EXPECT_EQ(ask->objectName(), QStringLiteral("leaveDialog"));
+        ask->reject();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(closed->isReady());
+        EXPECT_EQ(description->toPlainText(), typed);
+
+        EXPECT_TRUE(page->goBack());
+        ask = waitForOpen<AppDialog>();
+        ASSERT_NE(ask, nullptr);
+        ask->accept();
+        result();
+    }
 }
 
 TEST_F(ProductFormPageTest, FailedQuickStatusChangeShowsTheStoredStatus)

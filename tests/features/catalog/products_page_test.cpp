@@ -4,6 +4,7 @@
 #include "features/catalog/catalog_fixture.h"
 
 #include "core/async/launch.h"
+#include "core/widgets/page_actions.h"
 #include "core/l10n/app_formatters.h"
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_error_state.h"
@@ -407,16 +408,17 @@ TEST_F(ProductsPageTest, TheToolsMenuOffersWhatIsThereAndTheSelectionsExport)
     EXPECT_EQ(names(), (QStringList{"quick", "scan_barcode", "bulk_barcodes", "categories", "discounts", "export",
                                     "export_selected", "import"}));
     // Busy or exporting: the tools button is off.
-    page->setExporting(true);
+    BusyScope exporting = page->actions().hold();
     EXPECT_FALSE(page->toolsButton()->isEnabled());
-    page->setExporting(false);
+    exporting.release();
     EXPECT_TRUE(page->toolsButton()->isEnabled());
-    ASSERT_TRUE(page->beginBulk());
+    BusyScope busyPage = page->actions().hold();
+    ASSERT_TRUE(busyPage);
     EXPECT_FALSE(page->toolsButton()->isEnabled());
     EXPECT_FALSE(page->selectionBar()->buttons()->isVisible());
     EXPECT_TRUE(page->selectionBar()->spinner()->isVisibleTo(page->selectionBar()));
     EXPECT_FALSE(page->cards()->isInteractive());
-    page->endBulk();
+    busyPage.release();
     EXPECT_TRUE(page->toolsButton()->isEnabled());
     EXPECT_TRUE(page->cards()->isInteractive());
 }

@@ -199,6 +199,58 @@ TEST_F(DashboardPageTest, TheLatestStartedLoadWins)
     EXPECT_EQ(page->period(), QStringLiteral("30d"));
 }
 
+// A reload in the background (a new order) that fails, before or while a
+// new period loads, never keeps the old period's figures under the new chip.
+TEST_F(DashboardPageTest, AFailedBackgroundReloadNeverTakesTheNewPeriodsPlace)
+{
+    signIn();
+    struct Case
+    {
+        const char* name;
+        bool backgroundFirst;
+    };
+    const Case cases[] = {{"the period is chosen while the reload runs", true}, {"the reload comes while the period loads", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        ASSERT_EQ((*page->data())["revenue"]["series"].size(), 7u);
+        const size_t before = summaries();
+        // The first summary asked for next waits; a refusal answers the reload.
+        auto hold = primary->hold("GET", "/dashboard/summary", 1);
+        const auto refuse = [&] {
+            primary->script("GET", "/dashboard/summary", Reply::error(500, "down"), 1);
+            fallback->script("GET", "/dashboard/summary", Reply::error(500, "down"), 1);
+        };
+        if (c.backgroundFirst) {
+            refuse();
+            launch(page, page->load(true));
+            ASSERT_TRUE(test::waitUntil([&] { return hold->arrived() == 1; }));
+            page->findChild<QPushButton*>(QStringLiteral("period_30d"))->click();
+            ASSERT_TRUE(test::waitUntil([&] { return page->data() && (*page->data())["revenue"]["series"].size() == 30u; }));
+        } else {
+            page->findChild<QPushButton*>(QStringLiteral("period_30d"))->click();
+            ASSERT_TRUE(test::waitUntil([&] { return hold->arrived() == 1; }));
+            refuse();
+            launch(page, page->load(true));
+        }
+        hold->release();
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(page->period(), QStringLiteral("30d"));
+        EXPECT_EQ((*page->data())["revenue"]["series"].size(), 30u);
+        EXPECT_TRUE(page->state().hasContent());
+        auto* chip = page->findChild<QPushButton*>(QStringLiteral("period_30d"));
+        ASSERT_NE(chip, nullptr);
+        EXPECT_TRUE(chip->isChecked());
+        // A reload that comes while another load is on its way sends nothing.
+        if (!c.backgroundFirst)
+            EXPECT_EQ(summaries() + fallback->requestsTo("/dashboard/summary").size(), before + 1);
+        primary->clearScripts();
+        fallback->clearScripts();
+        page->setPeriod(QStringLiteral("7d"));
+        ASSERT_TRUE(settled());
+    }
+}
+
 TEST_F(DashboardPageTest, CardsOpenOnlyPagesThatExistAndReloadOnReturn)
 {
     signIn();

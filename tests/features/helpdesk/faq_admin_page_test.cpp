@@ -36,7 +36,7 @@ protected:
     static bool settled(FaqAdminPage* page)
     {
         return test::waitUntil([page] {
-            return page->listState().hasContent() && !page->listState().isFetching() && !page->isSeeding() && !page->actions().isBusy();
+            return page->listState().hasContent() && !page->listState().isFetching() && !page->actions().isBusy();
         });
     }
 

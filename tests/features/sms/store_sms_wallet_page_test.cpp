@@ -187,11 +187,14 @@ TEST_F(WalletPageTest, SettingsSwitchShowsWhatTheBackendSays)
     EXPECT_TRUE(manual->isChecked());
     manual->click();
     ASSERT_TRUE(test::waitUntil([&] { return !manual->isChecked(); }));
+    ASSERT_TRUE(settled(page));
+    EXPECT_FALSE(manual->isChecked());
     EXPECT_EQ(sent("PATCH", "/sms-wallet/settings").back().json(), (Json{{"manual_enabled", false}}));
 
     QCheckBox* status = page->settingSwitch(QStringLiteral("order_status_enabled"));
     status->click();
     ASSERT_TRUE(test::waitUntil([&] { return !status->isChecked(); }));
+    ASSERT_TRUE(settled(page));
     EXPECT_FALSE(page->orderStatusMode()->isVisibleTo(page));
 }
 

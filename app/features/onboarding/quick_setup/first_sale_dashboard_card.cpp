@@ -1,9 +1,11 @@
 #include "features/onboarding/quick_setup/first_sale_dashboard_card.h"
 
+#include "core/api/answer_reader.h"
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/async/launch.h"
 #include "core/extensions/app_context.h"
+#include "core/page/page_state.h"
 #include "core/session/session_state.h"
 #include "core/utils/open_external_url.h"
 #include "core/widgets/app_icon_view.h"
@@ -46,12 +48,46 @@ QString selfServePath()
     return QStringLiteral("/channels/instagram/self-serve");
 }
 
+// Whether the Instagram checkout is on; unknown counts as off.
+QCoro::Task<std::optional<bool>> checkoutOf(SessionState& session)
+{
+    std::optional<Json> answer;
+    try {
+        answer = co_await session.api().get(selfServePath());
+    } catch (const ApiException&) {
+    }
+    if (!answer)
+        co_return std::nullopt;
+    const Json& data = json::field(*answer, "data");
+    co_return isTrue(data.is_object() ? data : Json::object(), "enabled");
+}
+
+struct CardState
+{
+    QuickSetupStatus status;
+    std::optional<bool> checkout;
+};
+
+// The store's status and, where the Instagram checkout applies, whether it
+// is on; none without a status.
+QCoro::Task<std::optional<CardState>> cardStateOf(SessionState& session, bool hasUsername)
+{
+    std::optional<QuickSetupStatus> status = co_await QuickSetupStatus::loadOrNone(session);
+    if (!status)
+        co_return std::nullopt;
+    std::optional<bool> checkout;
+    if (status->isInstagramDm() || status->instagramActive || hasUsername)
+        checkout = co_await checkoutOf(session);
+    co_return CardState{std::move(*status), checkout};
+}
+
 } // namespace
 
 FirstSaleDashboardCard::FirstSaleDashboardCard(SessionState& session, Json firstSale, QWidget* parent)
     : QFrame(parent)
     , m_session(session)
     , m_firstSale(std::move(firstSale))
+    , m_state(new PageState(this))
 {
     quick_setup::makeCard(this, QStringLiteral("firstSaleDashboardCard"));
     launch(this, load(), {.context = QStringLiteral("first-sale card: load")});
@@ -90,36 +126,21 @@ bool FirstSaleDashboardCard::checkoutApplies() const
 
 OwnedTask<> FirstSaleDashboardCard::load()
 {
-    const quint64 generation = ++m_generation;
-    std::optional<QuickSetupStatus> status = co_await QuickSetupStatus::loadOrNone(m_session);
-    // Without a status the card stays as it is (hidden until one loads).
-    if (generation != m_generation || !status)
-        co_return;
-    std::optional<bool> checkout;
     const bool hasUsername = m_firstSale.is_object() && m_firstSale.contains("instagram_username")
         && !m_firstSale["instagram_username"].is_null();
-    if (status->isInstagramDm() || status->instagramActive || hasUsername) {
-        checkout = co_await loadCheckout();
-        if (generation != m_generation)
-            co_return;
-    }
-    m_status = std::move(status);
-    m_checkoutEnabled = checkout;
-    rebuild();
-}
-
-OwnedTask<std::optional<bool>> FirstSaleDashboardCard::loadCheckout()
-{
-    std::optional<Json> answer;
-    try {
-        answer = co_await m_session.api().get(selfServePath());
-    } catch (const ApiException&) {
-        // Unknown counts as off.
-    }
-    if (!answer)
-        co_return std::nullopt;
-    const Json& data = json::field(*answer, "data");
-    co_return isTrue(data.is_object() ? data : Json::object(), "enabled");
+    // Without a status the card stays as it is (hidden until one loads).
+    co_await m_state->load(
+        LoadMode::quiet, [this, hasUsername] { return cardStateOf(m_session, hasUsername); },
+        [](const std::optional<CardState>& state) {
+            if (!state)
+                answer::throwUnreadable();
+            return *state;
+        },
+        [this](CardState&& state) {
+            m_status = std::move(state.status);
+            m_checkoutEnabled = state.checkout;
+            rebuild();
+        });
 }
 
 OwnedTask<> FirstSaleDashboardCard::openPage(bool payment)

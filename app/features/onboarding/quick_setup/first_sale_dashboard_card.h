@@ -12,6 +12,7 @@ class QPushButton;
 
 namespace orvanta {
 
+class PageState;
 class SessionState;
 
 // Takes over from the quick-setup card once the store can sell: a short
@@ -45,7 +46,6 @@ public:
     OwnedTask<> load();
 
 private:
-    OwnedTask<std::optional<bool>> loadCheckout();
     OwnedTask<> openPage(bool payment);
     void copyBotLink();
     void openInstagram();
@@ -56,7 +56,8 @@ private:
     Json m_firstSale;
     std::optional<QuickSetupStatus> m_status;
     std::optional<bool> m_checkoutEnabled;
-    quint64 m_generation = 0;
+    // The latest load wins.
+    PageState* m_state;
     QWidget* m_content = nullptr;
 };
 

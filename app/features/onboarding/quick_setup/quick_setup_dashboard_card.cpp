@@ -1,10 +1,13 @@
 #include "features/onboarding/quick_setup/quick_setup_dashboard_card.h"
 
+#include "core/api/answer_reader.h"
 #include "core/api/api_client.h"
 #include "core/async/launch.h"
 #include "core/extensions/app_context.h"
+#include "core/page/page_state.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_icon_view.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/ui.h"
 #include "features/onboarding/quick_setup/quick_setup_page.h"
 #include "features/onboarding/quick_setup/quick_setup_service.h"
@@ -29,16 +32,24 @@ QuickSetupDashboardCard::QuickSetupDashboardCard(SessionState& session, std::fun
     : QFrame(parent)
     , m_session(session)
     , m_onChanged(std::move(onChanged))
+    , m_state(new PageState(this))
+    , m_actions(new PageActions(this))
 {
     quick_setup::makeCard(this, QStringLiteral("quickSetupDashboardCard"));
+    connect(m_state, &PageState::changed, this, [this] { rebuild(); });
     launch(this, load(), {.context = QStringLiteral("quick-setup card: load")});
 }
 
 QuickSetupDashboardCard::~QuickSetupDashboardCard() = default;
 
+bool QuickSetupDashboardCard::isLoading() const
+{
+    return !m_status || m_state->isFetching() || m_state->hasError();
+}
+
 bool QuickSetupDashboardCard::isShown() const
 {
-    return !m_loading && m_status && m_status->shouldShowDashboardCard();
+    return !isLoading() && m_status->shouldShowDashboardCard();
 }
 
 void QuickSetupDashboardCard::syncStore()
@@ -49,32 +60,30 @@ void QuickSetupDashboardCard::syncStore()
 
 OwnedTask<> QuickSetupDashboardCard::load()
 {
-    const quint64 generation = ++m_generation;
     m_loadedStoreId = m_session.api().storeId();
-    m_loading = true;
-    rebuild();
-    std::optional<QuickSetupStatus> status = co_await QuickSetupStatus::loadOrNone(m_session);
     // The latest load wins, e.g. after a store switch during a load. Nothing to
     // remind of when the status cannot be read: the card stays hidden.
-    if (generation != m_generation || !status)
-        co_return;
-    m_status = std::move(status);
-    m_loading = false;
-    rebuild();
+    co_await m_state->load(
+        LoadMode::quiet, [this] { return QuickSetupStatus::loadOrNone(m_session); },
+        [](const std::optional<QuickSetupStatus>& status) {
+            if (!status)
+                answer::throwUnreadable();
+            return *status;
+        },
+        [this](QuickSetupStatus&& status) { m_status = std::move(status); });
 }
 
 void QuickSetupDashboardCard::act(Action action, const char* what)
 {
-    // One action at a time; the flag clears however the action ends.
-    if (m_acting)
-        return;
-    m_acting = true;
-    launch(this, (this->*action)(),
-           {.context = QStringLiteral("quick-setup card: ") + QString::fromLatin1(what), .finally = [this] { m_acting = false; }});
+    launch(this, (this->*action)(), {.context = QStringLiteral("quick-setup card: ") + QString::fromLatin1(what)});
 }
 
 OwnedTask<> QuickSetupDashboardCard::openSetup()
 {
+    // One action at a time.
+    const BusyScope busy = m_actions->hold();
+    if (!busy)
+        co_return;
     OwnedTask<> setup = QuickSetupPage::open(this, m_session, true, {});
     co_await std::move(setup);
     co_await load();
@@ -84,6 +93,9 @@ OwnedTask<> QuickSetupDashboardCard::openSetup()
 
 OwnedTask<> QuickSetupDashboardCard::dismiss()
 {
+    const BusyScope busy = m_actions->hold();
+    if (!busy)
+        co_return;
     co_await QuickSetupService::markDismissed(m_session);
     co_await load();
     if (m_onChanged)

@@ -15,6 +15,8 @@ class QVBoxLayout;
 
 namespace orvanta {
 
+class PageActions;
+class PageState;
 class SessionState;
 
 // The home pages' reminder of the setup still missing, for owners and
@@ -36,7 +38,8 @@ public:
     // last loaded for another store loads again.
     void syncStore();
 
-    bool isLoading() const { return m_loading; }
+    // No status to show yet (a load on its way, or none could be read).
+    bool isLoading() const;
     const std::optional<QuickSetupStatus>& status() const { return m_status; }
     // Whether the card has anything to show.
     bool isShown() const;
@@ -56,10 +59,10 @@ private:
     SessionState& m_session;
     std::function<void()> m_onChanged;
     std::optional<QuickSetupStatus> m_status;
-    bool m_loading = true;
-    bool m_acting = false;
+    // The status loads latest-wins (a store switch during a load); one action at a time.
+    PageState* m_state;
+    PageActions* m_actions;
     std::optional<qint64> m_loadedStoreId;
-    quint64 m_generation = 0;
     QWidget* m_content = nullptr;
     QPushButton* m_continue = nullptr;
     QToolButton* m_dismiss = nullptr;
