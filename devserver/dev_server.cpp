@@ -680,8 +680,16 @@ DevServer::DevServer(Options options, std::shared_ptr<Backend> backend)
             }
         }
         const Admission admission = admit(rec, reply.has_value());
-        if (admission.refusal)
+        if (admission.refusal) {
             reply = admission.refusal;
+            std::lock_guard lock(mutex());
+            for (auto it = d->requests.rbegin(); it != d->requests.rend(); ++it) {
+                if (it->arrival == rec.arrival) {
+                    it->refused = true;
+                    break;
+                }
+            }
+        }
         if (!reply) {
             std::smatch match;
             for (const auto& route : d->routes) {

@@ -74,13 +74,16 @@ protected:
     }
 
     // What reached either server, in the order it arrived: a loaded machine
-    // may have a read answered by the fallback. Only tests of the failover
-    // itself read one server's log.
+    // may have a read answered by the fallback. A hedged copy that a server
+    // refused because the other answers it is left out, so each request the
+    // client made counts once. Only tests of the failover itself read one
+    // server's log.
     std::vector<devserver::RecordedRequest> allSentToEither() const
     {
         std::vector<devserver::RecordedRequest> out = primary->requests();
         const std::vector<devserver::RecordedRequest> other = fallback->requests();
         out.insert(out.end(), other.begin(), other.end());
+        std::erase_if(out, [](const devserver::RecordedRequest& r) { return r.refused; });
         std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.arrival < b.arrival; });
         return out;
     }

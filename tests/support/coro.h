@@ -223,4 +223,10 @@ inline bool waitUntilIdle(const std::function<int()>& busy, std::chrono::millise
     }
 }
 
+// waitUntilIdle with nothing in flight to count: for tests without a backend.
+inline bool waitUntilQuiet(std::chrono::milliseconds limit = std::chrono::seconds(10))
+{
+    return waitUntilIdle([] { return 0; }, limit);
+}
+
 } // namespace orvanta::test
