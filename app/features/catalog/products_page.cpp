@@ -455,9 +455,9 @@ OwnedTask<> ProductsPage::seedDemoProducts()
         showSnack(QStringLiteral("خطا در ایجاد محصولات نمونه"));
         co_return;
     }
+    co_await reloadAndWait(LoadMode::loud);
     if (SnackBarHost* host = SnackBarHost::of(this))
         host->show(QStringLiteral("۳ محصول نمونه با موفقیت ایجاد شدند."), std::chrono::seconds(4));
-    co_await reloadAndWait(LoadMode::loud);
 }
 
 bool ProductsPage::isBulkBusy() const
