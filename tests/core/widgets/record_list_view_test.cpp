@@ -74,7 +74,7 @@ protected:
     // Runs what is posted, then a layout still waiting on its timer.
     void settle()
     {
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(test::drainEvents());
         view.rowRect(0);
     }
 
@@ -167,8 +167,10 @@ TEST_F(RecordListViewTest, RowsAreMeasuredOnceUntilTheirRecordOrTheWidthChanges)
         return ids;
     };
     view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    fill(records(1, 200));
-    // The screens around the view are measured at once, the rest while idle.
+    // The screens around the view are measured at once, the rest while idle:
+    // laid out here with no event loop, so the idle measuring cannot start.
+    view.records()->setRecords(records(1, 200));
+    view.rowRect(0);
     EXPECT_EQ(sorted(delegate->measured), range(1, 21));
     measureAll();
     EXPECT_EQ(sorted(delegate->measured), range(1, 200));
