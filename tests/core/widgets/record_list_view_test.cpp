@@ -242,7 +242,10 @@ TEST_F(RecordListViewTest, LongListsEstimateFarRowsAndMeasureThemBeforeTheyShow)
             ASSERT_EQ(view.rowRect(row).height(), heightOf(row + 1)) << "row " << row;
     };
     view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    fill(list);
+    // Laid out with no event loop: on a loaded machine a wait may last past
+    // the idle delay, and the idle measuring would take the far rows too.
+    view.records()->setRecords(list);
+    view.rowRect(0);
     EXPECT_LT(delegate->measured.size(), 60);
     EXPECT_TRUE(view.hasEstimatedRows());
     expectExactInView();
@@ -264,7 +267,7 @@ TEST_F(RecordListViewTest, LongListsEstimateFarRowsAndMeasureThemBeforeTheyShow)
     // End goes to the last row, whole, at the bottom, even while estimated.
     delegate->measured.clear();
     view.relayoutRows();
-    settle();
+    view.rowRect(0); // laid out at once, before the idle measuring can run
     ASSERT_TRUE(view.hasEstimatedRows());
     view.setFocus();
     QTest::keyClick(&view, Qt::Key_Home);
