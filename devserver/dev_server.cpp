@@ -548,6 +548,7 @@ struct DevServer::Backend
     std::vector<DevServer*> servers;
     std::vector<std::shared_ptr<Hold>> holds;
     std::list<Answering> answering;
+    std::uint64_t arrivals = 0;
 };
 
 void DevServer::Impl::respond(const Reply& reply, const httplib::Request& req, httplib::Response& res)
@@ -668,6 +669,7 @@ DevServer::DevServer(Options options, std::shared_ptr<Backend> backend)
         std::shared_ptr<ReplyHold> hold;      // the seeded answer, once released
         {
             std::lock_guard lock(mutex());
+            rec.arrival = ++m_backend->arrivals;
             d->requests.push_back(rec);
             for (auto it = d->scripts.begin(); it != d->scripts.end(); ++it) {
                 if ((it->method == "*" || it->method == rec.method) && it->path == rec.path) {
@@ -684,8 +686,16 @@ DevServer::DevServer(Options options, std::shared_ptr<Backend> backend)
             }
         }
         const Admission admission = admit(rec, reply.has_value());
-        if (admission.refusal)
+        if (admission.refusal) {
             reply = admission.refusal;
+            std::lock_guard lock(mutex());
+            for (auto it = d->requests.rbegin(); it != d->requests.rend(); ++it) {
+                if (it->arrival == rec.arrival) {
+                    it->refused = true;
+                    break;
+                }
+            }
+        }
         if (!reply) {
             std::smatch match;
             for (const auto& route : d->routes) {

@@ -40,6 +40,12 @@ struct RecordedRequest
         std::string content;
     };
     std::vector<Part> parts; // a multipart form's fields and files, in order
+    // Arrival order across a server and its fallbackFor(): what reached
+    // either, sorted by it, is in the order it came.
+    std::uint64_t arrival = 0;
+    // Closed unanswered as a hedged copy of what the other server answers
+    // (or has a script for): the same request twice, answered once.
+    bool refused = false;
 
     std::optional<std::string> header(const std::string& lowerName) const;
     std::optional<std::string> queryValue(const std::string& key) const;

@@ -110,7 +110,7 @@ TEST_F(HostWindowTest, ChildContentFillsTheClientAreaAndFollowsResizes)
 
     window.show();
     window.window()->resize(500, 400);
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(test::waitUntil([&] { return content->geometry() == QRect(0, 0, 500, 400); }));
     EXPECT_EQ(content->geometry(), QRect(0, 0, 500, 400));
 }
 

@@ -100,7 +100,7 @@ TEST(SingleInstance, AMessageOverTheLimitIsDroppedWhateverItHolds)
         sender.write(c.message);
         // The running program hangs up once it has decided.
         ASSERT_TRUE(test::waitUntil([&] { return sender.state() == QLocalSocket::UnconnectedState; }));
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(test::waitUntilQuiet());
         if (c.link) {
             ASSERT_EQ(received.count(), 1);
             EXPECT_EQ(received.first().first().toString().toUtf8(), *c.link);

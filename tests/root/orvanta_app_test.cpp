@@ -89,11 +89,9 @@ TEST_F(OrvantaAppTest, WithoutTokenBootsToSignInWithoutAnyRequest)
     ASSERT_TRUE(waitBooted(*app));
     EXPECT_NE(qobject_cast<LoginPage*>(app->home()), nullptr);
     // Only the sign-in page's own settings are asked for; nothing is restored.
-    for (const auto& request : primary->requests())
+    for (const auto& request : allSentToEither())
         EXPECT_EQ(request.path, "/auth/otp/config");
-    for (const auto& request : fallback->requests())
-        EXPECT_EQ(request.path, "/auth/otp/config");
-    EXPECT_TRUE(primary->requestsTo("/auth/me").empty());
+    EXPECT_TRUE(sentToEither("/auth/me").empty());
 }
 
 TEST_F(OrvantaAppTest, HeldStartKeepsTheLoadingScreenAndTouchesNothingUntilReleased)
@@ -102,7 +100,7 @@ TEST_F(OrvantaAppTest, HeldStartKeepsTheLoadingScreenAndTouchesNothingUntilRelea
     auto app = std::make_unique<OrvantaApp>(prefs, secrets,
                                             [&](std::function<void()> start) { release = std::move(start); });
     ASSERT_TRUE(release);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitForIdle());
     // Neither the session (its credential-store read) nor the update check started.
     EXPECT_TRUE(app->isBooting());
     EXPECT_EQ(app->session(), nullptr);
@@ -316,7 +314,7 @@ TEST_F(OrvantaAppTest, AnEndedSessionIsSaidOnceAndKeepsWhatWasTyped)
     EXPECT_EQ(login->phoneField()->text(), QStringLiteral("09120000001"));
     EXPECT_EQ(test::run(secrets.read(QStringLiteral("token"))), std::nullopt);
     // The dead token was not sent anywhere on the way out.
-    EXPECT_TRUE(primary->requestsTo("/auth/logout").empty());
+    EXPECT_TRUE(sentToEither("/auth/logout").empty());
 }
 
 // Signing in on a machine without a credential store says once, as a snack

@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace orvanta::test {
 
@@ -59,11 +63,50 @@ protected:
     // Requests the test's clients have sent and not yet seen answered.
     virtual int requestsInFlight() const { return api ? api->requestsInFlight() : 0; }
 
-    // Waits until the events posted so far have been handled and no request
-    // is in flight: whatever the code under test was going to send has
-    // reached the backend and been answered, so what the servers recorded is
-    // complete ("nothing was sent" is checked after this).
-    bool waitForIdle() { return drainEvents() && waitUntil([this] { return requestsInFlight() == 0; }); }
+    // Waits until the client is idle: no request in flight, every coroutine
+    // an answer resumed has run on to its next wait (queued resumes included)
+    // and nothing more is posted. Whatever the code under test was going to
+    // send has then reached the backend and been answered, so what the
+    // servers recorded is complete ("nothing was sent" is checked after this).
+    bool waitForIdle(std::chrono::milliseconds limit = std::chrono::seconds(10))
+    {
+        return waitUntilIdle([this] { return requestsInFlight(); }, limit);
+    }
+
+    // What reached either server, in the order it arrived: a loaded machine
+    // may have a read answered by the fallback. A hedged copy that a server
+    // refused because the other answers it is left out, so each request the
+    // client made counts once. Only tests of the failover itself read one
+    // server's log.
+    std::vector<devserver::RecordedRequest> allSentToEither() const
+    {
+        std::vector<devserver::RecordedRequest> out = primary->requests();
+        const std::vector<devserver::RecordedRequest> other = fallback->requests();
+        out.insert(out.end(), other.begin(), other.end());
+        std::erase_if(out, [](const devserver::RecordedRequest& r) { return r.refused; });
+        std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.arrival < b.arrival; });
+        return out;
+    }
+    // ... to one path (under the API base, without the query), any method.
+    std::vector<devserver::RecordedRequest> sentToEither(const std::string& path) const
+    {
+        std::vector<devserver::RecordedRequest> out = allSentToEither();
+        std::erase_if(out, [&](const devserver::RecordedRequest& r) { return r.path != path; });
+        return out;
+    }
+    // ... with one method to one path.
+    std::vector<devserver::RecordedRequest> sentToEither(const std::string& method, const std::string& path) const
+    {
+        std::vector<devserver::RecordedRequest> out = sentToEither(path);
+        std::erase_if(out, [&](const devserver::RecordedRequest& r) { return r.method != method; });
+        return out;
+    }
+    // Forgets what either server recorded.
+    void clearSent()
+    {
+        primary->clearRequests();
+        fallback->clearRequests();
+    }
 
     // Both are far above what a loaded machine takes to answer: a hedged read
     // that the fallback won would move every later request there, away from

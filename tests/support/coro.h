@@ -11,6 +11,8 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <utility>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -96,6 +98,17 @@ inline void run(OwnedTask<>&& task)
     run(detail::asTask(std::move(task)));
 }
 
+namespace detail {
+
+// The waits' own timers: what they deliver is not the code under test working.
+inline const QString& waitTimerName()
+{
+    static const QString name = QStringLiteral("orvanta.test.wait");
+    return name;
+}
+
+} // namespace detail
+
 // Runs the event loop until the condition holds or the time runs out. The
 // condition is checked each time the loop has handled what was pending, and
 // every few milliseconds for what other threads change (the local backend);
@@ -116,9 +129,11 @@ inline bool waitUntil(const std::function<bool()>& done, std::chrono::millisecon
         }
     };
     QTimer poll;
+    poll.setObjectName(detail::waitTimerName());
     poll.setInterval(std::chrono::milliseconds(5));
     QObject::connect(&poll, &QTimer::timeout, &loop, check);
     QTimer deadline;
+    deadline.setObjectName(detail::waitTimerName());
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, check);
@@ -130,12 +145,88 @@ inline bool waitUntil(const std::function<bool()>& done, std::chrono::millisecon
 
 // Runs the event loop until every event posted before this call (queued
 // calls and zero-time single shots among them) has been handled.
-inline bool drainEvents()
+inline bool drainEvents(std::chrono::milliseconds limit = std::chrono::seconds(10))
 {
     const auto reached = std::make_shared<bool>(false);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [reached] { *reached = true; }, Qt::QueuedConnection);
-    return waitUntil([&] { return *reached; });
+    return waitUntil([&] { return *reached; }, limit);
+}
+
+namespace detail {
+
+// Counts what the main thread's event loop does for the code under test:
+// every event it delivers (queued calls, deletions, window events, a
+// coroutine's queued resume) except its waits' own timers and the timers of
+// the toolkit's animations and cursors, which tick on while nothing happens.
+// A timeout of a QTimer counts: it runs code.
+class LoopActivity final : public QObject
+{
+public:
+    LoopActivity() { QCoreApplication::instance()->installEventFilter(this); }
+    ~LoopActivity() override { QCoreApplication::instance()->removeEventFilter(this); }
+    LoopActivity(const LoopActivity&) = delete;
+    LoopActivity& operator=(const LoopActivity&) = delete;
+
+    int take() { return std::exchange(m_count, 0); }
+    // What a pass posts to see the queue through; not activity itself.
+    QObject& marker() { return m_marker; }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (receiver == &m_marker)
+            return false;
+        if (event->type() == QEvent::Timer) {
+            const auto* timer = qobject_cast<const QTimer*>(receiver);
+            if (!timer || timer->objectName() == waitTimerName())
+                return false;
+        }
+        ++m_count;
+        return false;
+    }
+
+private:
+    QObject m_marker;
+    int m_count = 0;
+};
+
+} // namespace detail
+
+// Runs the event loop until the code under test has nothing left to run:
+// `busy` counts none (no request in flight), and a whole pass through the
+// posted events handled nothing but the pass's own marker. So every
+// coroutine an answer resumed has run on to its next wait, queued resumes
+// and settles included, and posted nothing more. Work on other threads and
+// timers still to fire are not waited for.
+inline bool waitUntilIdle(const std::function<int()>& busy, std::chrono::milliseconds limit = std::chrono::seconds(10))
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + limit;
+    const auto left = [&] {
+        return std::max(std::chrono::milliseconds(0),
+                        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
+    };
+    detail::LoopActivity activity;
+    for (;;) {
+        if (!waitUntil([&] { return busy() == 0; }, left()))
+            return false;
+        activity.take();
+        bool reached = false;
+        QMetaObject::invokeMethod(&activity.marker(), [&reached] { reached = true; }, Qt::QueuedConnection);
+        if (!waitUntil([&] { return reached; }, left())) {
+            // Never resumed later: the marker's call dies with the counter.
+            return false;
+        }
+        if (activity.take() == 0 && busy() == 0)
+            return true;
+    }
+}
+
+// waitUntilIdle with nothing in flight to count: for tests without a backend.
+inline bool waitUntilQuiet(std::chrono::milliseconds limit = std::chrono::seconds(10))
+{
+    return waitUntilIdle([] { return 0; }, limit);
 }
 
 } // namespace orvanta::test

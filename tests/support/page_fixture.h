@@ -73,7 +73,7 @@ protected:
     Page* show(Page* page)
     {
         navigator->setRoot(page);
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(drainEvents());
         return page;
     }
 
@@ -81,7 +81,7 @@ protected:
     void resizeRoot(int width, int height = 800)
     {
         root->resize(width, height);
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(drainEvents());
     }
 
     // Each test starts with no route registered and registers what it opens.

@@ -181,9 +181,10 @@ OwnedTask<> StocksPage::showAdjustDialog(inventory::AdjustInput input)
     });
     if (co_await dialog.exec() != QDialog::Accepted)
         co_return;
-    // The movement is recorded: say so whatever the reloads after it do.
-    snack(QStringLiteral("موجودی کالا با موفقیت بروز شد"));
+    // The reloads tell their own failures; the movement is recorded either
+    // way, and said so once the page shows it.
     co_await reloadAfterMovement();
+    snack(QStringLiteral("موجودی کالا با موفقیت بروز شد"));
 }
 
 namespace {
@@ -346,8 +347,8 @@ OwnedTask<> StocksPage::showTransferDialog()
     });
     if (co_await dialog.exec() != QDialog::Accepted)
         co_return;
-    snack(QStringLiteral("انتقال موجودی با موفقیت انجام شد"));
     co_await load(LoadMode::loud);
+    snack(QStringLiteral("انتقال موجودی با موفقیت انجام شد"));
 }
 
 // ---- A warehouse ------------------------------------------------------------

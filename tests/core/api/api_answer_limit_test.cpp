@@ -61,7 +61,7 @@ TEST_F(ApiAnswerLimitTest, EndlessBodiesEndAsAnErrorOfTheirStatus)
     endless.contentType = "application/pdf";
     for (const auto& [name, call] : calls) {
         SCOPED_TRACE(name);
-        primary->clearRequests();
+        clearSent();
         primary->script("*", "/feed", endless);
         try {
             call(*api);
@@ -72,7 +72,7 @@ TEST_F(ApiAnswerLimitTest, EndlessBodiesEndAsAnErrorOfTheirStatus)
             EXPECT_EQ(e.message(), tooLargeMessage());
             EXPECT_FALSE(e.outcomeUnknown());
         }
-        EXPECT_EQ(primary->requestsTo("/feed").size(), 1u);
+        EXPECT_EQ(sentToEither("/feed").size(), 1u);
         // The server stops being read soon after the limit: what it got onto
         // the wire is the limit plus what the sockets between buffer.
         EXPECT_LT(primary->bodyBytesSent(), quint64(2 * kLimit + 32 * 1024 * 1024));

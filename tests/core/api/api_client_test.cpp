@@ -27,8 +27,16 @@ const std::string kJson = "application/json";
 class ApiClientTest : public BackendTest
 {
 protected:
-    // The one request the primary received.
-    RecordedRequest only(const DevServer& server) const
+    // The one request either server received.
+    RecordedRequest only() const
+    {
+        const auto seen = allSentToEither();
+        EXPECT_EQ(seen.size(), 1u);
+        return seen.empty() ? RecordedRequest{} : seen.front();
+    }
+
+    // The one request this server received: for which base is asked first.
+    static RecordedRequest onlyOn(const DevServer& server)
     {
         const auto seen = server.requests();
         EXPECT_EQ(seen.size(), 1u);
@@ -97,9 +105,9 @@ TEST_F(ApiClientTest, HeadersOfEachOperation)
             run(api->clear());
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (signedIn ? " (signed in)" : " (signed out)"));
-            primary->clearRequests();
+            clearSent();
             c.call(*api);
-            const RecordedRequest req = only(*primary);
+            const RecordedRequest req = only();
             EXPECT_EQ(req.method, c.method);
             EXPECT_EQ(req.header("accept"), c.accept);
             if (c.contentType)
@@ -154,10 +162,10 @@ TEST_F(ApiClientTest, UrlOfARequest)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         primary->clearScripts();
-        primary->clearRequests();
+        clearSent();
         primary->script("*", c.path, answer);
         c.call(*api);
-        const RecordedRequest req = only(*primary);
+        const RecordedRequest req = only();
         EXPECT_EQ(req.path, c.path);
         EXPECT_EQ(req.query, c.query);
     }
@@ -230,14 +238,14 @@ TEST_F(ApiClientTest, MultipartFieldsInOrderThenTheFile)
     const Case cases[] = {{"named", QStringLiteral("photo.png"), "photo.png"}, {"unnamed", {}, "upload.jpg"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        primary->clearRequests();
+        clearSent();
         const Json answer = run(api->postMultipart(
             "/upload", "image",
             {.bytes = image,
              .filename = c.filename,
              .fields = {{"zeta", "۳"}, {"alpha", "عنوان کالا"}, {"mid", ""}}}));
         EXPECT_EQ(answer["data"]["id"], 9);
-        const RecordedRequest req = only(*primary);
+        const RecordedRequest req = only();
         ASSERT_EQ(req.parts.size(), 4u);
         EXPECT_EQ(req.parts[0].name, "zeta");
         EXPECT_EQ(req.parts[0].content, "۳");
@@ -299,8 +307,7 @@ TEST_F(ApiClientTest, MultipartWithoutAFileSendsNothing)
         ADD_FAILURE() << "reported as a backend error";
     } catch (const std::exception&) {
     }
-    EXPECT_TRUE(primary->requests().empty());
-    EXPECT_TRUE(fallback->requests().empty());
+    EXPECT_TRUE(allSentToEither().empty());
 }
 
 TEST_F(ApiClientTest, TokenIsASecretAndStoreIdAPreference)
@@ -344,12 +351,11 @@ TEST_F(ApiClientTest, LoadSessionRestoresTheLastRun)
         EXPECT_EQ(client.token(), QStringLiteral("saved-token"));
         EXPECT_EQ(client.storeId(), 5);
 
-        primary->clearRequests();
-        fallback->clearRequests();
+        clearSent();
         primary->script("GET", "/me", Reply::json(Json::object()));
         fallback->script("GET", "/me", Reply::json(Json::object()));
         run(client.get("/me"));
-        const RecordedRequest req = only(c.startsAtFallback ? *fallback : *primary);
+        const RecordedRequest req = onlyOn(c.startsAtFallback ? *fallback : *primary);
         EXPECT_EQ(req.header("authorization"), "Bearer saved-token");
         EXPECT_EQ(req.header("x-store-id"), "5");
     }

@@ -242,7 +242,7 @@ TEST_F(DeepLinkCoordinatorTest, LaunchLinkWaitsAsPendingWithoutBeingPublished)
     engine.setInitialRoute(QStringLiteral("orvanta://billing?tab=sms-wallet"));
     coordinator->init(engine);
     EXPECT_TRUE(coordinator->isStarted());
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::waitUntilQuiet());
 
     EXPECT_TRUE(published.empty());
     EXPECT_EQ(coordinator->consumePending(), DeepLinkAction(BillingDeepLinkAction(smsWallet)));
@@ -309,7 +309,7 @@ TEST_F(DeepLinkCoordinatorTest, PushedRouteWithoutActionIsNotHandled)
     // The unhandled ones leave the earlier link pending and publish nothing.
     EXPECT_EQ(coordinator->pending(), DeepLinkAction(OrderDeepLinkAction(3)));
     ASSERT_TRUE(test::waitUntil([&] { return !published.empty(); }));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::waitUntilQuiet());
     EXPECT_EQ(published.size(), 1u);
 }
 
@@ -344,7 +344,7 @@ TEST_F(DeepLinkCoordinatorTest, ABurstOfOneLinkIsTakenOnce)
     // Claimed, so nothing else handles the copies either.
     EXPECT_TRUE(coordinator->didPushRouteInformation(QStringLiteral("/orders/9")));
     ASSERT_TRUE(test::waitUntil([&] { return !published.empty(); }));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::waitUntilQuiet());
     EXPECT_EQ(published.size(), 1u);
 
     // Another link is taken at once, and then the first one again.
@@ -368,7 +368,7 @@ TEST_F(DeepLinkCoordinatorTest, TheLaunchLinkRepeatedByASecondStartIsTakenOnce)
     engine.setInitialRoute(QStringLiteral("orvanta://briefing?id=7"));
     coordinator->init(engine);
     engine.pushRoute(QStringLiteral("orvanta://briefing?id=7"));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::waitUntilQuiet());
     EXPECT_TRUE(published.empty());
     EXPECT_EQ(coordinator->consumePending(), DeepLinkAction(BriefingDeepLinkAction(7)));
     EXPECT_EQ(coordinator->consumePending(), std::nullopt);
@@ -379,7 +379,7 @@ TEST_F(DeepLinkCoordinatorTest, ResetDropsPublicationsStillQueued)
     coordinator->init(engine);
     engine.pushRoute(QStringLiteral("/orders/1"));
     coordinator->resetForTesting();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::waitUntilQuiet());
     EXPECT_TRUE(published.empty());
 }
 

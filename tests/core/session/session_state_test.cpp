@@ -91,8 +91,7 @@ TEST_F(SessionStateTest, BootstrapWithoutTokenSendsNothing)
 {
     prefs.setInteger(QStringLiteral("store_id"), 1);
     test::run(session->bootstrap());
-    EXPECT_TRUE(primary->requests().empty());
-    EXPECT_TRUE(fallback->requests().empty());
+    EXPECT_TRUE(allSentToEither().empty());
     EXPECT_FALSE(session->isLoggedIn());
     EXPECT_TRUE(session->user().is_null());
 }
@@ -143,7 +142,7 @@ TEST_F(SessionStateTest, BootstrapRestoresUserAndPicksAStore)
         caseSecrets.set(QStringLiteral("token"), *secrets.peek(QStringLiteral("token")));
         if (c.saved)
             casePrefs.setInteger(QStringLiteral("store_id"), *c.saved);
-        primary->clearRequests();
+        clearSent();
 
         SessionState restored(casePrefs, caseSecrets);
         test::run(restored.bootstrap());
@@ -154,7 +153,7 @@ TEST_F(SessionStateTest, BootstrapRestoresUserAndPicksAStore)
         EXPECT_TRUE(restored.currentStore().contains("capabilities"));
         EXPECT_EQ(restored.api().storeId(), c.expected);
         EXPECT_EQ(casePrefs.integer(QStringLiteral("store_id")), c.expected);
-        const auto me = primary->requestsTo("/auth/me");
+        const auto me = sentToEither("/auth/me");
         ASSERT_FALSE(me.empty());
         EXPECT_EQ(me.front().header("x-store-id"), std::nullopt);
     }
@@ -168,7 +167,7 @@ TEST_F(SessionStateTest, SyncSkipsStoresThatFailToLoad)
     EXPECT_EQ(idOf(session->currentStore()), 2);
     EXPECT_EQ(prefs.integer(QStringLiteral("store_id")), 2);
     // Each candidate was asked for under its own id before it was selected.
-    const auto headers = storeHeaders(primary->requestsTo("/stores/current"));
+    const auto headers = storeHeaders(sentToEither("/stores/current"));
     ASSERT_EQ(headers.size(), 2u);
     EXPECT_EQ(headers[0], "77");
     EXPECT_EQ(headers[1], "2");
@@ -194,13 +193,13 @@ TEST_F(SessionStateTest, UserWithoutStoresSendsNoStoreHeaderAfterwards)
     EXPECT_TRUE(session->isLoggedIn());
     EXPECT_TRUE(session->stores().empty());
     EXPECT_TRUE(session->currentStore().is_null());
-    EXPECT_TRUE(primary->requestsTo("/stores/current").empty());
+    EXPECT_TRUE(sentToEither("/stores/current").empty());
 
-    primary->clearRequests();
+    clearSent();
     const auto failure = apiFailure(session->api().get(QStringLiteral("/orders/cursor")));
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->statusCode(), 400);
-    const auto sent = primary->requestsTo("/orders/cursor");
+    const auto sent = sentToEither("/orders/cursor");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].header("x-store-id"), std::nullopt);
 }
@@ -285,9 +284,9 @@ TEST_F(SessionStateTest, VerifySendsTermsVersionOnlyWhenGiven)
     struct Case { std::optional<QString> version; std::optional<std::string> sent; };
     const Case cases[] = {{std::nullopt, std::nullopt}, {QString(), std::nullopt}, {QStringLiteral("1403-01"), "1403-01"}};
     for (const auto& c : cases) {
-        primary->clearRequests();
+        clearSent();
         test::run(session->verifyOtp(QStringLiteral("09120000001"), QString::fromStdString(primary->options().loginCode), c.version));
-        const auto sent = primary->requestsTo("/auth/otp/verify");
+        const auto sent = sentToEither("/auth/otp/verify");
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].header("x-store-id"), std::nullopt);
         const Json body = sent[0].json();
@@ -314,7 +313,7 @@ TEST_F(SessionStateTest, OtpConfigAndSendReturnTheAnswer)
     EXPECT_TRUE(config["legal"].is_object());
     const Json sent = test::run(session->sendOtp(QStringLiteral("09120000001")));
     EXPECT_TRUE(sent.contains("message"));
-    EXPECT_EQ(primary->requestsTo("/auth/otp/send").at(0).json(), (Json{{"phone", "09120000001"}}));
+    EXPECT_EQ(sentToEither("/auth/otp/send").at(0).json(), (Json{{"phone", "09120000001"}}));
 
     const auto invalid = apiFailure(session->sendOtp(QStringLiteral("12")));
     ASSERT_TRUE(invalid);
@@ -349,7 +348,7 @@ TEST_F(SessionStateTest, UpdateProfileReplacesTheUser)
     test::run(session->updateProfile(QStringLiteral("نگار")));
     EXPECT_FALSE(session->needsProfile());
     EXPECT_EQ(json::text(session->user(), "name"), QStringLiteral("نگار"));
-    const auto sent = primary->requestsTo("/auth/profile");
+    const auto sent = sentToEither("/auth/profile");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].method, "PATCH");
     EXPECT_EQ(sent[0].header("x-store-id"), std::nullopt);
@@ -362,7 +361,7 @@ TEST_F(SessionStateTest, CreateStoreSelectsTheNewStore)
 
     const Json answer = test::run(session->createStore(QStringLiteral(" فروشگاه تازه "), WorkspaceMode::instagramDm,
                                                        QStringLiteral("   ")));
-    const auto sent = primary->requestsTo("/stores");
+    const auto sent = sentToEither("/stores");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].header("x-store-id"), std::nullopt);
     EXPECT_EQ(sent[0].json(), (Json{{"name", " فروشگاه تازه "}, {"workspace_mode", "instagram_dm"}}));
@@ -375,7 +374,7 @@ TEST_F(SessionStateTest, CreateStoreSelectsTheNewStore)
     EXPECT_EQ(StoreWorkspaceMode::workspaceMode(session->currentStore()), WorkspaceMode::instagramDm);
 
     test::run(session->createStore(QStringLiteral("دوم"), WorkspaceMode::full, QStringLiteral(" ref-7 ")));
-    EXPECT_EQ(primary->requestsTo("/stores").back().json()["referral_code"], "ref-7");
+    EXPECT_EQ(sentToEither("/stores").back().json()["referral_code"], "ref-7");
 }
 
 TEST_F(SessionStateTest, CreatedStoreWithoutIdIsAnError)
@@ -398,7 +397,7 @@ TEST_F(SessionStateTest, SetWorkspaceModeReloadsTheStore)
     test::run(session->bootstrap());
     test::run(session->setWorkspaceMode(WorkspaceMode::instagramDm));
 
-    const auto sent = primary->requestsTo("/stores/current");
+    const auto sent = sentToEither("/stores/current");
     ASSERT_FALSE(sent.empty());
     const auto patch = std::find_if(sent.begin(), sent.end(), [](const auto& r) { return r.method == "PATCH"; });
     ASSERT_NE(patch, sent.end());
@@ -431,7 +430,7 @@ TEST_F(SessionStateTest, LogoutRevokesTheToken)
     saveSignIn();
     test::run(session->bootstrap());
     test::run(session->logout());
-    const auto sent = primary->requestsTo("/auth/logout");
+    const auto sent = sentToEither("/auth/logout");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].header("x-store-id"), std::nullopt);
     EXPECT_TRUE(sent[0].body.empty());

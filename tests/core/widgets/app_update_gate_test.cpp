@@ -57,7 +57,7 @@ protected:
     }
 
     void serve(const Json& body) { primary->script("GET", "/downloads", Reply::json(body)); }
-    size_t manifestReads() const { return primary->requestsTo("/downloads").size(); }
+    size_t manifestReads() const { return sentToEither("/downloads").size(); }
 
     AppUpdateDialog* waitForDialog()
     {
@@ -255,7 +255,7 @@ TEST_F(AppUpdateGateTest, ChecksAgainOnTheIntervalAndOnResume)
     root.reset();
     gate = nullptr;
 
-    primary->clearRequests();
+    clearSent();
     attachGate(); // default interval: only a resume triggers a check now
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);

@@ -38,7 +38,7 @@ TEST(ChoiceChipTest, ChipsInANarrowRowKeepTheirWidth)
     area.show();
 
     auto check = [&](const char* when) {
-        QApplication::processEvents();
+        EXPECT_TRUE(test::drainEvents()) << when;
         for (QPushButton* chip : chips)
             EXPECT_GE(chip->width(), chip->sizeHint().width()) << when << " " << chip->text().toStdString();
         EXPECT_GT(area.horizontalScrollBar()->maximum(), 0) << when;

@@ -64,7 +64,7 @@ protected:
         }
     }
 
-    size_t cursorRequests() const { return primary->requestsTo("/orders/cursor").size(); }
+    size_t cursorRequests() const { return sentToEither("/orders/cursor").size(); }
 
     void check() { test::run(alert->checkForNewOrders()); }
 
@@ -146,7 +146,7 @@ TEST_F(NewOrderAlertTest, CoveredHostOrBackgroundAppSendsNothing)
     check();
     EXPECT_EQ(cursorRequests(), before);
     navigator->pop();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitForIdle());
 
     auto sheet = showBottomSheet(host, new QLabel(QStringLiteral("x")), {});
     check();

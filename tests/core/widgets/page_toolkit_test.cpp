@@ -107,7 +107,7 @@ TEST_F(PageToolkitTest, APushedPageHasItsBarAndBackWhileItLoadsAndGoesBackByKey)
         std::function<QCoro::Task<Json>()> request = heldAnswer(never, Json());
         QPointer<RecordPage> page = new RecordPage(&request);
         auto closed = navigator->push(page);
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(test::drainEvents());
         ASSERT_TRUE(page->state().isLoading());
         ASSERT_NE(page->appBar(), nullptr);
         EXPECT_TRUE(page->appBar()->isVisible());
@@ -124,7 +124,7 @@ TEST_F(PageToolkitTest, APushedPageHasItsBarAndBackWhileItLoadsAndGoesBackByKey)
     std::function<QCoro::Task<Json>()> request = heldAnswer(ready, Json{{"data", {{"name", "x"}}}});
     auto* home = new RecordPage(&request);
     navigator->setRoot(home);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::waitUntilQuiet());
     EXPECT_TRUE(home->appBar()->backButton() == nullptr || !home->appBar()->backButton()->isVisible());
     EXPECT_FALSE(home->goBack());
 }
@@ -143,7 +143,7 @@ TEST_F(PageToolkitTest, ABackButtonTheHostGaveThePageStaysShown)
     bool closed = false;
     page->appBar()->showBackButton([&] { closed = true; });
     host.show();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::drainEvents());
     ASSERT_NE(page->appBar()->backButton(), nullptr);
     EXPECT_TRUE(page->appBar()->backButton()->isVisible());
     page->appBar()->backButton()->click();
@@ -163,7 +163,7 @@ TEST_F(PageToolkitTest, AnEmbeddedPageInAFrameGoesBackByKey)
     bar->showBackButton();
     QPointer<QWidget> frame = new AppScaffold(page, bar);
     auto closed = navigator->push(frame);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::drainEvents());
     ASSERT_EQ(navigator->depth(), 2);
     QTest::keySequence(root.get(), QKeySequence(Qt::Key_Escape));
     EXPECT_EQ(navigator->depth(), 1);
@@ -344,9 +344,9 @@ TEST_F(PageToolkitTest, EscapeClosesASheetOverThePageBeforeThePage)
     std::function<QCoro::Task<Json>()> request = heldAnswer(ready, Json{{"data", {{"name", "x"}}}});
     QPointer<RecordPage> page = new RecordPage(&request);
     auto closed = navigator->push(page);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::drainEvents());
     auto sheet = showBottomSheet(page, new QLabel(QStringLiteral("برگه")), {});
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::drainEvents());
     ASSERT_FALSE(sheet.isReady());
     QTest::keySequence(root.get(), QKeySequence(Qt::Key_Escape));
     EXPECT_TRUE(test::waitUntil([&] { return sheet.isReady(); }));

@@ -74,7 +74,7 @@ protected:
     // Runs what is posted, then a layout still waiting on its timer.
     void settle()
     {
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(test::drainEvents());
         view.rowRect(0);
     }
 
@@ -167,8 +167,10 @@ TEST_F(RecordListViewTest, RowsAreMeasuredOnceUntilTheirRecordOrTheWidthChanges)
         return ids;
     };
     view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    fill(records(1, 200));
-    // The screens around the view are measured at once, the rest while idle.
+    // The screens around the view are measured at once, the rest while idle:
+    // laid out here with no event loop, so the idle measuring cannot start.
+    view.records()->setRecords(records(1, 200));
+    view.rowRect(0);
     EXPECT_EQ(sorted(delegate->measured), range(1, 21));
     measureAll();
     EXPECT_EQ(sorted(delegate->measured), range(1, 200));
@@ -240,7 +242,10 @@ TEST_F(RecordListViewTest, LongListsEstimateFarRowsAndMeasureThemBeforeTheyShow)
             ASSERT_EQ(view.rowRect(row).height(), heightOf(row + 1)) << "row " << row;
     };
     view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    fill(list);
+    // Laid out with no event loop: on a loaded machine a wait may last past
+    // the idle delay, and the idle measuring would take the far rows too.
+    view.records()->setRecords(list);
+    view.rowRect(0);
     EXPECT_LT(delegate->measured.size(), 60);
     EXPECT_TRUE(view.hasEstimatedRows());
     expectExactInView();
@@ -262,7 +267,7 @@ TEST_F(RecordListViewTest, LongListsEstimateFarRowsAndMeasureThemBeforeTheyShow)
     // End goes to the last row, whole, at the bottom, even while estimated.
     delegate->measured.clear();
     view.relayoutRows();
-    settle();
+    view.rowRect(0); // laid out at once, before the idle measuring can run
     ASSERT_TRUE(view.hasEstimatedRows());
     view.setFocus();
     QTest::keyClick(&view, Qt::Key_Home);

@@ -223,7 +223,7 @@ protected:
     ::testing::AssertionResult shellCheckedQuickSetup(size_t keyReadsBefore)
     {
         const bool done = test::waitUntil([&] {
-            return shell() && primary->requestsTo("/stores/current/api-keys").size() > keyReadsBefore
+            return shell() && sentToEither("/stores/current/api-keys").size() > keyReadsBefore
                 && !shell()->isQuickSetupOpen();
         });
         return done ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "the shell never read the setup status";
@@ -266,7 +266,7 @@ protected:
     void restartAndExpectNoWizard(const QString& storeName)
     {
         app.reset();
-        const size_t keyReads = primary->requestsTo("/stores/current/api-keys").size();
+        const size_t keyReads = sentToEither("/stores/current/api-keys").size();
         startApp();
         ASSERT_NE(shell(), nullptr) << "the second start did not restore the session";
         EXPECT_EQ(shell()->appBar()->title(), storeName);
@@ -303,7 +303,7 @@ TEST_F(QuickSetupWalkTest, OwnerMakesAFullStoreAndTheWizardLeadsToTheDashboard)
     EXPECT_EQ(stepTitle(), QStringLiteral("فروشگاه را آماده کنید"));
     EXPECT_EQ(stepCounter(), counter(1, 6));
     EXPECT_EQ(shown<CreateStoreForm>(app.get()), nullptr);
-    const auto created = primary->requestsTo("/stores");
+    const auto created = sentToEither("/stores");
     ASSERT_EQ(created.size(), 1u);
     EXPECT_EQ(created[0].json(), (Json{{"name", "لوازم\u200cالتحریر مهر"}, {"workspace_mode", "full"}}));
 
@@ -317,7 +317,7 @@ TEST_F(QuickSetupWalkTest, OwnerMakesAFullStoreAndTheWizardLeadsToTheDashboard)
     press(QStringLiteral("ایجاد ۳ محصول نمونه تستی (سریع\u200Cترین راه)"));
     ASSERT_TRUE(onStep(S::chooseChannel));
     EXPECT_TRUE(snacks.contains(QStringLiteral("۳ محصول نمونه با موفقیت افزوده شدند."))) << snacks.join(u'|').toStdString();
-    const auto seeded = primary->requestsTo("/products/seed-demo");
+    const auto seeded = sentToEither("/products/seed-demo");
     ASSERT_EQ(seeded.size(), 1u);
     EXPECT_EQ(seeded[0].header("x-store-id"), std::to_string(storeId));
 
@@ -359,7 +359,7 @@ TEST_F(QuickSetupWalkTest, OwnerMakesAFullStoreAndTheWizardLeadsToTheDashboard)
     // The next start of the app opens the same store, quietly.
     restartAndExpectNoWizard(QStringLiteral("لوازم\u200cالتحریر مهر"));
     EXPECT_EQ(currentStoreId(), storeId);
-    EXPECT_EQ(primary->requestsTo("/products/seed-demo").size(), 1u);
+    EXPECT_EQ(sentToEither("/products/seed-demo").size(), 1u);
 }
 
 TEST_F(QuickSetupWalkTest, OwnerMakesAnInstagramStoreAndTheWizardGoesStraightToInstagram)
@@ -375,7 +375,7 @@ TEST_F(QuickSetupWalkTest, OwnerMakesAnInstagramStoreAndTheWizardGoesStraightToI
     ASSERT_TRUE(onStep(S::welcome));
     const qint64 storeId = currentStoreId();
     EXPECT_EQ(stepCounter(), counter(1, 5));
-    const auto created = primary->requestsTo("/stores");
+    const auto created = sentToEither("/stores");
     ASSERT_EQ(created.size(), 1u);
     EXPECT_EQ(created[0].json(), (Json{{"name", "گلدوزی نیلا"}, {"workspace_mode", "instagram_dm"}}));
 
@@ -393,7 +393,7 @@ TEST_F(QuickSetupWalkTest, OwnerMakesAnInstagramStoreAndTheWizardGoesStraightToI
     // Instagram connect page is not in the app yet, so only skipping is offered.
     EXPECT_EQ(buttonNamed(wizard()->stepView(), QStringLiteral("تغییر کانال")), nullptr);
     EXPECT_EQ(buttonNamed(wizard()->stepView(), QStringLiteral("اتصال اینستاگرام")), nullptr);
-    EXPECT_EQ(primary->requestsTo("/products/seed-demo").size(), 1u);
+    EXPECT_EQ(sentToEither("/products/seed-demo").size(), 1u);
     press(QStringLiteral("رد کردن این مرحله"));
 
     ASSERT_TRUE(onStep(S::finish));
@@ -442,7 +442,7 @@ TEST_F(QuickSetupWalkTest, NewNumberIsLedFromItsNameToItsFirstStore)
     // The kind of store, as two cards.
     ASSERT_TRUE(onStep(S::chooseWorkspace));
     EXPECT_EQ(stepCounter(), counter(3, 8));
-    const auto profile = primary->requestsTo("/auth/profile");
+    const auto profile = sentToEither("/auth/profile");
     ASSERT_EQ(profile.size(), 1u);
     EXPECT_EQ(profile[0].json().value("name", Json()), Json("نیلا صالحی"));
     auto* instagram = shown<WorkspaceModeCard>(wizard()->stepView(), QStringLiteral("workspaceModeCardInstagram"));
@@ -463,7 +463,7 @@ TEST_F(QuickSetupWalkTest, NewNumberIsLedFromItsNameToItsFirstStore)
     ASSERT_TRUE(onStep(S::product));
     const qint64 storeId = currentStoreId();
     ASSERT_GT(storeId, 4);
-    const auto created = primary->requestsTo("/stores");
+    const auto created = sentToEither("/stores");
     ASSERT_EQ(created.size(), 1u);
     EXPECT_EQ(created[0].json(), (Json{{"name", "گلدوزی نیلا"}, {"workspace_mode", "instagram_dm"}}));
     EXPECT_EQ(stepCounter(), counter(3, 5));

@@ -97,7 +97,7 @@ protected:
             app->navigator().setRoot(new QWidget);
         EXPECT_TRUE(waitForIdle());
         app.reset();
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(test::waitUntilQuiet());
         OrderAlertPrefs::setSoundPlayer(nullptr);
         OrderAlertPrefs::resetCacheForTesting();
         Prefs::setCurrent(nullptr);
@@ -229,7 +229,7 @@ protected:
         SnackBarHost* host = app->context().snackBars();
         host->clearQueue();
         host->hideCurrent();
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(test::drainEvents());
     }
 
     Navigator& navigator() const { return app->navigator(); }
@@ -248,7 +248,7 @@ protected:
     std::vector<devserver::RecordedRequest> listLoads() const
     {
         std::vector<devserver::RecordedRequest> loads;
-        for (auto& request : primary->requestsTo("/orders")) {
+        for (auto& request : sentToEither("/orders")) {
             if (request.method == "GET")
                 loads.push_back(std::move(request));
         }
@@ -378,8 +378,8 @@ TEST_F(OrdersWalkTest, OwnerWorksTheOrdersOfTheDemoStore)
     ASSERT_NE(question, nullptr);
     clearSnacks();
     ASSERT_TRUE(tap<QPushButton>(question, QStringLiteral("confirmButton")));
-    ASSERT_TRUE(test::waitUntil([&] { return !primary->requestsTo(orderPath + "/status").empty() && !detail->isBusy() && !detail->isLoading(); }));
-    EXPECT_EQ(primary->requestsTo(orderPath + "/status").back().json(), (Json{{"status", "confirmed"}}));
+    ASSERT_TRUE(test::waitUntil([&] { return !sentToEither(orderPath + "/status").empty() && !detail->isBusy() && !detail->isLoading(); }));
+    EXPECT_EQ(sentToEither(orderPath + "/status").back().json(), (Json{{"status", "confirmed"}}));
     EXPECT_EQ(storedOrder(orderId)->value("status", ""), "confirmed");
     auto* badge = shown<QLabel>(shown<QWidget>(detail, QStringLiteral("statusHeader")), QStringLiteral("statusBadge"));
     ASSERT_NE(badge, nullptr);
@@ -396,7 +396,7 @@ TEST_F(OrdersWalkTest, OwnerWorksTheOrdersOfTheDemoStore)
     ASSERT_NE(codeField, nullptr);
     QTest::keyClicks(codeField, QStringLiteral("236540012345"));
     ASSERT_TRUE(tap<QPushButton>(tracking, QStringLiteral("confirmButton")));
-    ASSERT_TRUE(test::waitUntil([&] { return !primary->requestsTo(orderPath + "/tracking").empty() && !detail->isBusy(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !sentToEither(orderPath + "/tracking").empty() && !detail->isBusy(); }));
     EXPECT_EQ(storedOrder(orderId)->value("tracking_code", Json()), "236540012345");
     EXPECT_TRUE(labelTexts(shown<QWidget>(detail, QStringLiteral("trackingSection")))
                     .contains(AppFormatters::toFaDigits(QStringLiteral("236540012345"))));
@@ -411,8 +411,8 @@ TEST_F(OrdersWalkTest, OwnerWorksTheOrdersOfTheDemoStore)
     type(composer->field(), message);
     ASSERT_TRUE(composer->sendButton()->isEnabled());
     click(composer->sendButton());
-    ASSERT_TRUE(test::waitUntil([&] { return !primary->requestsTo(orderPath + "/message").empty() && !detail->isBusy(); }));
-    EXPECT_EQ(primary->requestsTo(orderPath + "/message").back().json().value("body", ""), message.toStdString());
+    ASSERT_TRUE(test::waitUntil([&] { return !sentToEither(orderPath + "/message").empty() && !detail->isBusy(); }));
+    EXPECT_EQ(sentToEither(orderPath + "/message").back().json().value("body", ""), message.toStdString());
     const Json sent = storedOrder(orderId)->value("staff_messages", Json::array());
     ASSERT_EQ(sent.size(), messagesBefore + 1);
     EXPECT_EQ(sent.back().value("kind", ""), "custom");
@@ -459,9 +459,9 @@ TEST_F(OrdersWalkTest, OwnerWorksTheOrdersOfTheDemoStore)
     ASSERT_TRUE(test::waitUntil([&] { return !customers->isLoading(); }));
     // The store has hundreds of customers: the owner searches by name.
     customers->searchField()->setText(QStringLiteral("علی رضایی"));
-    const size_t searchesBefore = primary->requestsTo("/customers").size();
+    const size_t searchesBefore = sentToEither("/customers").size();
     QTest::keyClick(customers->searchField(), Qt::Key_Return);
-    ASSERT_TRUE(test::waitUntil([&] { return primary->requestsTo("/customers").size() > searchesBefore && !customers->isLoading(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return sentToEither("/customers").size() > searchesBefore && !customers->isLoading(); }));
     QWidget* customerRow = nullptr;
     for (QWidget* row : customers->rows()) {
         if (static_cast<OrderFormTile*>(row)->titleLabel()->text() == QStringLiteral("علی رضایی"))
@@ -540,11 +540,11 @@ TEST_F(OrdersWalkTest, ANewOrderOnTheBackendIsAlertedWithinOnePoll)
     QObject::connect(snacks, &SnackBarHost::shown, orders, [&](const QString& text) {
         notices << text;
         if (text == NewOrderAlert::noticeText() && !pollsWhenAlerted)
-            pollsWhenAlerted = primary->requestsTo("/orders/cursor").size() - pollsBefore;
+            pollsWhenAlerted = sentToEither("/orders/cursor").size() - pollsBefore;
     });
 
     // Enter in the devserver's console: one order for store 1.
-    pollsBefore = primary->requestsTo("/orders/cursor").size();
+    pollsBefore = sentToEither("/orders/cursor").size();
     const Json added = devserver::addGeneratedOrder(*primary, 1);
     const qint64 addedId = added.value("id", 0LL);
 

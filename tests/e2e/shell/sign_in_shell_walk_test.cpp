@@ -122,7 +122,8 @@ QString describe(const QWidget* widget)
     for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
         if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
             scroll->ensureWidgetVisible(widget, 0, 0);
-            QCoreApplication::processEvents();
+            if (!orvanta::test::drainEvents())
+                return ::testing::AssertionFailure() << "what the scroll posted never ran";
         }
     }
     QWidget* window = widget->window();
@@ -135,7 +136,8 @@ QString describe(const QWidget* widget)
         && !QApplication::activeModalWidget()->isAncestorOf(window))
         return ::testing::AssertionFailure() << describe(widget).toStdString() << " is behind a modal dialog";
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
-    QCoreApplication::processEvents();
+    if (!orvanta::test::drainEvents())
+        return ::testing::AssertionFailure() << "what the tap posted never ran";
     return ::testing::AssertionSuccess();
 }
 
@@ -152,7 +154,7 @@ protected:
     void TearDown() override
     {
         app.reset();
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(test::waitUntilQuiet());
         Prefs::setCurrent(nullptr);
         // The app set the application's direction and palette; the next test starts clean.
         QApplication::setLayoutDirection(Qt::LeftToRight);
@@ -287,12 +289,8 @@ protected:
     std::vector<Json> sent(const std::string& method, const std::string& path) const
     {
         std::vector<Json> out;
-        for (const devserver::DevServer* server : {primary.get(), fallback.get()}) {
-            for (const auto& request : server->requestsTo(path)) {
-                if (request.method == method)
-                    out.push_back(request.json());
-            }
-        }
+        for (const auto& request : sentToEither(method, path))
+            out.push_back(request.json());
         return out;
     }
 
@@ -504,9 +502,7 @@ TEST_F(SignInShellWalkTest, NewUserSignsInSwitchesStoreModeLanguageAndThemeThenS
     EXPECT_EQ(login->titleLabel()->text(), QStringLiteral("ورود با موبایل"));
     EXPECT_EQ(login->step(), LoginPage::Step::phone);
     EXPECT_EQ(storedToken(), std::nullopt);
-    std::vector<devserver::RecordedRequest> logouts = primary->requestsTo("/auth/logout");
-    for (const auto& request : fallback->requestsTo("/auth/logout"))
-        logouts.push_back(request);
+    const std::vector<devserver::RecordedRequest> logouts = sentToEither("/auth/logout");
     ASSERT_EQ(logouts.size(), 1u);
     EXPECT_EQ(logouts[0].header("authorization"), "Bearer " + token.toStdString());
 }

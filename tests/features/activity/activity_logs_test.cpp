@@ -54,19 +54,12 @@ protected:
         return page;
     }
 
-    static bool settled(ActivityLogsPage* page)
+    bool settled(ActivityLogsPage* page)
     {
-        return test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching() && !page->state().isLoadingMore(); });
+        return test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching() && !page->state().isLoadingMore(); }) && waitForIdle();
     }
 
-    std::vector<devserver::RecordedRequest> asked() const
-    {
-        std::vector<devserver::RecordedRequest> out;
-        for (const auto* server : {primary.get(), fallback.get()})
-            for (const auto& r : server->requestsTo("/activity-logs"))
-                out.push_back(r);
-        return out;
-    }
+    std::vector<devserver::RecordedRequest> asked() const { return sentToEither("/activity-logs"); }
 
     void scriptBoth(const Reply& reply, int times)
     {
@@ -87,7 +80,7 @@ protected:
     {
         QScrollBar* bar = page->list()->verticalScrollBar();
         bar->setValue(std::max(0, bar->maximum() - fromEnd));
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(test::drainEvents());
     }
 
 };

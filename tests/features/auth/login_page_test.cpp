@@ -70,7 +70,7 @@ protected:
         ASSERT_TRUE(test::waitUntil([&] { return page->step() == LoginPage::Step::code && !page->isBusy(); }));
     }
 
-    size_t sends() const { return primary->requestsTo("/auth/otp/send").size(); }
+    size_t sends() const { return sentToEither("/auth/otp/send").size(); }
 
     void typeCode(const QString& code)
     {
@@ -141,7 +141,7 @@ TEST_F(LoginPageTest, SendGoesOutWithAsciiDigitsAndOpensTheCodeStep)
     EXPECT_TRUE(page->termsAccepted());
     QTest::keyClick(page->phoneField(), Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return page->step() == LoginPage::Step::code && !page->isBusy(); }));
-    const auto sent = primary->requestsTo("/auth/otp/send");
+    const auto sent = sentToEither("/auth/otp/send");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].json(), (Json{{"phone", "09120000001"}}));
     EXPECT_EQ(sent[0].header("x-store-id"), std::nullopt);
@@ -203,15 +203,15 @@ TEST_F(LoginPageTest, CodeLengthWrongCodeAndSignIn)
     EXPECT_EQ(page->errorLabel()->text(), QStringLiteral("کد ۵ رقمی"));
     EXPECT_TRUE(page->errorLabel()->isVisible());
     ASSERT_TRUE(waitForIdle());
-    EXPECT_TRUE(primary->requestsTo("/auth/otp/verify").empty());
+    EXPECT_TRUE(sentToEither("/auth/otp/verify").empty());
     // No sixth digit; Persian digits become ASCII; no verification by itself.
     typeCode(QStringLiteral("۰۰۰۰۰۹"));
     EXPECT_EQ(page->codeField()->text(), QStringLiteral("00000"));
     ASSERT_TRUE(waitForIdle());
-    EXPECT_TRUE(primary->requestsTo("/auth/otp/verify").empty());
+    EXPECT_TRUE(sentToEither("/auth/otp/verify").empty());
 
     page->verifyButton()->click();
-    ASSERT_TRUE(test::waitUntil([&] { return !primary->requestsTo("/auth/otp/verify").empty() && !page->isBusy(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !sentToEither("/auth/otp/verify").empty() && !page->isBusy(); }));
     EXPECT_EQ(page->errorLabel()->text(), QStringLiteral("کد وارد شده نادرست است."));
     EXPECT_EQ(page->step(), LoginPage::Step::code);
     EXPECT_EQ(signedIn, 0);
@@ -220,7 +220,7 @@ TEST_F(LoginPageTest, CodeLengthWrongCodeAndSignIn)
     QTest::keyClick(page->codeField(), Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return signedIn == 1; }));
     EXPECT_TRUE(session->isLoggedIn());
-    const auto verify = primary->requestsTo("/auth/otp/verify");
+    const auto verify = sentToEither("/auth/otp/verify");
     EXPECT_EQ(verify.back().json(),
               (Json{{"phone", "09120000001"}, {"code", "12345"}, {"accepted_terms_version", "1403-01"}}));
 }
@@ -279,7 +279,7 @@ TEST_F(LoginPageTest, TermsVersionFollowsTheConfiguration)
         if (!c.legal.is_null())
             config["legal"] = c.legal;
         primary->script("GET", "/auth/otp/config", Reply::json(config));
-        primary->clearRequests();
+        clearSent();
         open();
         EXPECT_EQ(page->termsRow()->isVisible(), c.rowShown);
         if (c.rowShown)
@@ -290,8 +290,8 @@ TEST_F(LoginPageTest, TermsVersionFollowsTheConfiguration)
         sendCode();
         typeCode(QStringLiteral("12345"));
         page->verifyButton()->click();
-        ASSERT_TRUE(test::waitUntil([&] { return !primary->requestsTo("/auth/otp/verify").empty(); }));
-        const Json sent = primary->requestsTo("/auth/otp/verify").back().json();
+        ASSERT_TRUE(test::waitUntil([&] { return !sentToEither("/auth/otp/verify").empty(); }));
+        const Json sent = sentToEither("/auth/otp/verify").back().json();
         EXPECT_EQ(sent.contains("accepted_terms_version") ? sent["accepted_terms_version"] : Json(), c.sentVersion);
         test::waitUntil([&] { return !page->isBusy() || signedIn > 0; });
     }
@@ -400,7 +400,7 @@ TEST_F(LoginPageTest, TestModeTakesInternationalNumbersAndShowsTheDisclosedCode)
     ASSERT_TRUE(page->sendButton()->isEnabled());
     page->sendButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return page->step() == LoginPage::Step::code && !page->isBusy(); }));
-    EXPECT_EQ(primary->requestsTo("/auth/otp/send").back().json(), (Json{{"phone", "4915112345678"}}));
+    EXPECT_EQ(sentToEither("/auth/otp/send").back().json(), (Json{{"phone", "4915112345678"}}));
     EXPECT_EQ(page->codeField()->text(), QStringLiteral("12345"));
     EXPECT_TRUE(page->sandboxLabel()->isVisible());
     EXPECT_EQ(page->sandboxLabel()->text(), QStringLiteral("حالت تست — کد: 12345"));

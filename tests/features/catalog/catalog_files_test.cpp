@@ -111,8 +111,8 @@ TEST_F(CatalogFilesTest, ThePriceSheetIsSavedByTheDayAndASecondOneKeepsTheFirst)
     page->spreadsheets()->setTodayForTesting(QDate(2026, 3, 5));
     run(page->spreadsheets()->exportPrices(false));
     // No search and no filter: no query at all.
-    ASSERT_EQ(primary->requestsTo("/products/prices/export").size(), 1u);
-    EXPECT_TRUE(primary->requestsTo("/products/prices/export").back().query.empty());
+    ASSERT_EQ(sentToEither("/products/prices/export").size(), 1u);
+    EXPECT_TRUE(sentToEither("/products/prices/export").back().query.empty());
     ASSERT_EQ(downloaded(), QStringList{QStringLiteral("orvanta-prices-2026-03-05.xlsx")});
     QFile sheet(QDir(downloads).filePath(downloaded().first()));
     ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
@@ -125,7 +125,7 @@ TEST_F(CatalogFilesTest, ThePriceSheetIsSavedByTheDayAndASecondOneKeepsTheFirst)
     for (qint64 id : ids)
         page->toggleSelected(id);
     run(page->spreadsheets()->exportPrices(true));
-    const auto query = primary->requestsTo("/products/prices/export").back().query;
+    const auto query = sentToEither("/products/prices/export").back().query;
     ASSERT_EQ(query.size(), 1u);
     EXPECT_EQ(query.begin()->first, "product_ids");
     EXPECT_EQ(query.begin()->second, std::to_string(ids[0]) + "," + std::to_string(ids[1]) + "," + std::to_string(ids[2]));
@@ -145,7 +145,7 @@ TEST_F(CatalogFilesTest, AnUploadIsQueuedWaitedForAndItsResultShownWhileTheListS
     // Cancelled in the file dialog: nothing sent, nothing said.
     run(page->spreadsheets()->importPrices());
     EXPECT_EQ(picks, 1);
-    EXPECT_TRUE(primary->requestsTo("/products/prices/import").empty());
+    EXPECT_TRUE(sentToEither("/products/prices/import").empty());
     EXPECT_TRUE(snacks.isEmpty());
 
     picked = fileWith(QByteArray("شناسه تنوع,قیمت,قیمت قبل از تخفیف\n5001,۱٬۹۰۰٬۰۰۰,\n999999,100,\n"), QStringLiteral("prices.csv"));
@@ -155,7 +155,7 @@ TEST_F(CatalogFilesTest, AnUploadIsQueuedWaitedForAndItsResultShownWhileTheListS
     EXPECT_EQ(dialog->objectName(), QStringLiteral("importResult"));
     // The menu and the selection's buttons wait for the dialog.
     EXPECT_TRUE(page->isBulkBusy());
-    const auto parts = primary->requestsTo("/products/prices/import").back().parts;
+    const auto parts = sentToEither("/products/prices/import").back().parts;
     ASSERT_EQ(parts.size(), 1u);
     EXPECT_EQ(parts[0].name, "file");
     EXPECT_EQ(parts[0].filename, "prices.csv");
@@ -257,7 +257,7 @@ TEST_F(CatalogFilesTest, PrintingTheSelectionReadsEachProductOrSaysWhichFailed)
     open();
     // Nothing selected: nothing read.
     run(page->barcodes()->printSelected());
-    EXPECT_TRUE(primary->requestsTo("/products/" + std::to_string(idAt(0))).empty());
+    EXPECT_TRUE(sentToEither("/products/" + std::to_string(idAt(0))).empty());
 
     const qint64 first = idAt(0);
     const qint64 second = idAt(1);
@@ -266,8 +266,8 @@ TEST_F(CatalogFilesTest, PrintingTheSelectionReadsEachProductOrSaysWhichFailed)
     run(page->barcodes()->printSelected());
     auto* sheet = waitForOpen<BarcodePrintSheet>();
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(primary->requestsTo("/products/" + std::to_string(first)).size(), 1u);
-    EXPECT_EQ(primary->requestsTo("/products/" + std::to_string(second)).size(), 1u);
+    EXPECT_EQ(sentToEither("/products/" + std::to_string(first)).size(), 1u);
+    EXPECT_EQ(sentToEither("/products/" + std::to_string(second)).size(), 1u);
     EXPECT_FALSE(sheet->items().isEmpty());
     EXPECT_FALSE(page->isBulkBusy());
     closeDialogs();

@@ -47,7 +47,7 @@ protected:
     {
         closeDialogs();
         root.reset();
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(waitForIdle());
         PageTest::TearDown();
         quick.reset();
     }
@@ -63,12 +63,12 @@ protected:
     void settle()
     {
         ASSERT_TRUE(waitUntil([&] { return !page->state().isFetching() && !page->state().isLoadingMore(); }));
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitForIdle());
     }
 
     QueryMap lastQuery(const std::string& path) const
     {
-        const auto requests = primary->requestsTo(path);
+        const auto requests = sentToEither(path);
         return requests.empty() ? QueryMap{} : requests.back().query;
     }
 
@@ -106,9 +106,9 @@ protected:
     {
         RecordListView* list = page->list();
         list->rowRect(0);
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(drainEvents());
         list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(drainEvents());
     }
 
     // Types text key by key, as a keyboard would; QTest::keyClicks takes only ASCII.
@@ -162,7 +162,7 @@ protected:
         auto* dialog = waitForOpen<AppDialog>();
         ASSERT_NE(dialog, nullptr);
         confirm ? dialog->accept() : dialog->reject();
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(drainEvents());
     }
 
     void closeDialogs()
@@ -171,7 +171,7 @@ protected:
             if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
                 dialog->reject();
         }
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(drainEvents());
     }
 
     // Snack bars shown since the last reset; a reset also takes the one on

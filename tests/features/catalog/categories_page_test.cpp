@@ -20,11 +20,11 @@ class CategoriesPageTest : public ProductFormTest
 protected:
     CategoriesPage* openCategories()
     {
-        primary->clearRequests();
+        clearSent();
         categories = new CategoriesPage(*session);
         navigator->setRoot(new QWidget);
         closed.emplace(navigator->push(categories));
-        EXPECT_TRUE(waitUntil([&] { return categories->state().hasContent() && requestsInFlight() == 0; }));
+        EXPECT_TRUE(waitUntil([&] { return categories->state().hasContent(); }) && waitForIdle());
         return categories;
     }
 
@@ -161,7 +161,7 @@ TEST_F(CategoriesPageTest, MovesShowAtOnceAndGoOutOneReorderAtATime)
     primary->script("PUT", "/categories/reorder", Reply::validation("ids", "ترتیب نامعتبر است."), 1);
     run(categories->move(0, 1));
     EXPECT_TRUE(waitForSnack(QStringLiteral("ترتیب نامعتبر است.")));
-    ASSERT_TRUE(waitUntil([&] { return categories->state().hasContent() && requestsInFlight() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return categories->state().hasContent(); }) && waitForIdle());
     EXPECT_EQ(ids(), shown);
 }
 
@@ -172,7 +172,7 @@ TEST_F(CategoriesPageTest, DeleteAsksThenReloads)
     answering(categories->deleteCategory(last), false);
     EXPECT_TRUE(bodies("DELETE", "/categories/" + std::to_string(last["id"].get<long long>())).empty());
     answering(categories->deleteCategory(last), true);
-    ASSERT_TRUE(waitUntil([&] { return categories->state().hasContent() && requestsInFlight() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return categories->state().hasContent(); }) && waitForIdle());
     EXPECT_EQ(categories->categoryList().size(), 6u);
 }
 

@@ -39,7 +39,7 @@ protected:
 
     Json lastBody(const std::string& path) const
     {
-        const auto requests = primary->requestsTo(path);
+        const auto requests = sentToEither(path);
         return requests.empty() ? Json() : requests.back().json();
     }
 
@@ -104,13 +104,13 @@ TEST_F(ProductActionsTest, ACancelledQuickActionSendsNothingAndAFailedOneKeepsTh
     const Json product = page->products()[row];
     launch(page->bulk(), page->bulk()->quickAction(product, QStringLiteral("delete")));
     answerDialog(false);
-    EXPECT_TRUE(primary->requestsTo("/products/bulk").empty());
+    EXPECT_TRUE(sentToEither("/products/bulk").empty());
     EXPECT_FALSE(page->isBulkBusy());
 
     // The product is in an order: the backend's reason; a confirmed action drops it from the selection all the same.
     launch(page->bulk(), page->bulk()->quickAction(product, QStringLiteral("delete")));
     answerDialog(true);
-    ASSERT_TRUE(waitUntil([&] { return !page->isBulkBusy() && !primary->requestsTo("/products/bulk").empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !page->isBulkBusy() && !sentToEither("/products/bulk").empty(); }));
     settle();
     EXPECT_TRUE(lastSnack().contains(QStringLiteral("در سفارش")));
     EXPECT_FALSE(page->selection().contains(id));
@@ -171,13 +171,13 @@ TEST_F(ProductActionsTest, BulkActionsConfirmWithTheCountSendTheSelectionAndRepo
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("dialogText"))->text(),
               QStringLiteral("وضعیت ") + AppFormatters::integer(3) + QStringLiteral(" محصول انتخاب\u200cشده به «پیش\u200cنویس» تغییر می\u200cکند."));
     dialog->reject();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(primary->requestsTo("/products/bulk").empty());
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_TRUE(sentToEither("/products/bulk").empty());
     EXPECT_EQ(page->selection(), ids);
 
     launch(page->bulk(), page->bulk()->setStatus(QStringLiteral("draft")));
     answerDialog(true);
-    ASSERT_TRUE(waitUntil([&] { return !page->isBulkBusy() && !primary->requestsTo("/products/bulk").empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !page->isBulkBusy() && !sentToEither("/products/bulk").empty(); }));
     settle();
     EXPECT_EQ(lastBody("/products/bulk"), (Json{{"ids", {ids[0], ids[1], ids[2]}}, {"action", "set_status"}, {"status", "draft"}}));
     EXPECT_EQ(lastSnack(), AppFormatters::integer(3) + QStringLiteral(" محصول انجام شد."));
@@ -190,7 +190,7 @@ TEST_F(ProductActionsTest, BulkActionsConfirmWithTheCountSendTheSelectionAndRepo
     const QList<qint64> two = select({0, rowNamed(QStringLiteral("کاشی هفت\u200cرنگ"))});
     launch(page->bulk(), page->bulk()->deleteSelected());
     answerDialog(true);
-    ASSERT_TRUE(waitUntil([&] { return !page->isBulkBusy() && primary->requestsTo("/products/bulk").size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return !page->isBulkBusy() && sentToEither("/products/bulk").size() == 2; }));
     EXPECT_EQ(lastBody("/products/bulk")["action"], "delete");
     EXPECT_TRUE(lastSnack().contains(QStringLiteral(" ناموفق. (")));
 
@@ -279,7 +279,7 @@ TEST_F(ProductActionsTest, APriceChangeIsQueuedPolledAndReported)
     const QList<qint64> ids = select({0, 1, 2});
     launch(page->bulk(), page->bulk()->changePrices());
     applyPrices(BulkPriceMode::adjustPercent, BulkPriceTarget::price, QStringLiteral("۱۰"));
-    ASSERT_TRUE(waitUntil([&] { return !page->isBulkBusy() && !primary->requestsTo("/catalog-jobs/1").empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !page->isBulkBusy() && !sentToEither("/catalog-jobs/1").empty(); }));
     settle();
     const Json body = lastBody("/variants/bulk-prices");
     EXPECT_EQ(body, (Json{{"product_ids", {ids[0], ids[1], ids[2]}}, {"mode", "adjust_percent"}, {"target", "price"}, {"value", 10.0}}));
@@ -290,7 +290,7 @@ TEST_F(ProductActionsTest, APriceChangeIsQueuedPolledAndReported)
     select({3});
     launch(page->bulk(), page->bulk()->changePrices());
     applyPrices(BulkPriceMode::set, BulkPriceTarget::compareAt, QString());
-    ASSERT_TRUE(waitUntil([&] { return !page->isBulkBusy() && primary->requestsTo("/variants/bulk-prices").size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return !page->isBulkBusy() && sentToEither("/variants/bulk-prices").size() == 2; }));
     EXPECT_TRUE(lastBody("/variants/bulk-prices")["value"].is_null());
 }
 
@@ -307,19 +307,20 @@ TEST_F(ProductActionsTest, ThePollWaitsBetweenPollsAndGivesUpAfterItsLimit)
         timedOut = e.statusCode() == 408 && e.message() == QStringLiteral("زمان انتظار صف به پایان رسید.");
     }
     EXPECT_TRUE(timedOut);
-    EXPECT_EQ(primary->requestsTo("/catalog-jobs/77").size(), size_t(catalog_job::maxPolls));
+    EXPECT_EQ(sentToEither("/catalog-jobs/77").size(), size_t(catalog_job::maxPolls));
 
     // A job done at the first answer needs one poll; a failed one is returned too.
     primary->script("GET", "/catalog-jobs/78", Reply::json(Json{{"data", {{"status", "failed"}, {"error_message", "x"}}}}));
     const Json job = run(catalog_job::poll(page, session->api(), 78));
     EXPECT_TRUE(catalog_job::failed(job));
-    EXPECT_EQ(primary->requestsTo("/catalog-jobs/78").size(), 1u);
+    EXPECT_EQ(sentToEither("/catalog-jobs/78").size(), 1u);
 
     // A failed poll throws its own message at once.
     primary->script("GET", "/catalog-jobs/79", Reply::error(502, "درگاه در دسترس نیست."));
     fallback->script("GET", "/catalog-jobs/79", Reply::error(502, "درگاه در دسترس نیست."));
     EXPECT_THROW(run(catalog_job::poll(page, session->api(), 79)), ApiException);
-    EXPECT_EQ(primary->requestsTo("/catalog-jobs/79").size(), 1u);
+    // One poll: the gateway error is tried at each base once, never polled again.
+    EXPECT_EQ(sentToEither("/catalog-jobs/79").size(), 2u);
 }
 
 TEST_F(ProductActionsTest, TheJobsReportsReadTheirResults)
@@ -391,10 +392,10 @@ TEST_F(ProductActionsTest, ThePollStopsWhenTheListClosesAndTheJobGoesOn)
     const QList<qint64> ids = select({0});
     launch(page->bulk(), page->bulk()->changePrices());
     applyPrices(BulkPriceMode::adjustAmount, BulkPriceTarget::price, QStringLiteral("1000"));
-    ASSERT_TRUE(waitUntil([&] { return !primary->requestsTo("/catalog-jobs/1").empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !sentToEither("/catalog-jobs/1").empty(); }));
     delete page;
     page = nullptr;
-    const size_t polls = primary->requestsTo("/catalog-jobs/1").size();
+    const size_t polls = sentToEither("/catalog-jobs/1").size();
     // The backend finishes the job all the same, several poll intervals
     // later; no poll went out after the list closed.
     Json job;
@@ -405,6 +406,6 @@ TEST_F(ProductActionsTest, ThePollStopsWhenTheListClosesAndTheJobGoesOn)
         return job["status"] == "completed";
     }));
     EXPECT_EQ(job["result"]["updated"].get<int>() + job["result"]["skipped"].get<int>(), 1);
-    EXPECT_EQ(primary->requestsTo("/catalog-jobs/1").size(), polls);
+    EXPECT_EQ(sentToEither("/catalog-jobs/1").size(), polls);
     Q_UNUSED(ids);
 }

@@ -34,13 +34,13 @@ protected:
     {
         closeDialogs();
         root.reset();
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(waitForIdle());
         PageTest::TearDown();
     }
 
     ProductFormPage* open(std::optional<qint64> id = std::nullopt, std::optional<ProductImportDraft> draft = std::nullopt)
     {
-        primary->clearRequests();
+        clearSent();
         page = new ProductFormPage(*session, id, std::move(draft));
         navigator->setRoot(new QWidget);
         closed.emplace(navigator->push(page));
@@ -50,8 +50,8 @@ protected:
 
     void settle()
     {
-        EXPECT_TRUE(waitUntil([&] { return !page->state().isLoading() && requestsInFlight() == 0; }));
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(waitUntil([&] { return !page->state().isLoading(); }));
+        EXPECT_TRUE(waitForIdle());
     }
 
     template<typename T = QLineEdit>
@@ -72,7 +72,7 @@ protected:
     std::vector<Json> bodies(const std::string& method, const std::string& path) const
     {
         std::vector<Json> list;
-        for (const auto& request : primary->requestsTo(path)) {
+        for (const auto& request : sentToEither(path)) {
             if (request.method == method)
                 list.push_back(request.json());
         }
@@ -107,7 +107,7 @@ protected:
             if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
                 dialog->reject();
         }
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(drainEvents());
     }
 
     // Runs the page's task while a dialog it opens is answered.

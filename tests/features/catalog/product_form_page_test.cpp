@@ -176,7 +176,7 @@ TEST_F(ProductFormPageTest, StoredVariableProductSavesTheProductThenEachActiveVa
     ASSERT_EQ(product.size(), 1u);
     EXPECT_EQ(keys(product[0]), (std::vector<std::string>{"name", "description", "status", "attributes", "category_ids"}));
     std::vector<Json> variants;
-    for (const auto& request : primary->requests()) {
+    for (const auto& request : allSentToEither()) {
         if (request.method == "PATCH" && request.path.rfind("/variants/", 0) == 0)
             variants.push_back(request.json());
     }
@@ -195,7 +195,7 @@ TEST_F(ProductFormPageTest, SimpleStoredProductSendsItsVariantWithTheStatusItFol
     open(306);
     page->setStatusChoice(QStringLiteral("archived"));
     run(page->save());
-    const auto variant = primary->requestsTo("/variants/7008");
+    const auto variant = sentToEither("/variants/7008");
     ASSERT_FALSE(variant.empty());
     const Json body = variant.back().json();
     EXPECT_EQ(keys(body), (std::vector<std::string>{"sku", "barcode", "price", "compare_at_price", "status"}));
@@ -210,7 +210,7 @@ TEST_F(ProductFormPageTest, QuickStatusChangeReloadsAndKeepsWhatWasTyped)
     setText("priceField", QStringLiteral("777"));
     run(page->setProductStatus(QStringLiteral("draft")));
     EXPECT_EQ(bodies("PATCH", "/products/306").back(), (Json{{"status", "draft"}}));
-    EXPECT_EQ(primary->requestsTo("/variants/7008").back().json(), (Json{{"status", "active"}}));
+    EXPECT_EQ(sentToEither("/variants/7008").back().json(), (Json{{"status", "active"}}));
     EXPECT_EQ(page->status(), QStringLiteral("draft"));
     EXPECT_EQ(field("nameField")->text(), QStringLiteral("نام تازه"));
     EXPECT_EQ(field("priceField")->text(), QStringLiteral("777"));
@@ -288,7 +288,7 @@ TEST_F(ProductFormPageTest, ArchiveClosesWithTrueAndARefusedDeleteShowsItsReason
     ASSERT_GT(ordered, 0);
     open(ordered);
     answering(page->deleteProduct(), true);
-    EXPECT_EQ(primary->requestsTo("/products/" + std::to_string(ordered)).back().query, (std::multimap<std::string, std::string>{{"force", "1"}}));
+    EXPECT_EQ(sentToEither("/products/" + std::to_string(ordered)).back().query, (std::multimap<std::string, std::string>{{"force", "1"}}));
     EXPECT_FALSE(page->errorText().isEmpty());
     EXPECT_FALSE(page->isSaving());
     // Cancelling sends nothing; confirming archives.
@@ -329,7 +329,7 @@ TEST_F(ProductFormPageTest, VariantsAreAddedAndDeactivated)
     EXPECT_EQ(field("attributeOptions")->text(), QStringLiteral("۳×۴ متر، ۱×۱.۵ متر"));
 
     answering(page->deactivateVariant(0), true);
-    EXPECT_EQ(primary->requestsTo("/variants/7004").back().method, "DELETE");
+    EXPECT_EQ(sentToEither("/variants/7004").back().method, "DELETE");
     EXPECT_EQ(page->findChildren<QLabel*>(QStringLiteral("inactiveLabel")).size(), 1);
     EXPECT_FALSE(page->isSaving());
 }

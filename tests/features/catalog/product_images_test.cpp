@@ -71,8 +71,8 @@ TEST_F(ProductImagesTest, ABackendThatKnowsTheDigestGetsNoBytes)
     const QByteArray bytes = jpeg();
     const Json first = attach(bytes, 306);
     const std::string digest = sha256Hex(bytes).toStdString();
-    EXPECT_EQ(primary->requestsTo("/products/306/images/by-hash").back().json(), (Json{{"sha256", digest}}));
-    const auto uploads = primary->requestsTo("/products/306/images");
+    EXPECT_EQ(sentToEither("/products/306/images/by-hash").back().json(), (Json{{"sha256", digest}}));
+    const auto uploads = sentToEither("/products/306/images");
     ASSERT_EQ(uploads.size(), 1u);
     ASSERT_EQ(uploads[0].parts.size(), 1u);
     EXPECT_EQ(uploads[0].parts[0].name, "image");
@@ -83,10 +83,10 @@ TEST_F(ProductImagesTest, ABackendThatKnowsTheDigestGetsNoBytes)
         EXPECT_TRUE(primary->data()["uploaded_images"].contains(digest));
     }
 
-    primary->clearRequests();
+    clearSent();
     const Json second = attach(bytes, 304);
     EXPECT_EQ(second["url"], first["url"]);
-    EXPECT_TRUE(primary->requestsTo("/products/304/images").empty());
+    EXPECT_TRUE(sentToEither("/products/304/images").empty());
 }
 
 TEST_F(ProductImagesTest, DigestAnswersDecideWhetherBytesGoUp)
@@ -99,12 +99,12 @@ TEST_F(ProductImagesTest, DigestAnswersDecideWhetherBytesGoUp)
     } catch (const ApiException& e) {
         EXPECT_EQ(e.statusCode(), 422);
     }
-    EXPECT_TRUE(primary->requestsTo("/products/306/images").empty());
+    EXPECT_TRUE(sentToEither("/products/306/images").empty());
 
     // A success without "data": the bytes go up.
     primary->script("POST", "/products/306/images/by-hash", Reply::json(Json{{"message", "ok"}}), 1);
     EXPECT_TRUE(attach(jpeg(Qt::blue), 306).contains("url"));
-    EXPECT_EQ(primary->requestsTo("/products/306/images").size(), 1u);
+    EXPECT_EQ(sentToEither("/products/306/images").size(), 1u);
 
     // An upload answered without "data" is a failure of its own.
     primary->script("POST", "/products/306/images", Reply::json(Json{{"message", "ok"}}), 1);
@@ -134,12 +134,12 @@ TEST_F(ProductImagesTest, RemoteAddressesGoSixAtMostThreeAtATime)
     ASSERT_TRUE(waitUntil([&] { return hold->arrived() == 3; }));
     drainEvents();
     // The second batch waits for the whole first one.
-    EXPECT_LE(primary->requestsTo("/products/306/images").size(), 3u);
+    EXPECT_LE(sentToEither("/products/306/images").size(), 3u);
     EXPECT_EQ(hold->arrived(), 3);
     EXPECT_EQ(progress, (QList<std::pair<int, int>>{{0, 6}}));
     hold->release();
     EXPECT_EQ(run(std::move(task)), 6);
-    const auto sent = primary->requestsTo("/products/306/images");
+    const auto sent = sentToEither("/products/306/images");
     ASSERT_EQ(sent.size(), 6u);
     std::set<std::string> first, second;
     for (size_t i = 0; i < sent.size(); ++i)
@@ -151,9 +151,9 @@ TEST_F(ProductImagesTest, RemoteAddressesGoSixAtMostThreeAtATime)
     EXPECT_EQ(progress.last(), (std::pair<int, int>{6, 6}));
 
     // A refused address only counts as not attached; nothing usable sends nothing.
-    primary->clearRequests();
+    clearSent();
     EXPECT_EQ(run(uploader.attachRemoteUrls(client(), 306, {QStringLiteral("ftp://x"), QStringLiteral("  ")})), 0);
-    EXPECT_TRUE(primary->requestsTo("/products/306/images").empty());
+    EXPECT_TRUE(sentToEither("/products/306/images").empty());
 }
 
 TEST_F(ProductImagesTest, PickedFilesArePreparedThenAttachedOneByOne)
@@ -162,7 +162,7 @@ TEST_F(ProductImagesTest, PickedFilesArePreparedThenAttachedOneByOne)
     ASSERT_TRUE(page->images().empty());
     pickerAnswers({file(QStringLiteral("Shirt front.PNG"), jpeg()), file(QStringLiteral("archive.tar.gz"), jpeg(Qt::blue))});
     run(page->uploadImages());
-    const auto sent = primary->requestsTo("/products/306/images");
+    const auto sent = sentToEither("/products/306/images");
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].parts[0].filename, "Shirt front.jpg");
     EXPECT_EQ(sent[1].parts[0].filename, "archive.tar.jpg");
@@ -183,7 +183,7 @@ TEST_F(ProductImagesTest, PickedFilesArePreparedThenAttachedOneByOne)
     // An address with spaces is sent trimmed; a refused one stays in the field.
     setText("imageUrlField", QStringLiteral("  https://img.example/x.jpg "));
     run(page->addImageUrl());
-    EXPECT_EQ(primary->requestsTo("/products/306/images").back().json(), (Json{{"url", "https://img.example/x.jpg"}}));
+    EXPECT_EQ(sentToEither("/products/306/images").back().json(), (Json{{"url", "https://img.example/x.jpg"}}));
     EXPECT_TRUE(field("imageUrlField")->text().isEmpty());
     setText("imageUrlField", QStringLiteral("file:///etc/passwd"));
     run(page->addImageUrl());
@@ -220,15 +220,14 @@ TEST_F(ProductImagesTest, APickedFileThatIsNoUsablePhotoStopsTheBatchBeforeAnyUp
     const QString good = file(QStringLiteral("good.jpg"), jpeg());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        primary->clearRequests();
+        clearSent();
         pickerAnswers({good, c.path});
         run(page->uploadImages());
         EXPECT_EQ(page->errorText(), c.error);
         EXPECT_FALSE(page->isUploadingImages());
         ASSERT_TRUE(waitForIdle());
         for (const char* path : {"/products/306/images", "/products/306/images/by-hash"}) {
-            EXPECT_TRUE(primary->requestsTo(path).empty()) << path;
-            EXPECT_TRUE(fallback->requestsTo(path).empty()) << path;
+            EXPECT_TRUE(sentToEither(path).empty()) << path;
         }
     }
 }

@@ -49,7 +49,7 @@ TEST_F(ProductsPageTest, FirstLoadAsksForPageOneWithCategoriesAndShowsTheGrid)
 {
     open();
     EXPECT_EQ(lastQuery("/products"), (QueryMap{{"page", "1"}, {"per_page", "20"}, {"sort", "newest"}}));
-    EXPECT_EQ(primary->requestsTo("/categories").size(), 1u);
+    EXPECT_EQ(sentToEither("/categories").size(), 1u);
     EXPECT_EQ(page->products().size(), 20u);
     EXPECT_EQ(page->total(), 45);
     EXPECT_EQ(page->categories().size(), 7u);
@@ -72,10 +72,10 @@ TEST_F(ProductsPageTest, AnswersWithoutPagingOrCountsFallBackToTheirDefaults)
     EXPECT_EQ(page->statusCounts().active, 0);
     EXPECT_EQ(page->state().lastPage(), 1);
     // No last page beyond the first: scrolling asks for nothing more.
-    const size_t asked = primary->requestsTo("/products").size();
+    const size_t asked = sentToEither("/products").size();
     scrollToEnd();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(primary->requestsTo("/products").size(), asked);
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(sentToEither("/products").size(), asked);
 
     primary->script("GET", "/products",
                     Reply::json(pageOf(Json::array({fake(1)}), Json{{"total", 60}, {"last_page", 3},
@@ -155,7 +155,7 @@ TEST_F(ProductsPageTest, TypingSearchesAfterAPauseAndKeepsTheFieldOnScreen)
     settle();
     // One request for the whole word, the field still there with its text.
     size_t searches = 0;
-    for (const auto& request : primary->requestsTo("/products"))
+    for (const auto& request : sentToEither("/products"))
         searches += request.query.count("q");
     EXPECT_EQ(searches, 1u);
     EXPECT_EQ(lastQuery("/products").find("q")->second, "خاتم");
@@ -200,10 +200,10 @@ TEST_F(ProductsPageTest, AScannedBarcodeReplacesTheSearchAndLoadsAtOnce)
     EXPECT_EQ(names(), QStringList{QStringLiteral("کاشی هفت‌رنگ")});
     // A closed scanner, or a hit without a barcode, changes nothing.
     *answer = QVariant();
-    const size_t asked = primary->requestsTo("/products").size();
+    const size_t asked = sentToEither("/products").size();
     run(page->openBarcodeScanner());
     EXPECT_EQ(page->searchField()->text(), QStringLiteral("6260100000028"));
-    EXPECT_EQ(primary->requestsTo("/products").size(), asked);
+    EXPECT_EQ(sentToEither("/products").size(), asked);
 }
 
 TEST_F(ProductsPageTest, FiltersFromTheSheetAndTheirChipsReloadWithTheLoadingView)
@@ -268,9 +268,9 @@ TEST_F(ProductsPageTest, FiltersFromTheSheetAndTheirChipsReloadWithTheLoadingVie
 TEST_F(ProductsPageTest, ChoosingASortReloadsUnlessItIsTheCurrentOne)
 {
     open();
-    const size_t asked = primary->requestsTo("/products").size();
+    const size_t asked = sentToEither("/products").size();
     page->chooseSort(ProductSort::newest);
-    EXPECT_EQ(primary->requestsTo("/products").size(), asked);
+    EXPECT_EQ(sentToEither("/products").size(), asked);
     page->chooseSort(ProductSort::priceAsc);
     EXPECT_TRUE(page->state().isLoading());
     settle();
@@ -316,8 +316,8 @@ TEST_F(ProductsPageTest, TheBodyIsTheFirstUseViewOnlyForAnEmptyStoreWithoutSearc
     QTest::mouseClick(page->firstUseView()->actionButton(), Qt::LeftButton);
     settle();
     ASSERT_TRUE(waitUntil([&] { return page->body() == ProductsPage::Body::products; }));
-    EXPECT_EQ(primary->requestsTo("/products/seed-demo").size(), 1u);
-    EXPECT_EQ(primary->requestsTo("/products/seed-demo").back().body, "{}");
+    EXPECT_EQ(sentToEither("/products/seed-demo").size(), 1u);
+    EXPECT_EQ(sentToEither("/products/seed-demo").back().body, "{}");
     EXPECT_EQ(lastSnack(), QStringLiteral("۳ محصول نمونه با موفقیت ایجاد شدند."));
     EXPECT_EQ(names().size(), 20);
 }
@@ -352,14 +352,14 @@ TEST_F(ProductsPageTest, AFailedLoadShowsTheErrorLoudOrQuietAndANextPageOnlyTell
 TEST_F(ProductsPageTest, ARaisedRefreshCounterReloadsQuietlyAndTheSameOneDoesNot)
 {
     open(3);
-    const size_t asked = primary->requestsTo("/products").size();
+    const size_t asked = sentToEither("/products").size();
     page->setProperty("refreshCounter", 3);
-    EXPECT_EQ(primary->requestsTo("/products").size(), asked);
+    EXPECT_EQ(sentToEither("/products").size(), asked);
     page->setProperty("refreshCounter", 4);
     // Quiet: the list stays on screen while it loads.
     EXPECT_EQ(page->body(), ProductsPage::Body::products);
     settle();
-    EXPECT_EQ(primary->requestsTo("/products").size(), asked + 1);
+    EXPECT_EQ(sentToEither("/products").size(), asked + 1);
     EXPECT_EQ(page->refreshCounter(), 4);
 }
 
@@ -427,9 +427,9 @@ TEST_F(ProductsPageTest, OpeningAProductReloadsQuietlyWhenTheEditorCloses)
 {
     open();
     // Without the editor a card opens nothing.
-    const size_t before = primary->requestsTo("/products").size();
+    const size_t before = sentToEither("/products").size();
     run(page->openProduct(idAt(0)));
-    EXPECT_EQ(primary->requestsTo("/products").size(), before);
+    EXPECT_EQ(sentToEither("/products").size(), before);
 
     qint64 opened = 0;
     Routes::addSheet(RouteId::productForm, [&opened](RouteArgs args) -> QCoro::Task<QVariant> {
@@ -440,6 +440,6 @@ TEST_F(ProductsPageTest, OpeningAProductReloadsQuietlyWhenTheEditorCloses)
     QTest::mouseClick(page->list()->viewport(), Qt::LeftButton, {}, page->list()->rowRect(2).center());
     ASSERT_TRUE(waitUntil([&] { return opened == id; }));
     settle();
-    EXPECT_EQ(primary->requestsTo("/products").size(), before + 1);
+    EXPECT_EQ(sentToEither("/products").size(), before + 1);
     EXPECT_EQ(page->body(), ProductsPage::Body::products);
 }

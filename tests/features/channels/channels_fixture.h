@@ -67,6 +67,8 @@ protected:
     };
 
     // Waits until a page's load is over.
+    // (Not for idle: a sync's poll may be on its way; tests wait for that
+    // with waitForIdle() where none is.)
     static bool settled(AppPage* page)
     {
         return waitUntil([page] { return !page->state().isLoading() && !page->state().isFetching(); });
@@ -75,7 +77,7 @@ protected:
     std::vector<std::string> pathsTo(const std::string& prefix) const
     {
         std::vector<std::string> paths;
-        for (const auto& r : primary->requests()) {
+        for (const auto& r : allSentToEither()) {
             if (r.path.rfind(prefix, 0) == 0)
                 paths.push_back(r.method + " " + r.path);
         }

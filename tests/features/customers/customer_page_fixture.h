@@ -48,7 +48,7 @@ public: // the table's checks read the page through the fixture
 
     void settle()
     {
-        ASSERT_TRUE(waitUntil([&] { return !page->state().isFetching() && !page->state().isLoading(); }));
+        ASSERT_TRUE(waitUntil([&] { return !page->state().isFetching() && !page->state().isLoading(); }) && waitForIdle());
     }
 
     // A customer reply of exactly this record.
@@ -91,11 +91,11 @@ public: // the table's checks read the page through the fixture
         return label ? label->text() : QStringLiteral("<none>");
     }
 
-    size_t sent(const std::string& path) const { return primary->requestsTo(path).size(); }
+    size_t sent(const std::string& path) const { return sentToEither(path).size(); }
     size_t gets(qint64 id) const
     {
         size_t n = 0;
-        for (const auto& r : primary->requestsTo("/customers/" + std::to_string(id)))
+        for (const auto& r : sentToEither("/customers/" + std::to_string(id)))
             n += r.method == "GET" ? 1 : 0;
         return n;
     }

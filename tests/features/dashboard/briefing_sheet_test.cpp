@@ -40,7 +40,7 @@ protected:
 TEST_F(BriefingSheetTest, AMorningBrief)
 {
     open(1);
-    EXPECT_EQ(primary->requestsTo("/coo/briefings/1").size(), 1u);
+    EXPECT_EQ(sentToEither("/coo/briefings/1").size(), 1u);
     EXPECT_EQ(sheet->form()->titleLabel()->text(), QStringLiteral("بریف صبحگاهی امروز"));
     EXPECT_EQ(label("briefingChip"), QStringLiteral("☀️ بریف صبحگاهی"));
     EXPECT_EQ(label("briefingTime"), QStringLiteral("2026-12-14T07:30"));
@@ -87,7 +87,7 @@ TEST_F(BriefingSheetTest, MissingAndUnreadableBriefings)
     EXPECT_TRUE(test::waitUntil([this] { return !sheet->isLoading(); }));
     EXPECT_FALSE(sheet->error().has_value());
     EXPECT_NE(sheet->findChild<QWidget*>(QStringLiteral("briefingEmpty")), nullptr);
-    EXPECT_EQ(primary->requestsTo("/coo/briefings/99").size(), 2u);
+    EXPECT_EQ(sentToEither("/coo/briefings/99").size(), 2u);
 }
 
 } // namespace

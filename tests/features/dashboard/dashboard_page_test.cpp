@@ -57,8 +57,8 @@ protected:
             && waitForIdle();
     }
 
-    size_t summaries() const { return primary->requestsTo("/dashboard/summary").size(); }
-    size_t walletReads() const { return primary->requestsTo("/sms-wallet").size(); }
+    size_t summaries() const { return sentToEither("/dashboard/summary").size(); }
+    size_t walletReads() const { return sentToEither("/sms-wallet").size(); }
 
     QStringList cardNames(const QString& tab) const
     {
@@ -81,7 +81,7 @@ TEST_F(DashboardPageTest, AnOwnerSeesEveryCardWithTheWalletsOwnBalance)
 {
     signIn();
     open();
-    const auto requests = primary->requestsTo("/dashboard/summary");
+    const auto requests = sentToEither("/dashboard/summary");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].queryValue("period"), std::optional<std::string>("7d"));
     EXPECT_EQ(requests[0].header("x-store-id"), std::optional<std::string>("1"));
@@ -129,7 +129,7 @@ TEST_F(DashboardPageTest, WalletMergeRules)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         primary->clearScripts();
-        primary->clearRequests();
+        clearSent();
         scriptSummary(c.summary);
         if (c.wallet)
             primary->script("GET", "/sms-wallet", *c.wallet);
@@ -152,7 +152,7 @@ TEST_F(DashboardPageTest, PeriodsAndReloads)
     page->findChild<QPushButton*>(QStringLiteral("period_30d"))->click();
     EXPECT_TRUE(settled());
     EXPECT_EQ(summaries(), 2u);
-    EXPECT_EQ(primary->requestsTo("/dashboard/summary").back().queryValue("period"), std::optional<std::string>("30d"));
+    EXPECT_EQ(sentToEither("/dashboard/summary").back().queryValue("period"), std::optional<std::string>("30d"));
     EXPECT_EQ((*page->data())["revenue"]["series"].size(), 30u);
 
     // A quiet reload that fails keeps the figures and shows no error.
@@ -354,8 +354,7 @@ TEST_F(DashboardPageTest, TabsAreBuiltOnceTheyAreShownInTheirWindow)
     const QPointer<QWidget> summary = scroll->widget();
     ASSERT_NE(summary, nullptr);
     EXPECT_FALSE(summary->findChildren<KpiCard*>().isEmpty());
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(scroll->widget(), summary.data());
 }
 

@@ -41,7 +41,7 @@ protected:
     void tourDone(qint64 user) { prefs.setBoolean(OnboardingService::prefKey(OnboardingTour::instagramHome, user), true); }
 
     QString statusTitle() const { return page->findChild<QLabel*>(QStringLiteral("instagramStatusTitle"))->text(); }
-    size_t automationReads() const { return primary->requestsTo("/channels/instagram/automation-status").size(); }
+    size_t automationReads() const { return sentToEither("/channels/instagram/automation-status").size(); }
 
     InstagramWorkspaceHomePage* page = nullptr;
 };
@@ -55,7 +55,7 @@ TEST_F(InstagramHomePageTest, NotConnectedReadsNoAutomation)
     EXPECT_EQ(automationReads(), 0u);
     EXPECT_EQ(statusTitle(), QStringLiteral("اینستاگرام متصل نیست"));
     EXPECT_EQ(page->findChild<InstagramAutomationStatusCard*>(), nullptr);
-    const auto summary = primary->requestsTo("/dashboard/summary");
+    const auto summary = sentToEither("/dashboard/summary");
     ASSERT_EQ(summary.size(), 1u);
     EXPECT_EQ(summary[0].queryValue("period"), std::optional<std::string>("today"));
     EXPECT_TRUE(page->workToday().has_value());

@@ -33,12 +33,14 @@ protected:
         return page;
     }
 
-    static bool settled(FaqAdminPage* page)
+    // The latest load is shown (an older answer may still be held).
+    static bool loaded(FaqAdminPage* page)
     {
         return test::waitUntil([page] {
             return page->listState().hasContent() && !page->listState().isFetching() && !page->actions().isBusy();
         });
     }
+    bool settled(FaqAdminPage* page) { return loaded(page) && waitForIdle(); }
 
     AppEmptyState* emptyView(FaqAdminPage* page)
     {
@@ -102,7 +104,7 @@ TEST_F(FaqAdminPageTest, SearchAndItsEmptyViews)
     page->submitSearch();
     ASSERT_TRUE(test::waitUntil([&] { return hold->arrived() == 1; }));
     page->clearSearch();
-    ASSERT_TRUE(settled(page));
+    ASSERT_TRUE(loaded(page));
     hold->release();
     ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(page->cards().size(), 3);

@@ -24,12 +24,7 @@ protected:
     // What both servers got for method + path, in order.
     std::vector<devserver::RecordedRequest> sent(const std::string& method, const std::string& path) const
     {
-        std::vector<devserver::RecordedRequest> out;
-        for (const auto* server : {primary.get(), fallback.get()})
-            for (const auto& r : server->requestsTo(path))
-                if (r.method == method)
-                    out.push_back(r);
-        return out;
+        return sentToEither(method, path);
     }
 
     // A scripted answer; the fallback refuses a hedged copy while the primary has one.

@@ -40,9 +40,9 @@ protected:
         return page;
     }
 
-    static bool settled(SupportTicketDetailPage* page)
+    bool settled(SupportTicketDetailPage* page)
     {
-        return test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching() && !page->actions().isBusy(); });
+        return test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching() && !page->actions().isBusy(); }) && waitForIdle();
     }
 
     std::string path(qint64 id, const std::string& suffix = {}) const { return "/support/tickets/" + std::to_string(id) + suffix; }
@@ -264,7 +264,7 @@ TEST_F(TicketDetailTest, SheetsListWhatTheyAreGiven)
     QGuiApplication::setLayoutDirection(Qt::RightToLeft); // a window's painter takes it
     members->resize(600, 400);
     members->show();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::drainEvents());
     const QImage shot = member->grab().toImage();
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     const QColor background = shot.pixelColor(shot.width() / 2, 4);
@@ -305,12 +305,11 @@ TEST_F(TicketDetailTest, ANarrowWindowKeepsTheReplyBarWhole)
     root->setStyleSheet(AppTheme::forDark(false).styleSheet());
     resizeRoot(520, 700);
     auto* page = open(2);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitForIdle());
     // A row short of the one line that the modes and the button need.
     const QWidget* row = page->faqButton()->parentWidget();
     const int oneLine = page->replyModeChip()->parentWidget()->sizeHint().width() + 16 + page->faqButton()->sizeHint().width();
     resizeRoot(std::min(520, root->width() - row->width() + oneLine - 24), 700);
-    QCoreApplication::processEvents();
     ASSERT_LT(row->width(), oneLine);
     EXPECT_GE(page->faqButton()->width(), page->faqButton()->sizeHint().width());
     EXPECT_GT(page->faqButton()->mapTo(page, QPoint(0, 0)).y(), page->noteModeChip()->mapTo(page, QPoint(0, 0)).y());
@@ -366,7 +365,7 @@ TEST_F(TicketDetailTest, TheReplyFieldHasTheFocusBackAfterSending)
 TEST_F(TicketDetailTest, HeaderTagsCarryTheirIcons)
 {
     auto* page = open(3);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitForIdle());
     auto glyphOf = [](QWidget* w) { return w->parentWidget()->findChild<QLabel*>(QStringLiteral("glyph")); };
     QLabel* channelGlyph = glyphOf(page->channelLabel());
     ASSERT_NE(channelGlyph, nullptr);

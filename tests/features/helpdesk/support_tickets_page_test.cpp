@@ -32,10 +32,12 @@ protected:
         return page;
     }
 
-    static bool settled(SupportTicketsPage* page)
+    // The latest load is shown (an older answer may still be held).
+    static bool loaded(SupportTicketsPage* page)
     {
         return test::waitUntil([page] { return page->listState().hasContent() && !page->listState().isFetching(); });
     }
+    bool settled(SupportTicketsPage* page) { return loaded(page) && waitForIdle(); }
 
     std::string lastQuery() const { return sent("GET", "/support/tickets").back().rawQuery; }
     // Loads sent together reach the backend in any order: whether one went out.
@@ -158,7 +160,7 @@ TEST_F(SupportTicketsPageTest, EmptyResultShowsItsTextAndTheLatestRequestWins)
     page->chooseStatus(QStringLiteral("open"));
     ASSERT_TRUE(test::waitUntil([&] { return hold->arrived() == 1; }));
     page->chooseStatus(QStringLiteral("closed"));
-    ASSERT_TRUE(settled(page));
+    ASSERT_TRUE(loaded(page));
     hold->release();
     ASSERT_TRUE(waitForIdle());
     ASSERT_FALSE(page->tickets().empty());
@@ -234,7 +236,7 @@ TEST_F(SupportTicketsPageTest, FilterChipsKeepTheirWidthOnANarrowWindow)
     for (const char* status : {"all", "in_progress"}) {
         page->chooseStatus(QString::fromLatin1(status));
         ASSERT_TRUE(settled(page));
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitForIdle());
         for (const auto& row : {page->assigneeChips(), page->statusChips(), page->channelChips()})
             for (QPushButton* c : row)
                 EXPECT_GE(c->width(), c->sizeHint().width()) << status << " " << c->objectName().toStdString();

@@ -35,12 +35,12 @@ protected:
         QTest::keyClick(page->codeField(), Qt::Key_Return);
     }
 
-    void settle() { ASSERT_TRUE(test::waitUntil([&] { return !page->isLooking() && page->waiting().isEmpty(); })); }
+    void settle() { ASSERT_TRUE(test::waitUntil([&] { return !page->isLooking() && page->waiting().isEmpty(); }) && waitForIdle()); }
 
     std::vector<std::string> lookedUp() const
     {
         std::vector<std::string> codes;
-        for (const auto& request : primary->requestsTo("/products/lookup-barcode"))
+        for (const auto& request : sentToEither("/products/lookup-barcode"))
             codes.push_back(request.queryValue("barcode").value_or(""));
         return codes;
     }

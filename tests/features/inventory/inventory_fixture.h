@@ -49,18 +49,9 @@ protected:
         }
     }
 
-    // What reached either server (a loaded machine may fail a request over
-    // to the fallback).
     std::vector<devserver::RecordedRequest> sent(const std::string& method, const std::string& path) const
     {
-        std::vector<devserver::RecordedRequest> out;
-        for (const devserver::DevServer* server : {primary.get(), fallback.get()}) {
-            for (const auto& request : server->requestsTo(path)) {
-                if (request.method == method)
-                    out.push_back(request);
-            }
-        }
-        return out;
+        return sentToEither(method, path);
     }
 
     std::map<std::string, std::string> lastQuery(const std::string& path) const
@@ -110,7 +101,7 @@ protected:
             if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
                 dialog->reject();
         }
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(drainEvents());
     }
 
     bool snacked(const QString& text) const { return snacks.contains(text); }

@@ -39,6 +39,25 @@ protected:
 
     AppDialog* dialog(const char* name) { return waitForOpen<AppDialog>(QString::fromLatin1(name)); }
 
+    // The first movement the page shows at the moment the snack bar shows
+    // `text`, which `act` brings about; none when the text never shows.
+    std::optional<Json> firstMovementWhenSnacked(const QString& text, const std::function<void()>& act)
+    {
+        std::optional<Json> seen;
+        bool shown = false;
+        const QMetaObject::Connection watch = QObject::connect(snackBars, &SnackBarHost::shown, [&](const QString& shownText) {
+            if (shownText != text || shown)
+                return;
+            shown = true;
+            if (!page->movements().empty())
+                seen = page->movements().front();
+        });
+        act();
+        EXPECT_TRUE(test::waitUntil([&] { return shown; }));
+        QObject::disconnect(watch);
+        return seen;
+    }
+
     template<typename T>
     T* in(AppDialog* d, const char* name)
     {
@@ -248,13 +267,18 @@ TEST_F(StocksPageTest, AnAdjustmentStaysOpenUntilItIsRecorded)
     EXPECT_EQ(d->errorLabel()->text(), QStringLiteral("انبار بسته است."));
     EXPECT_EQ(quantity->text(), QStringLiteral("3"));
 
-    d->confirmActions()->confirmButton()->click();
-    ASSERT_TRUE(test::waitUntil([&] { return !d->isVisible(); }));
+    // The success text comes once the page shows the movement.
+    const QPointer<AppDialog> closed(d);
+    const std::optional<Json> movementOnSnack = firstMovementWhenSnacked(QStringLiteral("موجودی کالا با موفقیت بروز شد"), [&] {
+        d->confirmActions()->confirmButton()->click();
+    });
+    ASSERT_TRUE(movementOnSnack);
+    EXPECT_EQ((*movementOnSnack)["quantity"], 3);
+    EXPECT_TRUE(!closed || !closed->isVisible());
     settle();
-    ASSERT_FALSE(sent("POST", "/stocks/movements").empty());
+    ASSERT_EQ(sent("POST", "/stocks/movements").size(), 2u);
     EXPECT_EQ(sent("POST", "/stocks/movements").back().json(),
               (Json{{"warehouse_id", input.warehouseId}, {"variant_id", input.variantId}, {"type", "in"}, {"quantity", 3}, {"note", "رسید"}}));
-    EXPECT_TRUE(test::waitUntil([&] { return snacked(QStringLiteral("موجودی کالا با موفقیت بروز شد")); }));
     EXPECT_EQ(page->movements().front()["quantity"], 3);
 }
 
@@ -269,8 +293,10 @@ TEST_F(StocksPageTest, ARecordedMovementIsConfirmedWhenAReloadAfterItFails)
     AppDialog* d = dialog("adjustDialog");
     ASSERT_NE(d, nullptr);
     d->confirmActions()->confirmButton()->click();
-    ASSERT_TRUE(test::waitUntil([&] { return snacked(QStringLiteral("کم‌موجودها خوانده نشد.")); }));
-    EXPECT_TRUE(test::waitUntil([&] { return snacked(QStringLiteral("موجودی کالا با موفقیت بروز شد")); }));
+    ASSERT_TRUE(test::waitUntil([&] { return snacked(QStringLiteral("موجودی کالا با موفقیت بروز شد")); }));
+    // The failed read is told first, then the movement that was recorded.
+    EXPECT_EQ(snacks.indexOf(QStringLiteral("کم‌موجودها خوانده نشد.")), snacks.indexOf(QStringLiteral("موجودی کالا با موفقیت بروز شد")) - 1);
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(sent("POST", "/stocks/movements").size(), 1u);
 }
 
@@ -291,17 +317,20 @@ TEST_F(StocksPageTest, ATransferMovesStockBetweenWarehouses)
     EXPECT_FALSE(d->confirmActions()->confirmButton()->isEnabled());
     quantity->setText(QStringLiteral("۲"));
     ASSERT_TRUE(d->confirmActions()->confirmButton()->isEnabled());
-    d->confirmActions()->confirmButton()->click();
-    ASSERT_TRUE(test::waitUntil([&] { return !d->isVisible(); }));
+    // The lists are read again before the success text: the transfer heads the movements then.
+    const QPointer<AppDialog> closed(d);
+    const std::optional<Json> movementOnSnack = firstMovementWhenSnacked(QStringLiteral("انتقال موجودی با موفقیت انجام شد"), [&] {
+        d->confirmActions()->confirmButton()->click();
+    });
+    ASSERT_TRUE(movementOnSnack);
+    EXPECT_EQ((*movementOnSnack)["type"], "transfer");
+    EXPECT_TRUE(!closed || !closed->isVisible());
     settle();
-    ASSERT_FALSE(sent("POST", "/stocks/transfer").empty());
+    ASSERT_EQ(sent("POST", "/stocks/transfer").size(), 1u);
     const Json body = sent("POST", "/stocks/transfer").back().json();
     EXPECT_EQ(body["from_warehouse_id"], 1);
     EXPECT_EQ(body["to_warehouse_id"], 2);
     EXPECT_EQ(body["quantity"], 2);
-    EXPECT_TRUE(test::waitUntil([&] { return snacked(QStringLiteral("انتقال موجودی با موفقیت انجام شد")); }));
-    // The lists are read again after the snack: the transfer heads the movements then.
-    EXPECT_TRUE(test::waitUntil([&] { return !page->movements().empty() && page->movements().front()["type"] == "transfer"; }));
 }
 
 TEST_F(StocksPageTest, AWarehouseNeedsAName)

@@ -265,7 +265,7 @@ TEST_F(OnboardingTourTest, MissingOrTooTallTargetGivesACentredCard)
     host->work->hide();
     // Taller than 45 % of the 800 px host.
     host->status->setFixedHeight(400);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::drainEvents());
     startTour(false);
     pressNext();
     EXPECT_EQ(controller->currentStep()->id, QStringLiteral("status"));
@@ -335,7 +335,7 @@ TEST_F(OnboardingTourTest, ClosingTheHostLeavesTheTourUnfinished)
     pressNext();
     navigator->setRoot(new QWidget);
     host = nullptr;
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitForIdle());
     EXPECT_FALSE(test::run(OnboardingService::isCompleted(OnboardingTour::instagramHome, 5)));
 }
 

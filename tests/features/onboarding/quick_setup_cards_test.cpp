@@ -106,7 +106,7 @@ protected:
         return object;
     }
 
-    size_t selfServeReads() const { return primary->requestsTo("/channels/instagram/self-serve").size(); }
+    size_t selfServeReads() const { return sentToEither("/channels/instagram/self-serve").size(); }
 
     QWidget* home = nullptr;
     QVBoxLayout* homeLayout = nullptr;
@@ -222,16 +222,16 @@ TEST_F(QuickSetupCardsTest, SetupCardReloadsForAnotherStore)
     test::run(QuickSetupService::markWizardSeen(*session));
     QuickSetupDashboardCard* card = setupCard();
     ASSERT_TRUE(card->isShown());
-    const size_t reads = primary->requestsTo("/products").size();
+    const size_t reads = sentToEither("/products").size();
     card->syncStore();
-    EXPECT_EQ(primary->requestsTo("/products").size(), reads);
+    EXPECT_EQ(sentToEither("/products").size(), reads);
 
     // Store 2 has no progress of its own yet: the wizard was not seen there.
     selectStore(2);
     card->syncStore();
     ASSERT_TRUE(test::waitUntil([&] { return !card->isLoading(); }));
-    EXPECT_GT(primary->requestsTo("/products").size(), reads);
-    EXPECT_EQ(primary->requestsTo("/products").back().header("x-store-id"), "2");
+    EXPECT_GT(sentToEither("/products").size(), reads);
+    EXPECT_EQ(sentToEither("/products").back().header("x-store-id"), "2");
     EXPECT_FALSE(card->isShown());
 }
 
@@ -242,7 +242,7 @@ TEST_F(QuickSetupCardsTest, SetupCardStaysHiddenWhenTheStatusCannotLoad)
     primary->script("GET", "/channels", Reply::json(Json{{"data", 5}}));
     auto* card = new QuickSetupDashboardCard(*session);
     homeLayout->addWidget(card);
-    ASSERT_TRUE(test::waitUntil([&] { return !primary->requestsTo("/channels").empty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !sentToEither("/channels").empty(); }));
     ASSERT_TRUE(waitForIdle());
     EXPECT_TRUE(card->isLoading());
     EXPECT_FALSE(card->isVisible());

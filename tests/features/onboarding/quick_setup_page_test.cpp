@@ -210,12 +210,12 @@ TEST_F(QuickSetupPageTest, NewUserIsLedThroughEveryStepInFullMode)
     press(QStringLiteral("ادامه"));
     EXPECT_EQ(snackBars->lastShown(), QStringLiteral("نام را کامل وارد کنید"));
     ASSERT_TRUE(waitForIdle());
-    EXPECT_TRUE(primary->requestsTo("/auth/profile").empty());
+    EXPECT_TRUE(sentToEither("/auth/profile").empty());
 
     page->nameField()->setText(QStringLiteral("  سا  "));
     press(QStringLiteral("ادامه"));
-    ASSERT_EQ(primary->requestsTo("/auth/profile").size(), 1u);
-    EXPECT_EQ(primary->requestsTo("/auth/profile")[0].json(), (Json{{"name", "سا"}}));
+    ASSERT_EQ(sentToEither("/auth/profile").size(), 1u);
+    EXPECT_EQ(sentToEither("/auth/profile")[0].json(), (Json{{"name", "سا"}}));
     EXPECT_EQ(sessionChanges, 1);
     ASSERT_EQ(page->step(), S::chooseWorkspace);
     EXPECT_EQ(labelText("stepCounter"), QStringLiteral("گام ۳ از ۸"));
@@ -227,12 +227,12 @@ TEST_F(QuickSetupPageTest, NewUserIsLedThroughEveryStepInFullMode)
     tapMode(WorkspaceMode::full);
     ASSERT_EQ(page->step(), S::store);
     ASSERT_TRUE(waitForIdle());
-    EXPECT_TRUE(primary->requestsTo("/stores").empty());
+    EXPECT_TRUE(sentToEither("/stores").empty());
     page->storeNameField()->setText(QStringLiteral("گالری آینه"));
     page->inviteCodeField()->setText(QStringLiteral("  AB۱۲  "));
     press(QStringLiteral("ایجاد فروشگاه"));
-    ASSERT_EQ(primary->requestsTo("/stores").size(), 1u);
-    const Json body = primary->requestsTo("/stores")[0].json();
+    ASSERT_EQ(sentToEither("/stores").size(), 1u);
+    const Json body = sentToEither("/stores")[0].json();
     EXPECT_EQ(body["name"], "گالری آینه");
     EXPECT_EQ(body["workspace_mode"], "full");
     EXPECT_EQ(body["referral_code"], "AB12");
@@ -249,7 +249,7 @@ TEST_F(QuickSetupPageTest, NewUserIsLedThroughEveryStepInFullMode)
     scriptReads(3);
     clearSnacks();
     press(QStringLiteral("ایجاد ۳ محصول نمونه تستی (سریع\u200Cترین راه)"));
-    const auto seeds = primary->requestsTo("/products/seed-demo");
+    const auto seeds = sentToEither("/products/seed-demo");
     ASSERT_EQ(seeds.size(), 1u);
     EXPECT_EQ(seeds[0].json(), Json::object());
     EXPECT_EQ(seeds[0].header("x-store-id"), std::to_string(storeId));
@@ -303,7 +303,7 @@ TEST_F(QuickSetupPageTest, InstagramModeSkipsTheChannelChoice)
 
     page->storeNameField()->setText(QStringLiteral("ترمه"));
     press(QStringLiteral("ایجاد فروشگاه"));
-    const Json body = primary->requestsTo("/stores").at(0).json();
+    const Json body = sentToEither("/stores").at(0).json();
     EXPECT_EQ(body["workspace_mode"], "instagram_dm");
     // An empty invitation field sends no code.
     EXPECT_FALSE(body.contains("referral_code"));
@@ -518,7 +518,7 @@ TEST_F(QuickSetupPageTest, BusyMeansOneSubmission)
     saving->release();
     waitIdle();
     ASSERT_TRUE(waitForIdle());
-    EXPECT_EQ(primary->requestsTo("/auth/profile").size(), 1u);
+    EXPECT_EQ(sentToEither("/auth/profile").size(), 1u);
 }
 
 TEST_F(QuickSetupPageTest, StatusThatCannotLoadShowsRetry)
@@ -571,7 +571,7 @@ TEST_F(QuickSetupPageTest, ProductEditorThatLeavesAProductMovesOn)
     ASSERT_TRUE(test::waitUntil([&] { return navigator->currentPage() != page.data(); }));
     // Backing out with nothing saved keeps the product step.
     navigator->pop();
-    ASSERT_TRUE(test::waitUntil([&] { return primary->requestsTo("/products").size() >= 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return sentToEither("/products").size() >= 2; }));
     waitIdle();
     EXPECT_EQ(page->step(), S::product);
 
@@ -664,7 +664,7 @@ TEST_F(QuickSetupPageTest, AHangingLoadKeepsTheBarAndBack)
         SCOPED_TRACE(int(way));
         page = new QuickSetupPage(*session, false);
         auto closed = navigator->push(page);
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(test::drainEvents());
         ASSERT_TRUE(page->isLoading());
         EXPECT_TRUE(page->appBar()->isVisible());
         EXPECT_EQ(page->appBar()->title(), QStringLiteral("راه\u200Cاندازی سریع"));

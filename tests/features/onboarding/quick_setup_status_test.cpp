@@ -214,7 +214,7 @@ TEST_F(QuickSetupStatusTest, ProductCountPrefersTheStatusCount)
         scriptReads(c.reply);
         EXPECT_EQ(loadStatus().hasProduct, c.hasProduct);
     }
-    const auto asked = primary->requestsTo("/products");
+    const auto asked = sentToEither("/products");
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked.back().queryValue("page"), "1");
     EXPECT_EQ(asked.back().queryValue("per_page"), "1");
@@ -293,13 +293,13 @@ TEST_F(QuickSetupStatusTest, BackendErrorsClearOnlyTheirFlagsButAnotherShapeFail
 TEST_F(QuickSetupStatusTest, UserWithoutStoreNeedsNoReads)
 {
     signInWithoutStore();
-    primary->clearRequests();
+    clearSent();
     const QuickSetupStatus status = loadStatus();
     EXPECT_FALSE(status.hasStore);
     EXPECT_TRUE(status.needsProfile);
     EXPECT_FALSE(status.workspaceMode);
-    EXPECT_TRUE(primary->requestsTo("/products").empty());
-    EXPECT_TRUE(primary->requestsTo("/channels").empty());
+    EXPECT_TRUE(sentToEither("/products").empty());
+    EXPECT_TRUE(sentToEither("/channels").empty());
     EXPECT_TRUE(status.shouldAutoLaunch());
     EXPECT_TRUE(status.shouldShowUi());
     EXPECT_FALSE(status.shouldShowDashboardCard());

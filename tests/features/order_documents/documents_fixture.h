@@ -56,7 +56,7 @@ protected:
     std::vector<devserver::RecordedRequest> sent(const std::string& method, const std::string& path) const
     {
         std::vector<devserver::RecordedRequest> out;
-        for (auto& r : primary->requestsTo(path)) {
+        for (auto& r : sentToEither(path)) {
             if (r.method == method)
                 out.push_back(r);
         }

@@ -33,14 +33,14 @@ protected:
     {
         entry->codeField()->selectAll();
         type(entry->codeField(), code);
-        const size_t before = primary->requests().size();
+        const size_t before = allSentToEither().size();
         QTest::keyClick(entry->codeField(), Qt::Key_Return);
-        test::waitUntil([&] { return primary->requests().size() > before && !entry->isLooking(); });
+        test::waitUntil([&] { return allSentToEither().size() > before && !entry->isLooking(); });
     }
 
     std::string lastLookup() const
     {
-        const auto requests = primary->requestsTo("/products/lookup-barcode");
+        const auto requests = sentToEither("/products/lookup-barcode");
         return requests.empty() ? std::string() : requests.back().queryValue("barcode").value_or("");
     }
 };
@@ -121,15 +121,15 @@ TEST_F(OrderBarcodeEntryTest, CodesThatFindNothingAreToldHereAndAddNothing)
         EXPECT_FALSE(entry->chooseButton()->isVisible());
     }
     // Spaces alone look nothing up.
-    const size_t before = primary->requestsTo("/products/lookup-barcode").size();
+    const size_t before = sentToEither("/products/lookup-barcode").size();
     entry->codeField()->setText(QStringLiteral("   "));
     QTest::keyClick(entry->codeField(), Qt::Key_Return);
     ASSERT_TRUE(waitForIdle());
-    EXPECT_EQ(primary->requestsTo("/products/lookup-barcode").size(), before);
+    EXPECT_EQ(sentToEither("/products/lookup-barcode").size(), before);
 
     closeDialogs();
     ASSERT_TRUE(test::waitUntil([&] { return openWidget<OrderBarcodeEntry>() == nullptr; }));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitForIdle());
     EXPECT_TRUE(page->lines().isEmpty());
     EXPECT_FALSE(snackBars->isShowing());
 }
@@ -156,7 +156,7 @@ TEST_F(OrderBarcodeEntryTest, AProductCodeWithoutItsVariantsLoadsThemAndOneActiv
     OrderBarcodeEntry* entry = openEntry();
     scan(entry, QStringLiteral("5555"));
     ASSERT_TRUE(test::waitUntil([&] { return !entry->isLooking(); }));
-    EXPECT_EQ(primary->requestsTo("/products/103").size(), 1u);
+    EXPECT_EQ(sentToEither("/products/103").size(), 1u);
     ASSERT_TRUE(entry->hit().has_value());
     EXPECT_EQ((*entry->hit()).variant["id"], 5006);
     QTest::mouseClick(entry->chooseButton(), Qt::LeftButton);

@@ -57,7 +57,7 @@ protected:
         return page;
     }
 
-    void settle() { ASSERT_TRUE(test::waitUntil([&] { return !page->isLoading() && !page->isBusy(); })); }
+    void settle() { ASSERT_TRUE(test::waitUntil([&] { return !page->isLoading() && !page->isBusy(); }) && waitForIdle()); }
 
     // The stored order, changed in place before the page loads it.
     void edit(long long id, const std::function<void(Json&)>& change)
@@ -102,7 +102,7 @@ protected:
         b->click();
     }
 
-    std::vector<devserver::RecordedRequest> sent(const std::string& path) const { return primary->requestsTo(path); }
+    std::vector<devserver::RecordedRequest> sent(const std::string& path) const { return sentToEither(path); }
 
     // A dialog answers through the event loop: wait for the request it starts, then for the page.
     void awaitRequest(const std::string& path, size_t count)
@@ -110,7 +110,7 @@ protected:
         ASSERT_TRUE(test::waitUntil([&] { return sent(path).size() >= count; })) << path;
         settle();
     }
-    size_t gets(long long id) const { return primary->requestsTo("/orders/" + std::to_string(id)).size(); }
+    size_t gets(long long id) const { return sentToEither("/orders/" + std::to_string(id)).size(); }
 
     QPushButton* actionButton(int index) const
     {
@@ -339,7 +339,7 @@ TEST_F(OrderDetailPageTest, ReceiptApproveAndReject)
         EXPECT_EQ((*page->order())["status"], approve ? "paid" : "cancelled");
         EXPECT_EQ(snackBars->lastShown(),
                   approve ? QStringLiteral("پرداخت تأیید شد و سفارش وارد صف ارسال شد.") : QStringLiteral("رسید رد و سفارش لغو شد."));
-        primary->clearRequests();
+        clearSent();
     }
 
     // Without a message in the reply, the page's own.
@@ -401,7 +401,7 @@ TEST_F(OrderDetailPageTest, CancelSendsTheReasonAsEdited)
         SCOPED_TRACE(c.name);
         edit(1003, [](Json& o) { o["status"] = "confirmed"; });
         open(1003);
-        primary->clearRequests();
+        clearSent();
         actionButton(1)->click();
         QDialog* d = dialog("cancelDialog");
         ASSERT_NE(d, nullptr);

@@ -34,7 +34,7 @@ protected:
         closeDialogs();
         // The push completes when the navigator goes; let it finish first.
         root.reset();
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(waitForIdle());
         driver.reset();
         PageTest::TearDown();
     }
@@ -43,7 +43,7 @@ protected:
     {
         page = new OrderFormPage(*session, std::move(prefill));
         driver.emplace(awaitRoute(page));
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(drainEvents());
         return page;
     }
 
@@ -100,14 +100,14 @@ protected:
             if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
                 dialog->reject();
         }
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(drainEvents());
     }
 
     // The bodies of POST "/orders" in the order they arrived.
     std::vector<devserver::Json> postedOrders() const
     {
         std::vector<devserver::Json> bodies;
-        for (const auto& request : primary->requestsTo("/orders")) {
+        for (const auto& request : sentToEither("/orders")) {
             if (request.method == "POST")
                 bodies.push_back(request.json());
         }
@@ -139,7 +139,7 @@ protected:
         const QString shown = snackBars->isShowing() ? snackBars->lastShown() : QString();
         snackBars->clearQueue();
         snackBars->hideCurrent();
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(drainEvents());
         return shown;
     }
 

@@ -507,12 +507,12 @@ TEST_F(OrderFormPageTest, LineTilesChangeQuantityRemoveAndEditThePrice)
     EXPECT_FALSE(tile()->minusButton()->isEnabled()); // at 1
     for (int i = 0; i < 3; ++i) {
         QTest::mouseClick(tile()->plusButton(), Qt::LeftButton);
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(test::waitUntil([&, want = i + 2] { return page->lines()[0].quantity == want; }));
     }
     EXPECT_EQ(page->lines()[0].quantity, 4);
     EXPECT_TRUE(tile()->minusButton()->isEnabled());
     QTest::mouseClick(tile()->minusButton(), Qt::LeftButton);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::waitUntil([&] { return page->lines()[0].quantity == 3; }));
     EXPECT_EQ(page->lines()[0].quantity, 3);
     EXPECT_EQ(text("subtotalValue"), AppFormatters::money(3000));
 
@@ -539,7 +539,7 @@ TEST_F(OrderFormPageTest, LineTilesChangeQuantityRemoveAndEditThePrice)
         EXPECT_EQ(dialog->field()->text(), OrderFormTotals::amountText(before));
         dialog->field()->setText(entry.typed);
         QTest::keyClick(dialog->field(), Qt::Key_Return);
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitForIdle());
         if (!entry.result) {
             EXPECT_TRUE(dialog->isVisible());
             EXPECT_TRUE(dialog->errorLabel()->isVisible());
@@ -551,7 +551,7 @@ TEST_F(OrderFormPageTest, LineTilesChangeQuantityRemoveAndEditThePrice)
     }
 
     QTest::mouseClick(tile()->removeButton(), Qt::LeftButton);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::waitUntil([&] { return page->lines().isEmpty(); }));
     EXPECT_TRUE(page->lines().isEmpty());
     EXPECT_NE(page->findChild<AppEmptyState*>(QStringLiteral("linesEmpty")), nullptr);
     EXPECT_EQ(text("subtotalValue"), AppFormatters::money(0));

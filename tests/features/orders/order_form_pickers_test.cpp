@@ -70,7 +70,7 @@ protected:
     // The query of the last list request to a path.
     std::multimap<std::string, std::string> lastQuery(const std::string& path) const
     {
-        const auto requests = primary->requestsTo(path);
+        const auto requests = sentToEither(path);
         return requests.empty() ? std::multimap<std::string, std::string>{} : requests.back().query;
     }
 
@@ -78,12 +78,12 @@ protected:
     void search(Sheet* sheet, const QString& text, bool withEnter)
     {
         sheet->searchField()->setText(text);
-        const size_t before = primary->requests().size();
+        const size_t before = allSentToEither().size();
         if (withEnter)
             QTest::keyClick(sheet->searchField(), Qt::Key_Return);
         else
             QTest::mouseClick(sheet->template findChildren<QToolButton*>().back(), Qt::LeftButton);
-        ASSERT_TRUE(test::waitUntil([&] { return primary->requests().size() > before && !sheet->isLoading(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return allSentToEither().size() > before && !sheet->isLoading(); }));
     }
 
     static QStringList titles(const QList<QWidget*>& rows)
@@ -100,7 +100,7 @@ protected:
         for (QWidget* up = row ? row->parentWidget() : nullptr; up; up = up->parentWidget()) {
             if (auto* area = qobject_cast<QScrollArea*>(up)) {
                 area->ensureWidgetVisible(row, 0, 0);
-                QCoreApplication::processEvents();
+                EXPECT_TRUE(test::drainEvents());
                 break;
             }
         }
@@ -133,10 +133,10 @@ TEST_F(OrderFormPickersTest, CustomerSearchSendsTheTrimmedTextOnlyOnSearch)
     EXPECT_EQ(sheet->rows().size(), 7); // store 1's customers
 
     // Typing alone does not search.
-    const size_t before = primary->requestsTo("/customers").size();
+    const size_t before = sentToEither("/customers").size();
     type(sheet->searchField(), QStringLiteral("مریم"));
     ASSERT_TRUE(waitForIdle());
-    EXPECT_EQ(primary->requestsTo("/customers").size(), before);
+    EXPECT_EQ(sentToEither("/customers").size(), before);
 
     struct Case
     {
@@ -346,7 +346,7 @@ TEST_F(OrderFormPickersTest, OneProductDetailAtATime)
     EXPECT_EQ(requestsInFlight(), 1); // the held one
     detail->release();
     ASSERT_TRUE(waitForIdle());
-    EXPECT_TRUE(primary->requestsTo("/products/108").empty());
+    EXPECT_TRUE(sentToEither("/products/108").empty());
 
     // The failure is told and the rows react again.
     EXPECT_EQ(takeSnack(), QStringLiteral("جزئیات محصول در دسترس نیست."));

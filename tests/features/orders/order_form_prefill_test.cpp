@@ -49,7 +49,7 @@ TEST_F(OrderFormPrefillTest, TheConversationsMessagesFillTheEmptyFields)
     ASSERT_NE(redetect(), nullptr);
     EXPECT_EQ(redetect()->toolTip(), QStringLiteral("تشخیص دوباره از پیام‌ها"));
 
-    const auto asked = primary->requestsTo("/conversations/301/order-suggestions");
+    const auto asked = sentToEither("/conversations/301/order-suggestions");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].header("x-store-id"), "2");
 
@@ -103,7 +103,7 @@ TEST_F(OrderFormPrefillTest, SuggestionsNeverReplaceWhatIsThereAndRedetectFillsO
     EXPECT_EQ(address(), QStringLiteral("آدرس تایپ‌شده"));
     EXPECT_EQ(field("postalCodeField")->text(), QStringLiteral("9188877766"));
     EXPECT_EQ(field("customerNameField")->text(), QStringLiteral("گیرنده اول"));
-    EXPECT_EQ(primary->requestsTo("/conversations/301/order-suggestions").size(), 2u);
+    EXPECT_EQ(sentToEither("/conversations/301/order-suggestions").size(), 2u);
 }
 
 TEST_F(OrderFormPrefillTest, TheBoxSaysWhatTheDetectionFound)
@@ -157,7 +157,7 @@ TEST_F(OrderFormPrefillTest, WhileReadingTheButtonIsASpinner)
     test::run(page->loadSuggestions()); // ignored while one runs
     reading->release();
     waitLoaded();
-    EXPECT_EQ(primary->requestsTo("/conversations/301/order-suggestions").size(), 1u);
+    EXPECT_EQ(sentToEither("/conversations/301/order-suggestions").size(), 1u);
     EXPECT_TRUE(redetect()->isVisibleTo(page));
 }
 
@@ -176,7 +176,7 @@ TEST_F(OrderFormPrefillTest, StartingCustomer)
     EXPECT_FALSE(field<QWidget>("customerNameField")->isVisibleTo(page));
     EXPECT_EQ(field("customerPhoneField")->text(), QStringLiteral("09122220001"));
     ASSERT_TRUE(waitForIdle());
-    EXPECT_TRUE(primary->requestsTo("/conversations/301/order-suggestions").empty());
+    EXPECT_TRUE(sentToEither("/conversations/301/order-suggestions").empty());
     navigator->pop();
 
     // Blank name reads "no name".

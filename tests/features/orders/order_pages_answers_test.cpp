@@ -84,7 +84,7 @@ protected:
     Page* push(Page* page)
     {
         m_route.emplace(navigator->push(page));
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(test::drainEvents());
         return page;
     }
 

@@ -139,12 +139,18 @@ protected:
         return page;
     }
 
-    void settle() { ASSERT_TRUE(test::waitUntil([&] { return !page->isLoading() && !page->isLoadingMore(); })); }
+    // The latest list is shown (an older answer may still be held).
+    void loaded() { ASSERT_TRUE(test::waitUntil([&] { return !page->isLoading() && !page->isLoadingMore(); })); }
+    void settle()
+    {
+        loaded();
+        ASSERT_TRUE(waitForIdle());
+    }
 
     // The query of the latest list request.
     QMap<QString, QString> lastQuery() const
     {
-        const auto requests = primary->requestsTo("/orders");
+        const auto requests = sentToEither("/orders");
         QMap<QString, QString> query;
         if (!requests.empty()) {
             for (const auto& [key, value] : requests.back().query)
@@ -153,7 +159,7 @@ protected:
         return query;
     }
 
-    size_t listRequests() const { return primary->requestsTo("/orders").size(); }
+    size_t listRequests() const { return sentToEither("/orders").size(); }
 
     int rowCount() const { return page->list()->records()->rowCount(); }
 
@@ -362,7 +368,7 @@ TEST_F(OrdersPageTest, LateAnswersNeverReplaceANewerList)
     page = show(new OrdersPage(*session));
     ASSERT_TRUE(test::waitUntil([&] { return firstPage->arrived() == 1; }));
     page->chooseChannel(QStringLiteral("bale"));
-    settle();
+    loaded();
     firstPage->release();
     ASSERT_TRUE(waitForIdle());
     ASSERT_FALSE(page->orders().empty());
@@ -378,7 +384,7 @@ TEST_F(OrdersPageTest, LateAnswersNeverReplaceANewerList)
     ASSERT_TRUE(page->isLoadingMore());
     ASSERT_TRUE(test::waitUntil([&] { return nextPage->arrived() == 1; }));
     page->chooseStatus(QStringLiteral("cancelled"));
-    settle();
+    loaded();
     nextPage->release();
     ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(page->page(), 1);
@@ -526,7 +532,7 @@ TEST_F(OrdersPageTest, AnotherStoreResetsTheFiltersButNotTheCustomer)
     EXPECT_EQ(page->filters().timePreset, OrderTimePreset::All);
     EXPECT_EQ(page->filters().sort, OrderSort::Newest);
     EXPECT_EQ(page->filters().customerId, 105);
-    EXPECT_EQ(primary->requestsTo("/orders").back().header("x-store-id"), std::optional<std::string>("2"));
+    EXPECT_EQ(sentToEither("/orders").back().header("x-store-id"), std::optional<std::string>("2"));
     for (const auto& o : page->orders())
         EXPECT_EQ(o["store_id"], 2);
 }

@@ -752,7 +752,7 @@ TEST_F(ShellPageTest, WorkspaceModeSwitchLandsOnTheFirstTabOfTheNewMode)
     confirm->actions()->confirmButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
     Json sent;
-    for (const auto& request : primary->requestsTo("/stores/current")) {
+    for (const auto& request : sentToEither("/stores/current")) {
         if (request.method == "PATCH")
             sent = request.json();
     }
@@ -793,7 +793,7 @@ TEST_F(ShellPageTest, StoreCreationSendsTheTrimmedNameAndModeAndLandsOnTheFirstT
     form->nameField()->setText(QStringLiteral("   "));
     form->actions()->confirmButton()->click();
     ASSERT_TRUE(waitForIdle());
-    EXPECT_TRUE(primary->requestsTo("/stores").empty());
+    EXPECT_TRUE(sentToEither("/stores").empty());
     EXPECT_FALSE(form->errorLabel()->isVisible());
 
     form->nameField()->setText(QStringLiteral("  کتاب\u200cفروشی نو  "));
@@ -801,7 +801,7 @@ TEST_F(ShellPageTest, StoreCreationSendsTheTrimmedNameAndModeAndLandsOnTheFirstT
     // A new store needs setup: the wizard follows, and the creation ends when it closes.
     ASSERT_TRUE(closeQuickSetupWizard());
     ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
-    const auto sent = primary->requestsTo("/stores");
+    const auto sent = sentToEither("/stores");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].json(), (Json{{"name", "کتاب\u200cفروشی نو"}, {"workspace_mode", "full"}}));
     EXPECT_EQ(json::text(session->currentStore(), "name"), QStringLiteral("کتاب\u200cفروشی نو"));
@@ -825,7 +825,7 @@ TEST_F(ShellPageTest, StoreCreationWithoutAnIdInTheAnswerSaysSoAndKeepsTheTab)
     EXPECT_EQ(snackBars->lastShown(), QStringLiteral("فروشگاه ساخته شد اما شناسه نامعتبر است."));
     // The store exists on the server: the form closed so it is not sent twice.
     EXPECT_TRUE(waitGone<CreateStoreForm>());
-    EXPECT_EQ(primary->requestsTo("/stores").size(), 1u);
+    EXPECT_EQ(sentToEither("/stores").size(), 1u);
     EXPECT_EQ(session->api().storeId(), 1);
     EXPECT_EQ(shell->currentTab(), 2);
 }
@@ -849,7 +849,7 @@ TEST_F(ShellPageTest, AFailedStoreCreationKeepsTheFormWithTheNameAndTheError)
     form->actions()->confirmButton()->click();
     ASSERT_TRUE(closeQuickSetupWizard());
     ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
-    EXPECT_EQ(primary->requestsTo("/stores").size(), 2u);
+    EXPECT_EQ(sentToEither("/stores").size(), 2u);
 }
 
 TEST_F(ShellPageTest, AddFlowRaisesTheRefreshCounterOnlyAfterASave)
@@ -943,7 +943,7 @@ TEST_F(ShellPageTest, SignOutClearsTheSessionAndTellsTheRoot)
     ASSERT_TRUE(test::waitUntil([&] { return sessionChanges == 1; }));
     EXPECT_FALSE(session->isLoggedIn());
     EXPECT_EQ(session->api().token(), std::nullopt);
-    EXPECT_EQ(primary->requestsTo("/auth/logout").size(), 1u);
+    EXPECT_EQ(sentToEither("/auth/logout").size(), 1u);
 
     // Also when the backend cannot be reached.
     signIn();

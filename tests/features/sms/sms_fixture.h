@@ -42,12 +42,7 @@ protected:
 
     std::vector<devserver::RecordedRequest> sent(const std::string& method, const std::string& path) const
     {
-        std::vector<devserver::RecordedRequest> out;
-        for (const auto* server : {primary.get(), fallback.get()})
-            for (const auto& r : server->requestsTo(path))
-                if (r.method == method)
-                    out.push_back(r);
-        return out;
+        return sentToEither(method, path);
     }
 
     template<typename Widget>

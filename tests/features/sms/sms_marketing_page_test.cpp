@@ -38,9 +38,9 @@ protected:
         return page;
     }
 
-    static bool settled(SmsMarketingPage* page)
+    bool settled(SmsMarketingPage* page)
     {
-        return test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching() && !page->isBusy(); });
+        return test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching() && !page->isBusy(); }) && waitForIdle();
     }
 
     void answerDialog(const char* name, bool yes)

@@ -34,9 +34,9 @@ protected:
         return page;
     }
 
-    static bool settled(StoreSmsWalletPage* page)
+    bool settled(StoreSmsWalletPage* page)
     {
-        return test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching() && !page->isBusy(); });
+        return test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching() && !page->isBusy(); }) && waitForIdle();
     }
 
     static QStringList titles(QVBoxLayout* rows, const char* name)

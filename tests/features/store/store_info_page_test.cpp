@@ -83,7 +83,7 @@ protected:
 
     Json lastPut() const
     {
-        auto puts = primary->requestsTo("/store/info");
+        auto puts = sentToEither("/store/info");
         for (auto it = puts.rbegin(); it != puts.rend(); ++it)
             if (it->method == "PUT")
                 return it->json();
@@ -172,7 +172,7 @@ TEST_F(StoreInfoPageTest, PairedFieldsLineUpAtTheTop)
         resizeRoot(width);
         auto* page = open();
         ASSERT_TRUE(page->state().hasContent());
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(test::drainEvents());
         for (const auto& [first, second] : pairs) {
             SCOPED_TRACE(first);
             const QPoint a = page->field(QString::fromLatin1(first))->mapTo(page, QPoint(0, 0));
@@ -253,7 +253,7 @@ TEST_F(StoreInfoPageTest, UploadPutsTheAddressInTheFieldOnly)
     auto* page = open();
     pickerAnswers(picture(QStringLiteral("shop.front.png")));
     test::run(page->uploadImage());
-    const auto uploads = primary->requestsTo("/store/info/image");
+    const auto uploads = sentToEither("/store/info/image");
     ASSERT_EQ(uploads.size(), 1u);
     ASSERT_EQ(uploads[0].parts.size(), 1u);
     EXPECT_EQ(uploads[0].parts[0].name, "image");
@@ -269,7 +269,7 @@ TEST_F(StoreInfoPageTest, UploadPutsTheAddressInTheFieldOnly)
     page->clearImage();
     EXPECT_TRUE(page->field(QStringLiteral("imageUrl"))->text().isEmpty());
     EXPECT_FALSE(page->removeImageButton()->isVisibleTo(page));
-    EXPECT_EQ(primary->requestsTo("/store/info/image").size(), 1u);
+    EXPECT_EQ(sentToEither("/store/info/image").size(), 1u);
 }
 
 TEST_F(StoreInfoPageTest, UploadFailuresLeaveTheFieldAsItWas)
@@ -305,7 +305,7 @@ TEST_F(StoreInfoPageTest, UploadFailuresLeaveTheFieldAsItWas)
         EXPECT_FALSE(page->isUploading()) << c.name;
     }
     // An empty file is never sent.
-    EXPECT_EQ(primary->requestsTo("/store/info/image").size() + fallback->requestsTo("/store/info/image").size(), 2u);
+    EXPECT_EQ(sentToEither("/store/info/image").size(), 2u);
 
     // A cancelled picker changes nothing and shows nothing.
     snackBars->clearQueue();

@@ -99,12 +99,7 @@ protected:
 
     std::vector<devserver::RecordedRequest> sent(const std::string& method, const std::string& path) const
     {
-        std::vector<devserver::RecordedRequest> out;
-        for (const auto* server : {primary.get(), fallback.get()})
-            for (const auto& r : server->requestsTo(path))
-                if (r.method == method)
-                    out.push_back(r);
-        return out;
+        return sentToEither(method, path);
     }
 
     template<typename Widget>
@@ -152,7 +147,7 @@ TEST_F(PlatformTicketsTest, NewTicketDialogKeepsItsTextsUntilTheTicketExists)
     // Enter in the subject goes on to the message and submits nothing.
     d->subjectField()->setText(QStringLiteral("دسترسی"));
     QTest::keyClick(d->subjectField(), Qt::Key_Return);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitForIdle());
     EXPECT_FALSE(d->subjectError()->isVisibleTo(d));
     EXPECT_FALSE(d->bodyError()->isVisibleTo(d));
     EXPECT_TRUE(d->bodyField()->hasFocus() || !d->isActiveWindow());

@@ -95,14 +95,7 @@ protected:
         return nullptr;
     }
 
-    size_t requests(const std::string& method, const std::string& path) const
-    {
-        size_t n = 0;
-        for (const auto* server : {primary.get(), fallback.get()})
-            for (const auto& r : server->requestsTo(path))
-                n += r.method == method;
-        return n;
-    }
+    size_t requests(const std::string& method, const std::string& path) const { return sentToEither(method, path).size(); }
 };
 
 TEST_F(TeamPageTest, WhatEachViewerSees)
@@ -114,8 +107,7 @@ TEST_F(TeamPageTest, WhatEachViewerSees)
     };
     const Case cases[] = {{"09120000001", true}, {"09120000002", true}, {"09120000003", false}, {"09120000004", false}};
     for (const Case& c : cases) {
-        primary->clearRequests();
-        fallback->clearRequests();
+        clearSent();
         signIn(QString::fromLatin1(c.phone));
         selectStore(1);
         auto* page = open();
@@ -134,7 +126,7 @@ TEST_F(TeamPageTest, WhatEachViewerSees)
         EXPECT_EQ(ownerMenu.contains(QStringLiteral("edit")), c.manages) << c.phone;
         EXPECT_EQ(menuOf(page, memberOf(page, 5)).contains(QStringLiteral("remove")), c.manages) << c.phone;
         navigator->setRoot(new QWidget);
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitForIdle());
     }
 }
 
@@ -178,7 +170,7 @@ TEST_F(TeamPageTest, EditingAMemberSendsThePatchAndReloads)
     const std::string path = "/stores/current/members/" + std::to_string(id);
     ASSERT_TRUE(test::waitUntil([&] { return requests("PATCH", path) == 1; }));
     ASSERT_TRUE(test::waitUntil([&] { return page->state().hasContent() && !page->state().isFetching() && page->members()[4].value("role", "") == "finance_manager"; }));
-    const Json body = primary->requestsTo(path).back().json();
+    const Json body = sentToEither(path).back().json();
     EXPECT_EQ(body, (Json{{"role", "finance_manager"}, {"responsibilities", {"finance"}}, {"notify_enabled", false}}));
 }
 
@@ -198,7 +190,7 @@ TEST_F(TeamPageTest, AcceptedInvitationJoinsTheStoreSwitchAndKeepsTheCurrentStor
     press(accept, "confirmButton");
     ASSERT_TRUE(test::waitUntil([&] { return hasStore(3); }));
     EXPECT_EQ(session->currentStore().value("id", 0), 1);
-    EXPECT_EQ(primary->requestsTo("/invitations/5551234/accept").size(), 1u);
+    EXPECT_EQ(sentToEither("/invitations/5551234/accept").size(), 1u);
     ASSERT_TRUE(test::waitUntil([&] { return snackBars->lastShown() == QStringLiteral("به فروشگاه «کافه کتاب سپید» پیوستید."); }));
     ASSERT_TRUE(test::waitUntil([&] { return page->state().hasContent() && !page->state().isFetching(); }));
 }
@@ -291,7 +283,7 @@ TEST_F(TeamPageTest, MemberPageByViewer)
         ASSERT_NE(log, nullptr);
         EXPECT_TRUE(log->isEmbedded());
         ASSERT_TRUE(test::waitUntil([&] { return log->state().hasContent(); }));
-        const auto asked = primary->requestsTo("/activity-logs");
+        const auto asked = sentToEither("/activity-logs");
         ASSERT_FALSE(asked.empty());
         EXPECT_EQ(asked.back().query.count("actor_user_id"), 1u);
         EXPECT_EQ(asked.back().query.find("actor_user_id")->second, std::to_string(c.member.value("user_id", 0)));

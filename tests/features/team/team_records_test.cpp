@@ -194,12 +194,12 @@ TEST_F(TeamDialogTest, InviteStaysOpenUntilTheServiceTookIt)
     EXPECT_TRUE(dialog.phoneError()->isVisibleTo(&dialog));
     EXPECT_FALSE(dialog.phoneError()->text().isEmpty());
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_TRUE(primary->requestsTo("/stores/current/invitations").empty());
+    EXPECT_TRUE(sentToEither("/stores/current/invitations").empty());
 
     // Refused: the service's message, the typed number kept.
     dialog.phoneField()->setText(QStringLiteral("۰۹۱۲"));
     confirm->click();
-    ASSERT_TRUE(test::waitUntil([&] { return primary->requestsTo("/stores/current/invitations").size() == 1 && !dialog.isSubmitting(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return sentToEither("/stores/current/invitations").size() == 1 && !dialog.isSubmitting(); }));
     EXPECT_EQ(dialog.errorLabel()->text(), QStringLiteral("شماره موبایل معتبر نیست."));
     EXPECT_EQ(dialog.phoneField()->text(), QStringLiteral("۰۹۱۲"));
     EXPECT_TRUE(dialog.isVisible());
@@ -208,7 +208,7 @@ TEST_F(TeamDialogTest, InviteStaysOpenUntilTheServiceTookIt)
     dialog.phoneField()->setText(QStringLiteral(" ۰۹۱۲٣٤٥۶۷۸۹ "));
     confirm->click();
     ASSERT_TRUE(test::waitUntil([&] { return dialog.result() == QDialog::Accepted; }));
-    const auto sent = primary->requestsTo("/stores/current/invitations");
+    const auto sent = sentToEither("/stores/current/invitations");
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent.back().json()["phone"], "09123456789");
     EXPECT_EQ(sent.back().json()["role"], "admin");
@@ -234,7 +234,7 @@ TEST_F(TeamDialogTest, AcceptRefusesABlankTokenAndKeepsTheError)
     confirm->click();
     ASSERT_TRUE(test::waitUntil([&] { return !dialog.isSubmitting() && !dialog.errorLabel()->text().isEmpty(); }));
     EXPECT_EQ(dialog.errorLabel()->text(), QStringLiteral("دعوت‌نامه پیدا نشد یا منقضی شده است."));
-    EXPECT_TRUE(primary->requestsTo("/stores/current/telegram-link").empty());
+    EXPECT_TRUE(sentToEither("/stores/current/telegram-link").empty());
     EXPECT_EQ(dialog.tokenField()->text(), QStringLiteral("https://x/invite/../../stores/current/telegram-link"));
 
     // Already a member: 422 and its message.

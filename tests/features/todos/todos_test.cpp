@@ -119,19 +119,14 @@ protected:
         return page;
     }
 
-    static bool settled(TodosPage* page)
+    bool settled(TodosPage* page)
     {
-        return test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); });
+        return test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); }) && waitForIdle();
     }
 
     std::vector<devserver::RecordedRequest> sent(const std::string& method, const std::string& path) const
     {
-        std::vector<devserver::RecordedRequest> out;
-        for (const auto* server : {primary.get(), fallback.get()})
-            for (const auto& r : server->requestsTo(path))
-                if (r.method == method)
-                    out.push_back(r);
-        return out;
+        return sentToEither(method, path);
     }
 
     template<typename Dialog>

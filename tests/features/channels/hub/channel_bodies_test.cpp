@@ -23,7 +23,7 @@ class ChannelBodiesTest : public test::ChannelsTest
 protected:
     ChannelsPage* openHub(ChannelsFocus focus)
     {
-        primary->clearRequests();
+        clearSent();
         auto* page = show(new ChannelsPage(*session, focus));
         EXPECT_TRUE(settled(page));
         return page;
@@ -241,7 +241,7 @@ TEST_F(ChannelBodiesTest, PagesThatChangedSomethingMakeTheHubLoadAgain)
         // The seeded Bale bot is not connected; here it is.
         scriptChannels(Json::array({channel("telegram", true), channel("bale", true), channel("instagram", true)}));
         ChannelsPage* page = openHub(c.focus);
-        const size_t loads = primary->requestsTo("/channels").size();
+        const size_t loads = sentToEither("/channels").size();
         NavTile* target = tile(page->body(), c.title);
         ASSERT_NE(target, nullptr);
         target->activate();
@@ -249,9 +249,9 @@ TEST_F(ChannelBodiesTest, PagesThatChangedSomethingMakeTheHubLoadAgain)
         EXPECT_EQ(opened.front().id, c.opened);
         EXPECT_EQ(opened.front().bale, c.bale);
         if (c.reloads)
-            EXPECT_TRUE(test::waitUntil([&] { return primary->requestsTo("/channels").size() > loads; }));
-        ASSERT_TRUE(test::waitUntil([&] { return readsIdle() && !page->state().isFetching(); }));
-        EXPECT_EQ(primary->requestsTo("/channels").size() > loads, c.reloads);
+            EXPECT_TRUE(test::waitUntil([&] { return sentToEither("/channels").size() > loads; }));
+        ASSERT_TRUE(test::waitUntil([&] { return !page->state().isFetching(); }) && waitForIdle());
+        EXPECT_EQ(sentToEither("/channels").size() > loads, c.reloads);
     }
 }
 

@@ -19,7 +19,7 @@ class ChannelsPageTest : public test::ChannelsTest
 protected:
     ChannelsPage* openHub(ChannelsFocus focus)
     {
-        primary->clearRequests();
+        clearSent();
         auto* page = show(new ChannelsPage(*session, focus));
         EXPECT_TRUE(settled(page));
         return page;
@@ -189,7 +189,7 @@ TEST_F(ChannelsPageTest, OnlyTheLatestLoadIsApplied)
                     Reply::json(Json{{"data", Json::array({channel("telegram", true, {{"bot_username", "stale_bot"}})})}}), 1);
     held->release();
     // The first load ends after it, and changes nothing.
-    ASSERT_TRUE(test::waitUntil([&] { return primary->requestsTo("/channels/telegram/lock").size() >= 3 && readsIdle(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return sentToEither("/channels/telegram/lock").size() >= 3; }) && waitForIdle());
     EXPECT_EQ(json::text(page->data().telegram["config"], "bot_username"), QStringLiteral("late_bot"));
     EXPECT_TRUE(page->state().hasContent());
 }

@@ -26,7 +26,7 @@ class ChannelPostsPageTest : public test::ChannelsTest
 protected:
     ChannelPostsPage* openList(const QString& tab = QStringLiteral("all"))
     {
-        primary->clearRequests();
+        clearSent();
         auto* page = show(new ChannelPostsPage(*session, tab));
         EXPECT_TRUE(settled(page));
         return page;
@@ -34,7 +34,7 @@ protected:
 
     void waitIdle(ChannelPostsPage* page)
     {
-        ASSERT_TRUE(test::waitUntil([&] { return !page->actions().isBusy() && !page->state().isFetching() && readsIdle(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return !page->actions().isBusy() && !page->state().isFetching(); }) && waitForIdle());
     }
 
     static Json post(long long id, const char* status, Json more = Json::object())
@@ -74,10 +74,10 @@ TEST_F(ChannelPostsPageTest, EachTabAsksForTheFirstPageOfItsStatus)
                           Case{QStringLiteral("published"), "page=1&status=published"},
                           Case{QStringLiteral("draft"), "page=1&status=draft"}, Case{QStringLiteral("all"), "page=1"}}) {
         SCOPED_TRACE(c.query);
-        primary->clearRequests();
+        clearSent();
         page->selectTab(c.tab);
         waitIdle(page);
-        const auto asked = primary->requestsTo("/channel-posts");
+        const auto asked = sentToEither("/channel-posts");
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked.front().rawQuery, c.query);
     }
@@ -148,7 +148,7 @@ TEST_F(ChannelPostsPageTest, PublishAndDeleteAskFirstCancellingAScheduleDoesNot)
     const Json draft = post(2, "draft", {{"title", nullptr}});
     // Publish: no, then yes.
     for (const bool yes : {false, true}) {
-        primary->clearRequests();
+        clearSent();
         auto publishing = page->publishNow(draft);
         QDialog* dialog = openDialog(QStringLiteral("publishPostDialog"));
         ASSERT_NE(dialog, nullptr);
@@ -164,7 +164,7 @@ TEST_F(ChannelPostsPageTest, PublishAndDeleteAskFirstCancellingAScheduleDoesNot)
     EXPECT_EQ(pathsTo("/channel-posts").size(), 2u);
 
     // Cancel a schedule: at once.
-    primary->clearRequests();
+    clearSent();
     test::run(page->cancelSchedule(post(4, "scheduled")));
     waitIdle(page);
     EXPECT_EQ(pathsTo("/channel-posts/4/cancel-schedule"), std::vector<std::string>{"POST /channel-posts/4/cancel-schedule"});
@@ -173,7 +173,7 @@ TEST_F(ChannelPostsPageTest, PublishAndDeleteAskFirstCancellingAScheduleDoesNot)
     // Delete: a refusal is told and the list stays as it was.
     primary->script("DELETE", "/channel-posts/1", Reply::error(403, "اجازه ندارید"), 1);
     for (const bool works : {false, true}) {
-        primary->clearRequests();
+        clearSent();
         auto deleting = page->deletePost(post(1, "published"));
         QDialog* dialog = openDialog(QStringLiteral("deletePostDialog"));
         ASSERT_NE(dialog, nullptr);
@@ -181,7 +181,7 @@ TEST_F(ChannelPostsPageTest, PublishAndDeleteAskFirstCancellingAScheduleDoesNot)
         ASSERT_TRUE(test::waitUntil([&] { return deleting.isReady(); }));
         waitIdle(page);
         EXPECT_EQ(lastSnack(), works ? QStringLiteral("پست با موفقیت حذف شد.") : QStringLiteral("اجازه ندارید"));
-        EXPECT_EQ(primary->requestsTo("/channel-posts").size(), works ? 1u : 0u);
+        EXPECT_EQ(sentToEither("/channel-posts").size(), works ? 1u : 0u);
     }
 }
 
@@ -200,7 +200,7 @@ TEST_F(ChannelPostsPageTest, AnEmptyListOffersTheFirstPostAndAFailureOffersARetr
     navigator->pop();
     waitIdle(page);
     // Leaving the composer without a save loads nothing.
-    EXPECT_EQ(primary->requestsTo("/channel-posts").size(), 1u);
+    EXPECT_EQ(sentToEither("/channel-posts").size(), 1u);
 
     primary->script("GET", "/channel-posts", Reply::error(500, "خطای سرور"), 1);
     page->selectTab(QStringLiteral("draft"));
@@ -209,7 +209,7 @@ TEST_F(ChannelPostsPageTest, AnEmptyListOffersTheFirstPostAndAFailureOffersARetr
     page->findChild<AppErrorState*>(QStringLiteral("pageError"))->retryButton()->click();
     waitIdle(page);
     EXPECT_TRUE(page->state().hasContent());
-    EXPECT_EQ(primary->requestsTo("/channel-posts").back().rawQuery, "page=1&status=draft");
+    EXPECT_EQ(sentToEither("/channel-posts").back().rawQuery, "page=1&status=draft");
 }
 
 TEST_F(ChannelPostsPageTest, ASavedPostFromTheComposerReloadsTheList)
@@ -219,9 +219,9 @@ TEST_F(ChannelPostsPageTest, ASavedPostFromTheComposerReloadsTheList)
     ComposeChannelPostPage* composer = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (composer = qobject_cast<ComposeChannelPostPage*>(navigator->currentPage())); }));
     ASSERT_TRUE(settled(composer));
-    primary->clearRequests();
+    clearSent();
     navigator->popPage(composer, QVariant(true));
     ASSERT_TRUE(test::waitUntil([&] { return opening.isReady(); }));
     waitIdle(page);
-    EXPECT_EQ(primary->requestsTo("/channel-posts").size(), 1u);
+    EXPECT_EQ(sentToEither("/channel-posts").size(), 1u);
 }

@@ -30,7 +30,7 @@ class ComposeTest : public test::ChannelsTest
 protected:
     ComposeChannelPostPage* open(std::optional<Json> post = std::nullopt, std::optional<qint64> product = std::nullopt)
     {
-        primary->clearRequests();
+        clearSent();
         auto* page = new ComposeChannelPostPage(*session, std::move(post), product);
         navigator->setRoot(new QWidget);
         closed = navigator->push(page);
@@ -55,14 +55,14 @@ protected:
     // The last save as the backend received it: the JSON body, or the form's fields.
     Json lastSave(const std::string& path = "/channel-posts") const
     {
-        const auto saves = primary->requestsTo(path);
+        const auto saves = sentToEither(path);
         return saves.empty() ? Json() : saves.back().json();
     }
 
     std::vector<std::pair<std::string, std::string>> lastForm(const std::string& path = "/channel-posts") const
     {
         std::vector<std::pair<std::string, std::string>> fields;
-        const auto saves = primary->requestsTo(path);
+        const auto saves = sentToEither(path);
         if (!saves.empty()) {
             for (const auto& part : saves.back().parts)
                 fields.emplace_back(part.name, part.filename.empty() ? part.content : "file:" + part.filename);
@@ -164,7 +164,7 @@ TEST_F(ComposeTest, AnOpenedPostKeepsItsOwnChannelsAndSelectsThemWhenSuggested)
 TEST_F(ComposeTest, AProductStartsWithItsSaleDraftAndOnlyTheLatestTemplateFillsTheFields)
 {
     ComposeChannelPostPage* page = open(std::nullopt, 102);
-    const auto drafts = primary->requestsTo("/channel-posts/generate-from-product/102");
+    const auto drafts = sentToEither("/channel-posts/generate-from-product/102");
     ASSERT_EQ(drafts.size(), 1u);
     EXPECT_EQ(drafts.front().rawQuery, "template=sale");
     EXPECT_TRUE(page->form()->title->text().contains(QStringLiteral("کاشی هفت\u200Cرنگ")));
@@ -187,7 +187,7 @@ TEST_F(ComposeTest, AProductStartsWithItsSaleDraftAndOnlyTheLatestTemplateFillsT
     EXPECT_FALSE(page->isGenerating());
     // Choosing the template already chosen asks nothing.
     test::run(page->chooseTemplate(QStringLiteral("restock")));
-    EXPECT_EQ(primary->requestsTo("/channel-posts/generate-from-product/102").size(), 3u);
+    EXPECT_EQ(sentToEither("/channel-posts/generate-from-product/102").size(), 3u);
 }
 
 TEST_F(ComposeTest, TheSaveBodyCarriesEveryKeyInOrder)
@@ -262,7 +262,7 @@ TEST_F(ComposeTest, AFormSaveWritesButtonsByIndexAndLeavesOutAMissingProduct)
     };
     EXPECT_EQ(lastForm(), expected);
     // The photo went as it was picked.
-    const auto saves = primary->requestsTo("/channel-posts");
+    const auto saves = sentToEither("/channel-posts");
     const std::string sent = saves.back().parts.back().content;
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -287,7 +287,7 @@ TEST_F(ComposeTest, DroppingThePickedPhotoSavesAsJsonAgain)
     EXPECT_FALSE(page->form()->pickBox->isHidden());
     test::run(page->save());
     ASSERT_TRUE(test::waitUntil([&] { return closed->isReady(); }));
-    EXPECT_TRUE(primary->requestsTo("/channel-posts").back().parts.empty());
+    EXPECT_TRUE(sentToEither("/channel-posts").back().parts.empty());
     EXPECT_EQ(lastSave()["media_urls"], Json::array());
 }
 
@@ -331,7 +331,7 @@ TEST_F(ComposeTest, ASaveIsRefusedBeforeAnythingIsSent)
         c.setUp(page);
         test::run(page->save());
         EXPECT_EQ(lastSnack(), c.refusal);
-        EXPECT_TRUE(primary->requestsTo("/channel-posts").empty());
+        EXPECT_TRUE(sentToEither("/channel-posts").empty());
         EXPECT_FALSE(closed->isReady());
     }
     // What the backend refuses is told and everything typed stays.
@@ -381,7 +381,7 @@ TEST_F(ComposeTest, AVerifiedChannelJoinsTheTopOfItsListOnce)
     dialog->field()->setText(QStringLiteral("   "));
     dialog->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
     EXPECT_EQ(dialog->errorLabel()->text(), QStringLiteral("شناسه کانال را وارد کنید"));
-    EXPECT_TRUE(primary->requestsTo("/channel-posts/verify-channel").empty());
+    EXPECT_TRUE(sentToEither("/channel-posts/verify-channel").empty());
 
     dialog->field()->setText(QStringLiteral(" @nobody "));
     dialog->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
@@ -393,7 +393,7 @@ TEST_F(ComposeTest, AVerifiedChannelJoinsTheTopOfItsListOnce)
     dialog->field()->setText(QStringLiteral("-۱۰۰۵۵۵۰۰۰۱۱۱۱"));
     dialog->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
     ASSERT_TRUE(test::waitUntil([&] { return adding.isReady(); }));
-    EXPECT_EQ(primary->requestsTo("/channel-posts/verify-channel").back().json(),
+    EXPECT_EQ(sentToEither("/channel-posts/verify-channel").back().json(),
               (Json{{"platform", "telegram"}, {"chat_id", "-1005550001111"}}));
     const Json& list = page->suggestions(QStringLiteral("telegram"));
     ASSERT_EQ(list.size(), 2u);

@@ -198,7 +198,7 @@ TEST_F(IntegrationsTest, ConnectingSendsTheTrimmedFieldsThenFollowsTheFirstSyncT
     WebStoreIntegrationsSection* section = openSection();
     IntegrationCard* card = section->card(QStringLiteral("mixin"));
     ASSERT_TRUE(card->isExpanded());
-    primary->clearRequests();
+    clearSent();
 
     // Either field empty: told, nothing sent.
     card->siteField()->setText(QStringLiteral("https://naghsh.mixin.ir"));
@@ -211,8 +211,8 @@ TEST_F(IntegrationsTest, ConnectingSendsTheTrimmedFieldsThenFollowsTheFirstSyncT
     card->tokenField()->setText(QStringLiteral(" Api-Key 9f8e7d6c5b "));
     card->connectButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return !section->isActing(); }));
-    ASSERT_EQ(primary->requestsTo("/integrations/mixin/connect").size(), 1u);
-    EXPECT_EQ(primary->requestsTo("/integrations/mixin/connect").front().json(),
+    ASSERT_EQ(sentToEither("/integrations/mixin/connect").size(), 1u);
+    EXPECT_EQ(sentToEither("/integrations/mixin/connect").front().json(),
               (Json{{"site_url", "https://naghsh.mixin.ir"}, {"api_token", "Api-Key 9f8e7d6c5b"}}));
     EXPECT_EQ(lastSnack(), QStringLiteral("توکن را بدون پیشوند Api-Key وارد کنید."));
     EXPECT_EQ(card->tokenField()->text(), QStringLiteral(" Api-Key 9f8e7d6c5b "));
@@ -228,7 +228,7 @@ TEST_F(IntegrationsTest, ConnectingSendsTheTrimmedFieldsThenFollowsTheFirstSyncT
 
     // The run reaches its result; it is told once and the card is idle again.
     ASSERT_TRUE(test::waitUntil([&] { return finishedSnacks() > 0; }));
-    ASSERT_TRUE(test::waitUntil([&] { return !section->isActing() && readsIdle(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !section->isActing(); }) && waitForIdle());
     EXPECT_EQ(finishedSnacks(), 1);
     EXPECT_FALSE(section->pollingPlatform().has_value());
     EXPECT_FALSE(section->activeRun(QStringLiteral("mixin")).has_value());
@@ -244,8 +244,8 @@ TEST_F(IntegrationsTest, AConnectedBuilderTakesANewTokenWithItsOwnAddress)
     card->tokenField()->setText(QStringLiteral("newtoken12345"));
     ASSERT_TRUE(shown(card->connectButton()));
     card->connectButton()->click();
-    ASSERT_TRUE(test::waitUntil([&] { return !primary->requestsTo("/integrations/shopfa/connect").empty(); }));
-    EXPECT_EQ(primary->requestsTo("/integrations/shopfa/connect").front().json(),
+    ASSERT_TRUE(test::waitUntil([&] { return !sentToEither("/integrations/shopfa/connect").empty(); }));
+    EXPECT_EQ(sentToEither("/integrations/shopfa/connect").front().json(),
               (Json{{"site_url", "https://naghsh.shopfa.com"}, {"api_token", "newtoken12345"}}));
 }
 
@@ -254,7 +254,7 @@ TEST_F(IntegrationsTest, ASyncStartWithoutARunIdIsToldAndLeavesNoBar)
     WebStoreIntegrationsSection* section = openSection();
     primary->script("POST", "/integrations/shopfa/sync", Reply::json(Json{{"sync_log", Json::object()}}), 1);
     test::run(section->sync(QStringLiteral("shopfa")));
-    EXPECT_EQ(primary->requestsTo("/integrations/shopfa/sync").front().rawQuery, "orders=1");
+    EXPECT_EQ(sentToEither("/integrations/shopfa/sync").front().rawQuery, "orders=1");
     EXPECT_EQ(lastSnack(), QStringLiteral("همگام\u200Cسازی شروع نشد."));
     EXPECT_FALSE(section->activeRun(QStringLiteral("shopfa")).has_value());
     EXPECT_FALSE(section->isActing());
@@ -306,12 +306,12 @@ TEST_F(IntegrationsTest, DisconnectingAsksFirstAndTheLoadAfterItPollsTheOtherRun
         ASSERT_NE(dialog, nullptr);
         answer(dialog, yes);
         ASSERT_TRUE(test::waitUntil([&] { return disconnect.isReady(); }));
-        EXPECT_EQ(primary->requestsTo("/integrations/shopfa/disconnect").size(), yes ? 1u : 0u);
+        EXPECT_EQ(sentToEither("/integrations/shopfa/disconnect").size(), yes ? 1u : 0u);
         EXPECT_EQ(section->pollingPlatform(), QStringLiteral("mixin"));
     }
     EXPECT_FALSE(section->card(QStringLiteral("shopfa"))->isConnected());
     // The poll stopped for the disconnection; the load after it started it again.
-    EXPECT_EQ(primary->requestsTo("/integrations").size(), 2u);
+    EXPECT_EQ(sentToEither("/integrations").size(), 2u);
 }
 
 TEST_F(IntegrationsTest, OnlyOnePollIsOnItsWayAtATime)
@@ -329,9 +329,9 @@ TEST_F(IntegrationsTest, OnlyOnePollIsOnItsWayAtATime)
     for (QTimer* timer : section->findChildren<QTimer*>())
         QObject::connect(timer, &QTimer::timeout, section, [&ticks] { ++ticks; });
     ASSERT_TRUE(test::waitUntil([&] { return ticks >= 5; }));
-    EXPECT_EQ(primary->requestsTo(path).size(), 1u);
+    EXPECT_EQ(sentToEither(path).size(), 1u);
     held->release();
-    ASSERT_TRUE(test::waitUntil([&] { return primary->requestsTo(path).size() >= 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return sentToEither(path).size() >= 2; }));
 }
 
 TEST_F(IntegrationsTest, AnswersOfAStoppedPollChangeNothing)
@@ -350,12 +350,12 @@ TEST_F(IntegrationsTest, AnswersOfAStoppedPollChangeNothing)
     IntegrationCard* card = section->card(QStringLiteral("shopfa"));
     ASSERT_TRUE(card->isPaused());
     held->release();
-    ASSERT_TRUE(test::waitUntil([&] { return readsIdle(); }));
+    ASSERT_TRUE(waitForIdle());
     // The late "running" answer did not bring the bar back to running.
     EXPECT_TRUE(card->isPaused());
     EXPECT_FALSE(card->isRunning());
     EXPECT_FALSE(section->pollingPlatform().has_value());
-    EXPECT_EQ(primary->requestsTo(path).size(), 1u);
+    EXPECT_EQ(sentToEither(path).size(), 1u);
     EXPECT_EQ(finishedSnacks(), 0);
 }
 

@@ -36,7 +36,7 @@ protected:
     {
         page = show(new ChannelsPage(*session, ChannelsFocus::wordpress));
         EXPECT_TRUE(settled(page));
-        primary->clearRequests();
+        clearSent();
         return page->webStore()->pluginTab();
     }
 
@@ -70,7 +70,7 @@ TEST_F(WordpressPluginTabTest, ANewKeyIsShownOnceAndListedByItsPrefix)
     tab->keyNameField()->setText(QStringLiteral("  سایت اصلی  "));
     tab->createKeyButton()->click();
     waitIdle();
-    const auto creates = primary->requestsTo("/stores/current/api-keys");
+    const auto creates = sentToEither("/stores/current/api-keys");
     ASSERT_FALSE(creates.empty());
     EXPECT_EQ(creates.front().json(), (Json{{"name", "سایت اصلی"}}));
     ASSERT_TRUE(tab->createdKey().has_value());
@@ -94,7 +94,7 @@ TEST_F(WordpressPluginTabTest, ANewKeyIsShownOnceAndListedByItsPrefix)
     tab->keyNameField()->setText(QStringLiteral("   "));
     tab->createKeyButton()->click();
     waitIdle();
-    EXPECT_EQ(primary->requestsTo("/stores/current/api-keys").back().json(), (Json{{"name", ""}}));
+    EXPECT_EQ(sentToEither("/stores/current/api-keys").back().json(), (Json{{"name", ""}}));
     EXPECT_EQ(lastSnack(), QStringLiteral("نام کلید را وارد کنید."));
     EXPECT_EQ(tab->createdKey(), shown);
 
@@ -150,7 +150,7 @@ TEST_F(WordpressPluginTabTest, SwitchesAreRefusedUntilThePluginHasConnected)
     for (const Case c : {Case{"prices on", false, true, false}, Case{"stock on", true, true, false},
                          Case{"prices off", false, false, true}}) {
         SCOPED_TRACE(c.name);
-        primary->clearRequests();
+        clearSent();
         snackBars->clearQueue();
         test::run(c.stock ? tab->setPushStock(c.on) : tab->setPushPrices(c.on));
         waitIdle();
@@ -159,7 +159,7 @@ TEST_F(WordpressPluginTabTest, SwitchesAreRefusedUntilThePluginHasConnected)
             EXPECT_TRUE(lastSnack().startsWith(QStringLiteral("اول پلاگین را وصل کنید")));
     }
     // A press on a switch that is off asks for on: refused the same way.
-    primary->clearRequests();
+    clearSent();
     tab->stockSwitch()->click();
     waitIdle();
     EXPECT_TRUE(pathsTo("/stores/current").empty());
@@ -175,16 +175,16 @@ TEST_F(WordpressPluginTabTest, SwitchesAreRefusedUntilThePluginHasConnected)
     EXPECT_TRUE(tab->settings().pushReady);
     ASSERT_EQ(tab->syncLogs()->list()->records()->rowCount(), 1);
 
-    primary->clearRequests();
+    clearSent();
     tab->pricesSwitch()->click();
     waitIdle();
-    ASSERT_EQ(primary->requestsTo("/stores/current").size(), 1u);
-    EXPECT_EQ(primary->requestsTo("/stores/current").front().json(), (Json{{"settings", {{"push_prices_to_wordpress", true}}}}));
+    ASSERT_EQ(sentToEither("/stores/current").size(), 1u);
+    EXPECT_EQ(sentToEither("/stores/current").front().json(), (Json{{"settings", {{"push_prices_to_wordpress", true}}}}));
     EXPECT_TRUE(tab->pricesSwitch()->isOn());
     EXPECT_FALSE(tab->stockSwitch()->isOn());
     // The session carries the store the backend answered with; the page was not loaded again.
     EXPECT_EQ(session->currentStore()["settings"]["push_prices_to_wordpress"], true);
-    EXPECT_TRUE(primary->requestsTo("/channels").empty());
+    EXPECT_TRUE(sentToEither("/channels").empty());
 
     // A refusal is told and the switch keeps the backend's value.
     primary->script("PATCH", "/stores/current", Reply::error(403, "فقط مالک یا ادمین"), 1);

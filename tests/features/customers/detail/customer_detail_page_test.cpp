@@ -135,7 +135,7 @@ TEST_F(CustomerDetailPageTest, ProfileGoesOutWithAsciiDigitsAndReplacesTheRecord
     press(d, "confirmButton");
     ASSERT_TRUE(test::waitUntil([&] { return sent("/customers/13") >= loads + 2; }));
     ASSERT_TRUE(test::waitUntil([&] { return snackBars->lastShown() == QStringLiteral("مشخصات مشتری به\u200Cروزرسانی شد."); }));
-    const auto requests = primary->requestsTo("/customers/13");
+    const auto requests = sentToEither("/customers/13");
     EXPECT_EQ(requests.back().method, "PATCH");
     EXPECT_EQ(requests.back().json(), (Json{{"name", "نگار م"}, {"phone", "09123456789"}, {"notes", "یادداشت"}}));
     EXPECT_EQ(gets(13), loads); // the answer replaced the record: no reload
@@ -154,7 +154,7 @@ TEST_F(CustomerDetailPageTest, ClearingTheMemoryAsksFirst)
     press(dialog("clearMemoryDialog"), "confirmButton");
     ASSERT_TRUE(test::waitUntil([&] { return sent("/customers/15/ai-shopping-memory") == 1; }));
     ASSERT_TRUE(test::waitUntil([&] { return find("clearMemoryButton") == nullptr; }));
-    EXPECT_EQ(primary->requestsTo("/customers/15/ai-shopping-memory")[0].method, "DELETE");
+    EXPECT_EQ(sentToEither("/customers/15/ai-shopping-memory")[0].method, "DELETE");
 }
 
 TEST_F(CustomerDetailPageTest, OrdersAndTheOrderFormOpenThroughRoutes)

@@ -31,7 +31,7 @@ protected:
 
     QMap<QString, QString> lastQuery() const
     {
-        const auto requests = primary->requestsTo("/customers");
+        const auto requests = sentToEither("/customers");
         QMap<QString, QString> query;
         if (!requests.empty()) {
             for (const auto& [key, value] : requests.back().query)
@@ -40,9 +40,12 @@ protected:
         return query;
     }
 
+    // The latest search is shown (an older answer may still be held).
+    void loaded() { ASSERT_TRUE(test::waitUntil([&] { return !sheet->isSearchPending() && !loading(); })); }
     void settle()
     {
-        ASSERT_TRUE(test::waitUntil([&] { return !sheet->isSearchPending() && !loading(); }));
+        loaded();
+        ASSERT_TRUE(waitForIdle());
     }
     bool loading() const { return sheet->list()->stateWidget() && sheet->list()->stateWidget()->inherits("orvanta::AppLoading"); }
 
@@ -63,7 +66,7 @@ TEST_F(LinkIdentitySheetTest, NothingBeforeAChannel)
     EXPECT_FALSE(sheet->searchField()->isEnabled());
     EXPECT_TRUE(sheet->findChild<QLabel*>(QStringLiteral("identityHint"))->isVisibleTo(sheet));
     EXPECT_FALSE(sheet->linkButton()->isEnabled());
-    EXPECT_TRUE(primary->requestsTo("/customers").empty());
+    EXPECT_TRUE(sentToEither("/customers").empty());
 }
 
 TEST_F(LinkIdentitySheetTest, QueryExcludesTheShownCustomerAndSelectionFollowsTheRows)
@@ -96,9 +99,9 @@ TEST_F(LinkIdentitySheetTest, QueryExcludesTheShownCustomerAndSelectionFollowsTh
     EXPECT_FALSE(sheet->linkButton()->isEnabled());
 
     // The chosen chip again changes nothing.
-    const size_t before = primary->requestsTo("/customers").size();
+    const size_t before = sentToEither("/customers").size();
     sheet->selectChannel(QStringLiteral("bale"));
-    EXPECT_EQ(primary->requestsTo("/customers").size(), before);
+    EXPECT_EQ(sentToEither("/customers").size(), before);
 }
 
 TEST_F(LinkIdentitySheetTest, AnEarlierChannelsLateAnswerIsDropped)
@@ -109,7 +112,7 @@ TEST_F(LinkIdentitySheetTest, AnEarlierChannelsLateAnswerIsDropped)
     ASSERT_TRUE(test::waitUntil([&] { return first->arrived() == 1; }));
     primary->script("GET", "/customers", Reply::json(rows({21, 22})), 1);
     sheet->selectChannel(QStringLiteral("bale"));
-    settle();
+    loaded();
     first->release();
     ASSERT_TRUE(waitForIdle());
     ASSERT_EQ(sheet->rows().size(), 2u);
@@ -136,13 +139,13 @@ TEST_F(IdentityLinkTest, TheChosenIdentityIsLinkedAndTheRefusalTold)
     sheet->list()->records()->setSelectedIds({14});
     sheet->linkButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return sent("/customers/12/link") == 1; }));
-    EXPECT_EQ(primary->requestsTo("/customers/12/link")[0].json(), (Json{{"customer_id", 14}}));
+    EXPECT_EQ(sentToEither("/customers/12/link")[0].json(), (Json{{"customer_id", 14}}));
     ASSERT_TRUE(test::waitUntil([&] { return gets(12) == loads + 1; }));
     settle();
     EXPECT_EQ(page->findChildren<QLabel*>(QStringLiteral("identityLine")).size(), 2);
 
     // Linking the same record again is refused by the backend, and said so.
-    primary->clearRequests();
+    clearSent();
     find<QPushButton>("linkIdentityButton")->click();
     sheet = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {

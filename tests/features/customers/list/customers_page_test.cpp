@@ -42,14 +42,20 @@ protected:
         return page;
     }
 
-    void settle()
+    // The latest list is shown (an older answer may still be held).
+    void loaded()
     {
         ASSERT_TRUE(test::waitUntil([&] { return !page->isLoading() && !page->isLoadingMore() && !page->isSearchPending(); }));
+    }
+    void settle()
+    {
+        loaded();
+        ASSERT_TRUE(waitForIdle());
     }
 
     QMap<QString, QString> lastQuery() const
     {
-        const auto requests = primary->requestsTo("/customers");
+        const auto requests = sentToEither("/customers");
         QMap<QString, QString> query;
         if (!requests.empty()) {
             for (const auto& [key, value] : requests.back().query)
@@ -58,7 +64,7 @@ protected:
         return query;
     }
 
-    size_t listRequests() const { return primary->requestsTo("/customers").size(); }
+    size_t listRequests() const { return sentToEither("/customers").size(); }
 
     std::vector<qint64> ids() const
     {
@@ -118,7 +124,7 @@ TEST_F(CustomersPageTest, PagesToTheLastPageAndNoFurther)
         settle();
     }
     QStringList pages;
-    for (const auto& request : primary->requestsTo("/customers"))
+    for (const auto& request : sentToEither("/customers"))
         pages << QString::fromStdString(request.queryValue("page").value_or(""));
     QStringList expected;
     for (int i = 1; i <= page->lastPage(); ++i)
@@ -238,7 +244,7 @@ TEST_F(CustomersPageTest, LateAnswersNeverReplaceOrJoinANewerList)
     page = show(new CustomersPage(*session));
     ASSERT_TRUE(test::waitUntil([&] { return firstPage->arrived() == 1; }));
     page->setChannel(QStringLiteral("bale"));
-    settle();
+    loaded();
     firstPage->release();
     ASSERT_TRUE(waitForIdle());
     ASSERT_FALSE(page->customers().empty());
@@ -254,7 +260,7 @@ TEST_F(CustomersPageTest, LateAnswersNeverReplaceOrJoinANewerList)
     ASSERT_TRUE(page->isLoadingMore());
     ASSERT_TRUE(test::waitUntil([&] { return nextPage->arrived() == 1; }));
     page->setChannel(QStringLiteral("telegram"));
-    settle();
+    loaded();
     nextPage->release();
     ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(page->page(), 1);
@@ -276,7 +282,7 @@ TEST_F(CustomersPageTest, AStoreChangeStartsOver)
     EXPECT_FALSE(page->channel().has_value());
     EXPECT_TRUE(page->searchField()->text().isEmpty());
     EXPECT_EQ(lastQuery(), (QMap<QString, QString>{{"page", "1"}, {"per_page", "20"}}));
-    EXPECT_EQ(primary->requestsTo("/customers").back().header("x-store-id"), "2");
+    EXPECT_EQ(sentToEither("/customers").back().header("x-store-id"), "2");
     for (const auto& c : page->customers())
         EXPECT_GT(c["id"].get<long long>(), 1000);
 }

@@ -48,7 +48,7 @@ protected:
     {
         ASSERT_TRUE(test::waitUntil([&] {
             return !page->state().isFetching() && !page->state().isLoading() && !page->isSaving() && !page->isLoadingAnalytics();
-        }));
+        }) && waitForIdle());
     }
 
     QDialog* dialog(const char* name)
@@ -74,7 +74,7 @@ protected:
     size_t puts() const
     {
         size_t n = 0;
-        for (const auto& r : primary->requestsTo("/store/loyalty"))
+        for (const auto& r : sentToEither("/store/loyalty"))
             n += r.method == "PUT" ? 1 : 0;
         return n;
     }
@@ -107,23 +107,23 @@ TEST_F(LoyaltySettingsPageTest, SavesWhatWasLoadedAndReadsTheFiguresAgain)
     EXPECT_FALSE(page->tierList()->isVisibleTo(page));
     ASSERT_TRUE(page->analytics());
     EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("activeMembers"))->text().isEmpty(), false);
-    const size_t analyticsBefore = primary->requestsTo("/store/loyalty/analytics").size();
-    const size_t getsBefore = primary->requestsTo("/store/loyalty").size();
+    const size_t analyticsBefore = sentToEither("/store/loyalty/analytics").size();
+    const size_t getsBefore = sentToEither("/store/loyalty").size();
 
     page->switchOf(QStringLiteral("loyalty_enabled"))->setChecked(false);
     page->numberField(QStringLiteral("loyalty_cashback_expiry_days"))->setText(QStringLiteral("۴۵"));
     test::run(page->save());
     settle();
     ASSERT_EQ(puts(), 1u);
-    const Json body = primary->requestsTo("/store/loyalty").back().json();
+    const Json body = sentToEither("/store/loyalty").back().json();
     EXPECT_EQ(body.size(), 19u);
     EXPECT_EQ(body["loyalty_enabled"], false);
     EXPECT_EQ(body["loyalty_min_order_amount"], 500000); // hidden, still sent
     EXPECT_EQ(body["loyalty_cashback_expiry_days"], 45);
     EXPECT_EQ(body["loyalty_tiers"].size(), 3u);
     EXPECT_EQ(snackBars->lastShown(), QStringLiteral("تنظیمات باشگاه مشتریان ذخیره شد"));
-    EXPECT_EQ(primary->requestsTo("/store/loyalty/analytics").size(), analyticsBefore + 1);
-    EXPECT_EQ(primary->requestsTo("/store/loyalty").size(), getsBefore + 1); // only the PUT
+    EXPECT_EQ(sentToEither("/store/loyalty/analytics").size(), analyticsBefore + 1);
+    EXPECT_EQ(sentToEither("/store/loyalty").size(), getsBefore + 1); // only the PUT
 }
 
 TEST_F(LoyaltySettingsPageTest, AFieldThatIsNoNumberBlocksTheSave)
@@ -142,7 +142,7 @@ TEST_F(LoyaltySettingsPageTest, AFieldThatIsNoNumberBlocksTheSave)
     snackBars->hideCurrent();
     test::run(page->save());
     EXPECT_EQ(puts(), 1u);
-    EXPECT_EQ(primary->requestsTo("/store/loyalty").back().json()["referral_reward_friend"], 30000);
+    EXPECT_EQ(sentToEither("/store/loyalty").back().json()["referral_reward_friend"], 30000);
     EXPECT_EQ(snackBars->lastShown(), QStringLiteral("مهلت انقضا باید بین ۱ تا ۳۶۵ روز باشد."));
     EXPECT_EQ(page->numberField(QStringLiteral("loyalty_cashback_expiry_days"))->text(), QStringLiteral("400"));
 }

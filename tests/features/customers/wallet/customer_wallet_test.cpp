@@ -36,7 +36,7 @@ TEST_F(CustomerWalletTest, WalletAmountIsCheckedInsideAndSentAsWholeToman)
     ASSERT_TRUE(test::waitUntil([&] { return sent("/customers/14/wallet") == 1; }));
     ASSERT_TRUE(test::waitUntil([&] { return gets(14) == loads + 1; }));
     settle();
-    const Json body = primary->requestsTo("/customers/14/wallet")[0].json();
+    const Json body = sentToEither("/customers/14/wallet")[0].json();
     EXPECT_EQ(body, (Json{{"amount", 5000}, {"type", "credit"}, {"note", "هدیه"}}));
     EXPECT_EQ(text("walletBalance"), AppFormatters::money(805000.0));
     ASSERT_TRUE(test::waitUntil([&] { return snackBars->lastShown() == QStringLiteral("کیف پول شارژ شد."); }));
@@ -61,7 +61,7 @@ TEST_F(CustomerWalletTest, ARefusedDebitKeepsTheDialogWithTheError)
     EXPECT_EQ(gets(14), loads);
     press(d, "cancelButton");
     ASSERT_TRUE(test::waitUntil([&] { return find<QPushButton>("walletCreditButton")->isEnabled(); }));
-    EXPECT_EQ(primary->requestsTo("/customers/14/wallet")[0].json()["type"], "debit");
+    EXPECT_EQ(sentToEither("/customers/14/wallet")[0].json()["type"], "debit");
 }
 
 TEST_F(CustomerWalletTest, TopupReviewBodies)
@@ -91,13 +91,13 @@ TEST_F(CustomerWalletTest, TopupReviewBodies)
             d->findChild<QLineEdit*>(QStringLiteral("rejectReason"))->setText(c.reason);
         press(d, "confirmButton");
         ASSERT_TRUE(test::waitUntil([&] { return sent(c.path) == 1; }));
-        const auto request = primary->requestsTo(c.path)[0];
+        const auto request = sentToEither(c.path)[0];
         if (c.body.is_null())
             EXPECT_TRUE(request.body.empty());
         else
             EXPECT_EQ(request.json(), c.body);
         ASSERT_TRUE(test::waitUntil([&] { return snackBars->lastShown() == QStringLiteral("ثبت شد"); }));
-        primary->clearRequests();
+        clearSent();
         primary->clearScripts();
     }
     // Against the seeded backend: approving credits the wallet and the buttons go.

@@ -141,7 +141,7 @@ TEST_F(LayoutSettingsPageTest, SizesAreKeptWithinBoundsAndTypedDigitsParse)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.width + QLatin1Char('x') + c.height).toStdString());
-        primary->clearRequests();
+        clearSent();
         LayoutSettingsPage* page = open(*c.kind);
         page->widthField()->setText(c.width);
         page->heightField()->setText(c.height);
@@ -158,12 +158,11 @@ TEST_F(LayoutSettingsPageTest, ASizeThatDoesNotParseIsAFieldErrorAndNothingIsSen
 {
     for (const QString& typed : {QStringLiteral("abc"), QString(), QStringLiteral("12.5"), QStringLiteral("۱۲a")}) {
         SCOPED_TRACE(typed.toStdString());
-        primary->clearRequests();
+        clearSent();
         LayoutSettingsPage* page = open(LayoutSettingsKind::invoice());
         page->heightField()->setText(typed);
         page->saveButton()->click();
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(waitUntil([&] { return clientIdle(); }));
+        ASSERT_TRUE(waitForIdle());
         EXPECT_TRUE(patches(LayoutSettingsKind::invoice()).empty());
         EXPECT_TRUE(page->heightError()->isVisibleTo(page));
         EXPECT_FALSE(page->widthError()->isVisibleTo(page));
@@ -274,7 +273,7 @@ TEST_F(LayoutSettingsPageTest, AFailedLoadOffersRetryAndNothingToSave)
         EXPECT_FALSE(page->appBarSave()->isEnabled());
         EXPECT_FALSE(page->saveButton()->isEnabled());
         page->save();
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitForIdle());
         EXPECT_TRUE(sent("PATCH", "/order-invoice/settings").empty());
 
         page->reload();

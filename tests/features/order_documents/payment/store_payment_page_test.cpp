@@ -180,7 +180,7 @@ protected:
     {
         dismissSnacks();
         page->saveButton()->click();
-        EXPECT_TRUE(waitUntil([&] { return !page->actions().isBusy() && clientIdle(); }));
+        EXPECT_TRUE(waitUntil([&] { return !page->actions().isBusy(); }) && waitForIdle());
     }
 
     Json lastPut() const
@@ -416,7 +416,7 @@ TEST_F(StorePaymentPageTest, TheReaderAppsStorePageOpensOrTheFailureIsTold)
     const QString after = lastSnack();
     page->readerAppButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(lastSnack(), after);
     setOsUrlOpenerForTesting({});
 }

@@ -136,7 +136,7 @@ TEST_F(PrintSheetTest, EachSheetSharesItsSingleAndBatchDocuments)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
-        primary->clearRequests();
+        clearSent();
         printCalls.clear();
         DocumentPrintSheet* sheet = open(*c.kind, c.ids);
         ASSERT_NE(sheet, nullptr);
@@ -186,7 +186,7 @@ TEST_F(PrintSheetTest, OneOrderFromTheListStartsEmptyAndSendsEmptyRecipientKeys)
 TEST_F(PrintSheetTest, TheTrackingCodeGoesBackAsShownOrCleared)
 {
     for (const bool clear : {false, true}) {
-        primary->clearRequests();
+        clearSent();
         DocumentPrintSheet* sheet = open(PrintSheetKind::label(), {1001}, storedOrder(1001));
         ASSERT_NE(sheet, nullptr);
         EXPECT_EQ(sheet->fieldText("tracking_code"), QStringLiteral("236540012300145230001"));
@@ -329,7 +329,7 @@ TEST_F(PrintSheetTest, ASheetClosedDuringTheFetchPrintsNothingAndTellsNothing)
     Reply held;
     held.body = pdf.toStdString();
     held.contentType = "application/pdf";
-    primary->clearRequests();
+    clearSent();
     primary->script("POST", "/orders/1002/invoice.pdf", held, 1);
     auto answer = primary->hold("POST", "/orders/1002/invoice.pdf");
     DocumentPrintSheet* sheet = open(PrintSheetKind::invoice(), {1002});
@@ -342,7 +342,6 @@ TEST_F(PrintSheetTest, ASheetClosedDuringTheFetchPrintsNothingAndTellsNothing)
     ASSERT_TRUE(waitClosed());
     answer->release();
     ASSERT_TRUE(waitForIdle());
-    QCoreApplication::processEvents();
     EXPECT_TRUE(printCalls.isEmpty());
     EXPECT_EQ(lastSnack(), before);
 }

@@ -72,7 +72,7 @@ TEST_F(OrderDocumentsRoutesTest, EachSettingsRouteBuildsItsPage)
         // Its load ends before the page goes.
         auto* loading = qobject_cast<AppPage*>(page.get());
         ASSERT_NE(loading, nullptr);
-        EXPECT_TRUE(waitUntil([&] { return !loading->state().isFetching() && clientIdle(); }));
+        EXPECT_TRUE(waitUntil([&] { return !loading->state().isFetching(); }) && waitForIdle());
     }
     EXPECT_TRUE(Routes::has(RouteId::printInvoices));
     EXPECT_TRUE(Routes::has(RouteId::printLabels));

@@ -43,7 +43,7 @@ protected:
     {
         dismissSnacks();
         page->saveButton()->click();
-        EXPECT_TRUE(waitUntil([&] { return !page->actions().isBusy() && !page->state().isFetching() && clientIdle(); }));
+        EXPECT_TRUE(waitUntil([&] { return !page->actions().isBusy() && !page->state().isFetching(); }) && waitForIdle());
     }
 
     std::vector<Json> patches() const
@@ -287,9 +287,9 @@ TEST_F(ShippingSettingsPageTest, MovesReorderTheListAndReachTheBackendThroughSor
     EXPECT_FALSE(cards.last()->downButton()->isEnabled());
 
     cards[0]->downButton()->click(); // 1 2 3 … → 2 1 3 …
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::drainEvents());
     page->cards().last()->upButton()->click(); // … 5 6 → … 6 5
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::drainEvents());
     page->moveMethod(0, -1); // outside the list: nothing
     save(page);
     ASSERT_EQ(patches().size(), 1u);
@@ -310,9 +310,8 @@ TEST_F(ShippingSettingsPageTest, ABlankNameStopsTheSaveNamingTheFirstOne)
     page->addMethod();
     page->addMethod();
     page->save();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(lastSnack(), QStringLiteral("نام روش ارسال شماره 2 را وارد کنید"));
-    ASSERT_TRUE(waitUntil([&] { return clientIdle(); }));
     EXPECT_TRUE(patches().empty());
     EXPECT_EQ(page->methodCount(), 3);
 }
@@ -327,8 +326,7 @@ TEST_F(ShippingSettingsPageTest, AmountsThatDoNotParseAreFieldErrorsNotZeros)
     EXPECT_EQ(page->cards()[0]->priceField()->text(), QStringLiteral("65000"));
     EXPECT_EQ(page->cards()[1]->priceField()->text(), QStringLiteral("N/A"));
     page->save();
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(waitUntil([&] { return clientIdle(); }));
+    ASSERT_TRUE(waitForIdle());
     EXPECT_TRUE(patches().empty());
     EXPECT_TRUE(page->findChildren<QLabel*>(QStringLiteral("methodPriceFieldError"))[1]->isVisibleTo(page));
 
