@@ -5,11 +5,11 @@
 #include "core/api/api_exception.h"
 #include "core/session/session_state.h"
 #include "core/utils/pick_upload_file.h"
+#include "core/utils/platform_plugins.h"
 #include "core/utils/save_download.h"
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/ui.h"
-#include "engine/engine.h"
 #include "features/catalog/catalog_job.h"
 #include "features/catalog/product_list_query.h"
 #include "features/catalog/products_page.h"
@@ -88,11 +88,9 @@ OwnedTask<> PriceSpreadsheets::importPrices()
     std::optional<PickedFile> file;
     try {
         file = co_await pickUploadFile(QStringLiteral("Spreadsheets"), {QStringLiteral("xlsx"), QStringLiteral("csv")}, maxUploadBytes);
-    } catch (const engine::PlatformException& e) {
-        snack(e.message(), SnackBarHost::defaultDuration, false);
-        co_return;
     } catch (const std::exception& e) {
-        snack(QStringLiteral("خواندن فایل ناموفق بود: ") + QString::fromUtf8(e.what()), SnackBarHost::defaultDuration, false);
+        const std::optional<QString> platform = pluginFailureMessage(e);
+        snack(platform.value_or(QStringLiteral("خواندن فایل ناموفق بود: ") + QString::fromUtf8(e.what())), SnackBarHost::defaultDuration, false);
         co_return;
     }
     if (!file || !m_page.beginBulk())

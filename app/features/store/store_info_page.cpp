@@ -7,6 +7,7 @@
 #include "core/media/media_url.h"
 #include "core/session/session_state.h"
 #include "core/session/workspace_mode.h"
+#include "core/utils/platform_plugins.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_cached_image.h"
 #include "core/widgets/app_content_frame.h"
@@ -19,7 +20,6 @@
 #include "core/widgets/rounded_panel.h"
 #include "core/widgets/text_direction.h"
 #include "core/widgets/width_class_watcher.h"
-#include "engine/engine.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -333,13 +333,12 @@ OwnedTask<> StoreInfoPage::uploadImage()
 {
     if (m_saving || m_uploading || !state().hasContent())
         co_return;
-    engine::Engine* engine = engine::Engine::current();
-    if (!engine)
+    if (!platformAvailable())
         co_return;
     bool started = false;
     try {
         // A desktop picker hands the file over as it is; the preparation below sizes it.
-        const QVariant picked = co_await engine->invokeMethod(
+        const QVariant picked = co_await callPlugin(
             QStringLiteral("orvanta/file_selector"), QStringLiteral("pickImage"),
             QVariantMap{{QStringLiteral("maxWidth"), 2048}, {QStringLiteral("maxHeight"), 2048}, {QStringLiteral("imageQuality"), 90}});
         const QString path = picked.toString();
