@@ -118,16 +118,15 @@ QWidget* DownloadsPage::card(const Item& item, int index)
     return card;
 }
 
-QCoro::Task<> DownloadsPage::open(int index)
+OwnedTask<> DownloadsPage::open(int index)
 {
     const QList<Item> all = items();
     if (index < 0 || index >= all.size())
         co_return;
     const QString url = all.at(index).url;
-    const QPointer<DownloadsPage> self(this);
     const bool opened = co_await openExternalUrl(QUrl(url));
-    if (!opened && self && self->isVisible())
-        self->showSnack(QStringLiteral("باز کردن لینک دانلود ممکن نشد — ") + url);
+    if (!opened && isVisible())
+        showSnack(QStringLiteral("باز کردن لینک دانلود ممکن نشد — ") + url);
 }
 
 void DownloadsPage::copy(int index)
