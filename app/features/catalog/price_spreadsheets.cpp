@@ -42,14 +42,8 @@ QString PriceSpreadsheets::fileName(QDate day)
 
 void PriceSpreadsheets::snack(const QString& text, std::chrono::milliseconds duration, bool replace)
 {
-    SnackBarHost* host = SnackBarHost::of(&m_page);
-    if (!host)
-        return;
-    if (replace) {
-        host->clearQueue();
-        host->hideCurrent();
-    }
-    host->show(text, duration);
+    if (SnackBarHost* host = SnackBarHost::of(&m_page))
+        replace ? host->replace(text, duration) : host->show(text, duration);
 }
 
 OwnedTask<> PriceSpreadsheets::exportPrices(bool selectedOnly)

@@ -86,14 +86,9 @@ OwnedTask<> CustomerDetailPage::editCustomer()
         const Json body{{"name", name->text().trimmed().toStdString()},
                         {"phone", digits.toStdString()},
                         {"notes", notes->toPlainText().trimmed().toStdString()}};
-        try {
-            const Json answer = co_await m_session.api().patch(path(), body);
-            updated = answer::dataObject(answer);
-            co_return true;
-        } catch (const ApiException& e) {
-            d->showError(e.message());
-            co_return false;
-        }
+        const Json answer = co_await m_session.api().patch(path(), body);
+        updated = answer::dataObject(answer);
+        co_return true;
     });
     if (co_await dialog.exec() != QDialog::Accepted || !updated)
         co_return;
@@ -164,14 +159,9 @@ OwnedTask<> CustomerDetailPage::adjustWallet(bool credit)
         const QString text = note->text().trimmed();
         if (!text.isEmpty())
             body["note"] = text.toStdString();
-        try {
-            const Json answer = co_await m_session.api().post(path(QStringLiteral("/wallet")), body);
-            message = messageOr(answer, QStringLiteral("ثبت شد"));
-            co_return true;
-        } catch (const ApiException& e) {
-            d->showError(e.message());
-            co_return false;
-        }
+        const Json answer = co_await m_session.api().post(path(QStringLiteral("/wallet")), body);
+        message = messageOr(answer, QStringLiteral("ثبت شد"));
+        co_return true;
     });
     if (co_await dialog.exec() != QDialog::Accepted)
         co_return;
@@ -208,18 +198,13 @@ OwnedTask<> CustomerDetailPage::reviewTopup(Json topup, bool approve)
         dialog->addConfirmActions(QStringLiteral("رد درخواست"));
     }
     QString message;
-    dialog->setSubmit([this, base, approve, reason, &message](AppDialog* d) -> OwnedTask<bool> {
+    dialog->setSubmit([this, base, approve, reason, &message](AppDialog*) -> OwnedTask<bool> {
         std::optional<Json> body;
         if (reason && !reason->text().trimmed().isEmpty())
             body = Json{{"note", reason->text().trimmed().toStdString()}};
-        try {
-            const Json answer = co_await m_session.api().post(base + (approve ? QStringLiteral("/approve") : QStringLiteral("/reject")), body);
-            message = messageOr(answer, QStringLiteral("ثبت شد"));
-            co_return true;
-        } catch (const ApiException& e) {
-            d->showError(e.message());
-            co_return false;
-        }
+        const Json answer = co_await m_session.api().post(base + (approve ? QStringLiteral("/approve") : QStringLiteral("/reject")), body);
+        message = messageOr(answer, QStringLiteral("ثبت شد"));
+        co_return true;
     });
     if (co_await dialog.exec() != QDialog::Accepted)
         co_return;

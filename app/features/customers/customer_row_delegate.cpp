@@ -81,26 +81,15 @@ CustomerRowDelegate::CustomerRowDelegate(QObject* parent)
 
 CustomerRowDelegate::~CustomerRowDelegate() = default;
 
-const CustomerRowDelegate::Fonts& CustomerRowDelegate::fonts() const
+CustomerRowDelegate::Fonts CustomerRowDelegate::makeFonts(const AppTextStyles& text)
 {
-    if (!m_fonts) {
-        const AppTextStyles& text = AppContext::of(qobject_cast<const QWidget*>(parent())).theme().text;
-        Fonts f;
-        f.title = text.titleSmall.font;
-        f.body = text.bodyMedium.font;
-        f.small = text.bodySmall.font;
-        f.pill = row_paint::pillFont(f.small);
-        f.pill.setWeight(QFont::DemiBold);
-        f.balance = f.body;
-        f.balance.setWeight(QFont::Bold);
-        f.titleHeight = row_paint::lineHeight(f.title);
-        f.bodyHeight = row_paint::lineHeight(f.body);
-        f.smallHeight = row_paint::lineHeight(f.small);
-        f.pillHeight = row_paint::pillSize(Pill{QStringLiteral("x"), {}, {}, {}}, f.pill).height();
-        f.balanceHeight = row_paint::lineHeight(f.balance);
-        m_fonts = f;
-    }
-    return *m_fonts;
+    Fonts f;
+    f.set(text.titleSmall.font, text.bodyMedium.font, text.bodySmall.font);
+    f.pill = row_paint::weighted(row_paint::pillFont(f.small), QFont::DemiBold);
+    f.pillHeight = row_paint::pillHeight(f.pill);
+    f.balance = row_paint::weighted(f.body, QFont::Bold);
+    f.balanceHeight = row_paint::lineHeight(f.balance);
+    return f;
 }
 
 int CustomerRowDelegate::rowHeight(const Json&, int) const

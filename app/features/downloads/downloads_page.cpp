@@ -56,10 +56,7 @@ DownloadsPage::DownloadsPage(QWidget* parent)
     }
     layout->addStretch(1);
 
-    auto* scroll = new PageScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(new AppContentFrame(column, 1280));
+    PageScrollArea* scroll = scrollingBody(column);
     scroll->viewport()->installEventFilter(this);
     setContent(scroll);
     reload();

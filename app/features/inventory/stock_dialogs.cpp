@@ -172,12 +172,7 @@ OwnedTask<> StocksPage::showAdjustDialog(inventory::AdjustInput input)
             d->showError(QStringLiteral("موجودی نمی\u200Cتواند کمتر از صفر یا رزرو شده باشد"));
             co_return false;
         }
-        try {
-            co_await m_session.api().post(QStringLiteral("/stocks/movements"), inventory::movementBody(input, type(), *q, note->text()));
-        } catch (const ApiException& e) {
-            d->showError(e.message());
-            co_return false;
-        }
+        co_await m_session.api().post(QStringLiteral("/stocks/movements"), inventory::movementBody(input, type(), *q, note->text()));
         co_return true;
     });
     if (co_await dialog.exec() != QDialog::Accepted)
@@ -346,18 +341,13 @@ OwnedTask<> StocksPage::showTransferDialog()
     connect(quantity, &QLineEdit::textChanged, dialog.get(), update);
     update();
 
-    dialog->setSubmit([this, ids, quantity, note, stockRows](AppDialog* d) -> OwnedTask<bool> {
+    dialog->setSubmit([this, ids, quantity, note, stockRows](AppDialog*) -> OwnedTask<bool> {
         const auto [source, destination, variantId] = ids();
         const inventory::TransferCheck check = inventory::transferCheck(stockRows, source, destination, variantId, quantity->text());
         if (!check.valid || !check.quantity)
             co_return false;
-        try {
-            co_await m_session.api().post(QStringLiteral("/stocks/transfer"),
-                                          inventory::transferBody(source, destination, variantId, *check.quantity, note->text()));
-        } catch (const ApiException& e) {
-            d->showError(e.message());
-            co_return false;
-        }
+        co_await m_session.api().post(QStringLiteral("/stocks/transfer"),
+                                      inventory::transferBody(source, destination, variantId, *check.quantity, note->text()));
         co_return true;
     });
     if (co_await dialog.exec() != QDialog::Accepted)
@@ -404,7 +394,7 @@ OwnedTask<> StocksPage::showWarehouseDialog(std::optional<Json> warehouse)
         body->addWidget(isActive);
     }
     dialog->addConfirmActions(editing ? QStringLiteral("ذخیره تغییرات") : QStringLiteral("ایجاد انبار"));
-    dialog->setSubmit([this, w, editing, name, nameError, code, address, isDefault, isActive](AppDialog* d) -> OwnedTask<bool> {
+    dialog->setSubmit([this, w, editing, name, nameError, code, address, isDefault, isActive](AppDialog*) -> OwnedTask<bool> {
         if (name->text().trimmed().isEmpty()) {
             nameError->setText(QStringLiteral("نام انبار الزامی است"));
             nameError->show();
@@ -413,15 +403,10 @@ OwnedTask<> StocksPage::showWarehouseDialog(std::optional<Json> warehouse)
         nameError->hide();
         const Json body = inventory::warehouseBody(name->text(), code->text(), address->toPlainText(), isDefault->isChecked(),
                                                    isActive ? std::optional<bool>(isActive->isChecked()) : std::nullopt);
-        try {
-            if (editing)
-                co_await m_session.api().patch(QStringLiteral("/warehouses/") + pathId(json::readId(json::field(w, "id")).value_or(0)), body);
-            else
-                co_await m_session.api().post(QStringLiteral("/warehouses"), body);
-        } catch (const ApiException& e) {
-            d->showError(e.message());
-            co_return false;
-        }
+        if (editing)
+            co_await m_session.api().patch(QStringLiteral("/warehouses/") + pathId(json::readId(json::field(w, "id")).value_or(0)), body);
+        else
+            co_await m_session.api().post(QStringLiteral("/warehouses"), body);
         co_return true;
     });
     if (co_await dialog.exec() != QDialog::Accepted)

@@ -110,10 +110,7 @@ StoreInfoPage::StoreInfoPage(SessionState& session, QWidget* parent)
     column->addWidget(buildSharedCard());
     column->addWidget(buildDetailsCard());
     column->addStretch(1);
-    auto* scroll = new PageScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(new AppContentFrame(m_column, 1280));
+    PageScrollArea* scroll = scrollingBody(m_column);
     setContent(scroll);
 
     m_watcher = new WidthClassWatcher(this);
