@@ -75,7 +75,7 @@ CustomerRowTexts customerRowTexts(const Json& customer)
 }
 
 CustomerRowDelegate::CustomerRowDelegate(QObject* parent)
-    : RecordRowDelegate(parent)
+    : RowOrCardDelegate(parent)
 {
 }
 
@@ -94,7 +94,7 @@ CustomerRowDelegate::Fonts CustomerRowDelegate::makeFonts(const AppTextStyles& t
 
 int CustomerRowDelegate::rowHeight(const Json&, int) const
 {
-    if (m_layout == Layout::DesktopRow)
+    if (layout() == Layout::DesktopRow)
         return desktopHeight;
     const Fonts& f = fonts();
     return 2 * (border + margin) + qMax(f.titleHeight, f.pillHeight) + f.bodyHeight + f.smallHeight + f.balanceHeight
@@ -121,13 +121,13 @@ void CustomerRowDelegate::paintRow(QPainter* painter, const QRect& rect, const J
     const CustomerRowTexts t = customerRowTexts(record);
     const QList<Pill> pills = badges(t.channels, c);
 
-    RowLine line(m_layout == Layout::DesktopRow ? rect.adjusted(border + margin, 0, -(border + margin), 0) : content, rtl);
+    RowLine line(layout() == Layout::DesktopRow ? rect.adjusted(border + margin, 0, -(border + margin), 0) : content, rtl);
     row_paint::drawIcon(painter, line.takeEnd(chevronSize, chevronSize),
                         rtl ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"), chevronSize,
                         c.onSurfaceVariant);
     line.skipEnd(spacing);
 
-    if (m_layout == Layout::DesktopRow) {
+    if (layout() == Layout::DesktopRow) {
         row_paint::text(painter, line.takeEnd(90), t.orders, f.small, c.onSurfaceVariant);
         line.skipEnd(spacing);
         row_paint::text(painter, line.takeEnd(140), t.balance, f.balance, c.primary);

@@ -27,19 +27,14 @@ std::pair<QColor, QColor> channelBadgeColors(const QString& code, const AppColor
 
 // A customer of the customer list: a one-line row on a desktop, a card on
 // narrower windows.
-class CustomerRowDelegate final : public RecordRowDelegate
+class CustomerRowDelegate final : public RowOrCardDelegate
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CustomerRowDelegate)
 
 public:
-    enum class Layout { DesktopRow, MobileCard };
-
     explicit CustomerRowDelegate(QObject* parent = nullptr);
     ~CustomerRowDelegate() override;
-
-    void setLayout(Layout layout) { m_layout = layout; }
-    Layout layout() const { return m_layout; }
 
     int rowHeight(const Json& record, int width) const override;
     void paintRow(QPainter* painter, const QRect& rect, const Json& record, const RecordRowState& state,
@@ -55,7 +50,6 @@ private:
     static Fonts makeFonts(const AppTextStyles& text);
     const Fonts& fonts() const { return m_fonts.of(this); }
 
-    Layout m_layout = Layout::DesktopRow;
     row_paint::FontCache<Fonts> m_fonts{&makeFonts};
 };
 

@@ -119,7 +119,7 @@ OrderRowTexts orderRowTexts(const Json& order)
 }
 
 OrderRowDelegate::OrderRowDelegate(QObject* parent)
-    : RecordRowDelegate(parent)
+    : RowOrCardDelegate(parent)
 {
 }
 
@@ -138,7 +138,7 @@ OrderRowDelegate::Fonts OrderRowDelegate::makeFonts(const AppTextStyles& text)
 
 int OrderRowDelegate::rowHeight(const Json& record, int) const
 {
-    if (m_layout == Layout::DesktopRow)
+    if (layout() == Layout::DesktopRow)
         return desktopHeight;
     const Fonts& f = fonts();
     int height = 2 * (border + marginV) + qMax(f.titleHeight, f.pillHeight) + f.bodyHeight + f.smallHeight
@@ -168,7 +168,7 @@ void OrderRowDelegate::paintRow(QPainter* painter, const QRect& rect, const Json
     row_paint::cardFrame(painter, rect, state, colors, border);
     const QRect content = rect.adjusted(border + marginH, border + marginV, -(border + marginH), -(border + marginV));
     const OrderRowTexts texts = orderRowTexts(record);
-    if (m_layout == Layout::DesktopRow)
+    if (layout() == Layout::DesktopRow)
         paintDesktop(painter, content, texts, state, view);
     else
         paintCard(painter, content, texts, state, view);

@@ -27,19 +27,14 @@ OrderRowTexts orderRowTexts(const Json& order);
 
 // An order of the order list: a one-line table row on a desktop, a card on
 // narrower windows.
-class OrderRowDelegate final : public RecordRowDelegate
+class OrderRowDelegate final : public RowOrCardDelegate
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OrderRowDelegate)
 
 public:
-    enum class Layout { DesktopRow, MobileCard };
-
     explicit OrderRowDelegate(QObject* parent = nullptr);
     ~OrderRowDelegate() override;
-
-    void setLayout(Layout layout) { m_layout = layout; }
-    Layout layout() const { return m_layout; }
 
     int rowHeight(const Json& record, int width) const override;
     void paintRow(QPainter* painter, const QRect& rect, const Json& record, const RecordRowState& state,
@@ -59,7 +54,6 @@ private:
     void paintCard(QPainter* painter, const QRect& content, const OrderRowTexts& texts, const RecordRowState& state,
                    const QWidget* view) const;
 
-    Layout m_layout = Layout::DesktopRow;
     row_paint::FontCache<Fonts> m_fonts{&makeFonts};
 };
 
