@@ -69,6 +69,14 @@ bool canWrite(const std::string& role)
     return role == "owner" || role == "admin" || role == "staff";
 }
 
+Caller catalogWriter(DevServer& server, const RecordedRequest& request)
+{
+    Caller caller = inStore(server, request);
+    if (caller && !canWrite(caller.role))
+        caller.denied = Reply::error(403, "اجازه تغییر محصولات ندارید.");
+    return caller;
+}
+
 Json& products(DevServer& server)
 {
     Json& list = server.data()["products"];

@@ -13,6 +13,8 @@ namespace orvanta::devserver::catalog {
 
 // Owners, admins and staff change the catalog.
 bool canWrite(const std::string& role);
+// inStore, then 403 for a role that may not change the catalog.
+Caller catalogWriter(DevServer& server, const RecordedRequest& request);
 
 Json& products(DevServer& server);
 Json* findProduct(DevServer& server, long long storeId, long long id);

@@ -157,6 +157,44 @@ Json channelHealthOf(DevServer& server, long long storeId)
     return Json{{"down", down}, {"warning", warning}, {"channels", channels}};
 }
 
+// The open tasks of the store, and those of them given to the user.
+Json todosOf(DevServer& server, long long storeId, long long userId)
+{
+    long long openTodos = 0, mine = 0;
+    const Json& todoItems = server.data()["todos"].is_object() ? server.data()["todos"]["items"] : Json();
+    if (todoItems.is_array()) {
+        for (const Json& item : todoItems) {
+            if (!item.is_object() || idOf(item.value("store_id", Json())) != storeId)
+                continue;
+            const std::string status = text(item, "status");
+            if (status == "done" || status == "cancelled")
+                continue;
+            ++openTodos;
+            mine += idOf(item.value("assignee_user_id", Json())) == userId;
+        }
+    }
+    return Json{{"open", openTodos}, {"mine", mine}};
+}
+
+// The advice tiles: unpaid orders, stock running out, sales grown.
+Json insightsOf(long long unpaid, long long lowStock, bool salesGrew)
+{
+    Json insights = Json::array();
+    if (unpaid > 0)
+        insights.push_back(Json{{"severity", "alert"},
+                                {"title", "سفارش‌های پرداخت‌نشده"},
+                                {"message", std::to_string(unpaid) + " سفارش منتظر پرداخت است؛ برای مشتری‌ها یادآوری بفرستید."}});
+    if (lowStock > 0)
+        insights.push_back(Json{{"severity", "warning"},
+                                {"title", "موجودی رو به اتمام"},
+                                {"message", "چند کالا به آستانه هشدار رسیده‌اند؛ پیش از تمام شدن سفارش بدهید."}});
+    if (salesGrew)
+        insights.push_back(Json{{"severity", "success"},
+                                {"title", "رشد فروش"},
+                                {"message", "فروش این بازه از بازه قبل بیشتر است."}});
+    return insights;
+}
+
 Json summaryOf(DevServer& server, const Caller& caller, const std::string& period)
 {
     const long long storeId = storeIdOf(caller);
@@ -261,40 +299,13 @@ Json summaryOf(DevServer& server, const Caller& caller, const std::string& perio
     long long customers = 0;
     eachOfStore(server, "customers", storeId, [&](const Json&) { ++customers; });
     summary["customers"] = Json{{"total", customers}};
-    long long openTodos = 0, mine = 0;
-    const long long userId = idOf(caller.user->value("id", Json())).value_or(0);
-    const Json& todoItems = server.data()["todos"].is_object() ? server.data()["todos"]["items"] : Json();
-    if (todoItems.is_array()) {
-        for (const Json& item : todoItems) {
-            if (!item.is_object() || idOf(item.value("store_id", Json())) != storeId)
-                continue;
-            const std::string status = text(item, "status");
-            if (status == "done" || status == "cancelled")
-                continue;
-            ++openTodos;
-            mine += idOf(item.value("assignee_user_id", Json())) == userId;
-        }
-    }
-    summary["todos"] = Json{{"open", openTodos}, {"mine", mine}};
+    summary["todos"] = todosOf(server, storeId, idOf(caller.user->value("id", Json())).value_or(0));
     if (can("catalog_write") || can("manage"))
         summary["catalog"] = Json{{"total", products}, {"status_counts", Json{{"active", active}, {"draft", draft}}}};
     summary["work_today"] = Json{{"unpaid", unpaid}, {"unshipped", unshipped}, {"unanswered", unread}, {"expiring_soon", std::min(unread, 1LL)}};
     summary["channel_health"] = channelHealthOf(server, storeId);
 
-    Json insights = Json::array();
-    if (unpaid > 0)
-        insights.push_back(Json{{"severity", "alert"},
-                                {"title", "سفارش‌های پرداخت‌نشده"},
-                                {"message", std::to_string(unpaid) + " سفارش منتظر پرداخت است؛ برای مشتری‌ها یادآوری بفرستید."}});
-    if (lowStock > 0)
-        insights.push_back(Json{{"severity", "warning"},
-                                {"title", "موجودی رو به اتمام"},
-                                {"message", "چند کالا به آستانه هشدار رسیده‌اند؛ پیش از تمام شدن سفارش بدهید."}});
-    if (summary.contains("revenue") && summary["revenue"]["delta_percent"].get<double>() > 0)
-        insights.push_back(Json{{"severity", "success"},
-                                {"title", "رشد فروش"},
-                                {"message", "فروش این بازه از بازه قبل بیشتر است."}});
-    summary["insights"] = insights;
+    summary["insights"] = insightsOf(unpaid, lowStock, summary.contains("revenue") && summary["revenue"]["delta_percent"].get<double>() > 0);
 
     const Json store = currentStoreRecord(*caller.store, caller.role);
     std::string bot;

@@ -205,7 +205,10 @@ Json preview(const Json& body)
 
 } // namespace
 
-void registerDiscountRoutes(DevServer& server)
+namespace {
+
+// The list, its report and the ready-made templates.
+void registerDiscountListRoutes(DevServer& server)
 {
     server.route("GET", "/discount-codes", [&server](const RecordedRequest& request, const std::smatch&) {
         std::lock_guard lock(server.mutex());
@@ -259,7 +262,11 @@ void registerDiscountRoutes(DevServer& server)
             return *caller.denied;
         return Reply::json(Json{{"data", templates()}});
     });
+}
 
+// A generated code, a preview of a code on a cart, a new code.
+void registerDiscountDraftRoutes(DevServer& server)
+{
     server.route("POST", "/discount-codes/generate", [&server](const RecordedRequest& request, const std::smatch&) {
         std::lock_guard lock(server.mutex());
         const Caller caller = inStore(server, request);
@@ -310,7 +317,11 @@ void registerDiscountRoutes(DevServer& server)
         list.push_back(code);
         return Reply::json(Json{{"message", "کد تخفیف ساخته شد."}, {"data", publicRecord(code)}}, 201);
     });
+}
 
+// One code: read, edited, deleted.
+void registerDiscountCodeRoutes(DevServer& server)
+{
     server.route("GET", R"(/discount-codes/(\d+))", [&server](const RecordedRequest& request, const std::smatch& match) {
         std::lock_guard lock(server.mutex());
         const Caller caller = inStore(server, request);
@@ -376,6 +387,15 @@ void registerDiscountRoutes(DevServer& server)
         }
         return Reply::error(404, "کد تخفیف پیدا نشد.");
     });
+}
+
+} // namespace
+
+void registerDiscountRoutes(DevServer& server)
+{
+    registerDiscountListRoutes(server);
+    registerDiscountDraftRoutes(server);
+    registerDiscountCodeRoutes(server);
 }
 
 } // namespace orvanta::devserver

@@ -129,24 +129,16 @@ Json* resolveCustomer(DevServer& server, const Json& store, std::optional<long l
     return &customers.back();
 }
 
-Reply createOrder(DevServer& server, const Caller& caller, const Json& body)
+struct OrderLine
 {
-    const Json& store = *caller.store;
-    if (!body.is_object())
-        return Reply::validation("lines", "حداقل یک کالا به سفارش اضافه کنید.");
+    VariantRef ref;
+    long long quantity;
+    double unitPrice;
+};
 
-    const Json lines = body.value("lines", Json());
-    if (!lines.is_array() || lines.empty())
-        return Reply::validation("lines", "حداقل یک کالا به سفارش اضافه کنید.");
-
-    struct Line
-    {
-        VariantRef ref;
-        long long quantity;
-        double unitPrice;
-    };
-    std::vector<Line> parsed;
-    double subtotal = 0;
+// The order's lines as sent; the refusal of the first line that is not valid.
+std::optional<Reply> readLines(DevServer& server, const Json& store, const Json& lines, std::vector<OrderLine>& parsed)
+{
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string prefix = "lines." + std::to_string(i) + ".";
         const Json& line = lines[i];
@@ -163,8 +155,87 @@ Reply createOrder(DevServer& server, const Caller& caller, const Json& body)
         if (!unitPrice)
             return Reply::validation(prefix + "unit_price", "قیمت واحد معتبر نیست.");
         parsed.push_back({ref, quantity.get<long long>(), *unitPrice});
-        subtotal += *unitPrice * double(quantity.get<long long>());
     }
+    return std::nullopt;
+}
+
+// The store's shipping method of an id (text or number); null when none.
+Json shippingMethod(DevServer& server, const Json& store, const Json& id)
+{
+    Json method;
+    const std::string idText = id.is_string() ? id.get<std::string>() : id.is_number_integer() ? std::to_string(id.get<long long>()) : "";
+    for (const Json& settings : server.data()["shipping_settings"]) {
+        if (!ofStore(settings, store))
+            continue;
+        for (const Json& m : settings.value("methods", Json::array())) {
+            const Json mid = m.is_object() ? m.value("id", Json()) : Json();
+            if (!idText.empty() && (mid == idText || (mid.is_number_integer() && std::to_string(mid.get<long long>()) == idText)))
+                method = m;
+        }
+    }
+    return method;
+}
+
+// The order's items; with a warehouse, its stock held for them (in reservations).
+Json itemsOf(const std::vector<OrderLine>& lines, Json* warehouse, long long orderId, Json& reservations)
+{
+    Json items = Json::array();
+    for (const OrderLine& line : lines) {
+        const Json& product = *line.ref.product;
+        Json& variant = *line.ref.variant;
+        std::string title = trimmedTextOf(product, "name");
+        const std::string variantTitle = trimmedTextOf(variant, "title");
+        if (!variantTitle.empty() && variantTitle != title)
+            title += " - " + variantTitle;
+        Json image = variant.value("image_url", Json());
+        if (image.is_null() && product.value("primary_image", Json()).is_object())
+            image = product["primary_image"].value("url", Json());
+        Json item{{"title", title},
+                  {"image_url", image},
+                  {"quantity", line.quantity},
+                  {"unit_price", line.unitPrice},
+                  {"attributes_json", variant.value("attributes_json", Json::object())},
+                  {"variant", Json{{"id", variant.value("id", Json())}, {"sku", variant.value("sku", Json())}}},
+                  {"warehouse", warehouse ? Json{{"id", warehouse->value("id", Json())}, {"name", warehouse->value("name", Json())}} : Json()},
+                  {"line_total", line.unitPrice * double(line.quantity)}};
+        items.push_back(std::move(item));
+
+        // Stock of the chosen warehouse is held for the order.
+        if (warehouse && variant.value("track_inventory", Json(true)) != false && variant.contains("stocks")) {
+            for (Json& row : variant["stocks"]) {
+                if (!row.is_object() || idOf(row.value("warehouse_id", Json())) != idOf(warehouse->value("id", Json())))
+                    continue;
+                const long long available = idOf(row.value("available", Json())).value_or(0);
+                const long long held = std::min(available, line.quantity);
+                row["available"] = available - held;
+                row["reserved"] = idOf(row.value("reserved", Json())).value_or(0) + held;
+                reservations.push_back(Json{{"id", orderId * 100 + static_cast<long long>(reservations.size()) + 1},
+                                            {"variant_id", variant.value("id", Json())},
+                                            {"warehouse_id", warehouse->value("id", Json())},
+                                            {"quantity", held},
+                                            {"status", "active"}});
+            }
+        }
+    }
+    return items;
+}
+
+Reply createOrder(DevServer& server, const Caller& caller, const Json& body)
+{
+    const Json& store = *caller.store;
+    if (!body.is_object())
+        return Reply::validation("lines", "حداقل یک کالا به سفارش اضافه کنید.");
+
+    const Json lines = body.value("lines", Json());
+    if (!lines.is_array() || lines.empty())
+        return Reply::validation("lines", "حداقل یک کالا به سفارش اضافه کنید.");
+
+    std::vector<OrderLine> parsed;
+    if (std::optional<Reply> refused = readLines(server, store, lines, parsed))
+        return *refused;
+    double subtotal = 0;
+    for (const OrderLine& line : parsed)
+        subtotal += line.unitPrice * double(line.quantity);
 
     const Json statusValue = body.value("status", Json("pending"));
     const std::string status = statusValue.is_string() ? statusValue.get<std::string>() : std::string();
@@ -196,17 +267,7 @@ Reply createOrder(DevServer& server, const Caller& caller, const Json& body)
 
     Json method;
     if (body.contains("shipping_method_id")) {
-        const Json id = body["shipping_method_id"];
-        const std::string idText = id.is_string() ? id.get<std::string>() : id.is_number_integer() ? std::to_string(id.get<long long>()) : "";
-        for (const Json& settings : server.data()["shipping_settings"]) {
-            if (!ofStore(settings, store))
-                continue;
-            for (const Json& m : settings.value("methods", Json::array())) {
-                const Json mid = m.is_object() ? m.value("id", Json()) : Json();
-                if (!idText.empty() && (mid == idText || (mid.is_number_integer() && std::to_string(mid.get<long long>()) == idText)))
-                    method = m;
-            }
-        }
+        method = shippingMethod(server, store, body["shipping_method_id"]);
         if (method.is_null() || method.value("is_active", Json(true)) == false)
             return Reply::validation("shipping_method_id", "روش ارسال انتخاب‌شده معتبر نیست.");
     }
@@ -246,45 +307,8 @@ Reply createOrder(DevServer& server, const Caller& caller, const Json& body)
         orders = Json::array();
     const long long orderId = nextId(orders);
 
-    Json items = Json::array();
     Json reservations = Json::array();
-    for (const Line& line : parsed) {
-        const Json& product = *line.ref.product;
-        Json& variant = *line.ref.variant;
-        std::string title = trimmedTextOf(product, "name");
-        const std::string variantTitle = trimmedTextOf(variant, "title");
-        if (!variantTitle.empty() && variantTitle != title)
-            title += " - " + variantTitle;
-        Json image = variant.value("image_url", Json());
-        if (image.is_null() && product.value("primary_image", Json()).is_object())
-            image = product["primary_image"].value("url", Json());
-        Json item{{"title", title},
-                  {"image_url", image},
-                  {"quantity", line.quantity},
-                  {"unit_price", line.unitPrice},
-                  {"attributes_json", variant.value("attributes_json", Json::object())},
-                  {"variant", Json{{"id", variant.value("id", Json())}, {"sku", variant.value("sku", Json())}}},
-                  {"warehouse", warehouse ? Json{{"id", warehouse->value("id", Json())}, {"name", warehouse->value("name", Json())}} : Json()},
-                  {"line_total", line.unitPrice * double(line.quantity)}};
-        items.push_back(std::move(item));
-
-        // Stock of the chosen warehouse is held for the order.
-        if (warehouse && variant.value("track_inventory", Json(true)) != false && variant.contains("stocks")) {
-            for (Json& row : variant["stocks"]) {
-                if (!row.is_object() || idOf(row.value("warehouse_id", Json())) != idOf(warehouse->value("id", Json())))
-                    continue;
-                const long long available = idOf(row.value("available", Json())).value_or(0);
-                const long long held = std::min(available, line.quantity);
-                row["available"] = available - held;
-                row["reserved"] = idOf(row.value("reserved", Json())).value_or(0) + held;
-                reservations.push_back(Json{{"id", orderId * 100 + static_cast<long long>(reservations.size()) + 1},
-                                            {"variant_id", variant.value("id", Json())},
-                                            {"warehouse_id", warehouse->value("id", Json())},
-                                            {"quantity", held},
-                                            {"status", "active"}});
-            }
-        }
-    }
+    const Json items = itemsOf(parsed, warehouse, orderId, reservations);
 
     const std::string costType = method.is_object() ? trimmedTextOf(method, "cost_type") : std::string();
     const Json nameValue = body.value("shipping_method_name", Json());

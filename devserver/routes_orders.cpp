@@ -375,20 +375,24 @@ Json addGeneratedOrder(DevServer& server, long long storeId)
     return order;
 }
 
-void registerOrderRoutes(DevServer& server)
-{
-    {
-        std::lock_guard lock(server.mutex());
-        Json& orders = server.data()["orders"];
-        if (!orders.is_array())
-            orders = Json::array();
-        // The generated sample fills ids after the hand-written orders of each store.
-        if (!hasId(orders, 1006))
-            generateOrders(orders, 1, 1006, generatedForStore1, 1);
-        if (!hasId(orders, 2004))
-            generateOrders(orders, 2, 2004, generatedForStore2, 2);
-    }
+namespace {
 
+// The sample orders and, after the hand-written ones of each store, the generated ones.
+void seedOrders(DevServer& server)
+{
+    std::lock_guard lock(server.mutex());
+    Json& orders = server.data()["orders"];
+    if (!orders.is_array())
+        orders = Json::array();
+    if (!hasId(orders, 1006))
+        generateOrders(orders, 1, 1006, generatedForStore1, 1);
+    if (!hasId(orders, 2004))
+        generateOrders(orders, 2, 2004, generatedForStore2, 2);
+}
+
+// The new-order cursor and the list.
+void registerOrderListRoutes(DevServer& server)
+{
     // The newest order id of the store, polled by the new-order alert.
     server.route("GET", "/orders/cursor", [&server](const RecordedRequest& request, const std::smatch&) {
         std::lock_guard lock(server.mutex());
@@ -469,7 +473,11 @@ void registerOrderRoutes(DevServer& server)
             data.push_back(*found[size_t(i)]);
         return Reply::json(Json{{"data", data}, {"total", total}, {"last_page", lastPage}, {"current_page", page}, {"per_page", perPage}});
     });
+}
 
+// One order: read, edited, moved on, paid, tracked and told by SMS.
+void registerOrderChangeRoutes(DevServer& server)
+{
     orderRoute(server, "GET", R"(/orders/(\d+))", [](Json& order, const RecordedRequest&) {
         return orderReply(order);
     });
@@ -559,7 +567,11 @@ void registerOrderRoutes(DevServer& server)
         log.push_back(Json{{"order_id", orderId}, {"at", nowIso()}});
         return Reply::json(Json{{"message", "پیامک وضعیت سفارش ارسال شد."}});
     });
+}
 
+// Receipts and the order chat.
+void registerOrderMediaRoutes(DevServer& server)
+{
     // Card-to-card receipts as customers send them: a bank's transfer slip,
     // drawn for the order (public, as media links are).
     server.route("GET", R"(/media/receipts/(\d+)\.jpg)", [&server](const RecordedRequest&, const std::smatch& match) {
@@ -616,6 +628,16 @@ void registerOrderRoutes(DevServer& server)
         Json reply = Json{{"data", withReadiness(order)}, {"delivered", delivered}};
         return Reply::json(reply);
     });
+}
+
+} // namespace
+
+void registerOrderRoutes(DevServer& server)
+{
+    seedOrders(server);
+    registerOrderListRoutes(server);
+    registerOrderChangeRoutes(server);
+    registerOrderMediaRoutes(server);
 }
 
 } // namespace orvanta::devserver

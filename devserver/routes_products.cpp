@@ -14,6 +14,7 @@ namespace orvanta::devserver::catalog {
 
 void registerPriceSheetRoutes(DevServer& server);
 void registerProductEditorRoutes(DevServer& server);
+void registerCategoryRoutes(DevServer& server);
 
 namespace {
 
@@ -209,7 +210,8 @@ Reply printLabels(DevServer& server, const RecordedRequest& request)
 
 void registerProductRoutes(DevServer& server)
 {
-    // First: its product detail and categories answer before the ones below.
+    // First: the categories and the product detail answer before the ones below.
+    registerCategoryRoutes(server);
     registerProductEditorRoutes(server);
     // "q" searches names, SKUs and barcodes; the filters and the seven sorts
     // of the product list; without "sort" the newest come first.

@@ -311,16 +311,25 @@ bool payTopup(DevServer& server, const std::string& token)
     return true;
 }
 
-void registerSmsRoutes(DevServer& server)
+namespace {
+
+// Runs a route's `then` with the caller and the store's wallet, the data locked;
+// the refusal instead for a caller who may not.
+auto walletAccess(DevServer& server)
 {
-    auto inWallet = [&server](const RecordedRequest& request, auto&& then) -> Reply {
+    return [&server](const RecordedRequest& request, auto&& then) -> Reply {
         std::lock_guard lock(server.mutex());
         const Caller caller = inStore(server, request);
         if (!caller)
             return *caller.denied;
         return then(caller, walletOf(server, storeIdOf(caller)));
     };
+}
 
+// The wallet: its balance, transactions and top-ups, with the local payment page.
+void registerWalletRoutes(DevServer& server)
+{
+    auto inWallet = walletAccess(server);
     server.route("GET", "/sms-wallet", [inWallet](const RecordedRequest& request, const std::smatch&) {
         return inWallet(request, [](const Caller&, Json& wallet) { return Reply::json(Json{{"data", walletRecord(wallet)}}); });
     });
@@ -406,7 +415,12 @@ void registerSmsRoutes(DevServer& server)
             return htmlReply("<h1>این پرداخت در انتظار نیست</h1>", 409);
         return htmlReply("<h1>پرداخت انجام شد</h1><p>به برنامه برگردید و «پرداخت کردم — تازه‌سازی» را بزنید.</p>");
     });
+}
 
+// What the wallet sends: its settings and the gateway.
+void registerSendingRoutes(DevServer& server)
+{
+    auto inWallet = walletAccess(server);
     server.route("PATCH", "/sms-wallet/settings", [inWallet](const RecordedRequest& request, const std::smatch&) {
         return inWallet(request, [&](const Caller&, Json& wallet) {
             const Json body = request.json();
@@ -467,7 +481,12 @@ void registerSmsRoutes(DevServer& server)
             return Reply::json(Json{{"message", "پیامک آزمایشی به " + phone + " فرستاده شد."}});
         });
     });
+}
 
+// Campaigns: the list, a preview, sending, a test and the sample sheet.
+void registerCampaignRoutes(DevServer& server)
+{
+    auto inWallet = walletAccess(server);
     server.route("GET", "/sms-wallet/campaigns", [inWallet](const RecordedRequest& request, const std::smatch&) {
         return inWallet(request, [&](const Caller&, Json& wallet) {
             Json data = Json::array();
@@ -549,6 +568,15 @@ void registerSmsRoutes(DevServer& server)
             return reply;
         });
     });
+}
+
+} // namespace
+
+void registerSmsRoutes(DevServer& server)
+{
+    registerWalletRoutes(server);
+    registerSendingRoutes(server);
+    registerCampaignRoutes(server);
 }
 
 Json smsWalletRecord(DevServer& server, long long storeId)

@@ -195,22 +195,28 @@ TEST_F(CatalogRoutesTest, BulkActionsChangeDeleteAndRefuseWhatIsInAnOrder)
 
 TEST_F(CatalogRoutesTest, APriceChangeIsQueuedRunsAndSkipsPricesThatWouldGoNegative)
 {
-    catalog::setJobPace(server, 150ms);
+    // A job waits one pace, runs for one more, then finishes. A pace no request outlasts keeps it queued
+    // however slow the machine; then a pace longer than the job has waited so far, by more than a poll
+    // takes, lets it run while it is watched.
+    catalog::setJobPace(server, 1h);
     const long long cheap = 5013;     // 500,000
     const long long expensive = 5014; // 48,000,000
+    const auto posted = std::chrono::steady_clock::now();
     const auto res = post("/variants/bulk-prices",
                           Json{{"product_ids", {108, 109}}, {"mode", "adjust_amount"}, {"target", "price"}, {"value", -1000000}});
     ASSERT_TRUE(res);
     ASSERT_EQ(res->status, 202);
     const long long id = parsed(res)["data"]["job"]["id"];
     EXPECT_EQ(parsed(get("/catalog-jobs/" + std::to_string(id)))["data"]["status"], "queued");
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - posted);
+    catalog::setJobPace(server, waited + 2s);
     std::set<std::string> seen;
     Json job;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         job = parsed(get("/catalog-jobs/" + std::to_string(id)))["data"];
         seen.insert(job["status"].get<std::string>());
         return job["status"] == "completed";
-    }, 10000));
+    }, 60000));
     EXPECT_TRUE(seen.count("running"));
     EXPECT_EQ(job["result"]["updated"], 1);
     EXPECT_EQ(job["result"]["skipped"], 1);

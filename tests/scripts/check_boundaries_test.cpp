@@ -2,10 +2,35 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 namespace {
+
+const QString script = QStringLiteral(ORVANTA_SOURCE_DIR "/scripts/check-boundaries");
+
+void write(const QString& path, const QByteArray& text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly)) << path.toStdString();
+    out.write(text);
+}
+
+std::pair<int, QString> run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitCode(), QString::fromUtf8(process.readAll())};
+}
 
 struct Case
 {
@@ -15,57 +40,207 @@ struct Case
     bool crosses;
 };
 
-// Runs scripts/check-boundaries over a tree of one file.
-std::pair<int, QString> check(const QString& file, const QString& include)
-{
-    QTemporaryDir tree;
-    const QString path = tree.filePath(file);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile out(path);
-    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(("#pragma once\n#include " + include + "\n").toUtf8());
-    out.close();
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("bash"), {QStringLiteral(ORVANTA_SOURCE_DIR "/scripts/check-boundaries"), tree.path()});
-    EXPECT_TRUE(process.waitForFinished(30000));
-    return {process.exitCode(), QString::fromUtf8(process.readAll())};
-}
-
-TEST(CheckBoundariesTest, FailsOnAnIncludeThatCrossesALayer)
+TEST(CheckBoundariesTest, TheTextCheckFailsOnAnIncludeThatCrossesALayer)
 {
     const Case cases[] = {
         {"core label", "core/api/a.cpp", "<QLabel>", true},
         {"core module header", "core/api/a.h", "<QtWidgets/QPushButton>", true},
+        {"core chart", "core/api/a.h", "<QtCharts/QChart>", true},
+        {"core printer", "core/api/a.h", "<QPrinter>", true},
         {"core application", "config/a.cpp", "<QApplication>", true},
         {"core to widget layer", "core/session/a.cpp", "\"core/widgets/navigator.h\"", true},
         {"core to a feature", "core/orders/a.cpp", "\"features/orders/orders_page.h\"", true},
         {"widget layer to a feature", "core/widgets/a.cpp", "\"features/shell/shell_page.h\"", true},
         {"feature to another", "features/shell/a.cpp", "\"features/orders/orders_page.h\"", true},
+        {"feature to another, relative", "features/shell/a.cpp", "\"../orders/orders_page.h\"", true},
+        {"feature to another, from the root", "features/shell/a.cpp", "\"app/features/orders/orders_page.h\"", true},
         {"feature to the root", "features/orders/a.cpp", "\"root/app_routes.h\"", true},
+        {"feature to the engine", "features/orders/a.cpp", "\"engine/engine.h\"", true},
         {"core image", "core/media/a.cpp", "<QImage>", false},
         {"core to core", "core/api/a.cpp", "\"core/json.h\"", false},
+        {"core to the engine", "core/utils/a.cpp", "\"engine/engine.h\"", false},
         {"widget layer label", "core/widgets/a.cpp", "<QLabel>", false},
         {"feature to its own folder", "features/onboarding/quick_setup/a.cpp", "\"features/onboarding/onboarding_step.h\"", false},
+        {"feature to its own folder, relative", "features/onboarding/quick_setup/a.cpp", "\"../onboarding_step.h\"", false},
         {"feature to the widget layer", "features/orders/a.cpp", "\"core/widgets/routes.h\"", false},
         {"root to a feature", "root/a.cpp", "\"features/shell/shell_page.h\"", false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto [code, output] = check(QString::fromLatin1(c.file), QString::fromLatin1(c.include));
-        EXPECT_EQ(code != 0, c.crosses) << output.toStdString();
-        if (c.crosses)
-            EXPECT_TRUE(output.contains(QString::fromLatin1(c.file))) << output.toStdString();
+    // Every case in one tree under a name of its own, checked in one run.
+    QTemporaryDir tree;
+    const auto fileOf = [&cases](int i) { return QString::fromLatin1(cases[i].file).replace(QLatin1String("/a."), QStringLiteral("/a%1.").arg(i)); };
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        write(tree.filePath(fileOf(i)), "#pragma once\n#include " + QByteArray(cases[i].include) + "\n");
+    const auto [code, output] = run(QStringLiteral("bash"), {script, QStringLiteral("--text"), tree.path()});
+    EXPECT_EQ(code, 1) << output.toStdString();
+    const QStringList lines = output.split(QLatin1Char('\n'));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const bool reported = std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.startsWith(fileOf(i) + QLatin1Char(':')); });
+        EXPECT_EQ(reported, cases[i].crosses) << output.toStdString();
     }
+}
+
+// A tree of the app's layers with the headers planted files reach, compiled
+// as the build compiles it: one dependency file per planted source, under the
+// object name CMake gives it, so the check reads what the compiler read.
+class PlantedBuild
+{
+public:
+    PlantedBuild()
+    {
+        const QByteArray empty = "#pragma once\n";
+        for (const char* header : {"app/core/json.h", "app/core/widgets/navigator.h", "app/core/utils/platform_plugins.h",
+                                   "app/features/orders/orders_page.h", "app/features/shell/shell_page.h",
+                                   "app/features/onboarding/onboarding_step.h", "app/root/app_routes.h", "engine/engine.h"})
+            write(m_tree.filePath(QString::fromLatin1(header)), empty);
+        // Core headers that hand on what their includer may not reach.
+        write(m_tree.filePath(QStringLiteral("app/core/media/printing.h")), "#pragma once\n#include <QtPrintSupport/QPrinter>\n");
+        write(m_tree.filePath(QStringLiteral("app/core/utils/engine_bridge.h")), "#pragma once\n#include \"engine/engine.h\"\n");
+    }
+
+    // Plants `file` (relative to app/) including `include` and starts its compile.
+    void plant(const QString& file, const QString& include)
+    {
+        const QString source = m_tree.filePath(QStringLiteral("app/") + file);
+        write(source, ("#include " + include + "\n").toUtf8());
+        const QString object = QStringLiteral("app/CMakeFiles/%1.dir/%2.o").arg(targetOf(file), file);
+        const QString depFile = buildDir() + QLatin1Char('/') + object + QStringLiteral(".d");
+        QDir().mkpath(QFileInfo(depFile).absolutePath());
+        auto compile = std::make_unique<QProcess>();
+        compile->setProcessChannelMode(QProcess::MergedChannels);
+        compile->start(QStringLiteral(ORVANTA_CXX_COMPILER),
+                       QStringList{QStringLiteral("-std=c++20"), QStringLiteral("-fPIC"), QStringLiteral("-E"), QStringLiteral("-o"),
+                        QStringLiteral("/dev/null"), QStringLiteral("-MD"), QStringLiteral("-MF"), depFile, QStringLiteral("-MT"),
+                        object, QStringLiteral("-I") + m_tree.filePath(QStringLiteral("app")), QStringLiteral("-I") + m_tree.path(),
+                        source}
+                           + qtIncludes());
+        m_compiles.push_back(std::move(compile));
+    }
+
+    // Whether every compile succeeded.
+    bool waitForCompiles()
+    {
+        bool compiled = true;
+        for (const auto& compile : m_compiles) {
+            const bool ok = compile->waitForFinished(60000) && compile->exitCode() == 0;
+            EXPECT_TRUE(ok) << compile->readAll().toStdString();
+            compiled = compiled && ok;
+        }
+        return compiled;
+    }
+
+    std::pair<int, QString> check() const
+    {
+        return run(QStringLiteral("bash"), {script, QStringLiteral("--source"), m_tree.path(), buildDir()});
+    }
+
+private:
+    // Qt's headers as the build passes them: the modules by name (<QtCharts/QChart>) and their classes (<QLabel>).
+    static QStringList qtIncludes()
+    {
+        const QString headers = QLibraryInfo::path(QLibraryInfo::HeadersPath);
+        QStringList flags{QStringLiteral("-isystem"), headers};
+        for (const char* module : {"QtCore", "QtGui", "QtWidgets"})
+            flags << QStringLiteral("-isystem") << headers + QLatin1Char('/') + QLatin1String(module);
+        return flags;
+    }
+
+    static QString targetOf(const QString& file)
+    {
+        if (file.startsWith(QLatin1String("core/widgets/")) || file.startsWith(QLatin1String("core/extensions/")))
+            return QStringLiteral("orvanta_ui");
+        if (file.startsWith(QLatin1String("core/")) || file.startsWith(QLatin1String("config/")))
+            return QStringLiteral("orvanta_core");
+        if (file.startsWith(QLatin1String("features/")))
+            return QStringLiteral("orvanta_feature_") + file.section(QLatin1Char('/'), 1, 1);
+        return QStringLiteral("orvanta_app");
+    }
+
+    QString buildDir() const { return m_tree.filePath(QStringLiteral("build")); }
+
+    QTemporaryDir m_tree;
+    std::vector<std::unique_ptr<QProcess>> m_compiles;
+};
+
+struct Planted
+{
+    const char* name;
+    const char* file;
+    const char* include;
+    const char* crossing; // what the check says, or nullptr when nothing crosses
+};
+
+TEST(CheckBoundariesTest, TheBuildCheckFailsOnEachCrossingTheCompilerRead)
+{
+    const Planted cases[] = {
+        {"core label", "core/api/a.cpp", "<QLabel>", "the core reaches a Qt widget module"},
+        {"core chart", "core/api/a.cpp", "<QtCharts/QChart>", "the core reaches a Qt widget module"},
+        {"core svg widget", "core/media/a.cpp", "<QtSvgWidgets/QSvgWidget>", "the core reaches a Qt widget module"},
+        {"core printer", "config/a.cpp", "<QtPrintSupport/QPrinter>", "the core reaches a Qt widget module"},
+        {"core printer through a core header", "core/orders/a.cpp", "\"core/media/printing.h\"",
+         "the core reaches a Qt widget module"},
+        {"core to the widget layer", "core/session/a.cpp", "\"core/widgets/navigator.h\"", "the core reaches the widget layer"},
+        {"core to a feature, relative", "core/orders/a.cpp", "\"../../features/orders/orders_page.h\"", "the core reaches a feature"},
+        {"widget layer to a feature", "core/widgets/a.cpp", "\"features/shell/shell_page.h\"",
+         "the widget layer reaches the feature 'shell'"},
+        {"widget layer to the engine", "core/widgets/a.cpp", "\"engine/engine.h\"", "the widget layer reaches the engine"},
+        {"feature to another, relative", "features/shell/a.cpp", "\"../orders/orders_page.h\"",
+         "the feature 'shell' reaches the feature 'orders'"},
+        {"feature to another, from the root", "features/shell/a.cpp", "\"app/features/orders/orders_page.h\"",
+         "the feature 'shell' reaches the feature 'orders'"},
+        {"feature to another", "features/shell/a.cpp", "\"features/orders/orders_page.h\"",
+         "the feature 'shell' reaches the feature 'orders'"},
+        {"feature to the root", "features/orders/a.cpp", "\"root/app_routes.h\"", "the feature 'orders' reaches the root"},
+        {"feature to the engine", "features/catalog/a.cpp", "\"engine/engine.h\"", "the feature 'catalog' reaches the engine"},
+        {"feature to the engine through a core header", "features/catalog/a.cpp", "\"core/utils/engine_bridge.h\"",
+         "the feature 'catalog' reaches the engine"},
+        {"core image", "core/media/a.cpp", "<QImage>", nullptr},
+        {"core to core", "core/api/a.cpp", "\"core/json.h\"", nullptr},
+        {"core to the engine", "core/utils/a.cpp", "\"engine/engine.h\"", nullptr},
+        {"widget layer label", "core/widgets/a.cpp", "<QLabel>", nullptr},
+        {"feature to its own folder, relative", "features/onboarding/quick_setup/a.cpp", "\"../onboarding_step.h\"", nullptr},
+        {"feature to the widget layer", "features/orders/a.cpp", "\"core/widgets/navigator.h\"", nullptr},
+        {"feature to the plugins", "features/catalog/a.cpp", "\"core/utils/platform_plugins.h\"", nullptr},
+        {"feature chart", "features/dashboard/a.cpp", "<QtCharts/QChart>", nullptr},
+        {"root to a feature", "root/a.cpp", "\"features/shell/shell_page.h\"", nullptr},
+    };
+    // Every case a source of its own, compiled side by side into one build, checked in one run.
+    const auto fileOf = [&cases](int i) { return QString::fromLatin1(cases[i].file).replace(QLatin1String("a.cpp"), QStringLiteral("a%1.cpp").arg(i)); };
+    PlantedBuild build;
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        build.plant(fileOf(i), QString::fromLatin1(cases[i].include));
+    ASSERT_TRUE(build.waitForCompiles());
+    const auto [code, output] = build.check();
+    EXPECT_EQ(code, 1) << output.toStdString();
+    const QStringList lines = output.split(QLatin1Char('\n'));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Planted& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const QString file = QStringLiteral("app/") + fileOf(i);
+        const auto said = std::find_if(lines.begin(), lines.end(), [&](const QString& line) { return line.startsWith(file + QLatin1Char(':')); });
+        if (!c.crossing) {
+            EXPECT_EQ(said, lines.end()) << output.toStdString();
+            continue;
+        }
+        ASSERT_NE(said, lines.end()) << output.toStdString();
+        EXPECT_TRUE(said->contains(QString::fromLatin1(c.crossing))) << said->toStdString();
+    }
+}
+
+TEST(CheckBoundariesTest, TheBuildCheckRefusesABuildWithoutDependencies)
+{
+    QTemporaryDir empty;
+    const auto [code, output] = run(QStringLiteral("bash"), {script, empty.path()});
+    EXPECT_EQ(code, 2) << output.toStdString();
 }
 
 TEST(CheckBoundariesTest, TheAppItselfIsClean)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("bash"), {QStringLiteral(ORVANTA_SOURCE_DIR "/scripts/check-boundaries")});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
+    const auto [textCode, textOutput] = run(QStringLiteral("bash"), {script, QStringLiteral("--text")});
+    EXPECT_EQ(textCode, 0) << textOutput.toStdString();
+    // This build's own dependency files: the tests link every layer of the app.
+    const auto [code, output] = run(QStringLiteral("bash"), {script, QStringLiteral(ORVANTA_BINARY_DIR)});
+    EXPECT_EQ(code, 0) << output.toStdString();
 }
 
 } // namespace

@@ -88,7 +88,7 @@ ORVANTA_SNAPSHOT_SCREEN(platform_tickets, "platform_tickets", [](Environment& en
     env.signIn();
     auto* page = new PlatformTicketsPage(env.session);
     env.navigator.setRoot(page);
-    env.waitUntil([page] { return page->listState().hasContent(); });
+    env.waitUntil([page] { return page->state().hasContent(); });
     return nullptr;
 })
 

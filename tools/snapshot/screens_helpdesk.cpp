@@ -30,7 +30,7 @@ ORVANTA_SNAPSHOT_SCREEN(support_tickets, "support_tickets", [](Environment& env)
     env.signIn();
     auto* page = new SupportTicketsPage(env.session);
     env.navigator.setRoot(page);
-    env.waitUntil([page] { return page->listState().hasContent() && !page->listState().isFetching(); });
+    env.waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); });
     return nullptr;
 })
 

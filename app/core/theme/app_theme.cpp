@@ -237,6 +237,91 @@ QFont AppThemeData::font() const
     return text.bodyMedium.font;
 }
 
+namespace {
+
+// The values of the style sheet's @tokens in a theme.
+QHash<QString, QString> sheetTokens(const AppThemeData& theme)
+{
+    const AppColors& c = theme.colors;
+    constexpr int border = 1;
+    constexpr int textButtonPadding = 12;
+    const QSize buttonMin = AppTheme::buttonMinimumSize;
+    return {
+        {QStringLiteral("primary"), css(c.primary)},
+        {QStringLiteral("onPrimary"), css(c.onPrimary)},
+        {QStringLiteral("secondaryContainer"), css(c.secondaryContainer)},
+        {QStringLiteral("onSecondaryContainer"), css(c.onSecondaryContainer)},
+        {QStringLiteral("error"), css(c.error)},
+        {QStringLiteral("surface"), css(c.surface)},
+        {QStringLiteral("onSurface"), css(c.onSurface)},
+        {QStringLiteral("onSurfaceVariant"), css(c.onSurfaceVariant)},
+        {QStringLiteral("surfaceContainerLow"), css(c.surfaceContainerLow)},
+        {QStringLiteral("surfaceContainer"), css(c.surfaceContainer)},
+        {QStringLiteral("surfaceContainerHigh"), css(c.surfaceContainerHigh)},
+        {QStringLiteral("inverseSurface"), css(c.inverseSurface)},
+        {QStringLiteral("onInverseSurface"), css(c.onInverseSurface)},
+        {QStringLiteral("outline"), css(c.outline)},
+        {QStringLiteral("outlineVariant"), css(c.outlineVariant)},
+        // The arrow drawn in on-surface-variant of each theme (the file's only colour).
+        {QStringLiteral("comboArrow"), theme.dark ? QStringLiteral(":/assets/ui/arrow_drop_down_dark.svg")
+                                            : QStringLiteral(":/assets/ui/arrow_drop_down_light.svg")},
+        {QStringLiteral("text"), css(c.text)},
+        {QStringLiteral("fieldFill"), css(theme.fieldFill)},
+        {QStringLiteral("cardBorder"), css(withAlpha(c.outlineVariant, 0.6))},
+        {QStringLiteral("divider"), css(withAlpha(c.outlineVariant, 0.5))},
+        {QStringLiteral("disabledContent"), css(withAlpha(c.onSurface, 0.38))},
+        {QStringLiteral("disabledContainer"), css(withAlpha(c.onSurface, 0.12))},
+        {QStringLiteral("surfaceHover"), css(withAlpha(c.onSurface, 0.08))},
+        {QStringLiteral("primaryHover"), css(withAlpha(c.primary, 0.08))},
+        {QStringLiteral("primaryPressed"), css(withAlpha(c.primary, 0.10))},
+        {QStringLiteral("filledHover"), css(blend(c.primary, c.onPrimary, 0.08))},
+        {QStringLiteral("filledPressed"), css(blend(c.primary, c.onPrimary, 0.10))},
+        {QStringLiteral("tonalHover"), css(blend(c.secondaryContainer, c.onSecondaryContainer, 0.08))},
+        {QStringLiteral("tonalPressed"), css(blend(c.secondaryContainer, c.onSecondaryContainer, 0.10))},
+        {QStringLiteral("dialogRadius"), QString::number(AppTheme::dialogRadius)},
+        {QStringLiteral("cardRadius"), QString::number(AppTheme::cardRadius)},
+        {QStringLiteral("drawerRadius"), QString::number(AppTheme::drawerRadius)},
+        {QStringLiteral("titleLargeSize"), QString::number(theme.text.titleLarge.font.pixelSize())},
+        {QStringLiteral("fieldRadius"), QString::number(AppTheme::fieldRadius)},
+        {QStringLiteral("fieldPadding"), QString::number(AppTheme::fieldPadding - border)},
+        {QStringLiteral("fieldFocusPadding"), QString::number(AppTheme::fieldPadding - 2 * border)},
+        {QStringLiteral("buttonMinWidth"), QString::number(buttonMin.width() - 2 * AppTheme::buttonPaddingHorizontal - 2 * border)},
+        {QStringLiteral("buttonMinHeight"), QString::number(buttonMin.height() - 2 * AppTheme::buttonPaddingVertical - 2 * border)},
+        {QStringLiteral("buttonPaddingV"), QString::number(AppTheme::buttonPaddingVertical)},
+        {QStringLiteral("buttonPaddingH"), QString::number(AppTheme::buttonPaddingHorizontal)},
+        {QStringLiteral("buttonRadius"), QString::number(AppTheme::buttonRadius)},
+        {QStringLiteral("textButtonMinWidth"), QString::number(buttonMin.width() - 2 * textButtonPadding - 2 * border)},
+        {QStringLiteral("textButtonMinHeight"), QString::number(buttonMin.height() - 2 * border)},
+        {QStringLiteral("listTileRadius"), QString::number(AppTheme::listTileRadius)},
+        {QStringLiteral("listTilePadding"), QString::number(AppTheme::listTilePaddingHorizontal)},
+    };
+}
+
+// The type scale roles that labels and buttons opt into ([textStyle="…"]).
+QString textStyleRules(const AppTextStyles& text)
+{
+    QString result;
+    const std::pair<const char*, const AppTextStyle*> styles[] = {
+        {"displayLarge", &text.displayLarge},     {"displayMedium", &text.displayMedium},
+        {"displaySmall", &text.displaySmall},     {"headlineLarge", &text.headlineLarge},
+        {"headlineMedium", &text.headlineMedium}, {"headlineSmall", &text.headlineSmall},
+        {"titleLarge", &text.titleLarge},         {"titleMedium", &text.titleMedium},
+        {"titleSmall", &text.titleSmall},         {"bodyLarge", &text.bodyLarge},
+        {"bodyMedium", &text.bodyMedium},         {"bodySmall", &text.bodySmall},
+        {"labelLarge", &text.labelLarge},         {"labelMedium", &text.labelMedium},
+        {"labelSmall", &text.labelSmall},
+    };
+    for (const auto& [name, style] : styles) {
+        result += QStringLiteral("*[textStyle=\"%1\"] { font-size: %2px; font-weight: %3; }\n")
+                      .arg(QLatin1String(name))
+                      .arg(style->font.pixelSize())
+                      .arg(style->font.weight());
+    }
+    return result;
+}
+
+} // namespace
+
 QString AppThemeData::styleSheet() const
 {
     // @name is a token below. Every field and button has a 1 px border,
@@ -321,79 +406,7 @@ QLabel[error="true"] { color: @error; }
 QPushButton[chip="true"] { min-height: 32px; min-width: 0px; padding: 0px 16px; border-radius: 8px; }
 )";
 
-    const AppColors& c = colors;
-    constexpr int border = 1;
-    constexpr int textButtonPadding = 12;
-    const QSize buttonMin = AppTheme::buttonMinimumSize;
-    QHash<QString, QString> tokens = {
-        {QStringLiteral("primary"), css(c.primary)},
-        {QStringLiteral("onPrimary"), css(c.onPrimary)},
-        {QStringLiteral("secondaryContainer"), css(c.secondaryContainer)},
-        {QStringLiteral("onSecondaryContainer"), css(c.onSecondaryContainer)},
-        {QStringLiteral("error"), css(c.error)},
-        {QStringLiteral("surface"), css(c.surface)},
-        {QStringLiteral("onSurface"), css(c.onSurface)},
-        {QStringLiteral("onSurfaceVariant"), css(c.onSurfaceVariant)},
-        {QStringLiteral("surfaceContainerLow"), css(c.surfaceContainerLow)},
-        {QStringLiteral("surfaceContainer"), css(c.surfaceContainer)},
-        {QStringLiteral("surfaceContainerHigh"), css(c.surfaceContainerHigh)},
-        {QStringLiteral("inverseSurface"), css(c.inverseSurface)},
-        {QStringLiteral("onInverseSurface"), css(c.onInverseSurface)},
-        {QStringLiteral("outline"), css(c.outline)},
-        {QStringLiteral("outlineVariant"), css(c.outlineVariant)},
-        // The arrow drawn in on-surface-variant of each theme (the file's only colour).
-        {QStringLiteral("comboArrow"), dark ? QStringLiteral(":/assets/ui/arrow_drop_down_dark.svg")
-                                            : QStringLiteral(":/assets/ui/arrow_drop_down_light.svg")},
-        {QStringLiteral("text"), css(c.text)},
-        {QStringLiteral("fieldFill"), css(fieldFill)},
-        {QStringLiteral("cardBorder"), css(withAlpha(c.outlineVariant, 0.6))},
-        {QStringLiteral("divider"), css(withAlpha(c.outlineVariant, 0.5))},
-        {QStringLiteral("disabledContent"), css(withAlpha(c.onSurface, 0.38))},
-        {QStringLiteral("disabledContainer"), css(withAlpha(c.onSurface, 0.12))},
-        {QStringLiteral("surfaceHover"), css(withAlpha(c.onSurface, 0.08))},
-        {QStringLiteral("primaryHover"), css(withAlpha(c.primary, 0.08))},
-        {QStringLiteral("primaryPressed"), css(withAlpha(c.primary, 0.10))},
-        {QStringLiteral("filledHover"), css(blend(c.primary, c.onPrimary, 0.08))},
-        {QStringLiteral("filledPressed"), css(blend(c.primary, c.onPrimary, 0.10))},
-        {QStringLiteral("tonalHover"), css(blend(c.secondaryContainer, c.onSecondaryContainer, 0.08))},
-        {QStringLiteral("tonalPressed"), css(blend(c.secondaryContainer, c.onSecondaryContainer, 0.10))},
-        {QStringLiteral("dialogRadius"), QString::number(AppTheme::dialogRadius)},
-        {QStringLiteral("cardRadius"), QString::number(AppTheme::cardRadius)},
-        {QStringLiteral("drawerRadius"), QString::number(AppTheme::drawerRadius)},
-        {QStringLiteral("titleLargeSize"), QString::number(text.titleLarge.font.pixelSize())},
-        {QStringLiteral("fieldRadius"), QString::number(AppTheme::fieldRadius)},
-        {QStringLiteral("fieldPadding"), QString::number(AppTheme::fieldPadding - border)},
-        {QStringLiteral("fieldFocusPadding"), QString::number(AppTheme::fieldPadding - 2 * border)},
-        {QStringLiteral("buttonMinWidth"), QString::number(buttonMin.width() - 2 * AppTheme::buttonPaddingHorizontal - 2 * border)},
-        {QStringLiteral("buttonMinHeight"), QString::number(buttonMin.height() - 2 * AppTheme::buttonPaddingVertical - 2 * border)},
-        {QStringLiteral("buttonPaddingV"), QString::number(AppTheme::buttonPaddingVertical)},
-        {QStringLiteral("buttonPaddingH"), QString::number(AppTheme::buttonPaddingHorizontal)},
-        {QStringLiteral("buttonRadius"), QString::number(AppTheme::buttonRadius)},
-        {QStringLiteral("textButtonMinWidth"), QString::number(buttonMin.width() - 2 * textButtonPadding - 2 * border)},
-        {QStringLiteral("textButtonMinHeight"), QString::number(buttonMin.height() - 2 * border)},
-        {QStringLiteral("listTileRadius"), QString::number(AppTheme::listTileRadius)},
-        {QStringLiteral("listTilePadding"), QString::number(AppTheme::listTilePaddingHorizontal)},
-    };
-
-    QString result = fillTokens(QLatin1String(sheet), tokens);
-    // Type scale roles that labels and buttons opt into.
-    const std::pair<const char*, const AppTextStyle*> styles[] = {
-        {"displayLarge", &text.displayLarge},     {"displayMedium", &text.displayMedium},
-        {"displaySmall", &text.displaySmall},     {"headlineLarge", &text.headlineLarge},
-        {"headlineMedium", &text.headlineMedium}, {"headlineSmall", &text.headlineSmall},
-        {"titleLarge", &text.titleLarge},         {"titleMedium", &text.titleMedium},
-        {"titleSmall", &text.titleSmall},         {"bodyLarge", &text.bodyLarge},
-        {"bodyMedium", &text.bodyMedium},         {"bodySmall", &text.bodySmall},
-        {"labelLarge", &text.labelLarge},         {"labelMedium", &text.labelMedium},
-        {"labelSmall", &text.labelSmall},
-    };
-    for (const auto& [name, style] : styles) {
-        result += QStringLiteral("*[textStyle=\"%1\"] { font-size: %2px; font-weight: %3; }\n")
-                      .arg(QLatin1String(name))
-                      .arg(style->font.pixelSize())
-                      .arg(style->font.weight());
-    }
-    return result;
+    return fillTokens(QLatin1String(sheet), sheetTokens(*this)) + textStyleRules(text);
 }
 
 } // namespace orvanta

@@ -1,7 +1,7 @@
 #include "core/utils/pick_upload_file.h"
 
 #include "core/l10n/app_formatters.h"
-#include "engine/engine.h"
+#include "core/utils/platform_plugins.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,15 +14,14 @@ namespace orvanta {
 
 QCoro::Task<std::optional<PickedFile>> pickUploadFile(QString label, QStringList extensions, qint64 maxBytes)
 {
-    engine::Engine* engine = engine::Engine::current();
-    if (!engine)
+    if (!platformAvailable())
         co_return std::nullopt;
     QVariantList kinds;
     for (const QString& extension : extensions)
         kinds.append(extension);
     const QVariantMap group{{QStringLiteral("label"), label}, {QStringLiteral("extensions"), kinds}};
-    const QVariant picked = co_await engine->invokeMethod(QStringLiteral("orvanta/file_selector"), QStringLiteral("openFile"),
-                                                          QVariantMap{{QStringLiteral("acceptedTypeGroups"), QVariantList{group}}});
+    const QVariant picked = co_await callPlugin(QStringLiteral("orvanta/file_selector"), QStringLiteral("openFile"),
+                                                QVariantMap{{QStringLiteral("acceptedTypeGroups"), QVariantList{group}}});
     const QString path = picked.toString();
     if (path.isEmpty())
         co_return std::nullopt;

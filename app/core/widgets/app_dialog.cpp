@@ -1,5 +1,6 @@
 #include "core/widgets/app_dialog.h"
 
+#include "core/api/api_exception.h"
 #include "core/async/launch.h"
 #include "core/widgets/app_breakpoints.h"
 #include "core/widgets/app_dialog_actions.h"
@@ -95,7 +96,14 @@ void AppDialog::confirm()
     if (m_actions)
         m_actions->setBusy(true);
     auto run = [](AppDialog* dialog) -> OwnedTask<> {
-        if (co_await dialog->m_submit(dialog))
+        bool accepted = false;
+        try {
+            accepted = co_await dialog->m_submit(dialog);
+        } catch (const ApiException& e) {
+            // The refusal stays with what was typed.
+            dialog->showError(e.message());
+        }
+        if (accepted)
             dialog->accept();
     };
     launch(this, run(this), {.context = QStringLiteral("dialog ") + objectName(), .finally = [this] {

@@ -39,7 +39,8 @@ public:
     void finishButtons();
 
     // The confirm button runs it; true accepts the dialog, false keeps it
-    // open. The dialog is its owner, so it ends with the dialog.
+    // open, as does an ApiException it throws (its message shown in the
+    // dialog). The dialog is its owner, so it ends with the dialog.
     using Submit = std::function<OwnedTask<bool>(AppDialog* dialog)>;
     void setSubmit(Submit submit);
     bool isSubmitting() const { return m_submitting; }

@@ -4,12 +4,16 @@
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_breakpoints.h"
 #include "core/widgets/bottom_sheet.h"
+#include "core/widgets/choice_chip.h"
 #include "core/widgets/close_sheet.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/sheet_dialog.h"
+#include "core/widgets/ui.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -95,6 +99,39 @@ QCoro::Task<> showAppFilterSheet(QWidget* context, QString title, std::function<
     } else {
         co_await showSheetDialog(context, content, QSize(420, 560), SheetDialog::Sizing::Fit);
     }
+}
+
+QCoro::Task<> showPickOneFilter(QWidget* context, PickOneFilter filter, std::function<void(std::optional<QString>)> choose)
+{
+    const QPointer<QWidget> alive(context);
+    auto build = [alive, &filter, &choose]() -> QWidget* {
+        auto* filters = new QWidget;
+        filters->setObjectName(filter.name);
+        auto* layout = new QVBoxLayout(filters);
+        layout->setContentsMargins(0, 0, 0, 0);
+        // Closes the sheet, then chooses: the choice may reload the page under it.
+        auto pick = [alive, filters, choose](std::optional<QString> value) {
+            closeSheet(filters, true);
+            if (alive)
+                choose(std::move(value));
+        };
+        QList<QWidget*> chips;
+        for (const PickOneFilter::Option& option : filter.options) {
+            QPushButton* chip = ui::choiceChip(option.label, option.value == filter.current);
+            chip->setObjectName(filter.chipPrefix + option.value.value_or(QStringLiteral("all")));
+            QObject::connect(chip, &QPushButton::clicked, filters, [pick, value = option.value] { pick(value); });
+            chips.append(chip);
+        }
+        layout->addWidget(new AppFilterSection(filter.sectionTitle, chips));
+        if (filter.current) {
+            QPushButton* clear = ui::button(QStringLiteral("پاک کردن فیلترها"), ui::ButtonKind::text, QStringLiteral("filter_alt_off"), filters);
+            clear->setObjectName(filter.clearName);
+            QObject::connect(clear, &QPushButton::clicked, filters, [pick] { pick(std::nullopt); });
+            layout->addWidget(clear, 0, Qt::AlignLeading);
+        }
+        return filters;
+    };
+    co_await showAppFilterSheet(context, filter.title, build);
 }
 
 AppFilterSection::AppFilterSection(const QString& title, const QList<QWidget*>& controls, QWidget* parent)

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QScrollArea;
@@ -36,6 +37,28 @@ private:
 // the window height on compact windows, otherwise a dialog of at most
 // 420 x 560. The builder makes the filters; completes when it closes.
 QCoro::Task<> showAppFilterSheet(QWidget* context, QString title, std::function<QWidget*()> buildContent);
+
+// A filter sheet of one choice: a chip per value (the first usually "all",
+// no value), and "پاک کردن فیلترها" while a value is chosen. A chip or the
+// clear button closes the sheet and hands the value to `choose`, which runs
+// only while the context lives.
+struct PickOneFilter
+{
+    struct Option
+    {
+        std::optional<QString> value;
+        QString label;
+    };
+
+    QString title;        // the sheet's
+    QString name;         // the filters' object name ("customerFilters")
+    QString sectionTitle; // the chips' ("کانال")
+    QString chipPrefix;   // a chip is named prefix + value, or prefix + "all"
+    QString clearName;    // the clear button's object name
+    QList<Option> options;
+    std::optional<QString> current;
+};
+QCoro::Task<> showPickOneFilter(QWidget* context, PickOneFilter filter, std::function<void(std::optional<QString>)> choose);
 
 // A titled group of filter controls in a wrapping row.
 class AppFilterSection final : public QWidget

@@ -8,10 +8,10 @@
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/media/picked_photo_file.h"
+#include "core/utils/platform_plugins.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_breakpoints.h"
 #include "core/widgets/text_direction.h"
-#include "engine/engine.h"
 #include "core/widgets/cover_image_view.h"
 #include "core/widgets/ui.h"
 #include "core/widgets/telegram_html.h"
@@ -286,10 +286,8 @@ OwnedTask<> CustomerMessageDialog::pickImage()
     photoError->hide();
     std::optional<QByteArray> prepared;
     try {
-        engine::Engine* engine = engine::Engine::current();
-        if (engine) {
-            const QVariant picked = co_await engine->invokeMethod(QStringLiteral("orvanta/file_selector"),
-                                                                  QStringLiteral("pickImage"), QVariantMap{});
+        if (platformAvailable()) {
+            const QVariant picked = co_await callPlugin(QStringLiteral("orvanta/file_selector"), QStringLiteral("pickImage"), QVariantMap{});
             const QString path = picked.toString();
             if (!path.isEmpty())
                 prepared = co_await preparePickedPhoto(path, 85);

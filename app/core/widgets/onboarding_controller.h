@@ -21,8 +21,9 @@ class OnboardingController final : public QObject
     Q_DISABLE_COPY_MOVE(OnboardingController)
 
 public:
-    // Runs before a step is shown, e.g. to scroll its target into view.
-    using BeforeStep = std::function<QCoro::Task<>(const OnboardingStep&)>;
+    // Runs before a step is shown, e.g. to scroll its target into view (a
+    // member coroutine of the page, ending with it).
+    using BeforeStep = std::function<OwnedTask<>(const OnboardingStep&)>;
     // Runs after the tour ended on screen, e.g. to store the completion flag.
     using OnFinish = std::function<QCoro::Task<>()>;
 

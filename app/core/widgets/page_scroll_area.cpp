@@ -1,5 +1,6 @@
 #include "core/widgets/page_scroll_area.h"
 
+#include "core/widgets/app_content_frame.h"
 #include "core/widgets/focus_return.h"
 
 namespace orvanta {
@@ -16,6 +17,15 @@ bool PageScrollArea::focusNextPrevChild(bool next)
     if (holdFocusOfDisabled(this))
         return false;
     return QScrollArea::focusNextPrevChild(next);
+}
+
+PageScrollArea* scrollingBody(QWidget* content, int maxWidth, QWidget* parent)
+{
+    auto* scroll = new PageScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(new AppContentFrame(content, maxWidth));
+    return scroll;
 }
 
 } // namespace orvanta

@@ -20,4 +20,8 @@ protected:
     bool focusNextPrevChild(bool next) override;
 };
 
+// A page's body that scrolls: the content in a frame of at most maxWidth
+// (AppContentFrame), as wide as the view, without a frame line.
+PageScrollArea* scrollingBody(QWidget* content, int maxWidth = 1280, QWidget* parent = nullptr);
+
 } // namespace orvanta

@@ -1,5 +1,7 @@
 #include "core/widgets/record_list_view.h"
 
+#include "core/page/page_state.h"
+#include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_error_state.h"
 #include "core/widgets/app_loading.h"
 #include "core/widgets/progress_ring.h"
@@ -352,6 +354,27 @@ void RecordListView::showEmpty(QWidget* state)
 void RecordListView::showContent()
 {
     setState(nullptr);
+}
+
+void RecordListView::showState(const PageState& state, std::function<void()> onRetry, const EmptyView& empty)
+{
+    switch (state.status()) {
+    case PageState::Status::loading:
+        showLoading();
+        return;
+    case PageState::Status::error:
+        showError(state.errorMessage(), std::move(onRetry));
+        return;
+    case PageState::Status::content:
+        break;
+    }
+    if (records()->rowCount() > 0)
+        showContent();
+    else if (!qobject_cast<AppEmptyState*>(m_state.data())) {
+        auto* view = new AppEmptyState(empty.message, empty.icon, empty.action);
+        view->setObjectName(empty.objectName);
+        showEmpty(view);
+    }
 }
 
 void RecordListView::setState(QWidget* state)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/app_empty_state.h"
+
 #include <QListView>
 #include <QPointer>
 #include <QTimer>
@@ -11,6 +13,7 @@ class QMenu;
 
 namespace orvanta {
 
+class PageState;
 class ProgressRing;
 class RecordListModel;
 class RecordRowDelegate;
@@ -86,6 +89,17 @@ public:
     // Takes the widget (an AppEmptyState or anything else).
     void showEmpty(QWidget* state);
     void showContent();
+    // What a list page's load state says (the page shows its states in its
+    // content): loading, the error with retry, the rows, or with none the
+    // empty view. An empty view already shown stays.
+    struct EmptyView
+    {
+        QString message;
+        QString icon;
+        QString objectName;
+        AppEmptyState::Action action = {};
+    };
+    void showState(const PageState& state, std::function<void()> onRetry, const EmptyView& empty);
     // The state on screen, or nullptr while the rows are.
     QWidget* stateWidget() const { return m_state; }
 

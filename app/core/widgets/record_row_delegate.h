@@ -128,4 +128,23 @@ private:
     mutable Pass m_pass;
 };
 
+// A delegate that paints a record as a one-line row on a desktop and as a
+// card on narrower windows; the page says which as its width changes.
+class RowOrCardDelegate : public RecordRowDelegate
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RowOrCardDelegate)
+
+public:
+    enum class Layout { DesktopRow, MobileCard };
+
+    using RecordRowDelegate::RecordRowDelegate;
+
+    void setLayout(Layout layout) { m_layout = layout; }
+    Layout layout() const { return m_layout; }
+
+private:
+    Layout m_layout = Layout::DesktopRow;
+};
+
 } // namespace orvanta

@@ -33,6 +33,11 @@ const AppTextStyles& textStyles(const QObject* delegate)
     return AppContext::of(qobject_cast<const QWidget*>(delegate->parent())).theme().text;
 }
 
+const AppTextStyles& textStylesOf(const QWidget* view)
+{
+    return AppContext::of(view).theme().text;
+}
+
 RowLine::RowLine(const QRect& line, bool rightToLeft)
     : m_line(line)
     , m_rtl(rightToLeft)
@@ -113,6 +118,27 @@ QSize pillSize(const Pill& pill, const QFont& font)
     if (!pill.icon.isEmpty())
         width += pillIconSize + pillIconGap;
     return {width, lineHeight(font) + 2 * pillPaddingV};
+}
+
+int pillHeight(const QFont& font)
+{
+    return pillSize(Pill{QStringLiteral("x"), {}, {}, {}}, font).height();
+}
+
+QFont weighted(QFont font, QFont::Weight weight)
+{
+    font.setWeight(weight);
+    return font;
+}
+
+void RowFonts::set(const QFont& titleFont, const QFont& bodyFont, const QFont& smallFont)
+{
+    title = titleFont;
+    body = bodyFont;
+    small = smallFont;
+    titleHeight = lineHeight(title);
+    bodyHeight = lineHeight(body);
+    smallHeight = lineHeight(small);
 }
 
 void pill(QPainter* painter, const QRect& box, const Pill& pill, const QFont& font, bool rightToLeft)

@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QString>
 
+#include <optional>
+
 class QObject;
 class QPainter;
 class QWidget;
@@ -24,6 +26,49 @@ namespace orvanta::row_paint {
 
 // The text styles of the theme of the view a delegate paints for (its parent).
 const AppTextStyles& textStyles(const QObject* delegate);
+const AppTextStyles& textStylesOf(const QWidget* view);
+
+// A font of another weight.
+QFont weighted(QFont font, QFont::Weight weight);
+
+// The three fonts most rows paint with, and their line heights.
+struct RowFonts
+{
+    QFont title, body, small;
+    int titleHeight = 0, bodyHeight = 0, smallHeight = 0;
+
+    void set(const QFont& titleFont, const QFont& bodyFont, const QFont& smallFont);
+};
+
+// The fonts a delegate paints with, made on first use from its view's text
+// styles (a change of theme rebuilds the pages, and their delegates with them).
+template<typename Fonts>
+class FontCache final
+{
+public:
+    using Make = Fonts (*)(const AppTextStyles& text);
+    explicit FontCache(Make make)
+        : m_make(make)
+    {
+    }
+
+    const Fonts& of(const QObject* delegate) const
+    {
+        if (!m_fonts)
+            m_fonts = m_make(textStyles(delegate));
+        return *m_fonts;
+    }
+    const Fonts& forView(const QWidget* view) const
+    {
+        if (!m_fonts)
+            m_fonts = m_make(textStylesOf(view));
+        return *m_fonts;
+    }
+
+private:
+    Make m_make;
+    mutable std::optional<Fonts> m_fonts;
+};
 
 // Cuts a row into boxes from its start and its end edge: right to left, the
 // start is the right edge. Boxes are as high as the line and centred in it
@@ -71,6 +116,8 @@ struct Pill
 };
 QFont pillFont(const QFont& base);
 QSize pillSize(const Pill& pill, const QFont& font);
+// The height of a one-line pill in a font.
+int pillHeight(const QFont& font);
 void pill(QPainter* painter, const QRect& box, const Pill& pill, const QFont& font, bool rightToLeft);
 
 // A Material icon tinted and rendered once per size, colour and pixel ratio.

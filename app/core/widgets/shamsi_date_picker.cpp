@@ -1,5 +1,7 @@
 #include "core/async/signal_or_gone.h"
 #include "core/widgets/shamsi_date_picker.h"
+#include "core/widgets/shamsi_date_cells.h"
+#include "core/widgets/ui.h"
 
 #include "core/extensions/app_context.h"
 #include "core/widgets/app_assets.h"
@@ -35,19 +37,11 @@ namespace {
 
 constexpr int kDialogWidth = 360;
 constexpr int kCornerRadius = 20;
-// Room kept between the card and the edges of the window it is laid over.
-constexpr int kWindowMargin = 16;
-constexpr int kDayCell = 40;
 constexpr int kDayGap = 4;
 constexpr int kFadeMs = 200;
 constexpr int kFridayColumn = 6;
 // Quick choices: days from now; today itself is the day the dialog opened.
 constexpr std::array<int, 5> kQuickOffsets{0, 1, 3, 7, 30};
-
-bool before(const JalaliDate& a, const JalaliDate& b)
-{
-    return std::tie(a.year, a.month, a.day) < std::tie(b.year, b.month, b.day);
-}
 
 QString faNumber(int value)
 {
@@ -67,13 +61,6 @@ QColor withAlpha(QColor color, qreal alpha)
 {
     color.setAlphaF(alpha);
     return color;
-}
-
-void repolish(QWidget* widget)
-{
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-    widget->update();
 }
 
 QToolButton* iconButton(const QString& icon, const QString& fallback, const QString& tooltip, const char* name,
@@ -108,172 +95,7 @@ QDateTime atNoon(const JalaliDate& day)
     return QDateTime(day.toDate(), QTime(12, 0));
 }
 
-// One day of the month grid: a circle whose look follows its state.
-class DayCell final : public QAbstractButton
-{
-public:
-    DayCell(int day, QWidget* parent)
-        : QAbstractButton(parent)
-    {
-        setText(faNumber(day));
-        setFixedSize(kDayCell, kDayCell);
-        setObjectName(QStringLiteral("day_%1").arg(day));
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const AppColors& colors = AppContext::of(this).colors();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF circle = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-        QFont labelFont = font();
-        QColor label = colors.text;
-
-        if (property("selected").toBool()) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(colors.primary);
-            painter.drawEllipse(circle);
-            labelFont.setBold(true);
-            label = colors.onPrimary;
-        } else if (property("today").toBool()) {
-            painter.setPen(QPen(colors.primary, 1.5));
-            painter.setBrush(withAlpha(colors.primary, 0.12));
-            painter.drawEllipse(circle);
-            labelFont.setBold(true);
-            label = colors.primary;
-        } else if (!isEnabled()) {
-            label = withAlpha(colors.text, 0.25);
-        } else if (property("friday").toBool()) {
-            label = colors.error;
-        }
-        painter.setFont(labelFont);
-        painter.setPen(label);
-        painter.drawText(rect(), Qt::AlignCenter, text());
-    }
-};
-
-// A compact quick-choice chip, sized by its own label so that the theme's
-// button minimums never clip it.
-class ChipButton final : public QAbstractButton
-{
-public:
-    ChipButton(const QString& label, QWidget* parent)
-        : QAbstractButton(parent)
-    {
-        setText(label);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-    QSize sizeHint() const override
-    {
-        QFont bold = font();
-        bold.setBold(true);
-        const QFontMetrics metrics(bold);
-        return {metrics.horizontalAdvance(text()) + 2 * kPadding, metrics.height() + 12};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const AppColors& colors = AppContext::of(this).colors();
-        const bool highlighted = property("highlighted").toBool();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(highlighted ? colors.primary : colors.outlineVariant, 1));
-        painter.setBrush(highlighted ? withAlpha(colors.primary, 0.12) : QColor(Qt::transparent));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        QFont label = font();
-        label.setBold(highlighted);
-        painter.setFont(label);
-        painter.setPen(colors.text);
-        painter.drawText(rect(), Qt::AlignCenter, text());
-    }
-
-private:
-    // Five chips fit the card's width in one row at the theme's font size.
-    static constexpr int kPadding = 8;
-};
-
 } // namespace
-
-// ---- state ------------------------------------------------------------------
-
-ShamsiDatePickerState::ShamsiDatePickerState(const QDateTime& initial, const QDateTime& firstDate,
-                                             const QDateTime& lastDate, QDate today)
-    : m_selectedDate(JalaliDate::fromDate(initial.date()))
-    , m_viewDate{m_selectedDate.year, m_selectedDate.month, 1}
-    , m_firstJalali(JalaliDate::fromDate(firstDate.date()))
-    , m_lastJalali(JalaliDate::fromDate(lastDate.date()))
-    , m_todayJalali(JalaliDate::fromDate(today))
-    , m_timeOfDay(initial.time().hour(), initial.time().minute(), initial.time().second())
-{
-}
-
-bool ShamsiDatePickerState::isInRange(const JalaliDate& day) const
-{
-    return !before(day, m_firstJalali) && !before(m_lastJalali, day);
-}
-
-bool ShamsiDatePickerState::selectDate(const JalaliDate& day)
-{
-    if (!isInRange(day))
-        return false;
-    m_selectedDate = day;
-    m_viewDate = {day.year, day.month, 1};
-    return true;
-}
-
-void ShamsiDatePickerState::nextMonth()
-{
-    m_viewDate = m_viewDate.month >= 12 ? JalaliDate{m_viewDate.year + 1, 1, 1}
-                                        : JalaliDate{m_viewDate.year, m_viewDate.month + 1, 1};
-}
-
-void ShamsiDatePickerState::prevMonth()
-{
-    m_viewDate = m_viewDate.month <= 1 ? JalaliDate{m_viewDate.year - 1, 12, 1}
-                                       : JalaliDate{m_viewDate.year, m_viewDate.month - 1, 1};
-}
-
-void ShamsiDatePickerState::nextYear()
-{
-    m_viewDate = {m_viewDate.year + 1, m_viewDate.month, 1};
-}
-
-void ShamsiDatePickerState::prevYear()
-{
-    m_viewDate = {m_viewDate.year - 1, m_viewDate.month, 1};
-}
-
-void ShamsiDatePickerState::chooseMonth(int month)
-{
-    const int year = m_viewDate.year;
-    m_viewDate = {year, month, 1};
-    m_selectedDate = {year, month, std::min(m_selectedDate.day, JalaliDate::monthLength(year, month))};
-    m_view = ShamsiPickerView::days;
-}
-
-void ShamsiDatePickerState::toggleView()
-{
-    m_view = m_view == ShamsiPickerView::days ? ShamsiPickerView::yearMonth : ShamsiPickerView::days;
-}
-
-int ShamsiDatePickerState::viewMonthLength() const
-{
-    return JalaliDate::monthLength(m_viewDate.year, m_viewDate.month);
-}
-
-int ShamsiDatePickerState::viewLeadingEmptyCells() const
-{
-    return m_viewDate.weekdayFromSaturday();
-}
-
-QDateTime ShamsiDatePickerState::confirmedDateTime() const
-{
-    return QDateTime(m_selectedDate.toDate(), m_timeOfDay);
-}
 
 // ---- dialog -----------------------------------------------------------------
 
@@ -385,7 +207,7 @@ QWidget* ShamsiDatePickerDialog::buildQuickChoices()
     auto* layout = new FlowLayout(row, 8, 8);
     layout->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < int(labels.size()); ++i) {
-        auto* chip = new ChipButton(labels[i], row);
+        auto* chip = new ShamsiQuickChip(labels[i], row);
         chip->setObjectName(QStringLiteral("quickChoice_%1").arg(i));
         connect(chip, &QAbstractButton::clicked, this, [this, i] { pickQuickChoice(i); });
         layout->addWidget(chip);
@@ -534,7 +356,7 @@ void ShamsiDatePickerDialog::rebuildDaysGrid()
         auto* head = new QLabel(heads[column], m_daysGrid);
         head->setObjectName(QStringLiteral("weekdayHead_%1").arg(column));
         head->setAlignment(Qt::AlignCenter);
-        head->setFixedWidth(kDayCell);
+        head->setFixedWidth(ShamsiDayCell::size);
         const QColor color = column == kFridayColumn ? colors.error : colors.onSurfaceVariant;
         head->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(color)));
         grid->addWidget(head, 0, column);
@@ -547,7 +369,7 @@ void ShamsiDatePickerDialog::rebuildDaysGrid()
     for (int day = 1; day <= length; ++day) {
         const JalaliDate date{view.year, view.month, day};
         const int index = m_emptyCells + day - 1;
-        auto* cell = new DayCell(day, m_daysGrid);
+        auto* cell = new ShamsiDayCell(day, m_daysGrid);
         cell->setProperty("selected", date == m_state.selectedDate());
         cell->setProperty("today", date == m_state.todayJalali());
         cell->setProperty("friday", index % 7 == kFridayColumn);
@@ -592,7 +414,7 @@ void ShamsiDatePickerDialog::refresh()
         const bool highlighted = month == view.month && view.year == selected.year;
         if (cell->property("highlighted").toBool() != highlighted) {
             cell->setProperty("highlighted", highlighted);
-            repolish(cell);
+            ui::repolish(cell);
         }
     }
 
@@ -730,135 +552,6 @@ QList<QAbstractButton*> ShamsiDatePickerDialog::quickChoices() const
 QAbstractButton* ShamsiDatePickerDialog::monthCell(int month) const
 {
     return month >= 1 && month <= m_monthCells.size() ? m_monthCells[month - 1] : nullptr;
-}
-
-namespace {
-
-// Dims the window the picker opens in and holds its card in the middle. A
-// child of that window, as a bottom sheet is: a frameless window of its own
-// would need a compositor for its rounded corners, and sat loose over a
-// dialog of about its own size. A press outside the card dismisses it.
-class PickerScrim final : public QWidget
-{
-public:
-    PickerScrim(QWidget* window, ShamsiDatePickerDialog* card)
-        : QWidget(window)
-        , m_card(card)
-    {
-        setObjectName(QStringLiteral("shamsiDatePickerScrim"));
-        card->setParent(this);
-        window->installEventFilter(this);
-        card->installEventFilter(this);
-        connect(card, &ShamsiDatePickerDialog::finished, this, &QWidget::hide);
-        place();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == parentWidget() && event->type() == QEvent::Resize) {
-            m_top.reset();
-            place();
-        } else if (watched == m_card && event->type() == QEvent::LayoutRequest) {
-            place();
-        }
-        return QWidget::eventFilter(watched, event);
-    }
-
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor(0, 0, 0, 82));
-    }
-
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (m_card && !m_card->geometry().contains(event->position().toPoint()))
-            m_card->reject();
-        event->accept();
-    }
-
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->key() == Qt::Key_Escape && m_card)
-            m_card->reject();
-        event->accept();
-    }
-
-private:
-    // Centred when it opens, at its own height, which follows the month on
-    // display; its top then stays, so the month buttons do not move away
-    // from the pointer. A window too small for it (a short dialog) grows.
-    void place()
-    {
-        QWidget* window = parentWidget();
-        if (!window || !m_card)
-            return;
-        const QSize room = window->size() - QSize(2 * kWindowMargin, 2 * kWindowMargin);
-        const int cardWidth = std::min(kDialogWidth, std::max(room.width(), m_card->minimumSizeHint().width()));
-        const int cardHeight = m_card->heightAt(cardWidth);
-        const QSize grown = window->size().expandedTo(QSize(cardWidth, cardHeight) + 2 * QSize(kWindowMargin, kWindowMargin));
-        // The window's resize, possibly bounded by the screen, comes back here.
-        if (window->isWindow() && grown != window->size() && grown != m_grownTo) {
-            m_grownTo = grown;
-            window->resize(grown);
-        }
-        setGeometry(window->rect());
-        int top = m_top.value_or((height() - cardHeight) / 2);
-        top = std::max(0, std::min(top, height() - kWindowMargin - cardHeight));
-        if (!m_top)
-            m_top = top;
-        m_card->setGeometry((width() - cardWidth) / 2, top, cardWidth, cardHeight);
-    }
-
-    QPointer<ShamsiDatePickerDialog> m_card;
-    QSize m_grownTo;
-    std::optional<int> m_top;
-};
-
-// The window the picker is laid over: the caller's, or a modal window opened
-// above it (the order list's filter sheet), which would otherwise cover it.
-QWidget* hostWindow(QWidget* parent)
-{
-    QWidget* window = parent ? parent->window() : QApplication::activeWindow();
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !window || modal == window)
-        return window;
-    for (QWidget* below = modal->parentWidget(); below; below = below->parentWidget()) {
-        if (below->window() == window)
-            return modal;
-    }
-    return window;
-}
-
-} // namespace
-
-QCoro::Task<std::optional<QDateTime>> showShamsiDatePicker(QWidget* parent, QDateTime initial,
-                                                           std::optional<QDateTime> firstDate,
-                                                           std::optional<QDateTime> lastDate, QString title)
-{
-    constexpr qint64 day = 24 * 3600;
-    QWidget* window = hostWindow(parent);
-    if (!window)
-        co_return std::nullopt;
-    const QDateTime now = QDateTime::currentDateTime();
-    auto* dialog = new ShamsiDatePickerDialog(initial, firstDate.value_or(now.addSecs(-3650 * day)),
-                                              lastDate.value_or(now.addSecs(7300 * day)), title);
-    auto* scrim = new PickerScrim(window, dialog);
-    const QPointer<ShamsiDatePickerDialog> guard(dialog);
-    const QPointer<QWidget> scrimGuard(scrim);
-    scrim->show();
-    scrim->raise();
-    dialog->open();
-    // The signal arrives queued: the card must still exist then, so it goes
-    // here rather than when it finishes. Gone with its window, it never answers.
-    co_await signalOrGone(dialog, &ShamsiDatePickerDialog::finished);
-    if (!guard)
-        co_return std::nullopt;
-    const std::optional<QDateTime> chosen = guard->chosen();
-    if (scrimGuard)
-        scrimGuard->deleteLater();
-    co_return chosen;
 }
 
 } // namespace orvanta

@@ -109,6 +109,13 @@ void SnackBarHost::clearQueue()
     m_queue.clear();
 }
 
+void SnackBarHost::replace(const QString& text, std::chrono::milliseconds duration)
+{
+    clearQueue();
+    hideCurrent();
+    show(text, duration);
+}
+
 void SnackBarHost::showNext()
 {
     if (m_queue.empty() || !m_root)

@@ -39,6 +39,9 @@ public:
     // Texts are shown as plain text. An action needs both a label and a callback.
     void show(const QString& text, std::chrono::milliseconds duration = defaultDuration, Action action = {});
     void hideCurrent();
+    // Shows the text at once in place of the one on screen and drops those
+    // waiting: a progress note giving way to its outcome.
+    void replace(const QString& text, std::chrono::milliseconds duration = defaultDuration);
     // Drops the waiting messages (the one on screen stays).
     void clearQueue();
 

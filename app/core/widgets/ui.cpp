@@ -221,6 +221,13 @@ QWidget* keyValueRow(const QString& labelText, const QString& value, KeyValueOpt
     return row;
 }
 
+QFrame* card(QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    frame->setProperty("card", true);
+    return frame;
+}
+
 SectionCard::SectionCard(const QString& title, QWidget* parent)
     : QFrame(parent)
     , m_title(label(title, TextStyle::titleMedium, this))

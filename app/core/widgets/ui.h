@@ -79,6 +79,9 @@ struct KeyValueOptions
 };
 QWidget* keyValueRow(const QString& label, const QString& value, KeyValueOptions options = {}, QWidget* parent = nullptr);
 
+// A card without a title (the look of SectionCard); the caller lays it out.
+QFrame* card(QWidget* parent = nullptr);
+
 // A titled card: the title with an optional header button, then the content.
 class SectionCard final : public QFrame
 {

@@ -94,20 +94,16 @@ ActivityRowDelegate::ActivityRowDelegate(QObject* parent)
 
 ActivityRowDelegate::~ActivityRowDelegate() = default;
 
-const ActivityRowDelegate::Fonts& ActivityRowDelegate::fonts() const
+ActivityRowDelegate::Fonts ActivityRowDelegate::makeFonts(const AppTextStyles& text)
 {
-    if (!m_fonts) {
-        const AppTextStyles& text = AppContext::of(qobject_cast<const QWidget*>(parent())).theme().text;
-        Fonts f;
-        f.actor = text.titleSmall.font;
-        f.summary = text.bodyMedium.font;
-        f.time = text.bodySmall.font;
-        f.actorHeight = row_paint::lineHeight(f.actor);
-        f.summaryHeight = row_paint::lineHeight(f.summary);
-        f.timeHeight = row_paint::lineHeight(f.time);
-        m_fonts = f;
-    }
-    return *m_fonts;
+    Fonts f;
+    f.actor = text.titleSmall.font;
+    f.summary = text.bodyMedium.font;
+    f.time = text.bodySmall.font;
+    f.actorHeight = row_paint::lineHeight(f.actor);
+    f.summaryHeight = row_paint::lineHeight(f.summary);
+    f.timeHeight = row_paint::lineHeight(f.time);
+    return f;
 }
 
 int ActivityRowDelegate::summaryLines(const QString& summary, int width) const

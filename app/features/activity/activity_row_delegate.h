@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/record_row_delegate.h"
+#include "core/widgets/row_painter.h"
 
 #include <QFont>
 
@@ -45,13 +46,14 @@ private:
         QFont actor, summary, time;
         int actorHeight = 0, summaryHeight = 0, timeHeight = 0;
     };
-    const Fonts& fonts() const;
+    static Fonts makeFonts(const AppTextStyles& text);
+    const Fonts& fonts() const { return m_fonts.of(this); }
     // Lines the summary takes in a card of this width (at most three).
     int summaryLines(const QString& summary, int width) const;
 
     bool m_desktop = true;
     bool m_showsActor = true;
-    mutable std::optional<Fonts> m_fonts;
+    row_paint::FontCache<Fonts> m_fonts{&makeFonts};
 };
 
 } // namespace orvanta

@@ -40,22 +40,18 @@ BarcodeLineDelegate::BarcodeLineDelegate(QObject* parent)
 
 BarcodeLineDelegate::~BarcodeLineDelegate() = default;
 
-const BarcodeLineDelegate::Fonts& BarcodeLineDelegate::fonts() const
+BarcodeLineDelegate::Fonts BarcodeLineDelegate::makeFonts(const AppTextStyles& text)
 {
-    if (!m_fonts) {
-        const AppTextStyles& text = AppContext::of(qobject_cast<const QWidget*>(parent())).theme().text;
-        Fonts f;
-        f.name = text.bodyMedium.font;
-        f.name.setWeight(QFont::Bold);
-        f.small = text.bodySmall.font;
-        f.copies = text.titleSmall.font;
-        f.copies.setWeight(QFont::Bold);
-        f.copies.setUnderline(true);
-        f.nameHeight = row_paint::lineHeight(f.name);
-        f.smallHeight = row_paint::lineHeight(f.small);
-        m_fonts = f;
-    }
-    return *m_fonts;
+    Fonts f;
+    f.name = text.bodyMedium.font;
+    f.name.setWeight(QFont::Bold);
+    f.small = text.bodySmall.font;
+    f.copies = text.titleSmall.font;
+    f.copies.setWeight(QFont::Bold);
+    f.copies.setUnderline(true);
+    f.nameHeight = row_paint::lineHeight(f.name);
+    f.smallHeight = row_paint::lineHeight(f.small);
+    return f;
 }
 
 QString BarcodeLineDelegate::metaLine(const Json& record)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/record_row_delegate.h"
+#include "core/widgets/row_painter.h"
 
 #include <QFont>
 
@@ -40,14 +41,15 @@ private:
         QFont name, small, copies;
         int nameHeight = 0, smallHeight = 0;
     };
-    const Fonts& fonts() const;
+    static Fonts makeFonts(const AppTextStyles& text);
+    const Fonts& fonts() const { return m_fonts.of(this); }
     struct Boxes
     {
         QRect minus, copies, plus, text;
     };
     Boxes boxes(const QRect& rect, bool rightToLeft) const;
 
-    mutable std::optional<Fonts> m_fonts;
+    row_paint::FontCache<Fonts> m_fonts{&makeFonts};
 };
 
 } // namespace orvanta

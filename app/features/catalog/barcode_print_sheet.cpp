@@ -6,6 +6,7 @@
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/session/session_state.h"
+#include "core/utils/platform_plugins.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/page_actions.h"
@@ -16,7 +17,6 @@
 #include "core/widgets/record_list_view.h"
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/ui.h"
-#include "engine/engine.h"
 #include "features/catalog/barcode_line_delegate.h"
 #include "features/catalog/catalog_widgets.h"
 #include "features/catalog/pdf_output.h"
@@ -37,9 +37,7 @@ namespace {
 
 QString failureText(const std::exception& e)
 {
-    if (const auto* platform = dynamic_cast<const engine::PlatformException*>(&e))
-        return platform->message();
-    return QString::fromUtf8(e.what());
+    return pluginFailureMessage(e).value_or(QString::fromUtf8(e.what()));
 }
 
 } // namespace

@@ -61,10 +61,7 @@ CategoriesPage::CategoriesPage(SessionState& session, QWidget* parent)
     layout->addStretch(1);
     // Room to scroll the last row clear of the floating button.
     layout->addSpacing(72);
-    auto* scroll = new PageScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(new AppContentFrame(column, 1280));
+    PageScrollArea* scroll = scrollingBody(column);
     setContent(scroll);
     reload();
 }

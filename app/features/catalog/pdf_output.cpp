@@ -1,6 +1,7 @@
 #include "features/catalog/pdf_output.h"
 
-#include "engine/engine.h"
+#include "core/utils/platform_plugins.h"
+
 
 #include <QVariantMap>
 
@@ -12,10 +13,9 @@ const QString channel = QStringLiteral("orvanta/printing");
 
 QCoro::Task<bool> call(QString method, QByteArray bytes, QString name)
 {
-    engine::Engine* engine = engine::Engine::current();
-    if (!engine)
-        throw engine::PlatformException(QStringLiteral("MissingPluginException"), QStringLiteral("No printing on this platform"));
-    const QVariant result = co_await engine->invokeMethod(
+    if (!platformAvailable())
+        throw std::runtime_error("No printing on this platform");
+    const QVariant result = co_await callPlugin(
         channel, method, QVariantMap{{QStringLiteral("bytes"), bytes}, {QStringLiteral("name"), name}});
     co_return result.toBool();
 }

@@ -5,12 +5,12 @@
 #include "core/api/api_exception.h"
 #include "core/session/session_state.h"
 #include "core/utils/pick_upload_file.h"
+#include "core/utils/platform_plugins.h"
 #include "core/utils/save_download.h"
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/ui.h"
-#include "engine/engine.h"
 #include "features/catalog/catalog_job.h"
 #include "features/catalog/product_list_query.h"
 #include "features/catalog/products_page.h"
@@ -43,14 +43,8 @@ QString PriceSpreadsheets::fileName(QDate day)
 
 void PriceSpreadsheets::snack(const QString& text, std::chrono::milliseconds duration, bool replace)
 {
-    SnackBarHost* host = SnackBarHost::of(&m_page);
-    if (!host)
-        return;
-    if (replace) {
-        host->clearQueue();
-        host->hideCurrent();
-    }
-    host->show(text, duration);
+    if (SnackBarHost* host = SnackBarHost::of(&m_page))
+        replace ? host->replace(text, duration) : host->show(text, duration);
 }
 
 OwnedTask<> PriceSpreadsheets::exportPrices(bool selectedOnly)
@@ -80,11 +74,9 @@ OwnedTask<> PriceSpreadsheets::importPrices()
     std::optional<PickedFile> file;
     try {
         file = co_await pickUploadFile(QStringLiteral("Spreadsheets"), {QStringLiteral("xlsx"), QStringLiteral("csv")}, maxUploadBytes);
-    } catch (const engine::PlatformException& e) {
-        snack(e.message(), SnackBarHost::defaultDuration, false);
-        co_return;
     } catch (const std::exception& e) {
-        snack(QStringLiteral("خواندن فایل ناموفق بود: ") + QString::fromUtf8(e.what()), SnackBarHost::defaultDuration, false);
+        const std::optional<QString> platform = pluginFailureMessage(e);
+        snack(platform.value_or(QStringLiteral("خواندن فایل ناموفق بود: ") + QString::fromUtf8(e.what())), SnackBarHost::defaultDuration, false);
         co_return;
     }
     if (!file)

@@ -56,14 +56,8 @@ ProductBulkActions::ProductBulkActions(ProductsPage& page)
 
 void ProductBulkActions::snack(const QString& text, std::chrono::milliseconds duration, bool replace)
 {
-    SnackBarHost* host = SnackBarHost::of(&m_page);
-    if (!host)
-        return;
-    if (replace) {
-        host->clearQueue();
-        host->hideCurrent();
-    }
-    host->show(text, duration);
+    if (SnackBarHost* host = SnackBarHost::of(&m_page))
+        replace ? host->replace(text, duration) : host->show(text, duration);
 }
 
 QString ProductBulkActions::bulkReport(const Json& answer)

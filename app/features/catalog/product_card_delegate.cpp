@@ -110,23 +110,19 @@ ProductCardDelegate::ProductCardDelegate(RowImageCache* images, QObject* parent)
 
 ProductCardDelegate::~ProductCardDelegate() = default;
 
-const ProductCardDelegate::Fonts& ProductCardDelegate::fonts(const QWidget* view) const
+ProductCardDelegate::Fonts ProductCardDelegate::makeFonts(const AppTextStyles& text)
 {
-    if (!m_fonts) {
-        const AppTextStyles& text = AppContext::of(view).theme().text;
-        Fonts f;
-        f.name = text.titleSmall.font;
-        f.price = text.bodyMedium.font;
-        f.price.setWeight(QFont::DemiBold);
-        f.small = text.bodySmall.font;
-        f.pill = row_paint::pillFont(text.bodyMedium.font);
-        f.nameHeight = row_paint::lineHeight(f.name);
-        f.priceHeight = row_paint::lineHeight(f.price);
-        f.smallHeight = row_paint::lineHeight(f.small);
-        f.pillHeight = row_paint::pillSize(Pill{QStringLiteral("x"), {}, {}, {}}, f.pill).height();
-        m_fonts = f;
-    }
-    return *m_fonts;
+    Fonts f;
+    f.name = text.titleSmall.font;
+    f.price = text.bodyMedium.font;
+    f.price.setWeight(QFont::DemiBold);
+    f.small = text.bodySmall.font;
+    f.pill = row_paint::pillFont(text.bodyMedium.font);
+    f.nameHeight = row_paint::lineHeight(f.name);
+    f.priceHeight = row_paint::lineHeight(f.price);
+    f.smallHeight = row_paint::lineHeight(f.small);
+    f.pillHeight = row_paint::pillSize(Pill{QStringLiteral("x"), {}, {}, {}}, f.pill).height();
+    return f;
 }
 
 int ProductCardDelegate::rowHeight(const Json&, int width) const

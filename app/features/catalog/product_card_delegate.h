@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/record_row_delegate.h"
+#include "core/widgets/row_painter.h"
 
 #include <QFont>
 
@@ -57,7 +58,8 @@ private:
         QFont name, price, small, pill;
         int nameHeight = 0, priceHeight = 0, smallHeight = 0, pillHeight = 0;
     };
-    const Fonts& fonts(const QWidget* view) const;
+    static Fonts makeFonts(const AppTextStyles& text);
+    const Fonts& fonts(const QWidget* view) const { return m_fonts.forView(view); }
     void paintThumb(QPainter* painter, const QRect& box, const Json& record, const QWidget* view) const;
     void paintDense(QPainter* painter, const Geometry& g, const Json& record, const RecordRowState& state,
                     const QWidget* view) const;
@@ -67,7 +69,7 @@ private:
     RowImageCache* m_images;
     bool m_dense = false;
     bool m_interactive = true;
-    mutable std::optional<Fonts> m_fonts;
+    row_paint::FontCache<Fonts> m_fonts{&makeFonts};
 };
 
 } // namespace orvanta

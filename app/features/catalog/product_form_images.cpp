@@ -1,6 +1,7 @@
 // The product editor's images: the strip of a stored product's images, the
 // draft's remote images before a create, uploads, addresses, primary, delete.
 #include "features/catalog/product_form_page.h"
+#include "core/utils/platform_plugins.h"
 #include "core/widgets/page_scroll_area.h"
 
 #include "core/api/api_client.h"
@@ -14,7 +15,6 @@
 #include "core/widgets/page_actions.h"
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/ui.h"
-#include "engine/engine.h"
 #include "features/catalog/product_form_fields.h"
 
 #include <QBoxLayout>
@@ -259,10 +259,9 @@ OwnedTask<> ProductFormPage::uploadImages()
 {
     if (!m_id || actions().isBusy())
         co_return;
-    engine::Engine* engine = engine::Engine::current();
-    if (!engine)
+    if (!platformAvailable())
         co_return;
-    const QVariant picked = co_await engine->invokeMethod(QStringLiteral("orvanta/file_selector"), QStringLiteral("pickImages"), QVariantMap{});
+    const QVariant picked = co_await callPlugin(QStringLiteral("orvanta/file_selector"), QStringLiteral("pickImages"), QVariantMap{});
     const QStringList paths = picked.toStringList();
     if (paths.isEmpty() || actions().isBusy())
         co_return;

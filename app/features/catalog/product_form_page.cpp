@@ -143,10 +143,7 @@ void ProductFormPage::buildFrame()
     connect(widths, &WidthClassWatcher::changed, this, sizeSave);
     sizeSave();
 
-    auto* scroll = new PageScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(new AppContentFrame(column, 840));
+    PageScrollArea* scroll = scrollingBody(column, 840);
     setContent(scroll);
     m_frameBuilt = true;
 }

@@ -21,6 +21,7 @@
 #include "core/widgets/progress_ring.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
+#include "core/widgets/search_field.h"
 #include "core/widgets/routes.h"
 #include "core/widgets/row_image_cache.h"
 #include "core/widgets/snack_bar_host.h"

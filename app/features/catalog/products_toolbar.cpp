@@ -2,12 +2,12 @@
 
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_filter_button.h"
+#include "core/widgets/search_field.h"
 #include "core/widgets/ui.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
 
@@ -28,25 +28,16 @@ ProductsToolbar::ProductsToolbar(QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
 
-    m_search = new QLineEdit(this);
+    m_search = new SearchField(QStringLiteral("جستجوی نام محصول"), this);
     m_search->setObjectName(QStringLiteral("productSearch"));
     m_search->setMaxLength(searchMaxLength);
-    m_search->setPlaceholderText(QStringLiteral("جستجوی نام محصول"));
-    m_search->addAction(AppAssets::icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
     m_scan = m_search->addAction(AppAssets::icon(QStringLiteral("qr_code_scanner")), QLineEdit::TrailingPosition);
     m_scan->setObjectName(QStringLiteral("searchScan"));
     m_scan->setToolTip(QStringLiteral("اسکن بارکد"));
     m_scan->setVisible(false);
     connect(m_scan, &QAction::triggered, this, &ProductsToolbar::scanRequested);
-    m_clear = m_search->addAction(AppAssets::icon(QStringLiteral("close")), QLineEdit::TrailingPosition);
-    m_clear->setObjectName(QStringLiteral("searchClear"));
-    m_clear->setToolTip(QStringLiteral("پاک کردن"));
-    m_clear->setVisible(false);
-    connect(m_clear, &QAction::triggered, this, &ProductsToolbar::clearRequested);
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_clear->setVisible(!text.isEmpty());
-        emit searchEdited();
-    });
+    connect(m_search, &SearchField::clearRequested, this, &ProductsToolbar::clearRequested);
+    connect(m_search, &QLineEdit::textChanged, this, &ProductsToolbar::searchEdited);
     row->addWidget(m_search, 1);
 
     m_filter = new AppFilterButton(0, [this] { emit filtersRequested(); }, this);
@@ -83,13 +74,14 @@ ProductsToolbar::ProductsToolbar(QWidget* parent)
     row->addWidget(m_tools);
 }
 
+QAction* ProductsToolbar::clearAction() const
+{
+    return m_search->clearAction();
+}
+
 void ProductsToolbar::setSearchSilently(const QString& text)
 {
-    {
-        const QSignalBlocker block(m_search);
-        m_search->setText(text);
-    }
-    m_clear->setVisible(!text.isEmpty());
+    m_search->setTextSilently(text);
 }
 
 void ProductsToolbar::setScanAvailable(bool available)

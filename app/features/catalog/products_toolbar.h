@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/search_field.h"
 #include "features/catalog/product_list_query.h"
 
 #include <QWidget>
@@ -7,7 +8,6 @@
 #include <functional>
 
 class QAction;
-class QLineEdit;
 class QMenu;
 class QToolButton;
 
@@ -30,8 +30,8 @@ public:
     void setScanAvailable(bool available);
     void setSort(ProductSort sort) { m_sort = sort; }
 
-    QLineEdit* searchField() const { return m_search; }
-    QAction* clearAction() const { return m_clear; }
+    SearchField* searchField() const { return m_search; }
+    QAction* clearAction() const;
     QAction* scanAction() const { return m_scan; }
     AppFilterButton* filterButton() const { return m_filter; }
     QToolButton* sortButton() const { return m_sortButton; }
@@ -49,8 +49,7 @@ signals:
     void toolsMenuRequested(QMenu* menu);
 
 private:
-    QLineEdit* m_search;
-    QAction* m_clear;
+    SearchField* m_search;
     QAction* m_scan;
     AppFilterButton* m_filter;
     QToolButton* m_sortButton;

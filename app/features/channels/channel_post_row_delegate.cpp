@@ -124,23 +124,13 @@ ChannelPostRowDelegate::ChannelPostRowDelegate(ThumbnailCache* thumbnails, QObje
 
 ChannelPostRowDelegate::~ChannelPostRowDelegate() = default;
 
-const ChannelPostRowDelegate::Fonts& ChannelPostRowDelegate::fonts() const
+ChannelPostRowDelegate::Fonts ChannelPostRowDelegate::makeFonts(const AppTextStyles& text)
 {
-    if (!m_fonts) {
-        const AppTextStyles& text = AppContext::of(qobject_cast<const QWidget*>(parent())).theme().text;
-        Fonts f;
-        f.title = text.titleSmall.font;
-        f.title.setWeight(QFont::Bold);
-        f.body = text.bodyMedium.font;
-        f.small = text.bodySmall.font;
-        f.pill = row_paint::pillFont(text.bodySmall.font);
-        f.titleHeight = row_paint::lineHeight(f.title);
-        f.bodyHeight = row_paint::lineHeight(f.body);
-        f.smallHeight = row_paint::lineHeight(f.small);
-        f.pillHeight = row_paint::pillSize(Pill{QStringLiteral("x"), {}, {}, {}}, f.pill).height();
-        m_fonts = f;
-    }
-    return *m_fonts;
+    Fonts f;
+    f.set(row_paint::weighted(text.titleSmall.font, QFont::Bold), text.bodyMedium.font, text.bodySmall.font);
+    f.pill = row_paint::pillFont(text.bodySmall.font);
+    f.pillHeight = row_paint::pillHeight(f.pill);
+    return f;
 }
 
 int ChannelPostRowDelegate::firstRowHeight() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/record_row_delegate.h"
+#include "core/widgets/row_painter.h"
 
 #include <QFont>
 
@@ -35,17 +36,18 @@ public:
     QString accessibleText(const Json& record) const override;
 
 private:
-    struct Fonts
+    struct Fonts : row_paint::RowFonts
     {
-        QFont title, body, small, pill;
-        int titleHeight = 0, bodyHeight = 0, smallHeight = 0, pillHeight = 0;
+        QFont pill;
+        int pillHeight = 0;
     };
-    const Fonts& fonts() const;
+    static Fonts makeFonts(const AppTextStyles& text);
+    const Fonts& fonts() const { return m_fonts.of(this); }
     int firstRowHeight() const;
     void paintThumbnail(QPainter* painter, const QRect& thumb, const QString& media, const AppColors& c) const;
 
     ThumbnailCache* m_thumbnails;
-    mutable std::optional<Fonts> m_fonts;
+    row_paint::FontCache<Fonts> m_fonts{&makeFonts};
 };
 
 } // namespace orvanta

@@ -13,6 +13,7 @@
 #include "core/widgets/app_spacing.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/page_actions.h"
+#include "core/widgets/press_tracker.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
 #include "core/widgets/ui.h"
@@ -46,29 +47,6 @@ Json postsOf(const Json& answer)
         return Json::array();
     return answer::dataList(answer);
 }
-
-class PressTracker final : public QObject
-{
-public:
-    PressTracker(QObject* parent, QPoint* at)
-        : QObject(parent)
-        , m_at(at)
-    {
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonPress)
-            *m_at = static_cast<QMouseEvent*>(event)->position().toPoint();
-        else if (event->type() == QEvent::KeyPress)
-            *m_at = QPoint(-1, -1);
-        return false;
-    }
-
-private:
-    QPoint* m_at;
-};
 
 } // namespace
 
@@ -120,8 +98,7 @@ ChannelPostsPage::ChannelPostsPage(SessionState& session, const QString& initial
     column->addWidget(new AppContentFrame(listColumn, 1280), 1);
     setContent(content);
 
-    m_list->viewport()->installEventFilter(new PressTracker(m_list, &m_press));
-    m_list->installEventFilter(new PressTracker(m_list, &m_press));
+    trackPresses(m_list, &m_press);
     connect(m_list, &RecordListView::rowActivated, this, [this](int row) { onActivated(row); });
     m_list->setContextMenu([this](QMenu& menu, int row) { fillMenu(menu, m_list->records()->record(row)); });
     connect(m_thumbnails, &ThumbnailCache::changed, m_list->viewport(), qOverload<>(&QWidget::update));

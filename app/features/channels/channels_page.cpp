@@ -228,12 +228,11 @@ OwnedTask<> ChannelsPage::maybeStartOnboarding()
         [which, user]() { return OnboardingService::markCompleted(which, user); });
 }
 
-QCoro::Task<> ChannelsPage::beforeStep(const OnboardingStep& step)
+OwnedTask<> ChannelsPage::beforeStep(const OnboardingStep& step)
 {
     const std::chrono::milliseconds pause = AppTimings::current().tourStepPause;
-    const QPointer<ChannelsPage> self(this);
     co_await QCoro::sleepFor(pause);
-    if (!self || !step.target)
+    if (!step.target)
         co_return;
     QWidget* target = step.target->widget();
     if (target && target->isVisible() && scrollIntoView(target, pause))

@@ -55,7 +55,7 @@ private:
     std::optional<HubBodyActions::Opener> routeOpener(RouteId id, bool bale, const Json& channel, OnReturn onReturn);
     OwnedTask<> openRoute(RouteId id, bool bale, Json channel, OnReturn onReturn);
     OwnedTask<> openPosts();
-    QCoro::Task<> beforeStep(const OnboardingStep& step);
+    OwnedTask<> beforeStep(const OnboardingStep& step);
     void applyData(ChannelsHubData&& data);
 
     SessionState& m_session;

@@ -6,6 +6,7 @@
 #include "core/l10n/app_formatters.h"
 #include "core/media/picked_photo_file.h"
 #include "core/session/session_state.h"
+#include "core/utils/platform_plugins.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_cached_image.h"
@@ -17,7 +18,6 @@
 #include "core/widgets/progress_ring.h"
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/ui.h"
-#include "engine/engine.h"
 #include "features/channels/add_channel_dialog.h"
 #include "features/channels/channel_post_form.h"
 #include "features/channels/channel_post_preview.h"
@@ -268,13 +268,11 @@ OwnedTask<> ComposeChannelPostPage::chooseTemplate(QString value)
 
 OwnedTask<> ComposeChannelPostPage::pickPhoto()
 {
-    engine::Engine* engine = engine::Engine::current();
-    if (!engine)
+    if (!platformAvailable())
         co_return;
     QString path;
     try {
-        path = (co_await engine->invokeMethod(QStringLiteral("orvanta/file_selector"), QStringLiteral("pickImage"),
-                                              QVariantMap{}))
+        path = (co_await callPlugin(QStringLiteral("orvanta/file_selector"), QStringLiteral("pickImage"), QVariantMap{}))
                    .toString();
     } catch (const std::exception&) {
         co_return;

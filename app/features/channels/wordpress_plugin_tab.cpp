@@ -7,6 +7,7 @@
 #include "core/utils/open_external_url.h"
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/page_actions.h"
+#include "core/widgets/press_tracker.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
 #include "core/widgets/snack_bar_host.h"
@@ -34,31 +35,6 @@ namespace {
 
 const char* const pricesKey = "push_prices_to_wordpress";
 const char* const stockKey = "push_stock_to_wordpress";
-
-// Remembers where the last press on the key list was, so a click opens the
-// revoke question only on the row's delete button.
-class PressTracker final : public QObject
-{
-public:
-    PressTracker(QObject* parent, QPoint* at)
-        : QObject(parent)
-        , m_at(at)
-    {
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonPress)
-            *m_at = static_cast<QMouseEvent*>(event)->position().toPoint();
-        else if (event->type() == QEvent::KeyPress)
-            *m_at = QPoint(-1, -1);
-        return false;
-    }
-
-private:
-    QPoint* m_at;
-};
 
 // A switch row: the title and the site line beside the switch, the note under them.
 QWidget* switchRow(const QString& title, const QString& note, ToggleSwitch* toggle, QLabel** site, QWidget* parent)
@@ -208,8 +184,8 @@ QWidget* WordpressPluginTab::buildKeySection()
     m_keyDelegate = new ApiKeyRowDelegate;
     m_keyList = embeddedRecordList(m_keyDelegate, section);
     m_keyList->setObjectName(QStringLiteral("apiKeyList"));
-    m_keyList->viewport()->installEventFilter(new PressTracker(m_keyList, &m_keyPress));
-    m_keyList->installEventFilter(new PressTracker(m_keyList, &m_keyPress));
+    // A click opens the revoke question only on the row's delete button.
+    trackPresses(m_keyList, &m_keyPress);
     connect(m_keyList, &RecordListView::rowActivated, this, [this](int row) { onKeyActivated(row); });
     m_keyList->setContextMenu([this](QMenu& menu, int row) {
         const Json key = m_keyList->records()->record(row);

@@ -61,12 +61,9 @@ CustomerDetailPage::CustomerDetailPage(SessionState& session, qint64 customerId,
     m_column->setContentsMargins(0, 0, 0, 0);
     // A short window scrolls the whole page: the profile card keeps its height
     // and the tabs their minimum.
-    auto* scroll = new PageScrollArea;
+    PageScrollArea* scroll = scrollingBody(m_body);
     scroll->setObjectName(QStringLiteral("customerScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(new AppContentFrame(m_body, 1280));
     setContent(scroll);
     connect(&state(), &PageState::changed, this, [this] { refreshBar(); });
     connect(new WidthClassWatcher(this), &WidthClassWatcher::changed, this, [this] {

@@ -75,37 +75,26 @@ CustomerRowTexts customerRowTexts(const Json& customer)
 }
 
 CustomerRowDelegate::CustomerRowDelegate(QObject* parent)
-    : RecordRowDelegate(parent)
+    : RowOrCardDelegate(parent)
 {
 }
 
 CustomerRowDelegate::~CustomerRowDelegate() = default;
 
-const CustomerRowDelegate::Fonts& CustomerRowDelegate::fonts() const
+CustomerRowDelegate::Fonts CustomerRowDelegate::makeFonts(const AppTextStyles& text)
 {
-    if (!m_fonts) {
-        const AppTextStyles& text = AppContext::of(qobject_cast<const QWidget*>(parent())).theme().text;
-        Fonts f;
-        f.title = text.titleSmall.font;
-        f.body = text.bodyMedium.font;
-        f.small = text.bodySmall.font;
-        f.pill = row_paint::pillFont(f.small);
-        f.pill.setWeight(QFont::DemiBold);
-        f.balance = f.body;
-        f.balance.setWeight(QFont::Bold);
-        f.titleHeight = row_paint::lineHeight(f.title);
-        f.bodyHeight = row_paint::lineHeight(f.body);
-        f.smallHeight = row_paint::lineHeight(f.small);
-        f.pillHeight = row_paint::pillSize(Pill{QStringLiteral("x"), {}, {}, {}}, f.pill).height();
-        f.balanceHeight = row_paint::lineHeight(f.balance);
-        m_fonts = f;
-    }
-    return *m_fonts;
+    Fonts f;
+    f.set(text.titleSmall.font, text.bodyMedium.font, text.bodySmall.font);
+    f.pill = row_paint::weighted(row_paint::pillFont(f.small), QFont::DemiBold);
+    f.pillHeight = row_paint::pillHeight(f.pill);
+    f.balance = row_paint::weighted(f.body, QFont::Bold);
+    f.balanceHeight = row_paint::lineHeight(f.balance);
+    return f;
 }
 
 int CustomerRowDelegate::rowHeight(const Json&, int) const
 {
-    if (m_layout == Layout::DesktopRow)
+    if (layout() == Layout::DesktopRow)
         return desktopHeight;
     const Fonts& f = fonts();
     return 2 * (border + margin) + qMax(f.titleHeight, f.pillHeight) + f.bodyHeight + f.smallHeight + f.balanceHeight
@@ -132,13 +121,13 @@ void CustomerRowDelegate::paintRow(QPainter* painter, const QRect& rect, const J
     const CustomerRowTexts t = customerRowTexts(record);
     const QList<Pill> pills = badges(t.channels, c);
 
-    RowLine line(m_layout == Layout::DesktopRow ? rect.adjusted(border + margin, 0, -(border + margin), 0) : content, rtl);
+    RowLine line(layout() == Layout::DesktopRow ? rect.adjusted(border + margin, 0, -(border + margin), 0) : content, rtl);
     row_paint::drawIcon(painter, line.takeEnd(chevronSize, chevronSize),
                         rtl ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"), chevronSize,
                         c.onSurfaceVariant);
     line.skipEnd(spacing);
 
-    if (m_layout == Layout::DesktopRow) {
+    if (layout() == Layout::DesktopRow) {
         row_paint::text(painter, line.takeEnd(90), t.orders, f.small, c.onSurfaceVariant);
         line.skipEnd(spacing);
         row_paint::text(painter, line.takeEnd(140), t.balance, f.balance, c.primary);

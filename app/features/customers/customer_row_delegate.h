@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/record_row_delegate.h"
+#include "core/widgets/row_painter.h"
 
 #include <QFont>
 
@@ -26,19 +27,14 @@ std::pair<QColor, QColor> channelBadgeColors(const QString& code, const AppColor
 
 // A customer of the customer list: a one-line row on a desktop, a card on
 // narrower windows.
-class CustomerRowDelegate final : public RecordRowDelegate
+class CustomerRowDelegate final : public RowOrCardDelegate
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CustomerRowDelegate)
 
 public:
-    enum class Layout { DesktopRow, MobileCard };
-
     explicit CustomerRowDelegate(QObject* parent = nullptr);
     ~CustomerRowDelegate() override;
-
-    void setLayout(Layout layout) { m_layout = layout; }
-    Layout layout() const { return m_layout; }
 
     int rowHeight(const Json& record, int width) const override;
     void paintRow(QPainter* painter, const QRect& rect, const Json& record, const RecordRowState& state,
@@ -46,15 +42,15 @@ public:
     QString accessibleText(const Json& record) const override;
 
 private:
-    struct Fonts
+    struct Fonts : row_paint::RowFonts
     {
-        QFont title, body, small, pill, balance;
-        int titleHeight = 0, bodyHeight = 0, smallHeight = 0, pillHeight = 0, balanceHeight = 0;
+        QFont pill, balance;
+        int pillHeight = 0, balanceHeight = 0;
     };
-    const Fonts& fonts() const;
+    static Fonts makeFonts(const AppTextStyles& text);
+    const Fonts& fonts() const { return m_fonts.of(this); }
 
-    Layout m_layout = Layout::DesktopRow;
-    mutable std::optional<Fonts> m_fonts;
+    row_paint::FontCache<Fonts> m_fonts{&makeFonts};
 };
 
 } // namespace orvanta

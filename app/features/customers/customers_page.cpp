@@ -17,6 +17,7 @@
 #include "core/widgets/close_sheet.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
+#include "core/widgets/search_field.h"
 #include "core/widgets/routes.h"
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/ui.h"
@@ -61,6 +62,11 @@ CustomersPage::CustomersPage(SessionState& session, QWidget* parent)
 
 CustomersPage::~CustomersPage() = default;
 
+QAction* CustomersPage::clearAction() const
+{
+    return m_search->clearAction();
+}
+
 QWidget* CustomersPage::buildFrame()
 {
     auto* content = new QWidget;
@@ -76,26 +82,17 @@ QWidget* CustomersPage::buildFrame()
 
     auto* searchRow = new QHBoxLayout;
     searchRow->setSpacing(8);
-    m_search = new QLineEdit(self);
+    m_search = new SearchField(QStringLiteral("جستجو (نام / تلفن)"), self);
     m_search->setObjectName(QStringLiteral("customerSearch"));
-    m_search->setPlaceholderText(QStringLiteral("جستجو (نام / تلفن)"));
-    m_search->addAction(AppAssets::icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
-    m_clear = ui::iconButton(QStringLiteral("clear"), QStringLiteral("پاک کردن"), m_search);
-    m_clear->setObjectName(QStringLiteral("customerSearchClear"));
-    m_clear->setCursor(Qt::ArrowCursor);
     searchRow->addWidget(m_search, 1);
-    searchRow->addWidget(m_clear);
     m_filterButton = new AppFilterButton(0, [this] { launch(this, openFilters()); }, self);
     m_filterButton->setObjectName(QStringLiteral("customerFilterButton"));
     searchRow->addWidget(m_filterButton);
     column->addLayout(searchRow);
 
-    connect(m_search, &QLineEdit::textChanged, this, [this] {
-        m_debounce.start();
-        m_clear->setVisible(!m_search->text().isEmpty());
-    });
+    connect(m_search, &QLineEdit::textChanged, this, [this] { m_debounce.start(); });
     connect(m_search, &QLineEdit::returnPressed, this, &CustomersPage::submitSearch);
-    connect(m_clear, &QToolButton::clicked, this, &CustomersPage::clearSearch);
+    connect(m_search, &SearchField::clearRequested, this, &CustomersPage::clearSearch);
 
     m_chips = new QWidget(self);
     m_chips->setObjectName(QStringLiteral("customerChips"));
@@ -149,9 +146,7 @@ void CustomersPage::resetForStore()
     m_started = true;
     m_loadedStore = m_session.api().storeId();
     m_channel.reset();
-    m_search->blockSignals(true);
-    m_search->clear();
-    m_search->blockSignals(false);
+    m_search->setTextSilently({});
     m_debounce.stop();
     reloadFilters();
 }
@@ -243,43 +238,16 @@ void CustomersPage::setChannel(std::optional<QString> channel)
 
 OwnedTask<> CustomersPage::openFilters()
 {
-    const QPointer<CustomersPage> self(this);
-    auto build = [self]() -> QWidget* {
-        auto* filters = new QWidget;
-        filters->setObjectName(QStringLiteral("customerFilters"));
-        auto* layout = new QVBoxLayout(filters);
-        layout->setContentsMargins(0, 0, 0, 0);
-        if (!self)
-            return filters;
-        QList<QWidget*> chips;
-        QList<std::optional<QString>> values{std::nullopt};
-        for (const QString& code : customer_record::channelCodes())
-            values.append(code);
-        for (const auto& value : values) {
-            QPushButton* chip = ui::choiceChip(channelLabel(value), value == self->m_channel);
-            chip->setObjectName(QStringLiteral("channel_") + value.value_or(QStringLiteral("all")));
-            QObject::connect(chip, &QPushButton::clicked, filters, [self, filters, value] {
-                closeSheet(filters, true);
-                if (self)
-                    self->setChannel(value);
-            });
-            chips.append(chip);
-        }
-        layout->addWidget(new AppFilterSection(QStringLiteral("کانال"), chips));
-        if (self->m_channel) {
-            QPushButton* clear = ui::button(QStringLiteral("پاک کردن فیلترها"), ui::ButtonKind::text,
-                                            QStringLiteral("filter_alt_off"), filters);
-            clear->setObjectName(QStringLiteral("clearCustomerFilters"));
-            QObject::connect(clear, &QPushButton::clicked, filters, [self, filters] {
-                closeSheet(filters, true);
-                if (self)
-                    self->setChannel(std::nullopt);
-            });
-            layout->addWidget(clear, 0, Qt::AlignLeading);
-        }
-        return filters;
-    };
-    co_await showAppFilterSheet(this, QStringLiteral("فیلتر مشتریان"), build);
+    PickOneFilter filter{.title = QStringLiteral("فیلتر مشتریان"),
+                         .name = QStringLiteral("customerFilters"),
+                         .sectionTitle = QStringLiteral("کانال"),
+                         .chipPrefix = QStringLiteral("channel_"),
+                         .clearName = QStringLiteral("clearCustomerFilters"),
+                         .options = {{std::nullopt, channelLabel(std::nullopt)}},
+                         .current = m_channel};
+    for (const QString& code : customer_record::channelCodes())
+        filter.options.append({code, channelLabel(code)});
+    co_await showPickOneFilter(this, std::move(filter), [this](std::optional<QString> channel) { setChannel(std::move(channel)); });
 }
 
 OwnedTask<> CustomersPage::openCustomer(qint64 id)
@@ -311,7 +279,6 @@ void CustomersPage::refreshChips()
 
 void CustomersPage::render()
 {
-    m_clear->setVisible(!m_search->text().isEmpty());
     m_filterButton->setActiveCount(m_channel ? 1 : 0);
     m_count->setVisible(state().hasContent());
     m_count->setText(AppFormatters::integer(m_total) + QStringLiteral(" مشتری"));

@@ -3,14 +3,14 @@
 #include "core/async/owned_task.h"
 #include "core/json.h"
 #include "core/widgets/app_page.h"
+#include "core/widgets/search_field.h"
 
 #include <QTimer>
 
 #include <optional>
 
 class QLabel;
-class QLineEdit;
-class QToolButton;
+class QAction;
 
 namespace orvanta {
 
@@ -55,8 +55,8 @@ public:
     qint64 total() const { return m_total; }
     bool isSearchPending() const { return m_debounce.isActive(); }
 
-    QLineEdit* searchField() const { return m_search; }
-    QToolButton* clearButton() const { return m_clear; }
+    SearchField* searchField() const { return m_search; }
+    QAction* clearAction() const;
     AppFilterButton* filterButton() const { return m_filterButton; }
     QWidget* chipRow() const { return m_chips; }
     QLabel* countLabel() const { return m_count; }
@@ -84,8 +84,7 @@ private:
     bool m_started = false;
     QTimer m_debounce;
 
-    QLineEdit* m_search = nullptr;
-    QToolButton* m_clear = nullptr;
+    SearchField* m_search = nullptr;
     AppFilterButton* m_filterButton = nullptr;
     QWidget* m_chips = nullptr;
     QLabel* m_count = nullptr;

@@ -19,6 +19,7 @@
 #include "core/widgets/record_list_view.h"
 #include "core/widgets/record_row_delegate.h"
 #include "core/widgets/row_painter.h"
+#include "core/widgets/search_field.h"
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/ui.h"
 #include "features/customers/customer_record.h"
@@ -121,16 +122,9 @@ LinkIdentitySheet::LinkIdentitySheet(SessionState& session, qint64 customerId, Q
     }
     column->addWidget(chips);
 
-    auto* searchRow = new QHBoxLayout;
-    m_search = new QLineEdit(this);
+    m_search = new SearchField(QStringLiteral("جستجوی نام، تلفن یا شناسه"), this);
     m_search->setObjectName(QStringLiteral("identitySearch"));
-    m_search->setPlaceholderText(QStringLiteral("جستجوی نام، تلفن یا شناسه"));
-    m_search->addAction(AppAssets::icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
-    m_clear = ui::iconButton(QStringLiteral("close"), QStringLiteral("پاک کردن"), this);
-    m_clear->setObjectName(QStringLiteral("identitySearchClear"));
-    searchRow->addWidget(m_search, 1);
-    searchRow->addWidget(m_clear);
-    column->addLayout(searchRow);
+    column->addWidget(m_search);
     connect(m_search, &QLineEdit::textChanged, this, [this] {
         m_debounce.start();
         refresh();
@@ -140,7 +134,7 @@ LinkIdentitySheet::LinkIdentitySheet(SessionState& session, qint64 customerId, Q
         if (m_channel)
             launch(this, load());
     });
-    connect(m_clear, &QToolButton::clicked, this, &LinkIdentitySheet::clearSearch);
+    connect(m_search, &SearchField::clearRequested, this, &LinkIdentitySheet::clearSearch);
 
     m_hint = ui::mutedLabel(QStringLiteral("ابتدا یک کانال را انتخاب کنید."), ui::TextStyle::bodyMedium, this);
     m_hint->setObjectName(QStringLiteral("identityHint"));
@@ -254,7 +248,6 @@ void LinkIdentitySheet::refresh()
         ui::repolish(chip);
     }
     m_search->setEnabled(m_channel.has_value());
-    m_clear->setVisible(!m_search->text().isEmpty());
     m_hint->setVisible(!m_channel);
     m_list->setVisible(m_channel.has_value());
     m_list->setCanLoadMore(m_state->canLoadMore());

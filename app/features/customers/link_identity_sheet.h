@@ -2,6 +2,7 @@
 
 #include "core/async/owned_task.h"
 #include "core/json.h"
+#include "core/widgets/search_field.h"
 
 #include <QCoroTask>
 #include <QTimer>
@@ -44,7 +45,7 @@ public:
     int page() const;
     int lastPage() const;
     bool isSearchPending() const { return m_debounce.isActive(); }
-    QLineEdit* searchField() const { return m_search; }
+    SearchField* searchField() const { return m_search; }
     RecordListView* list() const { return m_list; }
     QPushButton* linkButton() const;
     QList<std::pair<QString, QString>> query(int page) const;
@@ -59,8 +60,7 @@ private:
     PageState* m_state;
     QTimer m_debounce;
     QList<QPushButton*> m_chips;
-    QLineEdit* m_search = nullptr;
-    QToolButton* m_clear = nullptr;
+    SearchField* m_search = nullptr;
     RecordListView* m_list = nullptr;
     QLabel* m_hint = nullptr;
     AppDialogActions* m_actions = nullptr;

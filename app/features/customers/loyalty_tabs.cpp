@@ -31,11 +31,7 @@ namespace {
 
 QWidget* scrolled(QWidget* inner, QWidget* parent)
 {
-    auto* scroll = new PageScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(new AppContentFrame(inner, 1280));
-    return scroll;
+    return scrollingBody(inner, 1280, parent);
 }
 
 QWidget* infoCard(const QString& icon, const QString& text, const QColor& background, const QColor& foreground, QWidget* parent)

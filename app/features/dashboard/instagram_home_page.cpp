@@ -184,7 +184,7 @@ OwnedTask<> InstagramWorkspaceHomePage::maybeStartTour(bool force)
         [user]() { return OnboardingService::markCompleted(OnboardingTour::instagramHome, user); });
 }
 
-QCoro::Task<> InstagramWorkspaceHomePage::beforeStep(const OnboardingStep& step)
+OwnedTask<> InstagramWorkspaceHomePage::beforeStep(const OnboardingStep& step)
 {
     // The scroll runs on its own (its animation belongs to the scroll bar):
     // nothing here waits, so a page closed mid-tour leaves no task behind.

@@ -75,7 +75,7 @@ private:
     QWidget* toolsCard(QWidget* parent);
     std::function<void()> opener(RouteId route, const QString& section = {}, bool withRecord = false);
     OwnedTask<> open(RouteId route, QString section, bool withRecord);
-    QCoro::Task<> beforeStep(const OnboardingStep& step);
+    OwnedTask<> beforeStep(const OnboardingStep& step);
 
     SessionState& m_session;
     std::function<void()> m_onOpenInbox;

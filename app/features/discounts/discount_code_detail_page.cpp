@@ -63,15 +63,11 @@ DiscountCodeDetailPage::DiscountCodeDetailPage(SessionState& session, qint64 id,
         bar->addActionWidget(m_copy);
         bar->addActionWidget(m_edit);
     }
-    auto* scroll = new PageScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     m_body = new QWidget;
     m_body->setObjectName(QStringLiteral("discountDetailBody"));
     m_column = new QVBoxLayout(m_body);
     m_column->setContentsMargins(16, 16, 16, 24);
-    scroll->setWidget(m_body);
-    setContent(new AppContentFrame(scroll, 1280));
+    setContent(scrollingBody(m_body));
     reload();
 }
 

@@ -24,6 +24,7 @@
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
 #include "core/widgets/row_buttons.h"
+#include "core/widgets/search_field.h"
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/ui.h"
 #include "features/discounts/discount_code_detail_page.h"
@@ -74,19 +75,6 @@ Loaded readAll(const Json& answers)
     return loaded;
 }
 
-QPushButton* choiceChip(const QString& text, bool selected, QWidget* parent = nullptr)
-{
-    auto* chip = new QPushButton(text, parent);
-    chip->setCheckable(true);
-    chip->setChecked(selected);
-    chip->setProperty("variant", selected ? QStringLiteral("tonal") : QStringLiteral("outlined"));
-    chip->setStyleSheet(QStringLiteral("QPushButton { min-height: 32px; min-width: 0px; padding: 0px 12px; border-radius: 8px; }"));
-    if (selected)
-        chip->setIcon(AppAssets::icon(QStringLiteral("check")));
-    chip->setIconSize(QSize(16, 16));
-    return chip;
-}
-
 } // namespace
 
 DiscountCodesPage::DiscountCodesPage(SessionState& session, QWidget* parent)
@@ -111,17 +99,16 @@ DiscountCodesPage::DiscountCodesPage(SessionState& session, QWidget* parent)
     column->addWidget(m_reportCard);
 
     auto* searchRow = new QHBoxLayout;
-    m_search = new QLineEdit(body);
+    auto* search = new SearchField(QStringLiteral("جستجوی کد یا نام"), body);
+    m_search = search;
     m_search->setObjectName(QStringLiteral("discountSearch"));
-    m_search->setPlaceholderText(QStringLiteral("جستجوی کد یا نام"));
-    m_search->addAction(AppAssets::icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
     searchRow->addWidget(m_search, 1);
     m_filterButton = new AppFilterButton(0, [this] { launch(this, openFilters()); }, body);
     m_filterButton->setObjectName(QStringLiteral("discountFilterButton"));
     searchRow->addWidget(m_filterButton);
     column->addLayout(searchRow);
     connect(m_search, &QLineEdit::returnPressed, this, [this] { reload(LoadMode::loud); });
+    connect(search, &SearchField::clearRequested, m_search, &QLineEdit::clear);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         // The clear button empties the field and loads all codes again.
         if (text.isEmpty())
@@ -268,43 +255,16 @@ void DiscountCodesPage::setStatusFilter(std::optional<QString> status)
 
 OwnedTask<> DiscountCodesPage::openFilters()
 {
-    const QPointer<DiscountCodesPage> self(this);
-    auto build = [self]() -> QWidget* {
-        auto* filters = new QWidget;
-        filters->setObjectName(QStringLiteral("discountFilters"));
-        auto* layout = new QVBoxLayout(filters);
-        layout->setContentsMargins(0, 0, 0, 0);
-        if (!self)
-            return filters;
-        QList<QWidget*> chips;
-        QList<std::optional<QString>> values{std::nullopt};
-        for (const QString& status : discounts::statuses())
-            values.append(status);
-        for (const auto& value : values) {
-            const QString label = value ? discounts::listStatusLabel(Json(value->toStdString())) : QStringLiteral("همه وضعیت\u200Cها");
-            QPushButton* chip = choiceChip(label, value == self->m_status);
-            chip->setObjectName(QStringLiteral("status_") + value.value_or(QStringLiteral("all")));
-            QObject::connect(chip, &QPushButton::clicked, filters, [self, filters, value] {
-                closeSheet(filters, true);
-                if (self)
-                    self->setStatusFilter(value);
-            });
-            chips.append(chip);
-        }
-        layout->addWidget(new AppFilterSection(QStringLiteral("وضعیت"), chips));
-        if (self->m_status) {
-            QPushButton* clear = ui::button(QStringLiteral("پاک کردن فیلترها"), ui::ButtonKind::text, QStringLiteral("filter_alt_off"), filters);
-            clear->setObjectName(QStringLiteral("clearDiscountFilters"));
-            QObject::connect(clear, &QPushButton::clicked, filters, [self, filters] {
-                closeSheet(filters, true);
-                if (self)
-                    self->setStatusFilter(std::nullopt);
-            });
-            layout->addWidget(clear, 0, Qt::AlignLeading);
-        }
-        return filters;
-    };
-    co_await showAppFilterSheet(this, QStringLiteral("فیلتر کدهای تخفیف"), build);
+    PickOneFilter filter{.title = QStringLiteral("فیلتر کدهای تخفیف"),
+                         .name = QStringLiteral("discountFilters"),
+                         .sectionTitle = QStringLiteral("وضعیت"),
+                         .chipPrefix = QStringLiteral("status_"),
+                         .clearName = QStringLiteral("clearDiscountFilters"),
+                         .options = {{std::nullopt, QStringLiteral("همه وضعیت\u200Cها")}},
+                         .current = m_status};
+    for (const QString& status : discounts::statuses())
+        filter.options.append({status, discounts::listStatusLabel(Json(status.toStdString()))});
+    co_await showPickOneFilter(this, std::move(filter), [this](std::optional<QString> status) { setStatusFilter(std::move(status)); });
 }
 
 OwnedTask<> DiscountCodesPage::showTemplates()

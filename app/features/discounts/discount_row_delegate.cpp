@@ -42,19 +42,15 @@ DiscountRowDelegate::DiscountRowDelegate(QObject* parent)
 
 DiscountRowDelegate::~DiscountRowDelegate() = default;
 
-const DiscountRowDelegate::Fonts& DiscountRowDelegate::fonts() const
+DiscountRowDelegate::Fonts DiscountRowDelegate::makeFonts(const AppTextStyles& text)
 {
-    if (!m_fonts) {
-        const AppTextStyles& text = AppContext::of(qobject_cast<const QWidget*>(parent())).theme().text;
-        Fonts f;
-        f.title = text.bodyLarge.font;
-        f.title.setWeight(QFont::DemiBold);
-        f.small = text.bodySmall.font;
-        f.titleHeight = row_paint::lineHeight(f.title);
-        f.smallHeight = row_paint::lineHeight(f.small);
-        m_fonts = f;
-    }
-    return *m_fonts;
+    Fonts f;
+    f.title = text.bodyLarge.font;
+    f.title.setWeight(QFont::DemiBold);
+    f.small = text.bodySmall.font;
+    f.titleHeight = row_paint::lineHeight(f.title);
+    f.smallHeight = row_paint::lineHeight(f.small);
+    return f;
 }
 
 QList<RowButton> DiscountRowDelegate::buttons(const Json&, const QRect& rect, bool rightToLeft) const

@@ -56,10 +56,7 @@ DownloadsPage::DownloadsPage(QWidget* parent)
     }
     layout->addStretch(1);
 
-    auto* scroll = new PageScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(new AppContentFrame(column, 1280));
+    PageScrollArea* scroll = scrollingBody(column);
     scroll->viewport()->installEventFilter(this);
     setContent(scroll);
     reload();
@@ -118,16 +115,15 @@ QWidget* DownloadsPage::card(const Item& item, int index)
     return card;
 }
 
-QCoro::Task<> DownloadsPage::open(int index)
+OwnedTask<> DownloadsPage::open(int index)
 {
     const QList<Item> all = items();
     if (index < 0 || index >= all.size())
         co_return;
     const QString url = all.at(index).url;
-    const QPointer<DownloadsPage> self(this);
     const bool opened = co_await openExternalUrl(QUrl(url));
-    if (!opened && self && self->isVisible())
-        self->showSnack(QStringLiteral("باز کردن لینک دانلود ممکن نشد — ") + url);
+    if (!opened && isVisible())
+        showSnack(QStringLiteral("باز کردن لینک دانلود ممکن نشد — ") + url);
 }
 
 void DownloadsPage::copy(int index)

@@ -37,7 +37,7 @@ public:
     QList<QPushButton*> copyButtons() const { return m_copy; }
 
     // Opens or copies the item at an index of items().
-    QCoro::Task<> open(int index);
+    OwnedTask<> open(int index);
     void copy(int index);
 
 protected:

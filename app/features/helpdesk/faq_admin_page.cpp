@@ -13,6 +13,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/persian_labels.h"
+#include "core/widgets/search_field.h"
 #include "core/widgets/ui.h"
 #include "features/helpdesk/faq_category_card.h"
 #include "features/helpdesk/faq_dialogs.h"
@@ -80,20 +81,11 @@ FaqAdminPage::FaqAdminPage(SessionState& session, QWidget* parent)
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(16, 12, 16, 0);
     column->setSpacing(8);
-    auto* searchRow = new QHBoxLayout;
-    m_search = new QLineEdit(body);
+    m_search = new SearchField(QStringLiteral("جستجو در پرسش‌ها و پاسخ‌ها..."), body);
     m_search->setObjectName(QStringLiteral("faqSearch"));
-    m_search->setPlaceholderText(QStringLiteral("جستجو در پرسش‌ها و پاسخ‌ها..."));
-    m_search->addAction(AppAssets::icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
-    m_clear = ui::iconButton(QStringLiteral("clear"), QStringLiteral("پاک کردن"), body);
-    m_clear->setObjectName(QStringLiteral("clearSearch"));
-    m_clear->hide();
-    connect(m_search, &QLineEdit::textChanged, this, [this] { m_clear->setVisible(!m_search->text().isEmpty()); });
     connect(m_search, &QLineEdit::returnPressed, this, &FaqAdminPage::submitSearch);
-    connect(m_clear, &QToolButton::clicked, this, &FaqAdminPage::clearSearch);
-    searchRow->addWidget(m_search, 1);
-    searchRow->addWidget(m_clear);
-    column->addLayout(searchRow);
+    connect(m_search, &SearchField::clearRequested, this, &FaqAdminPage::clearSearch);
+    column->addWidget(m_search);
 
     m_stack = new QStackedWidget(body);
     m_stack->setObjectName(QStringLiteral("faqBody"));
@@ -114,6 +106,11 @@ FaqAdminPage::FaqAdminPage(SessionState& session, QWidget* parent)
 
     connect(m_listState, &PageState::changed, this, [this] { renderList(); });
     reload(LoadMode::loud);
+}
+
+QAction* FaqAdminPage::clearAction() const
+{
+    return m_search->clearAction();
 }
 
 FaqAdminPage::~FaqAdminPage()

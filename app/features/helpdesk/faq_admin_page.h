@@ -1,10 +1,11 @@
 #pragma once
 
 #include "core/widgets/app_page.h"
+#include "core/widgets/search_field.h"
 
 #include <QList>
 
-class QLineEdit;
+class QAction;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -38,8 +39,8 @@ public:
     OwnedTask<> deleteArticle(qint64 id);
     OwnedTask<> seedDefaults();
 
-    QLineEdit* searchField() const { return m_search; }
-    QToolButton* clearButton() const { return m_clear; }
+    SearchField* searchField() const { return m_search; }
+    QAction* clearAction() const;
     QToolButton* seedButton() const { return m_seed; }
     QToolButton* addCategoryButton() const { return m_addCategory; }
     QStackedWidget* body() const { return m_stack; }
@@ -57,8 +58,7 @@ private:
     Json m_categories = Json::array();
     QString m_query;
     PageState* m_listState;
-    QLineEdit* m_search;
-    QToolButton* m_clear;
+    SearchField* m_search;
     QToolButton* m_seed;
     QToolButton* m_addCategory;
     QStackedWidget* m_stack;

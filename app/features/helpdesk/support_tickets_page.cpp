@@ -11,6 +11,7 @@
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
+#include "core/widgets/search_field.h"
 #include "core/widgets/ui.h"
 #include "features/helpdesk/helpdesk_labels.h"
 #include "features/helpdesk/support_ticket_detail_page.h"
@@ -50,29 +51,21 @@ QScrollArea* chipScroller(QWidget* row)
 SupportTicketsPage::SupportTicketsPage(SessionState& session, bool, QWidget* parent)
     : AppPage(QStringLiteral("تیکت‌های پشتیبانی"), parent)
     , m_session(session)
-    , m_listState(new PageState(this))
 {
     setObjectName(QStringLiteral("supportTicketsPage"));
+    // The search and the chips stay on screen while the list loads or failed.
+    setStatesInContent(true);
     auto* body = new QWidget;
     ui::rightToLeft(body);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(16, 12, 16, 0);
     column->setSpacing(8);
 
-    auto* searchRow = new QHBoxLayout;
-    m_search = new QLineEdit(body);
+    m_search = new SearchField(QStringLiteral("جستجو در تیکت‌ها (شماره، موضوع، نام مشتری، تلفن)..."), body);
     m_search->setObjectName(QStringLiteral("ticketSearch"));
-    m_search->setPlaceholderText(QStringLiteral("جستجو در تیکت‌ها (شماره، موضوع، نام مشتری، تلفن)..."));
-    m_search->addAction(AppAssets::icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
-    m_clear = ui::iconButton(QStringLiteral("clear"), QStringLiteral("پاک کردن"), body);
-    m_clear->setObjectName(QStringLiteral("clearSearch"));
-    m_clear->hide();
-    connect(m_search, &QLineEdit::textChanged, this, [this] { m_clear->setVisible(!m_search->text().isEmpty()); });
     connect(m_search, &QLineEdit::returnPressed, this, &SupportTicketsPage::submitSearch);
-    connect(m_clear, &QToolButton::clicked, this, &SupportTicketsPage::clearSearch);
-    searchRow->addWidget(m_search, 1);
-    searchRow->addWidget(m_clear);
-    column->addLayout(searchRow);
+    connect(m_search, &SearchField::clearRequested, this, &SupportTicketsPage::clearSearch);
+    column->addWidget(m_search);
     column->addWidget(buildChipRows());
 
     m_list = new RecordListView(body);
@@ -85,14 +78,15 @@ SupportTicketsPage::SupportTicketsPage(SessionState& session, bool, QWidget* par
     column->addWidget(m_list, 1);
     setContent(new AppContentFrame(body, 1280));
 
-    connect(m_listState, &PageState::changed, this, [this] { renderList(); });
     reload(LoadMode::loud);
 }
 
-SupportTicketsPage::~SupportTicketsPage()
+QAction* SupportTicketsPage::clearAction() const
 {
-    m_listState->invalidate();
+    return m_search->clearAction();
 }
+
+SupportTicketsPage::~SupportTicketsPage() = default;
 
 QWidget* SupportTicketsPage::buildChipRows()
 {
@@ -216,38 +210,20 @@ const Json& SupportTicketsPage::tickets() const
 
 OwnedTask<> SupportTicketsPage::load(LoadMode mode)
 {
-    state().setContent();
     GetOptions options;
     const Query query = helpdesk::ticketQuery(m_status, m_channel, m_assignee, m_applied);
     if (!query.isEmpty())
         options.query = query;
     // Only the latest request's answer is shown, whichever arrives last.
-    co_await m_listState->load(
+    co_await state().load(
         mode, [session = &m_session, options] { return session->api().get(QStringLiteral("/support/tickets"), options); }, ticketList,
         [this](Json&& tickets) { m_list->records()->setRecords(std::move(tickets)); });
 }
 
-void SupportTicketsPage::renderList()
+void SupportTicketsPage::render()
 {
-    switch (m_listState->status()) {
-    case PageState::Status::loading:
-        m_list->showLoading();
-        return;
-    case PageState::Status::error:
-        m_list->showError(m_listState->errorMessage(), [this] { reload(LoadMode::loud); });
-        return;
-    case PageState::Status::content:
-        break;
-    }
-    if (m_list->records()->rowCount() > 0) {
-        m_list->showContent();
-        return;
-    }
-    if (qobject_cast<AppEmptyState*>(m_list->stateWidget()))
-        return;
-    auto* empty = new AppEmptyState(QStringLiteral("تیکتی با این فیلترها یافت نشد"), QStringLiteral("confirmation_number"));
-    empty->setObjectName(QStringLiteral("ticketsEmpty"));
-    m_list->showEmpty(empty);
+    m_list->showState(state(), [this] { reload(LoadMode::loud); },
+                      {QStringLiteral("تیکتی با این فیلترها یافت نشد"), QStringLiteral("confirmation_number"), QStringLiteral("ticketsEmpty")});
 }
 
 OwnedTask<> SupportTicketsPage::openTicket(qint64 id)

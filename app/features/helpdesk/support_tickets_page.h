@@ -1,10 +1,11 @@
 #pragma once
 
 #include "core/widgets/app_page.h"
+#include "core/widgets/search_field.h"
 
 #include <QList>
 
-class QLineEdit;
+class QAction;
 class QPushButton;
 class QToolButton;
 
@@ -30,7 +31,6 @@ public:
     const QString& assigneeFilter() const { return m_assignee; }
     const QString& appliedSearch() const { return m_applied; }
     const Json& tickets() const;
-    PageState& listState() const { return *m_listState; }
 
     // What a tap on a chip does.
     void chooseAssignee(const QString& key);
@@ -40,8 +40,8 @@ public:
     void clearSearch();
     OwnedTask<> openTicket(qint64 id);
 
-    QLineEdit* searchField() const { return m_search; }
-    QToolButton* clearButton() const { return m_clear; }
+    SearchField* searchField() const { return m_search; }
+    QAction* clearAction() const;
     QList<QPushButton*> assigneeChips() const { return m_assigneeChips; }
     QList<QPushButton*> statusChips() const { return m_statusChips; }
     QList<QPushButton*> channelChips() const { return m_channelChips; }
@@ -49,20 +49,18 @@ public:
 
 protected:
     OwnedTask<> load(LoadMode mode) override;
+    void render() override;
 
 private:
     QWidget* buildChipRows();
     void refreshChips();
-    void renderList();
 
     SessionState& m_session;
     QString m_status = QStringLiteral("all");
     QString m_channel = QStringLiteral("all");
     QString m_assignee = QStringLiteral("all");
     QString m_applied;
-    PageState* m_listState;
-    QLineEdit* m_search;
-    QToolButton* m_clear;
+    SearchField* m_search;
     QList<QPushButton*> m_assigneeChips;
     QList<QPushButton*> m_statusChips;
     QList<QPushButton*> m_channelChips;

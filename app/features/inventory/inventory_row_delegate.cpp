@@ -78,23 +78,13 @@ InventoryRowDelegate::InventoryRowDelegate(Kind kind, QObject* parent)
 
 InventoryRowDelegate::~InventoryRowDelegate() = default;
 
-const InventoryRowDelegate::Fonts& InventoryRowDelegate::fonts() const
+InventoryRowDelegate::Fonts InventoryRowDelegate::makeFonts(const AppTextStyles& text)
 {
-    if (!m_fonts) {
-        const AppTextStyles& text = AppContext::of(qobject_cast<const QWidget*>(parent())).theme().text;
-        Fonts f;
-        f.title = text.bodyLarge.font;
-        f.title.setWeight(QFont::Bold);
-        f.body = text.bodyMedium.font;
-        f.small = text.bodySmall.font;
-        f.badge = row_paint::pillFont(text.labelSmall.font);
-        f.button = text.labelLarge.font;
-        f.titleHeight = row_paint::lineHeight(f.title);
-        f.bodyHeight = row_paint::lineHeight(f.body);
-        f.smallHeight = row_paint::lineHeight(f.small);
-        m_fonts = f;
-    }
-    return *m_fonts;
+    Fonts f;
+    f.set(row_paint::weighted(text.bodyLarge.font, QFont::Bold), text.bodyMedium.font, text.bodySmall.font);
+    f.badge = row_paint::pillFont(text.labelSmall.font);
+    f.button = text.labelLarge.font;
+    return f;
 }
 
 QList<RowButton> InventoryRowDelegate::buttons(const Json&, const QRect& rect, bool rightToLeft) const

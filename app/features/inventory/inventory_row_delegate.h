@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/record_row_delegate.h"
+#include "core/widgets/row_painter.h"
 #include "core/widgets/row_buttons.h"
 
 #include <QFont>
@@ -36,19 +37,19 @@ public:
     QString accessibleText(const Json& record) const override;
 
 private:
-    struct Fonts
+    struct Fonts : row_paint::RowFonts
     {
-        QFont title, body, small, badge, button;
-        int titleHeight = 0, bodyHeight = 0, smallHeight = 0;
+        QFont badge, button;
     };
-    const Fonts& fonts() const;
+    static Fonts makeFonts(const AppTextStyles& text);
+    const Fonts& fonts() const { return m_fonts.of(this); }
     void paintStock(QPainter* painter, const QRect& rect, const Json& row, const RecordRowState& state, const QWidget* view) const;
     void paintLowStock(QPainter* painter, const QRect& rect, const Json& row, const RecordRowState& state, const QWidget* view) const;
     void paintMovement(QPainter* painter, const QRect& rect, const Json& row, const RecordRowState& state, const QWidget* view) const;
 
     Kind m_kind;
     bool m_writable = false;
-    mutable std::optional<Fonts> m_fonts;
+    row_paint::FontCache<Fonts> m_fonts{&makeFonts};
 };
 
 } // namespace orvanta

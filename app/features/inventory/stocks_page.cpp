@@ -17,6 +17,7 @@
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
 #include "core/widgets/row_buttons.h"
+#include "core/widgets/search_field.h"
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/ui.h"
@@ -204,17 +205,16 @@ QWidget* StocksPage::buildStockTab()
     column->setSpacing(8);
 
     auto* searchRow = new QHBoxLayout;
-    m_search = new QLineEdit(tab);
+    auto* search = new SearchField(QStringLiteral("جستجو در انبار (نام کالا، SKU، بارکد)..."), tab);
+    m_search = search;
     m_search->setObjectName(QStringLiteral("stockSearch"));
-    m_search->setPlaceholderText(QStringLiteral("جستجو در انبار (نام کالا، SKU، بارکد)..."));
-    m_search->addAction(AppAssets::icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
     searchRow->addWidget(m_search, 1);
     m_scan = ui::iconButton(QStringLiteral("qr_code_scanner"), QStringLiteral("اسکن بارکد با دوربین"), tab);
     m_scan->setObjectName(QStringLiteral("stockScan"));
     searchRow->addWidget(m_scan);
     column->addLayout(searchRow);
     connect(m_search, &QLineEdit::returnPressed, this, &StocksPage::submitSearch);
+    connect(search, &SearchField::clearRequested, m_search, &QLineEdit::clear);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         // The field's clear button empties the search as well.
         if (text.isEmpty() && !m_filter.query.isEmpty())

@@ -1,7 +1,7 @@
 #include "features/order_documents/document_output.h"
 
+#include "core/utils/platform_plugins.h"
 #include "core/widgets/snack_bar_host.h"
-#include "engine/engine.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -23,12 +23,11 @@ QVariantMap documentArguments(const QByteArray& bytes, const QString& fileName)
     return {{QStringLiteral("bytes"), bytes}, {QStringLiteral("name"), fileName}};
 }
 
-engine::Engine& requireEngine()
+QCoro::Task<QVariant> callPrinting(QString method, const QByteArray& bytes, const QString& fileName)
 {
-    engine::Engine* engine = engine::Engine::current();
-    if (!engine)
+    if (!platformAvailable())
         throw std::runtime_error("printing is not available");
-    return *engine;
+    return callPlugin(printingChannel(), std::move(method), documentArguments(bytes, fileName));
 }
 
 QString printFailedPrefix()
@@ -42,10 +41,8 @@ QString failureText(std::exception_ptr failure)
 {
     try {
         std::rethrow_exception(failure);
-    } catch (const engine::PlatformException& e) {
-        return e.message();
     } catch (const std::exception& e) {
-        return QString::fromStdString(e.what());
+        return pluginFailureMessage(e).value_or(QString::fromStdString(e.what()));
     } catch (...) {
         return QStringLiteral("خطای ناشناخته");
     }
@@ -53,9 +50,7 @@ QString failureText(std::exception_ptr failure)
 
 QCoro::Task<> shareOrderInvoicePdf(QByteArray bytes, QString fileName)
 {
-    engine::Engine& engine = requireEngine();
-    const QVariant shared = co_await engine.invokeMethod(printingChannel(), QStringLiteral("sharePdf"),
-                                                         documentArguments(bytes, fileName));
+    const QVariant shared = co_await callPrinting(QStringLiteral("sharePdf"), bytes, fileName);
     // The facility saved nothing or could not hand the copy on.
     if (shared.typeId() == QMetaType::Bool && !shared.toBool())
         throw std::runtime_error("برنامه‌ای برای باز کردن یا اشتراک این فایل پیدا نشد");
@@ -66,9 +61,8 @@ QCoro::Task<> printOrderInvoicePdf(QWidget* context, QByteArray bytes, QString f
     const QPointer<QWidget> alive(context);
     std::exception_ptr printFailure;
     try {
-        engine::Engine& engine = requireEngine();
         // Printed or cancelled alike: the answer is not read.
-        co_await engine.invokeMethod(printingChannel(), QStringLiteral("printPdf"), documentArguments(bytes, fileName));
+        co_await callPrinting(QStringLiteral("printPdf"), bytes, fileName);
         co_return;
     } catch (...) {
         printFailure = std::current_exception();

@@ -277,12 +277,12 @@ OwnedTask<> DocumentPrintSheet::loadSettings()
     setError(loaded ? QString() : m_settings->errorMessage());
 }
 
-QCoro::Task<QByteArray> DocumentPrintSheet::fetchPdf()
+OwnedTask<QByteArray> DocumentPrintSheet::fetchPdf()
 {
     const QString path = print_sheet::requestPath(m_kind, m_ids);
     Json body = isSingle() ? print_sheet::singleBody(m_kind, texts(m_recipient), m_save->isChecked(), texts(m_party))
                            : print_sheet::batchBody(m_kind, m_ids, texts(m_party));
-    return m_session.api().postBytes(path, std::move(body));
+    co_return co_await m_session.api().postBytes(path, std::move(body));
 }
 
 OwnedTask<> DocumentPrintSheet::run(bool print)

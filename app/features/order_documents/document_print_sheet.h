@@ -76,7 +76,7 @@ private:
 
     OwnedTask<> loadSettings();
     OwnedTask<> run(bool print);
-    QCoro::Task<QByteArray> fetchPdf();
+    OwnedTask<QByteArray> fetchPdf();
 
     SessionState& m_session;
     const PrintSheetKind& m_kind;

@@ -124,17 +124,13 @@ QFrame* infoBox(const QString& text, const QColor& background, const QColor& for
 
 QWidget* scrollingPage(QWidget* content, const QString& objectName)
 {
-    auto* scroll = new PageScrollArea;
-    scroll->setObjectName(objectName);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-
     auto* padded = new QWidget;
     auto* layout = new QVBoxLayout(padded);
     layout->addWidget(content);
     layout->addStretch(1);
-    scroll->setWidget(new AppContentFrame(padded, 1280));
+    PageScrollArea* scroll = scrollingBody(padded);
+    scroll->setObjectName(objectName);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto* watcher = new WidthClassWatcher(scroll);
     const auto pad = [layout, padded] { layout->setContentsMargins(AppSpacing::pagePadding(padded)); };

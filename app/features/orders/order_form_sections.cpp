@@ -126,12 +126,9 @@ void OrderFormPage::buildFrame()
     m_columns->addWidget(m_endColumn, 2);
     formLayout->addLayout(m_columns);
 
-    auto* scroll = new PageScrollArea;
+    PageScrollArea* scroll = scrollingBody(m_form);
     scroll->setObjectName(QStringLiteral("orderFormScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(new AppContentFrame(m_form, 1280));
     setContent(scroll);
 }
 

@@ -119,36 +119,26 @@ OrderRowTexts orderRowTexts(const Json& order)
 }
 
 OrderRowDelegate::OrderRowDelegate(QObject* parent)
-    : RecordRowDelegate(parent)
+    : RowOrCardDelegate(parent)
 {
 }
 
 OrderRowDelegate::~OrderRowDelegate() = default;
 
-const OrderRowDelegate::Fonts& OrderRowDelegate::fonts() const
+OrderRowDelegate::Fonts OrderRowDelegate::makeFonts(const AppTextStyles& text)
 {
-    if (!m_fonts) {
-        const AppTextStyles& text = AppContext::of(qobject_cast<const QWidget*>(parent())).theme().text;
-        Fonts f;
-        f.title = text.titleSmall.font;
-        f.body = text.bodyMedium.font;
-        f.small = text.bodySmall.font;
-        f.pill = row_paint::pillFont(f.body);
-        f.total = f.body;
-        f.total.setWeight(QFont::Bold);
-        f.titleHeight = row_paint::lineHeight(f.title);
-        f.bodyHeight = row_paint::lineHeight(f.body);
-        f.smallHeight = row_paint::lineHeight(f.small);
-        f.pillHeight = row_paint::pillSize(Pill{QStringLiteral("x"), {}, {}, {}}, f.pill).height();
-        f.totalHeight = row_paint::lineHeight(f.total);
-        m_fonts = f;
-    }
-    return *m_fonts;
+    Fonts f;
+    f.set(text.titleSmall.font, text.bodyMedium.font, text.bodySmall.font);
+    f.pill = row_paint::pillFont(f.body);
+    f.pillHeight = row_paint::pillHeight(f.pill);
+    f.total = row_paint::weighted(f.body, QFont::Bold);
+    f.totalHeight = row_paint::lineHeight(f.total);
+    return f;
 }
 
 int OrderRowDelegate::rowHeight(const Json& record, int) const
 {
-    if (m_layout == Layout::DesktopRow)
+    if (layout() == Layout::DesktopRow)
         return desktopHeight;
     const Fonts& f = fonts();
     int height = 2 * (border + marginV) + qMax(f.titleHeight, f.pillHeight) + f.bodyHeight + f.smallHeight
@@ -178,7 +168,7 @@ void OrderRowDelegate::paintRow(QPainter* painter, const QRect& rect, const Json
     row_paint::cardFrame(painter, rect, state, colors, border);
     const QRect content = rect.adjusted(border + marginH, border + marginV, -(border + marginH), -(border + marginV));
     const OrderRowTexts texts = orderRowTexts(record);
-    if (m_layout == Layout::DesktopRow)
+    if (layout() == Layout::DesktopRow)
         paintDesktop(painter, content, texts, state, view);
     else
         paintCard(painter, content, texts, state, view);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/record_row_delegate.h"
+#include "core/widgets/row_painter.h"
 
 #include <QFont>
 
@@ -26,19 +27,14 @@ OrderRowTexts orderRowTexts(const Json& order);
 
 // An order of the order list: a one-line table row on a desktop, a card on
 // narrower windows.
-class OrderRowDelegate final : public RecordRowDelegate
+class OrderRowDelegate final : public RowOrCardDelegate
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OrderRowDelegate)
 
 public:
-    enum class Layout { DesktopRow, MobileCard };
-
     explicit OrderRowDelegate(QObject* parent = nullptr);
     ~OrderRowDelegate() override;
-
-    void setLayout(Layout layout) { m_layout = layout; }
-    Layout layout() const { return m_layout; }
 
     int rowHeight(const Json& record, int width) const override;
     void paintRow(QPainter* painter, const QRect& rect, const Json& record, const RecordRowState& state,
@@ -46,19 +42,19 @@ public:
     QString accessibleText(const Json& record) const override;
 
 private:
-    struct Fonts
+    struct Fonts : row_paint::RowFonts
     {
-        QFont title, body, small, pill, total;
-        int titleHeight = 0, bodyHeight = 0, smallHeight = 0, pillHeight = 0, totalHeight = 0;
+        QFont pill, total;
+        int pillHeight = 0, totalHeight = 0;
     };
-    const Fonts& fonts() const;
+    static Fonts makeFonts(const AppTextStyles& text);
+    const Fonts& fonts() const { return m_fonts.of(this); }
     void paintDesktop(QPainter* painter, const QRect& content, const OrderRowTexts& texts, const RecordRowState& state,
                       const QWidget* view) const;
     void paintCard(QPainter* painter, const QRect& content, const OrderRowTexts& texts, const RecordRowState& state,
                    const QWidget* view) const;
 
-    Layout m_layout = Layout::DesktopRow;
-    mutable std::optional<Fonts> m_fonts;
+    row_paint::FontCache<Fonts> m_fonts{&makeFonts};
 };
 
 } // namespace orvanta

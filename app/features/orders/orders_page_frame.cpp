@@ -15,6 +15,7 @@
 #include "core/widgets/app_spacing.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
+#include "core/widgets/search_field.h"
 #include "core/widgets/ui.h"
 #include "core/widgets/width_class_watcher.h"
 #include "features/orders/order_links.h"
@@ -68,17 +69,11 @@ QWidget* OrdersPage::buildFrame()
     buildToolbar(content);
 
     // Search: submitting applies it; typing alone does nothing.
-    m_search = new QLineEdit(content);
+    auto* search = new SearchField(QStringLiteral("جستجو در سفارش\u200Cها (شماره #، نام، تلفن، رهگیری، آدرس…)"), content);
+    m_search = search;
     m_search->setObjectName(QStringLiteral("orderSearch"));
     m_search->setMaxLength(searchMaxLength);
-    m_search->setPlaceholderText(QStringLiteral("جستجو در سفارش\u200Cها (شماره #، نام، تلفن، رهگیری، آدرس…)"));
-    m_search->addAction(AppAssets::icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
-    auto* clear = m_search->addAction(AppAssets::icon(QStringLiteral("close")), QLineEdit::TrailingPosition);
-    clear->setObjectName(QStringLiteral("searchClear"));
-    clear->setToolTip(QStringLiteral("پاک کردن"));
-    clear->setVisible(false);
-    connect(clear, &QAction::triggered, this, &OrdersPage::clearSearch);
-    connect(m_search, &QLineEdit::textChanged, this, [clear](const QString& text) { clear->setVisible(!text.isEmpty()); });
+    connect(search, &SearchField::clearRequested, this, &OrdersPage::clearSearch);
     connect(m_search, &QLineEdit::returnPressed, this, &OrdersPage::submitSearch);
     m_column->addWidget(m_search);
 

@@ -4,12 +4,12 @@
 #include "core/l10n/app_formatters.h"
 #include "core/session/session_state.h"
 #include "core/utils/pick_upload_file.h"
+#include "core/utils/platform_plugins.h"
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/app_dialog_actions.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/ui.h"
-#include "engine/engine.h"
 #include "features/sms/sms_labels.h"
 
 #include <QLabel>
@@ -27,11 +27,10 @@ constexpr qint64 maxListBytes = 20LL * 1024 * 1024;
 
 QCoro::Task<QString> pickSavePath()
 {
-    engine::Engine* engine = engine::Engine::current();
-    if (!engine)
+    if (!platformAvailable())
         co_return QString();
     const QVariantMap group{{QStringLiteral("label"), QStringLiteral("Excel")}, {QStringLiteral("extensions"), QVariantList{QStringLiteral("xlsx")}}};
-    const QVariant picked = co_await engine->invokeMethod(
+    const QVariant picked = co_await callPlugin(
         QStringLiteral("orvanta/file_selector"), QStringLiteral("saveFile"),
         QVariantMap{{QStringLiteral("suggestedName"), QStringLiteral("orvanta-sms-campaign-sample.xlsx")},
                     {QStringLiteral("confirmButtonText"), QStringLiteral("ذخیره فایل نمونه کمپین")},
@@ -127,11 +126,8 @@ OwnedTask<> SmsMarketingPage::uploadCampaign()
         file = co_await pickUploadFile(QStringLiteral("Lists"),
                                        {QStringLiteral("csv"), QStringLiteral("xlsx"), QStringLiteral("xls"), QStringLiteral("txt")},
                                        maxListBytes);
-    } catch (const engine::PlatformException& e) {
-        showSnack(e.message());
-        co_return;
     } catch (const std::exception& e) {
-        showSnack(QStringLiteral("خواندن فایل ناموفق بود: ") + QString::fromUtf8(e.what()));
+        showSnack(pluginFailureMessage(e).value_or(QStringLiteral("خواندن فایل ناموفق بود: ") + QString::fromUtf8(e.what())));
         co_return;
     }
     if (!file)

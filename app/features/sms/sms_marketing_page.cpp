@@ -60,14 +60,6 @@ QCoro::Task<Json> fetchCampaignPage(SessionState* session)
     co_return Json{{"wallet", std::move(wallet)}, {"tiers", std::move(tiers)}, {"campaigns", std::move(campaigns)}};
 }
 
-QFrame* card(QWidget* parent = nullptr)
-{
-    auto* frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::StyledPanel);
-    ui::rightToLeft(frame);
-    return frame;
-}
-
 } // namespace
 
 SmsMarketingPage::SmsMarketingPage(SessionState& session, QWidget* parent)
@@ -108,11 +100,8 @@ SmsMarketingPage::SmsMarketingPage(SessionState& session, QWidget* parent)
     column->addWidget(m_composerArea);
     column->addWidget(buildHistory());
     column->addStretch(1);
-    auto* scroll = new PageScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    PageScrollArea* scroll = scrollingBody(body);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(new AppContentFrame(body, 1280));
     setContent(scroll);
     setMode(m_mode);
     for (QWidget* control : std::initializer_list<QWidget*>{m_count, m_test, m_start, m_sample, m_upload})
@@ -125,7 +114,7 @@ SmsMarketingPage::~SmsMarketingPage() = default;
 
 QWidget* SmsMarketingPage::buildGatewayCard()
 {
-    QFrame* box = card();
+    QFrame* box = ui::card();
     m_gatewayCard = box;
     box->setObjectName(QStringLiteral("gatewayStatusCard"));
     auto* column = new QVBoxLayout(box);
@@ -149,7 +138,7 @@ QWidget* SmsMarketingPage::buildGatewayCard()
 
 QWidget* SmsMarketingPage::buildComposer()
 {
-    QFrame* box = card();
+    QFrame* box = ui::card();
     auto* column = new QVBoxLayout(box);
     column->addWidget(ui::faLabel(QStringLiteral("متن پیامک بازاریابی"), ui::TextStyle::titleMedium, box));
     column->addWidget(ui::faMutedLabel(QStringLiteral("می‌توانید از متغیرهای هوشمند برای شخصی‌سازی پیام هر مشتری استفاده کنید:"), ui::TextStyle::bodySmall, box));
@@ -189,7 +178,7 @@ QWidget* SmsMarketingPage::buildComposer()
 
 QWidget* SmsMarketingPage::buildAudience()
 {
-    QFrame* box = card();
+    QFrame* box = ui::card();
     auto* column = new QVBoxLayout(box);
     column->addWidget(ui::faLabel(QStringLiteral("انتخاب مخاطبان هدف"), ui::TextStyle::titleMedium, box));
     auto* modes = new QHBoxLayout;
@@ -261,7 +250,7 @@ QWidget* SmsMarketingPage::buildAudience()
 
 QWidget* SmsMarketingPage::buildTest()
 {
-    QFrame* box = card();
+    QFrame* box = ui::card();
     auto* column = new QVBoxLayout(box);
     column->addWidget(ui::faLabel(QStringLiteral("ارسال آزمایشی قبل از ارسال انبوه"), ui::TextStyle::titleMedium, box));
     column->addWidget(ui::faMutedLabel(QStringLiteral("پیشنهاد می‌شود قبل از ارسال به همه، یک بار پیام را به شماره خود تست کنید."), ui::TextStyle::bodySmall, box));
@@ -282,7 +271,7 @@ QWidget* SmsMarketingPage::buildTest()
 
 QWidget* SmsMarketingPage::buildHistory()
 {
-    QFrame* box = card();
+    QFrame* box = ui::card();
     box->setObjectName(QStringLiteral("campaignHistory"));
     m_history = new QVBoxLayout(box);
     return box;

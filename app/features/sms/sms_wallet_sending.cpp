@@ -46,14 +46,6 @@ const SwitchRow cartSwitch{"ig_cart_sms_enabled", "پیامک سبد رهاشد�
 const SwitchRow formSwitch{"ig_form_sms_enabled", "پیامک فرم ناتمام اینستاگرام",
                             "اگر مشتری فرم دایرکت را کامل نکند و پنجره دایرکت بسته باشد، پیامک یادآوری می‌رود."};
 
-QFrame* sendingCard(QWidget* parent = nullptr)
-{
-    auto* frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::StyledPanel);
-    ui::rightToLeft(frame);
-    return frame;
-}
-
 void fill(QComboBox* box, const QList<sms::Choice>& choices)
 {
     box->blockSignals(true);
@@ -161,7 +153,9 @@ EditSession::Save StoreSmsWalletPage::gatewaySave()
 
 QWidget* StoreSmsWalletPage::buildGatewayCard()
 {
-    QFrame* box = sendingCard();
+    // The sending cards are Persian only: right to left on the English page too.
+    QFrame* box = ui::card();
+    ui::rightToLeft(box);
     box->setObjectName(QStringLiteral("gatewayCard"));
     auto* column = new QVBoxLayout(box);
     auto* header = new QHBoxLayout;
@@ -268,7 +262,8 @@ QWidget* StoreSmsWalletPage::buildGatewayCard()
 
 QWidget* StoreSmsWalletPage::buildDispatchCard()
 {
-    QFrame* box = sendingCard();
+    QFrame* box = ui::card();
+    ui::rightToLeft(box);
     box->setObjectName(QStringLiteral("dispatchCard"));
     auto* column = new QVBoxLayout(box);
     column->addWidget(ui::faLabel(QStringLiteral("هماهنگی سفیر بله و پیامک"), ui::TextStyle::titleMedium, box));
@@ -283,7 +278,8 @@ QWidget* StoreSmsWalletPage::buildDispatchCard()
 
 QWidget* StoreSmsWalletPage::buildSettingsSection()
 {
-    QFrame* box = sendingCard();
+    QFrame* box = ui::card();
+    ui::rightToLeft(box);
     box->setObjectName(QStringLiteral("sendingSettings"));
     auto* column = new QVBoxLayout(box);
     column->addWidget(ui::faLabel(QStringLiteral("تنظیمات ارسال"), ui::TextStyle::titleMedium, box));

@@ -61,13 +61,6 @@ void clearRows(QVBoxLayout* rows)
     }
 }
 
-QWidget* walletCard(QWidget* parent)
-{
-    auto* frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::StyledPanel);
-    return frame;
-}
-
 } // namespace
 
 StoreSmsWalletPage::StoreSmsWalletPage(SessionState& session, bool embedded, QWidget* parent)
@@ -94,7 +87,7 @@ StoreSmsWalletPage::StoreSmsWalletPage(SessionState& session, bool embedded, QWi
         column->addLayout(row);
     }
 
-    QWidget* balanceCard = walletCard(body);
+    QWidget* balanceCard = ui::card(body);
     auto* balance = new QVBoxLayout(balanceCard);
     balance->addWidget(ui::label(bilingual(QStringLiteral("موجودی کیف پول"), QStringLiteral("Wallet balance")), ui::TextStyle::titleSmall, balanceCard));
     m_balanceLabel = ui::label({}, ui::TextStyle::headlineMedium, balanceCard);
@@ -116,11 +109,8 @@ StoreSmsWalletPage::StoreSmsWalletPage(SessionState& session, bool embedded, QWi
     column->addWidget(buildLogSection());
     column->addStretch(1);
 
-    auto* scroll = new PageScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    PageScrollArea* scroll = scrollingBody(body);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(new AppContentFrame(body, 1280));
     setContent(scroll);
     bindGateway();
     for (QWidget* control : std::initializer_list<QWidget*>{m_pay, m_statusMode, m_providerBox, m_dispatchBox, m_apiKey, m_senderLine,
@@ -255,7 +245,7 @@ void StoreSmsWalletPage::renderPackages()
     clearRows(m_packageRows);
     m_packageButtons.clear();
     for (const Json& package : m_packagesList) {
-        QWidget* box = walletCard(m_packages);
+        QWidget* box = ui::card(m_packages);
         box->setObjectName(QStringLiteral("packageCard"));
         auto* line = new QHBoxLayout(box);
         auto* texts = new QVBoxLayout;
@@ -414,7 +404,7 @@ void StoreSmsWalletPage::renderTransactions()
         return;
     }
     for (const Json& tx : m_transactions) {
-        QWidget* row = walletCard(parent);
+        QWidget* row = ui::card(parent);
         row->setObjectName(QStringLiteral("transactionRow"));
         auto* line = new QHBoxLayout(row);
         auto* texts = new QVBoxLayout;
@@ -449,7 +439,7 @@ void StoreSmsWalletPage::renderTopups()
         return;
     }
     for (const Json& topup : m_topups) {
-        QWidget* row = walletCard(parent);
+        QWidget* row = ui::card(parent);
         row->setObjectName(QStringLiteral("topupRow"));
         auto* line = new QHBoxLayout(row);
         auto* texts = new QVBoxLayout;

@@ -7,6 +7,7 @@
 #include "core/media/media_url.h"
 #include "core/session/session_state.h"
 #include "core/session/workspace_mode.h"
+#include "core/utils/platform_plugins.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_cached_image.h"
 #include "core/widgets/app_content_frame.h"
@@ -20,7 +21,6 @@
 #include "core/widgets/rounded_panel.h"
 #include "core/widgets/text_direction.h"
 #include "core/widgets/width_class_watcher.h"
-#include "engine/engine.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -129,10 +129,7 @@ StoreInfoPage::StoreInfoPage(SessionState& session, QWidget* parent)
     column->addWidget(buildSharedCard());
     column->addWidget(buildDetailsCard());
     column->addStretch(1);
-    auto* scroll = new PageScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(new AppContentFrame(m_column, 1280));
+    PageScrollArea* scroll = scrollingBody(m_column);
     setContent(scroll);
 
     m_watcher = new WidthClassWatcher(this);
@@ -332,11 +329,10 @@ OwnedTask<> StoreInfoPage::uploadImage()
 {
     if (actions().isBusy() || !state().hasContent())
         co_return;
-    engine::Engine* engine = engine::Engine::current();
-    if (!engine)
+    if (!platformAvailable())
         co_return;
     // A desktop picker hands the file over as it is; the preparation below sizes it.
-    const QVariant picked = co_await engine->invokeMethod(
+    const QVariant picked = co_await callPlugin(
         QStringLiteral("orvanta/file_selector"), QStringLiteral("pickImage"),
         QVariantMap{{QStringLiteral("maxWidth"), 2048}, {QStringLiteral("maxHeight"), 2048}, {QStringLiteral("imageQuality"), 90}});
     const QString path = picked.toString();

@@ -40,9 +40,10 @@ Json ticketList(const Json& answer)
 PlatformTicketsPage::PlatformTicketsPage(SessionState& session, QWidget* parent)
     : AppPage(QStringLiteral("پشتیبانی اروانتا"), parent)
     , m_session(session)
-    , m_listState(new PageState(this))
 {
     setObjectName(QStringLiteral("platformTicketsPage"));
+    // The chips stay on screen while the list loads or failed.
+    setStatesInContent(true);
     m_add = ui::iconButton(QStringLiteral("add"), newTicket);
     m_add->setObjectName(QStringLiteral("addTicketButton"));
     connect(m_add, &QToolButton::clicked, this, [this] { launch(this, createTicket()); });
@@ -71,14 +72,10 @@ PlatformTicketsPage::PlatformTicketsPage(SessionState& session, QWidget* parent)
     connect(m_fab, &QPushButton::clicked, this, [this] { launch(this, createTicket()); });
     scaffold()->setFloatingActionButton(m_fab);
 
-    connect(m_listState, &PageState::changed, this, [this] { renderList(); });
     reload(LoadMode::loud);
 }
 
-PlatformTicketsPage::~PlatformTicketsPage()
-{
-    m_listState->invalidate();
-}
+PlatformTicketsPage::~PlatformTicketsPage() = default;
 
 QWidget* PlatformTicketsPage::buildChips()
 {
@@ -120,39 +117,21 @@ const Json& PlatformTicketsPage::tickets() const
 
 OwnedTask<> PlatformTicketsPage::load(LoadMode mode)
 {
-    state().setContent();
     GetOptions options;
     if (m_filter != QLatin1String("all"))
         options.query = Query{{QStringLiteral("status"), m_filter}};
     // Only the latest request's answer is shown, whichever comes last.
-    co_await m_listState->load(
+    co_await state().load(
         mode,
         [session = &m_session, options] { return session->api().get(QStringLiteral("/platform/tickets"), options); },
         ticketList, [this](Json&& tickets) { m_list->records()->setRecords(std::move(tickets)); });
 }
 
-void PlatformTicketsPage::renderList()
+void PlatformTicketsPage::render()
 {
-    switch (m_listState->status()) {
-    case PageState::Status::loading:
-        m_list->showLoading();
-        return;
-    case PageState::Status::error:
-        m_list->showError(m_listState->errorMessage(), [this] { reload(LoadMode::loud); });
-        return;
-    case PageState::Status::content:
-        break;
-    }
-    if (m_list->records()->rowCount() > 0) {
-        m_list->showContent();
-        return;
-    }
-    if (qobject_cast<AppEmptyState*>(m_list->stateWidget()))
-        return;
-    auto* empty = new AppEmptyState(QStringLiteral("هنوز تیکتی ثبت نکرده\u200cاید"), QStringLiteral("support_agent"),
-                                    {newTicket, [this] { launch(this, createTicket()); }});
-    empty->setObjectName(QStringLiteral("ticketsEmpty"));
-    m_list->showEmpty(empty);
+    m_list->showState(state(), [this] { reload(LoadMode::loud); },
+                      {QStringLiteral("هنوز تیکتی ثبت نکرده\u200cاید"), QStringLiteral("support_agent"), QStringLiteral("ticketsEmpty"),
+                       {newTicket, [this] { launch(this, createTicket()); }}});
 }
 
 OwnedTask<> PlatformTicketsPage::createTicket()

@@ -27,7 +27,6 @@ public:
     const QString& filter() const { return m_filter; }
     void setFilter(const QString& status);
     const Json& tickets() const;
-    PageState& listState() const { return *m_listState; }
 
     OwnedTask<> createTicket();
     OwnedTask<> openTicket(qint64 id);
@@ -39,14 +38,13 @@ public:
 
 protected:
     OwnedTask<> load(LoadMode mode) override;
+    void render() override;
 
 private:
-    void renderList();
     QWidget* buildChips();
 
     SessionState& m_session;
     QString m_filter = QStringLiteral("all");
-    PageState* m_listState;
     QList<QPushButton*> m_chips;
     RecordListView* m_list;
     QToolButton* m_add;

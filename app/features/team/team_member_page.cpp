@@ -69,10 +69,7 @@ TeamMemberPage::TeamMemberPage(SessionState& session, Json member, Json responsi
     layout->addWidget(ui::faLabel(QStringLiteral("فعالیت\u200cهای این کاربر"), ui::TextStyle::titleMedium, column));
     layout->addWidget(buildActivity());
     layout->addStretch(1);
-    auto* scroll = new PageScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(new AppContentFrame(column, 1280));
+    PageScrollArea* scroll = scrollingBody(column);
     setContent(scroll);
     state().setContent();
 }

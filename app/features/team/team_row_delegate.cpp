@@ -104,24 +104,14 @@ Json TeamRowDelegate::invitationRow(const Json& invitation, const QString& title
     return Json{{"kind", "invitation"}, {"record", invitation}, {"title", json::toStd(title)}, {"subtitle", json::toStd(subtitle)}};
 }
 
-const TeamRowDelegate::Fonts& TeamRowDelegate::fonts() const
+TeamRowDelegate::Fonts TeamRowDelegate::makeFonts(const AppTextStyles& text)
 {
-    if (!m_fonts) {
-        const AppTextStyles& text = AppContext::of(qobject_cast<const QWidget*>(parent())).theme().text;
-        Fonts f;
-        f.heading = text.titleSmall.font;
-        f.title = text.bodyLarge.font;
-        f.title.setWeight(QFont::DemiBold);
-        f.body = text.bodyMedium.font;
-        f.small = text.bodySmall.font;
-        f.button = text.labelLarge.font;
-        f.headingHeight = row_paint::lineHeight(f.heading);
-        f.titleHeight = row_paint::lineHeight(f.title);
-        f.bodyHeight = row_paint::lineHeight(f.body);
-        f.smallHeight = row_paint::lineHeight(f.small);
-        m_fonts = f;
-    }
-    return *m_fonts;
+    Fonts f;
+    f.set(row_paint::weighted(text.bodyLarge.font, QFont::DemiBold), text.bodyMedium.font, text.bodySmall.font);
+    f.heading = text.titleSmall.font;
+    f.headingHeight = row_paint::lineHeight(f.heading);
+    f.button = text.labelLarge.font;
+    return f;
 }
 
 TeamRowDelegate::Card TeamRowDelegate::invitationCard(const Json& row, const QRect& rect, bool rtl) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/record_row_delegate.h"
+#include "core/widgets/row_painter.h"
 #include "core/widgets/row_buttons.h"
 
 #include <QFont>
@@ -43,19 +44,20 @@ public:
     QString accessibleText(const Json& record) const override;
 
 private:
-    struct Fonts
+    struct Fonts : row_paint::RowFonts
     {
-        QFont heading, title, body, small, button;
-        int headingHeight = 0, titleHeight = 0, bodyHeight = 0, smallHeight = 0;
+        QFont heading, button;
+        int headingHeight = 0;
     };
     struct Card;
-    const Fonts& fonts() const;
+    static Fonts makeFonts(const AppTextStyles& text);
+    const Fonts& fonts() const { return m_fonts.of(this); }
     Card invitationCard(const Json& row, const QRect& rect, bool rightToLeft) const;
     void paintMember(QPainter* painter, const QRect& rect, const Json& row, const RecordRowState& state, const QWidget* view) const;
     void paintInvitation(QPainter* painter, const QRect& rect, const Json& row, const RecordRowState& state,
                          const QWidget* view) const;
 
-    mutable std::optional<Fonts> m_fonts;
+    row_paint::FontCache<Fonts> m_fonts{&makeFonts};
 };
 
 } // namespace orvanta

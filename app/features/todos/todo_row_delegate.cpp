@@ -65,29 +65,17 @@ TodoRowDelegate::TodoRowDelegate(QObject* parent)
 
 TodoRowDelegate::~TodoRowDelegate() = default;
 
-const TodoRowDelegate::Fonts& TodoRowDelegate::fonts() const
+TodoRowDelegate::Fonts TodoRowDelegate::makeFonts(const AppTextStyles& text)
 {
-    if (!m_fonts) {
-        const AppTextStyles& text = AppContext::of(qobject_cast<const QWidget*>(parent())).theme().text;
-        Fonts f;
-        f.title = text.bodyLarge.font;
-        f.title.setWeight(QFont::DemiBold);
-        f.done = text.bodyLarge.font;
-        f.done.setWeight(QFont::Normal);
-        f.done.setStrikeOut(true);
-        f.body = text.bodySmall.font;
-        f.small = text.bodySmall.font;
-        f.badge = text.bodySmall.font;
-        f.badge.setPixelSize(11);
-        f.priorityBadge = f.badge;
-        f.priorityBadge.setWeight(QFont::Bold);
-        f.titleHeight = row_paint::lineHeight(f.title);
-        f.bodyHeight = row_paint::lineHeight(f.body);
-        f.smallHeight = row_paint::lineHeight(f.small);
-        f.badgeHeight = row_paint::pillSize(row_paint::Pill{QStringLiteral("x"), {}, {}, {}}, f.badge).height();
-        m_fonts = f;
-    }
-    return *m_fonts;
+    Fonts f;
+    f.set(row_paint::weighted(text.bodyLarge.font, QFont::DemiBold), text.bodySmall.font, text.bodySmall.font);
+    f.done = row_paint::weighted(text.bodyLarge.font, QFont::Normal);
+    f.done.setStrikeOut(true);
+    f.badge = text.bodySmall.font;
+    f.badge.setPixelSize(11);
+    f.priorityBadge = row_paint::weighted(f.badge, QFont::Bold);
+    f.badgeHeight = row_paint::pillHeight(f.badge);
+    return f;
 }
 
 QStringList TodoRowDelegate::factsOf(const Json& task)

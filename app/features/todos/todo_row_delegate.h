@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/record_row_delegate.h"
+#include "core/widgets/row_painter.h"
 #include "core/widgets/row_buttons.h"
 
 #include <QFont>
@@ -36,19 +37,20 @@ public:
     QString accessibleText(const Json& record) const override;
 
 private:
-    struct Fonts
+    struct Fonts : row_paint::RowFonts
     {
-        QFont title, done, body, small, badge, priorityBadge;
-        int titleHeight = 0, bodyHeight = 0, smallHeight = 0, badgeHeight = 0;
+        QFont done, badge, priorityBadge;
+        int badgeHeight = 0;
     };
     struct Item;
-    const Fonts& fonts() const;
+    static Fonts makeFonts(const AppTextStyles& text);
+    const Fonts& fonts() const { return m_fonts.of(this); }
     QList<Item> items(const Json& task) const;
     // Lays the items out from the start of a width; returns the rows' height.
     int flow(QList<Item>& items, int width) const;
     int descriptionLines(const QString& description, int width) const;
 
-    mutable std::optional<Fonts> m_fonts;
+    row_paint::FontCache<Fonts> m_fonts{&makeFonts};
 };
 
 } // namespace orvanta

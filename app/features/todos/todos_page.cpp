@@ -13,6 +13,7 @@
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
 #include "core/widgets/row_buttons.h"
+#include "core/widgets/search_field.h"
 #include "features/todos/task_dialog.h"
 #include "features/todos/todo_row_delegate.h"
 
@@ -151,15 +152,12 @@ void TodosPage::buildFilters(QWidget* body)
     m_searchBar->setObjectName(QStringLiteral("searchBar"));
     auto* search = new QHBoxLayout(m_searchBar);
     search->setContentsMargins(16, 4, 16, 4);
-    m_search = new QLineEdit(m_searchBar);
+    auto* field = new SearchField(QStringLiteral("جستجو در کارها..."), m_searchBar);
+    m_search = field;
     m_search->setObjectName(QStringLiteral("searchField"));
-    m_search->setPlaceholderText(QStringLiteral("جستجو در کارها..."));
     connect(m_search, &QLineEdit::returnPressed, this, [this] { submitSearch(); });
-    m_searchClear = ui::iconButton(QStringLiteral("close"), QStringLiteral("پاک کردن جستجو"), m_searchBar);
-    m_searchClear->setObjectName(QStringLiteral("searchClear"));
-    connect(m_searchClear, &QToolButton::clicked, this, [this] { clearSearch(); });
+    connect(field, &SearchField::clearRequested, this, [this] { clearSearch(); });
     search->addWidget(m_search, 1);
-    search->addWidget(m_searchClear);
     m_searchBar->hide();
     column->addWidget(m_searchBar);
 

@@ -59,7 +59,6 @@ public:
     QList<QPushButton*> statusChips() const { return m_statusChips; }
     QToolButton* searchButton() const { return m_searchButton; }
     QLineEdit* searchField() const { return m_search; }
-    QToolButton* searchClearButton() const { return m_searchClear; }
     QPushButton* newTaskButton() const { return m_newTask; }
 
 protected:
@@ -92,7 +91,6 @@ private:
     QList<QPushButton*> m_statusChips;
     QWidget* m_searchBar = nullptr;
     QLineEdit* m_search = nullptr;
-    QToolButton* m_searchClear = nullptr;
     QToolButton* m_searchButton = nullptr;
     QPushButton* m_newTask = nullptr;
     RecordListView* m_list = nullptr;

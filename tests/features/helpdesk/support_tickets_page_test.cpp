@@ -35,7 +35,7 @@ protected:
     // The latest load is shown (an older answer may still be held).
     static bool loaded(SupportTicketsPage* page)
     {
-        return test::waitUntil([page] { return page->listState().hasContent() && !page->listState().isFetching(); });
+        return test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); });
     }
     bool settled(SupportTicketsPage* page) { return loaded(page) && waitForIdle(); }
 
@@ -127,8 +127,8 @@ TEST_F(SupportTicketsPageTest, OnlyTheSubmittedSearchGoesOut)
     ASSERT_TRUE(settled(page));
     EXPECT_EQ(lastQuery(), "status=closed");
     EXPECT_EQ(page->appliedSearch(), QStringLiteral("   "));
-    EXPECT_TRUE(page->clearButton()->isVisibleTo(page));
-    page->clearButton()->click();
+    EXPECT_TRUE(page->clearAction()->isVisible());
+    page->clearAction()->trigger();
     ASSERT_TRUE(settled(page));
     EXPECT_TRUE(page->searchField()->text().isEmpty());
     page->searchField()->setText(QStringLiteral("5204"));

@@ -152,7 +152,7 @@ TEST_F(OnboardingTourTest, RunsEveryStepThenMarksTheUserDone)
     const QList<OnboardingStep> steps = buildInstagramHomeOnboardingSteps(false, host->keys);
     test::run(controller->start(
         steps,
-        [&prepared](const OnboardingStep& step) -> QCoro::Task<> {
+        [&prepared](const OnboardingStep& step) -> OwnedTask<> {
             prepared << step.id;
             co_return;
         },

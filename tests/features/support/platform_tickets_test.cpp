@@ -94,7 +94,7 @@ protected:
 
     static bool listSettled(PlatformTicketsPage* page)
     {
-        return test::waitUntil([page] { return page->listState().hasContent() && !page->listState().isFetching(); });
+        return test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); });
     }
 
     std::vector<devserver::RecordedRequest> sent(const std::string& method, const std::string& path) const
@@ -190,7 +190,7 @@ TEST_F(PlatformTicketsTest, CreatedWithoutAnIdOpensNothing)
     d->bodyField()->setPlainText(QStringLiteral("ب"));
     const size_t loads = sent("GET", "/platform/tickets").size();
     d->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
-    ASSERT_TRUE(test::waitUntil([&] { return sent("GET", "/platform/tickets").size() > loads && !page->listState().isFetching(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return sent("GET", "/platform/tickets").size() > loads && !page->state().isFetching(); }));
     EXPECT_EQ(root->findChild<PlatformTicketDetailPage*>(), nullptr);
 }
 

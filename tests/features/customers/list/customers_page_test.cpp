@@ -192,14 +192,14 @@ TEST_F(CustomersPageTest, TypingWaitsForThePauseAndEnterOrClearCancelIt)
 
     before = listRequests();
     page->searchField()->setText(QStringLiteral("نگار"));
-    ASSERT_TRUE(page->clearButton()->isVisibleTo(page));
-    page->clearButton()->click();
+    ASSERT_TRUE(page->clearAction()->isVisible());
+    page->clearAction()->trigger();
     EXPECT_FALSE(page->isSearchPending());
     settle();
     ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(listRequests(), before + 1);
     EXPECT_FALSE(lastQuery().contains(QStringLiteral("q")));
-    EXPECT_FALSE(page->clearButton()->isVisibleTo(page));
+    EXPECT_FALSE(page->clearAction()->isVisible());
 }
 
 TEST_F(CustomersPageTest, ChannelFilterNarrowsAndCountsAsAFilter)
