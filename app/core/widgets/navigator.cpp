@@ -1,5 +1,6 @@
 #include "core/widgets/navigator.h"
 
+#include "core/utils/heap_trim.h"
 #include "core/widgets/bottom_sheet.h"
 
 #include <QApplication>
@@ -123,6 +124,7 @@ void Navigator::removeTop(QVariant result)
         removeWidget(page);
         page->hide();
         page->deleteLater();
+        heap::trimSoon();
     }
     route.result.complete(std::move(result));
     if (QWidget* top = currentPage())
