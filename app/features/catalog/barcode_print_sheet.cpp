@@ -266,9 +266,10 @@ void BarcodePrintSheet::refreshLines()
     m_lines->records()->setRecords(records);
     // As tall as its lines: the sheet's body is what scrolls.
     auto* delegate = m_lines->rowDelegate();
+    const RecordListModel* lines = m_lines->records();
     int height = 0;
-    for (const Json& record : m_lines->records()->records())
-        height += delegate->rowHeight(record, m_lines->width()) + delegate->rowGap();
+    for (int row = 0; row < lines->rowCount(); ++row)
+        height += delegate->rowHeight(lines->record(row), m_lines->width()) + delegate->rowGap();
     m_lines->setFixedHeight(qMax(height, 1));
 }
 

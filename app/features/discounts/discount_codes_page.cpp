@@ -196,7 +196,7 @@ void DiscountCodesPage::render()
     renderChip();
     m_delegate->setBusy(m_busy);
     m_create->setEnabled(!m_busy);
-    if (codes().empty())
+    if (m_list->records()->rowCount() == 0)
         m_list->showEmpty(new AppEmptyState(QStringLiteral("هنوز کد تخفیفی نیست."), QStringLiteral("local_offer")));
     else
         m_list->showContent();

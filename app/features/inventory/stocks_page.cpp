@@ -162,7 +162,7 @@ void StocksPage::render()
 
 void StocksPage::renderTabTitles()
 {
-    m_tabs->setTabText(0, QStringLiteral("موجودی (") + AppFormatters::integer(static_cast<qint64>(stocks().size())) + QStringLiteral(")"));
+    m_tabs->setTabText(0, QStringLiteral("موجودی (") + AppFormatters::integer(static_cast<qint64>(m_stockList->records()->rowCount())) + QStringLiteral(")"));
     m_tabs->setTabText(1, QStringLiteral("انبارها (") + AppFormatters::integer(static_cast<qint64>(m_warehouses.size())) + QStringLiteral(")"));
     m_tabs->setTabText(2, QStringLiteral("کم\u200Cموجود (") + AppFormatters::integer(static_cast<qint64>(m_lowStock.size())) + QStringLiteral(")"));
     m_tabs->setTabText(3, QStringLiteral("گزارش و حرکات"));
@@ -240,7 +240,7 @@ void StocksPage::renderStocks()
     m_stockList->setCanLoadMore(m_currentPage < m_lastPage);
     m_stockList->setLoadingMore(m_loadingMore);
     m_more->setVisible(m_currentPage < m_lastPage && !m_loadingMore);
-    if (stocks().empty())
+    if (m_stockList->records()->rowCount() == 0)
         m_stockList->showEmpty(new AppEmptyState(QStringLiteral("موجودی کالایی با این فیلتر یافت نشد."), QStringLiteral("warehouse")));
     else
         m_stockList->showContent();
