@@ -65,8 +65,12 @@ BarcodePrintSheet::BarcodePrintSheet(SessionState& session, QList<BarcodePrintIt
     column->addWidget(catalog_ui::sectionHeading(QStringLiteral("قالب و سایز لیبل"), this));
     m_presetBox = new QComboBox(this);
     m_presetBox->setObjectName(QStringLiteral("presetBox"));
+    // The theme sizes its fonts in pixels: a point size reads -1 then.
     QFont small = m_presetBox->font();
-    small.setPointSizeF(small.pointSizeF() * 0.92);
+    if (small.pixelSize() > 0)
+        small.setPixelSize(qMax(1, qRound(small.pixelSize() * 0.92)));
+    else
+        small.setPointSizeF(small.pointSizeF() * 0.92);
     m_presetBox->setFont(small);
     for (const auto& [key, title] : labelPresets())
         m_presetBox->addItem(AppAssets::icon(QStringLiteral("print")), title, key);
