@@ -7,6 +7,7 @@
 #include "core/l10n/app_labels.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_breakpoints.h"
+#include "core/widgets/plain_tool_tip.h"
 #include "core/widgets/ui.h"
 #include "features/dashboard/chart_module/chart_module.h"
 #include "features/dashboard/dashboard_model.h"
@@ -221,9 +222,9 @@ RevenueTrendChart::RevenueTrendChart(const Json& series, bool desktop, QWidget* 
     }
     spec.yLabels = {{0.0, dashboard::shortMoney(0)}, {spec.top, dashboard::shortMoney(spec.top)}};
     for (const Json* p : points)
-        spec.tips.append(json::text(*p, "label") + QLatin1Char('\n')
-                         + AppFormatters::money(numberOf(json::field(*p, "revenue"), true)) + QLatin1Char('\n')
-                         + AppFormatters::integer(dashboard::countOf(*p, "orders_count")) + fa(u" سفارش"));
+        spec.tips.append(ui::plainToolTip(json::text(*p, "label") + QLatin1Char('\n')
+                                          + AppFormatters::money(numberOf(json::field(*p, "revenue"), true)) + QLatin1Char('\n')
+                                          + AppFormatters::integer(dashboard::countOf(*p, "orders_count")) + fa(u" سفارش")));
     setChart(chartModule().trend(spec, this), desktop ? 260 : 220);
 }
 
@@ -260,7 +261,7 @@ ChannelPieChart::ChannelPieChart(const Json& byChannel, bool desktop, QWidget* p
     for (int i = 0; i < channels.size(); ++i) {
         const double revenue = numberOf(json::field(*channels[i], "revenue"), true);
         const QString label = AppLabels::orderChannel(json::field(*channels[i], "channel"));
-        spec.slices.append({revenue, dashboard::pieLabel(revenue, total), label + QLatin1Char('\n') + AppFormatters::money(revenue),
+        spec.slices.append({revenue, dashboard::pieLabel(revenue, total), ui::plainToolTip(label + QLatin1Char('\n') + AppFormatters::money(revenue)),
                             dashboard::channelColor(i)});
     }
 
@@ -320,7 +321,7 @@ OrderStatusBarChart::OrderStatusBarChart(const Json& statusCounts, bool desktop,
     for (int i = 0; i < 5; ++i) {
         const QString label = AppLabels::orderStatus(dashboard::chartStatuses[i]);
         spec.bars.append({double(counts[i]), label, dashboard::cutAxisLabel(label),
-                          label + QLatin1Char('\n') + AppFormatters::integer(counts[i]), barColors[i]});
+                          ui::plainToolTip(label + QLatin1Char('\n') + AppFormatters::integer(counts[i])), barColors[i]});
     }
     // The bar width is a share of its slot; about 22 px (16 compact) in a usual card.
     spec.barWidth = desktop ? 0.35 : 0.3;

@@ -35,7 +35,7 @@ struct TrendSpec
     double top = 0;
     QList<AxisLabel> xLabels;
     QList<AxisLabel> yLabels;
-    // Shown on hover, one a point.
+    // Shown on hover as given (made plain by the caller), one a point.
     QStringList tips;
     bool dots = false;
     QColor line;
