@@ -4,16 +4,22 @@
 // server's copy of the body never counts; the figure is the child's peak
 // resident set (its own VmHWM: the rusage of a spawned child also counts the
 // parent it was spawned from) over that of a child that fetched a tiny answer.
-// An answer within the cap is shown beside them, for what decoding costs.
+// An answer within the cap is shown beside them, for what decoding costs;
+// the same answer's records as a list keeps them are held to a budget of
+// their own: the heap they hold once decoded and packed (over that of the
+// tiny answer's child), at most 3x the answer's bytes.
 //
 // usage: answer_memory_bench [--runs N]
 #include "config/app_config.h"
 #include "core/api/answer_limits.h"
+#include "core/api/answer_reader.h"
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/prefs/prefs.h"
 #include "core/prefs/secret_store.h"
+#include "core/widgets/record_list_model.h"
 #include "dev_server.h"
+#include "memory_probe.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -39,33 +45,25 @@ using orvanta::devserver::Json;
 using orvanta::devserver::Reply;
 
 constexpr double kBudget = 3.0; // times the cap
+constexpr double kListBudget = 3.0; // times the answer's bytes
 constexpr std::size_t kMiB = 1024 * 1024;
 
 // ---- the child: one request, then its peak and outcome on standard output --
 
-// The peak resident set of this process image, in kilobytes.
-long peakKb()
-{
-    FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return -1;
-    char line[256];
-    long kb = -1;
-    while (std::fgets(line, sizeof line, status)) {
-        if (std::strncmp(line, "VmHWM:", 6) == 0)
-            kb = std::atol(line + 6);
-    }
-    std::fclose(status);
-    return kb;
-}
-
-QCoro::Task<> fetch(orvanta::ApiClient& api, QString path, bool file, std::string* outcome)
+// A list answer's records end in a list's model, as a list page keeps them.
+QCoro::Task<> fetch(orvanta::ApiClient& api, QString path, std::string kind, orvanta::RecordListModel* list,
+                    std::string* outcome)
 {
     try {
-        if (file)
+        if (kind == "file") {
             *outcome = "file of " + std::to_string((co_await api.getBytes(path)).size()) + " bytes";
-        else
+        } else if (kind == "list") {
+            list->setRecords(orvanta::answer::listPage(co_await api.get(path)).items);
+            list->packNow();
+            *outcome = std::to_string(list->rowCount()) + " records kept";
+        } else {
             *outcome = (co_await api.get(path)).is_null() ? "empty" : "decoded";
+        }
     } catch (const orvanta::ApiException& e) {
         *outcome = "error " + std::to_string(e.statusCode());
     }
@@ -79,10 +77,11 @@ int runClient(int argc, char** argv)
     orvanta::MemoryPrefs prefs;
     orvanta::MemorySecretStore secrets;
     orvanta::ApiClient api(prefs, secrets);
+    orvanta::RecordListModel list;
     std::string outcome = "unfinished";
-    auto task = fetch(api, QString::fromUtf8(argv[3]), std::strcmp(argv[4], "file") == 0, &outcome);
+    auto task = fetch(api, QString::fromUtf8(argv[3]), argv[4], &list, &outcome);
     QCoreApplication::exec();
-    std::printf("%ld %s\n", peakKb(), outcome.c_str());
+    std::printf("%ld %ld %s\n", orvanta::bench::peakRssKb(), orvanta::bench::heapInUseKb(), outcome.c_str());
     return 0;
 }
 
@@ -91,6 +90,7 @@ int runClient(int argc, char** argv)
 struct Measure
 {
     long peakKb = 0;
+    long heldKb = 0; // heap in use at the end
     std::string outcome;
 };
 
@@ -137,7 +137,11 @@ std::optional<Measure> measure(const std::string& base, const std::string& path,
     const long kb = std::strtol(output.c_str(), &rest, 10);
     if (kb <= 0 || !rest || *rest != ' ')
         return std::nullopt;
-    return Measure{kb, std::string(rest + 1)};
+    char* outcome = nullptr;
+    const long held = std::strtol(rest + 1, &outcome, 10);
+    if (!outcome || *outcome != ' ')
+        return std::nullopt;
+    return Measure{kb, held, std::string(outcome + 1)};
 }
 
 // The most of several runs: a peak is what must stay within the budget.
@@ -209,6 +213,7 @@ int main(int argc, char** argv)
     Reply within;
     within.body = ordersOfSize(std::size_t(capMb * 0.75 * double(kMiB)));
     server.script("GET", "/within", within);
+    const double withinMb = double(within.body.size()) / double(kMiB);
 
     const Case cases[] = {
         {"endless 200", "/endless", "json", true},
@@ -241,6 +246,18 @@ int main(int argc, char** argv)
         if (c.pastTheCap && overMb > kBudget * cap)
             withinBudget = false;
     }
+    // The records of the answer within the cap as a list keeps them.
+    const std::optional<Measure> kept = peakOf(runs, base, "/within", "list");
+    if (!kept) {
+        std::fprintf(stderr, "the list's client process failed\n");
+        return 1;
+    }
+    const double keptMb = double(std::max(0L, kept->heldKb - bare->heldKb)) / 1024.0;
+    const double keptPeakMb = double(std::max(0L, kept->peakKb - bare->peakKb)) / 1024.0;
+    const bool listWithin = keptMb <= kListBudget * withinMb;
+    std::printf("  %-26s %7.1f MB  %5.2fx its %.1f MB  (%s; peak while decoding %.1f MB)\n", "its records, kept by a list",
+                keptMb, keptMb / withinMb, withinMb, kept->outcome.c_str(), keptPeakMb);
     std::printf("budget: answers past the cap at most %.0fx the cap: %s\n", kBudget, withinBudget ? "ok" : "OVER");
-    return withinBudget ? 0 : 2;
+    std::printf("budget: a list's records at most %.0fx their answer's bytes: %s\n", kListBudget, listWithin ? "ok" : "OVER");
+    return withinBudget && listWithin ? 0 : 2;
 }

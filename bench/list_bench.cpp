@@ -7,7 +7,8 @@
 // - heap per 1,000 rows, from the rows' difference between 1,000 and 5,000:
 //   budget 2x. The records (as decoded from the backend) and the QListView's
 //   strings are made beforehand and handed over, so each side counts what its
-//   list adds; the records' own size is printed beside it.
+//   list adds; the records' own size is printed beside it, decoded and as the
+//   list keeps them once packed, against their bytes on the wire: budget 3x.
 // The records are the local backend's sample orders, customers and products
 // under new ids; the customer list is timed for its first screen and an
 // appended page. The product grid the same way, against the same QListView
@@ -59,6 +60,7 @@ constexpr double kScreenBudget = 3.0;
 constexpr double kFlatBudget = 1.3;
 constexpr double kAppendBudget = 3.0;
 constexpr double kMemoryBudget = 2.0;
+constexpr double kRecordsBudget = 3.0; // kept records over their bytes on the wire
 constexpr int kPage = 20;
 
 QWidget* root = nullptr;
@@ -461,6 +463,8 @@ struct Memory
     double theirs = 0;
     double records = 0; // the records themselves, per 1,000
     double strings = 0;
+    double kept = 0;    // the records as the list keeps them, packed
+    double wire = 0;    // their bytes on the wire
 };
 
 Memory perThousandRows(int width)
@@ -485,6 +489,12 @@ Memory perThousandRows(int width)
     QStringList keptStrings;
     m.records = sizeOf([&] { kept = orders(0, 1000); });
     m.strings = sizeOf([&] { keptStrings = lines(0, 1000); });
+    m.wire = double(kept.dump().size());
+    RecordListModel model;
+    m.kept = sizeOf([&] {
+        model.setRecords(std::move(kept));
+        model.packNow();
+    });
     return m;
 }
 
@@ -592,11 +602,14 @@ int main(int argc, char** argv)
     }
     for (int width : {1280, 500}) {
         const Memory m = perThousandRows(width);
-        std::printf("heap per 1,000 rows at %4d wide: list %.1f KB, QListView %.1f KB; the records %.1f KB, "
-                    "the strings %.1f KB\n",
-                    width, m.ours / 1024, m.theirs / 1024, m.records / 1024, m.strings / 1024);
+        std::printf("heap per 1,000 rows at %4d wide: list %.1f KB, QListView %.1f KB; the records %.1f KB decoded, "
+                    "%.1f KB as the list keeps them, %.1f KB on the wire; the strings %.1f KB\n",
+                    width, m.ours / 1024, m.theirs / 1024, m.records / 1024, (m.records + m.kept) / 1024, m.wire / 1024,
+                    m.strings / 1024);
         check(("heap per 1,000 rows / QListView, " + std::to_string(width)).c_str(),
               m.theirs > 0 ? m.ours / m.theirs : -1, kMemoryBudget);
+        check(("records kept / their bytes, " + std::to_string(width)).c_str(),
+              m.wire > 0 ? (m.records + m.kept) / m.wire : -1, kRecordsBudget);
     }
     root = nullptr;
     window.reset();

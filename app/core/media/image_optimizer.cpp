@@ -1,5 +1,7 @@
 #include "core/media/image_optimizer.h"
 
+#include "core/media/image_format.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
@@ -144,6 +146,7 @@ QByteArray ImageOptimizer::optimize(const QByteArray& bytes, int quality)
     input.setData(bytes);
     input.open(QIODevice::ReadOnly);
     QImageReader reader(&input);
+    setImageFormatFromBytes(reader, bytes);
     reader.setAutoTransform(true);
     if (!reader.canRead())
         return bytes;

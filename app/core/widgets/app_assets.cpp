@@ -138,6 +138,7 @@ QStringList registerFonts(bool regularOnly)
 
 QByteArray readIcon(const QString& path)
 {
+    // Bounded by the icons the app names: a few hundred SVG files of about a kilobyte.
     static QHash<QString, QByteArray> cache;
     const auto it = cache.constFind(path);
     if (it != cache.cend())

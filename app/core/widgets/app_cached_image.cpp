@@ -2,6 +2,7 @@
 
 #include "core/api/answer_limits.h"
 #include "core/api/capped_body.h"
+#include "core/media/image_format.h"
 #include "core/extensions/app_context.h"
 #include "core/media/media_url.h"
 #include "core/widgets/app_icon_view.h"
@@ -202,6 +203,7 @@ void AppCachedImage::onFinished()
     QBuffer buffer(&body);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    setImageFormatFromBytes(reader, body);
     reader.setAutoTransform(true);
     if (const QSize target = decodeSizeFor(reader.size()); target.isValid())
         reader.setScaledSize(target);

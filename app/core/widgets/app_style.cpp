@@ -1,5 +1,7 @@
 #include "core/widgets/app_style.h"
 
+#include "core/widgets/app_assets.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -32,6 +34,15 @@ void AppStyle::install()
     installed = new AppStyle;
     // The application's style sheet wraps it as it wrapped the platform's.
     QApplication::setStyle(installed);
+}
+
+QIcon AppStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option, const QWidget* widget) const
+{
+    if (standardIcon == SP_LineEditClearButton) {
+        if (QIcon icon = AppAssets::icon(QStringLiteral("cancel")); !icon.isNull())
+            return icon;
+    }
+    return QProxyStyle::standardIcon(standardIcon, option, widget);
 }
 
 void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,

@@ -58,8 +58,12 @@ AppUpdateDialog::AppUpdateDialog(AppUpdateInfo info, AppUpdateService* service, 
     auto* title = new QLabel(titleText(m_info), this);
     title->setObjectName(QStringLiteral("appUpdateTitle"));
     title->setTextFormat(Qt::PlainText);
+    // The theme sizes its fonts in pixels: a point size reads -1 then.
     QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    if (titleFont.pixelSize() > 0)
+        titleFont.setPixelSize(qRound(titleFont.pixelSize() * 1.25));
+    else
+        titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
     titleFont.setBold(true);
     title->setFont(titleFont);
 

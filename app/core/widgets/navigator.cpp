@@ -1,6 +1,7 @@
 #include "core/widgets/navigator.h"
 
 #include "core/extensions/app_context.h"
+#include "core/utils/heap_trim.h"
 #include "core/widgets/app_page.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/routes.h"
@@ -185,6 +186,7 @@ void Navigator::removeTop(QVariant result)
         removeWidget(page);
         page->hide();
         page->deleteLater();
+        heap::trimSoon();
     }
     route.result.complete(std::move(result));
     if (QWidget* top = currentPage())

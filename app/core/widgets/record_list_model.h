@@ -3,16 +3,28 @@
 #include "core/json.h"
 
 #include <QAbstractListModel>
+#include <QDeadlineTimer>
 #include <QSet>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace orvanta {
 
 // The records of a list as the backend gave them, and the ids the user
 // selected. The selection is kept by id, so it outlives paging; a new first
 // page keeps only the ids it still holds.
+//
+// A record is kept packed (MessagePack, about its size on the wire) once the
+// list has been idle a moment after it came, and opened as Json when read: a
+// decoded tree costs several times its bytes, and a long list keeps hundreds
+// of records of which a screen shows a dozen. An opened copy lives until a
+// trim (about a second apart) finds it unread since the one before, so a
+// record read stays valid for the code that read it; hold no reference across
+// an await, copy the record (as before: new records replace it anyway).
 class RecordListModel final : public QAbstractListModel
 {
     Q_OBJECT
@@ -36,7 +48,10 @@ public:
     void appendRecords(Json records);
     // Replaces one record in place (an edit of a row's own values).
     void setRecord(int row, Json record);
-    const Json& records() const { return m_records; }
+    // Every record as one Json array. From the first call on, this model
+    // keeps its records that way (unpacked, as decoded) so that the array
+    // stays the live one; lists that may grow long read record(row) instead.
+    const Json& records() const;
     // The record of a row; null outside the list.
     const Json& record(int row) const;
     std::optional<qint64> idAt(int row) const;
@@ -51,6 +66,11 @@ public:
     // Check boxes on the rows: their state is the selection.
     void setCheckable(bool checkable);
     bool isCheckable() const { return m_checkable; }
+
+    // Rows kept packed now (the others are Json, new or after records()).
+    int packedRowCount() const { return m_packedRows; }
+    // Packs every row now instead of when idle (benchmarks and tests).
+    void packNow();
 
     const QSet<qint64>& selectedIds() const { return m_selected; }
     // The same ids in the order they were selected.
@@ -69,9 +89,37 @@ signals:
     void selectionChanged();
 
 private:
-    void rowsChanged(int first, int last);
+    struct Row
+    {
+        // The record's MessagePack bytes; empty until packed.
+        std::string packed;
+        // The record as Json: not packed yet, or opened from `packed`.
+        Json open;
+        bool isOpen = true;
+        // Read since the last trim.
+        bool used = false;
+        // Read from the record when it was packed.
+        std::optional<qint64> id;
+    };
 
-    Json m_records = Json::array();
+    void rowsChanged(int first, int last);
+    void schedulePacking();
+    void packSome(const QDeadlineTimer& deadline);
+    void trimOpened();
+    std::optional<qint64> idOf(const Row& row) const;
+    void resetRows() const;
+
+    // Mutable: records() turns them into m_whole, and reading a packed row
+    // opens it; neither changes what the model holds.
+    mutable std::vector<Row> m_rows;
+    // Set once records() was asked for: the records as one array from then on.
+    mutable std::optional<Json> m_whole;
+    // Packed rows opened since, to be closed again when unread.
+    mutable std::vector<int> m_opened;
+    mutable QTimer m_trim;
+    mutable QTimer m_pack;
+    mutable std::size_t m_packFrom = 0;
+    mutable int m_packedRows = 0;
     QSet<qint64> m_selected;
     QList<qint64> m_order;
     IdReader m_readId;

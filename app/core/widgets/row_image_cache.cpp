@@ -2,6 +2,7 @@
 
 #include "core/api/answer_limits.h"
 #include "core/api/capped_body.h"
+#include "core/media/image_format.h"
 #include "core/media/media_url.h"
 #include "core/widgets/app_cached_image.h"
 
@@ -13,10 +14,11 @@
 
 namespace orvanta {
 
-RowImageCache::RowImageCache(QWidget* view, int maxImages)
+RowImageCache::RowImageCache(QWidget* view, int maxImages, qint64 maxBytes)
     : QObject(view)
     , m_view(view)
     , m_max(qMax(1, maxImages))
+    , m_maxBytes(qMax<qint64>(0, maxBytes))
 {
 }
 
@@ -50,6 +52,7 @@ QImage RowImageCache::image(const std::optional<QString>& reference, int side)
         start(url, side);
         return {};
     }
+    touch(url);
     // A larger size than the one decoded (a wider window) loads it again.
     if (it->state == State::loaded && it->side < side && !m_inFlight.contains(url))
         start(url, side);
@@ -80,6 +83,7 @@ void RowImageCache::start(const QString& url, int side)
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::ReadOnly);
             QImageReader reader(&buffer);
+            setImageFormatFromBytes(reader, bytes);
             reader.setAutoTransform(true);
             const QSize original = reader.size();
             if (original.isValid() && (original.width() > side || original.height() > side))
@@ -91,9 +95,11 @@ void RowImageCache::start(const QString& url, int side)
             if (it->image.isNull())
                 it->state = State::failed;
         } else {
+            m_bytes += image.sizeInBytes() - it->image.sizeInBytes();
             it->state = State::loaded;
             it->image = image;
             it->side = side;
+            trim();
         }
         emit imageReady(url);
         if (m_view) {
@@ -105,16 +111,33 @@ void RowImageCache::start(const QString& url, int side)
     });
 }
 
+// The most recently asked for goes to the end of the order.
+void RowImageCache::touch(const QString& url)
+{
+    if (!m_order.isEmpty() && m_order.constLast() == url)
+        return;
+    if (m_order.removeOne(url))
+        m_order.append(url);
+}
+
+// Drops the least recently asked for until both bounds hold; pictures on
+// their way stay (their rows asked for them just now).
 void RowImageCache::trim()
 {
-    while (m_order.size() > m_max) {
+    qsizetype looked = 0;
+    // The newest stays whatever its size: its row would only ask for it again.
+    while ((m_order.size() > m_max || m_bytes > m_maxBytes) && m_order.size() > 1 && looked < m_order.size()) {
         const QString oldest = m_order.takeFirst();
-        if (!m_inFlight.contains(oldest))
-            m_entries.remove(oldest);
-        else
+        if (m_inFlight.contains(oldest)) {
             m_order.append(oldest);
-        if (m_inFlight.size() >= m_max)
-            break;
+            ++looked;
+            continue;
+        }
+        const auto it = m_entries.constFind(oldest);
+        if (it != m_entries.cend()) {
+            m_bytes -= it->image.sizeInBytes();
+            m_entries.erase(it);
+        }
     }
 }
 

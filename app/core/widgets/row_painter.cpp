@@ -5,8 +5,8 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/record_row_delegate.h"
 
+#include <QCache>
 #include <QFontMetrics>
-#include <QHash>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -161,19 +161,23 @@ void pill(QPainter* painter, const QRect& box, const Pill& pill, const QFont& fo
 
 QPixmap icon(const QString& name, int size, const QColor& color, qreal pixelRatio, AppAssets::IconStyle style)
 {
-    static QHash<QString, QPixmap> cache;
+    // Every row paints its icons again; the kinds of icon, size and colour a
+    // list uses are few. Bounded in bytes all the same (a theme switch brings
+    // a new colour for every one): 1 MB is a few hundred 24 px icons at 2x.
+    static QCache<QString, QPixmap> cache(1024 * 1024);
     const QString key = QStringLiteral("%1/%2/%3/%4/%5")
                             .arg(name)
                             .arg(int(style))
                             .arg(size)
                             .arg(color.rgba(), 0, 16)
                             .arg(pixelRatio);
-    const auto it = cache.constFind(key);
-    if (it != cache.cend())
-        return *it;
+    if (const QPixmap* kept = cache.object(key))
+        return *kept;
     const QIcon source = AppAssets::icon(name, style, color);
     const QPixmap pixmap = source.isNull() ? QPixmap() : source.pixmap(QSize(size, size), pixelRatio);
-    cache.insert(key, pixmap);
+    // A missing icon costs its key only.
+    const qsizetype bytes = qMax<qsizetype>(64, qsizetype(pixmap.width()) * pixmap.height() * pixmap.depth() / 8);
+    cache.insert(key, new QPixmap(pixmap), bytes);
     return pixmap;
 }
 

@@ -7,6 +7,7 @@
 #include "core/widgets/wheel_guard.h"
 
 #include <QApplication>
+#include <QPixmapCache>
 #include <QWidget>
 
 namespace orvanta {
@@ -26,6 +27,11 @@ QWidget* widgetOf(QObject* owner)
 
 void installUiRuntime()
 {
+    // Drawn icons (AppAssets) and what the style draws once and reuses. The
+    // style keys its drawings by palette, and every page brings new palettes:
+    // Qt's default of 10 MB would fill up with scroll bars and slider grooves
+    // of pages long gone. A screen's icons and drawings take a few hundred KB.
+    QPixmapCache::setCacheLimit(1024); // in kilobytes
     WheelGuard::install();
     AppStyle::install();
     setTaskErrorReporter([](QObject* owner, const QString& message) {

@@ -66,8 +66,12 @@ BarcodePrintSheet::BarcodePrintSheet(SessionState& session, QList<BarcodePrintIt
     column->addWidget(catalog_ui::sectionHeading(QStringLiteral("قالب و سایز لیبل"), this));
     m_presetBox = new QComboBox(this);
     m_presetBox->setObjectName(QStringLiteral("presetBox"));
+    // The theme sizes its fonts in pixels: a point size reads -1 then.
     QFont small = m_presetBox->font();
-    small.setPointSizeF(small.pointSizeF() * 0.92);
+    if (small.pixelSize() > 0)
+        small.setPixelSize(qMax(1, qRound(small.pixelSize() * 0.92)));
+    else
+        small.setPointSizeF(small.pointSizeF() * 0.92);
     m_presetBox->setFont(small);
     for (const auto& [key, title] : labelPresets())
         m_presetBox->addItem(AppAssets::icon(QStringLiteral("print")), title, key);
@@ -267,9 +271,10 @@ void BarcodePrintSheet::refreshLines()
     m_lines->records()->setRecords(records);
     // As tall as its lines: the sheet's body is what scrolls.
     auto* delegate = m_lines->rowDelegate();
+    const RecordListModel* lines = m_lines->records();
     int height = 0;
-    for (const Json& record : m_lines->records()->records())
-        height += delegate->rowHeight(record, m_lines->width()) + delegate->rowGap();
+    for (int row = 0; row < lines->rowCount(); ++row)
+        height += delegate->rowHeight(lines->record(row), m_lines->width()) + delegate->rowGap();
     m_lines->setFixedHeight(qMax(height, 1));
 }
 

@@ -390,9 +390,10 @@ void ProductsPage::removeFromSelection(qint64 id)
 
 void ProductsPage::selectAllLoaded()
 {
+    const RecordListModel* model = m_list->records();
     QList<qint64> ids;
-    for (const Json& product : m_list->records()->records()) {
-        if (const auto id = product_record::idOf(product))
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (const auto id = model->idAt(row))
             ids << *id;
     }
     m_list->records()->addSelected(ids);

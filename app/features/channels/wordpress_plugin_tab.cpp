@@ -249,7 +249,7 @@ OwnedTask<> WordpressPluginTab::createApiKey()
                                 }});
 }
 
-OwnedTask<> WordpressPluginTab::revokeKey(const Json& key)
+OwnedTask<> WordpressPluginTab::revokeKey(Json key)
 {
     const std::optional<qint64> id = json::readId(json::field(key, "id"));
     if (!id || m_actions.isBusy())

@@ -42,7 +42,7 @@ public:
 
     OwnedTask<> createApiKey();
     // Asks first; a key without an id does nothing.
-    OwnedTask<> revokeKey(const Json& key);
+    OwnedTask<> revokeKey(Json key);
     OwnedTask<> setPushPrices(bool on);
     OwnedTask<> setPushStock(bool on);
     OwnedTask<> downloadPlugin();

@@ -288,7 +288,7 @@ void CustomersPage::render()
         m_list->showLoading();
     } else if (state().hasError()) {
         m_list->showError(state().errorMessage(), [this] { reload(LoadMode::loud); });
-    } else if (customers().empty()) {
+    } else if (m_list->records()->rowCount() == 0) {
         m_list->showEmpty(new AppEmptyState(hasActiveFilters() ? QStringLiteral("مشتری\u200Cای با این فیلترها پیدا نشد.")
                                                                : QStringLiteral("هنوز مشتری\u200Cای ثبت نشده است."),
                                             QStringLiteral("group")));

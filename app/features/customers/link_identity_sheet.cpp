@@ -256,7 +256,7 @@ void LinkIdentitySheet::refresh()
         m_list->showLoading();
     else if (m_state->hasError())
         m_list->showError(m_state->errorMessage(), [this] { launch(this, load()); });
-    else if (rows().empty())
+    else if (m_list->records()->rowCount() == 0)
         m_list->showEmpty(new AppEmptyState(QStringLiteral("مشتری\u200Cای در این کانال پیدا نشد."), QStringLiteral("person_search")));
     else
         m_list->showContent();

@@ -9,24 +9,16 @@
 #include "core/widgets/app_breakpoints.h"
 #include "core/widgets/plain_tool_tip.h"
 #include "core/widgets/ui.h"
+#include "features/dashboard/chart_module/chart_module.h"
 #include "features/dashboard/dashboard_model.h"
 #include "features/dashboard/painted_items.h"
 
-#include <QAreaSeries>
-#include <QBarCategoryAxis>
-#include <QBarSet>
-#include <QCategoryAxis>
-#include <QChart>
-#include <QChartView>
-#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineSeries>
+#include <QLibrary>
+#include <QLoggingCategory>
 #include <QPainter>
-#include <QPieSeries>
-#include <QPieSlice>
-#include <QStackedBarSeries>
-#include <QToolTip>
+#include <QDir>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -39,51 +31,41 @@ namespace {
 using dashboard::numberOf;
 
 
-QChart* bareChart()
+Q_LOGGING_CATEGORY(lcCharts, "orvanta.dashboard.charts")
+
+// The charts module's entry points, loaded with the first chart; all null
+// when it cannot be loaded (the cards then say so).
+struct ChartModule
 {
-    auto* chart = new QChart;
-    chart->legend()->hide();
-    chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    chart->setBackgroundRoundness(0);
-    return chart;
+    dashboard_charts::TrendChartFunction trend = nullptr;
+    dashboard_charts::PieChartFunction pie = nullptr;
+    dashboard_charts::BarChartFunction bar = nullptr;
+};
+
+const ChartModule& chartModule()
+{
+    static const ChartModule module = [] {
+        ChartModule found;
+        // Beside the app module, in the data folder that holds the assets too.
+        const QString assets = AppAssets::root();
+        const QString folder = assets.isEmpty() ? QString() : QDir(assets).absoluteFilePath(QStringLiteral(".."));
+        QLibrary library(QDir(folder).filePath(QString::fromLatin1(dashboard_charts::moduleName)));
+        found.trend = reinterpret_cast<dashboard_charts::TrendChartFunction>(library.resolve(dashboard_charts::trendChartSymbol));
+        found.pie = reinterpret_cast<dashboard_charts::PieChartFunction>(library.resolve(dashboard_charts::pieChartSymbol));
+        found.bar = reinterpret_cast<dashboard_charts::BarChartFunction>(library.resolve(dashboard_charts::barChartSymbol));
+        if (!found.trend || !found.pie || !found.bar) {
+            qCWarning(lcCharts) << "no charts:" << library.errorString();
+            return ChartModule();
+        }
+        // The library stays loaded: QLibrary never unloads on destruction.
+        return found;
+    }();
+    return module;
 }
 
-// Made in its final parent: a view moved there later restyles its viewport
-// and scroll bars once more. The card shows through it; a sheet of its own
-// would cost the view a style of its own.
-QChartView* viewOf(QChart* chart, QWidget* parent)
+QString noChartMessage()
 {
-    auto* view = new QChartView(chart, parent);
-    view->setRenderHint(QPainter::Antialiasing);
-    view->viewport()->setAutoFillBackground(false);
-    return view;
-}
-
-void showTip(const QString& text)
-{
-    QToolTip::showText(QCursor::pos(), ui::plainToolTip(text));
-}
-
-// Axis labels sit on the values given; a zero-width space keeps repeated labels apart.
-QCategoryAxis* valueLabels(const QList<std::pair<double, QString>>& labels, double min, double max, const QColor& color)
-{
-    auto* axis = new QCategoryAxis;
-    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    axis->setRange(min, max);
-    axis->setStartValue(min - 1);
-    QStringList used;
-    for (const auto& [value, text] : labels) {
-        QString label = text;
-        while (used.contains(label))
-            label += QChar(0x200B);
-        used.append(label);
-        axis->append(label, value);
-    }
-    axis->setLabelsColor(color);
-    axis->setLineVisible(false);
-    axis->setGridLineVisible(false);
-    return axis;
+    return fa(u"نمودار در این نصب در دسترس نیست.");
 }
 
 // A legend's colour dot: a fixed 10 px disc in its line, centred in the
@@ -187,7 +169,7 @@ QString ChartCard::subtitle() const
     return m_subtitle->text();
 }
 
-void ChartCard::setChart(QChartView* view, int height, QWidget* container)
+void ChartCard::setChart(QWidget* view, int height, QWidget* container)
 {
     m_view = view;
     view->setFixedHeight(height);
@@ -219,66 +201,31 @@ RevenueTrendChart::RevenueTrendChart(const Json& series, bool desktop, QWidget* 
         setEmpty(fa(u"داده روند فروش در این بازه نیست."));
         return;
     }
+    if (!chartModule().trend) {
+        setEmpty(noChartMessage());
+        return;
+    }
     const AppColors& colors = AppContext::of(this).colors();
     const int n = int(points.size());
-    QList<double> revenues;
-    auto* line = new QLineSeries;
-    for (int i = 0; i < n; ++i) {
-        const double revenue = numberOf(json::field(*points[i], "revenue"), true);
-        revenues.append(revenue);
-        line->append(i, revenue);
-    }
-    const double top = dashboard::trendAxisTop(revenues);
-    QPen pen(colors.primary);
-    pen.setWidth(3);
-    line->setPen(pen);
-    line->setPointsVisible(dashboard::showDots(n));
-    auto* lower = new QLineSeries;
+    dashboard_charts::TrendSpec spec;
     for (int i = 0; i < n; ++i)
-        lower->append(i, 0);
-    auto* area = new QAreaSeries(line, lower);
-    // The area series does not own its bounds; the line belongs to the chart.
-    lower->setParent(area);
-    QColor fill = colors.primary;
-    fill.setAlphaF(0.15);
-    area->setBrush(fill);
-    area->setPen(Qt::NoPen);
-
-    QChart* chart = bareChart();
-    // The last date is centred on the plot's end: half of it needs room past it.
-    chart->setMargins(QMargins(0, 0, 24, 0));
-    chart->addSeries(area);
-    chart->addSeries(line);
-    QList<std::pair<double, QString>> bottom;
+        spec.values.append(numberOf(json::field(*points[i], "revenue"), true));
+    spec.top = dashboard::trendAxisTop(spec.values);
+    spec.dots = dashboard::showDots(n);
+    spec.line = colors.primary;
+    spec.fill = colors.primary;
+    spec.fill.setAlphaF(0.15);
+    spec.axes = {colors.onSurfaceVariant, colors.outlineVariant};
     for (int i = 0; i < n; ++i) {
         if (dashboard::labelShown(i, n))
-            bottom.append({double(i), json::text(*points[i], "label")});
+            spec.xLabels.append({double(i), json::text(*points[i], "label")});
     }
-    QCategoryAxis* x = valueLabels(bottom, 0, n > 1 ? n - 1 : 0, colors.onSurfaceVariant);
-    QCategoryAxis* y = valueLabels({{0.0, dashboard::shortMoney(0)}, {top, dashboard::shortMoney(top)}}, 0, top,
-                                   colors.onSurfaceVariant);
-    y->setGridLineVisible(true);
-    y->setGridLineColor(colors.outlineVariant);
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    for (QAbstractSeries* s : chart->series()) {
-        s->attachAxis(x);
-        s->attachAxis(y);
-    }
-    QList<QString> tips;
+    spec.yLabels = {{0.0, dashboard::shortMoney(0)}, {spec.top, dashboard::shortMoney(spec.top)}};
     for (const Json* p : points)
-        tips.append(json::text(*p, "label") + QLatin1Char('\n')
-                    + AppFormatters::money(numberOf(json::field(*p, "revenue"), true)) + QLatin1Char('\n')
-                    + AppFormatters::integer(dashboard::countOf(*p, "orders_count")) + fa(u" سفارش"));
-    const auto tipAt = [tips](const QPointF& point, bool state) {
-        const int i = int(std::lround(point.x()));
-        if (state && i >= 0 && i < tips.size())
-            showTip(tips[i]);
-    };
-    // The filled area answers too: the 3 px line alone was hard to hit.
-    connect(line, &QLineSeries::hovered, this, tipAt);
-    connect(area, &QAreaSeries::hovered, this, tipAt);
-    setChart(viewOf(chart, this), desktop ? 260 : 220);
+        spec.tips.append(ui::plainToolTip(json::text(*p, "label") + QLatin1Char('\n')
+                                          + AppFormatters::money(numberOf(json::field(*p, "revenue"), true)) + QLatin1Char('\n')
+                                          + AppFormatters::integer(dashboard::countOf(*p, "orders_count")) + fa(u" سفارش")));
+    setChart(chartModule().trend(spec, this), desktop ? 260 : 220);
 }
 
 // ---- ChannelPieChart --------------------------------------------------------
@@ -299,35 +246,24 @@ ChannelPieChart::ChannelPieChart(const Json& byChannel, bool desktop, QWidget* p
         setEmpty(fa(u"فروش کانالی در این بازه نیست."));
         return;
     }
-    auto* pie = new QPieSeries;
+    if (!chartModule().pie) {
+        setEmpty(noChartMessage());
+        return;
+    }
     const int radius = desktop ? 72 : 58;
     const int hole = desktop ? 36 : 28;
+    const int height = desktop ? 280 : 250;
+    dashboard_charts::PieSpec spec;
+    spec.border = AppContext::of(this).colors().surface;
+    // The chart is square around the pie; the sizes follow the fixed radii.
+    spec.pieSize = std::min(1.0, 2.0 * radius / (height - 8));
+    spec.holeSize = std::min(1.0, 2.0 * hole / (height - 8));
     for (int i = 0; i < channels.size(); ++i) {
         const double revenue = numberOf(json::field(*channels[i], "revenue"), true);
         const QString label = AppLabels::orderChannel(json::field(*channels[i], "channel"));
-        QPieSlice* slice = pie->append(dashboard::pieLabel(revenue, total), std::max(revenue, 0.0));
-        slice->setColor(dashboard::channelColor(i));
-        slice->setBorderColor(AppContext::of(this).colors().surface);
-        slice->setBorderWidth(2);
-        slice->setLabelVisible(!slice->label().isEmpty());
-        slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
-        slice->setLabelColor(Qt::white);
-        QFont font = slice->labelFont();
-        font.setBold(true);
-        font.setPointSizeF(8);
-        slice->setLabelFont(font);
-        const QString tip = label + QLatin1Char('\n') + AppFormatters::money(revenue);
-        connect(slice, &QPieSlice::hovered, this, [tip](bool state) {
-            if (state)
-                showTip(tip);
-        });
+        spec.slices.append({revenue, dashboard::pieLabel(revenue, total), ui::plainToolTip(label + QLatin1Char('\n') + AppFormatters::money(revenue)),
+                            dashboard::channelColor(i)});
     }
-    QChart* chart = bareChart();
-    chart->addSeries(pie);
-    const int height = desktop ? 280 : 250;
-    // The chart is square around the pie; the sizes follow the fixed radii.
-    pie->setPieSize(std::min(1.0, 2.0 * radius / (height - 8)));
-    pie->setHoleSize(std::min(1.0, 2.0 * hole / (height - 8)));
 
     // The pie beside its legend; the legend's dots and names are drawn here.
     auto* body = new ItemHost(this);
@@ -335,7 +271,7 @@ ChannelPieChart::ChannelPieChart(const Json& byChannel, bool desktop, QWidget* p
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    QChartView* view = viewOf(chart, body);
+    QWidget* view = chartModule().pie(spec, body);
     row->addWidget(view, 3);
     auto* legend = new QVBoxLayout;
     legend->setSpacing(8);
@@ -375,49 +311,24 @@ OrderStatusBarChart::OrderStatusBarChart(const Json& statusCounts, bool desktop,
         setEmpty(fa(u"سفارشی در این بازه ثبت نشده."));
         return;
     }
+    if (!chartModule().bar) {
+        setEmpty(noChartMessage());
+        return;
+    }
     const AppColors& colors = AppContext::of(this).colors();
     const QColor barColors[] = {colors.tertiary, colors.secondary, colors.primary, colors.onSurfaceVariant, colors.error};
-    // One set per status, each with its only bar at its own place, so every bar has its colour.
-    auto* series = new QStackedBarSeries;
-    QStringList categories;
-    QStringList tips;
+    dashboard_charts::BarSpec spec;
     for (int i = 0; i < 5; ++i) {
         const QString label = AppLabels::orderStatus(dashboard::chartStatuses[i]);
-        auto* set = new QBarSet(label);
-        for (int j = 0; j < 5; ++j)
-            *set << (j == i ? double(counts[i]) : 0.0);
-        set->setColor(barColors[i]);
-        set->setBorderColor(barColors[i]);
-        series->append(set);
-        QString category = dashboard::cutAxisLabel(label);
-        while (categories.contains(category))
-            category += QChar(0x200B);
-        categories.append(category);
-        tips.append(label + QLatin1Char('\n') + AppFormatters::integer(counts[i]));
+        spec.bars.append({double(counts[i]), label, dashboard::cutAxisLabel(label),
+                          ui::plainToolTip(label + QLatin1Char('\n') + AppFormatters::integer(counts[i])), barColors[i]});
     }
     // The bar width is a share of its slot; about 22 px (16 compact) in a usual card.
-    series->setBarWidth(desktop ? 0.35 : 0.3);
-    connect(series, &QStackedBarSeries::hovered, this, [tips](bool state, int index, QBarSet*) {
-        if (state && index >= 0 && index < tips.size())
-            showTip(tips[index]);
-    });
-    QChart* chart = bareChart();
-    chart->addSeries(series);
-    auto* x = new QBarCategoryAxis;
-    x->append(categories);
-    x->setLabelsColor(colors.onSurfaceVariant);
-    x->setGridLineVisible(false);
-    x->setLineVisible(false);
-    const double top = dashboard::barAxisTop(largest);
-    QCategoryAxis* y = valueLabels({{0.0, QStringLiteral("0")}, {top, QString::number(qint64(top))}}, 0, top,
-                                   colors.onSurfaceVariant);
-    y->setGridLineVisible(true);
-    y->setGridLineColor(colors.outlineVariant);
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(x);
-    series->attachAxis(y);
-    setChart(viewOf(chart, this), desktop ? 260 : 230);
+    spec.barWidth = desktop ? 0.35 : 0.3;
+    spec.top = dashboard::barAxisTop(largest);
+    spec.yLabels = {{0.0, QStringLiteral("0")}, {spec.top, QString::number(qint64(spec.top))}};
+    spec.axes = {colors.onSurfaceVariant, colors.outlineVariant};
+    setChart(chartModule().bar(spec, this), desktop ? 260 : 230);
 }
 
 } // namespace orvanta

@@ -5,7 +5,6 @@
 
 #include <QFrame>
 
-class QChartView;
 class QLabel;
 class QVBoxLayout;
 
@@ -38,7 +37,8 @@ class ChartCard : public ItemPanel
 
 public:
     ChartCard(const QString& title, const QString& subtitle, QWidget* parent = nullptr);
-    QChartView* chartView() const { return m_view; }
+    // The chart drawn (by the charts module); none while a message stands in.
+    QWidget* chartView() const { return m_view; }
     QString title() const;
     QString subtitle() const;
     // The empty message shown instead of a chart; empty when a chart is drawn.
@@ -46,7 +46,7 @@ public:
 
 protected:
     // container: what holds the view (with a legend beside it), else the view alone.
-    void setChart(QChartView* view, int height, QWidget* container = nullptr);
+    void setChart(QWidget* view, int height, QWidget* container = nullptr);
     void setEmpty(const QString& message);
 
 private:
@@ -54,7 +54,7 @@ private:
     // Owned by the column.
     TextItem* m_title;
     TextItem* m_subtitle;
-    QChartView* m_view = nullptr;
+    QWidget* m_view = nullptr;
     QString m_empty;
 };
 

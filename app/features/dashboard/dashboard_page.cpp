@@ -140,6 +140,8 @@ void DashboardPage::buildFrame()
     column->addWidget(m_body, 1);
     connect(m_tabs, &QTabBar::currentChanged, this, [this] {
         QWidget* shown = m_body->currentWidget();
+        if (m_reportsStale && m_tabs->currentIndex() == 1)
+            refreshReports();
         if (shown && (shown == m_summaryScroll || shown == m_reportsScroll))
             m_body->setCurrentWidget(currentTab());
     });
@@ -338,25 +340,38 @@ void DashboardPage::rebuildTabs()
     if (m_firstSaleCard)
         m_firstSaleCard->setParent(nullptr);
     QWidget* summary = buildSummary();
-    QWidget* reports = buildReports();
     if (QWidget* old = m_summaryScroll->takeWidget())
-        old->deleteLater();
-    if (QWidget* old = m_reportsScroll->takeWidget())
         old->deleteLater();
     // A hidden tab lays its viewport out only when shown: until then it is
     // 100 x 30, and the tab given to it would be measured at its narrowest
     // first. It is given the room it will have.
-    for (QScrollArea* scroll : {m_summaryScroll, m_reportsScroll}) {
-        if (scroll->isHidden())
-            scroll->viewport()->resize(scroll->maximumViewportSize());
-    }
+    if (m_summaryScroll->isHidden())
+        m_summaryScroll->viewport()->resize(m_summaryScroll->maximumViewportSize());
     m_summaryScroll->setWidget(summary);
-    m_reportsScroll->setWidget(reports);
+    // The reports of the old summary go now; the new ones come when shown.
+    if (QWidget* old = m_reportsScroll->takeWidget())
+        old->deleteLater();
+    m_reportsStale = true;
+    if (m_tabs->currentIndex() == 1)
+        refreshReports();
     // Cards left out this time go.
     if (m_quickSetupCard && !m_quickSetupCard->parent())
         delete m_quickSetupCard;
     if (m_firstSaleCard && !m_firstSaleCard->parent())
         delete m_firstSaleCard;
+}
+
+void DashboardPage::refreshReports()
+{
+    if (!m_data || !m_reportsScroll || m_tabsStale)
+        return;
+    m_reportsStale = false;
+    QWidget* reports = buildReports();
+    if (QWidget* old = m_reportsScroll->takeWidget())
+        old->deleteLater();
+    if (m_reportsScroll->isHidden())
+        m_reportsScroll->viewport()->resize(m_reportsScroll->maximumViewportSize());
+    m_reportsScroll->setWidget(reports);
 }
 
 // Made once the page is in its window: a page is usually made before it is

@@ -72,6 +72,9 @@ private:
     void buildFrame();
     void applyState();
     void rebuildTabs();
+    // The reports tab is built when it is first shown: its charts load Qt
+    // Charts, which a user who stays on the summary never needs.
+    void refreshReports();
     QWidget* buildSummary();
     QWidget* buildReports();
     QLayout* periodChips(QWidget* tab);
@@ -95,6 +98,7 @@ private:
     QString m_period = QStringLiteral("7d");
     bool m_soundEnabled = true;
     bool m_tabsStale = false;
+    bool m_reportsStale = true;
     // The store whose summary is shown; another one on show means a reload.
     std::optional<qint64> m_shownStore;
     QTabBar* m_tabs;

@@ -187,7 +187,7 @@ void DiscountCodesPage::render()
     m_filterButton->setActiveCount(m_status ? 1 : 0);
     renderReport();
     renderChip();
-    if (codes().empty())
+    if (m_list->records()->rowCount() == 0)
         m_list->showEmpty(new AppEmptyState(QStringLiteral("هنوز کد تخفیفی نیست."), QStringLiteral("local_offer")));
     else
         m_list->showContent();

@@ -188,7 +188,7 @@ void StocksPage::render()
 
 void StocksPage::renderTabTitles()
 {
-    m_tabs->setTabText(0, QStringLiteral("موجودی (") + AppFormatters::integer(static_cast<qint64>(stocks().size())) + QStringLiteral(")"));
+    m_tabs->setTabText(0, QStringLiteral("موجودی (") + AppFormatters::integer(static_cast<qint64>(m_stockList->records()->rowCount())) + QStringLiteral(")"));
     m_tabs->setTabText(1, QStringLiteral("انبارها (") + AppFormatters::integer(static_cast<qint64>(m_warehouses.size())) + QStringLiteral(")"));
     m_tabs->setTabText(2, QStringLiteral("کم\u200Cموجود (") + AppFormatters::integer(static_cast<qint64>(m_lowStock.size())) + QStringLiteral(")"));
     m_tabs->setTabText(3, QStringLiteral("گزارش و حرکات"));
@@ -265,7 +265,7 @@ void StocksPage::renderStocks()
     m_stockList->setCanLoadMore(currentPage() < lastPage());
     m_stockList->setLoadingMore(isLoadingMore());
     m_more->setVisible(currentPage() < lastPage() && !isLoadingMore());
-    if (stocks().empty())
+    if (m_stockList->records()->rowCount() == 0)
         m_stockList->showEmpty(new AppEmptyState(QStringLiteral("موجودی کالایی با این فیلتر یافت نشد."), QStringLiteral("warehouse")));
     else
         m_stockList->showContent();

@@ -217,7 +217,7 @@ void OrdersPage::refreshToolbar()
     m_soundButton->setAccessibleName(m_soundButton->toolTip());
     // Selecting serves printing only: without the print sheets there is nothing to select for.
     m_selectButton->setVisible(canPrint);
-    m_selectButton->setEnabled(!orders().empty());
+    m_selectButton->setEnabled(m_list->records()->rowCount() > 0);
     m_list->setSelectionKind(canPrint ? RecordListView::Selection::Multi : RecordListView::Selection::None);
     m_settingsButton->setVisible(OrderLinks::current().hasSettings());
     m_selectTitle->setText(AppFormatters::integer(qint64(selectedIds().size())) + QStringLiteral(" انتخاب\u200Cشده"));
@@ -247,7 +247,7 @@ void OrdersPage::refreshBody()
         m_list->showLoading();
     else if (state().hasError())
         m_list->showError(state().errorMessage(), [this] { reload(LoadMode::loud); });
-    else if (orders().empty())
+    else if (m_list->records()->rowCount() == 0)
         m_list->showEmpty(emptyState());
     else
         m_list->showContent();

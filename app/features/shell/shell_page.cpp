@@ -5,6 +5,7 @@
 #include "core/extensions/app_context.h"
 #include "core/session/session_state.h"
 #include "core/session/store_roles.h"
+#include "core/utils/heap_trim.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_breakpoints.h"
 #include "core/widgets/app_content_frame.h"
@@ -232,6 +233,7 @@ QWidget* ShellPage::bodyForState()
     if (m_bodyPage) {
         m_bodyPage->hide();
         m_bodyPage->deleteLater();
+        heap::trimSoon();
     }
     m_bodyKey = key;
     m_bodyRefreshCounter = m_productsRefreshCounter;

@@ -141,20 +141,22 @@ const Json& TeamPage::recordAt(int row) const
 
 int TeamPage::rowOfMember(qint64 id) const
 {
-    const Json& rows = m_list->records()->records();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i]["kind"] == "member" && json::readId(json::field(rows[i]["record"], "id")) == id)
-            return int(i);
+    const RecordListModel* model = m_list->records();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const Json& entry = model->record(row);
+        if (json::field(entry, "kind") == "member" && json::readId(json::field(json::field(entry, "record"), "id")) == id)
+            return row;
     }
     return -1;
 }
 
 int TeamPage::rowOfInvitation(qint64 id) const
 {
-    const Json& rows = m_list->records()->records();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i]["kind"] == "invitation" && json::readId(json::field(rows[i]["record"], "id")) == id)
-            return int(i);
+    const RecordListModel* model = m_list->records();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const Json& entry = model->record(row);
+        if (json::field(entry, "kind") == "invitation" && json::readId(json::field(json::field(entry, "record"), "id")) == id)
+            return row;
     }
     return -1;
 }

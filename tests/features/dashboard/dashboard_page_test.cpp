@@ -91,7 +91,12 @@ TEST_F(DashboardPageTest, AnOwnerSeesEveryCardWithTheWalletsOwnBalance)
     for (const char* name : {"orders", "revenue", "tickets", "inbox", "wallet", "inventory", "customers", "todos", "catalog"})
         EXPECT_NE(card(QString::fromLatin1(name)), nullptr) << name;
     EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("dashboardGreeting")), nullptr);
-    EXPECT_NE(page->findChild<RevenueTrendChart*>(), nullptr);
+    // The reports, charts and all, are built when their tab is first shown.
+    EXPECT_EQ(page->findChild<ChartCard*>(), nullptr);
+    page->tabBar()->setCurrentIndex(1);
+    ASSERT_NE(page->findChild<RevenueTrendChart*>(), nullptr);
+    // Drawn by the charts module, loaded from beside the app.
+    EXPECT_NE(page->findChild<RevenueTrendChart*>()->chartView(), nullptr);
     EXPECT_NE(page->findChild<ChannelPieChart*>(), nullptr);
     EXPECT_NE(page->findChild<OrderStatusBarChart*>(), nullptr);
 }
@@ -300,7 +305,9 @@ TEST_F(DashboardPageTest, RolesWithoutReportsSeeTheEmptyStates)
     scriptSummary(Json{{"capabilities", Json::object()}, {"customers", {{"total", 3}}}, {"todos", {{"open", 1}}}});
     open();
     EXPECT_EQ(cardNames(QStringLiteral("dashboardSummaryTab")), (QStringList{"kpi_customers", "kpi_todos"}));
+    page->tabBar()->setCurrentIndex(1);
     EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("dashboardReportsEmpty")), nullptr);
+    page->tabBar()->setCurrentIndex(0);
 
     scriptSummary(Json{{"capabilities", Json::object()}});
     page->refreshButton()->click();

@@ -2,6 +2,7 @@
 
 #include "core/api/answer_limits.h"
 #include "core/api/capped_body.h"
+#include "core/media/image_format.h"
 #include "core/media/media_url.h"
 #include "core/widgets/app_cached_image.h"
 
@@ -13,9 +14,10 @@
 
 namespace orvanta {
 
-ThumbnailCache::ThumbnailCache(QSize size, QObject* parent)
+ThumbnailCache::ThumbnailCache(QSize size, QObject* parent, qint64 maxBytes)
     : QObject(parent)
     , m_size(size)
+    , m_maxBytes(qMax<qint64>(0, maxBytes))
 {
 }
 
@@ -32,9 +34,13 @@ ThumbnailCache::~ThumbnailCache()
 
 ThumbnailCache::State ThumbnailCache::state(const QString& reference)
 {
-    if (const auto it = m_entries.constFind(reference); it != m_entries.constEnd())
+    if (const auto it = m_entries.constFind(reference); it != m_entries.constEnd()) {
+        if (m_order.constLast() != reference && m_order.removeOne(reference))
+            m_order.append(reference);
         return it->state;
+    }
     Entry& entry = m_entries[reference];
+    m_order.append(reference);
     const QString url = resolveMediaUrl(reference);
     if (url.isEmpty()) {
         entry.state = State::failed;
@@ -69,6 +75,7 @@ void ThumbnailCache::finished(const QString& reference)
         QBuffer buffer(&body);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
+        setImageFormatFromBytes(reader, body);
         reader.setAutoTransform(true);
         const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
         const QSize original = reader.size();
@@ -79,8 +86,30 @@ void ThumbnailCache::finished(const QString& reference)
         image = reader.read();
     }
     it->state = image.isNull() ? State::failed : State::loaded;
+    m_bytes += image.sizeInBytes();
     it->image = std::move(image);
+    trim();
     emit changed();
+}
+
+// Drops the least recently asked for pictures until the bound holds; those
+// on their way and the newest stay.
+void ThumbnailCache::trim()
+{
+    qsizetype looked = 0;
+    while (m_bytes > m_maxBytes && m_order.size() > 1 && looked < m_order.size()) {
+        const QString oldest = m_order.takeFirst();
+        const auto it = m_entries.find(oldest);
+        if (it != m_entries.end() && it->reply) {
+            m_order.append(oldest);
+            ++looked;
+            continue;
+        }
+        if (it != m_entries.end()) {
+            m_bytes -= it->image.sizeInBytes();
+            m_entries.erase(it);
+        }
+    }
 }
 
 } // namespace orvanta

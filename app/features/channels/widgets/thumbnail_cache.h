@@ -12,7 +12,9 @@ namespace orvanta {
 
 // Small pictures for painted rows: each address fetched once (through the
 // images' disk cache), decoded no larger than the rows draw it, and kept
-// while the list lives. changed() asks the rows to paint again.
+// while the list lives, the least recently asked for going first once the
+// pictures pass their bound in bytes (asked for again, one loads again from
+// the disk cache). changed() asks the rows to paint again.
 class ThumbnailCache final : public QObject
 {
     Q_OBJECT
@@ -21,7 +23,10 @@ class ThumbnailCache final : public QObject
 public:
     enum class State { loading, loaded, failed };
 
-    ThumbnailCache(QSize size, QObject* parent = nullptr);
+    // A few hundred thumbnails of a row's size.
+    static constexpr qint64 defaultMaxBytes = 4LL * 1024 * 1024;
+
+    ThumbnailCache(QSize size, QObject* parent = nullptr, qint64 maxBytes = defaultMaxBytes);
     ~ThumbnailCache() override;
 
     // The state of a picture; the first ask starts its download. An address
@@ -41,9 +46,14 @@ private:
     };
 
     void finished(const QString& reference);
+    void trim();
 
     QSize m_size;
+    qint64 m_maxBytes;
+    qint64 m_bytes = 0;
     QHash<QString, Entry> m_entries;
+    // Least recently asked for first.
+    QList<QString> m_order;
 };
 
 } // namespace orvanta

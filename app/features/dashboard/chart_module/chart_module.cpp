@@ -1,0 +1,197 @@
+// The charts module: Qt Charts views for the dashboard, built from plain values.
+#include "features/dashboard/chart_module/chart_module.h"
+
+#include <QAreaSeries>
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QCursor>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QStackedBarSeries>
+#include <QToolTip>
+
+#include <cmath>
+
+namespace orvanta::dashboard_charts {
+
+namespace {
+
+QChart* bareChart()
+{
+    auto* chart = new QChart;
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->setBackgroundRoundness(0);
+    return chart;
+}
+
+// Made in its final parent: a view moved there later restyles its viewport
+// and scroll bars once more. The card shows through it; a sheet of its own
+// would cost the view a style of its own.
+QChartView* viewOf(QChart* chart, QWidget* parent)
+{
+    auto* view = new QChartView(chart, parent);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->viewport()->setAutoFillBackground(false);
+    return view;
+}
+
+void showTip(const QString& text)
+{
+    QToolTip::showText(QCursor::pos(), text);
+}
+
+// Axis labels sit on the values given; a zero-width space keeps repeated labels apart.
+QCategoryAxis* valueLabels(const QList<AxisLabel>& labels, double min, double max, const QColor& color)
+{
+    auto* axis = new QCategoryAxis;
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    axis->setRange(min, max);
+    axis->setStartValue(min - 1);
+    QStringList used;
+    for (const AxisLabel& label : labels) {
+        QString text = label.text;
+        while (used.contains(text))
+            text += QChar(0x200B);
+        used.append(text);
+        axis->append(text, label.value);
+    }
+    axis->setLabelsColor(color);
+    axis->setLineVisible(false);
+    axis->setGridLineVisible(false);
+    return axis;
+}
+
+QCategoryAxis* valueAxis(const QList<AxisLabel>& labels, double top, const AxisLook& look)
+{
+    QCategoryAxis* y = valueLabels(labels, 0, top, look.labels);
+    y->setGridLineVisible(true);
+    y->setGridLineColor(look.grid);
+    return y;
+}
+
+} // namespace
+
+} // namespace orvanta::dashboard_charts
+
+using namespace orvanta::dashboard_charts;
+
+extern "C" Q_DECL_EXPORT QWidget* orvanta_dashboard_trend_chart(const TrendSpec& spec, QWidget* parent)
+{
+    const int n = int(spec.values.size());
+    auto* line = new QLineSeries;
+    for (int i = 0; i < n; ++i)
+        line->append(i, spec.values[i]);
+    QPen pen(spec.line);
+    pen.setWidth(3);
+    line->setPen(pen);
+    line->setPointsVisible(spec.dots);
+    auto* lower = new QLineSeries;
+    for (int i = 0; i < n; ++i)
+        lower->append(i, 0);
+    auto* area = new QAreaSeries(line, lower);
+    // The area series does not own its bounds; the line belongs to the chart.
+    lower->setParent(area);
+    area->setBrush(spec.fill);
+    area->setPen(Qt::NoPen);
+
+    QChart* chart = bareChart();
+    // The last date is centred on the plot's end: half of it needs room past it.
+    chart->setMargins(QMargins(0, 0, 24, 0));
+    chart->addSeries(area);
+    chart->addSeries(line);
+    QCategoryAxis* x = valueLabels(spec.xLabels, 0, n > 1 ? n - 1 : 0, spec.axes.labels);
+    QCategoryAxis* y = valueAxis(spec.yLabels, spec.top, spec.axes);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    for (QAbstractSeries* s : chart->series()) {
+        s->attachAxis(x);
+        s->attachAxis(y);
+    }
+    QChartView* view = viewOf(chart, parent);
+    const auto tipAt = [tips = spec.tips](const QPointF& point, bool state) {
+        const int i = int(std::lround(point.x()));
+        if (state && i >= 0 && i < tips.size())
+            showTip(tips[i]);
+    };
+    // The filled area answers too: the 3 px line alone was hard to hit.
+    QObject::connect(line, &QLineSeries::hovered, view, tipAt);
+    QObject::connect(area, &QAreaSeries::hovered, view, tipAt);
+    return view;
+}
+
+extern "C" Q_DECL_EXPORT QWidget* orvanta_dashboard_pie_chart(const PieSpec& spec, QWidget* parent)
+{
+    auto* pie = new QPieSeries;
+    QChart* chart = bareChart();
+    QChartView* view = viewOf(chart, parent);
+    for (const PieSpec::Slice& part : spec.slices) {
+        QPieSlice* slice = pie->append(part.label, std::max(part.value, 0.0));
+        slice->setColor(part.color);
+        slice->setBorderColor(spec.border);
+        slice->setBorderWidth(2);
+        slice->setLabelVisible(!part.label.isEmpty());
+        slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
+        slice->setLabelColor(Qt::white);
+        QFont font = slice->labelFont();
+        font.setBold(true);
+        font.setPointSizeF(8);
+        slice->setLabelFont(font);
+        QObject::connect(slice, &QPieSlice::hovered, view, [tip = part.tip](bool state) {
+            if (state)
+                showTip(tip);
+        });
+    }
+    chart->addSeries(pie);
+    pie->setPieSize(spec.pieSize);
+    pie->setHoleSize(spec.holeSize);
+    return view;
+}
+
+extern "C" Q_DECL_EXPORT QWidget* orvanta_dashboard_bar_chart(const BarSpec& spec, QWidget* parent)
+{
+    // One set per bar, each with its only bar at its own place, so every bar has its colour.
+    auto* series = new QStackedBarSeries;
+    QStringList categories;
+    QStringList tips;
+    const qsizetype n = spec.bars.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const BarSpec::Bar& bar = spec.bars[i];
+        auto* set = new QBarSet(bar.name);
+        for (qsizetype j = 0; j < n; ++j)
+            *set << (j == i ? bar.value : 0.0);
+        set->setColor(bar.color);
+        set->setBorderColor(bar.color);
+        series->append(set);
+        QString category = bar.category;
+        while (categories.contains(category))
+            category += QChar(0x200B);
+        categories.append(category);
+        tips.append(bar.tip);
+    }
+    series->setBarWidth(spec.barWidth);
+    QChart* chart = bareChart();
+    chart->addSeries(series);
+    auto* x = new QBarCategoryAxis;
+    x->append(categories);
+    x->setLabelsColor(spec.axes.labels);
+    x->setGridLineVisible(false);
+    x->setLineVisible(false);
+    QCategoryAxis* y = valueAxis(spec.yLabels, spec.top, spec.axes);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(x);
+    series->attachAxis(y);
+    QChartView* view = viewOf(chart, parent);
+    QObject::connect(series, &QStackedBarSeries::hovered, view, [tips](bool state, int index, QBarSet*) {
+        if (state && index >= 0 && index < tips.size())
+            showTip(tips[index]);
+    });
+    return view;
+}
