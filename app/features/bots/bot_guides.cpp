@@ -41,7 +41,8 @@ QLabel* numberBadge(const QString& number, QWidget* parent)
 
 QWidget* commandChip(const QString& command, QWidget* parent)
 {
-    QPushButton* chip = ui::button(command, ui::ButtonKind::tonal, {}, parent);
+    // A mark keeps the slash before the word in a right-to-left window.
+    QPushButton* chip = ui::button(QChar(0x202A) + command + QChar(0x202C), ui::ButtonKind::tonal, {}, parent);
     chip->setObjectName(QStringLiteral("commandChip"));
     chip->setProperty("chip", true);
     chip->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -50,7 +51,7 @@ QWidget* commandChip(const QString& command, QWidget* parent)
     QObject::connect(chip, &QPushButton::clicked, chip, [chip, command] {
         QGuiApplication::clipboard()->setText(command);
         if (SnackBarHost* host = SnackBarHost::of(chip))
-            host->show(QStringLiteral("دستور ") + command + QStringLiteral(" کپی شد"));
+            host->show(QStringLiteral("دستور \u202A") + command + QStringLiteral("\u202C کپی شد"));
     });
     return chip;
 }
@@ -110,9 +111,9 @@ QWidget* telegramBotGuide(QWidget* parent)
 {
     const QList<GuideStep> steps{
         {1, QStringLiteral("ورود به BotFather"),
-         QStringLiteral("در تلگرام حساب @BotFather را باز کنید (ربات رسمی تلگرام برای ساخت بات)."), {}},
+         QStringLiteral("در تلگرام حساب \u202A@BotFather\u202C را باز کنید (ربات رسمی تلگرام برای ساخت بات)."), {}},
         {2, QStringLiteral("ساخت ربات جدید"),
-         QStringLiteral("دستور /newbot را بفرستید و نام نمایشی فروشگاه را بنویسید (مثلاً پوشاک آریا)."), QStringLiteral("/newbot")},
+         QStringLiteral("دستور \u202A/newbot\u202C را بفرستید و نام نمایشی فروشگاه را بنویسید (مثلاً پوشاک آریا)."), QStringLiteral("/newbot")},
         {3, QStringLiteral("انتخاب نام کاربری (آیدی)"),
          QStringLiteral("یک آیدی انگلیسی که آخر آن bot باشد بفرستید (مثال: aria_shop_bot)."), {}},
         {4, QStringLiteral("کپی توکن و چسباندن"),
@@ -121,7 +122,7 @@ QWidget* telegramBotGuide(QWidget* parent)
     return guideCard(QStringLiteral("botFatherGuide"), QStringLiteral("ساخت ربات در ۲ دقیقه (بدون نیاز به کدنویسی)"),
                      QStringLiteral("اگر هنوز ربات تلگرام نساخته\u200Cاید، این ۴ مرحله کوتاه را انجام دهید:"), steps, false,
                      QStringLiteral("نکته: توکن را مثل رمز عبور نگه دارید و با کسی به اشتراک نگذارید. اگر توکن لو رفت، در "
-                                    "BotFather با /revoke یک توکن جدید بگیرید."),
+                                    "BotFather با \u202A/revoke\u202C یک توکن جدید بگیرید."),
                      parent);
 }
 

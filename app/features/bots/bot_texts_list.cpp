@@ -2,6 +2,7 @@
 
 #include "core/extensions/app_context.h"
 #include "core/widgets/app_icon_view.h"
+#include "core/widgets/record_list_view.h"
 #include "core/widgets/row_painter.h"
 #include "core/widgets/text_direction.h"
 #include "core/widgets/ui.h"
@@ -226,6 +227,17 @@ Json cardRecord(const Json& item, const Json& value, const Json& meta, bool butt
         record["advanced"] = advanced;
     }
     return record;
+}
+
+RecordListView* makeCardList(TextCardDelegate* delegate, QWidget* parent)
+{
+    auto* list = new RecordListView(parent);
+    list->setObjectName(QStringLiteral("textsList"));
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    delegate->setRowGap(16);
+    list->setRowDelegate(delegate);
+    list->setEndPadding(16);
+    return list;
 }
 
 TextCardDelegate::TextCardDelegate(QObject* parent)
@@ -555,11 +567,19 @@ void TextCardEditor::fitValue()
     if (m_value->document()->isEmpty())
         lines = 1;
     const int shown = qBound(m_minLines, lines, m_maxLines);
-    const int height = shown * metrics.lineSpacing() + 2 * boxPadV + 4;
+    // Room for the field's frame and padding; past its most lines it scrolls.
+    m_value->setVerticalScrollBarPolicy(lines > m_maxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    const int height = shown * metrics.lineSpacing() + 2 * boxPadV + 12;
     if (m_value->height() != height || m_value->minimumHeight() != height) {
         m_value->setFixedHeight(height);
         emit heightChanged();
     }
+}
+
+void TextCardEditor::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitValue();
 }
 
 int TextCardEditor::heightAt(int width) const

@@ -74,6 +74,10 @@ private:
     mutable QPointer<QWidget> m_editor;
 };
 
+// The list a tab of texts stands in: the list core with these cards, 16
+// apart, opening editors only when told.
+RecordListView* makeCardList(TextCardDelegate* delegate, QWidget* parent = nullptr);
+
 // The real fields of one card: its title and "پیش‌فرض", the description,
 // the value, and for buttons the style, the custom emoji and the
 // collapsible overrides. Every change goes to the form at once.
@@ -111,6 +115,10 @@ public:
 
 signals:
     void heightChanged();
+
+protected:
+    // The value's lines follow the width it is given.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     Json meta() const;

@@ -1,6 +1,8 @@
 #include "features/bots/home_slides.h"
 
 #include "core/bots/bot_section.h"
+#include "core/extensions/app_context.h"
+#include "core/l10n/app_formatters.h"
 #include "core/widgets/rounded_panel.h"
 #include "core/widgets/ui.h"
 #include "features/bots/bot_page.h"
@@ -86,7 +88,7 @@ QString previewLine(int index, const Json& slide)
         name = json::text(json::field(slide, "product_name"));
     if (name.isEmpty())
         name = QStringLiteral("بدون عنوان");
-    return QString::number(index + 1) + QStringLiteral(". ") + (isProduct(slide) ? QStringLiteral("محصول") : QStringLiteral("بنر"))
+    return AppFormatters::integer(index + 1) + QStringLiteral(". ") + (isProduct(slide) ? QStringLiteral("محصول") : QStringLiteral("بنر"))
          + QStringLiteral(" — ") + name;
 }
 
@@ -117,7 +119,7 @@ SlideCard::SlideCard(const Json& slide, bool first, bool last, Actions actions, 
     m_down->setObjectName(QStringLiteral("slideDown"));
     m_remove = ui::button(QStringLiteral("حذف"), ui::ButtonKind::text, QStringLiteral("delete"), outline);
     m_remove->setObjectName(QStringLiteral("slideRemove"));
-    m_remove->setProperty("error", true);
+    m_remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(AppContext::of(this).colors().error.name()));
     // The guard gives back what it took: an edge slide's buttons start disabled.
     m_up->setEnabled(!first);
     m_down->setEnabled(!last);

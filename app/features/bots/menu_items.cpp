@@ -243,7 +243,7 @@ MenuItemCard::MenuItemCard(const Json& item, bool first, bool last, Actions acti
     if (!system) {
         m_remove = ui::button(QStringLiteral("حذف"), ui::ButtonKind::text, QStringLiteral("delete"), outline);
         m_remove->setObjectName(QStringLiteral("itemRemove"));
-        m_remove->setProperty("error", true);
+        m_remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(AppContext::of(this).colors().error.name()));
         m_actions.guard(m_remove);
         connect(m_remove, &QPushButton::clicked, this, m_actions.remove);
         top->addWidget(m_remove);

@@ -93,7 +93,7 @@ QWidget* TelegramHomePage::buildSettings()
     m_dependent->setObjectName(QStringLiteral("dependentSwitches"));
     auto* dependent = new QVBoxLayout(m_dependent);
     dependent->setContentsMargins(0, 0, 0, 0);
-    const form_ui::SwitchRow onStart = form_ui::switchRow(QStringLiteral("نمایش در /start"), QStringLiteral("بعد از پیام خوش\u200Cآمد"),
+    const form_ui::SwitchRow onStart = form_ui::switchRow(QStringLiteral("نمایش در \u202A/start\u202C"), QStringLiteral("بعد از پیام خوش\u200Cآمد"),
                                                           QStringLiteral("show_on_start"), m_dependent);
     const form_ui::SwitchRow categories
         = form_ui::switchRow(QStringLiteral("نمایش دسته\u200Cها بعد از خانه"), {}, QStringLiteral("show_categories_after"), m_dependent);

@@ -177,7 +177,7 @@ void TelegramKeyboardPage::refreshValues()
         const std::optional<qint64> value = json::integer(form().value(it.key()));
         it.value()->setText(value ? AppFormatters::integer(*value) : QString());
     }
-    m_counter->setText(QStringLiteral("%1/%2").arg(m_placeholder->text().size()).arg(placeholderLimit));
+    m_counter->setText(AppFormatters::integer(m_placeholder->text().size()) + QLatin1Char('/') + AppFormatters::integer(placeholderLimit));
 }
 
 Json TelegramKeyboardPage::valuesOf(const Json& section)

@@ -6,6 +6,7 @@
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/app_spacing.h"
 #include "core/widgets/page_actions.h"
+#include "core/widgets/rounded_panel.h"
 #include "core/widgets/ui.h"
 #include "features/bots/menu_items.h"
 
@@ -110,10 +111,12 @@ QWidget* TelegramMenuPage::buildContent()
         guard(control);
 
     layout->addWidget(form_ui::heading(QStringLiteral("پیش\u200Cنمایش"), column));
-    const form_ui::Card previewCard = form_ui::card({}, {}, QStringLiteral("menuPreviewCard"), column);
-    m_preview = new menu::MenuPreview(previewCard.widget);
-    previewCard.content->addWidget(m_preview);
-    layout->addWidget(previewCard.widget);
+    auto* previewCard = RoundedPanel::outlined(QStringLiteral("menuPreviewCard"), column);
+    auto* previewLayout = new QVBoxLayout(previewCard);
+    previewLayout->setContentsMargins(16, 16, 16, 16);
+    m_preview = new menu::MenuPreview(previewCard);
+    previewLayout->addWidget(m_preview);
+    layout->addWidget(previewCard);
 
     m_cards = new QWidget(column);
     m_cards->setObjectName(QStringLiteral("menuItems"));

@@ -76,14 +76,9 @@ QWidget* TelegramTextsPage::buildContent()
     m_guide->setObjectName(QStringLiteral("guideLine"));
     layout->addWidget(m_guide);
 
-    m_list = new RecordListView(column);
-    m_list->setObjectName(QStringLiteral("textsList"));
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_delegate = new texts::TextCardDelegate;
-    m_delegate->setRowGap(16);
     m_delegate->setEditorFactory([this](QWidget* parent, int row) { return makeEditor(parent, row); });
-    m_list->setRowDelegate(m_delegate);
-    m_list->setEndPadding(16);
+    m_list = texts::makeCardList(m_delegate, column);
     layout->addWidget(m_list, 1);
     connect(m_list, &RecordListView::rowActivated, this, [this](int row) { editRow(row); });
     connect(m_list, &RecordListView::rowPartClicked, this, [this](int row, int part) { partClicked(row, part); });

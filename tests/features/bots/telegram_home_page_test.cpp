@@ -1,6 +1,7 @@
 #include "features/bots/telegram_home_page.h"
 
 #include "bots_fixture.h"
+#include "core/l10n/app_formatters.h"
 #include "core/widgets/close_sheet.h"
 #include "core/widgets/record_list_view.h"
 #include "core/widgets/record_list_model.h"
@@ -107,9 +108,9 @@ TEST_F(HomePageTest, SlidesAreReadAndWrittenAsTheBackendTakesThem)
     EXPECT_NE(cards[0]->field(QStringLiteral("url")), nullptr);
     EXPECT_FALSE(cards[0]->upButton()->isEnabled());
     EXPECT_FALSE(cards[2]->downButton()->isEnabled());
-    EXPECT_TRUE(page->previewLines()->text().contains(QStringLiteral("1. بنر — حراج")));
-    EXPECT_TRUE(page->previewLines()->text().contains(QStringLiteral("2. محصول — تابلو")));
-    EXPECT_TRUE(page->previewLines()->text().contains(QStringLiteral("3. بنر — بدون عنوان")));
+    EXPECT_TRUE(page->previewLines()->text().contains(AppFormatters::integer(1) + QStringLiteral(". بنر — حراج")));
+    EXPECT_TRUE(page->previewLines()->text().contains(AppFormatters::integer(2) + QStringLiteral(". محصول — تابلو")));
+    EXPECT_TRUE(page->previewLines()->text().contains(AppFormatters::integer(3) + QStringLiteral(". بنر — بدون عنوان")));
 
     // Both additions are refused while the list is full.
     page->addBannerButton()->click();
@@ -150,7 +151,7 @@ TEST_F(HomePageTest, ASaveLoadsTheSectionAgainAndARefusalKeepsTheEdits)
     home::SlideCard* card = page->slideCards().back();
     card->field(QStringLiteral("title"))->setText(QStringLiteral("بنر تازه"));
     card->field(QStringLiteral("url"))->setText(QStringLiteral("http://naghsh.gallery/new"));
-    EXPECT_TRUE(page->previewLines()->text().contains(QStringLiteral("4. بنر — بنر تازه")));
+    EXPECT_TRUE(page->previewLines()->text().contains(AppFormatters::integer(4) + QStringLiteral(". بنر — بنر تازه")));
     page->save();
     ASSERT_TRUE(waitForSnack(QStringLiteral("لینک بنر باید با https:// شروع شود.")));
     ASSERT_TRUE(settled(page));
