@@ -3,6 +3,7 @@
 #include "snapshot_registry.h"
 
 #include "core/session/session_state.h"
+#include "core/widgets/navigator.h"
 #include "features/bots/bot_connect_page.h"
 #include "features/bots/telegram_home_page.h"
 #include "features/bots/telegram_keyboard_page.h"

@@ -188,7 +188,7 @@ QWidget* BotConnectPage::buildConnected()
     m_webhook = ui::label({}, ui::TextStyle::bodyMedium, view);
     m_webhook->setObjectName(QStringLiteral("webhookUrl"));
     m_webhook->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_webhook->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    m_webhook->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     m_copyWebhook = ui::iconButton(QStringLiteral("content_copy"), QStringLiteral("کپی"), view);
     m_copyWebhook->setObjectName(QStringLiteral("copyWebhook"));
     connect(m_copyWebhook, &QToolButton::clicked, this, [this] { copyWebhook(); });

@@ -1,6 +1,7 @@
 #include "features/bots/bot_texts_list.h"
 
 #include "core/extensions/app_context.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/record_list_view.h"
 #include "core/widgets/row_painter.h"
@@ -29,16 +30,20 @@ constexpr int cardPadV = 14;
 constexpr int titleRow = 32;
 constexpr int cardGap = 8;
 constexpr int captionGap = 4;
-constexpr int boxPadH = 12;
+constexpr int boxPadH = 16;
 constexpr int boxPadV = 10;
+// The painted fields are as high as the editors that replace them: a line
+// field's frame and padding, and the value field's document margins.
+constexpr int lineBoxExtra = 2 * AppTheme::fieldPadding + 2;
+constexpr int valueBoxExtra = 2 * boxPadV + 12;
 constexpr int advancedRow = 48;
 
 const QString resetLabel = QStringLiteral("پیش\u200Cفرض");
 const QString advancedTitle = QStringLiteral("پیشرفته");
-const QString advancedLine = QStringLiteral("Override آدرس URL یا Web App");
-const QString urlCaption = QStringLiteral("Override: URL (اختیاری)");
+const QString advancedLine = QStringLiteral("\u200FOverride آدرس URL یا Web App");
+const QString urlCaption = QStringLiteral("\u200FOverride: URL (اختیاری)");
 const QString urlHint = QStringLiteral("https://… — به\u200Cجای callback");
-const QString webAppCaption = QStringLiteral("Override: Web App (اختیاری)");
+const QString webAppCaption = QStringLiteral("\u200FOverride: Web App (اختیاری)");
 const QString webAppHint = QStringLiteral("https://…");
 const QString styleCaption = QStringLiteral("استایل");
 const QString emojiCaption = QStringLiteral("آیکون custom emoji");
@@ -145,8 +150,8 @@ CardGeometry cardGeometry(const Json& record, const QRect& rect, const AppTextSt
     y += cardGap;
 
     const bool button = json::field(record, "button") == Json(true);
-    const int captionHeight = row_paint::lineHeight(styles.labelMedium.font);
-    const int lineHeight = row_paint::lineHeight(styles.bodyMedium.font);
+    const int captionHeight = row_paint::lineHeight(styles.labelLarge.font);
+    const int lineHeight = QFontMetrics(styles.bodyMedium.font).lineSpacing();
     if (button) {
         g.valueCaption = QRect(left, y, inner, captionHeight);
         y += captionHeight + captionGap;
@@ -155,7 +160,7 @@ CardGeometry cardGeometry(const Json& record, const QRect& rect, const AppTextSt
     g.valueIsHint = value.isEmpty();
     g.valueLines = wrappedLines(g.valueIsHint ? json::text(json::field(record, "default")) : value, styles.bodyMedium.font,
                            inner - 2 * boxPadH, button ? 1 : 2, button ? 3 : 6);
-    const int valueHeight = int(g.valueLines.size()) * lineHeight + 2 * boxPadV;
+    const int valueHeight = int(g.valueLines.size()) * lineHeight + valueBoxExtra;
     g.valueBox = QRect(left, y, inner, valueHeight);
     y += valueHeight;
 
@@ -166,7 +171,7 @@ CardGeometry cardGeometry(const Json& record, const QRect& rect, const AppTextSt
         g.styleCaption = captions.takeStart(half);
         g.emojiCaption = captions.takeEnd(half);
         y += captionHeight + captionGap;
-        const int boxHeight = lineHeight + 2 * boxPadV;
+        const int boxHeight = row_paint::lineHeight(styles.bodyMedium.font) + lineBoxExtra;
         row_paint::RowLine boxes(QRect(left, y, inner, boxHeight), rtl);
         g.styleBox = boxes.takeStart(half);
         g.emojiBox = boxes.takeEnd(half);
@@ -196,8 +201,11 @@ void paintFieldBox(QPainter* painter, const QRect& box, const QStringList& lines
     painter->setBrush(fill);
     painter->drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     painter->restore();
-    const int lineHeight = row_paint::lineHeight(font);
-    int y = box.top() + boxPadV;
+    const int lineHeight = QFontMetrics(font).lineSpacing();
+    // One line sits in the middle of its field; lines of text from the top,
+    // where the value field's document starts them.
+    int y = lines.size() == 1 && box.height() < 2 * lineHeight + valueBoxExtra ? box.center().y() - lineHeight / 2
+                                                                               : box.top() + valueBoxExtra / 2;
     for (const QString& line : lines) {
         const QRect lineBox(box.left() + boxPadH, y, box.width() - 2 * boxPadH, lineHeight);
         // Each line lays out by its own script, as the field will.
@@ -273,7 +281,7 @@ void TextCardDelegate::paintRow(QPainter* painter, const QRect& rect, const Json
     for (int i = 0; i < g.description.size(); ++i)
         row_paint::text(painter, QRect(g.descriptionBox.left(), g.descriptionBox.top() + i * descriptionLine, g.descriptionBox.width(), descriptionLine),
                         g.description.at(i), styles.bodySmall.font, colors.onSurfaceVariant);
-    const QFont& captionFont = styles.labelMedium.font;
+    const QFont& captionFont = styles.labelLarge.font;
     if (!g.valueCaption.isEmpty())
         row_paint::text(painter, g.valueCaption, buttonCaption, captionFont, colors.onSurfaceVariant);
     paintFieldBox(painter, g.valueBox, g.valueLines, g.valueIsHint, styles.bodyMedium.font, colors, theme.fieldFill, rtl);
@@ -569,7 +577,7 @@ void TextCardEditor::fitValue()
     const int shown = qBound(m_minLines, lines, m_maxLines);
     // Room for the field's frame and padding; past its most lines it scrolls.
     m_value->setVerticalScrollBarPolicy(lines > m_maxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    const int height = shown * metrics.lineSpacing() + 2 * boxPadV + 12;
+    const int height = shown * metrics.lineSpacing() + valueBoxExtra;
     if (m_value->height() != height || m_value->minimumHeight() != height) {
         m_value->setFixedHeight(height);
         emit heightChanged();
