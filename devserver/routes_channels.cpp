@@ -1,6 +1,6 @@
 // The store's sales channels as the hub, the shell and the quick setup read
-// them: the channel list with its health, the bots' channel locks and Bale
-// section modes, the store API keys the WordPress plugin uses, and the sync log.
+// them: the channel list with its health (the bots' locks and Bale section
+// modes are in routes_bots.cpp), the store API keys the WordPress plugin uses, and the sync log.
 #include "seed_routes.h"
 #include "web_store_data.h"
 
@@ -13,7 +13,6 @@ namespace orvanta::devserver {
 namespace {
 
 const char* const channelTypes[] = {"telegram", "bale", "instagram"};
-const char* const baleSections[] = {"payment", "menu", "texts", "keyboard", "home", "support", "notifications"};
 
 // A type the store never connected is listed as inactive.
 Json notConnected(const std::string& type)
@@ -28,20 +27,6 @@ Json notConnected(const std::string& type)
 bool canManage(const Caller& caller)
 {
     return caller.role == "owner" || caller.role == "admin";
-}
-
-// The store's part of the bots' settings: its locks and Bale section modes.
-Json settingsOf(DevServer& server, long long storeId)
-{
-    const Json& all = server.data()["channel_settings"];
-    const std::string key = std::to_string(storeId);
-    return all.is_object() && all.contains(key) && all[key].is_object() ? all[key] : Json::object();
-}
-
-Json lockOf(const Json& settings, const char* name)
-{
-    const Json lock = settings.value(name, Json::object());
-    return Json{{"enabled", lock.value("enabled", false)}, {"channels", lock.value("channels", Json::array())}};
 }
 
 std::string newSecret()
@@ -88,30 +73,6 @@ void registerChannelRoutes(DevServer& server)
             list.push_back(std::move(record));
         }
         return Reply::json(Json{{"data", std::move(list)}});
-    });
-
-    server.route("GET", "/channels/telegram/lock", [&server](const RecordedRequest& request, const std::smatch&) {
-        std::lock_guard lock(server.mutex());
-        const Caller caller = inStore(server, request);
-        if (!caller)
-            return *caller.denied;
-        return Reply::json(Json{{"data", lockOf(settingsOf(server, storeIdOf(caller)), "telegram_lock")}});
-    });
-
-    // One Bale section: its own settings or Telegram's. The lock is Bale's own.
-    server.route("GET", R"(/channels/bale/settings/([a-z_]+))", [&server](const RecordedRequest& request, const std::smatch& match) {
-        std::lock_guard lock(server.mutex());
-        const Caller caller = inStore(server, request);
-        if (!caller)
-            return *caller.denied;
-        const std::string section = match[1].str();
-        const Json settings = settingsOf(server, storeIdOf(caller));
-        if (section == "lock")
-            return Reply::json(Json{{"data", Json{{"mode", "own"}, {"data", lockOf(settings, "bale_lock")}}}});
-        if (std::find(std::begin(baleSections), std::end(baleSections), section) == std::end(baleSections))
-            return Reply::error(404, "این بخش وجود ندارد.");
-        const std::string mode = settings.value("bale_sections", Json::object()).value(section, std::string("shared"));
-        return Reply::json(Json{{"data", Json{{"mode", mode}, {"data", Json::object()}}}});
     });
 
     // A new key is shown whole once, in this answer; lists carry its prefix.

@@ -71,7 +71,7 @@ Json* findIn(DevServer& server, const char* list, const Json& store, long long i
 }
 
 // A non-negative finite number, or nothing.
-std::optional<double> amountOf(const Json& value)
+std::optional<double> amountIn(const Json& value)
 {
     if (!value.is_number())
         return std::nullopt;
@@ -151,7 +151,7 @@ std::optional<Reply> readLines(DevServer& server, const Json& store, const Json&
         const Json quantity = line.value("quantity", Json());
         if (!quantity.is_number_integer() || quantity.get<long long>() < 1)
             return Reply::validation(prefix + "quantity", "تعداد باید دست‌کم ۱ باشد.");
-        const auto unitPrice = amountOf(line.value("unit_price", Json()));
+        const auto unitPrice = amountIn(line.value("unit_price", Json()));
         if (!unitPrice)
             return Reply::validation(prefix + "unit_price", "قیمت واحد معتبر نیست.");
         parsed.push_back({ref, quantity.get<long long>(), *unitPrice});
@@ -248,10 +248,10 @@ Reply createOrder(DevServer& server, const Caller& caller, const Json& body)
         && std::none_of(std::begin(methods), std::end(methods), [&](const char* m) { return paymentMethod == m; }))
         return Reply::validation("payment_method", "روش پرداخت معتبر نیست.");
 
-    const auto shipping = body.contains("shipping_amount") ? amountOf(body["shipping_amount"]) : std::optional<double>(0);
+    const auto shipping = body.contains("shipping_amount") ? amountIn(body["shipping_amount"]) : std::optional<double>(0);
     if (!shipping)
         return Reply::validation("shipping_amount", "هزینه ارسال معتبر نیست.");
-    const auto discount = body.contains("discount_amount") ? amountOf(body["discount_amount"]) : std::optional<double>(0);
+    const auto discount = body.contains("discount_amount") ? amountIn(body["discount_amount"]) : std::optional<double>(0);
     if (!discount)
         return Reply::validation("discount_amount", "مبلغ تخفیف معتبر نیست.");
     if (*discount > subtotal + 1e-6)

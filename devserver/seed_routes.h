@@ -16,6 +16,8 @@ void registerOrderRoutes(DevServer& server);
 void registerDownloadRoutes(DevServer& server);
 void registerOnboardingRoutes(DevServer& server);
 void registerChannelRoutes(DevServer& server);
+// The store's own bots: connecting them and their settings sections.
+void registerBotRoutes(DevServer& server);
 void registerCatalogRoutes(DevServer& server);
 void registerOrderFormRoutes(DevServer& server);
 void registerCustomerRoutes(DevServer& server);

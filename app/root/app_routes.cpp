@@ -2,6 +2,7 @@
 
 #include "core/widgets/routes.h"
 #include "features/activity/activity_routes.h"
+#include "features/bots/bots_routes.h"
 #include "features/catalog/catalog_routes.h"
 #include "features/channels/channels_routes.h"
 #include "features/customers/customers_routes.h"
@@ -35,6 +36,7 @@ void registerAppRoutes()
     registerSupportRoutes();
     registerDownloadsRoutes();
     registerChannelsRoutes();
+    bots::registerBotsRoutes();
     registerOrderDocumentsRoutes();
     registerHelpdeskRoutes();
     registerSmsRoutes();

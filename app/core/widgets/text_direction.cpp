@@ -48,8 +48,14 @@ protected:
 
 std::optional<Qt::LayoutDirection> typedDirection(const QString& text)
 {
-    for (const QChar ch : text) {
-        switch (ch.direction()) {
+    // By code point: the halves of an emoji (a button label's 🛒) are no letter.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t code = text.at(i).unicode();
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        switch (QChar::direction(code)) {
         case QChar::DirL:
             return Qt::LeftToRight;
         case QChar::DirR:

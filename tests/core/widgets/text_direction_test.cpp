@@ -25,6 +25,10 @@ TEST(TextDirectionTest, TheFirstStrongCharacterDecides)
         {u"۱۲۳٬۴۵۶", std::nullopt},
         {u"", std::nullopt},
         {u"شماره ABC", Qt::RightToLeft},
+        // An emoji before the words is no letter of either side.
+        {u"🛒 سبد خرید", Qt::RightToLeft},
+        {u"📷 Instagram", Qt::LeftToRight},
+        {u"🛒", std::nullopt},
     };
     for (const Case& c : cases) {
         const QString text = QString::fromUtf16(c.text);

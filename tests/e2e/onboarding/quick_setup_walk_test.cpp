@@ -321,12 +321,13 @@ TEST_F(QuickSetupWalkTest, OwnerMakesAFullStoreAndTheWizardLeadsToTheDashboard)
     ASSERT_EQ(seeded.size(), 1u);
     EXPECT_EQ(seeded[0].header("x-store-id"), std::to_string(storeId));
 
-    // The channel choice: of the channels' pages only the web store's hub is in the app yet.
+    // The channel choice: the bots' connect pages and the web store's hub are in the app; Instagram's is not yet.
     EXPECT_EQ(stepTitle(), QStringLiteral("کانال اصلی فروش"));
     EXPECT_EQ(stepCounter(), counter(4, 6));
-    const QList<QWidget*> cards = wizard()->stepView()->findChildren<QWidget*>(QStringLiteral("choiceCard"));
-    ASSERT_EQ(cards.size(), 1);
-    EXPECT_EQ(cards.front()->property("choice").toString(), QStringLiteral("wordpress"));
+    QStringList choices;
+    for (QWidget* card : wizard()->stepView()->findChildren<QWidget*>(QStringLiteral("choiceCard")))
+        choices << card->property("choice").toString();
+    EXPECT_EQ(choices, (QStringList{QStringLiteral("telegram"), QStringLiteral("bale"), QStringLiteral("wordpress")}));
     press(QStringLiteral("فعلاً کانال وصل نمی\u200Cکنم"));
 
     // The finish step says what is done and what is left.

@@ -1,0 +1,76 @@
+// The store's own bots against the seeded store: the connect page in both
+// states and each settings section of the Telegram bot.
+#include "snapshot_registry.h"
+
+#include "core/session/session_state.h"
+#include "core/widgets/navigator.h"
+#include "features/bots/bot_connect_page.h"
+#include "features/bots/telegram_home_page.h"
+#include "features/bots/telegram_keyboard_page.h"
+#include "features/bots/telegram_lock_page.h"
+#include "features/bots/telegram_menu_page.h"
+#include "features/bots/telegram_payment_page.h"
+#include "features/bots/telegram_texts_page.h"
+
+using namespace orvanta;
+using namespace orvanta::bots;
+using snapshot::Environment;
+
+namespace {
+
+template<typename Page>
+QWidget* botScreenLoaded(Environment& env, Page* page)
+{
+    env.waitUntil([page] { return !page->state().isLoading() && !page->state().isFetching(); });
+    return page;
+}
+
+template<typename Page>
+QWidget* botSectionScreen(Environment& env, bool bale = false)
+{
+    env.signIn();
+    return botScreenLoaded(env, new Page(env.session, bale));
+}
+
+} // namespace
+
+// Not connected: the guide, the bot maker and the token field.
+ORVANTA_SNAPSHOT_SCREEN(bot_connect, "bot_connect", [](Environment& env) -> QWidget* {
+    env.signIn();
+    return botScreenLoaded(env, new TelegramConnectPage(env.session, std::nullopt));
+})
+
+// Connected: the seeded store's Telegram bot, as the hub hands it over.
+ORVANTA_SNAPSHOT_SCREEN(bot_connect_connected, "bot_connect_connected", [](Environment& env) -> QWidget* {
+    env.signIn();
+    const Json record{{"type", "telegram"},
+                      {"is_active", true},
+                      {"config", {{"bot_username", "naghsh_gallery_bot"}, {"webhook_url", "https://api.orvanta.ir/api/webhooks/telegram/11"}}}};
+    return botScreenLoaded(env, new TelegramConnectPage(env.session, record));
+})
+
+ORVANTA_SNAPSHOT_SCREEN(bot_connect_bale, "bot_connect_bale", [](Environment& env) -> QWidget* {
+    env.signIn();
+    return botScreenLoaded(env, new BaleConnectPage(env.session, std::nullopt));
+})
+
+ORVANTA_SNAPSHOT_SCREEN(bot_home, "bot_home", [](Environment& env) -> QWidget* { return botSectionScreen<TelegramHomePage>(env); })
+ORVANTA_SNAPSHOT_SCREEN(bot_menu, "bot_menu", [](Environment& env) -> QWidget* { return botSectionScreen<TelegramMenuPage>(env); })
+ORVANTA_SNAPSHOT_SCREEN(bot_keyboard, "bot_keyboard", [](Environment& env) -> QWidget* { return botSectionScreen<TelegramKeyboardPage>(env); })
+ORVANTA_SNAPSHOT_SCREEN(bot_lock, "bot_lock", [](Environment& env) -> QWidget* { return botSectionScreen<TelegramLockPage>(env); })
+ORVANTA_SNAPSHOT_SCREEN(bot_lock_bale, "bot_lock_bale", [](Environment& env) -> QWidget* { return botSectionScreen<TelegramLockPage>(env, true); })
+ORVANTA_SNAPSHOT_SCREEN(bot_payment, "bot_payment", [](Environment& env) -> QWidget* { return botSectionScreen<TelegramPaymentPage>(env); })
+ORVANTA_SNAPSHOT_SCREEN(bot_payment_bale, "bot_payment_bale",
+                        [](Environment& env) -> QWidget* { return botSectionScreen<TelegramPaymentPage>(env, true); })
+ORVANTA_SNAPSHOT_SCREEN(bot_texts, "bot_texts", [](Environment& env) -> QWidget* { return botSectionScreen<TelegramTextsPage>(env); })
+
+// The buttons tab, one card open in its editor.
+ORVANTA_SNAPSHOT_SCREEN(bot_texts_buttons, "bot_texts_buttons", [](Environment& env) -> QWidget* {
+    env.signIn();
+    auto* page = new TelegramTextsPage(env.session, false);
+    botScreenLoaded(env, page);
+    env.navigator.setRoot(page);
+    page->showTab(1);
+    page->editRow(1);
+    return nullptr;
+})
