@@ -1,8 +1,288 @@
 #include "core/catalog/torob_import_client.h"
 
 #include "config/app_config.h"
+#include "core/catalog/html_text.h"
+#include "core/catalog/import_attribute_limits.h"
+#include "core/catalog/import_json.h"
+#include "core/catalog/marketplace_request.h"
+#include "core/catalog/product_import_exception.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QUrlQuery>
 
 namespace orvanta {
+
+namespace {
+
+constexpr int kMaxSpecDepth = 8;
+
+const QString kTorobDefaultName = QStringLiteral("محصول");
+
+// The label, value pairs of a product's specifications, the first pair of a
+// label (in any case) winning.
+class TorobSpecs final
+{
+public:
+    QList<QPair<QString, QString>> pairs;
+
+    void addPair(const Json& label, const Json& value)
+    {
+        const QString name = import_json::text(label).trimmed();
+        if (name.isEmpty())
+            return;
+        const QString text = stringify(value, 0);
+        if (text.isEmpty())
+            return;
+        const QString key = name.toLower();
+        if (m_seen.contains(key))
+            return;
+        m_seen.insert(key);
+        pairs.append({name, text});
+    }
+
+    void addSpecMap(const Json& value)
+    {
+        if (value.is_object()) {
+            for (const auto& [key, item] : value.items())
+                addPair(Json(key), item);
+        } else if (value.is_array()) {
+            for (const Json& row : value) {
+                if (row.is_object())
+                    addPair(import_json::firstOf(row, {"title", "name", "key", "header"}),
+                            import_json::firstOf(row, {"value", "text", "specs"}));
+            }
+        }
+    }
+
+    void addHeaderBlocks(const Json& value)
+    {
+        if (!value.is_array())
+            return;
+        for (const Json& block : value) {
+            if (!block.is_object())
+                continue;
+            if (block.contains("specs") || block.contains("attributes")) {
+                addSpecMap(import_json::firstOf(block, {"specs", "attributes"}));
+                continue;
+            }
+            const Json& rows = import_json::firstOf(block, {"rows", "items"});
+            if (!rows.is_array())
+                continue;
+            for (const Json& row : rows) {
+                if (row.is_object())
+                    addPair(import_json::firstOf(row, {"title", "name", "key"}), import_json::firstOf(row, {"value", "text"}));
+            }
+        }
+    }
+
+    // A list of rows, the plain texts among them under "ویژگی"; or an object
+    // of headers or of label, value pairs.
+    void addKeyList(const Json& value)
+    {
+        if (value.is_array()) {
+            for (const Json& item : value) {
+                if (item.is_object()) {
+                    addPair(import_json::firstOf(item, {"title", "name", "key"}), import_json::firstOf(item, {"value", "text"}));
+                } else if (item.is_string() && !import_json::text(item).trimmed().isEmpty()) {
+                    addPair(Json("ویژگی"), Json(import_json::text(item).trimmed().toStdString()));
+                }
+            }
+        } else {
+            addObject(value);
+        }
+    }
+
+    void addObject(const Json& value)
+    {
+        if (!value.is_object())
+            return;
+        if (value.contains("headers")) {
+            addHeaderBlocks(json::field(value, "headers"));
+            return;
+        }
+        for (const auto& [key, item] : value.items())
+            addPair(Json(key), item);
+    }
+
+    static QString stringify(const Json& value, int depth)
+    {
+        if (value.is_null() || depth > kMaxSpecDepth)
+            return {};
+        if (value.is_string())
+            return import_json::text(value).trimmed();
+        if (value.is_array()) {
+            QStringList parts;
+            for (const Json& item : value) {
+                const QString part = stringify(item, depth + 1);
+                if (!part.isEmpty())
+                    parts << part;
+            }
+            return parts.join(QStringLiteral("، "));
+        }
+        if (value.is_object()) {
+            if (value.contains("value") || value.contains("text"))
+                return stringify(import_json::firstOf(value, {"value", "text"}), depth + 1);
+            QStringList parts;
+            for (const auto& [key, item] : value.items()) {
+                const QString part = stringify(item, depth + 1);
+                if (!part.isEmpty())
+                    parts << QString::fromStdString(key) + QStringLiteral(": ") + part;
+            }
+            return parts.join(QStringLiteral("، "));
+        }
+        return import_json::text(value).trimmed();
+    }
+
+private:
+    QSet<QString> m_seen;
+};
+
+QList<QPair<QString, QString>> torobSpecEntries(const Json& product)
+{
+    TorobSpecs specs;
+    specs.addKeyList(import_json::firstOf(product, {"key_specs", "key_specification"}));
+    const Json& structural = import_json::firstOf(product, {"structural_specs", "specifications"});
+    if (structural.is_array())
+        specs.addHeaderBlocks(structural);
+    else
+        specs.addObject(structural);
+    return specs.pairs;
+}
+
+std::optional<QString> optionalText(const Json& value)
+{
+    return value.is_null() ? std::nullopt : std::optional<QString>(import_json::text(value));
+}
+
+QStringList torobImages(const Json& product)
+{
+    QList<std::optional<QString>> candidates{optionalText(json::field(product, "image_url")),
+                                             optionalText(json::field(product, "image"))};
+    for (const char* key : {"images", "media", "gallery"}) {
+        const Json& list = json::field(product, key);
+        if (!list.is_array())
+            continue;
+        for (const Json& item : list) {
+            if (item.is_string())
+                candidates << import_json::text(item);
+            else if (item.is_object())
+                candidates << optionalText(import_json::firstOf(item, {"url", "image_url", "src"}));
+        }
+    }
+    QStringList urls;
+    for (const auto& candidate : std::as_const(candidates)) {
+        const auto url = TorobImportClient::normalizeImageUrl(candidate);
+        if (url && !urls.contains(*url))
+            urls << *url;
+    }
+    return urls;
+}
+
+QString torobDescription(const Json& product)
+{
+    QStringList parts;
+    for (const char* key : {"description", "short_description", "about"}) {
+        const Json& value = json::field(product, key);
+        if (!value.is_string())
+            continue;
+        const QString text = stripHtml(import_json::text(value));
+        if (!text.isEmpty())
+            parts << text;
+    }
+    return parts.join(QStringLiteral("\n\n")).trimmed();
+}
+
+// The product of a details answer: the answer itself, else its "data" or "product".
+const Json* torobProductOf(const Json& reply)
+{
+    if (!json::field(reply, "random_key").is_null() || !json::field(reply, "name1").is_null())
+        return &reply;
+    for (const char* key : {"data", "product"}) {
+        const Json& inner = json::field(reply, key);
+        if (inner.is_object())
+            return &inner;
+    }
+    return nullptr;
+}
+
+QCoro::Task<ProductImportDraft> fetchTorobProduct(std::shared_ptr<ImportHttpClient> http, QString key)
+{
+    key = key.trimmed();
+    if (key.isEmpty())
+        throw ProductImportException(QStringLiteral("شناسه محصول ترب نامعتبر است."));
+    const QUrl url = marketplaceUrl(AppConfig::importOrigins().torobApi, QStringLiteral("/v4/base-product/details/"),
+                                    {{QStringLiteral("prk"), key}});
+    const Json reply = co_await getMarketplaceJson(http, MarketplaceSource::torob(), url);
+    const Json* product = torobProductOf(reply);
+    if (!product)
+        throw ProductImportException(QStringLiteral("محصول در ترب پیدا نشد."));
+    co_return TorobImportClient::mapProductDetail(*product);
+}
+
+QCoro::Task<QList<ProductImportSearchHit>> searchTorob(std::shared_ptr<ImportHttpClient> http, QString query)
+{
+    query = query.trimmed();
+    if (query.isEmpty())
+        throw ProductImportException(QStringLiteral("عبارت جستجو را وارد کنید."));
+    static const QRegularExpression keyLike(QStringLiteral("^[A-Za-z0-9_-]{8,}$"));
+    const std::optional<QString> key = TorobImportClient::parseProductKey(query);
+    if (key
+        && (query.contains(QLatin1String("torob")) || query.contains(QLatin1String("prk=")) || keyLike.match(query).hasMatch())) {
+        std::optional<ProductImportDraft> draft;
+        try {
+            draft = co_await fetchTorobProduct(http, *key);
+        } catch (const ProductImportException&) {
+            // Not a product Torob gives: the words are searched instead.
+        }
+        if (draft) {
+            ProductImportSearchHit hit;
+            hit.id = *key;
+            hit.title = draft->name;
+            if (!draft->imageUrls.isEmpty())
+                hit.imageUrl = draft->imageUrls.first();
+            if (draft->price)
+                hit.priceLabel = import_json::tomanLabel(*draft->price);
+            co_return QList<ProductImportSearchHit>{hit};
+        }
+    }
+    const QUrl url = marketplaceUrl(AppConfig::importOrigins().torobApi, QStringLiteral("/v4/base-product/search/"),
+                                    {{QStringLiteral("q"), query}, {QStringLiteral("page"), QStringLiteral("0")}});
+    const Json reply = co_await getMarketplaceJson(http, MarketplaceSource::torob(), url);
+    QList<ProductImportSearchHit> hits;
+    const Json& results = json::field(reply, "results");
+    if (results.is_array()) {
+        for (const Json& result : results) {
+            if (result.is_object())
+                hits << TorobImportClient::mapSearchHit(result);
+        }
+    }
+    co_return hits;
+}
+
+} // namespace
+
+TorobImportClient::TorobImportClient(std::shared_ptr<ImportHttpClient> http)
+    : m_http(std::move(http))
+{
+}
+
+QString TorobImportClient::sourceLabel()
+{
+    return QStringLiteral("ترب");
+}
+
+// The coroutines hold the client by value: they never touch this object
+// after it is gone.
+QCoro::Task<ProductImportDraft> TorobImportClient::fetchProduct(QString key) const
+{
+    return fetchTorobProduct(m_http, std::move(key));
+}
+
+QCoro::Task<QList<ProductImportSearchHit>> TorobImportClient::search(QString query) const
+{
+    return searchTorob(m_http, std::move(query));
+}
 
 std::optional<QString> TorobImportClient::normalizeImageUrl(const std::optional<QString>& text)
 {
@@ -18,6 +298,84 @@ std::optional<QString> TorobImportClient::normalizeImageUrl(const std::optional<
     if (s.startsWith(QLatin1Char('/')))
         return AppConfig::torobWebOrigin() + s;
     return std::nullopt;
+}
+
+std::optional<QString> TorobImportClient::parseProductKey(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    const QUrl url(trimmed.startsWith(QLatin1String("http")) ? trimmed : QStringLiteral("https://") + trimmed);
+    if (url.isValid() && url.host().contains(QLatin1String("torob"))) {
+        const QUrlQuery query(url);
+        for (const QString& name : {QStringLiteral("prk"), QStringLiteral("random_key")}) {
+            const QString value = query.queryItemValue(name, QUrl::FullyDecoded).trimmed();
+            if (!value.isEmpty())
+                return value;
+        }
+        QStringList segments = url.path(QUrl::FullyDecoded).split(QLatin1Char('/'));
+        segments.removeAll(QString());
+        for (int i = 0; i + 1 < segments.size(); ++i) {
+            if ((segments[i] == QLatin1String("p") || segments[i] == QLatin1String("product"))
+                && !segments[i + 1].trimmed().isEmpty())
+                return segments[i + 1].trimmed();
+        }
+        if (!segments.isEmpty()) {
+            const QString last = segments.last().trimmed();
+            if (last.size() >= 8 && !last.contains(QLatin1Char('.')))
+                return last;
+        }
+    }
+    if (!trimmed.contains(QLatin1Char(' ')) && trimmed.size() >= 8 && !trimmed.contains(QLatin1String("://")))
+        return trimmed;
+    return std::nullopt;
+}
+
+std::optional<qint64> TorobImportClient::parsePrice(const Json& record)
+{
+    if (const auto price = import_json::number(json::field(record, "price")); price && *price > 0)
+        return import_json::rounded(*price);
+    static const QRegularExpression notDigits(QStringLiteral("[^\\d]"));
+    QString digits = import_json::text(json::field(record, "price_text"));
+    digits.remove(notDigits);
+    if (digits.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = digits.toLongLong(&ok);
+    return ok && value <= qint64(json::kMaxMagnitude) ? std::optional<qint64>(value) : std::nullopt;
+}
+
+ProductImportDraft TorobImportClient::mapProductDetail(const Json& product)
+{
+    ProductImportDraft draft;
+    const Json& name = import_json::firstOf(product, {"name1", "name2"});
+    draft.name = name.is_null() ? kTorobDefaultName : import_json::text(name).trimmed();
+    if (draft.name.isEmpty())
+        draft.name = kTorobDefaultName;
+    draft.description = torobDescription(product);
+    draft.type = QStringLiteral("simple");
+    if (const auto price = parsePrice(product))
+        draft.price = double(*price);
+    QList<ProductImportAttribute> attributes;
+    for (const auto& [label, value] : torobSpecEntries(product))
+        attributes.append({label, {value}, false});
+    draft.attributes = ImportAttributeLimits::sanitize(attributes);
+    draft.imageUrls = torobImages(product);
+    draft.sourceLabel = sourceLabel();
+    return draft;
+}
+
+ProductImportSearchHit TorobImportClient::mapSearchHit(const Json& result)
+{
+    ProductImportSearchHit hit;
+    hit.id = import_json::text(import_json::firstOf(result, {"random_key", "prk"}));
+    const Json& title = import_json::firstOf(result, {"name1", "name2"});
+    hit.title = title.is_null() ? kTorobDefaultName : import_json::text(title);
+    hit.imageUrl = normalizeImageUrl(optionalText(json::field(result, "image_url")));
+    if (const auto price = parsePrice(result))
+        hit.priceLabel = import_json::tomanLabel(double(*price));
+    hit.subtitle = optionalText(json::field(result, "shop_text"));
+    return hit;
 }
 
 } // namespace orvanta
