@@ -18,11 +18,11 @@ namespace orvanta {
 
 namespace {
 
-constexpr int kMaxRedirects = 5;
+constexpr int kMaxImportRedirects = 5;
 
 // An answer's status with its body is an answer; a failure below HTTP (no
 // connection, a reset mid-body, a broken TLS) is not, whatever status came.
-bool isAnswer(QNetworkReply::NetworkError error)
+bool isHttpAnswer(QNetworkReply::NetworkError error)
 {
     const int code = int(error);
     return error == QNetworkReply::NoError || (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
@@ -87,7 +87,7 @@ private:
             m_error.emplace(ImportHttpError::Kind::timeout, "the request ran out of time");
         } else if (m_body->overLimit()) {
             m_error.emplace(ImportHttpError::Kind::tooLarge, "the answer passed the size limit");
-        } else if (status > 0 && isAnswer(reply->error())) {
+        } else if (status > 0 && isHttpAnswer(reply->error())) {
             ImportHttpResponse response;
             response.status = status;
             for (const auto& [name, value] : reply->rawHeaderPairs())
@@ -172,7 +172,7 @@ QCoro::Task<ImportHttpResponse> ImportHttpClient::get(QUrl url, ImportHeaders he
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
+    request.setMaximumRedirectsAllowed(kMaxImportRedirects);
     for (const auto& [name, value] : std::as_const(headers))
         request.setRawHeader(name, value);
 

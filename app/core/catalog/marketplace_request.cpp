@@ -12,7 +12,7 @@ namespace {
 
 const QByteArray kMobileAgent = "Mozilla/5.0 (Linux; Android 13) AppleWebKit/537.36 Chrome/120.0.0.0 Mobile Safari/537.36";
 
-ImportHeaders headersFor(const QByteArray& accept, const QString& webOrigin)
+ImportHeaders marketHeaders(const QByteArray& accept, const QString& webOrigin)
 {
     ImportHeaders headers{{"Accept", accept}, {"User-Agent", kMobileAgent}};
     if (!webOrigin.isEmpty()) {
@@ -22,7 +22,7 @@ ImportHeaders headersFor(const QByteArray& accept, const QString& webOrigin)
     return headers;
 }
 
-MarketplaceSource sourceNamed(const QString& name, ImportHeaders headers)
+MarketplaceSource marketSource(const QString& name, ImportHeaders headers)
 {
     MarketplaceSource source;
     source.headers = std::move(headers);
@@ -34,7 +34,7 @@ MarketplaceSource sourceNamed(const QString& name, ImportHeaders headers)
     return source;
 }
 
-bool isUtf8(const QByteArray& bytes)
+bool isUtf8Text(const QByteArray& bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     (void)decoder.decode(bytes);
@@ -60,13 +60,13 @@ QUrl marketplaceUrl(const QString& base, const QString& path, const QList<QPair<
 
 MarketplaceSource MarketplaceSource::digikala()
 {
-    return sourceNamed(QStringLiteral("دیجی‌کالا"), headersFor("application/json", {}));
+    return marketSource(QStringLiteral("دیجی‌کالا"), marketHeaders("application/json", {}));
 }
 
 MarketplaceSource MarketplaceSource::torob()
 {
     MarketplaceSource source =
-        sourceNamed(QStringLiteral("ترب"), headersFor("application/json, text/plain, */*", AppConfig::importOrigins().torobWeb));
+        marketSource(QStringLiteral("ترب"), marketHeaders("application/json, text/plain, */*", AppConfig::importOrigins().torobWeb));
     source.robotText = QStringLiteral("ترب درخواست را به‌عنوان ربات تشخیص داد. روی وب پروکسی Cloudflare را در ادمین فعال کنید؛ "
                                       "یا از اپ موبایل استفاده کنید.");
     return source;
@@ -74,7 +74,7 @@ MarketplaceSource MarketplaceSource::torob()
 
 MarketplaceSource MarketplaceSource::basalam()
 {
-    return sourceNamed(QStringLiteral("باسلام"), headersFor("application/json", AppConfig::importOrigins().basalamWeb));
+    return marketSource(QStringLiteral("باسلام"), marketHeaders("application/json", AppConfig::importOrigins().basalamWeb));
 }
 
 Json readMarketplaceAnswer(const MarketplaceSource& source, const ImportHttpResponse& response)
@@ -86,7 +86,7 @@ Json readMarketplaceAnswer(const MarketplaceSource& source, const ImportHttpResp
     if (response.status < 200 || response.status > 299)
         throw ProductImportException(source.statusPrefix + QString::number(response.status) + QStringLiteral(")."));
     // Read as UTF-8 whatever charset the answer declares.
-    if (!isUtf8(response.body))
+    if (!isUtf8Text(response.body))
         throw ProductImportException(source.unreadableText);
     std::optional<Json> value = json::parse(response.body);
     if (!value)

@@ -10,14 +10,14 @@ namespace orvanta {
 namespace {
 
 // A whole amount goes as an integer, a fraction as it is.
-Json amountJson(double amount)
+Json saverAmount(double amount)
 {
     if (std::isfinite(amount) && amount == std::trunc(amount) && std::fabs(amount) <= json::kMaxMagnitude)
         return Json(qint64(amount));
     return Json(amount);
 }
 
-std::string utf8(const QString& text)
+std::string saverUtf8(const QString& text)
 {
     return text.toStdString();
 }
@@ -53,8 +53,8 @@ Json ProductImportBatchSaver::attributePayload(const QList<ProductImportAttribut
             continue;
         Json options = Json::array();
         for (const QString& option : attribute.options)
-            options.push_back(utf8(option));
-        payload.push_back(Json{{"name", utf8(name)}, {"options", options}, {"used_for_variations", attribute.usedForVariations}});
+            options.push_back(saverUtf8(option));
+        payload.push_back(Json{{"name", saverUtf8(name)}, {"options", options}, {"used_for_variations", attribute.usedForVariations}});
     }
     return payload;
 }
@@ -87,22 +87,22 @@ Json ProductImportBatchSaver::body(const ProductImportDraft& draft, const QStrin
     const QString description = draft.description.trimmed().isEmpty() ? name : draft.description.trimmed();
 
     Json body = Json::object();
-    body["name"] = utf8(name.isEmpty() ? QStringLiteral("محصول") : name);
+    body["name"] = saverUtf8(name.isEmpty() ? QStringLiteral("محصول") : name);
     body["type"] = variable ? "variable" : "simple";
-    body["description"] = utf8(description);
+    body["description"] = saverUtf8(description);
     body["status"] = sentStatus;
     if (variable) {
         body["attributes"] = std::move(attributes);
         Json variants = Json::array();
         for (const ProductImportVariant& variant : draft.variants) {
             Json item = Json::object();
-            item["sku"] = utf8(variantSku(variant));
-            item["price"] = amountJson(variant.price.value_or(0));
+            item["sku"] = saverUtf8(variantSku(variant));
+            item["price"] = saverAmount(variant.price.value_or(0));
             if (variant.compareAtPrice)
                 item["compare_at_price"] = *variant.compareAtPrice;
             Json map = Json::object();
             for (const auto& [attribute, value] : variant.attributes)
-                map[utf8(attribute)] = utf8(value);
+                map[saverUtf8(attribute)] = saverUtf8(value);
             item["attributes"] = std::move(map);
             item["stock"] = Json{{"on_hand", variant.stock}};
             variants.push_back(std::move(item));
@@ -111,8 +111,8 @@ Json ProductImportBatchSaver::body(const ProductImportDraft& draft, const QStrin
         return body;
     }
     if (draft.sku && !draft.sku->trimmed().isEmpty())
-        body["sku"] = utf8(*draft.sku);
-    body["price"] = amountJson(draft.price.value_or(0));
+        body["sku"] = saverUtf8(*draft.sku);
+    body["price"] = saverAmount(draft.price.value_or(0));
     if (draft.compareAtPrice)
         body["compare_at_price"] = *draft.compareAtPrice;
     body["stock"] = Json{{"on_hand", 0}};

@@ -15,14 +15,14 @@ namespace orvanta {
 namespace {
 
 // Product nodes and offers nest; past this an outside page is only noise.
-constexpr int kMaxNodeDepth = 32;
+constexpr int kMaxLdDepth = 32;
 
 // The page's meta tags, found in one pass: each runs from "<meta" to the first
 // ">" after it, as far as the key patterns can reach.
-class MetaTags final
+class PageMetaTags final
 {
 public:
-    explicit MetaTags(const QString& html)
+    explicit PageMetaTags(const QString& html)
     {
         static const QRegularExpression tag(QStringLiteral("<meta[^>]*>"), QRegularExpression::CaseInsensitiveOption);
         for (auto it = tag.globalMatch(html); it.hasNext();)
@@ -89,7 +89,7 @@ bool isProductType(const Json& type)
 
 const Json* findProductNode(const Json& value, int depth = 0)
 {
-    if (depth > kMaxNodeDepth)
+    if (depth > kMaxLdDepth)
         return nullptr;
     if (value.is_array()) {
         for (const Json& item : value) {
@@ -107,7 +107,7 @@ const Json* findProductNode(const Json& value, int depth = 0)
     return nullptr;
 }
 
-QStringList ldImages(const Json& image)
+QStringList ldImageUrls(const Json& image)
 {
     QStringList candidates;
     const auto urlOf = [](const Json& object) { return import_json::text(import_json::firstOf(object, {"url", "contentUrl"})); };
@@ -132,7 +132,7 @@ QStringList ldImages(const Json& image)
     return urls;
 }
 
-struct OfferPrices
+struct LdOfferPrices
 {
     QString currency = QStringLiteral("IRR");
     std::optional<qint64> lowest;
@@ -141,7 +141,7 @@ struct OfferPrices
     // A currency one offer names holds for the later offers that name none.
     void ingest(const Json& offer, int depth)
     {
-        if (!offer.is_object() || depth > kMaxNodeDepth)
+        if (!offer.is_object() || depth > kMaxLdDepth)
             return;
         const Json& currencyValue = json::field(offer, "priceCurrency");
         if (!currencyValue.is_null())
@@ -168,7 +168,7 @@ struct OfferPrices
     }
 };
 
-std::optional<SiteHtmlProduct> fromJsonLd(const QString& html)
+std::optional<SiteHtmlProduct> productFromJsonLd(const QString& html)
 {
     for (const Json& block : ldJsonBlocks(html)) {
         const Json* node = findProductNode(block);
@@ -183,10 +183,10 @@ std::optional<SiteHtmlProduct> fromJsonLd(const QString& html)
         const QString sku = import_json::text(import_json::firstOf(*node, {"sku", "productID", "mpn"})).trimmed();
         if (!sku.isEmpty())
             product.sku = sku;
-        product.imageUrls = ldImages(json::field(*node, "image"));
+        product.imageUrls = ldImageUrls(json::field(*node, "image"));
         const Json& offers = json::field(*node, "offers");
         if (!offers.is_null()) {
-            OfferPrices prices;
+            LdOfferPrices prices;
             prices.ingestAll(offers, 0);
             if (prices.lowest)
                 product.price = double(*prices.lowest);
@@ -198,9 +198,9 @@ std::optional<SiteHtmlProduct> fromJsonLd(const QString& html)
     return std::nullopt;
 }
 
-std::optional<SiteHtmlProduct> fromMeta(const QString& html)
+std::optional<SiteHtmlProduct> productFromMeta(const QString& html)
 {
-    const MetaTags tags(html);
+    const PageMetaTags tags(html);
     const auto first = [&](std::initializer_list<const char*> keys) -> std::optional<QString> {
         for (const char* key : keys) {
             if (auto content = tags.content(QLatin1String(key)))
@@ -232,9 +232,9 @@ std::optional<SiteHtmlProduct> fromMeta(const QString& html)
 
 std::optional<SiteHtmlProduct> SiteJsonLdProductParser::parse(const QString& html)
 {
-    if (auto product = fromJsonLd(html))
+    if (auto product = productFromJsonLd(html))
         return product;
-    return fromMeta(html);
+    return productFromMeta(html);
 }
 
 ProductImportDraft SiteJsonLdProductParser::toDraft(const SiteHtmlProduct& product, const QString& sourceLabel)
@@ -261,7 +261,7 @@ qint64 SiteJsonLdProductParser::currencyToToman(double amount, const QString& cu
 
 std::optional<QString> SiteJsonLdProductParser::metaContent(const QString& html, const QString& key)
 {
-    return MetaTags(html).content(key);
+    return PageMetaTags(html).content(key);
 }
 
 std::optional<double> SiteJsonLdProductParser::shopfaDomPriceToman(const QString& html)

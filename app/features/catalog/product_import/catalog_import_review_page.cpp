@@ -33,12 +33,12 @@ namespace {
 const QString kUnknownOutcome =
     QStringLiteral("معلوم نیست ذخیره شد؛ پیش از تکرار، آن را در فهرست محصولات ببینید.");
 
-QString productHeading(int index)
+QString reviewHeading(int index)
 {
     return QStringLiteral("محصول ") + AppFormatters::integer(index + 1);
 }
 
-QString saveLabel(qsizetype count)
+QString reviewSaveLabel(qsizetype count)
 {
     return QStringLiteral("ذخیره ") + AppFormatters::integer(qint64(count)) + QStringLiteral(" محصول");
 }
@@ -96,7 +96,7 @@ CatalogImportReviewPage::CatalogImportReviewPage(SessionState& session, QList<Pr
     m_errorLabel = ui::errorLabel({}, column);
     m_errorLabel->setObjectName(QStringLiteral("reviewError"));
     layout->addWidget(m_errorLabel);
-    m_save = new ui::BusyButton(saveLabel(m_items.size()), ui::ButtonKind::filled, column);
+    m_save = new ui::BusyButton(reviewSaveLabel(m_items.size()), ui::ButtonKind::filled, column);
     m_save->setObjectName(QStringLiteral("saveImportedButton"));
     m_save->setIcon(AppAssets::icon(QStringLiteral("save"), AppAssets::IconStyle::Outlined, palette().color(QPalette::HighlightedText)));
     connect(m_save, &QPushButton::clicked, this, [this] { launch(this, saveDrafts(), {.context = QStringLiteral("save imported products")}); });
@@ -164,7 +164,7 @@ Json CatalogImportReviewPage::recordOf(int index) const
     const ProductImportDraft saved = item.toDraft();
     Json record = Json::object();
     record["id"] = index + 1;
-    record["heading"] = productHeading(index).toStdString();
+    record["heading"] = reviewHeading(index).toStdString();
     record["image"] = item.draft.imageUrls.isEmpty() ? std::string() : item.draft.imageUrls.first().toStdString();
     record["source"] = item.draft.sourceLabel.toStdString();
     record["chip"] = item.hasVariants() ? (QStringLiteral("متغیر — ") + AppFormatters::integer(qint64(item.draft.variants.size()))
@@ -203,7 +203,7 @@ void CatalogImportReviewPage::refreshControls()
     const bool active = m_status == QLatin1String("active");
     ui::setButtonKind(m_draftSegment, active ? ui::ButtonKind::outlined : ui::ButtonKind::tonal);
     ui::setButtonKind(m_activeSegment, active ? ui::ButtonKind::tonal : ui::ButtonKind::outlined);
-    m_save->setLabel(busy ? QStringLiteral("در حال ذخیره…") : saveLabel(m_items.size()));
+    m_save->setLabel(busy ? QStringLiteral("در حال ذخیره…") : reviewSaveLabel(m_items.size()));
     m_save->setBusy(busy);
     m_progress->setVisible(busy && m_items.size() > 1);
     m_errorLabel->setText(m_error);
@@ -230,7 +230,7 @@ OwnedTask<> CatalogImportReviewPage::editItem(int index)
     // What landed, or may have, is not sent again: its fields no longer matter.
     if (item.outcome == CatalogImportReviewItem::Outcome::saved || item.outcome == CatalogImportReviewItem::Outcome::unknown)
         co_return;
-    ScopedDialog<AppDialog> dialog(new AppDialog(this, QStringLiteral("reviewItemDialog"), productHeading(index)));
+    ScopedDialog<AppDialog> dialog(new AppDialog(this, QStringLiteral("reviewItemDialog"), reviewHeading(index)));
     ui::rightToLeftDialog(dialog.get());
     dialog->body()->addWidget(ui::fieldLabel(QStringLiteral("نام محصول"), dialog.get()));
     auto* name = new QLineEdit(item.name, dialog.get());
@@ -297,7 +297,7 @@ OwnedTask<Json> CatalogImportReviewPage::saveAll(SaveSteps& steps)
     m_progress->setRange(0, int(pending.size()));
     steps.setTotal(int(pending.size()));
     for (const int index : std::as_const(pending))
-        (void)co_await steps.runOptional(productHeading(index), saveOne(index, m_items.at(index).toDraft(), m_status));
+        (void)co_await steps.runOptional(reviewHeading(index), saveOne(index, m_items.at(index).toDraft(), m_status));
     co_return Json::object();
 }
 

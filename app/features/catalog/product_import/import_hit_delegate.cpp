@@ -20,7 +20,7 @@ constexpr int hitGap = 12;
 constexpr int chevronSize = 24;
 constexpr int thumbRadius = 8;
 
-QColor faded(QColor colour, qreal alpha)
+QColor hitFaded(QColor colour, qreal alpha)
 {
     colour.setAlphaF(colour.alphaF() * alpha);
     return colour;
@@ -179,7 +179,7 @@ void ImportHitDelegate::paintRow(QPainter* painter, const QRect& rect, const Jso
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(faded(c.secondaryContainer, 0.45));
+        painter->setBrush(hitFaded(c.secondaryContainer, 0.45));
         painter->drawRoundedRect(QRectF(rect).adjusted(1, 1, -1, -1), AppTheme::cardRadius - 1, AppTheme::cardRadius - 1);
         painter->restore();
     }
@@ -194,14 +194,14 @@ void ImportHitDelegate::paintRow(QPainter* painter, const QRect& rect, const Jso
     if (!m_selectionMode)
         row_paint::drawIcon(painter, b.chevron,
                             state.rightToLeft ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"), chevronSize,
-                            enabled ? c.onSurfaceVariant : faded(c.onSurfaceVariant, 0.38));
+                            enabled ? c.onSurfaceVariant : hitFaded(c.onSurfaceVariant, 0.38));
 
     const Fonts& f = fonts(view);
     const QString meta = json::text(record, "meta");
     const int titleLines = wrappedLines(json::text(record, "title"), f.title, b.text.width(), 2);
     const int height = titleLines * f.titleHeight + (meta.isEmpty() ? 0 : 4 + f.metaHeight);
     int y = b.text.top() + qMax(0, (b.text.height() - height) / 2);
-    const QColor text = enabled ? c.text : faded(c.text, 0.5);
+    const QColor text = enabled ? c.text : hitFaded(c.text, 0.5);
     y += paintWrapped(painter, QRect(b.text.left(), y, b.text.width(), 2 * f.titleHeight), json::text(record, "title"),
                       f.title, text, 2, state.rightToLeft)
          * f.titleHeight;

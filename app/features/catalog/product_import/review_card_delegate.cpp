@@ -13,8 +13,8 @@ namespace {
 
 constexpr int cardPadding = 16;
 constexpr int cardGap = 16;
-constexpr int lineGap = 4;
-constexpr int editIcon = 20;
+constexpr int reviewLineGap = 4;
+constexpr int reviewEditIcon = 20;
 constexpr int nameLines = 2;
 constexpr int descriptionLines = 3;
 
@@ -61,11 +61,11 @@ int ReviewCardDelegate::rowHeight(const Json& record, int width) const
     height += qMax(1, wrappedLines(json::text(record, "name"), f.name, text, nameLines)) * f.nameHeight;
     const int description = wrappedLines(json::text(record, "description"), f.body, text, descriptionLines);
     if (description > 0)
-        height += lineGap + description * f.bodyHeight;
+        height += reviewLineGap + description * f.bodyHeight;
     if (!json::text(record, "price").isEmpty())
-        height += lineGap + f.bodyHeight;
+        height += reviewLineGap + f.bodyHeight;
     if (const QString outcome = json::text(record, "outcome"); !outcome.isEmpty())
-        height += lineGap + wrappedLines(outcome, f.small, text, 2) * f.smallHeight;
+        height += reviewLineGap + wrappedLines(outcome, f.small, text, 2) * f.smallHeight;
     return height;
 }
 
@@ -92,7 +92,7 @@ void ReviewCardDelegate::paintRow(QPainter* painter, const QRect& rect, const Js
     paintImportThumb(painter, top.takeStart(thumbSide, thumbSide), m_images, json::text(record, "image"), view,
                      QStringLiteral("image_not_supported"));
     top.skipStart(cardGap);
-    row_paint::drawIcon(painter, top.takeEnd(editIcon + 8, editIcon + 8), QStringLiteral("edit"), editIcon, c.onSurfaceVariant);
+    row_paint::drawIcon(painter, top.takeEnd(reviewEditIcon + 8, reviewEditIcon + 8), QStringLiteral("edit"), reviewEditIcon, c.onSurfaceVariant);
     top.skipEnd(8);
     const QRect column = top.rest();
     int y = column.top();
@@ -101,7 +101,7 @@ void ReviewCardDelegate::paintRow(QPainter* painter, const QRect& rect, const Js
     y += f.headingHeight + 2;
     row_paint::text(painter, QRect(column.left(), y, column.width(), f.smallHeight), json::text(record, "source"), f.small,
                     c.onSurfaceVariant);
-    y += f.smallHeight + lineGap;
+    y += f.smallHeight + reviewLineGap;
     if (const QString chip = json::text(record, "chip"); !chip.isEmpty()) {
         const row_paint::Pill pill{chip, c.secondaryContainer, c.onSecondaryContainer, QStringLiteral("layers")};
         const QSize size = row_paint::pillSize(pill, f.pill);
@@ -116,18 +116,18 @@ void ReviewCardDelegate::paintRow(QPainter* painter, const QRect& rect, const Js
          * f.nameHeight;
     const QString description = json::text(record, "description");
     if (!description.isEmpty()) {
-        y += lineGap;
+        y += reviewLineGap;
         y += paintWrapped(painter, QRect(inner.left(), y, width, descriptionLines * f.bodyHeight), description, f.body,
                           c.onSurfaceVariant, descriptionLines, rtl)
              * f.bodyHeight;
     }
     if (const QString price = json::text(record, "price"); !price.isEmpty()) {
-        y += lineGap;
+        y += reviewLineGap;
         row_paint::text(painter, QRect(inner.left(), y, width, f.bodyHeight), price, f.body, c.text);
         y += f.bodyHeight;
     }
     if (const QString outcome = json::text(record, "outcome"); !outcome.isEmpty()) {
-        y += lineGap;
+        y += reviewLineGap;
         const bool failed = json::field(record, "failed") == true;
         paintWrapped(painter, QRect(inner.left(), y, width, 2 * f.smallHeight), outcome, f.small,
                      failed ? c.error : c.primary, 2, rtl);
