@@ -9,8 +9,10 @@
 #include "core/session/session_state.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_content_frame.h"
+#include "core/widgets/embedded_record_list.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/page_actions.h"
+#include "core/widgets/page_scroll_area.h"
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
@@ -167,6 +169,10 @@ void ProductImportPage::buildFrame()
     m_clear = ui::button({}, ui::ButtonKind::text, {}, m_resultsHeader);
     m_clear->setObjectName(QStringLiteral("importClearSelection"));
     connect(m_clear, &QPushButton::clicked, this, [this] { resetCatalogSelection(); });
+    // Its room stays while it is hidden: the rows below do not move under the pointer.
+    QSizePolicy keepRoom = m_clear->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_clear->setSizePolicy(keepRoom);
     titleRow->addWidget(m_clear);
     header->addLayout(titleRow);
     m_resultsHint = ui::faMutedLabel(QStringLiteral("برای import دسته‌ای چند محصول را انتخاب کنید (حداکثر ")
@@ -175,11 +181,11 @@ void ProductImportPage::buildFrame()
     header->addWidget(m_resultsHint);
     layout->addWidget(m_resultsHeader);
 
-    m_list = new RecordListView(column);
-    m_list->setObjectName(QStringLiteral("importHits"));
+    // As tall as its rows: the page scrolls the hits with the search above them.
     m_hitDelegate = new ImportHitDelegate(m_images);
     m_hitDelegate->setRowGap(8);
-    m_list->setRowDelegate(m_hitDelegate);
+    m_list = embeddedRecordList(m_hitDelegate, column);
+    m_list->setObjectName(QStringLiteral("importHits"));
     connect(m_list, &RecordListView::rowActivated, this, [this](int row) {
         launch(this, openHit(row), {.context = QStringLiteral("open imported product")});
     });
@@ -193,23 +199,45 @@ void ProductImportPage::buildFrame()
     });
     connect(m_images, &ImportRemoteImage::imageReady, m_list->viewport(), qOverload<>(&QWidget::update));
     actions().guard(m_list);
-    layout->addWidget(m_list, 1);
+    layout->addWidget(m_list);
+    layout->addStretch(1);
 
-    m_continueBar = new QFrame(column);
+    auto* scroll = new PageScrollArea;
+    scroll->setObjectName(QStringLiteral("importScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(new AppContentFrame(column, 640));
+
+    // Outside the scroll area: the bar stays at the bottom of the page, its
+    // line across the page, its button as wide as the column.
+    m_continueBar = new QFrame;
     m_continueBar->setObjectName(QStringLiteral("importContinueBar"));
-    auto* bar = new QHBoxLayout(m_continueBar);
-    bar->setContentsMargins(0, 12, 0, 12);
-    m_continue = ui::button({}, ui::ButtonKind::filled, QStringLiteral("checklist"), m_continueBar);
+    m_continueBar->setStyleSheet(QStringLiteral("QFrame#importContinueBar { background: %1; border-top: 1px solid %2; }")
+                                     .arg(cssColour(colors.surface), cssColour(colors.outlineVariant)));
+    auto* barColumn = new QWidget;
+    auto* bar = new QHBoxLayout(barColumn);
+    bar->setContentsMargins(16, 12, 16, 12);
+    m_continue = ui::button({}, ui::ButtonKind::filled, QStringLiteral("checklist"), barColumn);
     m_continue->setObjectName(QStringLiteral("importContinueButton"));
     connect(m_continue, &QPushButton::clicked, this, [this] {
         launch(this, openCatalogBatchReview(), {.context = QStringLiteral("review imported products")});
     });
     bar->addWidget(m_continue, 1);
     actions().guard(m_continue);
-    layout->addWidget(m_continueBar);
+    auto* barLayout = new QVBoxLayout(m_continueBar);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->addWidget(new AppContentFrame(barColumn, 640));
+    ui::rightToLeft(m_continueBar);
+
+    auto* body = new QWidget;
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(0);
+    bodyLayout->addWidget(scroll, 1);
+    bodyLayout->addWidget(m_continueBar);
 
     connect(&actions(), &PageActions::busyChanged, this, [this] { refresh(); });
-    setContent(new AppContentFrame(column, 640));
+    setContent(body);
 }
 
 QWidget* ProductImportPage::buildSelector(QWidget* parent)
@@ -254,6 +282,9 @@ void ProductImportPage::chooseSource(ImportSource source)
     m_selected.clear();
     refreshHits();
     refresh();
+    // Ready to type the search or paste a link.
+    if (m_source)
+        m_query->setFocus(Qt::OtherFocusReason);
 }
 
 void ProductImportPage::toggleHitSelection(const QString& id)
