@@ -194,7 +194,8 @@ TEST_F(ProductImportWalkTest, ANewUserImportsFromTheThreeMarketplaces)
     // Back from the editor that made the product closes the import page too.
     ASSERT_TRUE(editor->goBack());
     ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<ShellPage*>(app->navigator().currentPage()) != nullptr; }));
-    EXPECT_EQ(shell->productsRefreshCounter(), 1);
+    // The shell counts the save once its own wait on the import page resumes.
+    EXPECT_TRUE(test::waitUntil([&] { return shell->productsRefreshCounter() == 1; }));
 
     // Torob: a pasted link finds its one product.
     page = openImport(shell);
@@ -225,7 +226,7 @@ TEST_F(ProductImportWalkTest, ANewUserImportsFromTheThreeMarketplaces)
     }));
     done->accept();
     ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<ShellPage*>(app->navigator().currentPage()) != nullptr; }));
-    EXPECT_EQ(shell->productsRefreshCounter(), 2);
+    EXPECT_TRUE(test::waitUntil([&] { return shell->productsRefreshCounter() == 2; }));
     for (const char* name : {"روسری ابریشمی دست‌دوز", "فنجان سفالی دست‌ساز", "جعبه چوبی خاتم‌کاری دست‌ساز"}) {
         SCOPED_TRACE(name);
         const Json* product = storedProduct(name);
