@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QPushButton>
 #include <QStyleOption>
 
 namespace orvanta {
@@ -32,6 +33,24 @@ void AppStyle::install()
     installed = new AppStyle;
     // The application's style sheet wraps it as it wrapped the platform's.
     QApplication::setStyle(installed);
+}
+
+void AppStyle::drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
+                            const QString& text, QPalette::ColorRole textRole) const
+{
+    // The style sheet lays a button's icon and text out in the button's own
+    // direction but paints the text with a painter in the application's: a
+    // right-to-left button on an English screen (the pages whose texts are
+    // Persian in every language) had its text at the far end, away from its icon.
+    const auto* button = dynamic_cast<const QPushButton*>(painter->device());
+    if (button && button->layoutDirection() != painter->layoutDirection()) {
+        painter->save();
+        painter->setLayoutDirection(button->layoutDirection());
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
+        painter->restore();
+        return;
+    }
+    QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
 }
 
 void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
