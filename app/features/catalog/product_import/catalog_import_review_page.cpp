@@ -95,6 +95,7 @@ CatalogImportReviewPage::CatalogImportReviewPage(SessionState& session, QList<Pr
     layout->addWidget(m_progress);
     m_errorLabel = ui::errorLabel({}, column);
     m_errorLabel->setObjectName(QStringLiteral("reviewError"));
+    m_errorLabel->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     layout->addWidget(m_errorLabel);
     m_save = new ui::BusyButton(reviewSaveLabel(m_items.size()), ui::ButtonKind::filled, column);
     m_save->setObjectName(QStringLiteral("saveImportedButton"));

@@ -127,7 +127,7 @@ void ProductImportPage::buildFrame()
     auto* search = new QVBoxLayout(m_searchBox);
     search->setContentsMargins(0, 0, 0, 0);
     search->setSpacing(8);
-    m_queryLabel = ui::fieldLabel({}, m_searchBox);
+    m_queryLabel = ui::faLabel({}, ui::TextStyle::labelLarge, m_searchBox);
     search->addWidget(m_queryLabel);
     auto* fieldRow = new QHBoxLayout;
     fieldRow->setSpacing(8);
@@ -156,6 +156,7 @@ void ProductImportPage::buildFrame()
 
     m_errorLabel = ui::errorLabel({}, column);
     m_errorLabel->setObjectName(QStringLiteral("importError"));
+    m_errorLabel->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     layout->addWidget(m_errorLabel);
 
     m_resultsHeader = new QWidget(column);
