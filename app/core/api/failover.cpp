@@ -38,6 +38,21 @@ bool neverReachedServer(QNetworkReply::NetworkError error)
     }
 }
 
+// Whether the body stopped short of the length the headers announced. Qt
+// ends a reply whose connection closed while its body was read as if the body
+// were whole when it sees the socket already closed (a race), so a write
+// whose answer was cut would count as done. (For a body Qt decompresses it
+// drops the announced length: that one is not checked; nor is an answer that
+// never has a body.)
+bool cutShort(const QNetworkReply& reply, int status, qsizetype received)
+{
+    if (status == 204 || status == 304)
+        return false;
+    bool ok = false;
+    const qint64 announced = reply.header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+    return ok && received < announced;
+}
+
 // The answer of a finished reply, or none for a transport failure (a
 // connection that broke after the status line included). A body cut at the
 // limit is an answer without its body.
@@ -50,7 +65,10 @@ std::optional<HttpAnswer> answerOf(QNetworkReply& reply, CappedBody& body)
         return HttpAnswer{.status = status.toInt(), .contentType = reply.rawHeader("Content-Type"), .overLimit = true};
     if (reply.error() != QNetworkReply::NoError && !isStatusError(reply.error()))
         return std::nullopt;
-    return HttpAnswer{.status = status.toInt(), .contentType = reply.rawHeader("Content-Type"), .body = body.take()};
+    QByteArray bytes = body.take();
+    if (cutShort(reply, status.toInt(), bytes.size()))
+        return std::nullopt;
+    return HttpAnswer{.status = status.toInt(), .contentType = reply.rawHeader("Content-Type"), .body = std::move(bytes)};
 }
 
 } // namespace

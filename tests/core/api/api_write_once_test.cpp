@@ -3,8 +3,12 @@
 #include "support/backend.h"
 #include "support/coro.h"
 
+#include "core/api/failover.h"
+
 #include <QFile>
+#include <QNetworkReply>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -344,4 +348,90 @@ TEST_F(ApiWriteOnceTest, TheHttpLayerItselfResendsWhatItCan)
     const Ending failed = ending([&] { run(api->get(QStringLiteral("/settings"))); });
     EXPECT_EQ(failed.status, 0);
     EXPECT_GE(primary->requestsTo("/settings").size(), 2u);
+}
+
+namespace {
+
+// A reply as Qt ends one whose connection closed while its body was read,
+// when it finds the socket already closed: finished without an error, the
+// headers' status and length, and only the bytes that came.
+class EndedReply final : public QNetworkReply
+{
+public:
+    EndedReply(int status, QByteArray body, std::optional<qint64> announced)
+        : m_body(std::move(body))
+    {
+        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, status);
+        setRawHeader("Content-Type", "application/json");
+        if (announced)
+            setHeader(QNetworkRequest::ContentLengthHeader, *announced);
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        QTimer::singleShot(0, this, [this] {
+            Q_EMIT metaDataChanged();
+            Q_EMIT readyRead();
+            setFinished(true);
+            Q_EMIT finished();
+        });
+    }
+
+    void abort() override {}
+    qint64 bytesAvailable() const override { return m_body.size() - m_at; }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        const qint64 n = std::min<qint64>(max, m_body.size() - m_at);
+        std::memcpy(data, m_body.constData() + m_at, size_t(n));
+        m_at += n;
+        return n;
+    }
+
+private:
+    QByteArray m_body;
+    qint64 m_at = 0;
+};
+
+} // namespace
+
+// An answer whose body stopped short of its announced length is a broken
+// connection: a write's fate is then unknown, never a success, and a read
+// has no answer from that base.
+TEST(FailoverCutAnswerTest, ABodyShorterThanItsAnnouncedLengthIsNoAnswer)
+{
+    struct Case
+    {
+        const char* name;
+        int status;
+        QByteArray body;
+        std::optional<qint64> announced;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"headers, then the connection closed", 200, "", 1024, false},
+        {"part of the body", 200, R"({"data":)", 15, false},
+        {"an error's body cut", 422, "{", 40, false},
+        {"the whole body", 200, R"({"data":1})", 10, true},
+        {"no length announced", 200, R"({"data":1})", std::nullopt, true},
+        {"no body to come", 204, "", 10, true},
+    };
+    for (const Case& c : cases) {
+        for (const Idempotence idempotence : {Idempotence::NonIdempotent, Idempotence::Idempotent}) {
+            SCOPED_TRACE(std::string(c.name) + (idempotence == Idempotence::Idempotent ? ", read" : ", write"));
+            int sent = 0;
+            Failover failover({QStringLiteral("http://127.0.0.1:9/api")}, idempotence, 1 << 20, [&](const QString&) {
+                ++sent;
+                return new EndedReply(c.status, c.body, c.announced);
+            });
+            failover.start();
+            ASSERT_TRUE(waitUntil([&] { return failover.isSettled(); }));
+            const Failover::Outcome& outcome = failover.outcome();
+            EXPECT_EQ(sent, 1);
+            EXPECT_EQ(outcome.answer.has_value(), c.answered);
+            if (c.answered) {
+                EXPECT_EQ(outcome.answer->status, c.status);
+                EXPECT_EQ(outcome.answer->body, c.body);
+            }
+            EXPECT_EQ(outcome.outcomeUnknown, !c.answered && idempotence == Idempotence::NonIdempotent);
+        }
+    }
 }

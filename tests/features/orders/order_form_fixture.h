@@ -135,7 +135,7 @@ protected:
     // the queue, so the next check sees only what comes after it.
     QString takeSnack()
     {
-        waitUntil([&] { return snackBars->isShowing(); }, std::chrono::seconds(2));
+        waitUntil([&] { return snackBars->isShowing(); });
         const QString shown = snackBars->isShowing() ? snackBars->lastShown() : QString();
         snackBars->clearQueue();
         snackBars->hideCurrent();

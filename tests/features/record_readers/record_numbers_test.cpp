@@ -1,5 +1,5 @@
 // The local backend's answers, and the same answers with every number in
-// them replaced by one no record should carry, through every record reader
+// them replaced by ones no record should carry, through every record reader
 // and formatter (the fuzz target's sweep): nothing crashes under the
 // sanitizers, no reader hands out a value past its range and no formatter
 // writes an exponent.
@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -54,23 +55,83 @@ const char* const kAnswers[] = {
     "/order-invoice/settings", "/shipping-label/settings", "/coo/briefings/1", "/coo/briefings/2", "/integrations", "/faq",
 };
 
-// A list's first few items: the rest are records of the same kind (the fuzz
-// target goes through all of them).
-Json firstItems(const Json& value)
+// One record per list, with every key any of the list's records carries:
+// each shape the answer has is read once (the fuzz target reads the lists
+// record by record).
+Json merged(Json into, const Json& from)
+{
+    if (into.is_object() && from.is_object()) {
+        for (const auto& [key, item] : from.items())
+            into[key] = into.contains(key) ? merged(std::move(into[key]), item) : item;
+        return into;
+    }
+    if (into.is_array() && from.is_array()) {
+        for (const Json& item : from)
+            into.push_back(item);
+        return into;
+    }
+    return into.is_null() ? from : into;
+}
+
+Json oneOfEach(const Json& value)
 {
     if (value.is_array()) {
-        Json some = Json::array();
-        for (std::size_t i = 0; i < value.size() && i < 2; ++i)
-            some.push_back(firstItems(value[i]));
-        return some;
+        if (value.empty())
+            return value;
+        Json record = value[0];
+        for (std::size_t i = 1; i < value.size(); ++i)
+            record = merged(std::move(record), value[i]);
+        return Json::array({oneOfEach(record)});
     }
     if (value.is_object()) {
         Json copy = Json::object();
         for (const auto& [key, item] : value.items())
-            copy[key] = firstItems(item);
+            copy[key] = oneOfEach(item);
         return copy;
     }
     return value;
+}
+
+// The numbers of the reader's table by what they break: a whole number past
+// 2^63 (as a real or as an unsigned) or past any double's integer range; the
+// same below zero; a fraction, a signed zero or a number as text. A pass
+// gives each number of the answer one of a group, the next number the next
+// one, so every field meets each kind and every value is read; the fuzz
+// target tries every number everywhere.
+struct NumberGroup
+{
+    std::vector<Json> values;
+    bool text = false;
+};
+
+const NumberGroup& group(std::size_t i)
+{
+    static const NumberGroup groups[] = {
+        {{Json(1e19), Json(9223372036854775808.0), Json(std::numeric_limits<std::uint64_t>::max()), Json(1e300)}},
+        {{Json(-1e19), Json(-1e300)}},
+        {{Json(2.5), Json("1e3"), Json(-0.0)}, true},
+    };
+    return groups[i];
+}
+constexpr std::size_t kGroups = 3;
+
+void replaceNumbers(Json& value, const std::vector<Json>& by, std::size_t& next)
+{
+    if (value.is_number()) {
+        value = by[next++ % by.size()];
+        return;
+    }
+    if (value.is_structured()) {
+        for (Json& child : value)
+            replaceNumbers(child, by, next);
+    }
+}
+
+Json withNumbers(Json document, const std::vector<Json>& by)
+{
+    std::size_t next = 0;
+    replaceNumbers(document, by, next);
+    return document;
 }
 
 } // namespace
@@ -95,14 +156,12 @@ TEST_F(RecordNumbersTest, EveryNumberOfTheSampleAnswersThroughEveryReader)
             continue;
         }
         ++read;
-        answer = firstItems(answer);
+        answer = oneOfEach(answer);
         record_sweep::sweep(answer, 1 << 20);
-        // The numbers of the reader's table; the fuzz target tries them all and more.
-        const Json numbers[] = {Json(1e19),  Json(-1e19), Json(1e300), Json(-1e300), Json(9223372036854775808.0),
-                                Json(std::numeric_limits<std::uint64_t>::max()), Json(-0.0), Json(2.5), Json("1e3")};
-        for (const Json& number : numbers) {
-            SCOPED_TRACE(number.dump());
-            record_sweep::sweep(record_sweep::withEveryNumber(answer, number), 1 << 20, number.is_string());
+        for (std::size_t i = 0; i < kGroups; ++i) {
+            const NumberGroup& numbers = group(i);
+            SCOPED_TRACE(numbers.values.front().dump());
+            record_sweep::sweep(withNumbers(answer, numbers.values), 1 << 20, numbers.text);
             ASSERT_TRUE(m_failures.isEmpty()) << m_failures.join(QStringLiteral("; ")).toStdString();
         }
     }
