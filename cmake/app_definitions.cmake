@@ -14,4 +14,10 @@ function(orvanta_app_definitions target)
     ORVANTA_FILE_ANSWER_LIMIT_MB=${ORVANTA_FILE_ANSWER_LIMIT_MB}
     ORVANTA_VERSION="${PROJECT_VERSION}"
     ORVANTA_BUILD_NUMBER="${ORVANTA_BUILD_NUMBER}")
+  # Read by AppConfig alone: the marketplaces the product importer reads.
+  target_compile_definitions(${target} PRIVATE
+    ORVANTA_DIGIKALA_API_BASE="${ORVANTA_DIGIKALA_API_BASE}"
+    ORVANTA_TOROB_API_BASE="${ORVANTA_TOROB_API_BASE}"
+    ORVANTA_BASALAM_API_BASE="${ORVANTA_BASALAM_API_BASE}"
+    ORVANTA_BASALAM_WEB_ORIGIN="${ORVANTA_BASALAM_WEB_ORIGIN}")
 endfunction()

@@ -348,7 +348,7 @@ bool validDay(const std::string& text)
         && std::all_of(text.begin(), text.end(), [](char c) { return c == '-' || (c >= '0' && c <= '9'); });
 }
 
-double amountOf(const Json& order)
+double orderTotalOf(const Json& order)
 {
     const Json total = order.value("total", Json());
     return total.is_number() ? total.get<double>() : 0.0;
@@ -453,8 +453,8 @@ void registerOrderListRoutes(DevServer& server)
         // Ties are broken by id, so the order is total.
         std::sort(found.begin(), found.end(), [&](const Json* a, const Json* b) {
             if (sort == "total_desc" || sort == "total_asc") {
-                if (amountOf(*a) != amountOf(*b))
-                    return sort == "total_desc" ? amountOf(*a) > amountOf(*b) : amountOf(*a) < amountOf(*b);
+                if (orderTotalOf(*a) != orderTotalOf(*b))
+                    return sort == "total_desc" ? orderTotalOf(*a) > orderTotalOf(*b) : orderTotalOf(*a) < orderTotalOf(*b);
                 return idOfOrder(a) > idOfOrder(b);
             }
             const std::string ca = textOf(*a, "created_at");
@@ -580,7 +580,7 @@ void registerOrderMediaRoutes(DevServer& server)
         const auto id = idOf(Json(match[1].str()));
         for (const Json& order : server.data()["orders"]) {
             if (order.is_object() && idOf(order.value("id", Json())) == id)
-                total = static_cast<long long>(amountOf(order));
+                total = static_cast<long long>(orderTotalOf(order));
         }
         std::string amount = std::to_string(total);
         for (int i = int(amount.size()) - 3; i > 0; i -= 3)

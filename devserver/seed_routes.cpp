@@ -1,5 +1,6 @@
 #include "seed_routes.h"
 #include "dashboard_routes.h"
+#include "marketplaces.h"
 
 #include <algorithm>
 #include <cctype>
@@ -80,6 +81,7 @@ void registerSeedRoutes(DevServer& server)
     registerFaqRoutes(server);
     registerSmsRoutes(server);
     registerDashboardRoutes(server);
+    market::registerImportRoutes(server);
 }
 
 std::optional<long long> idOf(const Json& value)

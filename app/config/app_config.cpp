@@ -11,6 +11,13 @@ struct ConfigState
     QStringList bases{QStringLiteral(ORVANTA_API_BASE_PRIMARY), QStringLiteral(ORVANTA_API_BASE_FALLBACK)};
     QString supportPhone = QStringLiteral(ORVANTA_SUPPORT_PHONE);
     QString active;
+    AppConfig::ImportOrigins importOrigins{
+        withoutTrailingSlashes(QStringLiteral(ORVANTA_DIGIKALA_API_BASE)),
+        withoutTrailingSlashes(QStringLiteral(ORVANTA_TOROB_API_BASE)),
+        withoutTrailingSlashes(QStringLiteral(ORVANTA_TOROB_WEB_ORIGIN)),
+        withoutTrailingSlashes(QStringLiteral(ORVANTA_BASALAM_API_BASE)),
+        withoutTrailingSlashes(QStringLiteral(ORVANTA_BASALAM_WEB_ORIGIN)),
+    };
 };
 
 ConfigState& state()
@@ -72,7 +79,19 @@ QString AppConfig::baleLinkHost()
 
 QString AppConfig::torobWebOrigin()
 {
-    return withoutTrailingSlashes(QStringLiteral(ORVANTA_TOROB_WEB_ORIGIN));
+    return state().importOrigins.torobWeb;
+}
+
+AppConfig::ImportOrigins AppConfig::importOrigins()
+{
+    return state().importOrigins;
+}
+
+void AppConfig::overrideImportOriginsForTesting(const ImportOrigins& origins)
+{
+    state().importOrigins = ImportOrigins{withoutTrailingSlashes(origins.digikalaApi), withoutTrailingSlashes(origins.torobApi),
+                                          withoutTrailingSlashes(origins.torobWeb), withoutTrailingSlashes(origins.basalamApi),
+                                          withoutTrailingSlashes(origins.basalamWeb)};
 }
 
 QString AppConfig::wordpressPluginDownloadUrl()

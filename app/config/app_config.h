@@ -29,8 +29,21 @@ public:
     // Web origin that site-relative image paths of Torob imports are joined to.
     static QString torobWebOrigin();
 
+    // Where the product importer reads the marketplaces from the device: their
+    // public API bases and web origins, without trailing slashes.
+    struct ImportOrigins
+    {
+        QString digikalaApi;
+        QString torobApi;
+        QString torobWeb;
+        QString basalamApi;
+        QString basalamWeb;
+    };
+    static ImportOrigins importOrigins();
+
     // Tests point the client at local backends; reset restores the build's values.
     static void overrideForTesting(const QStringList& bases, const QString& supportPhone = {});
+    static void overrideImportOriginsForTesting(const ImportOrigins& origins);
     static void resetForTesting();
 };
 

@@ -24,6 +24,10 @@ struct AppTimings
     std::chrono::milliseconds syncPoll{2000};
     // The pause before a tour step, and the scroll that brings its target into view.
     std::chrono::milliseconds tourStepPause{280};
+    // The product importer's requests to outside sites: the limit of its HTTP
+    // client, and the shorter one the marketplaces' requests keep.
+    std::chrono::milliseconds importRequestLimit{25000};
+    std::chrono::milliseconds importMarketplaceLimit{12000};
 
     static AppTimings& current();
 };

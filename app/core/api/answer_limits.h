@@ -26,6 +26,9 @@ struct AnswerLimits
     qint64 image = 16 * kMiB;
     // The update check's manifest: a few versions and links.
     qint64 updateManifest = 1 * kMiB;
+    // What the product importer reads from outside sites: an answer, a page
+    // or a picture.
+    qint64 importAnswer = 10 * kMiB;
 
     static AnswerLimits& current();
 };

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QPushButton>
 #include <QStyleOption>
 
 namespace orvanta {
@@ -43,6 +44,24 @@ QIcon AppStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* op
             return icon;
     }
     return QProxyStyle::standardIcon(standardIcon, option, widget);
+}
+
+void AppStyle::drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
+                            const QString& text, QPalette::ColorRole textRole) const
+{
+    // The style sheet lays a button's icon and text out in the button's own
+    // direction but paints the text with a painter in the application's: a
+    // right-to-left button on an English screen (the pages whose texts are
+    // Persian in every language) had its text at the far end, away from its icon.
+    const auto* button = dynamic_cast<const QPushButton*>(painter->device());
+    if (button && button->layoutDirection() != painter->layoutDirection()) {
+        painter->save();
+        painter->setLayoutDirection(button->layoutDirection());
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
+        painter->restore();
+        return;
+    }
+    QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
 }
 
 void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,

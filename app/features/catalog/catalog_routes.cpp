@@ -5,6 +5,7 @@
 #include "features/catalog/barcode_print_sheet.h"
 #include "features/catalog/categories_page.h"
 #include "features/catalog/product_form_page.h"
+#include "features/catalog/product_import/product_import_page.h"
 #include "features/catalog/products_page.h"
 
 namespace orvanta {
@@ -39,6 +40,7 @@ void registerCatalogRoutes()
             draft = productImportDraftFromJson(*a.record);
         return new ProductFormPage(*a.session, id, draft);
     });
+    Routes::addPage(RouteId::productImport, [](const RouteArgs& a) -> QWidget* { return new catalog::ProductImportPage(*a.session); });
     Routes::addPage(RouteId::categories, [](const RouteArgs& a) -> QWidget* { return new CategoriesPage(*a.session); });
 }
 

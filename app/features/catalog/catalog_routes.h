@@ -2,7 +2,7 @@
 
 namespace orvanta {
 
-// The products tab, the product editor, the categories and the label sheet.
+// The products tab, the product editor, the quick import, the categories and the label sheet.
 void registerCatalogRoutes();
 
 } // namespace orvanta

@@ -3,8 +3,8 @@
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/l10n/app_labels.h"
+#include "core/widgets/embedded_record_list.h"
 #include "core/widgets/row_painter.h"
-#include "features/channels/widgets/embedded_list.h"
 
 #include <QPainter>
 

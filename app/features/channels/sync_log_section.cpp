@@ -1,10 +1,10 @@
 #include "features/channels/sync_log_section.h"
 
+#include "core/widgets/embedded_record_list.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
 #include "core/widgets/ui.h"
 #include "features/channels/sync_log_row_delegate.h"
-#include "features/channels/widgets/embedded_list.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -6,6 +6,7 @@
 #include "core/session/session_state.h"
 #include "core/utils/open_external_url.h"
 #include "core/widgets/app_dialog.h"
+#include "core/widgets/embedded_record_list.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/press_tracker.h"
 #include "core/widgets/record_list_model.h"
@@ -14,7 +15,6 @@
 #include "core/widgets/ui.h"
 #include "features/channels/api_key_row_delegate.h"
 #include "features/channels/sync_log_section.h"
-#include "features/channels/widgets/embedded_list.h"
 #include "features/channels/widgets/toggle_switch.h"
 #include "features/channels/wordpress_plugin_guide.h"
 

@@ -1,4 +1,4 @@
-#include "features/channels/widgets/embedded_list.h"
+#include "core/widgets/embedded_record_list.h"
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/record_list_model.h"

@@ -1,0 +1,236 @@
+#include "import_page_fixture.h"
+
+#include "core/l10n/app_formatters.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvanta;
+using namespace orvanta::test;
+using catalog::ImportSource;
+
+namespace {
+
+const std::string kDigikalaSearch = "/market/digikala/v1/search/";
+
+QString tooMany()
+{
+    return QStringLiteral("حداکثر ") + AppFormatters::integer(30) + QStringLiteral(" محصول در هر بار.");
+}
+
+class ProductImportPageTest : public ImportPageTest
+{
+protected:
+    bool shown(const char* name) const
+    {
+        auto* widget = importPage->findChild<QWidget*>(QString::fromLatin1(name));
+        return widget && widget->isVisibleTo(importPage);
+    }
+};
+
+TEST_F(ProductImportPageTest, ItOpensWithNoSourceAndTheChosenOneTappedAgainEmptiesTheChoice)
+{
+    openImport();
+    EXPECT_EQ(importPage->title(), QStringLiteral("افزودن سریع محصول"));
+    EXPECT_FALSE(importPage->source());
+    EXPECT_EQ(importPage->findChildren<QWidget*>(QStringLiteral("importNotice")).size(), 2);
+    EXPECT_FALSE(shown("importQuery"));
+    // The marketplaces are offered; shop sites and Instagram wait for their importers.
+    EXPECT_TRUE(importPage->sourceButton(ImportSource::digikala)->isVisibleTo(importPage));
+    EXPECT_TRUE(importPage->sourceButton(ImportSource::torob)->isVisibleTo(importPage));
+    EXPECT_TRUE(importPage->sourceButton(ImportSource::basalam)->isVisibleTo(importPage));
+    EXPECT_FALSE(importPage->sourceButton(ImportSource::site)->isVisibleTo(importPage));
+    EXPECT_FALSE(importPage->sourceButton(ImportSource::instagram)->isVisibleTo(importPage));
+
+    search(ImportSource::digikala, QStringLiteral("گلدان"));
+    EXPECT_TRUE(shown("importQuery"));
+    EXPECT_EQ(importPage->queryField()->placeholderText(),
+              QStringLiteral("مثلاً آیفون یا https://www.digikala.com/product/dkp-123"));
+    ASSERT_EQ(importPage->hits().size(), 1);
+    EXPECT_TRUE(shown("importHits"));
+    EXPECT_EQ(importPage->findChild<QLabel*>(QStringLiteral("importResultsTitle"))->text(),
+              QStringLiteral("نتایج (") + AppFormatters::integer(1) + QStringLiteral(")"));
+
+    importPage->sourceButton(ImportSource::digikala)->click();
+    EXPECT_FALSE(importPage->source());
+    EXPECT_TRUE(importPage->hits().isEmpty());
+    EXPECT_FALSE(shown("importQuery"));
+    EXPECT_FALSE(shown("importHits"));
+}
+
+TEST_F(ProductImportPageTest, TheSignedInSessionNeverReachesAMarketplace)
+{
+    openImport();
+    search(ImportSource::basalam, QStringLiteral("دست"));
+    EXPECT_EQ(importPage->hits().size(), 4);
+    const auto sent = requestsUnder("/market/");
+    ASSERT_FALSE(sent.empty());
+    for (const auto& request : sent) {
+        EXPECT_FALSE(request.header("authorization")) << request.path;
+        EXPECT_FALSE(request.header("x-store-id")) << request.path;
+        EXPECT_FALSE(request.header("cookie")) << request.path;
+    }
+}
+
+TEST_F(ProductImportPageTest, TheSelectionStopsAtThirtyAndASourceChangeResetsIt)
+{
+    primary->script("GET", kDigikalaSearch, Reply::json(digikalaSearch(31)));
+    openImport();
+    search(ImportSource::digikala, QStringLiteral("آزمایشی"));
+    ASSERT_EQ(importPage->hits().size(), 31);
+    // The check box of the first row, then the rest by their ids.
+    clickHit(0, true);
+    ASSERT_EQ(importPage->selectedIds(), QStringList{QStringLiteral("1")});
+    EXPECT_TRUE(importPage->continueButton()->isVisibleTo(importPage));
+    for (int i = 2; i <= 30; ++i)
+        importPage->toggleHitSelection(QString::number(i));
+    EXPECT_EQ(importPage->continueButton()->text(),
+              QStringLiteral("ادامه با ") + AppFormatters::integer(30) + QStringLiteral(" محصول انتخاب‌شده"));
+    importPage->toggleHitSelection(QStringLiteral("31"));
+    EXPECT_EQ(importPage->selectedIds().size(), 30);
+    EXPECT_EQ(importPage->errorText(), tooMany());
+    // The next selection that goes through clears the line.
+    importPage->toggleHitSelection(QStringLiteral("5"));
+    importPage->toggleHitSelection(QStringLiteral("31"));
+    EXPECT_EQ(importPage->selectedIds().size(), 30);
+    EXPECT_EQ(importPage->selectedIds().last(), QStringLiteral("31"));
+    EXPECT_TRUE(importPage->errorText().isEmpty());
+
+    importPage->chooseSource(ImportSource::torob);
+    EXPECT_TRUE(importPage->selectedIds().isEmpty());
+    EXPECT_TRUE(importPage->hits().isEmpty());
+    EXPECT_FALSE(importPage->inSelectionMode());
+    EXPECT_FALSE(importPage->continueButton()->isVisibleTo(importPage));
+}
+
+TEST_F(ProductImportPageTest, InSelectionModeATapTogglesAndOnceEmptyATapOpensTheEditor)
+{
+    openImport();
+    search(ImportSource::basalam, QStringLiteral("دست"));
+    ASSERT_EQ(importPage->hits().size(), 4);
+    // A long press (here the menu request it stands for) selects.
+    const QRect first = importPage->hitList()->rowRect(0);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, first.center(), importPage->hitList()->viewport()->mapToGlobal(first.center()));
+    QApplication::sendEvent(importPage->hitList()->viewport(), &menu);
+    ASSERT_TRUE(importPage->inSelectionMode());
+    clickHit(1);
+    EXPECT_EQ(importPage->selectedIds(), (QStringList{QStringLiteral("84512"), QStringLiteral("84513")}));
+    clickHit(1);
+    clickHit(0);
+    EXPECT_FALSE(importPage->inSelectionMode());
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_TRUE(editorCalls.empty());
+
+    clickHit(1);
+    ASSERT_TRUE(waitUntil([&] { return editorCalls.size() == 1 && !importPage->actions().isBusy(); }));
+    const ProductImportDraft draft = productImportDraftFromJson(*editorCalls[0].record);
+    EXPECT_EQ(draft.name, QStringLiteral("فنجان سفالی دست‌ساز"));
+    EXPECT_EQ(draft.price, 185000);
+    EXPECT_EQ(draft.sourceLabel, QStringLiteral("باسلام"));
+    EXPECT_EQ(editorCalls[0].id, 0);
+    // The editor closed without a product: the page stays with its results.
+    EXPECT_FALSE(closedWith());
+    EXPECT_EQ(importPage->hits().size(), 4);
+}
+
+TEST_F(ProductImportPageTest, AProductMadeInTheEditorClosesThePageWithTrue)
+{
+    editorSaves = true;
+    openImport();
+    search(ImportSource::torob, QStringLiteral("tr7Kq2LmV9"));
+    ASSERT_EQ(importPage->hits().size(), 1);
+    clickHit(0);
+    ASSERT_TRUE(waitUntil([&] { return closed->isReady(); }));
+    EXPECT_EQ(closedWith(), QVariant(true));
+    ASSERT_EQ(editorCalls.size(), 1u);
+    EXPECT_EQ(productImportDraftFromJson(*editorCalls[0].record).name, QStringLiteral("کیف چرم دست‌دوز زنانه"));
+}
+
+TEST_F(ProductImportPageTest, FailuresShowAsTheirOwnLine)
+{
+    primary->script("GET", kDigikalaSearch,
+                    Reply::json(Json{{"data", Json{{"products", Json::array({Json{{"id", "abc"}, {"title_fa", "بی‌شناسه"}}})}}}}), 1);
+    openImport();
+    search(ImportSource::digikala, QStringLiteral("بی"));
+    ASSERT_EQ(importPage->hits().size(), 1);
+    clickHit(0);
+    ASSERT_TRUE(waitUntil([&] { return !importPage->errorText().isEmpty(); }));
+    EXPECT_EQ(importPage->errorText(), QStringLiteral("شناسه محصول نامعتبر است."));
+    EXPECT_TRUE(editorCalls.empty());
+
+    search(ImportSource::digikala, QStringLiteral("fail-429"));
+    EXPECT_EQ(importPage->errorText(), QStringLiteral("دیجی‌کالا موقتاً درخواست را محدود کرده است. کمی بعد دوباره امتحان کنید."));
+    EXPECT_TRUE(importPage->hits().isEmpty());
+    search(ImportSource::digikala, QStringLiteral("هیچ‌چیز"));
+    EXPECT_EQ(importPage->errorText(), QStringLiteral("نتیجه‌ای پیدا نشد."));
+    search(ImportSource::digikala, QStringLiteral("   "));
+    EXPECT_EQ(importPage->errorText(), QStringLiteral("عبارت جستجو را وارد کنید."));
+}
+
+TEST_F(ProductImportPageTest, WhileASearchRunsTheSearchAndTheListAreBusy)
+{
+    openImport();
+    importPage->chooseSource(ImportSource::digikala);
+    importPage->queryField()->setText(QStringLiteral("گلدان"));
+    const auto held = primary->hold("GET", kDigikalaSearch);
+    importPage->findChild<QPushButton*>(QStringLiteral("importSearchButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return held->arrived() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return importPage->actions().isBusy(); }));
+    auto* button = importPage->findChild<QPushButton*>(QStringLiteral("importSearchButton"));
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(button->text(), QStringLiteral("در حال دریافت…"));
+    EXPECT_FALSE(importPage->findChild<QWidget*>(QStringLiteral("importSearchIcon"))->isEnabled());
+    EXPECT_FALSE(importPage->sourceButton(ImportSource::torob)->isEnabled());
+    // Enter in the field starts no second search.
+    QTest::keyClick(importPage->queryField(), Qt::Key_Return);
+    held->release();
+    ASSERT_TRUE(waitUntil([&] { return !importPage->actions().isBusy(); }));
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(primary->requestsTo(kDigikalaSearch).size(), 1u);
+}
+
+TEST_F(ProductImportPageTest, ABatchStopsAtItsFirstFailureAndKeepsTheSelection)
+{
+    primary->script("GET", kDigikalaSearch, Reply::json(digikalaSearch(3)), 1);
+    primary->script("GET", "/market/digikala/v2/product/1/", Reply::json(digikalaProduct(1)));
+    primary->script("GET", "/market/digikala/v2/product/3/", Reply::json(digikalaProduct(3)));
+    openImport();
+    search(ImportSource::digikala, QStringLiteral("آزمایشی"));
+    for (const char* id : {"1", "2", "3"})
+        importPage->toggleHitSelection(QString::fromLatin1(id));
+    const int depth = navigator->depth();
+    importPage->continueButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !importPage->errorText().isEmpty() && !importPage->actions().isBusy(); }));
+    EXPECT_EQ(importPage->errorText(), QStringLiteral("دریافت اطلاعات از دیجی‌کالا ناموفق بود (404)."));
+    EXPECT_EQ(navigator->depth(), depth);
+    EXPECT_EQ(importPage->selectedIds().size(), 3);
+    EXPECT_EQ(importPage->hits().size(), 3);
+    EXPECT_TRUE(primary->requestsTo("/market/digikala/v2/product/3/").empty());
+}
+
+TEST_F(ProductImportPageTest, ABatchReviewsTheHitsInListOrderAndItsSaveClosesThePage)
+{
+    openImport();
+    search(ImportSource::basalam, QStringLiteral("دست"));
+    // Chosen last to first; reviewed in the list's order.
+    for (const char* id : {"84515", "84513", "84512"})
+        importPage->toggleHitSelection(QString::fromLatin1(id));
+    importPage->continueButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<catalog::CatalogImportReviewPage*>(navigator->currentPage()); }));
+    auto* review = qobject_cast<catalog::CatalogImportReviewPage*>(navigator->currentPage());
+    ASSERT_EQ(review->items().size(), 3);
+    EXPECT_EQ(review->items()[0].draft.name, QStringLiteral("روسری ابریشمی دست‌دوز"));
+    EXPECT_EQ(review->items()[1].draft.name, QStringLiteral("فنجان سفالی دست‌ساز"));
+    EXPECT_EQ(review->items()[2].draft.name, QStringLiteral("کیف پارچه‌ای دست‌دوز"));
+    EXPECT_EQ(review->title(), QStringLiteral("مرور ") + AppFormatters::integer(3) + QStringLiteral(" محصول"));
+    // Busy while the review is open.
+    EXPECT_TRUE(importPage->actions().isBusy());
+
+    review->saveButton()->click();
+    auto* dialog = waitForOpen<AppDialog>(QStringLiteral("saveResultDialog"));
+    ASSERT_NE(dialog, nullptr);
+    dialog->accept();
+    ASSERT_TRUE(waitUntil([&] { return closed->isReady(); }));
+    EXPECT_EQ(closedWith(), QVariant(true));
+}
+
+} // namespace
