@@ -333,7 +333,7 @@ OwnedTask<> StocksPage::showTransferDialog()
     connect(quantity, &QLineEdit::textChanged, dialog.get(), update);
     update();
 
-    dialog->setSubmit([this, ids, quantity, note, stockRows](AppDialog*) -> OwnedTask<bool> {
+    dialog->setSubmit([this, ids, quantity, note, stockRows](AppDialog* d) -> OwnedTask<bool> {
         const auto [source, destination, variantId] = ids();
         const inventory::TransferCheck check = inventory::transferCheck(stockRows, source, destination, variantId, quantity->text());
         if (!check.valid || !check.quantity)
@@ -389,7 +389,7 @@ OwnedTask<> StocksPage::showWarehouseDialog(std::optional<Json> warehouse)
         body->addWidget(isActive);
     }
     dialog->addConfirmActions(editing ? QStringLiteral("ذخیره تغییرات") : QStringLiteral("ایجاد انبار"));
-    dialog->setSubmit([this, w, editing, name, nameError, code, address, isDefault, isActive](AppDialog*) -> OwnedTask<bool> {
+    dialog->setSubmit([this, w, editing, name, nameError, code, address, isDefault, isActive](AppDialog* d) -> OwnedTask<bool> {
         if (name->text().trimmed().isEmpty()) {
             nameError->setText(QStringLiteral("نام انبار الزامی است"));
             nameError->show();
