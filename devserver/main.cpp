@@ -30,6 +30,7 @@ int main(int argc, char** argv)
     int port = 8787;
     int fallbackPort = 8788;
     int newOrderEvery = 0;
+    int newMessageEvery = 0;
     orvanta::devserver::DevServer::Options options;
     // A shop builder's sync takes about half a minute here, to be watched.
     options.syncRunMillis = 30000;
@@ -46,11 +47,13 @@ int main(int argc, char** argv)
             options.syncRunMillis = std::atoi(next().c_str()) * 1000;
         else if (arg == "--new-order-every")
             newOrderEvery = std::atoi(next().c_str());
+        else if (arg == "--new-message-every")
+            newMessageEvery = std::atoi(next().c_str());
         else if (arg == "--offer-update")
             // A version may follow; the default is newer than any build of the client so far.
             options.offeredVersion = i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0 ? next() : "1.5.0";
         else if (arg == "--help" || arg == "-h") {
-            std::cout << "usage: orvanta-devserver [--port N] [--fallback-port N] [--data DIR] [--new-order-every SECONDS]"
+            std::cout << "usage: orvanta-devserver [--port N] [--fallback-port N] [--data DIR] [--new-order-every SECONDS] [--new-message-every SECONDS]"
                          " [--offer-update [VERSION]] [--sync-run-seconds N]\n";
             return 0;
         }
@@ -78,6 +81,12 @@ int main(int argc, char** argv)
         const auto order = orvanta::devserver::addGeneratedOrder(primary, storeId);
         std::cout << "new order #" << order.value("id", 0LL) << " for store " << storeId << std::endl;
     };
+    // A customer of the Instagram store (store 2) writes a direct message.
+    auto customerWrites = [&] {
+        const auto written = orvanta::devserver::addCustomerMessage(primary);
+        std::cout << (written.newCustomer ? "a new customer wrote in conversation " : "a customer wrote in conversation ")
+                  << written.conversationId << std::endl;
+    };
     // The service's support staff answers the newest platform ticket that waits for them
     // (the fallback answers from the same data).
     auto operatorReply = [&] {
@@ -104,6 +113,9 @@ int main(int argc, char** argv)
     std::cout << "press Enter to add an order to store 1 (type 2 and Enter for store 2); type t and Enter to answer a support ticket";
     if (newOrderEvery > 0)
         std::cout << "; adding one to store 1 every " << newOrderEvery << " s";
+    std::cout << "\ntype m and Enter to have a customer write to store 2's Instagram inbox";
+    if (newMessageEvery > 0)
+        std::cout << "; one writes every " << newMessageEvery << " s";
     std::cout << std::endl;
     std::thread input([&] {
         std::string line;
@@ -114,7 +126,9 @@ int main(int argc, char** argv)
                 handshake(line);
                 continue;
             }
-            if (line.find('t') != std::string::npos)
+            if (line.find('m') != std::string::npos)
+                customerWrites();
+            else if (line.find('t') != std::string::npos)
                 operatorReply();
             else
                 addOrder(line.find('2') != std::string::npos ? 2 : 1);
@@ -125,11 +139,16 @@ int main(int argc, char** argv)
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     auto lastAdded = std::chrono::steady_clock::now();
+    auto lastWritten = lastAdded;
     while (!g_stop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (newOrderEvery > 0 && std::chrono::steady_clock::now() - lastAdded >= std::chrono::seconds(newOrderEvery)) {
             lastAdded = std::chrono::steady_clock::now();
             addOrder(1);
+        }
+        if (newMessageEvery > 0 && std::chrono::steady_clock::now() - lastWritten >= std::chrono::seconds(newMessageEvery)) {
+            lastWritten = std::chrono::steady_clock::now();
+            customerWrites();
         }
     }
     return 0;

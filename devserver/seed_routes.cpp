@@ -67,6 +67,7 @@ void registerSeedRoutes(DevServer& server)
     registerInventoryRoutes(server);
     registerDiscountRoutes(server);
     registerChannelRoutes(server);
+    registerInboxRoutes(server);
     registerCustomerRoutes(server);
     registerStoreInfoRoutes(server);
     registerTeamRoutes(server);

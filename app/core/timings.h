@@ -24,6 +24,9 @@ struct AppTimings
     std::chrono::milliseconds syncPoll{2000};
     // The pause before a tour step, and the scroll that brings its target into view.
     std::chrono::milliseconds tourStepPause{280};
+    // The Instagram inbox's list and an open chat ask for what changed this often.
+    std::chrono::milliseconds inboxListPoll{3000};
+    std::chrono::milliseconds chatPoll{2000};
 
     static AppTimings& current();
 };
