@@ -220,7 +220,8 @@ void addLongChat(DevServer& server, long long now)
     const long long step = span / longChatMessages;
     for (int i = 0; i < longChatMessages; ++i) {
         const Exchange& e = exchanges[(i / 3) % exchanges.size()];
-        const bool inbound = i % 2 == 0;
+        // The customer wrote last.
+        const bool inbound = (longChatMessages - 1 - i) % 2 == 0;
         const char* text = inbound ? (i % 6 == 0 ? e.question : e.followUp) : e.answer;
         Json& message = i % 97 == 0 ? append(server, conversation, "inbound", "image", "تصویر",
                                              Json{{"url", "/storage/products/" + std::string(dice.pick(photoKeys)) + "-" +
@@ -354,6 +355,9 @@ bool needsReply(const Json& conversation)
 
 bool expiring(const Json& conversation, long long now)
 {
+    // Only Instagram's messaging window closes.
+    if (textOf(conversation, "channel") != "instagram")
+        return false;
     const Json* last = lastInbound(conversation);
     return last && canReply(conversation, now) && now - millisOf(textOf(*last, "sent_at")) >= expiringAfterMillis;
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -82,8 +83,14 @@ int main(int argc, char** argv)
         std::cout << "new order #" << order.value("id", 0LL) << " for store " << storeId << std::endl;
     };
     // A customer of the Instagram store (store 2) writes a direct message.
-    auto customerWrites = [&] {
-        const auto written = orvanta::devserver::addCustomerMessage(primary);
+    auto customerWrites = [&](const std::string& line) {
+        // "m 308" writes in that chat.
+        std::optional<long long> chat;
+        if (const auto digit = line.find_first_of("0123456789"); digit != std::string::npos)
+            chat = std::atoll(line.c_str() + digit);
+        // "m new": a customer who never wrote before.
+        const bool newcomer = line.find("new") != std::string::npos;
+        const auto written = orvanta::devserver::addCustomerMessage(primary, chat, newcomer);
         std::cout << (written.newCustomer ? "a new customer wrote in conversation " : "a customer wrote in conversation ")
                   << written.conversationId << std::endl;
     };
@@ -113,7 +120,7 @@ int main(int argc, char** argv)
     std::cout << "press Enter to add an order to store 1 (type 2 and Enter for store 2); type t and Enter to answer a support ticket";
     if (newOrderEvery > 0)
         std::cout << "; adding one to store 1 every " << newOrderEvery << " s";
-    std::cout << "\ntype m and Enter to have a customer write to store 2's Instagram inbox";
+    std::cout << "\ntype m and Enter to have a customer write to store 2's Instagram inbox (m and a conversation id: in that chat; m new: a new customer)";
     if (newMessageEvery > 0)
         std::cout << "; one writes every " << newMessageEvery << " s";
     std::cout << std::endl;
@@ -127,7 +134,7 @@ int main(int argc, char** argv)
                 continue;
             }
             if (line.find('m') != std::string::npos)
-                customerWrites();
+                customerWrites(line);
             else if (line.find('t') != std::string::npos)
                 operatorReply();
             else
@@ -140,6 +147,7 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, onSignal);
     auto lastAdded = std::chrono::steady_clock::now();
     auto lastWritten = lastAdded;
+    int written = 0;
     while (!g_stop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (newOrderEvery > 0 && std::chrono::steady_clock::now() - lastAdded >= std::chrono::seconds(newOrderEvery)) {
@@ -148,7 +156,8 @@ int main(int argc, char** argv)
         }
         if (newMessageEvery > 0 && std::chrono::steady_clock::now() - lastWritten >= std::chrono::seconds(newMessageEvery)) {
             lastWritten = std::chrono::steady_clock::now();
-            customerWrites();
+            // Now and then a customer who never wrote before.
+            customerWrites(++written % 4 == 0 ? "new" : "");
         }
     }
     return 0;

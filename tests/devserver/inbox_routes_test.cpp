@@ -111,6 +111,8 @@ TEST_F(InboxRoutesTest, ListsTheStoresChatsNewestFirstWithTheirFilters)
     // The full store's Instagram inbox starts empty: its only chat is on Telegram.
     EXPECT_TRUE(list("channel=instagram", 1).empty());
     EXPECT_EQ(list("channel=telegram", 1).size(), 1u);
+    // Only Instagram's window closes: an old Telegram chat is not "expiring".
+    EXPECT_TRUE(list("window=expiring", 1).empty());
 }
 
 TEST_F(InboxRoutesTest, TheCursorAsksOnlyForWhatChangedAndReadingClearsUnread)

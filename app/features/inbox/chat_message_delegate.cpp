@@ -189,10 +189,14 @@ void ChatMessageDelegate::paintTile(QPainter* painter, const QRect& tile, const 
         const QString word = video ? l10n.pick(QStringLiteral("ویدئو"), QStringLiteral("Video")) : l10n.pick(QStringLiteral("تصویر"), QStringLiteral("Photo"));
         const AppTextStyles& text = row_paint::textStyles(this);
         const int line = row_paint::lineHeight(text.labelMedium.font);
-        const QRect icon(tile.center().x() - 18, tile.center().y() - 18 - line / 2, 36, 36);
-        row_paint::drawIcon(painter, icon, video ? QStringLiteral("videocam") : QStringLiteral("image"), 36, c.onSurfaceVariant);
-        row_paint::text(painter, QRect(tile.left(), icon.bottom() + 4, tile.width(), line), word, text.labelMedium.font,
-                        c.onSurfaceVariant, Qt::AlignHCenter);
+        // A video's play badge takes the middle: its camera and word go above and below it.
+        const int side = video ? 24 : 36;
+        const int top = video ? tile.center().y() - badgeSize / 2 - 6 - side : tile.center().y() - side / 2 - line / 2;
+        const QRect icon(tile.center().x() - side / 2, top, side, side);
+        row_paint::drawIcon(painter, icon, video ? QStringLiteral("videocam") : QStringLiteral("image"), side, c.onSurfaceVariant);
+        const int wordTop = video ? tile.center().y() + badgeSize / 2 + 6 : icon.bottom() + 4;
+        row_paint::text(painter, QRect(tile.left(), wordTop, tile.width(), line), word, text.labelMedium.font, c.onSurfaceVariant,
+                        Qt::AlignHCenter);
     }
     if (video) {
         const QRect badge(tile.center() - QPoint(badgeSize / 2, badgeSize / 2), QSize(badgeSize, badgeSize));

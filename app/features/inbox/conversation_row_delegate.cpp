@@ -4,11 +4,13 @@
 #include "core/l10n/app_formatters.h"
 #include "core/widgets/row_image_cache.h"
 #include "core/widgets/row_painter.h"
+#include "core/widgets/text_direction.h"
 #include "features/inbox/inbox_models.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <QTextOption>
 #include <QWidget>
 
 namespace orvanta::inbox {
@@ -53,6 +55,21 @@ QStringList wrappedLines(const QString& text, const QFont& font, int width, int 
     }
     layout.endLayout();
     return out;
+}
+
+// A customer's text at the row's start edge, read in its own direction (a
+// Persian message keeps its full stop at its end in an English list).
+void customerText(QPainter* painter, const QRect& box, const QString& text, const QFont& font, const QColor& color, bool rightToLeft)
+{
+    if (text.isEmpty() || box.width() <= 0)
+        return;
+    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, box.width());
+    QTextOption option(Qt::AlignAbsolute | Qt::AlignVCenter | (rightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    option.setTextDirection(typedDirection(text).value_or(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight));
+    option.setWrapMode(QTextOption::NoWrap);
+    painter->setFont(font);
+    painter->setPen(color);
+    painter->drawText(QRectF(box), shown, option);
 }
 
 } // namespace
@@ -167,10 +184,10 @@ void ConversationRowDelegate::paintRow(QPainter* painter, const QRect& rect, con
     QFont titleFont = text.titleSmall.font;
     if (unreadCount(record) > 0)
         titleFont.setWeight(QFont::Bold);
-    row_paint::text(painter, QRect(texts.left(), y, texts.width(), titleHeight), title, titleFont, c.onSurface);
+    customerText(painter, QRect(texts.left(), y, texts.width(), titleHeight), title, titleFont, c.onSurface, rtl);
     y += titleHeight + lineGap;
     for (const QString& part : wrappedLines(json::text(record, "preview"), text.bodySmall.font, texts.width(), lines)) {
-        row_paint::text(painter, QRect(texts.left(), y, texts.width(), bodyHeight), part, text.bodySmall.font, c.onSurfaceVariant);
+        customerText(painter, QRect(texts.left(), y, texts.width(), bodyHeight), part, text.bodySmall.font, c.onSurfaceVariant, rtl);
         y += bodyHeight;
     }
 }

@@ -241,7 +241,36 @@ QWidget* InboxChatPanel::buildBody()
     // Temporary messages have negative ids: nothing here is selected by id.
     m_list->records()->setIdReader([](const Json&) -> std::optional<qint64> { return std::nullopt; });
     m_list->records()->setAccessibleText([this](const Json& message) { return m_bubbles->accessibleText(message); });
-    column->addWidget(m_list, 1);
+    // Held at the newest end while rows are measured and messages come,
+    // until the reader scrolls away from it.
+    QScrollBar* bar = m_list->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        if (!m_placingScroll)
+            m_pinnedToNewest = bar->maximum() - value <= 2;
+    });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (!m_pinnedToNewest)
+            return;
+        m_placingScroll = true;
+        bar->setValue(maximum);
+        m_placingScroll = false;
+    });
+    // A short chat sits at the bottom, where the newest message is: the
+    // list is no taller than its rows, under a stretch.
+    m_thread = new QWidget(m_chat);
+    m_thread->setObjectName(QStringLiteral("chatThread"));
+    auto* thread = new QVBoxLayout(m_thread);
+    thread->setContentsMargins(0, 0, 0, 0);
+    thread->setSpacing(0);
+    thread->addStretch(1);
+    thread->addWidget(m_list, 100);
+    m_thread->installEventFilter(this);
+    column->addWidget(m_thread, 1);
+    const auto refit = [this] { QTimer::singleShot(0, this, [this] { fitThread(); }); };
+    connect(m_list->records(), &QAbstractItemModel::modelReset, this, refit);
+    connect(m_list->records(), &QAbstractItemModel::rowsInserted, this, refit);
+    connect(m_list->records(), &QAbstractItemModel::rowsRemoved, this, refit);
+    connect(m_list->records(), &QAbstractItemModel::dataChanged, this, refit);
 
     m_composer = new ChatComposer(m_chat);
     column->addWidget(m_composer);
@@ -382,6 +411,31 @@ OwnedTask<> InboxChatPanel::poll(quint64 mark)
         co_await loadPendingReply();
 }
 
+void InboxChatPanel::fitThread()
+{
+    const int rows = m_list->records()->rowCount();
+    int wanted = QWIDGETSIZE_MAX;
+    if (rows > 0 && !m_list->hasEstimatedRows()) {
+        m_list->doItemsLayout();
+        const QRect last = m_list->rowRect(rows - 1);
+        const int content = last.bottom() + 1 + m_list->verticalScrollBar()->value() + m_list->rowDelegate()->rowGap();
+        const int frame = 2 * m_list->frameWidth();
+        if (content + frame < m_thread->height())
+            wanted = content + frame;
+    }
+    if (m_list->maximumHeight() != wanted) {
+        m_list->setMaximumHeight(wanted);
+        scrollToNewest(false);
+    }
+}
+
+bool InboxChatPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_thread && event->type() == QEvent::Resize)
+        QTimer::singleShot(0, this, [this] { fitThread(); });
+    return QWidget::eventFilter(watched, event);
+}
+
 bool InboxChatPanel::isNearNewest() const
 {
     const QScrollBar* bar = m_list->verticalScrollBar();
@@ -392,9 +446,19 @@ void InboxChatPanel::scrollToNewest(bool force)
 {
     if (!force && !isNearNewest())
         return;
+    m_pinnedToNewest = true;
+    QScrollBar* bar = m_list->verticalScrollBar();
+    m_placingScroll = true;
     m_list->scrollToBottom();
-    // Rows measured as they come into view may move the end once more.
-    QTimer::singleShot(0, m_list, [list = m_list] { list->scrollToBottom(); });
+    m_placingScroll = false;
+    // Laid out later (a panel not shown yet): the range's change brings it there.
+    QTimer::singleShot(0, m_list, [this, bar] {
+        if (!m_pinnedToNewest)
+            return;
+        m_placingScroll = true;
+        bar->setValue(bar->maximum());
+        m_placingScroll = false;
+    });
 }
 
 void InboxChatPanel::changed()
@@ -537,6 +601,12 @@ ConversationDetailPage::ConversationDetailPage(SessionState& session, qint64 con
             bar->addActionWidget(action);
     }
     connect(m_panel, &InboxChatPanel::headerChanged, this, [this] { setTitle(m_panel->pageTitle()); });
+}
+
+OwnedTask<> ConversationDetailPage::load(LoadMode mode)
+{
+    state().setContent();
+    co_await m_panel->load(mode);
 }
 
 } // namespace orvanta::inbox

@@ -124,6 +124,9 @@ signals:
     // The conversation loaded or changed: a page around the panel retitles itself.
     void headerChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Loaded
     {
@@ -143,6 +146,7 @@ private:
     void refreshHeader();
     void refreshControls();
     void setMessages(Json messages);
+    void fitThread();
     void scrollToNewest(bool force);
     bool isNearNewest() const;
     void changed();
@@ -164,6 +168,8 @@ private:
     Json m_conversation;
     std::optional<PickedInstagramMedia> m_pendingMedia;
     PagePoll* m_poll = nullptr;
+    bool m_pinnedToNewest = true;
+    bool m_placingScroll = false;
 
     QWidget* m_header = nullptr;
     QLabel* m_avatarLetter = nullptr;
@@ -188,6 +194,7 @@ private:
     QWidget* m_pausedBanner = nullptr;
     QPushButton* m_resume = nullptr;
     PendingReplyBanner* m_pendingBanner = nullptr;
+    QWidget* m_thread = nullptr;
     RecordListView* m_list = nullptr;
     ChatMessageDelegate* m_bubbles = nullptr;
     ChatComposer* m_composer = nullptr;
@@ -206,6 +213,10 @@ public:
                            QWidget* parent = nullptr);
 
     InboxChatPanel* panel() const { return m_panel; }
+
+protected:
+    // F5 reloads the chat.
+    OwnedTask<> load(LoadMode mode) override;
 
 private:
     InboxChatPanel* m_panel;

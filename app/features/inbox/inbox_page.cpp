@@ -331,6 +331,7 @@ void InboxPage::showRows()
         m_list->records()->setSelectedIds({*m_selectedId});
     m_rows->setSelectedId(m_selectedId);
     // The user's place in the list stays across a poll's changes.
+    m_list->doItemsLayout();
     bar->setValue(kept);
     render();
 }

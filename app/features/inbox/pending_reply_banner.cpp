@@ -1,6 +1,7 @@
 #include "features/inbox/pending_reply_banner.h"
 
 #include "core/extensions/app_context.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/text_direction.h"
 #include "core/widgets/ui.h"
 
@@ -9,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace orvanta::inbox {
 
@@ -32,14 +35,15 @@ PendingReplyBanner::PendingReplyBanner(QWidget* parent)
     m_field->setObjectName(QStringLiteral("pendingReplyField"));
     m_field->setTabChangesFocus(true);
     followTypedDirection(m_field);
-    // At most four lines, then it scrolls.
-    m_field->setFixedHeight(m_field->fontMetrics().lineSpacing() * 4 + 20);
+    // As tall as its text, two to four lines, then it scrolls.
+    connect(m_field, &QPlainTextEdit::textChanged, this, [this] { fitHeight(); });
+    fitHeight();
     column->addWidget(m_field);
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     m_reject = ui::button(l10n.pick(QStringLiteral("رد"), QStringLiteral("Reject")), ui::ButtonKind::text, {}, this);
     m_reject->setObjectName(QStringLiteral("rejectPendingReply"));
-    m_editSend = ui::button(l10n.pick(QStringLiteral("ویرایش و ارسال"), QStringLiteral("Edit & send")), ui::ButtonKind::tonal, {}, this);
+    m_editSend = ui::button(l10n.pick(QStringLiteral("ویرایش و ارسال"), QStringLiteral("Edit && send")), ui::ButtonKind::tonal, {}, this);
     m_editSend->setObjectName(QStringLiteral("editSendPendingReply"));
     m_send = ui::button(l10n.pick(QStringLiteral("ارسال"), QStringLiteral("Send")), ui::ButtonKind::filled, {}, this);
     m_send->setObjectName(QStringLiteral("sendPendingReply"));
@@ -52,6 +56,14 @@ PendingReplyBanner::PendingReplyBanner(QWidget* parent)
     row->addWidget(m_send);
     column->addLayout(row);
     hide();
+}
+
+void PendingReplyBanner::fitHeight()
+{
+    const int lines = qBound(2, int(m_field->document()->size().height()), 4);
+    const int frame = 2 * AppTheme::fieldPadding + 2 * int(std::ceil(m_field->document()->documentMargin()));
+    m_field->setFixedHeight(lines * m_field->fontMetrics().lineSpacing() + frame + 4);
+    m_field->setVerticalScrollBarPolicy(lines < 4 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
 }
 
 std::optional<qint64> PendingReplyBanner::replyId() const

@@ -42,6 +42,8 @@ signals:
     void sendRequested();
 
 private:
+    void fitHeight();
+
     Json m_reply;
     QLabel* m_title;
     QPlainTextEdit* m_field;

@@ -1,12 +1,14 @@
 // One chat: its load, the poll's cursor and merge, the messaging window by
 // channel and the header.
 #include "features/inbox/chat_composer.h"
+#include "features/inbox/chat_message_delegate.h"
 #include "features/inbox/pending_reply_banner.h"
 #include "inbox_fixture.h"
 
 #include "core/async/launch.h"
 #include "core/widgets/app_error_state.h"
 #include "core/widgets/page_poll.h"
+#include "engine/engine.h"
 #include "seed_routes.h"
 
 #include <QLabel>
@@ -168,6 +170,63 @@ TEST_F(ChatPanelTest, TheHeaderNamesTheCustomerOrSaysWhoItIs)
         EXPECT_EQ(panel->headerName()->text(), c.header);
         EXPECT_EQ(panel->pageTitle(), c.title);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A tile opens its link only on the web; a link of another scheme opens nothing.
+TEST_F(ChatPanelTest, AMediaTileOpensOnlyWebLinks)
+{
+    engine::Engine engine;
+    QStringList launched;
+    engine.setMethodHandler(QStringLiteral("orvanta/url_launcher"), [&](QString, QVariant arguments) -> QCoro::Task<QVariant> {
+        launched << arguments.toMap().value(QStringLiteral("url")).toString();
+        co_return true;
+    });
+    const auto image = [](qint64 id, const char* url) {
+        return Json{{"id", id}, {"direction", "inbound"}, {"type", "image"}, {"body", "تصویر"}, {"meta", Json{{"url", url}}}};
+    };
+    primary->script("GET", "/conversations/302/messages",
+                    test::listReply(Json::array({image(1, "javascript:alert(1)"), image(2, "file:///etc/passwd"), image(3, "tg://resolve?domain=x"),
+                                                 image(4, "https://cdn.example.ir/a.jpg"), image(5, "/media/inbox/1")})),
+                    1);
+    InboxChatPanel* panel = openChat(302);
+    for (int row = 0; row < 5; ++row)
+        emit panel->messageList()->rowPartClicked(row, ChatMessageDelegate::mediaPart);
+    ASSERT_TRUE(test::waitUntil([&] { return launched.size() == 2; }));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(launched.size(), 2);
+    EXPECT_EQ(launched[0], QStringLiteral("https://cdn.example.ir/a.jpg"));
+    EXPECT_TRUE(launched[1].endsWith(QStringLiteral("/media/inbox/1")));
+    EXPECT_TRUE(launched[1].startsWith(QStringLiteral("http://127.0.0.1:")));
+}
+
+TEST_F(ChatPanelTest, BubblesSitOnTheirSidesWithinTheirWidths)
+{
+    InboxChatPanel* panel = openChat(302);
+    ChatMessageDelegate* bubbles = panel->bubbles();
+    const QRect row(0, 0, 1000, 200);
+    const Json outbound{{"direction", "outbound"}, {"body", QString(300, QLatin1Char('x')).toStdString()}};
+    const Json inbound{{"direction", "inbound"}, {"body", "سلام"}};
+    // Right to left: the shop's messages at the left (the end), the customer's at the right.
+    EXPECT_LT(bubbles->bubbleRect(outbound, row, true).left(), 100);
+    EXPECT_GT(bubbles->bubbleRect(inbound, row, true).right(), 900);
+    EXPECT_GT(bubbles->bubbleRect(outbound, row, false).right(), 900);
+    EXPECT_LE(bubbles->bubbleRect(outbound, row, true).width(), 480);
+    bubbles->setEmbedded(false);
+    EXPECT_GT(bubbles->bubbleRect(outbound, row, true).width(), 480);
+    EXPECT_LE(bubbles->bubbleRect(outbound, row, true).width(), 720);
+    // A photo's tile lies inside its bubble and is the only part that opens.
+    const Json photo{{"direction", "inbound"}, {"type", "image"}, {"body", "تصویر"}, {"meta", Json{{"url", "https://x.ir/a.jpg"}}}};
+    const QRect tile = bubbles->tileRect(photo, row, true);
+    EXPECT_EQ(tile.size(), ChatMessageDelegate::tileSize);
+    EXPECT_TRUE(bubbles->bubbleRect(photo, row, true).contains(tile));
+    EXPECT_EQ(bubbles->partAt(photo, row, tile.center(), true), RecordRowPart(ChatMessageDelegate::mediaPart));
+    Json noLink = photo;
+    noLink["meta"] = nullptr;
+    EXPECT_EQ(bubbles->partAt(noLink, row, tile.center(), true), RecordRowPart::body);
 }
 
 } // namespace
