@@ -32,6 +32,9 @@ ORVANTA_SNAPSHOT_SCREEN(inbox, "inbox", [](Environment& env) -> QWidget* {
     auto* page = new InboxPage(env.session, true);
     env.navigator.setRoot(page);
     env.waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); });
+    // Narrow, a chosen chat would open on its own page: the list stays alone.
+    if (env.root.width() < 1024)
+        return nullptr;
     page->select(302);
     if (InboxChatPanel* panel = page->chatPanel())
         waitForChat(env, panel);

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantList>
@@ -59,6 +61,32 @@ std::optional<QByteArray> readWithin(const QString& path, qint64 limit, bool* to
     return file.readAll();
 }
 
+// A row of the sheet: its icon at the right and the Persian text beside it,
+// whatever the app's language (a tool button puts the text by the app's).
+class ChoiceButton : public QToolButton
+{
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        option.icon = QIcon();
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+        constexpr int padding = 16;
+        const QSize side = iconSize();
+        const QRect iconRect(width() - padding - side.width(), (height() - side.height()) / 2, side.width(), side.height());
+        icon().paint(&painter, iconRect);
+        const QRect textRect(padding, 0, qMax(0, iconRect.left() - padding - padding), height());
+        painter.setPen(palette().color(QPalette::ButtonText));
+        painter.drawText(textRect, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, text());
+    }
+};
+
 } // namespace
 
 InstagramMediaSheet::InstagramMediaSheet(QWidget* parent)
@@ -84,7 +112,7 @@ InstagramMediaSheet::InstagramMediaSheet(QWidget* parent)
         {"file", u"انتخاب صدا یا فایل", "audio_file"},
     };
     for (const Row& row : rows) {
-        auto* button = new QToolButton(this);
+        auto* button = new ChoiceButton(this);
         button->setObjectName(QStringLiteral("mediaChoice_") + QLatin1String(row.kind));
         button->setText(QString::fromUtf16(row.text));
         button->setIcon(AppAssets::icon(QLatin1String(row.icon), AppAssets::IconStyle::Outlined, colors.onSurfaceVariant));
@@ -94,7 +122,7 @@ InstagramMediaSheet::InstagramMediaSheet(QWidget* parent)
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         button->setMinimumHeight(52);
         button->setProperty("textStyle", QStringLiteral("bodyLarge"));
-        button->setStyleSheet(QStringLiteral("QToolButton { text-align: right; padding: 0 16px; border-radius: 12px; }"));
+        button->setStyleSheet(QStringLiteral("QToolButton { padding: 0 16px; border-radius: 12px; }"));
         const QString kind = QLatin1String(row.kind);
         connect(button, &QToolButton::clicked, this, [this, kind] { closeSheet(this, kind); });
         layout->addWidget(button);

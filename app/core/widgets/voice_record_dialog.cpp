@@ -62,7 +62,10 @@ QString failureText(const std::exception& e)
 VoiceRecordDialog::VoiceRecordDialog(QWidget* parent)
     : AppDialog(parent, QStringLiteral("voiceRecordDialog"), QStringLiteral("ضبط ویس"))
 {
+    // Persian in either language, so laid out right to left, its title too.
     setLayoutDirection(Qt::RightToLeft);
+    if (auto* heading = findChild<QLabel*>(QStringLiteral("dialogTitle")))
+        heading->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     m_mic = new QLabel(this);
     m_mic->setObjectName(QStringLiteral("voiceMic"));
     m_mic->setAlignment(Qt::AlignCenter);

@@ -193,7 +193,7 @@ void ChatComposer::setSending(bool sending)
 {
     m_sendRing->setVisible(sending);
     m_send->setIcon(sending ? QIcon()
-                            : AppAssets::icon(QStringLiteral("send"), AppAssets::IconStyle::Outlined, AppContext::of(this).colors().onPrimary));
+                            : ui::buttonGlyph(QStringLiteral("send"), AppContext::of(this).colors().onPrimary, m_send->layoutDirection()));
 }
 
 void ChatComposer::setPicking(bool picking)

@@ -253,9 +253,10 @@ std::optional<QString> aiUsageLine(const Json& message, const AppLocalizations& 
     };
     const qint64 tokens = whole("input_tokens") + whole("output_tokens");
     const QString cost = AppFormatters::money(json::number(json::field(usage, "cost_toman")).value_or(0));
-    // No "·" beside a Persian digit: Persian joins with commas.
+    // No "·" beside a Persian digit: Persian joins with commas. The marks keep
+    // "AI" at the start of a right-to-left line and the count after it.
     if (l10n.isFa())
-        return QStringLiteral("AI: ") + plainCount(tokens, l10n) + QStringLiteral(" توکن، ") + cost;
+        return QStringLiteral("\u200FAI:\u200F ") + plainCount(tokens, l10n) + QStringLiteral(" توکن، ") + cost;
     return QStringLiteral("AI · ") + plainCount(tokens, l10n) + QStringLiteral(" tokens · ") + cost;
 }
 

@@ -189,8 +189,8 @@ TEST(InboxModels, TheAssistantsUsageLine)
     };
     const Case cases[] = {
         {"usage", Json{{"direction", "outbound"}, {"meta", Json{{"ai_usage", Json{{"input_tokens", 812.9}, {"output_tokens", 64}, {"cost_toman", 420}}}}}},
-         QStringLiteral("AI: ۸۷۶ توکن، ۴۲۰ تومان"), QStringLiteral("AI · 876 tokens · 420 Toman")},
-        {"source only", Json{{"direction", "outbound"}, {"meta", Json{{"source", "smart_assistant"}}}}, QStringLiteral("AI: ۰ توکن، ۰ تومان"),
+         QStringLiteral("\u200FAI:\u200F ۸۷۶ توکن، ۴۲۰ تومان"), QStringLiteral("AI · 876 tokens · 420 Toman")},
+        {"source only", Json{{"direction", "outbound"}, {"meta", Json{{"source", "smart_assistant"}}}}, QStringLiteral("\u200FAI:\u200F ۰ توکن، ۰ تومان"),
          QStringLiteral("AI · 0 tokens · 0 Toman")},
         {"inbound", Json{{"direction", "inbound"}, {"meta", Json{{"source", "smart_assistant"}}}}, std::nullopt, std::nullopt},
         {"staff", Json{{"direction", "outbound"}, {"meta", Json{{"source", "staff"}}}}, std::nullopt, std::nullopt},
