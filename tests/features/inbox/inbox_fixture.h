@@ -144,3 +144,29 @@ inline Json chatRecord(const char* channel, Json canReply, Json name = "ریحا
 }
 
 } // namespace orvanta::test
+
+#include "features/inbox/inbox_page.h"
+
+namespace orvanta::test {
+
+// The inbox page of the Instagram store, loaded.
+class InboxPageBase : public InboxTest
+{
+protected:
+    inbox::InboxPage* open(std::optional<QString> filter = std::nullopt, bool embedded = true)
+    {
+        auto* page = show(new inbox::InboxPage(*session, embedded, std::move(filter)));
+        EXPECT_TRUE(waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); }));
+        return page;
+    }
+
+    static QList<qint64> ids(const Json& rows)
+    {
+        QList<qint64> list;
+        for (const Json& row : rows)
+            list << row["id"].get<qint64>();
+        return list;
+    }
+};
+
+} // namespace orvanta::test
