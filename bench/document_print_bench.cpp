@@ -137,6 +137,8 @@ void BM_BareLoop(benchmark::State& state)
         QPrinter printer(QPrinter::HighResolution);
         setUpPrinter(printer, file);
         QPainter painter(&printer);
+        // Pages are stored without loss, as the plugin stores them.
+        painter.setRenderHint(QPainter::LosslessImageRendering);
         for (int page = 0; page < document.pageCount(); ++page) {
             if (page > 0)
                 printer.newPage();

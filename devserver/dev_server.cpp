@@ -261,6 +261,12 @@ public:
     {
         if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0)
             m_wake[0] = m_wake[1] = -1;
+        // The library's default adds SO_REUSEPORT, with which a second server
+        // binds a port one already listens on and the two share its requests.
+        set_socket_options([](socket_t sock) {
+            const int yes = 1;
+            ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        });
     }
 
     ~LocalServer() override

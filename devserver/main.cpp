@@ -5,9 +5,15 @@
 
 #include <QGuiApplication>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -20,6 +26,33 @@
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
 void onSignal(int) { g_stop = 1; }
+
+// Whether another server listens on 127.0.0.1:port, found out before the
+// sample data is built (seconds): binding as the server does fails then.
+bool portTaken(int port)
+{
+    if (port <= 0)
+        return false;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const int yes = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(std::uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool taken = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0;
+    ::close(fd);
+    return taken;
+}
+
+int refuse(int port, const char* role)
+{
+    std::cerr << "orvanta-devserver: cannot listen on 127.0.0.1:" << port << role
+              << ": the port is taken (another local backend?); not starting\n";
+    return 1;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -60,15 +93,20 @@ int main(int argc, char** argv)
         }
     }
 
+    // A port another server holds is refused, not shared: a client of this
+    // one would get the other's answers (another shop, another session).
+    if (portTaken(port))
+        return refuse(port, "");
+    if (fallbackPort > 0 && fallbackPort != port && portTaken(fallbackPort))
+        return refuse(fallbackPort, " for the fallback");
     orvanta::devserver::DevServer primary(options);
-    if (primary.start(port) <= 0) {
-        std::cerr << "orvanta-devserver: cannot listen on 127.0.0.1:" << port << "\n";
-        return 1;
-    }
+    // Taken meanwhile: still refused.
+    if (primary.start(port) <= 0)
+        return refuse(port, "");
     // The fallback answers from the same data, as the hosted service's second base does.
     const auto fallback = orvanta::devserver::DevServer::fallbackFor(primary);
     if (fallbackPort > 0 && fallback->start(fallbackPort) <= 0)
-        std::cerr << "orvanta-devserver: fallback port " << fallbackPort << " is taken; serving the primary only\n";
+        return refuse(fallbackPort, " for the fallback");
 
     // What the running server accepts, not what was asked for on the command line.
     const auto& served = primary.options();

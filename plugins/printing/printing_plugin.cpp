@@ -22,7 +22,8 @@ namespace orvanta::plugins {
 
 namespace {
 
-// Print resolution beyond this only makes the page images huge.
+// Pages are images at the printer's resolution; past this one they only grow
+// (a label printer prints at 203 or 300 dpi), so a finer printer is asked for this.
 constexpr int kMaxRenderDpi = 300;
 constexpr std::chrono::seconds kLoadTimeout(10);
 
@@ -51,6 +52,17 @@ QRect PrintingPlugin::fitPage(QSizeF pagePoints, const QRect& printable)
     const QSize size(qMax(1, int(std::floor(fitted.width()))), qMax(1, int(std::floor(fitted.height()))));
     const QPoint offset((printable.width() - size.width()) / 2, (printable.height() - size.height()) / 2);
     return QRect(printable.topLeft() + offset, size);
+}
+
+QPageLayout PrintingPlugin::pageLayout(QSizeF pagePoints)
+{
+    if (pagePoints.isEmpty())
+        return {};
+    // The paper is named portrait; a page wider than high turns it.
+    const bool landscape = pagePoints.width() > pagePoints.height();
+    const QSizeF portrait = landscape ? pagePoints.transposed() : pagePoints;
+    const QPageSize size(portrait, QPageSize::Point, QString(), QPageSize::ExactMatch);
+    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
 }
 
 QSize PrintingPlugin::renderSize(QSizeF pagePoints, int dpi)
@@ -147,17 +159,29 @@ QCoro::Task<QVariant> PrintingPlugin::printPdf(QByteArray bytes, QString name)
 
 void PrintingPlugin::printPages(QPdfDocument& document, QPrinter& printer, int from, int to)
 {
+    // Each page on paper of its own size, from edge to edge: a 100 × 150 mm
+    // label is not scaled onto the printer's default sheet.
+    printer.setFullPage(true);
+    if (printer.resolution() > kMaxRenderDpi)
+        printer.setResolution(kMaxRenderDpi);
     QPainter painter;
-    if (!painter.begin(&printer))
-        throw engine::PlatformException(QStringLiteral("print-failed"), QStringLiteral("The printer could not be started"));
-    const int dpi = qMin(printer.resolution(), kMaxRenderDpi);
     // One page image at a time: a batch of any length prints in the memory of one page.
     for (int page = from; page <= to; ++page) {
-        if (page > from)
-            printer.newPage();
         const QSizeF points = document.pagePointSize(page);
+        // Takes effect with the next page begun, so it is set just before.
+        if (const QPageLayout layout = pageLayout(points); layout.isValid())
+            printer.setPageLayout(layout);
+        if (page == from) {
+            if (!painter.begin(&printer))
+                throw engine::PlatformException(QStringLiteral("print-failed"),
+                                                QStringLiteral("The printer could not be started"));
+            // A PDF printer would otherwise store each page as a JPEG.
+            painter.setRenderHint(QPainter::LosslessImageRendering);
+        } else {
+            printer.newPage();
+        }
         const QRect target = fitPage(points, painter.viewport());
-        painter.drawImage(target, document.render(page, renderSize(points, dpi)));
+        painter.drawImage(target, document.render(page, renderSize(points, printer.resolution())));
     }
     painter.end();
 }

@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 
 #include <QObject>
+#include <QPageLayout>
 #include <QRect>
 #include <QSizeF>
 
@@ -21,6 +22,9 @@ public:
 
     // Where a page of `pagePoints` goes on the printable area: as large as fits, aspect kept, centred.
     static QRect fitPage(QSizeF pagePoints, const QRect& printable);
+    // The paper a page of `pagePoints` prints on: exactly its size, without
+    // margins, landscape when it is wider than high; invalid for an empty size.
+    static QPageLayout pageLayout(QSizeF pagePoints);
     // Pixels for a page of `pagePoints` rendered at `dpi`.
     static QSize renderSize(QSizeF pagePoints, int dpi);
     // A file name for a shared copy: no folders, no characters file systems refuse, ending in ".pdf".
@@ -29,7 +33,8 @@ public:
     static QString writeShareCopy(const QByteArray& bytes, const QString& name);
 
     // Draws pages from..to (0-based, inclusive) of a loaded document on the
-    // printer, each fitted to the printable area; throws when the printer
+    // printer, each on paper of its own size at the printer's resolution
+    // (300 dpi at most) without lossy compression; throws when the printer
     // cannot start.
     static void printPages(QPdfDocument& document, QPrinter& printer, int from, int to);
 

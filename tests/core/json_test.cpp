@@ -107,3 +107,74 @@ TEST(JsonTest, NumberFromNumbersOrNumericText)
     EXPECT_EQ(orvanta::json::number(Json("x")), std::nullopt);
     EXPECT_EQ(orvanta::json::number(Json(nullptr)), std::nullopt);
 }
+
+// The one number reader every record reader uses, over what a backend or a
+// proxy may send: each column is what a field of that kind reads.
+TEST(JsonTest, NumberReaderTable)
+{
+    using namespace orvanta::json;
+    using std::nullopt;
+    struct Row
+    {
+        const char* text; // as it comes in the body
+        std::optional<double> number;
+        std::optional<qint64> whole;   // integer(): a count or an id before its sign is checked
+        std::optional<qint64> cut;     // wholePart(): a real cut toward zero
+        std::optional<qint64> count;   // count(): zero or more
+        std::optional<double> percent; // clamped(-100, 100)
+        QString shown;                 // text()
+    };
+    const Row rows[] = {
+        {"1e19", nullopt, nullopt, nullopt, nullopt, 100, QString()},
+        {"-1e19", nullopt, nullopt, nullopt, nullopt, -100, QString()},
+        {"1e300", nullopt, nullopt, nullopt, nullopt, 100, QString()},
+        {"-1e300", nullopt, nullopt, nullopt, nullopt, -100, QString()},
+        {"9223372036854775808", nullopt, nullopt, nullopt, nullopt, 100, QStringLiteral("9223372036854775808")},
+        {"9223372036854775807", nullopt, nullopt, nullopt, nullopt, 100, QStringLiteral("9223372036854775807")},
+        {"-9223372036854775808", nullopt, nullopt, nullopt, nullopt, -100, QStringLiteral("-9223372036854775808")},
+        {"9.3e18", nullopt, nullopt, nullopt, nullopt, 100, QString()},
+        {"-0", 0.0, 0, 0, 0, 0.0, QStringLiteral("0")},
+        {"-0.0", 0.0, 0, 0, 0, 0.0, QStringLiteral("0.0")},
+        {"1e3", 1000.0, 1000, 1000, 1000, 100, QStringLiteral("1000.0")},
+        {"\"1e3\"", nullopt, nullopt, nullopt, nullopt, nullopt, QStringLiteral("1e3")},
+        {"\"12.5\"", 12.5, nullopt, nullopt, nullopt, 12.5, QStringLiteral("12.5")},
+        {"\"۱۲\"", 12.0, 12, 12, 12, 12.0, QStringLiteral("۱۲")},
+        {"\"+5\"", nullopt, nullopt, nullopt, nullopt, nullopt, QStringLiteral("+5")},
+        {"2.5", 2.5, nullopt, 2, nullopt, 2.5, QStringLiteral("2.5")},
+        {"-2.5", -2.5, nullopt, -2, nullopt, -2.5, QStringLiteral("-2.5")},
+        {"0.1", 0.1, nullopt, 0, nullopt, 0.1, QStringLiteral("0.1")},
+        {"1e-7", 1e-7, nullopt, 0, nullopt, 1e-7, QStringLiteral("0.0000001")},
+        {"123456789.125", 123456789.125, nullopt, 123456789, nullopt, 100, QStringLiteral("123456789.125")},
+        {"9007199254740993", nullopt, nullopt, nullopt, nullopt, 100, QStringLiteral("9007199254740993")},
+        {"true", nullopt, nullopt, nullopt, nullopt, nullopt, QStringLiteral("true")},
+        {"null", nullopt, nullopt, nullopt, nullopt, nullopt, QString()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        const Json value = Json::parse(row.text);
+        EXPECT_EQ(number(value), row.number);
+        EXPECT_EQ(integer(value), row.whole);
+        EXPECT_EQ(wholePart(value), row.cut);
+        EXPECT_EQ(count(value), row.count);
+        EXPECT_EQ(clamped(value, -100, 100), row.percent);
+        EXPECT_EQ(text(value), row.shown);
+    }
+    EXPECT_EQ(clampedInteger(Json::parse("1e300"), 1, 168), 168);
+    EXPECT_EQ(clampedInteger(Json::parse("-1e19"), 1, 168), 1);
+    EXPECT_EQ(clampedInteger(Json::parse("12.9"), 1, 168), 12);
+    EXPECT_EQ(clampedInteger(Json("x"), 1, 168), nullopt);
+}
+
+// A number written for a person or a field never has an exponent.
+TEST(JsonTest, DecimalTextNeverWritesAnExponent)
+{
+    using orvanta::json::decimalText;
+    EXPECT_EQ(decimalText(1e15), QStringLiteral("1000000000000000"));
+    EXPECT_EQ(decimalText(1234567.5), QStringLiteral("1234567.5"));
+    EXPECT_EQ(decimalText(0.30000000000000004), QStringLiteral("0.30000000000000004"));
+    EXPECT_EQ(decimalText(1e-300), QStringLiteral("0"));
+    EXPECT_EQ(decimalText(-0.0), QStringLiteral("0"));
+    EXPECT_EQ(decimalText(12.0), QStringLiteral("12"));
+    EXPECT_EQ(decimalText(1e300), QString());
+    EXPECT_EQ(decimalText(std::numeric_limits<double>::quiet_NaN()), QString());
+}

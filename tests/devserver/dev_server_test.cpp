@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QStringList>
+
 #include <future>
 #include <thread>
 
@@ -66,6 +69,36 @@ TEST(DevServerTest, DroppedConnectionAndDeadPort)
     httplib::Client dead("127.0.0.1", DevServer::deadPort());
     dead.set_connection_timeout(1);
     EXPECT_FALSE(dead.Get("/api/x"));
+}
+
+// Two backends never share a port: the second one's client would get the
+// first one's answers (another session, so 401s at random).
+TEST(DevServerTest, ASecondBackendOnATakenPortDoesNotStart)
+{
+    DevServer first(DevServer::Options{.seed = false});
+    const int port = first.start();
+    ASSERT_GT(port, 0);
+    DevServer second(DevServer::Options{.seed = false});
+    EXPECT_EQ(second.start(port), -1);
+    first.script("GET", "/who", Reply::json(Json{{"data", "first"}}));
+    EXPECT_EQ(dataOf(getFrom(first, "/who")), "first");
+
+    // The program says so and ends with a failure, for the primary's port and the fallback's.
+    const QString free = QString::number(DevServer::deadPort());
+    const QStringList runs[] = {
+        {QStringLiteral("--port"), QString::number(port), QStringLiteral("--fallback-port"), QStringLiteral("0")},
+        {QStringLiteral("--port"), free, QStringLiteral("--fallback-port"), QString::number(port)},
+    };
+    for (const QStringList& arguments : runs) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        QProcess program;
+        program.start(QStringLiteral(ORVANTA_DEVSERVER_PROGRAM), arguments);
+        ASSERT_TRUE(program.waitForFinished(60000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_NE(program.exitCode(), 0);
+        EXPECT_TRUE(program.readAllStandardError().contains("is taken"));
+        EXPECT_FALSE(program.readAllStandardOutput().contains("listening"));
+    }
 }
 
 TEST(DevServerTest, StopInterruptsDelayedAndHeldAnswers)

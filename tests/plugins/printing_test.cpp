@@ -4,6 +4,12 @@
 #include "support/coro.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -43,6 +49,88 @@ TEST(PrintingPlugin, RendersPagesAtTheRequestedResolution)
     EXPECT_EQ(PrintingPlugin::renderSize(QSizeF(595, 842), 300), QSize(2480, 3509)); // A4, rounded up
     EXPECT_EQ(PrintingPlugin::renderSize(QSizeF(72, 36), 72), QSize(72, 36));
     EXPECT_TRUE(PrintingPlugin::renderSize(QSizeF(72, 36), 0).isEmpty());
+}
+
+// A document as the backend renders labels and invoices: a 100 × 150 mm
+// label, then an A4 page on its side.
+QByteArray labelAndLandscapeA4()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    writer.setPageLayout(QPageLayout(QPageSize(QSizeF(100, 150), QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF()));
+    QPainter painter(&writer);
+    painter.fillRect(QRect(10, 10, 100, 40), Qt::black);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
+    writer.newPage();
+    painter.fillRect(QRect(10, 10, 300, 40), Qt::black);
+    painter.end();
+    return bytes;
+}
+
+// Each page reaches the printer at its own size, not scaled onto the
+// printer's default sheet, and without JPEG pages; read back from a PDF-file printer.
+TEST(PrintingPlugin, PrintsEachPageAtItsOwnSizeWithoutLossyImages)
+{
+    QByteArray source = labelAndLandscapeA4();
+    QBuffer in(&source);
+    in.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&in);
+    ASSERT_EQ(document.status(), QPdfDocument::Status::Ready);
+    ASSERT_EQ(document.pageCount(), 2);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Run
+    {
+        int from;
+        int to;
+        QList<QSizeF> pages;
+    };
+    const Run runs[] = {
+        {0, 1, {QSizeF(283, 425), QSizeF(842, 595)}},
+        // The dialog's page range still applies.
+        {1, 1, {QSizeF(842, 595)}},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.from);
+        const QString path = dir.filePath(QStringLiteral("printed-%1.pdf").arg(run.from));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        PrintingPlugin::printPages(document, printer, run.from, run.to);
+
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray printed = file.readAll();
+        EXPECT_FALSE(printed.contains("/DCTDecode")) << "a page went to the printer as a JPEG";
+        QBuffer out(&printed);
+        out.open(QIODevice::ReadOnly);
+        QPdfDocument readBack;
+        readBack.load(&out);
+        ASSERT_EQ(readBack.pageCount(), run.pages.size());
+        for (int page = 0; page < readBack.pageCount(); ++page) {
+            const QSizeF size = readBack.pagePointSize(page);
+            EXPECT_NEAR(size.width(), run.pages[page].width(), 1.0) << page;
+            EXPECT_NEAR(size.height(), run.pages[page].height(), 1.0) << page;
+        }
+    }
+}
+
+TEST(PrintingPlugin, ThePaperOfAPageIsItsOwnSizeTurnedByItsShape)
+{
+    const QPageLayout label = PrintingPlugin::pageLayout(QSizeF(283.46, 425.2));
+    EXPECT_EQ(label.orientation(), QPageLayout::Portrait);
+    EXPECT_EQ(label.fullRectPoints().size(), QSize(283, 425));
+    EXPECT_EQ(label.margins(), QMarginsF());
+    const QPageLayout wide = PrintingPlugin::pageLayout(QSizeF(842, 595));
+    EXPECT_EQ(wide.orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(wide.fullRectPoints().size(), QSize(842, 595));
+    EXPECT_FALSE(PrintingPlugin::pageLayout(QSizeF()).isValid());
 }
 
 TEST(PrintingPlugin, ShareNamesAreFileNamesEndingInPdf)

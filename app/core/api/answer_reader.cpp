@@ -25,17 +25,37 @@ std::optional<int> pageNumber(const Json& value)
     return int(*n);
 }
 
+const QString& unreadableFa()
+{
+    static const QString text = QStringLiteral("پاسخ سرور قابل خواندن نبود.");
+    return text;
+}
+
+const QString& unreadableEn()
+{
+    static const QString text = QStringLiteral("The server's answer could not be read.");
+    return text;
+}
+
 } // namespace
 
 QString unreadableMessage()
 {
-    return AppLocalizations::current().isFa() ? QStringLiteral("پاسخ سرور قابل خواندن نبود.")
-                                              : QStringLiteral("The server's answer could not be read.");
+    return AppLocalizations::current().isFa() ? unreadableFa() : unreadableEn();
 }
 
 void throwUnreadable()
 {
     throw ApiException(unreadableMessage(), 500);
+}
+
+bool isUnreadable(const ApiException& failure)
+{
+    // A 2xx that failed: a body that is no JSON or past the answer limit.
+    if (failure.statusCode() >= 200 && failure.statusCode() <= 299)
+        return true;
+    return failure.statusCode() == 500
+        && (failure.message() == unreadableFa() || failure.message() == unreadableEn());
 }
 
 Json dataObject(const Json& answer)

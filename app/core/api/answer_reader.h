@@ -4,6 +4,10 @@
 
 #include <QString>
 
+namespace orvanta {
+class ApiException;
+}
+
 #include <optional>
 
 // Checked reading of backend answers: a body of the wrong shape throws
@@ -15,6 +19,10 @@ namespace orvanta::answer {
 QString unreadableMessage();
 // Throws the ApiException of an answer of the wrong shape.
 [[noreturn]] void throwUnreadable();
+// Whether a failure is an answer that came but could not be read (the wrong
+// shape, no JSON, too large), not a refusal or an unreachable server: a
+// page that goes on without an optional answer still never decides on it.
+bool isUnreadable(const ApiException& failure);
 
 // The "data" object of an answer.
 Json dataObject(const Json& answer);

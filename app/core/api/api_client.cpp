@@ -116,6 +116,14 @@ QByteArray multipartBoundary()
     return "orvanta-" + QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
 }
 
+// Only a read may be sent twice: every other verb changes data, whatever
+// HTTP says of PUT and DELETE (a repeated DELETE answers 404 for what the
+// first one removed).
+Idempotence idempotenceOf(const QByteArray& verb)
+{
+    return verb == "GET" ? Idempotence::Idempotent : Idempotence::NonIdempotent;
+}
+
 QByteArray partHead(const QByteArray& boundary, const QByteArray& headers)
 {
     return "--" + boundary + "\r\n" + headers + "\r\n";
@@ -136,7 +144,6 @@ struct ApiClient::Outgoing
     std::optional<qint64> storeIdOverride;
     std::optional<MultipartOptions> multipart;
     QString multipartField;
-    Idempotence idempotence = Idempotence::Idempotent;
     bool fileAnswer = false; // capped at the file limit rather than the JSON one
 };
 
@@ -216,11 +223,13 @@ QNetworkReply* ApiClient::sendAttempt(const Outgoing& out, const QString& base)
             request.setRawHeader("X-Store-Id", QByteArray::number(*store));
     }
 
-    if (out.idempotence == Idempotence::NonIdempotent) {
+    if (idempotenceOf(out.verb) == Idempotence::NonIdempotent) {
         std::unique_ptr<OneShotBody> body;
         if (out.multipart) {
             body = buildMultipart(boundary, out.multipartField, *out.multipart);
         } else {
+            // Also when there is nothing to send (a DELETE, a POST without a
+            // body): a request without a body device is one the layer resends.
             body = std::make_unique<OneShotBody>();
             body->append(out.jsonBody.value_or(QByteArray()));
         }
@@ -284,7 +293,7 @@ QCoro::Task<HttpAnswer> ApiClient::exchange(Outgoing out)
         throw ApiException(unreachableMessage(), 0);
 
     const AnswerLimits& limits = AnswerLimits::current();
-    QPointer<Failover> failover = new Failover(bases, out.idempotence, out.fileAnswer ? limits.file : limits.json,
+    QPointer<Failover> failover = new Failover(bases, idempotenceOf(out.verb), out.fileAnswer ? limits.file : limits.json,
                                                [this, out](const QString& base) { return sendAttempt(out, base); });
     d->exchanges.removeIf([](const QPointer<Failover>& f) { return f.isNull(); });
     d->exchanges.append(failover);
@@ -335,8 +344,7 @@ QCoro::Task<Json> ApiClient::post(QString path, std::optional<Json> body, bool w
                  .path = std::move(path),
                  .accept = kAcceptJson,
                  .jsonContentType = true,
-                 .storeScoped = withStore,
-                 .idempotence = Idempotence::NonIdempotent};
+                 .storeScoped = withStore};
     if (body)
         out.jsonBody = QByteArray::fromStdString(body->dump());
     co_return decodeJsonAnswer(co_await exchange(std::move(out)));
@@ -349,8 +357,7 @@ QCoro::Task<Json> ApiClient::patch(QString path, Json body, bool withStore)
                  .accept = kAcceptJson,
                  .jsonBody = QByteArray::fromStdString(body.dump()),
                  .jsonContentType = true,
-                 .storeScoped = withStore,
-                 .idempotence = Idempotence::NonIdempotent};
+                 .storeScoped = withStore};
     co_return decodeJsonAnswer(co_await exchange(std::move(out)));
 }
 
@@ -366,7 +373,10 @@ QCoro::Task<Json> ApiClient::put(QString path, Json body)
 
 QCoro::Task<Json> ApiClient::del(QString path, std::optional<Query> query)
 {
-    Outgoing out{.verb = "DELETE", .path = std::move(path), .query = std::move(query), .accept = kAcceptJson};
+    Outgoing out{.verb = "DELETE",
+                 .path = std::move(path),
+                 .query = std::move(query),
+                 .accept = kAcceptJson};
     co_return decodeJsonAnswer(co_await exchange(std::move(out)));
 }
 
@@ -378,8 +388,7 @@ QCoro::Task<Json> ApiClient::postMultipart(QString path, QString fieldName, Mult
                  .path = std::move(path),
                  .accept = kAcceptJson,
                  .multipart = std::move(options),
-                 .multipartField = std::move(fieldName),
-                 .idempotence = Idempotence::NonIdempotent};
+                 .multipartField = std::move(fieldName)};
     co_return decodeJsonAnswer(co_await exchange(std::move(out)));
 }
 
@@ -390,7 +399,6 @@ QCoro::Task<QByteArray> ApiClient::postBytes(QString path, Json body)
                  .accept = kAcceptPdf,
                  .jsonBody = QByteArray::fromStdString(body.dump()),
                  .jsonContentType = true,
-                 .idempotence = Idempotence::NonIdempotent,
                  .fileAnswer = true};
     co_return decodeFileAnswer(co_await exchange(std::move(out)));
 }

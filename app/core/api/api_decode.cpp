@@ -189,10 +189,15 @@ QString defaultErrorMessage(int status)
     return QStringLiteral("خطای سرور (") + QString::number(status) + QLatin1Char(')');
 }
 
+QString tooLargeMessage()
+{
+    return QStringLiteral("پاسخ سرور بیش از اندازه بزرگ بود و خوانده نشد.");
+}
+
 Json decodeJsonAnswer(const HttpAnswer& answer)
 {
     if (answer.overLimit)
-        throw ApiException(defaultErrorMessage(answer.status), answer.status);
+        throw ApiException(tooLargeMessage(), answer.status);
     const QByteArray utf8 = utf8Body(answer);
     if (utf8.isEmpty()) {
         if (isSuccess(answer.status))
@@ -210,7 +215,7 @@ Json decodeJsonAnswer(const HttpAnswer& answer)
 QByteArray decodeFileAnswer(const HttpAnswer& answer)
 {
     if (answer.overLimit)
-        throw ApiException(defaultErrorMessage(answer.status), answer.status);
+        throw ApiException(tooLargeMessage(), answer.status);
     if (isSuccess(answer.status) && isFileContentType(answer.contentType))
         return answer.body;
     const QByteArray utf8 = utf8Body(answer);

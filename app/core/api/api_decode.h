@@ -31,4 +31,8 @@ QByteArray decodeFileAnswer(const HttpAnswer& answer);
 // "خطای سرور (503)" and the like.
 QString defaultErrorMessage(int status);
 
+// What an answer cut off at the answer limit fails with: the server's answer
+// was too large to read.
+QString tooLargeMessage();
+
 } // namespace orvanta

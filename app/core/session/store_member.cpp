@@ -15,16 +15,10 @@ QString StoreMember::displayName(const Json& member)
 
 std::optional<qint64> StoreMember::userId(const Json& member)
 {
-    const auto read = [](const Json& value) -> std::optional<qint64> {
-        if (value.is_number())
-            return json::truncated(value.get<double>());
-        // Any other value by its text, as a whole number.
-        return json::integer(Json(json::toStd(json::text(value).trimmed())));
-    };
     const Json& direct = json::field(member, "user_id");
     if (!direct.is_null())
-        return read(direct);
-    return read(json::field(json::field(member, "user"), "id"));
+        return json::wholePart(direct);
+    return json::wholePart(json::field(json::field(member, "user"), "id"));
 }
 
 } // namespace orvanta

@@ -2,6 +2,7 @@
 
 #include "core/extensions/app_context.h"
 #include "core/widgets/app_assets.h"
+#include "core/widgets/plain_tool_tip.h"
 #include "core/widgets/ui.h"
 
 #include <QEvent>
@@ -102,7 +103,7 @@ QWidget* removableChip(const QString& text, QObject* owner, std::function<void()
     label->setWordWrap(false);
     label->setObjectName(QStringLiteral("chipText"));
     if (shown != text)
-        label->setToolTip(text);
+        label->setToolTip(ui::plainToolTip(text));
     layout->addWidget(label);
     QToolButton* remove = ui::iconButton(QStringLiteral("close"), QStringLiteral("حذف"), chip);
     remove->setObjectName(QStringLiteral("chipDelete"));

@@ -7,7 +7,7 @@
 
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_formatters.h"
-#include "core/media/image_optimizer.h"
+#include "core/media/picked_photo_file.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_breakpoints.h"
 #include "core/widgets/text_direction.h"
@@ -17,7 +17,6 @@
 #include "core/widgets/telegram_html.h"
 
 #include <QCoroSignal>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -151,6 +150,12 @@ CustomerMessageDialog::CustomerMessageDialog(QWidget* parent)
     toolbar->addWidget(m_removePhoto);
     toolbar->addStretch(1);
     column->addLayout(toolbar);
+    // Why a picked photo was not attached (too large, no picture).
+    QLabel* photoError = ui::errorLabel({}, content);
+    photoError->setObjectName(QStringLiteral("photoError"));
+    photoError->setWordWrap(true);
+    photoError->hide();
+    column->addWidget(photoError);
 
     connect(m_bold, &QToolButton::clicked, this, [this] { wrap(QStringLiteral("<b>"), QStringLiteral("</b>")); });
     connect(m_italic, &QToolButton::clicked, this, [this] { wrap(QStringLiteral("<i>"), QStringLiteral("</i>")); });
@@ -277,6 +282,8 @@ OwnedTask<> CustomerMessageDialog::pickImage()
         co_return;
     m_picking = true;
     refresh();
+    auto* photoError = findChild<QLabel*>(QStringLiteral("photoError"));
+    photoError->hide();
     std::optional<QByteArray> prepared;
     try {
         engine::Engine* engine = engine::Engine::current();
@@ -284,17 +291,15 @@ OwnedTask<> CustomerMessageDialog::pickImage()
             const QVariant picked = co_await engine->invokeMethod(QStringLiteral("orvanta/file_selector"),
                                                                   QStringLiteral("pickImage"), QVariantMap{});
             const QString path = picked.toString();
-            if (!path.isEmpty()) {
-                QFile file(path);
-                if (file.open(QIODevice::ReadOnly)) {
-                    const QByteArray bytes = file.readAll();
-                    if (!bytes.isEmpty())
-                        prepared = co_await ImageOptimizer::optimizeInBackground(bytes, 85);
-                }
-            }
+            if (!path.isEmpty())
+                prepared = co_await preparePickedPhoto(path, 85);
         }
+    } catch (const PickedPhotoError& e) {
+        // The photo attached before, if any, stays; the reason is told.
+        photoError->setText(e.message());
+        photoError->show();
     } catch (const std::exception&) {
-        // A photo that cannot be picked or prepared leaves the dialog as it was.
+        // A picker that failed leaves the dialog as it was.
     }
     m_picking = false;
     if (prepared)
@@ -305,6 +310,7 @@ OwnedTask<> CustomerMessageDialog::pickImage()
 
 void CustomerMessageDialog::setPhoto(std::optional<QByteArray> bytes)
 {
+    findChild<QLabel*>(QStringLiteral("photoError"))->hide();
     m_photo = std::move(bytes);
     QImage image;
     if (m_photo)

@@ -1,10 +1,11 @@
 #include "core/widgets/navigator.h"
 
+#include "core/extensions/app_context.h"
+#include "core/widgets/app_page.h"
 #include "core/widgets/bottom_sheet.h"
+#include "core/widgets/routes.h"
 
 #include <QApplication>
-
-#include "core/extensions/app_context.h"
 
 namespace orvanta {
 
@@ -74,6 +75,40 @@ void Navigator::popUntilRoot()
         removeTop({});
 }
 
+QWidget* Navigator::pageFor(const QString& recordKey) const
+{
+    const auto builtFor = [&recordKey](const QWidget* w) {
+        return w->property(Routes::recordKeyProperty).toString() == recordKey;
+    };
+    // The bottom route is the home, with its tabs; it is never moved.
+    for (qsizetype i = 1; i < m_routes.size(); ++i) {
+        QWidget* page = m_routes[i].page;
+        if (!page)
+            continue;
+        if (builtFor(page))
+            return page;
+        const QList<QWidget*> inside = page->findChildren<QWidget*>();
+        if (std::any_of(inside.cbegin(), inside.cend(), builtFor))
+            return page;
+    }
+    return nullptr;
+}
+
+bool Navigator::bringToFront(QWidget* page)
+{
+    const auto it = std::find_if(m_routes.begin(), m_routes.end(), [page](const Route& r) { return r.page == page; });
+    if (it == m_routes.end())
+        return false;
+    if (it != m_routes.end() - 1) {
+        Route route = *it;
+        m_routes.erase(it);
+        m_routes.append(route);
+    }
+    setCurrentWidget(page);
+    emit currentPageChanged(page);
+    return true;
+}
+
 QWidget* Navigator::currentPage() const
 {
     return m_routes.isEmpty() ? nullptr : m_routes.last().page.data();
@@ -108,11 +143,38 @@ void Navigator::addRoute(QWidget* page, const AsyncResult& result)
         AsyncResult(result).complete();
         return;
     }
+    if (m_routes.size() >= maxDepth)
+        dropOldestIdleRoute();
     m_routes.append(Route{page, result});
     connect(page, &QObject::destroyed, this, &Navigator::onPageDestroyed);
     addWidget(page);
     setCurrentWidget(page);
     emit currentPageChanged(page);
+}
+
+void Navigator::dropOldestIdleRoute()
+{
+    const auto holdsInput = [](const QWidget* page) {
+        if (const auto* own = qobject_cast<const AppPage*>(page); own && own->hasUnsavedInput())
+            return true;
+        const QList<AppPage*> inside = page->findChildren<AppPage*>();
+        return std::any_of(inside.cbegin(), inside.cend(), [](const AppPage* p) { return p->hasUnsavedInput(); });
+    };
+    // Never the bottom route (the shell) nor the top one (what is on screen).
+    for (qsizetype i = 1; i + 1 < m_routes.size(); ++i) {
+        QWidget* page = m_routes[i].page;
+        if (page && holdsInput(page))
+            continue;
+        Route route = m_routes.takeAt(i);
+        if (page) {
+            disconnect(page, nullptr, this, nullptr);
+            removeWidget(page);
+            page->hide();
+            page->deleteLater();
+        }
+        route.result.complete();
+        return;
+    }
 }
 
 void Navigator::removeTop(QVariant result)

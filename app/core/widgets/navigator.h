@@ -19,6 +19,11 @@ class Navigator final : public QStackedWidget
     Q_DISABLE_COPY_MOVE(Navigator)
 
 public:
+    // The most routes the stack holds: a push beyond it closes the oldest page
+    // above the bottom one that holds nothing typed (so a burst of links to
+    // different records cannot stack hundreds of pages).
+    static constexpr int maxDepth = 20;
+
     explicit Navigator(QWidget* parent = nullptr);
     ~Navigator() override;
 
@@ -34,6 +39,13 @@ public:
     // Removes the page's route and every route above it (no-op for the bottom route).
     bool popPage(QWidget* page, QVariant result = {});
     void popUntilRoot();
+
+    // The route above the bottom one whose page is, or holds, a widget built
+    // for `recordKey` (Routes::recordKey); nullptr when none is open.
+    QWidget* pageFor(const QString& recordKey) const;
+    // Moves a route already on the stack to the top, keeping its page as it
+    // is; the routes that were over it stay, under it.
+    bool bringToFront(QWidget* page);
 
     bool canPop() const { return m_routes.size() > 1; }
     int depth() const { return int(m_routes.size()); }
@@ -56,6 +68,8 @@ private:
     };
 
     void addRoute(QWidget* page, const AsyncResult& result);
+    // Makes room for one more route when the stack is full.
+    void dropOldestIdleRoute();
     void removeTop(QVariant result);
     void onPageDestroyed(QObject* page);
 

@@ -43,7 +43,15 @@ const RouteEntry* Routes::find(RouteId id, WorkspaceMode mode)
 QWidget* Routes::build(RouteId id, const RouteArgs& args)
 {
     const RouteEntry* entry = find(id, args.mode);
-    return entry && entry->page ? entry->page(args) : nullptr;
+    QWidget* page = entry && entry->page ? entry->page(args) : nullptr;
+    if (page)
+        page->setProperty(recordKeyProperty, recordKey(id, args.id));
+    return page;
+}
+
+QString Routes::recordKey(RouteId id, qint64 recordId)
+{
+    return QString::number(int(id)) + QLatin1Char(':') + QString::number(recordId);
 }
 
 QCoro::Task<QVariant> Routes::open(RouteId id, RouteArgs args)
@@ -57,7 +65,7 @@ QCoro::Task<QVariant> Routes::open(RouteId id, RouteArgs args)
         co_return co_await sheet(args);
     }
     Navigator* navigator = Navigator::of(args.context);
-    QWidget* page = entry->page(args);
+    QWidget* page = build(id, args);
     if (!navigator || !page) {
         delete page;
         co_return QVariant();

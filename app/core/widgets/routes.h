@@ -161,8 +161,12 @@ public:
     static const RouteEntry* find(RouteId id, WorkspaceMode mode = WorkspaceMode::full);
     static bool has(RouteId id, WorkspaceMode mode = WorkspaceMode::full) { return find(id, mode) != nullptr; }
 
-    // The page of a registered page route; nullptr otherwise.
+    // The page of a registered page route; nullptr otherwise. The page
+    // carries recordKey(id, args.id) as recordKeyProperty, so the page of a
+    // record can be found on the stack (Navigator::pageFor).
     static QWidget* build(RouteId id, const RouteArgs& args);
+    static QString recordKey(RouteId id, qint64 recordId);
+    static constexpr const char* recordKeyProperty = "orvantaRecordKey";
     // Pushes the page on the context's navigator (or opens the sheet) and
     // completes with its result; an empty result when nothing is registered.
     static QCoro::Task<QVariant> open(RouteId id, RouteArgs args);

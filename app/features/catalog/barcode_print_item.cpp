@@ -6,9 +6,7 @@ namespace {
 
 qint64 wholeOr(const Json& value, qint64 fallback)
 {
-    if (value.is_number_float())
-        return json::truncated(value.get<double>()).value_or(fallback);
-    return json::integer(value).value_or(fallback);
+    return json::wholePart(value).value_or(fallback);
 }
 
 } // namespace

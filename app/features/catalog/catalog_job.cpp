@@ -16,10 +16,7 @@ constexpr int maxSampleErrors = 8;
 
 qint64 whole(const Json& object, const char* key)
 {
-    const Json& value = json::field(object, key);
-    if (value.is_number_float())
-        return json::truncated(value.get<double>()).value_or(0);
-    return json::integer(value).value_or(0);
+    return json::wholePart(json::field(object, key)).value_or(0);
 }
 
 const Json& objectOr(const Json& value)
@@ -33,11 +30,7 @@ const Json& objectOr(const Json& value)
 qint64 idFrom(const Json& reply)
 {
     const Json& id = json::field(json::field(json::field(reply, "data"), "job"), "id");
-    std::optional<qint64> read;
-    if (id.is_number_float())
-        read = json::truncated(id.get<double>());
-    else if (id.is_number())
-        read = json::integer(id);
+    const std::optional<qint64> read = id.is_number() ? json::wholePart(id) : std::nullopt;
     if (!read)
         throw ApiException(QStringLiteral("شناسه صف دریافت نشد."), 500);
     return *read;

@@ -64,10 +64,7 @@ CategoriesPage::~CategoriesPage() = default;
 
 std::optional<qint64> CategoriesPage::idOf(const Json& category)
 {
-    const Json& id = json::field(category, "id");
-    if (id.is_number())
-        return json::truncated(id.get<double>());
-    return json::integer(id);
+    return json::wholePart(json::field(category, "id"));
 }
 
 bool CategoriesPage::isSynced(const Json& category)
@@ -196,7 +193,7 @@ OwnedTask<> CategoriesPage::showEditor(std::optional<Json> existing)
     }
     const Json& parentId = existing ? json::field(*existing, "parent_id") : Json();
     if (parentId.is_number()) {
-        const int index = parent->findData(QVariant::fromValue(json::truncated(parentId.get<double>()).value_or(0)));
+        const int index = parent->findData(QVariant::fromValue(json::wholePart(parentId).value_or(0)));
         parent->setCurrentIndex(index < 0 ? 0 : index);
     }
     dialog->body()->addWidget(parent);

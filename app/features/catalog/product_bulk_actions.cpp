@@ -26,10 +26,7 @@ using namespace std::chrono_literals;
 
 qint64 whole(const Json& object, const char* key)
 {
-    const Json& value = json::field(object, key);
-    if (value.is_number_float())
-        return json::truncated(value.get<double>()).value_or(0);
-    return json::integer(value).value_or(0);
+    return json::wholePart(json::field(object, key)).value_or(0);
 }
 
 Json idList(const QList<qint64>& ids)

@@ -26,11 +26,7 @@ QPushButton* chip(const QString& text, bool selected, const QString& name, std::
 std::optional<qint64> categoryId(const Json& category)
 {
     const Json& id = json::field(category, "id");
-    if (id.is_number_float())
-        return json::truncated(id.get<double>());
-    if (id.is_number())
-        return json::integer(id);
-    return std::nullopt;
+    return id.is_number() ? json::wholePart(id) : std::nullopt;
 }
 
 } // namespace

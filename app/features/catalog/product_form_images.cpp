@@ -6,7 +6,7 @@
 #include "core/api/api_client.h"
 #include "core/async/launch.h"
 #include "core/catalog/import_image_uploader.h"
-#include "core/media/image_optimizer.h"
+#include "core/media/picked_photo_file.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_cached_image.h"
@@ -17,7 +17,6 @@
 #include "features/catalog/product_form_fields.h"
 
 #include <QBoxLayout>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -274,13 +273,11 @@ OwnedTask<> ProductFormPage::uploadImages()
     refreshControls();
     const qint64 productId = *m_id;
     try {
+        // All are checked before the first is sent: one that is too large, empty
+        // or no picture stops them all, with its name.
         QList<std::pair<QString, QByteArray>> prepared;
         for (const QString& path : paths) {
-            QFile file(path);
-            const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-            if (bytes.isEmpty())
-                continue;
-            QByteArray jpeg = co_await ImageOptimizer::optimizeInBackground(bytes);
+            QByteArray jpeg = co_await preparePickedPhoto(path);
             prepared.append({product_form::uploadFileName(path, int(prepared.size()) + 1), std::move(jpeg)});
         }
         if (prepared.isEmpty())
@@ -297,8 +294,12 @@ OwnedTask<> ProductFormPage::uploadImages()
         }
     } catch (const ApiException& e) {
         setError(e.message());
+    } catch (const PickedPhotoError& e) {
+        setError(e.message());
     } catch (const std::exception& e) {
-        setError(QStringLiteral("آپلود تصویر ناموفق بود: ") + QString::fromUtf8(e.what()));
+        // The library's own words are for the log; the owner reads Persian.
+        qWarning("product images: upload failed: %s", e.what());
+        setError(QStringLiteral("آپلود تصویر ناموفق بود."));
     }
     m_uploadingImages = false;
     m_uploadDone = 0;

@@ -341,7 +341,7 @@ void ProductFormPage::applyImportDraft(const ProductImportDraft& raw)
             for (const ProductImportVariant& variant : draft.variants) {
                 CreateVariantSeed seed;
                 seed.combo = variant.attributes;
-                seed.price = variant.price ? QString::number(*variant.price, 'g', 15) : QStringLiteral("0");
+                seed.price = variant.price ? json::decimalText(*variant.price) : QStringLiteral("0");
                 seed.compareAt = variant.compareAtPrice ? QString::number(*variant.compareAtPrice) : QString();
                 seed.stock = QString::number(variant.stock);
                 seeds.append(seed);

@@ -6,12 +6,8 @@ namespace orvanta::product_record {
 
 std::optional<qint64> idOf(const Json& product)
 {
-    const Json& id = json::field(product, "id");
-    if (id.is_number_float()) {
-        const std::optional<qint64> cut = json::truncated(id.get<double>());
-        return cut && *cut > 0 ? cut : std::nullopt;
-    }
-    return json::readId(id);
+    const std::optional<qint64> id = json::wholePart(json::field(product, "id"));
+    return id && *id > 0 ? id : std::nullopt;
 }
 
 QString name(const Json& product)
@@ -22,11 +18,8 @@ QString name(const Json& product)
 qint64 variantCount(const Json& product)
 {
     const Json& count = json::field(product, "variants_count");
-    if (count.is_number()) {
-        const std::optional<qint64> whole =
-            count.is_number_float() ? json::truncated(count.get<double>()) : json::integer(count);
-        return qMax<qint64>(0, whole.value_or(0));
-    }
+    if (count.is_number())
+        return qMax<qint64>(0, json::wholePart(count).value_or(0));
     const Json& variants = json::field(product, "variants");
     return variants.is_array() ? qint64(variants.size()) : 0;
 }
@@ -73,10 +66,7 @@ std::optional<QString> categoryName(const Json& categories, std::optional<qint64
     if (!id || !categories.is_array())
         return std::nullopt;
     for (const Json& category : categories) {
-        const Json& categoryId = json::field(category, "id");
-        const std::optional<qint64> read =
-            categoryId.is_number_float() ? json::truncated(categoryId.get<double>()) : json::integer(categoryId);
-        if (read != id)
+        if (json::wholePart(json::field(category, "id")) != id)
             continue;
         const Json& name = json::field(category, "name");
         if (name.is_null())

@@ -232,11 +232,14 @@ OwnedTask<> ProductsPage::load(LoadMode mode)
         options.query = productListQuery(filters, page);
         Json reply = co_await api->get(QStringLiteral("/products"), options);
         if (page == 1) {
-            // Categories are read with the first page; a failure keeps the ones held.
+            // Categories are read with the first page; a failure keeps the ones
+            // held, an answer that cannot be read fails the load (it is no empty list).
             try {
                 const Json answer = co_await api->get(QStringLiteral("/categories"));
                 *categories = answer::dataList(answer);
-            } catch (const ApiException&) {
+            } catch (const ApiException& e) {
+                if (answer::isUnreadable(e))
+                    throw;
             }
         }
         co_return reply;

@@ -138,12 +138,11 @@ ChannelsHubData read(const Json& answers, ChannelsFocus focus)
     data.apiKeys = answer::dataList(field(answers, "api_keys"));
     data.syncLogs = answer::dataList(field(answers, "sync_logs"));
 
-    // A store answer that failed or has no object leaves the session's store alone.
-    if (const Json& store = field(field(answers, "store"), "data"); store.is_object() || store.is_null()) {
-        if (field(answers, "store").is_object()) {
-            data.store = objectOr(store);
-            data.wordpress = WordpressSettings::of(*data.store);
-        }
+    // A store answer that failed or has no object ("data" null too) leaves
+    // the session's store alone: an empty one would lose its id and role.
+    if (const Json& store = field(field(answers, "store"), "data"); store.is_object()) {
+        data.store = store;
+        data.wordpress = WordpressSettings::of(*data.store);
     }
 
     if (isConnected(data.telegram)) {

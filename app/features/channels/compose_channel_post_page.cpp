@@ -4,6 +4,7 @@
 #include "core/async/launch.h"
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_formatters.h"
+#include "core/media/picked_photo_file.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_bar.h"
@@ -25,6 +26,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -277,7 +279,15 @@ OwnedTask<> ComposeChannelPostPage::pickPhoto()
     } catch (const std::exception&) {
         co_return;
     }
-    if (!path.isEmpty() && !setPhoto(path))
+    if (path.isEmpty())
+        co_return;
+    // Checked before it is decoded: the file goes up as it is.
+    if (QFileInfo(path).size() > kMaxPickedPhotoBytes) {
+        showSnack(QStringLiteral("حجم عکس «%1» بیشتر از %2 مگابایت است.")
+                      .arg(QFileInfo(path).fileName(), AppFormatters::integer(kMaxPickedPhotoBytes / (1024 * 1024))));
+        co_return;
+    }
+    if (!setPhoto(path))
         showSnack(QStringLiteral("این فایل را نمی\u200Cتوان به\u200Cعنوان عکس خواند."));
 }
 

@@ -14,9 +14,7 @@ namespace {
 // A number as the backend wrote it: whole numbers without a fraction.
 QString plain(double value)
 {
-    if (std::floor(value) == value && std::abs(value) < json::kMaxMagnitude)
-        return QString::number(qint64(value));
-    return QString::number(value);
+    return json::decimalText(value);
 }
 
 std::optional<double> realNumber(const Json& run, const char* key)

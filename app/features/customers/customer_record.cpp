@@ -47,8 +47,8 @@ double number(const Json& value)
 
 qint64 count(const Json& value)
 {
-    const double n = number(value);
-    return std::isfinite(n) && std::abs(n) < 9.0e15 ? static_cast<qint64>(n) : 0;
+    const std::optional<double> n = json::number(value);
+    return n ? json::truncated(*n).value_or(0) : 0;
 }
 
 QStringList textList(const Json& map, const char* key)

@@ -57,14 +57,8 @@ Json defaultTiers()
 
 QString numberText(const Json& value)
 {
-    if (value.is_number_integer())
-        return QString::number(value.get<qint64>());
-    if (value.is_number()) {
-        const double v = value.get<double>();
-        if (std::isfinite(v) && std::floor(v) == v && std::abs(v) < 9.0e15)
-            return QString::number(static_cast<qint64>(v));
-        return QString::number(v, 'g', 15);
-    }
+    if (value.is_number_float())
+        return json::decimalText(value.get<double>());
     return json::text(value);
 }
 

@@ -63,9 +63,9 @@ OwnedTask<> LoyaltySettingsPage::load(LoadMode)
     refreshSaveState();
     std::optional<QString> failure;
     try {
+        // Without its "data" the page would offer the defaults to save.
         const Json answer = co_await m_session.api().get(QStringLiteral("/store/loyalty"));
-        const Json& data = json::field(answer, "data");
-        m_settings = loyalty::read(data.is_object() ? data : Json::object(), m_settings);
+        m_settings = loyalty::read(answer::dataObject(answer), m_settings);
     } catch (const ApiException& e) {
         failure = e.message();
     }
@@ -150,8 +150,9 @@ OwnedTask<> LoyaltySettingsPage::loadAnalytics()
     refreshAnalytics();
     try {
         const Json answer = co_await m_session.api().get(QStringLiteral("/store/loyalty/analytics"));
-        const Json& data = json::field(answer, "data");
-        m_analytics = data.is_object() ? data : Json::object();
+        // Figures that cannot be read are not zeros: the ones shown stay.
+        if (const Json& data = json::field(answer, "data"); data.is_object())
+            m_analytics = data;
     } catch (const ApiException&) {
         // The figures are extra: the ones shown before stay.
     }

@@ -33,15 +33,10 @@ QString createdAtText(const Json& record)
 
 QString formatNumber(const Json& value)
 {
-    if (!value.is_number())
+    const std::optional<qint64> whole = value.is_number() ? json::wholePart(value) : std::nullopt;
+    if (!whole)
         return json::text(value);
-    const double n = value.get<double>();
-    if (!std::isfinite(n))
-        return json::text(value);
-    const double whole = std::trunc(n);
-    if (std::fabs(whole) >= 9.2e18)
-        return QString::number(whole, 'f', 0);
-    const qint64 i = qint64(whole);
+    const qint64 i = *whole;
     QString digits = QString::number(i < 0 ? -i : i);
     for (int at = int(digits.size()) - 3; at > 0; at -= 3)
         digits.insert(at, QLatin1Char(','));
@@ -64,7 +59,7 @@ QList<Metric> metrics(const Json& m)
     }
     const Json& alerts = json::field(m, "inventory_alerts");
     const Json& low = json::field(alerts, "low_stock_count");
-    if (alerts.is_object() && low.is_number() && low.get<double>() > 0)
+    if (alerts.is_object() && low.is_number() && json::number(low).value_or(0) > 0)
         cards.append({"lowStock", fa(u"کالاهای کم\u200Cموجودی"), json::text(low) + fa(u" مورد"), "warning",
                       QColor::fromRgb(0xF57C00)});
     const Json& top = json::field(m, "top_seller");

@@ -7,6 +7,7 @@
 #include "core/l10n/app_labels.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_breakpoints.h"
+#include "core/widgets/plain_tool_tip.h"
 #include "core/widgets/ui.h"
 #include "features/dashboard/dashboard_model.h"
 #include "features/dashboard/painted_items.h"
@@ -61,7 +62,7 @@ QChartView* viewOf(QChart* chart, QWidget* parent)
 
 void showTip(const QString& text)
 {
-    QToolTip::showText(QCursor::pos(), text);
+    QToolTip::showText(QCursor::pos(), ui::plainToolTip(text));
 }
 
 // Axis labels sit on the values given; a zero-width space keeps repeated labels apart.

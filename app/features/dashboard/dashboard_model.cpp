@@ -90,28 +90,22 @@ bool walletIsLow(const Json& wallet)
 qint64 countOf(const Json& object, const char* key)
 {
     const Json& value = json::field(object, key);
-    if (!value.is_number())
-        return 0;
-    return json::truncated(value.get<double>()).value_or(0);
+    return value.is_number() ? json::wholePart(value).value_or(0) : 0;
 }
 
+// A number, or with `text` also numeric text; 0 when it is none or past
+// what a record holds (1e19 as a percentage).
 double numberOf(const Json& value, bool text)
 {
-    if (value.is_number()) {
-        const double n = value.get<double>();
-        return std::isfinite(n) ? n : 0;
-    }
-    if (text && value.is_string()) {
-        bool ok = false;
-        const double n = AppFormatters::toEnDigits(json::text(value)).trimmed().toDouble(&ok);
-        return ok && std::isfinite(n) ? n : 0;
-    }
-    return 0;
+    if (!value.is_number() && !(text && value.is_string()))
+        return 0;
+    return json::number(value).value_or(0);
 }
 
 QString signedPercent(double value)
 {
-    const qint64 rounded = qint64(std::llround(value));
+    // numberOf() keeps it within 2^53, where rounding to 64 bits is defined.
+    const qint64 rounded = json::truncated(std::round(value)).value_or(0);
     const QString magnitude = integerText(rounded < 0 ? -rounded : rounded);
     return (rounded < 0 ? QStringLiteral("-") : QStringLiteral("+")) + magnitude + fa(u"٪");
 }
@@ -319,8 +313,9 @@ QString pieLabel(double revenue, double total)
 {
     if (total <= 0)
         return {};
-    const double share = revenue / total * 100;
-    return share >= 8 ? QString::number(std::llround(share)) + fa(u"٪") : QString();
+    // Revenues of either sign may leave a tiny total and a share of any size.
+    const std::optional<qint64> share = json::truncated(std::round(revenue / total * 100));
+    return share && *share >= 8 ? QString::number(*share) + fa(u"٪") : QString();
 }
 
 QColor channelColor(int index)

@@ -182,8 +182,10 @@ QCoro::Task<Json> DashboardPage::fetchSummary(SessionState& session, QString per
         co_return summary;
     try {
         const Json wallet = co_await session.api().get(QStringLiteral("/sms-wallet"));
-        const Json& data = json::field(wallet, "data");
-        dashboard::mergeWallet(summary, data.is_object() ? data : Json::object());
+        // A wallet answer that cannot be read leaves the summary's own
+        // figures, as a failed one does: it is no balance of 0.
+        if (const Json& data = json::field(wallet, "data"); data.is_object())
+            dashboard::mergeWallet(summary, data);
     } catch (const ApiException&) {
         // The summary's own wallet figures stay.
     } catch (const std::exception&) {

@@ -53,7 +53,7 @@ ItemPanel* channelRevenueCard(const Json& revenue, QWidget* parent)
     column->setSpacing(12);
     const Json& byChannel = json::field(revenue, "by_channel");
     const Json& totalValue = json::field(revenue, "total");
-    const double total = totalValue.is_number() ? totalValue.get<double>() : 0;
+    const double total = numberOf(totalValue, false);
     QList<const Json*> channels;
     if (byChannel.is_array()) {
         for (const Json& c : byChannel)

@@ -54,10 +54,10 @@ std::optional<QString> ruleBadge(const Json& features, const char* key)
     if (!featureEnabled(features, key))
         return std::nullopt;
     const Json& count = json::field(json::field(features, key), "rules_count");
-    const double n = count.is_number() ? count.get<double>() : 0;
-    if (!std::isfinite(n) || n < 1)
+    const std::optional<qint64> n = count.is_number() ? json::wholePart(count) : std::nullopt;
+    if (!n || *n < 1)
         return active();
-    return QString::number(qint64(std::min(n, 1e15))) + fa(u" قانون");
+    return QString::number(*n) + fa(u" قانون");
 }
 
 std::optional<QString> featureBadge(const Json& features, const char* key)
@@ -76,13 +76,10 @@ std::optional<QString> ruleCount(bool isFa, const Json& features, const char* ke
 {
     const Json& entry = json::field(features, key);
     const Json& count = json::field(entry, "rule_count");
-    if (!entry.is_object() || !count.is_number())
+    const std::optional<qint64> whole = entry.is_object() && count.is_number() ? json::wholePart(count) : std::nullopt;
+    if (!whole)
         return std::nullopt;
-    const double n = count.get<double>();
-    if (!std::isfinite(n))
-        return std::nullopt;
-    const qint64 whole = qint64(std::trunc(std::clamp(n, -1e15, 1e15)));
-    return QString::number(whole) + (isFa ? fa(u" کلیدواژه") : QStringLiteral(" keywords"));
+    return QString::number(*whole) + (isFa ? fa(u" کلیدواژه") : QStringLiteral(" keywords"));
 }
 
 namespace {
@@ -93,8 +90,7 @@ qint64 activeForms(const Json& features)
     const Json& count = json::field(forms, "active_count");
     if (!forms.is_object() || !count.is_number())
         return 0;
-    const double n = count.get<double>();
-    return std::isfinite(n) ? qint64(std::trunc(std::clamp(n, -1e15, 1e15))) : 0;
+    return json::wholePart(count).value_or(0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "features/dashboard/instagram_home_page.h"
 #include "core/widgets/page_scroll_area.h"
 
+#include "core/api/answer_reader.h"
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/async/launch.h"
@@ -106,8 +107,9 @@ OwnedTask<> InstagramWorkspaceHomePage::load()
     rebuild();
     Loaded loaded;
     try {
-        const Json channels = co_await m_session.api().get(QStringLiteral("/channels"));
-        const instagram_home::ChannelInfo info = instagram_home::instagramChannel(json::field(channels, "data"));
+        // A list that cannot be read is an error, not "Instagram is not connected".
+        const Json channels = answer::dataList(co_await m_session.api().get(QStringLiteral("/channels")));
+        const instagram_home::ChannelInfo info = instagram_home::instagramChannel(channels);
         loaded.connected = info.connected;
         loaded.username = info.username;
         loaded.channel = info.record;
@@ -122,8 +124,9 @@ OwnedTask<> InstagramWorkspaceHomePage::load()
     if (loaded.connected) {
         try {
             const Json reply = co_await m_session.api().get(QStringLiteral("/channels/instagram/automation-status"));
-            const Json& data = json::field(reply, "data");
-            loaded.automation = data.is_object() ? data : Json::object();
+            // A record that cannot be read is none: no card of features all off.
+            if (const Json& data = json::field(reply, "data"); data.is_object())
+                loaded.automation = data;
         } catch (const ApiException&) {
             // Without the record the automation card and the badges stay away.
         }

@@ -67,8 +67,8 @@ Loaded readAll(const Json& answers)
 {
     Loaded loaded;
     loaded.items = answer::dataList(answers.at(0));
-    const Json& report = json::field(answers.at(1), "data");
-    loaded.report = report.is_object() ? report : Json::object();
+    // A report that cannot be read is no report of zeros.
+    loaded.report = answer::dataObject(answers.at(1));
     loaded.templates = answer::dataList(answers.at(2));
     return loaded;
 }

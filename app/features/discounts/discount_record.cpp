@@ -97,8 +97,10 @@ QString usage(const Json& record)
     const Json& maxUses = json::field(record, "max_uses");
     const std::optional<double> usedValue = json::number(json::field(record, "used_count"));
     const qint64 used = usedValue ? json::truncated(*usedValue).value_or(0) : 0;
-    return QStringLiteral("مصرف: ") + QString::number(used) + QStringLiteral(" / ")
-           + (maxUses.is_null() ? QStringLiteral("∞") : json::text(maxUses));
+    QString most = maxUses.is_null() ? QStringLiteral("∞") : json::text(maxUses);
+    if (most.isEmpty())
+        most = QStringLiteral("-"); // no number a limit can be (1e300)
+    return QStringLiteral("مصرف: ") + QString::number(used) + QStringLiteral(" / ") + most;
 }
 
 QString summary(const Json& code)
@@ -192,7 +194,7 @@ QString optionalNumberText(const Json& value)
         return json::text(value);
     if (parsed->is_number_integer())
         return QString::number(parsed->get<qint64>());
-    return QString::number(parsed->get<double>(), 'g', 15);
+    return json::decimalText(parsed->get<double>());
 }
 
 QList<qint64> idList(const Json& value)

@@ -27,11 +27,9 @@ namespace orvanta {
 
 namespace {
 
-// "data" as a list; missing or null is an empty list.
+// "data" as a list; missing or null cannot be read (it is not "no tickets").
 Json ticketList(const Json& answer)
 {
-    if (answer.is_object() && json::field(answer, "data").is_null())
-        return Json::array();
     return answer::dataList(answer);
 }
 

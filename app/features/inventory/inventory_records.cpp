@@ -112,9 +112,7 @@ int reservationHours(const Json& storeRecord)
 {
     const Json& value = json::field(objectAt(objectAt(storeRecord, "settings"), "inventory"), "reservation_ttl_hours");
     // Only a whole number counts: 12.5 or "abc" leave the default.
-    bool ok = false;
-    const qint64 hours = json::text(value).toLongLong(&ok);
-    return clampHours(ok ? hours : 8);
+    return clampHours(json::integer(value).value_or(8));
 }
 
 AdjustInput adjustInputOfStock(const Json& row)

@@ -71,8 +71,8 @@ FullLoad readAll(const Json& answers)
     all.lowStock = answer::dataList(answers.at(2));
     all.movements = answer::dataList(answers.at(3));
     all.sales = answer::dataList(answers.at(4));
-    const Json& store = json::field(answers.at(5), "data");
-    all.hours = inventory::reservationHours(store);
+    // Without the store the time limit would show (and save) its default.
+    all.hours = inventory::reservationHours(answer::dataObject(answers.at(5)));
     return all;
 }
 

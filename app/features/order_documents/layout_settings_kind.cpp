@@ -93,10 +93,7 @@ const Json& objectOr(const Json& value)
 // A stored size as a whole number, its fraction dropped.
 std::optional<qint64> wholeNumber(const Json& value)
 {
-    if (!value.is_number())
-        return std::nullopt;
-    const auto number = json::number(value);
-    return number ? json::truncated(*number) : std::nullopt;
+    return value.is_number() ? json::wholePart(value) : std::nullopt;
 }
 
 int storedSize(const Json& value, int fallback)
@@ -132,12 +129,9 @@ namespace layout_settings {
 
 LayoutSettings read(const LayoutSettingsKind& kind, const Json& answer)
 {
-    if (!answer.is_object())
-        answer::throwUnreadable();
-    const Json& rawData = json::field(answer, "data");
-    if (!rawData.is_null() && !rawData.is_object())
-        answer::throwUnreadable();
-    const Json& data = objectOr(rawData);
+    // Without its "data" the page would show (and save) the defaults over
+    // the stored layout: that answer cannot be read.
+    const Json data = answer::dataObject(answer);
     const Json& party = objectOr(json::field(data, kind.partyKey));
 
     LayoutSettings s;

@@ -3,6 +3,7 @@
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/widgets/app_assets.h"
+#include "core/widgets/plain_tool_tip.h"
 #include "features/order_documents/shipping_method_draft.h"
 
 #include <QButtonGroup>
@@ -35,7 +36,7 @@ public:
     void setFullText(const QString& text)
     {
         m_full = text;
-        setToolTip(text);
+        setToolTip(ui::plainToolTip(text));
         elide();
     }
     QString fullText() const { return m_full; }

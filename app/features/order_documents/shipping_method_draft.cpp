@@ -30,9 +30,7 @@ bool unlessFalse(const Json& method, const char* key)
 
 QString numberText(double value)
 {
-    if (const auto whole = json::truncated(value); whole && double(*whole) == value)
-        return QString::number(*whole);
-    return QString::number(value, 'g', 15);
+    return json::decimalText(value);
 }
 
 } // namespace

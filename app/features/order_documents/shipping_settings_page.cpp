@@ -34,16 +34,6 @@ QString amountError()
     return QStringLiteral("عدد معتبر وارد کنید");
 }
 
-const Json& objectOrEmpty(const Json& value)
-{
-    static const Json empty = Json::object();
-    if (value.is_null())
-        return empty;
-    if (!value.is_object())
-        answer::throwUnreadable();
-    return value;
-}
-
 } // namespace
 
 ShippingSettingsPage::ShippingSettingsPage(SessionState& session, QWidget* parent)
@@ -155,9 +145,8 @@ OwnedTask<> ShippingSettingsPage::load(LoadMode mode)
     co_await state().load(
         mode, [this] { return m_session.api().get(settingsPath()); },
         [](const Json& answer) {
-            if (!answer.is_object())
-                answer::throwUnreadable();
-            const Json& data = objectOrEmpty(json::field(answer, "data"));
+            // Without its "data" the page would save no methods over the stored ones.
+            const Json data = answer::dataObject(answer);
             const Json& methods = json::field(data, "methods");
             if (!methods.is_null() && !methods.is_array())
                 answer::throwUnreadable();

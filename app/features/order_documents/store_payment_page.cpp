@@ -241,12 +241,8 @@ OwnedTask<> StorePaymentPage::load(LoadMode mode)
     co_await state().load(
         mode, [this] { return m_session.api().get(paymentPath()); },
         [](const Json& answer) {
-            if (!answer.is_object())
-                answer::throwUnreadable();
-            const Json& data = json::field(answer, "data");
-            if (!data.is_null() && !data.is_object())
-                answer::throwUnreadable();
-            return store_payment::read(data.is_object() ? data : Json::object());
+            // Without its "data" the page would save the defaults over the stored methods.
+            return store_payment::read(answer::dataObject(answer));
         },
         [this](StorePaymentSettings&& settings) {
             apply(settings);

@@ -36,11 +36,7 @@ qint64 idOf(const Json& variant)
 
 double asNumber(const Json& value)
 {
-    if (value.is_number())
-        return json::number(value).value_or(0);
-    if (value.is_null())
-        return 0;
-    return json::number(Json(json::text(value).toStdString())).value_or(0);
+    return json::number(value).value_or(0);
 }
 
 QString OrderLineDraft::joinParts(const QStringList& parts)

@@ -45,10 +45,7 @@ double amount(const Json& record, const char* key)
 qint64 quantity(const Json& value)
 {
     // A number is cut; a text must be a whole number.
-    if (!value.is_number())
-        return json::integer(value).value_or(0);
-    const std::optional<double> d = json::number(value);
-    return d ? json::truncated(*d).value_or(0) : 0;
+    return json::wholePart(value).value_or(0);
 }
 
 double lineTotal(const Json& line)

@@ -150,6 +150,14 @@ private:
     void afterFirstFrame();
     void handlePendingDeepLink();
     void onDeepLinkPublished(const DeepLinkAction& action);
+    // Links wait in a queue that keeps the latest of each kind and are
+    // handled one per turn of the event loop.
+    void queueDeepLink(const DeepLinkAction& action);
+    void scheduleNextDeepLink();
+    void handleNextDeepLink();
+    // A link's page: the one already open for the record comes to the front.
+    bool openLinkRoute(RouteId route, qint64 id, const QString& framedTitle = {});
+    bool bringToFront(std::optional<RouteId> route, qint64 id);
 
     // Hook of the quick-setup wizard (onboarding): loads the setup status,
     // decides with it whether to open the wizard (resume: whether there is
@@ -175,6 +183,11 @@ private:
     // A link taken as pending right after the first frame; its copy on the
     // stream, when one is still on its way, is not handled twice.
     std::optional<DeepLinkAction> m_takenPending;
+    // Links not handled yet, one per kind, the oldest first.
+    QList<DeepLinkAction> m_links;
+    bool m_linkTurnQueued = false;
+    // A sheet a link opened (a briefing) is on screen: the next one waits for it.
+    bool m_linkSheetOpen = false;
 
     QVBoxLayout* m_layout;
     QPointer<QWidget> m_frame;

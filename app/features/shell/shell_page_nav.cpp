@@ -17,6 +17,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 namespace orvanta {
 
 namespace {
@@ -92,7 +94,7 @@ bool ShellPage::openRoute(RouteId route, qint64 id, const QString& framedTitle)
         launch(this, entry->sheet(args), {.context = QStringLiteral("shell sheet")});
         return true;
     }
-    QWidget* page = entry->page(args);
+    QWidget* page = Routes::build(route, args);
     if (!page)
         return false;
     push(framedTitle.isEmpty() ? page : framed(page, framedTitle));
@@ -163,11 +165,73 @@ void ShellPage::onDeepLinkPublished(const DeepLinkAction& action)
         m_takenPending.reset();
         return;
     }
-    // Handled here, so a shell built later (after a sign-out and in) does not open it again.
+    // Taken here, so a shell built later (after a sign-out and in) does not open it again.
     DeepLinkCoordinator* coordinator = DeepLinkCoordinator::instance();
     if (coordinator->pending() && *coordinator->pending() == action)
         coordinator->consumePending();
+    queueDeepLink(action);
+}
+
+void ShellPage::queueDeepLink(const DeepLinkAction& action)
+{
+    // A burst (a script, a stuck key) keeps the latest link of each kind.
+    m_links.removeIf([&action](const DeepLinkAction& waiting) { return waiting.kind() == action.kind(); });
+    m_links.append(action);
+    scheduleNextDeepLink();
+}
+
+void ShellPage::scheduleNextDeepLink()
+{
+    if (m_linkTurnQueued || m_links.isEmpty())
+        return;
+    m_linkTurnQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_linkTurnQueued = false;
+        handleNextDeepLink();
+    });
+}
+
+void ShellPage::handleNextDeepLink()
+{
+    if (!isMounted())
+        return;
+    // A briefing waits while the sheet of another one is open.
+    const auto ready = std::find_if(m_links.begin(), m_links.end(), [this](const DeepLinkAction& link) {
+        return !(m_linkSheetOpen && link.kind() == DeepLinkAction::Kind::Briefing);
+    });
+    if (ready == m_links.end())
+        return;
+    const DeepLinkAction action = *ready;
+    m_links.erase(ready);
     handleDeepLinkAction(action);
+    scheduleNextDeepLink();
+}
+
+bool ShellPage::bringToFront(std::optional<RouteId> route, qint64 id)
+{
+    Navigator* navigator = AppContext::of(this).navigator();
+    if (!route || !navigator)
+        return false;
+    QWidget* open = navigator->pageFor(Routes::recordKey(*route, id));
+    return open && navigator->bringToFront(open);
+}
+
+bool ShellPage::openLinkRoute(RouteId route, qint64 id, const QString& framedTitle)
+{
+    if (bringToFront(route, id))
+        return true;
+    const RouteEntry* entry = Routes::find(route, workspaceMode());
+    if (entry && !entry->page) {
+        // One sheet of a link at a time; the link that waits is taken when it closes.
+        m_linkSheetOpen = true;
+        launch(this, entry->sheet(pageArgs(false, id)),
+               {.context = QStringLiteral("shell: a link's sheet"), .finally = [this] {
+                    m_linkSheetOpen = false;
+                    scheduleNextDeepLink();
+                }});
+        return true;
+    }
+    return openRoute(route, id, framedTitle);
 }
 
 void ShellPage::handleDeepLinkAction(const DeepLinkAction& action)
@@ -178,22 +242,23 @@ void ShellPage::handleDeepLinkAction(const DeepLinkAction& action)
     switch (action.kind()) {
     case DeepLinkAction::Kind::Inbox:
         // The conversation is not opened: the inbox shows its list.
-        if (ShellPages::has(ShellNavId::inbox, mode))
+        if (ShellPages::has(ShellNavId::inbox, mode) && !bringToFront(ShellPages::routeOf(ShellNavId::inbox, mode), 0))
             handleNav(ShellNavId::inbox);
         return;
     case DeepLinkAction::Kind::Order:
-        openRoute(RouteId::orderDetail, action.as<OrderDeepLinkAction>()->orderId());
+        openLinkRoute(RouteId::orderDetail, action.as<OrderDeepLinkAction>()->orderId());
         return;
     case DeepLinkAction::Kind::PlatformTicket:
-        openRoute(RouteId::platformTicketDetail, action.as<PlatformTicketDeepLinkAction>()->ticketId());
+        openLinkRoute(RouteId::platformTicketDetail, action.as<PlatformTicketDeepLinkAction>()->ticketId());
         return;
     case DeepLinkAction::Kind::Billing:
         // Whatever tab it names, and for any role.
-        if (ShellPages::has(ShellNavId::smsWallet, mode))
+        if (ShellPages::has(ShellNavId::smsWallet, mode)
+            && !bringToFront(ShellPages::routeOf(ShellNavId::smsWallet, mode), 0))
             handleNav(ShellNavId::smsWallet);
         return;
     case DeepLinkAction::Kind::Briefing:
-        openRoute(RouteId::briefing, action.as<BriefingDeepLinkAction>()->briefingId());
+        openLinkRoute(RouteId::briefing, action.as<BriefingDeepLinkAction>()->briefingId());
         return;
     }
 }

@@ -1,6 +1,7 @@
 #include "features/sms/sms_marketing_page.h"
 #include "core/widgets/page_scroll_area.h"
 
+#include "core/api/answer_reader.h"
 #include "core/async/launch.h"
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_formatters.h"
@@ -31,25 +32,29 @@ namespace orvanta {
 
 namespace {
 
-// The gateway, then the tiers and the history, whose failures leave them empty.
+// The gateway, then the tiers and the history, whose failures leave them
+// empty; an answer of theirs that came but cannot be read fails the page (a
+// history that could not be read is not "no campaigns").
 QCoro::Task<Json> fetchCampaignPage(SessionState* session)
 {
     Json wallet = co_await session->api().get(QStringLiteral("/sms-wallet"));
     Json tiers = Json::array();
     try {
         const Json answer = co_await session->api().get(QStringLiteral("/store/loyalty"));
-        const Json& list = json::field(json::field(answer, "data"), "loyalty_tiers");
+        const Json club = answer::dataObject(answer);
+        const Json& list = json::field(club, "loyalty_tiers");
         if (list.is_array())
             tiers = list;
-    } catch (const ApiException&) {
+    } catch (const ApiException& e) {
+        if (answer::isUnreadable(e))
+            throw;
     }
     Json campaigns = Json::array();
     try {
-        const Json answer = co_await session->api().get(QStringLiteral("/sms-wallet/campaigns"));
-        const Json& list = json::field(answer, "data");
-        if (list.is_array())
-            campaigns = list;
-    } catch (const ApiException&) {
+        campaigns = answer::dataList(co_await session->api().get(QStringLiteral("/sms-wallet/campaigns")));
+    } catch (const ApiException& e) {
+        if (answer::isUnreadable(e))
+            throw;
     }
     co_return Json{{"wallet", std::move(wallet)}, {"tiers", std::move(tiers)}, {"campaigns", std::move(campaigns)}};
 }
@@ -307,8 +312,8 @@ OwnedTask<> SmsMarketingPage::load(LoadMode mode)
     co_await state().load(
         mode, [session = &m_session] { return fetchCampaignPage(session); },
         [](const Json& answer) {
-            const Json& wallet = json::field(answer["wallet"], "data");
-            return Loaded{wallet.is_object() ? wallet : Json::object(), answer["tiers"], answer["campaigns"]};
+            // No gateway settings to show is none to save over the stored ones.
+            return Loaded{answer::dataObject(answer["wallet"]), answer["tiers"], answer["campaigns"]};
         },
         [this](Loaded&& loaded) {
             const Json& gateway = json::field(loaded.wallet, "custom_gateway");

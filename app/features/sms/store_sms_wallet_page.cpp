@@ -1,4 +1,5 @@
 #include "features/sms/store_sms_wallet_page.h"
+#include "core/api/answer_reader.h"
 #include "core/widgets/page_scroll_area.h"
 
 #include "core/async/launch.h"
@@ -34,10 +35,10 @@ QString bilingual(const QString& fa, const QString& en)
     return AppFormatters::isFa() ? fa : en;
 }
 
+// An answer without its list cannot be read: it is not "nothing yet".
 Json listOf(const Json& answer)
 {
-    const Json& data = json::field(answer, "data");
-    return data.is_array() ? data : Json::array();
+    return answer::dataList(answer);
 }
 
 // The wallet, the first page of its log for the filter and of its top-ups, one after another.
@@ -132,9 +133,8 @@ OwnedTask<> StoreSmsWalletPage::load(LoadMode mode)
     co_await state().load(
         mode, [session = &m_session, query = sms::transactionQuery(m_txFilter)] { return fetchWallet(session, query); },
         [](const Json& answer) {
-            const Json& wallet = answer["wallet"];
-            return Loaded{wallet.is_object() && wallet.contains("data") && wallet["data"].is_object() ? wallet["data"] : Json::object(),
-                          listOf(answer["transactions"]), listOf(answer["topups"])};
+            // No wallet is no balance of 0 and no settings to save over the stored ones.
+            return Loaded{answer::dataObject(answer["wallet"]), listOf(answer["transactions"]), listOf(answer["topups"])};
         },
         [this](Loaded&& loaded) { apply(std::move(loaded)); });
     refreshControls();

@@ -3,7 +3,7 @@
 
 #include "core/async/launch.h"
 #include "core/extensions/app_context.h"
-#include "core/media/image_optimizer.h"
+#include "core/media/picked_photo_file.h"
 #include "core/media/media_url.h"
 #include "core/session/session_state.h"
 #include "core/session/workspace_mode.h"
@@ -23,7 +23,6 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -346,14 +345,8 @@ OwnedTask<> StoreInfoPage::uploadImage()
         if (path.isEmpty() || !begin(m_uploading))
             co_return;
         started = true;
-        QByteArray bytes;
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            bytes = file.readAll();
-        if (bytes.isEmpty())
-            throw ApiException(QStringLiteral("فایل معتبری انتخاب نشد."), 422);
         MultipartOptions options;
-        options.bytes = co_await ImageOptimizer::optimizeInBackground(bytes);
+        options.bytes = co_await preparePickedPhoto(path);
         options.filename = storeInfoUploadName(path);
         const Json reply = co_await m_session.api().postMultipart(QStringLiteral("/store/info/image"), QStringLiteral("image"), options);
         const QString url = json::text(json::field(reply, "data"), "url");
@@ -364,8 +357,11 @@ OwnedTask<> StoreInfoPage::uploadImage()
         showSnack(message.isEmpty() ? QStringLiteral("عکس آپلود شد") : message);
     } catch (const ApiException& e) {
         showSnack(e.message());
+    } catch (const PickedPhotoError& e) {
+        showSnack(e.message());
     } catch (const std::exception& e) {
-        showSnack(QStringLiteral("آپلود تصویر ناموفق بود: ") + QString::fromUtf8(e.what()));
+        qWarning("store info: image upload failed: %s", e.what());
+        showSnack(QStringLiteral("آپلود تصویر ناموفق بود."));
     }
     if (started)
         end(m_uploading);

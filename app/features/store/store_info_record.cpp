@@ -38,14 +38,9 @@ Json StoreInfoRecord::toBody() const
 
 Json storeInfoData(const Json& answer)
 {
-    if (!answer.is_object())
-        answer::throwUnreadable();
-    const Json& data = json::field(answer, "data");
-    if (data.is_null())
-        return Json::object();
-    if (!data.is_object())
-        answer::throwUnreadable();
-    return data;
+    // Without its "data" the page would show empty fields, and save them over
+    // the stored information: that answer cannot be read.
+    return answer::dataObject(answer);
 }
 
 QString storeInfoUploadName(const QString& pickedPath)

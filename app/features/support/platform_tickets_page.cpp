@@ -28,11 +28,10 @@ namespace {
 
 const QString newTicket = QStringLiteral("تیکت جدید");
 
-// "data" as a list of tickets; an answer without it is an empty list.
+// "data" as a list of tickets; an answer without it cannot be read (it is
+// not "no tickets").
 Json ticketList(const Json& answer)
 {
-    if (answer.is_object() && json::field(answer, "data").is_null())
-        return Json::array();
     return answer::dataList(answer);
 }
 

@@ -31,11 +31,11 @@ namespace {
 QCoro::Task<Json> fetchTeam(SessionState* session, bool manager)
 {
     const Json answer = co_await session->api().get(QStringLiteral("/stores/current/members"));
-    if (!answer.is_object())
-        answer::throwUnreadable();
+    // No member list is no team to show, not an empty one (there is always the owner).
+    Json members = answer::dataList(answer);
     const Json& meta = json::field(answer, "meta");
     const auto listOf = [](const Json& value) { return value.is_array() ? value : Json::array(); };
-    Json team{{"members", listOf(json::field(answer, "data"))},
+    Json team{{"members", std::move(members)},
               {"roles", listOf(json::field(meta, "roles"))},
               {"responsibilities", listOf(json::field(meta, "responsibilities"))},
               {"invitations", Json::array()}};

@@ -1,6 +1,7 @@
 // Answers are read as they arrive and cut at their limit: a body that never
 // ends, or one that announces more than the limit, is an error, not memory.
 #include "core/api/answer_limits.h"
+#include "core/api/api_decode.h"
 #include "core/api/capped_body.h"
 #include "support/backend.h"
 #include "support/coro.h"
@@ -68,7 +69,7 @@ TEST_F(ApiAnswerLimitTest, EndlessBodiesEndAsAnErrorOfTheirStatus)
         } catch (const ApiException& e) {
             // The server's status, not the unreachable error of the attempt limit.
             EXPECT_EQ(e.statusCode(), 200);
-            EXPECT_EQ(e.message(), serverErrorMessage(200));
+            EXPECT_EQ(e.message(), tooLargeMessage());
             EXPECT_FALSE(e.outcomeUnknown());
         }
         EXPECT_EQ(primary->requestsTo("/feed").size(), 1u);
@@ -104,7 +105,7 @@ TEST_F(ApiAnswerLimitTest, EachKindOfAnswerHasItsOwnLimit)
         } catch (const ApiException& e) {
             EXPECT_FALSE(c.fits);
             EXPECT_EQ(e.statusCode(), 200);
-            EXPECT_EQ(e.message(), serverErrorMessage(200));
+            EXPECT_EQ(e.message(), tooLargeMessage());
         }
     }
 }
@@ -120,7 +121,7 @@ TEST_F(ApiAnswerLimitTest, AnAnnouncedLengthOverTheLimitIsRefusedBeforeTheBody)
         ADD_FAILURE();
     } catch (const ApiException& e) {
         EXPECT_EQ(e.statusCode(), 200);
-        EXPECT_EQ(e.message(), serverErrorMessage(200));
+        EXPECT_EQ(e.message(), tooLargeMessage());
     }
     EXPECT_LE(primary->bodyBytesSent(), 2u * 16 * 1024);
 }

@@ -161,7 +161,8 @@ TEST(ApiDecodeTest, MarkupAndUnreadableBodiesGiveTheStatusMessage)
     }
 }
 
-TEST(ApiDecodeTest, AnswerOverTheLimitIsAnErrorWithTheStatusMessage)
+// Said in Persian as what it is, not as "server error (200)".
+TEST(ApiDecodeTest, AnswerOverTheLimitSaysTheAnswerWasTooLarge)
 {
     for (const int status : {200, 404, 503}) {
         SCOPED_TRACE(status);
@@ -172,8 +173,9 @@ TEST(ApiDecodeTest, AnswerOverTheLimitIsAnErrorWithTheStatusMessage)
             const auto asJson = thrown(decodeJsonAnswer, answer);
             const auto asFile = thrown(decodeFileAnswer, answer);
             ASSERT_TRUE(asJson && asFile);
-            EXPECT_EQ(asJson->message(), test::serverErrorMessage(status));
-            EXPECT_EQ(asFile->message(), test::serverErrorMessage(status));
+            EXPECT_EQ(asJson->message(), QStringLiteral("پاسخ سرور بیش از اندازه بزرگ بود و خوانده نشد."));
+            EXPECT_EQ(asFile->message(), tooLargeMessage());
+            EXPECT_EQ(asJson->statusCode(), status);
             EXPECT_EQ(asFile->statusCode(), status);
             EXPECT_FALSE(asFile->outcomeUnknown());
         }

@@ -242,23 +242,9 @@ TEST_F(ApiFailoverTest, NoBaseIsUnreachable)
     EXPECT_EQ(outcome(api->get(QStringLiteral("/ping"))).status, 0);
 }
 
-TEST_F(ApiFailoverTest, PutAndDeleteAreHedged)
-{
-    script(*primary, from("primary"));
-    script(*fallback, from("fallback"));
-    // The primary's first of each; the hedged copy on the fallback answers.
-    const auto slowPut = primary->holdHere("PUT", "/ping");
-    const auto slowDelete = primary->holdHere("DELETE", "/ping");
-    EXPECT_EQ(run(api->put(QStringLiteral("/ping"), Json{{"a", 1}}))["data"], "fallback");
-    AppConfig::overrideForTesting({base(*primary), base(*fallback)});
-    EXPECT_EQ(run(api->del(QStringLiteral("/ping")))["data"], "fallback");
-    slowPut->release();
-    slowDelete->release();
-    EXPECT_EQ(seen(*fallback), 2u);
-}
-
-// POST and PATCH must never reach two servers: they move on only when the
-// first attempt provably never connected.
+// No write (PUT and DELETE too: a repeated DELETE answers 404 for what the
+// first removed) may reach two servers: they move on only when the first
+// attempt provably never connected.
 TEST_F(ApiFailoverTest, NonIdempotentRequestsAreNeverDuplicated)
 {
     ScopedTimings quick(AppTimings{.apiHedge = 50ms, .apiAttemptLimit = 1200ms});
@@ -272,6 +258,8 @@ TEST_F(ApiFailoverTest, NonIdempotentRequestsAreNeverDuplicated)
                  run(api.postMultipart("/ping", "file", MultipartOptions{.bytes = QByteArray("img")})).dump());
          }},
         {"postBytes", [](ApiClient& api) { return QString::fromUtf8(run(api.postBytes("/ping", Json{{"n", 1}}))); }},
+        {"put", [](ApiClient& api) { return QString::fromStdString(run(api.put("/ping", Json{{"n", 1}})).dump()); }},
+        {"delete", [](ApiClient& api) { return QString::fromStdString(run(api.del("/ping")).dump()); }},
     };
     // When the primary's answer is let go.
     enum class Answer { AtOnce, AfterTheHedge, Never };

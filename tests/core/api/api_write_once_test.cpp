@@ -73,6 +73,32 @@ protected:
             {"postMultipart file",
              [file](ApiClient& a, const QString& p) { run(a.postMultipart(p, "receipt", {.filePath = file})); }},
             {"postBytes", [](ApiClient& a, const QString& p) { run(a.postBytes(p, Json{{"ids", {1, 2}}})); }},
+            {"put", [](ApiClient& a, const QString& p) { run(a.put(p, Json{{"enabled", true}})); }},
+            {"delete", [](ApiClient& a, const QString& p) { run(a.del(p)); }},
+            {"delete with a query", [](ApiClient& a, const QString& p) { run(a.del(p, Query{{"force", "1"}})); }},
+        };
+    }
+
+    // The same writes as tasks, to send them side by side.
+    using Started = std::function<QCoro::Task<>(ApiClient&, QString path)>;
+    std::vector<std::pair<const char*, Started>> started() const
+    {
+        const QString file = upload;
+        return {
+            {"post", [](ApiClient& a, QString p) -> QCoro::Task<> { co_await a.post(p, Json{{"phone", "0912"}}); }},
+            {"post without body", [](ApiClient& a, QString p) -> QCoro::Task<> { co_await a.post(p); }},
+            {"patch", [](ApiClient& a, QString p) -> QCoro::Task<> { co_await a.patch(p, Json{{"status", "paid"}}); }},
+            {"put", [](ApiClient& a, QString p) -> QCoro::Task<> { co_await a.put(p, Json{{"enabled", true}}); }},
+            {"delete", [](ApiClient& a, QString p) -> QCoro::Task<> { co_await a.del(p); }},
+            {"postMultipart bytes",
+             [](ApiClient& a, QString p) -> QCoro::Task<> {
+                 co_await a.postMultipart(p, "image", {.bytes = QByteArray(200 * 1024, 'i'), .fields = {{"kind", "x"}}});
+             }},
+            {"postMultipart file",
+             [file](ApiClient& a, QString p) -> QCoro::Task<> {
+                 co_await a.postMultipart(p, "receipt", {.filePath = file});
+             }},
+            {"postBytes", [](ApiClient& a, QString p) -> QCoro::Task<> { co_await a.postBytes(p, Json{{"ids", {1}}}); }},
         };
     }
 
@@ -87,6 +113,88 @@ protected:
     QTemporaryDir dir;
     QString upload;
 };
+
+namespace {
+
+QCoro::Task<> settle(QCoro::Task<> call, Ending* out, bool* done)
+{
+    try {
+        co_await std::move(call);
+        *out = Ending{.succeeded = true};
+    } catch (const ApiException& e) {
+        *out = Ending{.status = e.statusCode(), .message = e.message(), .outcomeUnknown = e.outcomeUnknown()};
+    }
+    *done = true;
+}
+
+} // namespace
+
+// Every kind of write against servers that take it and then misbehave, all
+// writes at once, with a short hedge: what reached either server is counted
+// there, and it is one request each time. A hedged or resent copy would show
+// as a second one (the fallback answers them well).
+TEST_F(ApiWriteOnceTest, EveryWriteReachesTheServersOnceWhateverTheServerDoes)
+{
+    ScopedTimings quick(AppTimings{.apiHedge = 100ms, .apiAttemptLimit = 10s});
+    Reply cut;
+    cut.drop = true; // a status line and headers announcing a body, then nothing
+    const std::pair<const char*, Reply> servers[] = {
+        {"reads the request, then closes", Reply::closeSilently()},
+        {"resets the connection", Reply::reset()},
+        {"drops the connection after 2 s", delayed(Reply::closeSilently(), 2s)},
+        {"cuts its answer", cut},
+    };
+    Reply pdf = Reply::json(Json{{"data", "ok"}});
+    pdf.contentType = "application/pdf";
+
+    const auto writes = started();
+    for (const auto& [serverName, reply] : servers) {
+        SCOPED_TRACE(serverName);
+        resetServers();
+        std::vector<QString> paths;
+        for (std::size_t i = 0; i < writes.size(); ++i) {
+            paths.push_back(QStringLiteral("/writes/%1").arg(i));
+            primary->script("*", paths.back().toStdString(), reply);
+            fallback->script("*", paths.back().toStdString(), pdf);
+        }
+        std::vector<Ending> endings(writes.size());
+        std::unique_ptr<bool[]> done(new bool[writes.size()]());
+        // Four at a time: within the six connections Qt opens to one host,
+        // so that none waits for another's broken connection.
+        constexpr std::size_t kAtOnce = 4;
+        for (std::size_t first = 0; first < writes.size(); first += kAtOnce) {
+            const std::size_t last = std::min(first + kAtOnce, writes.size());
+            // Each write waits at the server until all of the batch have
+            // arrived: Qt fails the requests still queued for a host when a
+            // connection to it breaks, and those would reach no server at all.
+            std::vector<std::shared_ptr<devserver::Hold>> arrivals;
+            for (std::size_t i = first; i < last; ++i)
+                arrivals.push_back(primary->holdHere("*", paths[i].toStdString()));
+            std::vector<QCoro::Task<>> running;
+            for (std::size_t i = first; i < last; ++i)
+                running.push_back(settle(writes[i].second(*api, paths[i]), &endings[i], &done[i]));
+            ASSERT_TRUE(test::waitUntil(
+                [&] { return std::all_of(arrivals.begin(), arrivals.end(), [](const auto& h) { return h->arrived() == 1; }); },
+                30s));
+            for (const auto& arrival : arrivals)
+                arrival->release();
+            ASSERT_TRUE(test::waitUntil([&] { return std::all_of(done.get() + first, done.get() + last, [](bool d) { return d; }); },
+                                        30s));
+            ASSERT_TRUE(waitForIdle());
+        }
+
+        for (std::size_t i = 0; i < writes.size(); ++i) {
+            SCOPED_TRACE(writes[i].first);
+            const std::string path = paths[i].toStdString();
+            EXPECT_EQ(primary->requestsTo(path).size() + fallback->requestsTo(path).size(), 1u);
+            EXPECT_EQ(primary->requestsTo(path).size(), 1u);
+            EXPECT_FALSE(endings[i].succeeded);
+            EXPECT_EQ(endings[i].status, 0);
+            EXPECT_EQ(endings[i].message, ApiClient::unreachableMessage());
+            EXPECT_TRUE(endings[i].outcomeUnknown) << "the page must reload to show what happened";
+        }
+    }
+}
 
 TEST_F(ApiWriteOnceTest, ABrokenConnectionAfterTheRequestSendsItOnceAndLeavesItsFateUnknown)
 {
@@ -183,9 +291,27 @@ TEST_F(ApiWriteOnceTest, ReadsThatBreakAreNeverOfUnknownFate)
         resetServers();
         primary->script("*", "/orders", broken);
         fallback->script("*", "/orders", broken);
-        const Ending failed = ending([&] { run(api->del(QStringLiteral("/orders"))); });
+        const Ending failed = ending([&] { run(api->get(QStringLiteral("/orders"))); });
         EXPECT_EQ(failed.status, 0);
         EXPECT_FALSE(failed.outcomeUnknown);
+    }
+}
+
+// A gateway answer to a write is an answer: the write may have been taken
+// behind the gateway, so it is not sent to the other base.
+TEST_F(ApiWriteOnceTest, AGatewayAnswerToAWriteIsNotSentOnToTheFallback)
+{
+    Reply pdf = Reply::json(Json{{"data", "ok"}});
+    pdf.contentType = "application/pdf";
+    for (const auto& entry : writes()) {
+        SCOPED_TRACE(entry.first);
+        resetServers();
+        primary->script("*", "/orders", Reply::error(503, "busy"));
+        fallback->script("*", "/orders", pdf);
+        const Ending failed = ending([&] { entry.second(*api, QStringLiteral("/orders")); });
+        EXPECT_EQ(failed.status, 503);
+        EXPECT_EQ(primary->requestsTo("/orders").size(), 1u);
+        EXPECT_EQ(fallback->requestsTo("/orders").size(), 0u);
     }
 }
 
@@ -208,14 +334,14 @@ TEST_F(ApiWriteOnceTest, WritesNeverShareTheConnectionsOfReads)
     EXPECT_NE(port(3), port(0));
 }
 
-// The scenario is real: a request the HTTP layer may rewind (a PUT, whose body
-// it holds whole) does reach a silently closing server more than once, so
-// the counts above would see a write sent twice.
-TEST_F(ApiWriteOnceTest, TheHttpLayerItselfResendsWhatItCanRewind)
+// The scenario is real: a request the HTTP layer may send again (a read, which
+// has no body it would have to rewind) does reach a silently closing server
+// more than once, so the counts above would see a write sent twice.
+TEST_F(ApiWriteOnceTest, TheHttpLayerItselfResendsWhatItCan)
 {
     AppConfig::overrideForTesting({base(*primary)});
-    primary->script("PUT", "/settings", Reply::closeSilently());
-    const Ending failed = ending([&] { run(api->put(QStringLiteral("/settings"), Json{{"a", 1}})); });
+    primary->script("GET", "/settings", Reply::closeSilently());
+    const Ending failed = ending([&] { run(api->get(QStringLiteral("/settings"))); });
     EXPECT_EQ(failed.status, 0);
     EXPECT_GE(primary->requestsTo("/settings").size(), 2u);
 }

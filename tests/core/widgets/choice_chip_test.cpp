@@ -2,13 +2,16 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/page_scroll_area.h"
+#include "core/widgets/plain_tool_tip.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextDocument>
 
 using namespace orvanta;
 
@@ -46,4 +49,38 @@ TEST(ChoiceChipTest, ChipsInANarrowRowKeepTheirWidth)
     ui::setChipTint(chips.at(3), QColor(255, 128, 0, 50));
     ui::setChipTint(chips.at(2), QColor());
     check("restyled");
+}
+
+namespace {
+
+// What a tooltip shows: Qt renders it as markup when it looks like markup.
+QString shownTip(const QString& tip)
+{
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument shown;
+    shown.setHtml(tip);
+    return shown.toPlainText();
+}
+
+} // namespace
+
+// A chip names what the user searched or picked; its full text, when cut,
+// is a tooltip that shows it as it is, never as markup.
+TEST(ChoiceChipTest, ACutChipsTooltipIsItsTextAsItIs)
+{
+    QWidget parent;
+    const QString typed = QStringLiteral("<b>bold</b> <img src=\"http://x/y.png\"> ") + QString(80, u'ب');
+    QObject owner;
+    QWidget* chip = ui::removableChip(typed, &owner, [] {}, &parent);
+    auto* label = chip->findChild<QLabel*>(QStringLiteral("chipText"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(label->text(), typed) << "the text was expected to be cut";
+    EXPECT_EQ(shownTip(label->toolTip()), typed);
+    EXPECT_NE(shownTip(typed), typed) << "Qt was expected to take the raw text for markup";
+
+    // Tooltips of plain words stay as they are.
+    EXPECT_EQ(ui::plainToolTip(QStringLiteral("کارت به کارت")), QStringLiteral("کارت به کارت"));
+    for (const QString& text : {QStringLiteral("<i>x</i>"), QStringLiteral("<p>a</p>\nb & c"), QStringLiteral("a\n<i>x</i> & y")})
+        EXPECT_EQ(shownTip(ui::plainToolTip(text)), text);
 }

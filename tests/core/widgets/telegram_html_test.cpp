@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -246,6 +248,21 @@ TEST_F(CustomerMessageDialogTest, PhotoComesFromTheFileSelectorAsJpeg)
     const QByteArray before = *dialog.photoBytes();
     test::run(dialog.pickImage());
     EXPECT_EQ(*dialog.photoBytes(), before);
+
+    // A file that is no picture is told, in Persian, and the photo stays.
+    const QString notes = dir.filePath(QStringLiteral("notes.png"));
+    {
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+    }
+    engine.setMethodHandler(QStringLiteral("orvanta/file_selector"), [&](QString, QVariant) -> QCoro::Task<QVariant> { co_return QVariant(notes); });
+    test::run(dialog.pickImage());
+    EXPECT_EQ(*dialog.photoBytes(), before);
+    auto* error = dialog.findChild<QLabel*>(QStringLiteral("photoError"));
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->isVisibleTo(&dialog));
+    EXPECT_EQ(error->text(), QStringLiteral("فایل «notes.png» عکس نیست یا خراب است."));
 }
 
 TEST_F(CustomerMessageDialogTest, PreviewFollowsTheText)

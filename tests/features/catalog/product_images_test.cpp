@@ -1,11 +1,14 @@
 // Product images: the hash-first attach (known digest, 404, 422, answers
 // without data), remote addresses (normalised, at most 6, three at a time),
-// picked files in the editor (empty ones skipped, names, order), primary
+// picked files in the editor (names, order; one that is empty, no picture or
+// too large stops the batch with its name), primary
 // and delete, and the leave guard while an upload runs.
 #include "features/catalog/product_form_fixture.h"
 
 #include "core/api/api_client.h"
 #include "core/catalog/import_image_uploader.h"
+#include "core/l10n/app_formatters.h"
+#include "core/media/picked_photo_file.h"
 #include "core/media/sha256.h"
 #include "engine/engine.h"
 
@@ -157,8 +160,7 @@ TEST_F(ProductImagesTest, PickedFilesArePreparedThenAttachedOneByOne)
 {
     open(306);
     ASSERT_TRUE(page->images().empty());
-    pickerAnswers({file(QStringLiteral("Shirt front.PNG"), jpeg()), file(QStringLiteral("empty.jpg"), {}),
-                   file(QStringLiteral("archive.tar.gz"), jpeg(Qt::blue))});
+    pickerAnswers({file(QStringLiteral("Shirt front.PNG"), jpeg()), file(QStringLiteral("archive.tar.gz"), jpeg(Qt::blue))});
     run(page->uploadImages());
     const auto sent = primary->requestsTo("/products/306/images");
     ASSERT_EQ(sent.size(), 2u);
@@ -166,13 +168,6 @@ TEST_F(ProductImagesTest, PickedFilesArePreparedThenAttachedOneByOne)
     EXPECT_EQ(sent[1].parts[0].filename, "archive.tar.jpg");
     ASSERT_EQ(page->images().size(), 2u);
     EXPECT_FALSE(page->isUploadingImages());
-
-    // Only empty files: the error, and nothing sent.
-    primary->clearRequests();
-    pickerAnswers({file(QStringLiteral("nothing.jpg"), {})});
-    run(page->uploadImages());
-    EXPECT_EQ(page->errorText(), QStringLiteral("فایل معتبری انتخاب نشد."));
-    EXPECT_TRUE(primary->requestsTo("/products/306/images").empty());
 
     // The second becomes primary; deleting the first leaves the other.
     const qint64 second = page->images()[1]["id"].get<long long>();
@@ -194,6 +189,48 @@ TEST_F(ProductImagesTest, PickedFilesArePreparedThenAttachedOneByOne)
     run(page->addImageUrl());
     EXPECT_EQ(field("imageUrlField")->text(), QStringLiteral("file:///etc/passwd"));
     EXPECT_FALSE(page->errorText().isEmpty());
+}
+
+// A picked file that is empty, no picture or too large is named in a Persian
+// error, and nothing of the batch is sent (the good file beside it neither).
+TEST_F(ProductImagesTest, APickedFileThatIsNoUsablePhotoStopsTheBatchBeforeAnyUpload)
+{
+    open(306);
+    const QString huge = dir.filePath(QStringLiteral("huge.jpg"));
+    {
+        // Sparse: its size is what is checked, before any byte is read.
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(kMaxPickedPhotoBytes + 1));
+    }
+    struct Case
+    {
+        const char* name;
+        QString path;
+        QString error;
+    };
+    const Case cases[] = {
+        {"empty", file(QStringLiteral("empty.jpg"), {}), QStringLiteral("فایل «empty.jpg» خالی است.")},
+        {"not a picture", file(QStringLiteral("notes.jpg"), "these are notes, not a photo"),
+         QStringLiteral("فایل «notes.jpg» عکس نیست یا خراب است.")},
+        {"a broken JPEG", file(QStringLiteral("cut.jpg"), jpeg().left(40)), QStringLiteral("فایل «cut.jpg» عکس نیست یا خراب است.")},
+        {"too large", huge, QStringLiteral("حجم عکس «huge.jpg» بیشتر از %1 مگابایت است.").arg(AppFormatters::integer(20))},
+        {"gone", dir.filePath(QStringLiteral("gone.jpg")), QStringLiteral("فایل «gone.jpg» خوانده نشد.")},
+    };
+    const QString good = file(QStringLiteral("good.jpg"), jpeg());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        primary->clearRequests();
+        pickerAnswers({good, c.path});
+        run(page->uploadImages());
+        EXPECT_EQ(page->errorText(), c.error);
+        EXPECT_FALSE(page->isUploadingImages());
+        ASSERT_TRUE(waitForIdle());
+        for (const char* path : {"/products/306/images", "/products/306/images/by-hash"}) {
+            EXPECT_TRUE(primary->requestsTo(path).empty()) << path;
+            EXPECT_TRUE(fallback->requestsTo(path).empty()) << path;
+        }
+    }
 }
 
 TEST_F(ProductImagesTest, LeavingIsRefusedWhileAnUploadRuns)

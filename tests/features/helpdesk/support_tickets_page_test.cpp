@@ -147,7 +147,7 @@ TEST_F(SupportTicketsPageTest, OnlyTheSubmittedSearchGoesOut)
 TEST_F(SupportTicketsPageTest, EmptyResultShowsItsTextAndTheLatestRequestWins)
 {
     auto* page = openList();
-    scriptBoth("GET", "/support/tickets", Reply::json(Json{{"data", nullptr}}), 1);
+    scriptBoth("GET", "/support/tickets", Reply::json(Json{{"data", Json::array()}}), 1);
     page->reload();
     ASSERT_TRUE(settled(page));
     auto* empty = qobject_cast<AppEmptyState*>(page->list()->stateWidget());

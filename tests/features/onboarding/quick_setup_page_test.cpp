@@ -597,8 +597,9 @@ TEST_F(QuickSetupPageTest, OpenPushesOnTheRootNavigator)
 
 // Every read of the status is fed what a server may answer instead of its
 // object; a reply of another shape is the error view with retry, never a
-// spinner for good. A missing "data" list counts as an empty one, and so do a
-// product total of another type (the count then falls back to the page).
+// spinner for good, and never a decision: a missing "data" list is no proof
+// of an empty shop, nor a product total of another type beside a "data" that
+// is no list.
 TEST_F(QuickSetupPageTest, AnswersOfAnotherShapeShowTheErrorWithRetry)
 {
     signIn();
@@ -607,22 +608,21 @@ TEST_F(QuickSetupPageTest, AnswersOfAnotherShapeShowTheErrorWithRetry)
         const char* path;
         const char* name;
         Reply reply;
-        bool fails;
     };
     const auto empty = Reply{};
     const Case cases[] = {
-        {"/products", "empty body", empty, true},
-        {"/products", "a list", Reply::json(Json::array({Json{{"id", 1}}})), true},
-        {"/products", "fields of another type", Reply::json(Json{{"total", "many"}, {"data", "x"}}), false},
-        {"/products", "no data", Reply::json(Json::object()), false},
-        {"/channels", "empty body", empty, true},
-        {"/channels", "a list", Reply::json(Json::array()), true},
-        {"/channels", "data of another type", Reply::json(Json{{"data", Json{{"telegram", true}}}}), true},
-        {"/channels", "no data", Reply::json(Json::object()), false},
-        {"/stores/current/api-keys", "empty body", empty, true},
-        {"/stores/current/api-keys", "a list", Reply::json(Json::array({Json{{"id", 1}}})), true},
-        {"/stores/current/api-keys", "data of another type", Reply::json(Json{{"data", 1}}), true},
-        {"/stores/current/api-keys", "no data", Reply::json(Json::object()), false},
+        {"/products", "empty body", empty},
+        {"/products", "a list", Reply::json(Json::array({Json{{"id", 1}}}))},
+        {"/products", "fields of another type", Reply::json(Json{{"total", "many"}, {"data", "x"}})},
+        {"/products", "no data", Reply::json(Json::object())},
+        {"/channels", "empty body", empty},
+        {"/channels", "a list", Reply::json(Json::array())},
+        {"/channels", "data of another type", Reply::json(Json{{"data", Json{{"telegram", true}}}})},
+        {"/channels", "no data", Reply::json(Json::object())},
+        {"/stores/current/api-keys", "empty body", empty},
+        {"/stores/current/api-keys", "a list", Reply::json(Json::array({Json{{"id", 1}}}))},
+        {"/stores/current/api-keys", "data of another type", Reply::json(Json{{"data", 1}})},
+        {"/stores/current/api-keys", "no data", Reply::json(Json::object())},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.path << ": " << c.name);
@@ -630,13 +630,6 @@ TEST_F(QuickSetupPageTest, AnswersOfAnotherShapeShowTheErrorWithRetry)
         primary->script("GET", c.path, c.reply);
         fallback->script("GET", c.path, c.reply);
         open(false);
-        if (!c.fails) {
-            EXPECT_TRUE(page->state().hasContent());
-            EXPECT_EQ(page->step(), S::welcome);
-            navigator->pop();
-            ASSERT_TRUE(waitClosed());
-            continue;
-        }
         ASSERT_TRUE(page->state().hasError());
         EXPECT_EQ(page->errorText(), QStringLiteral("بارگذاری وضعیت راه\u200Cاندازی ممکن نشد."));
         auto* error = page->findChild<AppErrorState*>(QStringLiteral("pageError"));

@@ -203,13 +203,11 @@ TEST_F(QuickSetupStatusTest, ProductCountPrefersTheStatusCount)
         {"paging total", Json{{"total", 3}, {"data", Json::array()}}, true},
         {"total as text is not a number", Json{{"total", "4"}, {"data", Json::array()}}, false},
         {"length of the page", Json{{"data", Json::array({Json{{"id", 1}}})}}, true},
-        {"nothing at all", Json::object(), false},
         {"real total", Json{{"total", 0.5}}, false},
         // Out of range reads as absent, so the next source counts.
         {"status count 1e300", Json{{"status_counts", Json{{"total", 1e300}}}, {"total", 3}}, true},
         {"total 1e300, empty page", Json{{"data", Json::array()}, {"total", 1e300}}, false},
         {"total -1, one product", Json{{"data", Json::array({Json{{"id", 1}}})}, {"total", -1}}, true},
-        {"total 2^63", Json{{"total", 9223372036854775808ULL}}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,6 +219,40 @@ TEST_F(QuickSetupStatusTest, ProductCountPrefersTheStatusCount)
     EXPECT_EQ(asked.back().queryValue("page"), "1");
     EXPECT_EQ(asked.back().queryValue("per_page"), "1");
     EXPECT_EQ(asked.back().header("x-store-id"), "1");
+}
+
+// A read that came but cannot be read decides nothing: the status fails (and
+// the wizard is not opened), rather than saying "no products" or "no channels".
+TEST_F(QuickSetupStatusTest, AnUnreadableAnswerFailsTheStatusInsteadOfDecidingOnIt)
+{
+    signIn();
+    Reply notJson;
+    notJson.body = "<html>ok</html>";
+    struct Case
+    {
+        const char* name;
+        const char* path;
+        Reply reply;
+    };
+    const Case cases[] = {
+        {"products: no count and no list", "/products", Reply::json(Json::object())},
+        {"products: data null", "/products", Reply::json(Json{{"data", nullptr}})},
+        {"products: a total past 2^63 and no list", "/products", Reply::json(Json{{"total", 9223372036854775808ULL}})},
+        {"products: no JSON", "/products", notJson},
+        {"channels: data missing", "/channels", Reply::json(Json{{"message", "ok"}})},
+        {"api keys: data null", "/stores/current/api-keys", Reply::json(Json{{"data", nullptr}})},
+        {"api keys: no JSON", "/stores/current/api-keys", notJson},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        primary->clearScripts();
+        fallback->clearScripts();
+        scriptReads(productTotal(0), Json::array(), Json::array());
+        // The newest script of a path answers.
+        primary->script("GET", c.path, c.reply);
+        fallback->script("GET", c.path, c.reply);
+        EXPECT_FALSE(test::run(QuickSetupStatus::loadOrNone(*session)).has_value());
+    }
 }
 
 TEST_F(QuickSetupStatusTest, ChannelFlagsTakeTheLastItemOfEachType)

@@ -17,7 +17,9 @@
 #include "features/orders/orders_page.h"
 #include "features/shell/shell_nav_menu.h"
 #include "features/shell/shell_sheets.h"
+#include "core/widgets/navigator.h"
 #include "core/widgets/workspace_mode_cards.h"
+#include "support/gate.h"
 #include "support/page_fixture.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +101,9 @@ protected:
             table.append(RouteEntry{route, std::nullopt, page(QString::fromLatin1(name)), {}});
         table.append(RouteEntry{RouteId::briefing, std::nullopt, {}, [this](RouteArgs args) -> QCoro::Task<QVariant> {
                                     built.append(Built{QStringLiteral("briefing"), false, args.id, args.mode});
+                                    // Open until the test closes it, when it holds it.
+                                    const test::Gate closed = briefingClosed;
+                                    co_await test::Gate(closed);
                                     co_return QVariant();
                                 }});
         return table;
@@ -190,6 +195,16 @@ protected:
 
     void route(const QString& link) { DeepLinkCoordinator::instance()->didPushRouteInformation(link); }
 
+    // How many pages of a kind were built, and whether the top one is the record's.
+    qsizetype builtCount(const QString& name) const
+    {
+        return std::count_if(built.cbegin(), built.cend(), [&name](const Built& b) { return b.key == name; });
+    }
+    bool topIs(RouteId route, qint64 id) const
+    {
+        return top() && top()->property(Routes::recordKeyProperty).toString() == Routes::recordKey(route, id);
+    }
+
     void installLauncher(bool opens)
     {
         engine = std::make_unique<engine::Engine>();
@@ -207,6 +222,12 @@ protected:
     ShellPage* shell = nullptr;
     int sessionChanges = 0;
     QList<Built> built;
+    // A briefing sheet stays open until this opens; open unless a test holds it.
+    test::Gate briefingClosed = [] {
+        test::Gate open;
+        open.open();
+        return open;
+    }();
     std::function<void()> openInbox;
     std::unique_ptr<engine::Engine> engine;
     QStringList launched;
@@ -513,6 +534,92 @@ TEST_F(ShellPageTest, DeepLinksOpenTheirTargets)
     ASSERT_TRUE(test::waitUntil([&] { return built.last().key == QStringLiteral("briefing"); }));
     EXPECT_EQ(built.last().id, 7);
     EXPECT_EQ(navigator->depth(), 1);
+}
+
+// Links that alternate between two orders: the second link to an order brings
+// its open page to the front instead of building another; 200 of them open two pages.
+TEST_F(ShellPageTest, LinksToAnOpenRecordBringItsPageToTheFront)
+{
+    signIn();
+    showShell();
+    for (int i = 0; i < 200; ++i) {
+        const qint64 id = i % 2 ? 13 : 12;
+        route(QStringLiteral("/orders/%1").arg(id));
+        ASSERT_TRUE(test::waitUntil([&] { return topIs(RouteId::orderDetail, id); })) << i;
+    }
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(navigator->depth(), 3);
+    EXPECT_EQ(builtCount(QStringLiteral("orderDetail")), 2);
+    EXPECT_FALSE(DeepLinkCoordinator::instance()->pending().has_value());
+
+    // Back from the front page shows the other one, then the shell.
+    navigator->pop();
+    EXPECT_TRUE(topIs(RouteId::orderDetail, 12));
+
+    // The same for a ticket, and for the SMS wallet a billing link opens.
+    for (int i = 0; i < 4; ++i) {
+        route(QStringLiteral("/platform-tickets/5"));
+        ASSERT_TRUE(test::waitUntil([&] { return topIs(RouteId::platformTicketDetail, 5); }));
+        route(QStringLiteral("/billing"));
+        ASSERT_TRUE(test::waitUntil([&] { return top()->objectName() == QStringLiteral("ShellNavId.smsWallet"); }));
+    }
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(builtCount(QStringLiteral("platformTicketDetail")), 1);
+    EXPECT_EQ(builtCount(QStringLiteral("ShellNavId.smsWallet")), 1);
+    EXPECT_EQ(navigator->depth(), 4);
+}
+
+// A burst of links that arrives before any is handled keeps the latest of
+// each kind; links to ever new records stack no more than the navigator's bound.
+TEST_F(ShellPageTest, ABurstOfLinksKeepsTheLatestOfEachKindAndTheStackIsBounded)
+{
+    signIn();
+    showShell();
+    for (int i = 0; i < 200; ++i) {
+        route(QStringLiteral("/orders/%1").arg(i % 2 ? 13 : 12));
+        route(QStringLiteral("/platform-tickets/%1").arg(100 + i));
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->depth() == 3; }));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(navigator->depth(), 3);
+    EXPECT_EQ(builtCount(QStringLiteral("orderDetail")), 1);
+    EXPECT_EQ(built.last().id, 299);
+    EXPECT_TRUE(topIs(RouteId::platformTicketDetail, 299));
+    EXPECT_NE(navigator->pageFor(Routes::recordKey(RouteId::orderDetail, 13)), nullptr);
+    EXPECT_FALSE(DeepLinkCoordinator::instance()->pending().has_value());
+
+    for (int i = 0; i < 3 * Navigator::maxDepth; ++i) {
+        route(QStringLiteral("/orders/%1").arg(1000 + i));
+        ASSERT_TRUE(test::waitUntil([&] { return topIs(RouteId::orderDetail, 1000 + i); })) << i;
+        EXPECT_LE(navigator->depth(), Navigator::maxDepth);
+    }
+    EXPECT_EQ(navigator->depth(), Navigator::maxDepth);
+}
+
+// Briefings open in a sheet: while one is open the next waits for it to
+// close, and of several that wait only the latest opens.
+TEST_F(ShellPageTest, BriefingLinksOpenOneSheetAtATime)
+{
+    signIn();
+    showShell();
+    briefingClosed = test::Gate();
+    route(QStringLiteral("/coo/briefings/7"));
+    ASSERT_TRUE(test::waitUntil([&] { return builtCount(QStringLiteral("briefing")) == 1; }));
+    for (const char* link : {"/coo/briefings/8", "/coo/briefings/9", "/orders/12"})
+        route(QString::fromLatin1(link));
+    // Links of other kinds go on meanwhile.
+    ASSERT_TRUE(test::waitUntil([&] { return topIs(RouteId::orderDetail, 12); }));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(builtCount(QStringLiteral("briefing")), 1);
+
+    const test::Gate first = briefingClosed;
+    briefingClosed = test::Gate();
+    test::Gate(first).open();
+    ASSERT_TRUE(test::waitUntil([&] { return builtCount(QStringLiteral("briefing")) == 2; }));
+    EXPECT_EQ(built.last().id, 9);
+    briefingClosed.open();
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(builtCount(QStringLiteral("briefing")), 2);
 }
 
 TEST_F(ShellPageTest, InboxLinkInInstagramModeSwitchesToTheTabWithOrWithoutConversation)

@@ -63,8 +63,10 @@ TEST(StoreInfoRecordTest, UploadFileName)
 
 TEST(StoreInfoRecordTest, DataOfTheAnswer)
 {
-    EXPECT_EQ(storeInfoData(Json{{"ok", true}}), Json::object());
     EXPECT_EQ(storeInfoData(Json{{"data", {{"title", "x"}}}})["title"], "x");
+    // Without its "data" the page would save empty fields over the stored ones.
+    EXPECT_THROW(storeInfoData(Json{{"ok", true}}), ApiException);
+    EXPECT_THROW(storeInfoData(Json{{"data", nullptr}}), ApiException);
     EXPECT_THROW(storeInfoData(Json{{"data", "x"}}), ApiException);
     EXPECT_THROW(storeInfoData(Json::array()), ApiException);
 }
@@ -283,7 +285,7 @@ TEST_F(StoreInfoPageTest, UploadFailuresLeaveTheFieldAsItWas)
         QString snack;
     };
     const Case cases[] = {
-        {"empty file", true, std::nullopt, QStringLiteral("فایل معتبری انتخاب نشد.")},
+        {"empty file", true, std::nullopt, QStringLiteral("فایل «p.png» خالی است.")},
         {"no url in the reply", false, Reply::json(Json{{"data", Json::object()}}), QStringLiteral("آدرس تصویر برنگشت.")},
         {"refused", false, Reply::error(413, "تصویر بزرگ است"), QStringLiteral("تصویر بزرگ است")},
     };

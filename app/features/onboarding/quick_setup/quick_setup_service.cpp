@@ -150,8 +150,13 @@ QCoro::Task<bool> QuickSetupService::shouldLaunch(SessionState& session, bool re
         co_return false;
     if (session.currentStore().is_object() && !StoreRoles::canManage(session.currentStore()))
         co_return false;
-    const QuickSetupStatus status = co_await QuickSetupStatus::load(session);
-    co_return resume ? status.shouldShowUi() : status.shouldAutoLaunch();
+    if (resume) {
+        const QuickSetupStatus status = co_await QuickSetupStatus::load(session);
+        co_return status.shouldShowUi();
+    }
+    // Opening by itself is decided only on a status that could be read.
+    const std::optional<QuickSetupStatus> status = co_await QuickSetupStatus::loadOrNone(session);
+    co_return status && status->shouldAutoLaunch();
 }
 
 } // namespace orvanta

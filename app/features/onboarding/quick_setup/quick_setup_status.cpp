@@ -1,5 +1,6 @@
 #include "features/onboarding/quick_setup/quick_setup_status.h"
 
+#include "core/api/answer_reader.h"
 #include "core/api/api_exception.h"
 #include "core/session/session_state.h"
 #include "features/onboarding/quick_setup/quick_setup_service.h"
@@ -18,14 +19,13 @@ Q_LOGGING_CATEGORY(lcStatus, "orvanta.quicksetup.status")
 // no number or out of range.
 std::optional<qint64> countOf(const Json& number)
 {
-    if (!number.is_number())
-        return std::nullopt;
-    const std::optional<double> value = json::number(number);
-    const std::optional<qint64> whole = value ? json::truncated(*value) : std::nullopt;
+    const std::optional<qint64> whole = number.is_number() ? json::wholePart(number) : std::nullopt;
     return whole && *whole >= 0 ? whole : std::nullopt;
 }
 
-// The status count when the reply has one, else the paging total, else the page's length.
+// The status count when the reply has one, else the paging total, else the
+// page's length. A reply with none of them cannot be read: it is no proof
+// of an empty shop, and the wizard is not opened on it.
 qint64 productCount(const Json& answer)
 {
     if (const auto statusTotal = countOf(json::field(json::field(answer, "status_counts"), "total")))
@@ -35,7 +35,7 @@ qint64 productCount(const Json& answer)
     const Json& data = json::field(answer, "data");
     if (data.is_array())
         return qint64(data.size());
-    return 0;
+    throw std::runtime_error("unexpected reply of products: no count and no \"data\" list");
 }
 
 // A reply that is no object is of another shape than every read expects.
@@ -47,25 +47,25 @@ const Json& replyOf(const Json& snapshot, const char* read)
     return reply;
 }
 
-// "data" as a list; missing or null is an empty one, anything else a reply
-// this client does not understand.
+// "data" as a list; missing, null or anything else is a reply this client
+// does not understand, which decides nothing.
 const Json& listOf(const Json& reply, const char* read)
 {
-    static const Json empty = Json::array();
     const Json& data = json::field(reply, "data");
-    if (data.is_null())
-        return empty;
     if (!data.is_array())
         throw std::runtime_error(std::string("unexpected reply of ") + read + ": \"data\" is not a list");
     return data;
 }
 
-// A read that failed with a backend error leaves its answer out of the snapshot.
+// A read that failed with a backend error leaves its answer out of the
+// snapshot; one that came but cannot be read fails the status.
 QCoro::Task<> fetchInto(Json& snapshot, const char* read, QCoro::Task<Json> request)
 {
     try {
         snapshot[read] = co_await std::move(request);
-    } catch (const ApiException&) {
+    } catch (const ApiException& e) {
+        if (answer::isUnreadable(e))
+            throw;
     }
 }
 

@@ -64,7 +64,8 @@ TEST_F(LayoutSettingsPageTest, AnEmptyRecordShowsEachPagesDefaults)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind->path.toStdString());
-        primary->script("GET", c.kind->path.toStdString(), Reply::json(Json::object()), 1);
+        // Nothing stored yet: an empty record (an answer without one cannot be read).
+        primary->script("GET", c.kind->path.toStdString(), Reply::json(Json{{"data", Json::object()}}), 1);
         LayoutSettingsPage* page = open(*c.kind);
         ASSERT_TRUE(page->state().hasContent());
         EXPECT_EQ(page->title(), c.kind->title);
@@ -177,7 +178,7 @@ TEST_F(LayoutSettingsPageTest, PresetChipsFollowTheTypedSize)
     const Json presets = Json::array({Json{{"label", "۱۰۰×۱۵۰"}, {"width_mm", 100}, {"height_mm", 150}},
                                       Json{{"label", "۹۰×۱۴۵"}, {"width_mm", 90.0}, {"height_mm", 145}},
                                       Json{{"label", "بی‌اندازه"}, {"width_mm", "x"}}});
-    primary->script("GET", "/shipping-label/settings", Reply::json(Json{{"presets", presets}}), 1);
+    primary->script("GET", "/shipping-label/settings", Reply::json(Json{{"data", Json::object()}, {"presets", presets}}), 1);
     LayoutSettingsPage* page = open(LayoutSettingsKind::label());
     const QList<QPushButton*> chips = page->presetChips();
     ASSERT_EQ(chips.size(), 3);
