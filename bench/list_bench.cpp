@@ -18,6 +18,8 @@
 // entries of the log's own shape.
 // The help desk's ticket list (cards) and a ticket's thread (bubbles of the
 // three kinds) the same way, with records of their own shapes.
+// The Instagram inbox's conversation list and a chat (text bubbles of both
+// sides, photo tiles and assistant replies), the chat shown at its newest end.
 #include "core/extensions/app_context.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_assets.h"
@@ -32,6 +34,8 @@
 #include "features/customers/customer_row_delegate.h"
 #include "features/helpdesk/ticket_card_delegate.h"
 #include "features/helpdesk/ticket_thread_delegate.h"
+#include "features/inbox/chat_message_delegate.h"
+#include "features/inbox/conversation_row_delegate.h"
 #include "features/discounts/discount_row_delegate.h"
 #include "features/inventory/inventory_row_delegate.h"
 #include "features/orders/order_row_delegate.h"
@@ -393,6 +397,75 @@ void timeAppendPage(benchmark::State& state, Json (*make)(int, int), RecordListV
 }
 
 
+Json inboxConversations(int first, int count)
+{
+    static const char* const names[] = {"سمیرا کریمی", "", "Sara Ahmadi", "پریسا امینی"};
+    static const char* const previews[] = {"سلام، مانتو لینن سایز M موجوده؟", "تصویر",
+                                           "قیمتش با ارسال به مشهد چند می‌شه؟ لطفاً زود جواب بدید که امروز سفارش بدم"};
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i) {
+        const int n = first + i;
+        list.push_back(Json{{"id", n + 1},
+                            {"channel", "instagram"},
+                            {"customer", Json{{"id", 100 + n}, {"name", names[n % 4]}, {"username", "customer." + std::to_string(n)}, {"profile_pic", nullptr}}},
+                            {"unread_count", n % 5 == 0 ? 2 : 0},
+                            {"can_reply", n % 7 != 3},
+                            {"preview", previews[n % 3]},
+                            {"last_message_at", "2026-12-14T10:30:00.000Z"},
+                            {"automation_paused", false},
+                            {"self_serve_checkout", nullptr}});
+    }
+    return list;
+}
+
+RecordListView* inboxList(Json records, int width)
+{
+    auto* list = new RecordListView;
+    auto* rows = new inbox::ConversationRowDelegate(list);
+    rows->setDense(width >= 1024);
+    list->setRowDelegate(rows);
+    list->setSelectionKind(RecordListView::Selection::Single);
+    list->records()->setRecords(std::move(records));
+    place(list);
+    showFrame(list);
+    return list;
+}
+
+Json chatMessages(int first, int count)
+{
+    static const char* const bodies[] = {"سلام، این مدل هنوز موجوده؟", "بله، از سایز S تا XL داریم و امروز ارسال می‌شود 🌸", "ممنون",
+                                         "Can you ship to Tabriz by Friday?"};
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i) {
+        const int n = first + i;
+        Json message{{"id", n + 1}, {"direction", n % 2 ? "outbound" : "inbound"}, {"type", "text"}, {"body", bodies[n % 4]},
+                     {"meta", nullptr}, {"sent_at", "2026-12-14T10:30:00.000Z"}};
+        if (n % 11 == 4) {
+            // A photo without a link: its tile, drawn without the network.
+            message["type"] = "image";
+            message["body"] = "تصویر";
+        } else if (n % 2 && n % 9 == 1) {
+            message["meta"] = Json{{"source", "smart_assistant"}, {"ai_usage", Json{{"input_tokens", 800}, {"output_tokens", 60}, {"cost_toman", 420}}}};
+        }
+        list.push_back(std::move(message));
+    }
+    return list;
+}
+
+RecordListView* chatList(Json records, int width)
+{
+    auto* list = new RecordListView;
+    auto* bubbles = new inbox::ChatMessageDelegate(list);
+    bubbles->setEmbedded(width >= 1024);
+    list->setRowDelegate(bubbles);
+    list->records()->setIdReader([](const Json&) -> std::optional<qint64> { return std::nullopt; });
+    list->records()->setRecords(std::move(records));
+    place(list);
+    list->scrollToBottom();
+    showFrame(list);
+    return list;
+}
+
 RecordListView* ticketList(Json records, int)
 {
     return helpdeskList(std::move(records), new TicketCardDelegate);
@@ -422,6 +495,8 @@ const ListBench listBenches[] = {
     {"discountFirstScreen", "discountAppendPage", discountCodes, discountList},
     {"ticketFirstScreen", "ticketAppendPage", tickets, ticketList},
     {"threadFirstScreen", "threadAppendPage", messages, threadList},
+    {"inboxFirstScreen", "inboxAppendPage", inboxConversations, inboxList},
+    {"chatFirstScreen", "chatAppendPage", chatMessages, chatList},
 };
 
 void registerListBenches()
@@ -584,7 +659,7 @@ int main(int argc, char** argv)
         check(("first screen 5000 / 50, " + w).c_str(),
               reporter.ratio("firstScreen/5000/" + w, "firstScreen/50/" + w), kFlatBudget);
     }
-    for (const char* list : {"customer", "grid", "activity", "stock", "discount", "ticket", "thread"}) {
+    for (const char* list : {"customer", "grid", "activity", "stock", "discount", "ticket", "thread", "inbox", "chat"}) {
         for (const char* width : {"1280", "500"}) {
             const std::string name(list);
             for (const char* count : {"50", "500", "5000"}) {

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
     int newOrderEvery = 0;
     // Writes the server refuses, to watch how a page takes a refusal: "PATCH /sms-wallet/settings".
     std::vector<std::pair<std::string, std::string>> refused;
+    int newMessageEvery = 0;
     orvanta::devserver::DevServer::Options options;
     // A shop builder's sync takes about half a minute here, to be watched.
     options.syncRunMillis = 30000;
@@ -83,6 +85,8 @@ int main(int argc, char** argv)
             options.syncRunMillis = std::atoi(next().c_str()) * 1000;
         else if (arg == "--new-order-every")
             newOrderEvery = std::atoi(next().c_str());
+        else if (arg == "--new-message-every")
+            newMessageEvery = std::atoi(next().c_str());
         else if (arg == "--offer-update")
             // A version may follow; the default is newer than any build of the client so far.
             options.offeredVersion = i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0 ? next() : "1.5.0";
@@ -94,7 +98,7 @@ int main(int argc, char** argv)
             if (!method.empty() && !path.empty())
                 refused.emplace_back(method, path);
         } else if (arg == "--help" || arg == "-h") {
-            std::cout << "usage: orvanta-devserver [--port N] [--fallback-port N] [--data DIR] [--new-order-every SECONDS]"
+            std::cout << "usage: orvanta-devserver [--port N] [--fallback-port N] [--data DIR] [--new-order-every SECONDS] [--new-message-every SECONDS]"
                          " [--offer-update [VERSION]] [--sync-run-seconds N] [--refuse \"METHOD /path\"]...\n";
             return 0;
         }
@@ -134,6 +138,18 @@ int main(int argc, char** argv)
         const auto order = orvanta::devserver::addGeneratedOrder(primary, storeId);
         std::cout << "new order #" << order.value("id", 0LL) << " for store " << storeId << std::endl;
     };
+    // A customer of the Instagram store (store 2) writes a direct message.
+    auto customerWrites = [&](const std::string& line) {
+        // "m 308" writes in that chat.
+        std::optional<long long> chat;
+        if (const auto digit = line.find_first_of("0123456789"); digit != std::string::npos)
+            chat = std::atoll(line.c_str() + digit);
+        // "m new": a customer who never wrote before.
+        const bool newcomer = line.find("new") != std::string::npos;
+        const auto written = orvanta::devserver::addCustomerMessage(primary, chat, newcomer);
+        std::cout << (written.newCustomer ? "a new customer wrote in conversation " : "a customer wrote in conversation ")
+                  << written.conversationId << std::endl;
+    };
     // The service's support staff answers the newest platform ticket that waits for them
     // (the fallback answers from the same data).
     auto operatorReply = [&] {
@@ -160,6 +176,9 @@ int main(int argc, char** argv)
     std::cout << "press Enter to add an order to store 1 (type 2 and Enter for store 2); type t and Enter to answer a support ticket";
     if (newOrderEvery > 0)
         std::cout << "; adding one to store 1 every " << newOrderEvery << " s";
+    std::cout << "\ntype m and Enter to have a customer write to store 2's Instagram inbox (m and a conversation id: in that chat; m new: a new customer)";
+    if (newMessageEvery > 0)
+        std::cout << "; one writes every " << newMessageEvery << " s";
     std::cout << std::endl;
     std::thread input([&] {
         std::string line;
@@ -170,7 +189,9 @@ int main(int argc, char** argv)
                 handshake(line);
                 continue;
             }
-            if (line.find('t') != std::string::npos)
+            if (line.find('m') != std::string::npos)
+                customerWrites(line);
+            else if (line.find('t') != std::string::npos)
                 operatorReply();
             else
                 addOrder(line.find('2') != std::string::npos ? 2 : 1);
@@ -181,11 +202,18 @@ int main(int argc, char** argv)
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     auto lastAdded = std::chrono::steady_clock::now();
+    auto lastWritten = lastAdded;
+    int written = 0;
     while (!g_stop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (newOrderEvery > 0 && std::chrono::steady_clock::now() - lastAdded >= std::chrono::seconds(newOrderEvery)) {
             lastAdded = std::chrono::steady_clock::now();
             addOrder(1);
+        }
+        if (newMessageEvery > 0 && std::chrono::steady_clock::now() - lastWritten >= std::chrono::seconds(newMessageEvery)) {
+            lastWritten = std::chrono::steady_clock::now();
+            // Now and then a customer who never wrote before.
+            customerWrites(++written % 4 == 0 ? "new" : "");
         }
     }
     return 0;

@@ -245,20 +245,14 @@ Json summaryOf(DevServer& server, const Caller& caller, const std::string& perio
     if (can("support"))
         summary["tickets"] = Json{{"open", 4}, {"unassigned", 1}, {"mine", 1}, {"waiting_customer", 2}};
 
-    long long unread = 0, conversations = 0;
-    eachOfStore(server, "conversations", storeId, [&](const Json& conversation) {
-        ++conversations;
-        const Json& messages = conversation.value("messages", Json::array());
-        if (messages.is_array() && !messages.empty() && text(messages.back(), "direction") != "out")
-            ++unread;
-    });
+    const InboxCounts chats = inboxCounts(server, storeId);
     bool instagram = false;
     eachOfStore(server, "channels", storeId, [&](const Json& channel) {
         if (text(channel, "type") == "instagram" && channel.value("is_active", false) == true)
             instagram = true;
     });
     if (can("inbox"))
-        summary["inbox"] = Json{{"unread_total", unread}, {"connected", instagram}, {"open_conversations", conversations}};
+        summary["inbox"] = Json{{"unread_total", chats.unread}, {"connected", instagram}, {"open_conversations", chats.open}};
     if (can("finance")) {
         // The summary's own copy of the wallet lags behind "/sms-wallet" (the page reads both).
         long long pending = 0;
@@ -302,7 +296,7 @@ Json summaryOf(DevServer& server, const Caller& caller, const std::string& perio
     summary["todos"] = todosOf(server, storeId, idOf(caller.user->value("id", Json())).value_or(0));
     if (can("catalog_write") || can("manage"))
         summary["catalog"] = Json{{"total", products}, {"status_counts", Json{{"active", active}, {"draft", draft}}}};
-    summary["work_today"] = Json{{"unpaid", unpaid}, {"unshipped", unshipped}, {"unanswered", unread}, {"expiring_soon", std::min(unread, 1LL)}};
+    summary["work_today"] = Json{{"unpaid", unpaid}, {"unshipped", unshipped}, {"unanswered", chats.needsReply}, {"expiring_soon", chats.expiring}};
     summary["channel_health"] = channelHealthOf(server, storeId);
 
     summary["insights"] = insightsOf(unpaid, lowStock, summary.contains("revenue") && summary["revenue"]["delta_percent"].get<double>() > 0);

@@ -378,9 +378,9 @@ Json suggestionsFrom(const Json& conversation)
     static const std::regex postalPattern(R"((?:^|[^0-9])([0-9]{10})(?![0-9]))");
     const Json messages = conversation.value("messages", Json::array());
     for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
-        if (!it->is_object() || it->value("direction", Json("in")) != "in")
+        if (!it->is_object() || it->value("direction", Json()) != "inbound")
             continue;
-        const std::string raw = trimmedTextOf(*it, "text");
+        const std::string raw = trimmedTextOf(*it, "body");
         const std::string text = westernDigits(raw);
         std::smatch m;
         if (phone.empty() && std::regex_search(text, m, phonePattern))

@@ -53,6 +53,26 @@ void registerInventoryRoutes(DevServer& server);
 void registerDiscountRoutes(DevServer& server);
 // Adds a new pending order to the store, as a customer's checkout would (locks the mutex).
 Json addGeneratedOrder(DevServer& server, long long storeId);
+// The Instagram inbox: conversations, their messages and media, the assistant's drafts and pending replies.
+void registerInboxRoutes(DevServer& server);
+// A customer of the Instagram store writes: in the given chat, else in one of
+// its recent chats in turn, or as a new customer (locks the mutex).
+struct CustomerMessage
+{
+    long long conversationId = 0;
+    bool newCustomer = false;
+    Json message;
+};
+CustomerMessage addCustomerMessage(DevServer& server, std::optional<long long> conversationId = std::nullopt, bool newCustomer = false);
+// The store's chats for the home screens.
+struct InboxCounts
+{
+    long long open = 0;
+    long long unread = 0;
+    long long needsReply = 0;
+    long long expiring = 0;
+};
+InboxCounts inboxCounts(DevServer& server, long long storeId);
 
 // The caller of a request: the signed-in user and, for store-scoped requests,
 // the store of "X-Store-Id" with the user's role in it. `denied` holds the

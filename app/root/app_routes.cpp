@@ -9,6 +9,7 @@
 #include "features/dashboard/dashboard_routes.h"
 #include "features/downloads/downloads_routes.h"
 #include "features/helpdesk/helpdesk_routes.h"
+#include "features/inbox/inbox_routes.h"
 #include "features/inventory/inventory_routes.h"
 #include "features/discounts/discounts_routes.h"
 #include "features/onboarding/onboarding_routes.h"
@@ -43,6 +44,7 @@ void registerAppRoutes()
     registerDashboardRoutes();
     registerInventoryRoutes();
     registerDiscountsRoutes();
+    inbox::registerInboxRoutes();
 }
 
 } // namespace orvanta

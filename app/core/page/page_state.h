@@ -50,6 +50,9 @@ public:
     const QString& errorMessage() const { return m_error; }
     // A load of any mode is on its way.
     bool isFetching() const { return m_fetching; }
+    // The number of the latest load: an answer fetched before it began (a
+    // poll's) is older than what the page shows.
+    quint64 generation() const { return m_generation; }
 
     // Shows content without loading anything (a page that has nothing to
     // fetch, or that got its record handed over).

@@ -116,6 +116,8 @@ struct RouteArgs
     QList<qint64> ids;
     // The orders list narrowed to one customer.
     std::optional<qint64> customerId;
+    // The inbox chat an order is made from (the order form reads its suggestions).
+    std::optional<qint64> conversationId;
     // A record the page or sheet starts from (an order to prefill a print sheet).
     std::optional<Json> record;
     // A section or tab to open on ("wordpress" for the channels hub …).

@@ -22,7 +22,7 @@ void registerOrdersRoutes()
     });
     Routes::addPage(RouteId::orderDetail, [](const RouteArgs& a) -> QWidget* { return new OrderDetailPage(*a.session, a.id); });
     Routes::addPage(RouteId::orderForm, [](const RouteArgs& a) -> QWidget* {
-        return new OrderFormPage(*a.session, OrderFormPage::Prefill{.customer = a.record.value_or(Json())});
+        return new OrderFormPage(*a.session, OrderFormPage::Prefill{.customer = a.record.value_or(Json()), .conversationId = a.conversationId});
     });
 }
 

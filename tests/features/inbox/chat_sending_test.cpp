@@ -1,0 +1,207 @@
+// Sending in a chat: text and media shown at once and replaced by the
+// server's copy, and what a failure puts back.
+#include "features/inbox/chat_composer.h"
+#include "features/inbox/chat_message_delegate.h"
+#include "inbox_fixture.h"
+
+#include "core/async/launch.h"
+#include "core/widgets/page_actions.h"
+#include "core/widgets/page_poll.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace orvanta;
+using namespace orvanta::inbox;
+using devserver::Reply;
+
+namespace {
+
+class ChatSendingTest : public test::ChatTest
+{
+protected:
+    static QByteArray png()
+    {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }
+
+    static bool hasTemporary(const InboxChatPanel* panel)
+    {
+        for (const qint64 id : messageIds(panel))
+            if (id < 0)
+                return true;
+        return false;
+    }
+
+    static const devserver::RecordedRequest::Part* part(const devserver::RecordedRequest& request, const std::string& name)
+    {
+        for (const auto& p : request.parts)
+            if (p.name == name)
+                return &p;
+        return nullptr;
+    }
+};
+
+TEST_F(ChatSendingTest, ATextShowsAtOnceAndTakesTheServersId)
+{
+    InboxChatPanel* panel = openChat(301);
+    const auto held = primary->holdHere("POST", "/conversations/301/messages");
+    panel->composer()->field()->setPlainText(QStringLiteral("  ارسال امروز  "));
+    panel->composer()->sendButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return held->arrived() == 1; }));
+    // Shown, the box cleared, everything that writes disabled meanwhile.
+    EXPECT_LT(messageIds(panel).back(), 0);
+    EXPECT_EQ(panel->messages().back()["body"], "ارسال امروز");
+    EXPECT_TRUE(panel->composer()->text().isEmpty());
+    EXPECT_FALSE(panel->composer()->sendButton()->isEnabled());
+    EXPECT_FALSE(panel->ticketButton()->isEnabled());
+    held->release();
+    ASSERT_TRUE(test::waitUntil([&] { return changes == 1; }));
+    EXPECT_FALSE(hasTemporary(panel));
+    EXPECT_GT(messageIds(panel).back(), 0);
+    EXPECT_EQ(panel->messages().back()["direction"], "outbound");
+    const auto asked = sent("/conversations/301/messages", "POST");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].json(), (Json{{"body", "ارسال امروز"}}));
+    EXPECT_TRUE(panel->composer()->sendButton()->isEnabled());
+}
+
+TEST_F(ChatSendingTest, AFailedSendPutsTheTextBackUnlessSomethingNewWasTyped)
+{
+    InboxChatPanel* panel = openChat(301);
+    const int shown = int(panel->messages().size());
+    primary->script("POST", "/conversations/301/messages", Reply::error(422, "پنجره بسته است"), 1);
+    panel->composer()->field()->setPlainText(QStringLiteral("سلام"));
+    test::run(panel->sendFromReplyBox());
+    EXPECT_EQ(int(panel->messages().size()), shown);
+    EXPECT_EQ(panel->composer()->text(), QStringLiteral("سلام"));
+    EXPECT_EQ(snackBars->lastShown(), QStringLiteral("پنجره بسته است"));
+    EXPECT_EQ(changes, 0);
+
+    // Typed while the send was on its way: the new text stays.
+    const auto held = primary->holdHere("POST", "/conversations/301/messages");
+    primary->script("POST", "/conversations/301/messages", Reply::error(500, "خطا"), 1);
+    launch(panel, panel->sendFromReplyBox());
+    ASSERT_TRUE(test::waitUntil([&] { return held->arrived() == 1; }));
+    panel->composer()->setText(QStringLiteral("متن تازه"));
+    held->release();
+    ASSERT_TRUE(test::waitUntil([&] { return !panel->actions().isBusy(); }));
+    EXPECT_EQ(panel->composer()->text(), QStringLiteral("متن تازه"));
+
+    // A text another control sends leaves the reply box alone, sent or not.
+    panel->composer()->setText(QStringLiteral("پیش‌نویس من"));
+    test::run(panel->sendText(QStringLiteral("لینک محصول"), false));
+    EXPECT_EQ(panel->composer()->text(), QStringLiteral("پیش‌نویس من"));
+    EXPECT_EQ(panel->messages().back()["body"], "لینک محصول");
+    // A blank text sends nothing.
+    clearSent();
+    test::run(panel->sendText(QStringLiteral(" \n "), true));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_TRUE(sent("/conversations/301/messages", "POST").empty());
+}
+
+TEST_F(ChatSendingTest, AnAnswerWithoutAnIdReloadsTheChat)
+{
+    InboxChatPanel* panel = openChat(301);
+    clearSent();
+    primary->script("POST", "/conversations/301/messages", Reply::json(Json{{"data", Json{{"body", "x"}}}}), 1);
+    test::run(panel->sendText(QStringLiteral("سلام"), true));
+    EXPECT_EQ(sent("/conversations/301/messages").size(), 1u);
+    EXPECT_FALSE(hasTemporary(panel));
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(ChatSendingTest, TheServersCopyBroughtByAPollIsShownOnce)
+{
+    InboxChatPanel* panel = openChat(301);
+    const Json copy{{"id", 880001}, {"direction", "outbound"}, {"type", "text"}, {"body", "یک بار"}, {"sent_at", "2026-12-14T10:00:00.000Z"}};
+    const auto held = primary->holdHere("POST", "/conversations/301/messages");
+    primary->script("POST", "/conversations/301/messages", Reply::json(Json{{"data", copy}}, 201), 1);
+    primary->script("GET", "/conversations/301/messages", test::listReply(Json::array({copy})), 1);
+    launch(panel, panel->sendText(QStringLiteral("یک بار"), true));
+    ASSERT_TRUE(test::waitUntil([&] { return held->arrived() == 1; }));
+    // A poll already on its way when the send began brings the copy first.
+    test::run(panel->poll()->pollNow(true));
+    ASSERT_TRUE(messageIds(panel).contains(880001));
+    held->release();
+    ASSERT_TRUE(test::waitUntil([&] { return !panel->actions().isBusy() && changes >= 1; }));
+    EXPECT_EQ(messageIds(panel).count(880001), 1);
+    EXPECT_FALSE(hasTemporary(panel));
+}
+
+TEST_F(ChatSendingTest, MediaGoesWithItsCaptionAndTheCaptionIsFetchedAtOnce)
+{
+    InboxChatPanel* panel = openChat(302);
+    panel->setPendingMedia(PickedInstagramMedia{png(), QStringLiteral("a.png"), QStringLiteral("image")});
+    EXPECT_TRUE(panel->composer()->mediaStrip()->isVisibleTo(panel));
+    EXPECT_EQ(panel->composer()->mediaText()->text(), QStringLiteral("تصویر آماده ارسال"));
+    panel->composer()->setText(QStringLiteral(" این رنگ "));
+    const auto held = primary->holdHere("POST", "/conversations/302/media");
+    launch(panel, panel->sendFromReplyBox());
+    ASSERT_TRUE(test::waitUntil([&] { return held->arrived() == 1; }));
+    // The picked picture shows until the server's copy comes.
+    const qint64 temporary = messageIds(panel).back();
+    EXPECT_LT(temporary, 0);
+    EXPECT_TRUE(panel->bubbles()->hasLocalPreview(temporary));
+    EXPECT_FALSE(panel->composer()->mediaStrip()->isVisibleTo(panel));
+    const auto posted = primary->requestsTo("/conversations/302/media");
+    clearSent();
+    held->release();
+    // Told twice, as a poll that found messages and as a send.
+    ASSERT_TRUE(test::waitUntil([&] { return changes == 2; }));
+    ASSERT_EQ(posted.size(), 1u);
+    ASSERT_TRUE(part(posted[0], "file"));
+    EXPECT_EQ(part(posted[0], "file")->filename, "a.png");
+    ASSERT_TRUE(part(posted[0], "caption"));
+    EXPECT_EQ(part(posted[0], "caption")->content, "این رنگ");
+    // The caption's own message was fetched right after.
+    EXPECT_EQ(sent("/conversations/302/messages").size(), 1u);
+    EXPECT_EQ(panel->messages().back()["body"], "این رنگ");
+    EXPECT_FALSE(panel->bubbles()->hasLocalPreview(temporary));
+    EXPECT_FALSE(hasTemporary(panel));
+}
+
+TEST_F(ChatSendingTest, MediaWithoutACaptionSendsNoCaptionAndFetchesNothing)
+{
+    InboxChatPanel* panel = openChat(302);
+    panel->setPendingMedia(PickedInstagramMedia{"OggS", QString(), QStringLiteral("audio")});
+    clearSent();
+    test::run(panel->sendFromReplyBox());
+    const auto posted = sent("/conversations/302/media", "POST");
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_FALSE(part(posted[0], "caption"));
+    EXPECT_EQ(part(posted[0], "file")->filename, "voice.m4a");
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_TRUE(sent("/conversations/302/messages").empty());
+    EXPECT_EQ(panel->messages().back()["type"], "audio");
+}
+
+TEST_F(ChatSendingTest, AFailedMediaSendPutsTheMediaAndCaptionBack)
+{
+    InboxChatPanel* panel = openChat(302);
+    const int shown = int(panel->messages().size());
+    const PickedInstagramMedia media{png(), QStringLiteral("a.png"), QStringLiteral("image")};
+    panel->setPendingMedia(media);
+    panel->composer()->setText(QStringLiteral("کپشن"));
+    primary->script("POST", "/conversations/302/media", Reply::validation("file", "حجم فایل حداکثر ۲۵ مگابایت است."), 1);
+    test::run(panel->sendFromReplyBox());
+    EXPECT_EQ(int(panel->messages().size()), shown);
+    ASSERT_TRUE(panel->pendingMedia());
+    EXPECT_EQ(panel->pendingMedia()->filename, QStringLiteral("a.png"));
+    EXPECT_EQ(panel->composer()->text(), QStringLiteral("کپشن"));
+    EXPECT_EQ(snackBars->lastShown(), QStringLiteral("حجم فایل حداکثر ۲۵ مگابایت است."));
+    // Dropping the media keeps the caption as plain text.
+    panel->composer()->clearMediaButton()->click();
+    EXPECT_FALSE(panel->pendingMedia());
+    EXPECT_EQ(panel->composer()->text(), QStringLiteral("کپشن"));
+}
+
+} // namespace
