@@ -36,6 +36,14 @@ QCoro::Task<VoiceRecordConfig> resolveConfig(engine::Engine& engine)
     co_return config;
 }
 
+QCoro::Task<VoiceRecordConfig> resolveConfig()
+{
+    engine::Engine* engine = engine::Engine::current();
+    if (!engine)
+        throw engine::PlatformException(QStringLiteral("no-engine"), QStringLiteral("no engine"));
+    co_return co_await resolveConfig(*engine);
+}
+
 QString extensionOf(const QString& encoder)
 {
     if (encoder == QLatin1String("wav"))

@@ -34,6 +34,8 @@ inline constexpr char playerChannel[] = "orvanta/audio_player";
 
 // Asks the recorder about AAC-LC, Opus and WAV in that order.
 QCoro::Task<VoiceRecordConfig> resolveConfig(engine::Engine& engine);
+// The same on the running engine; throws a plugin failure without one.
+QCoro::Task<VoiceRecordConfig> resolveConfig();
 // "wav" for WAV, "ogg" for Opus, "m4a" for anything else.
 QString extensionOf(const QString& encoder);
 // The temporary folder, "/ig_voice_", the milliseconds since the epoch and the extension.

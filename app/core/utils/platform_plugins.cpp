@@ -24,4 +24,11 @@ std::optional<QString> pluginFailureMessage(const std::exception& error)
     return std::nullopt;
 }
 
+std::optional<QString> pluginFailureCode(const std::exception& error)
+{
+    if (const auto* platform = dynamic_cast<const engine::PlatformException*>(&error))
+        return platform->code();
+    return std::nullopt;
+}
+
 } // namespace orvanta

@@ -25,4 +25,8 @@ QCoro::Task<QVariant> callPlugin(QString channel, QString method, QVariant argum
 // exception did not come from a plugin.
 std::optional<QString> pluginFailureMessage(const std::exception& error);
 
+// The code of a plugin's failure (it names the kind: "no-device" …); none when
+// the exception did not come from a plugin.
+std::optional<QString> pluginFailureCode(const std::exception& error);
+
 } // namespace orvanta

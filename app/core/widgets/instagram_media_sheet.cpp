@@ -9,7 +9,7 @@
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/text_direction.h"
 #include "core/widgets/voice_record_dialog.h"
-#include "engine/engine.h"
+#include "core/utils/platform_plugins.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -41,10 +41,9 @@ QString fileSelector()
 // The picked path of a selector method; empty when cancelled or without an engine.
 QCoro::Task<QString> pickPath(QString method, QVariantMap arguments)
 {
-    engine::Engine* engine = engine::Engine::current();
-    if (!engine)
+    if (!platformAvailable())
         co_return QString();
-    const QVariant picked = co_await engine->invokeMethod(fileSelector(), method, arguments);
+    const QVariant picked = co_await callPlugin(fileSelector(), method, arguments);
     co_return picked.toString();
 }
 
@@ -197,31 +196,27 @@ OwnedTask<std::optional<PickedInstagramMedia>> pickGalleryVideo(QWidget* context
 
 OwnedTask<std::optional<PickedInstagramMedia>> recordVoice(QWidget* context)
 {
-    engine::Engine* engine = engine::Engine::current();
-    if (!engine)
+    if (!platformAvailable())
         co_return std::nullopt;
     const QString recorder = QString::fromLatin1(voice_recording::recorderChannel);
     std::optional<PickedInstagramMedia> picked;
     QString failure;
     bool failed = false;
     try {
-        const QVariant allowed = co_await engine->invokeMethod(recorder, QStringLiteral("hasPermission"), {});
+        const QVariant allowed = co_await callPlugin(recorder, QStringLiteral("hasPermission"));
         if (!allowed.toBool()) {
             tell(context, QStringLiteral("دسترسی میکروفون داده نشد"), limitNotice);
         } else {
             picked = co_await showVoiceRecordDialog(context);
         }
-    } catch (const engine::PlatformException& e) {
-        failed = true;
-        failure = e.message();
     } catch (const std::exception& e) {
         failed = true;
-        failure = QString::fromUtf8(e.what());
+        failure = pluginFailureMessage(e).value_or(QString::fromUtf8(e.what()));
     }
     // The recorder is let go however the dialog closed, also mid-take.
     try {
-        if (engine::Engine* current = engine::Engine::current())
-            co_await current->invokeMethod(recorder, QStringLiteral("dispose"), {});
+        if (platformAvailable())
+            co_await callPlugin(recorder, QStringLiteral("dispose"));
     } catch (const std::exception&) {
     }
     if (failed) {
@@ -253,10 +248,8 @@ OwnedTask<std::optional<PickedInstagramMedia>> pickFile(QWidget* context)
         if (name.isEmpty())
             name = QStringLiteral("file.bin");
         co_return PickedInstagramMedia{*bytes, name, typeOfFile(name)};
-    } catch (const engine::PlatformException& e) {
-        tell(context, QStringLiteral("انتخاب فایل در وب ناموفق بود") + failureSuffix(e.message()));
-    } catch (const std::runtime_error& e) {
-        tell(context, QStringLiteral("انتخاب فایل در وب ناموفق بود") + failureSuffix(QString::fromUtf8(e.what())));
+    } catch (const std::exception& e) {
+        tell(context, QStringLiteral("انتخاب فایل در وب ناموفق بود") + failureSuffix(pluginFailureMessage(e).value_or(QString::fromUtf8(e.what()))));
     }
     co_return std::nullopt;
 }

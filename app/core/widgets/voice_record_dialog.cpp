@@ -6,8 +6,9 @@
 #include "core/widgets/app_assets.h"
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/ui.h"
-#include "engine/engine.h"
+#include "core/utils/platform_plugins.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,10 +38,7 @@ QString player()
 
 QCoro::Task<QVariant> invoke(QString channel, QString method, QVariantMap arguments = {})
 {
-    engine::Engine* engine = engine::Engine::current();
-    if (!engine)
-        throw engine::PlatformException(QStringLiteral("no-engine"), QStringLiteral("no engine"));
-    co_return co_await engine->invokeMethod(channel, method, arguments);
+    co_return co_await callPlugin(std::move(channel), std::move(method), std::move(arguments));
 }
 
 QVariantMap withPlayer(QVariantMap arguments = {})
@@ -52,8 +50,8 @@ QVariantMap withPlayer(QVariantMap arguments = {})
 // A platform failure in full (its code names the kind: "no-device" …).
 QString failureText(const std::exception& e)
 {
-    if (const auto* platform = dynamic_cast<const engine::PlatformException*>(&e))
-        return platform->code() + QLatin1Char(' ') + platform->message();
+    if (const std::optional<QString> code = pluginFailureCode(e))
+        return *code + QLatin1Char(' ') + pluginFailureMessage(e).value_or(QString());
     return QString::fromUtf8(e.what());
 }
 
@@ -116,13 +114,13 @@ VoiceRecordDialog::VoiceRecordDialog(QWidget* parent)
 VoiceRecordDialog::~VoiceRecordDialog()
 {
     // The player lets its file go; then the takes leave the temporary folder.
-    if (engine::Engine* engine = engine::Engine::current())
-        launch(engine, [](engine::Engine* e) -> QCoro::Task<> {
+    if (platformAvailable())
+        launch(QCoreApplication::instance(), []() -> QCoro::Task<> {
             try {
-                co_await e->invokeMethod(player(), QStringLiteral("release"), withPlayer());
+                co_await callPlugin(player(), QStringLiteral("release"), withPlayer());
             } catch (const std::exception&) {
             }
-        }(engine));
+        }());
     for (const QString& take : std::as_const(m_takes))
         QFile::remove(take);
 }
@@ -174,10 +172,7 @@ OwnedTask<> VoiceRecordDialog::startRecording()
     VoiceRecordConfig config;
     QString path;
     try {
-        engine::Engine* engine = engine::Engine::current();
-        if (!engine)
-            throw engine::PlatformException(QStringLiteral("no-engine"), QStringLiteral("no engine"));
-        config = co_await voice_recording::resolveConfig(*engine);
+        config = co_await voice_recording::resolveConfig();
         path = voice_recording::prepareRecordingPath(config);
         co_await invoke(recorder(), QStringLiteral("start"),
                         QVariantMap{{QStringLiteral("path"), path}, {QStringLiteral("config"), config.toArguments()}});
