@@ -7,9 +7,12 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QToolButton>
 
 using namespace orvanta;
@@ -236,6 +239,73 @@ TEST_F(BotConnectPageTest, PastesTheClipboardAndOpensTheBotMakers)
     bale->botMakerButton()->click();
     EXPECT_TRUE(waitForSnack(QStringLiteral("باز کردن بله ممکن نشد — ربات\u200Cساز بله را در اپ جستجو کنید.")));
     EXPECT_EQ(opened.back(), QStringLiteral("https://ble.ir/bot"));
+}
+
+// A command or @name inside a Persian sentence reads left to right: its first
+// character paints left of its last, laid out as its widget paints it (in the
+// widget's font and direction), in a window of either direction: the pages
+// are Persian in either language.
+TEST_F(BotConnectPageTest, PaintsCommandsAndNamesLeftToRightInPersianText)
+{
+    // The leftmost column with a pixel mostly of the one channel.
+    const auto leftmostOf = [](const QImage& image, int channel) {
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                const QColor c = image.pixelColor(x, y);
+                const int values[] = {c.red(), c.green(), c.blue()};
+                if (values[channel] > 150 && values[(channel + 1) % 3] < 100 && values[(channel + 2) % 3] < 100)
+                    return x;
+            }
+        }
+        return -1;
+    };
+    for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        QGuiApplication::setLayoutDirection(direction);
+        BotConnectPage* page = openPage(Bot::telegram);
+        page->window()->setLayoutDirection(direction);
+        ASSERT_TRUE(test::drainEvents());
+        int probed = 0;
+        for (QWidget* widget : page->findChildren<QWidget*>()) {
+            auto* label = qobject_cast<QLabel*>(widget);
+            auto* button = qobject_cast<QPushButton*>(widget);
+            if ((!label && !button) || !widget->isVisibleTo(page))
+                continue;
+            const QString text = label ? label->text() : button->text();
+            for (const QString& token : {QStringLiteral("@BotFather"), QStringLiteral("/newbot"), QStringLiteral("/revoke")}) {
+                const int at = int(text.indexOf(token));
+                if (at < 0)
+                    continue;
+                SCOPED_TRACE(text.toStdString());
+                QTextLayout layout(text, widget->font());
+                QTextOption option;
+                option.setTextDirection(widget->layoutDirection());
+                layout.setTextOption(option);
+                QTextCharFormat first;
+                first.setForeground(QColor(255, 0, 0));
+                QTextCharFormat last;
+                last.setForeground(QColor(0, 0, 255));
+                layout.setFormats({{at, 1, first}, {at + int(token.size()) - 1, 1, last}});
+                layout.beginLayout();
+                layout.createLine().setLineWidth(4000);
+                layout.endLayout();
+                QImage image(4000, 60, QImage::Format_RGB32);
+                image.fill(Qt::white);
+                {
+                    QPainter painter(&image);
+                    layout.draw(&painter, QPointF(0, 10));
+                }
+                const int firstX = leftmostOf(image, 0);
+                const int lastX = leftmostOf(image, 2);
+                EXPECT_GE(firstX, 0);
+                EXPECT_LT(firstX, lastX);
+                ++probed;
+            }
+        }
+        // The guide's two steps and its note, the command chip, the bot maker's button.
+        EXPECT_EQ(probed, 5);
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 } // namespace
