@@ -326,10 +326,15 @@ TEST_F(OrdersPageTest, MissingPagingKeysFallBackToWhatArrived)
     test::run(page->loadMore());
     EXPECT_EQ(listRequests(), before);
 
-    // A failed next page keeps the rows and tells why.
+    // A failed next page keeps the rows and tells why. The failure is scripted
+    // before the reload (the newest script wins, so the reload still takes its
+    // page), on both servers: the list may ask for the next page itself as soon
+    // as the reload shows its end, and a failed page may be asked of the
+    // fallback too.
+    primary->script("GET", "/orders", Reply::error(500, "خطای سرور"));
+    fallback->script("GET", "/orders", Reply::error(500, "خطای سرور"));
     primary->script("GET", "/orders", Reply::json(listOf({9, 8}, Json{{"last_page", 2}, {"total", 4}})), 1);
     test::run(page->reloadAndWait(LoadMode::quiet));
-    primary->script("GET", "/orders", Reply::error(500, "خطای سرور"), 1);
     // The list may have asked for more itself as the end came into view; then
     // this call finds a page on its way and returns: the failure tells later.
     test::run(page->loadMore());
