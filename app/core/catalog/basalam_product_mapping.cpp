@@ -50,7 +50,7 @@ QStringList basalamImages(const Json& product)
     return urls;
 }
 
-QList<ProductImportAttribute> basalamSpecAttributes(const Json& product)
+QList<ProductImportAttribute> basalamPropertyAttributes(const Json& product)
 {
     QList<ProductImportAttribute> attributes;
     QSet<QString> seen;
@@ -84,17 +84,17 @@ QList<ProductImportAttribute> basalamSpecAttributes(const Json& product)
     return attributes;
 }
 
-void mergeBasalamSpecs(QList<ProductImportAttribute>& attributes, const Json& product)
+void mergeBasalamProperties(QList<ProductImportAttribute>& attributes, const Json& product)
 {
     QSet<QString> seen;
     for (const ProductImportAttribute& attribute : std::as_const(attributes))
         seen.insert(attribute.name.trimmed().toLower());
-    for (const ProductImportAttribute& spec : basalamSpecAttributes(product)) {
-        const QString key = spec.name.trimmed().toLower();
+    for (const ProductImportAttribute& property : basalamPropertyAttributes(product)) {
+        const QString key = property.name.trimmed().toLower();
         if (key.isEmpty() || seen.contains(key))
             continue;
         seen.insert(key);
-        attributes.append(spec);
+        attributes.append(property);
     }
 }
 
@@ -171,7 +171,7 @@ ProductImportDraft basalamVariable(const Json& product, ProductImportDraft draft
     QList<ProductImportAttribute> attributes;
     for (qsizetype i = 0; i < names.size(); ++i)
         attributes.append({names[i], values[i], true});
-    mergeBasalamSpecs(attributes, product);
+    mergeBasalamProperties(attributes, product);
     if (variants.isEmpty() || names.isEmpty())
         return basalamSimple(product, draft, attributes);
     draft.type = QStringLiteral("variable");
@@ -249,7 +249,7 @@ ProductImportDraft BasalamImportClient::mapProductDetail(const Json& product)
         return basalamVariable(product, draft);
     if (draft.name.isEmpty())
         draft.name = kBasalamDefaultName;
-    return basalamSimple(product, draft, basalamSpecAttributes(product));
+    return basalamSimple(product, draft, basalamPropertyAttributes(product));
 }
 
 ProductImportSearchHit BasalamImportClient::mapSearchHit(const Json& result)

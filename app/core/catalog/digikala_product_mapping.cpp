@@ -156,14 +156,14 @@ std::optional<qint64> dkCompareFromVariant(const Json& variant)
     return DigikalaImportClient::digikalaRialToToman(rrp);
 }
 
-QList<ProductImportAttribute> dkSpecAttributes(const Json& product)
+QList<ProductImportAttribute> dkPropertyAttributes(const Json& product)
 {
     QList<ProductImportAttribute> attributes;
-    const Json& specifications = json::field(product, "specifications");
-    if (!specifications.is_array())
+    const Json& groups = json::field(product, "specifications");
+    if (!groups.is_array())
         return attributes;
-    for (const Json& specification : specifications) {
-        const Json& entries = json::field(specification, "attributes");
+    for (const Json& group : groups) {
+        const Json& entries = json::field(group, "attributes");
         if (!entries.is_array())
             continue;
         for (const Json& entry : entries) {
@@ -192,18 +192,18 @@ QList<ProductImportAttribute> dkSpecAttributes(const Json& product)
     return attributes;
 }
 
-// Specifications after the attributes, each name once (the first, in any case).
-void dkMergeSpecAttributes(QList<ProductImportAttribute>& attributes, const Json& product)
+// Product properties after the attributes, each name once (the first, in any case).
+void dkMergeProperties(QList<ProductImportAttribute>& attributes, const Json& product)
 {
     QSet<QString> seen;
     for (const ProductImportAttribute& attribute : std::as_const(attributes))
         seen.insert(attribute.name.trimmed().toLower());
-    for (const ProductImportAttribute& spec : dkSpecAttributes(product)) {
-        const QString key = spec.name.trimmed().toLower();
+    for (const ProductImportAttribute& property : dkPropertyAttributes(product)) {
+        const QString key = property.name.trimmed().toLower();
         if (key.isEmpty() || seen.contains(key))
             continue;
         seen.insert(key);
-        attributes.append(spec);
+        attributes.append(property);
     }
 }
 
@@ -273,7 +273,7 @@ ProductImportDraft dkMapVariable(const Json& product, ProductImportDraft draft, 
         attributes.append({kDkColour, colourSet, true});
     if (!sizeSet.isEmpty())
         attributes.append({kDkSize, sizeSet, true});
-    dkMergeSpecAttributes(attributes, product);
+    dkMergeProperties(attributes, product);
     const bool spansVariants =
         std::any_of(attributes.cbegin(), attributes.cend(), [](const ProductImportAttribute& a) { return a.usedForVariations; });
     if (!stored.isEmpty() && spansVariants) {
@@ -348,7 +348,7 @@ ProductImportDraft DigikalaImportClient::mapProductDetail(const Json& product)
     QList<ProductImportAttribute> attributes;
     if (colours.size() == 1)
         attributes.append({kDkColour, {colours.first()}, false});
-    dkMergeSpecAttributes(attributes, product);
+    dkMergeProperties(attributes, product);
     draft.attributes = ImportAttributeLimits::sanitize(attributes);
     return draft;
 }

@@ -276,7 +276,7 @@ void TextCardDelegate::paintRow(QPainter* painter, const QRect& rect, const Json
     if (title.isEmpty())
         title = json::text(json::field(record, "key"));
     row_paint::text(painter, g.title, title, styles.titleSmall.font, colors.onSurface);
-    row_paint::text(painter, g.reset, resetLabel, styles.labelLarge.font, m_busy ? colors.outline : colors.primary, Qt::AlignCenter);
+    row_paint::text(painter, g.reset, resetLabel, styles.labelLarge.font, m_actionsEnabled ? colors.primary : colors.outline, Qt::AlignCenter);
     const int descriptionLine = row_paint::lineHeight(styles.bodySmall.font);
     for (int i = 0; i < g.description.size(); ++i)
         row_paint::text(painter, QRect(g.descriptionBox.left(), g.descriptionBox.top() + i * descriptionLine, g.descriptionBox.width(), descriptionLine),

@@ -57,8 +57,8 @@ public:
     RecordRowPart partAt(const Json& record, const QRect& rect, const QPoint& pos, bool rightToLeft) const override;
 
     // While the page writes, the painted "پیش‌فرض" is drawn disabled.
-    void setBusy(bool busy) { m_busy = busy; }
-    bool isBusy() const { return m_busy; }
+    void setActionsEnabled(bool enabled) { m_actionsEnabled = enabled; }
+    bool actionsEnabled() const { return m_actionsEnabled; }
 
     // The editor over a card: made by the factory, as high as it wants.
     using EditorFactory = std::function<QWidget*(QWidget* parent, int row)>;
@@ -69,7 +69,7 @@ public:
     void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
 
 private:
-    bool m_busy = false;
+    bool m_actionsEnabled = true;
     EditorFactory m_factory;
     mutable QPointer<QWidget> m_editor;
 };

@@ -47,7 +47,7 @@ TelegramTextsPage::TelegramTextsPage(SessionState& session, bool bale)
     bar->hide();
     connect(&state(), &PageState::changed, this, [this] { m_bottomBar->setVisible(state().hasContent()); });
     connect(&actions(), &PageActions::busyChanged, this, [this](bool busy) {
-        m_delegate->setBusy(busy);
+        m_delegate->setActionsEnabled(!busy);
         m_list->viewport()->update();
     });
     // A save's answer lists the items again: new keys, labels and defaults.
