@@ -172,7 +172,16 @@ int main(int argc, char** argv)
         }();
         std::cout << (refused ? "handshake refused: " + *refused : "WordPress plugin connected from " + site) << std::endl;
     };
+    // A member opens the Telegram link they started in the app: "tg [TOKEN]".
+    auto linkTelegram = [&](const std::string& line) {
+        std::istringstream words(line.substr(2));
+        std::string token;
+        words >> token;
+        const auto refused = orvanta::devserver::completeTelegramLink(primary, token);
+        std::cout << (refused ? "Telegram not linked: " + *refused : std::string("Telegram linked")) << std::endl;
+    };
     std::cout << "type wp, a store API key and Enter to connect the WordPress plugin with it" << std::endl;
+    std::cout << "type tg and Enter to finish the Telegram connection a team member started (tg TOKEN: that one)" << std::endl;
     std::cout << "press Enter to add an order to store 1 (type 2 and Enter for store 2); type t and Enter to answer a support ticket";
     if (newOrderEvery > 0)
         std::cout << "; adding one to store 1 every " << newOrderEvery << " s";
@@ -187,6 +196,10 @@ int main(int argc, char** argv)
                 break;
             if (line.rfind("wp", 0) == 0) {
                 handshake(line);
+                continue;
+            }
+            if (line.rfind("tg", 0) == 0) {
+                linkTelegram(line);
                 continue;
             }
             if (line.find('m') != std::string::npos)

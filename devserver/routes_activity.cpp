@@ -31,25 +31,42 @@ Json actorOf(DevServer& server, long long userId)
 }
 
 // A few hundred entries for the sample stores, some by the system (no
-// actor), spread over the past weeks; the newest first.
+// actor), spread over the past weeks; the newest first. Each sentence takes
+// what it speaks of (an order's number, a stock count, a product's name), in
+// Persian digits as the rest of the sentence.
 Json sampleEntries(DevServer& server)
 {
-    static const char* const summaries[] = {
-        "سفارش #%d را تأیید کرد",
-        "وضعیت سفارش #%d را «ارسال شده» کرد",
-        "موجودی محصول «کاسه سفالی لعاب‌دار» را به %d عدد رساند",
-        "قیمت محصول «بشقاب فیروزه‌کوب» را تغییر داد",
-        "رسید کارت‌به‌کارت سفارش #%d را تأیید کرد",
-        "کد رهگیری پستی سفارش #%d را ثبت کرد",
-        "کار «پیگیری فاکتور مشتری» را انجام‌شده علامت زد",
-        "به پیام مشتری در دایرکت پاسخ داد",
-        "محصول جدید «گلدان سرامیکی %d» را ساخت",
-        "اطلاعات فروشگاه را ویرایش کرد",
+    enum class Fill { order, stock, none };
+    struct Pattern
+    {
+        const char* text;
+        Fill fill;
     };
-    static const char* const systemSummaries[] = {
-        "سفارش #%d از ربات تلگرام ثبت شد",
-        "همگام‌سازی فروشگاه وب انجام شد",
-        "پیامک وضعیت سفارش #%d ارسال شد",
+    static const Pattern summaries[] = {
+        {"سفارش #%s را تأیید کرد", Fill::order},
+        {"وضعیت سفارش #%s را «ارسال شده» کرد", Fill::order},
+        {"موجودی محصول «کاسه سفالی لعاب‌دار» را به %s عدد رساند", Fill::stock},
+        {"قیمت محصول «بشقاب فیروزه‌کوب» را تغییر داد", Fill::none},
+        {"رسید کارت‌به‌کارت سفارش #%s را تأیید کرد", Fill::order},
+        {"کد رهگیری پستی سفارش #%s را ثبت کرد", Fill::order},
+        {"کار «پیگیری فاکتور مشتری» را انجام‌شده علامت زد", Fill::none},
+        {"به پیام مشتری در دایرکت پاسخ داد", Fill::none},
+        {"محصول جدید «%s» را ساخت", Fill::none},
+        {"اطلاعات فروشگاه را ویرایش کرد", Fill::none},
+    };
+    static const Pattern systemSummaries[] = {
+        {"سفارش #%s از ربات تلگرام ثبت شد", Fill::order},
+        {"همگام‌سازی فروشگاه وب انجام شد", Fill::none},
+        {"پیامک وضعیت سفارش #%s ارسال شد", Fill::order},
+    };
+    static const char* const newProducts[] = {"گلدان سرامیکی آبی", "کاسه مسی قلم‌زنی", "رومیزی ترمه", "قندان فیروزه‌کوب",
+                                              "سینی خاتم", "شمعدان برنجی"};
+    const auto persian = [](long long value) {
+        static const char* const digits[] = {"۰", "۱", "۲", "۳", "۴", "۵", "۶", "۷", "۸", "۹"};
+        std::string out;
+        for (const char c : std::to_string(value))
+            out += digits[c - '0'];
+        return out;
     };
     struct Store
     {
@@ -63,9 +80,16 @@ Json sampleEntries(DevServer& server)
     for (const Store& store : stores) {
         for (int i = 0; i < store.count; ++i) {
             const bool system = i % 7 == 3;
-            const char* pattern = system ? systemSummaries[i % 3] : summaries[i % 10];
-            char summary[256];
-            std::snprintf(summary, sizeof summary, pattern, 1000 + (store.count - i));
+            const Pattern& pattern = system ? systemSummaries[i % 3] : summaries[i % 10];
+            std::string value;
+            if (pattern.fill == Fill::order)
+                value = persian(1000 + (store.count - i));
+            else if (pattern.fill == Fill::stock)
+                value = persian(5 + (i * 7) % 40);
+            else
+                value = newProducts[size_t(i / 10) % std::size(newProducts)];
+            char summary[512];
+            std::snprintf(summary, sizeof summary, pattern.text, value.c_str());
             entries.push_back(Json{{"id", id++},
                                    {"store_id", store.id},
                                    {"actor", system ? Json() : actorOf(server, store.actors[size_t(i) % store.actors.size()])},

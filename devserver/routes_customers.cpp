@@ -124,14 +124,40 @@ Json& walletOf(DevServer& server, const Caller& caller, Json& customer)
     return *personOf(server, caller, customer).front();
 }
 
+// The customer's orders in the store, oldest first.
+std::vector<const Json*> ordersOf(DevServer& server, const Caller& caller, const Json& customer)
+{
+    const auto id = idOf(customer.value("id", Json()));
+    std::vector<const Json*> orders;
+    for (const Json& order : server.data()["orders"]) {
+        if (ofStore(order, caller) && idOf(order.value("customer", Json::object()).value("id", Json())) == id)
+            orders.push_back(&order);
+    }
+    return orders;
+}
+
+// The count and the amount a customer shows follow the orders the store has
+// of them, so that "6 orders" always opens six.
+void countOrders(DevServer& server, const Caller& caller, const Json& customer, Json& into)
+{
+    long long spent = 0;
+    const std::vector<const Json*> orders = ordersOf(server, caller, customer);
+    for (const Json* order : orders) {
+        if (order->value("status", std::string()) != "cancelled")
+            spent += static_cast<long long>(numberOf(order->value("total", Json(0))));
+    }
+    into["orders_count"] = static_cast<long long>(orders.size());
+    into["total_spent"] = spent;
+}
+
 Json listItem(DevServer& server, const Caller& caller, Json& customer)
 {
     Json item = Json::object();
-    for (const char* key : {"id", "name", "phone", "channel", "channels", "external_id", "username", "orders_count",
-                            "total_spent", "created_at"}) {
+    for (const char* key : {"id", "name", "phone", "channel", "channels", "external_id", "username", "created_at"}) {
         if (customer.contains(key))
             item[key] = customer[key];
     }
+    countOrders(server, caller, customer, item);
     item["wallet_balance"] = walletOf(server, caller, customer).value("wallet_balance", Json(0));
     return item;
 }
@@ -156,15 +182,13 @@ Json fullRecord(DevServer& server, const Caller& caller, Json& customer)
     } else {
         record["person"] = Json{{"id", nullptr}, {"identities", Json::array()}};
     }
-    const auto id = idOf(customer.value("id", Json()));
+    countOrders(server, caller, customer, record);
     Json orders = Json::array();
-    for (const Json& order : server.data()["orders"]) {
-        if (!ofStore(order, caller) || idOf(order.value("customer", Json::object()).value("id", Json())) != id)
-            continue;
-        orders.push_back(Json{{"id", order.value("id", Json())},
-                              {"status", order.value("status", Json())},
-                              {"created_at", order.value("created_at", Json())},
-                              {"total", order.value("total", Json(0))}});
+    for (const Json* order : ordersOf(server, caller, customer)) {
+        orders.push_back(Json{{"id", order->value("id", Json())},
+                              {"status", order->value("status", Json())},
+                              {"created_at", order->value("created_at", Json())},
+                              {"total", order->value("total", Json(0))}});
     }
     std::reverse(orders.begin(), orders.end());
     if (orders.size() > 10)

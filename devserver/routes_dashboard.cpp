@@ -15,6 +15,16 @@ namespace orvanta::devserver {
 
 namespace {
 
+// A count inside a Persian sentence, in Persian digits as the backend writes them.
+std::string persianDigits(long long value)
+{
+    static const char* const digits[] = {"۰", "۱", "۲", "۳", "۴", "۵", "۶", "۷", "۸", "۹"};
+    std::string out;
+    for (const char c : std::to_string(value))
+        out += (c >= '0' && c <= '9') ? digits[c - '0'] : std::string(1, c);
+    return out;
+}
+
 constexpr long long day = 86400;
 
 std::optional<long long> epochOf(const std::string& iso)
@@ -183,7 +193,7 @@ Json insightsOf(long long unpaid, long long lowStock, bool salesGrew)
     if (unpaid > 0)
         insights.push_back(Json{{"severity", "alert"},
                                 {"title", "سفارش‌های پرداخت‌نشده"},
-                                {"message", std::to_string(unpaid) + " سفارش منتظر پرداخت است؛ برای مشتری‌ها یادآوری بفرستید."}});
+                                {"message", persianDigits(unpaid) + " سفارش منتظر پرداخت است؛ برای مشتری‌ها یادآوری بفرستید."}});
     if (lowStock > 0)
         insights.push_back(Json{{"severity", "warning"},
                                 {"title", "موجودی رو به اتمام"},

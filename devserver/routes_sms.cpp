@@ -1,6 +1,7 @@
 // The store's SMS wallet: balance, top-ups through a local payment page, the
 // sending settings and the store's own SMS panel, and SMS campaigns to
 // customer segments or uploaded lists.
+#include "catalog_data.h"
 #include "dashboard_routes.h"
 #include "price_sheet.h"
 #include "seed_routes.h"
@@ -206,8 +207,9 @@ long long countListNumbers(const std::string& bytes)
     }
     std::set<std::string> seen;
     for (const std::string& cell : cells) {
+        // A number typed in Persian or Arabic digits counts as well.
         std::string digits;
-        for (char c : cell) {
+        for (char c : catalog::asciiDigits(cell)) {
             if (c >= '0' && c <= '9')
                 digits += c;
         }

@@ -261,6 +261,21 @@ void registerTelegramLinkRoutes(DevServer& server)
     });
 }
 
+// The page an invitation link opens in a browser: the link is for the app.
+void registerInvitationPage(DevServer& server)
+{
+    server.route("GET", R"(/invite/([^/?]+))", [](const RecordedRequest&, const std::smatch& match) {
+        Reply reply;
+        reply.contentType = "text/html; charset=utf-8";
+        reply.body = "<!doctype html><html lang=\"fa\" dir=\"rtl\"><head><meta charset=\"utf-8\"><title>دعوت به تیم فروشگاه</title></head>"
+                     "<body style=\"font-family: sans-serif; max-width: 36em; margin: 3em auto\"><h1>دعوت به تیم فروشگاه</h1>"
+                     "<p>این دعوت را در اپ اروانتا بپذیرید: تیم ← پذیرش دعوتنامه، سپس همین لینک یا توکن زیر را وارد کنید.</p>"
+                     "<p dir=\"ltr\" style=\"font-family: monospace; font-size: 1.2em\">"
+            + match[1].str() + "</p></body></html>";
+        return reply;
+    });
+}
+
 void registerInvitationRoutes(DevServer& server)
 {
     server.route("GET", "/stores/current/invitations", [&server](const RecordedRequest& request, const std::smatch&) {
@@ -363,11 +378,33 @@ void registerInvitationRoutes(DevServer& server)
 
 } // namespace
 
+std::optional<std::string> completeTelegramLink(DevServer& server, const std::string& token)
+{
+    std::lock_guard lock(server.mutex());
+    Json& links = team(server)["telegram_links"];
+    if (!links.is_array() || links.empty())
+        return std::string("no Telegram connection was started");
+    // The given token, else the newest one started.
+    Json* chosen = nullptr;
+    for (Json& link : links) {
+        if (token.empty() || link.value("token", std::string()) == token)
+            chosen = &link;
+    }
+    if (!chosen)
+        return "no Telegram connection has the token " + token;
+    const long long storeId = chosen->value("store_id", 0LL);
+    const long long userId = chosen->value("user_id", 0LL);
+    extrasOf(server, storeId, userId)["telegram_linked"] = true;
+    links.erase(links.begin() + (chosen - &links[0]));
+    return std::nullopt;
+}
+
 void registerTeamRoutes(DevServer& server)
 {
     registerMemberRoutes(server);
     registerTelegramLinkRoutes(server);
     registerInvitationRoutes(server);
+    registerInvitationPage(server);
 }
 
 } // namespace orvanta::devserver

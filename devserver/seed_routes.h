@@ -42,6 +42,9 @@ void logActivity(DevServer& server, long long storeId, const Json* actor, const 
 // The operator answers a platform ticket: the given one, else the newest one
 // still waiting for an answer (locks the mutex). The ticket's id, or none.
 std::optional<long long> addOperatorReply(DevServer& server, std::optional<long long> ticketId = std::nullopt);
+// The member opened the Telegram link they started (the given token, else the
+// newest): their Telegram counts as linked (locks the mutex). Why not, or none.
+std::optional<std::string> completeTelegramLink(DevServer& server, const std::string& token = {});
 void registerIntegrationRoutes(DevServer& server);
 void registerChannelPostRoutes(DevServer& server);
 void registerChannelDirectoryRoutes(DevServer& server);

@@ -31,6 +31,8 @@ struct AppTimings
     // The Instagram inbox's list and an open chat ask for what changed this often.
     std::chrono::milliseconds inboxListPoll{3000};
     std::chrono::milliseconds chatPoll{2000};
+    // An open ticket asks for the other side's answers this often.
+    std::chrono::milliseconds ticketPoll{15000};
 
     static AppTimings& current();
 };

@@ -22,10 +22,17 @@
 #include "root/session_ended_banner.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace orvanta {
+
+namespace {
+Q_LOGGING_CATEGORY(lcSession, "orvanta.session")
+} // namespace
 
 QWidget* buildLoadingScreen(bool fa)
 {
@@ -114,6 +121,11 @@ QWidget* OrvantaApp::home() const
 void OrvantaApp::refresh()
 {
     const bool signingIn = qobject_cast<LoginPage*>(m_home.data()) && m_session && m_session->isLoggedIn();
+    // The shell hands over only after the user's own sign-out.
+    if (qobject_cast<ShellPage*>(m_home.data()) && !(m_session && m_session->isLoggedIn())) {
+        qCInfo(lcSession) << "signed out by the user";
+        m_leavingSession = true;
+    }
     // A new session, or none: the notice about the ended one is moot.
     m_sessionBanner->hide();
     rebuild();
@@ -155,6 +167,11 @@ void OrvantaApp::onUnauthorized()
     // follows); after sign-in it is said once, however many requests fail.
     if (m_booting || !m_session || !m_session->isLoggedIn() || !m_sessionBanner->isHidden())
         return;
+    showSessionEnded();
+}
+
+void OrvantaApp::showSessionEnded()
+{
     m_sessionBanner->refreshAppearance();
     m_sessionBanner->setBusy(false);
     m_sessionBanner->show();
@@ -166,6 +183,7 @@ OwnedTask<> OrvantaApp::signInAgain()
     if (!m_session)
         co_return;
     const QString phone = json::text(m_session->user(), "phone");
+    qCInfo(lcSession) << "signing in again after the session ended";
     m_sessionBanner->setBusy(true);
     try {
         co_await m_session->forget();
@@ -175,6 +193,7 @@ OwnedTask<> OrvantaApp::signInAgain()
         // A broken secret store still leaves the session signed out here.
     }
     m_sessionBanner->hide();
+    m_leavingSession = true;
     rebuild();
     if (auto* login = qobject_cast<LoginPage*>(m_home.data()); login && !phone.isEmpty()) {
         LoginPage::Draft draft;
@@ -194,6 +213,10 @@ OwnedTask<> OrvantaApp::boot()
         // booting ends and the sign-in page follows.
     }
     m_booting = false;
+    if (m_session && m_session->isLoggedIn())
+        qCInfo(lcSession) << "session restored";
+    else
+        qCInfo(lcSession) << "no session to restore (none saved, or the backend rejected it): the sign-in page follows";
     rebuild();
     emit booted();
 }
@@ -237,6 +260,16 @@ void OrvantaApp::rebuild()
     std::optional<LoginPage::Draft> loginDraft;
     if (auto* login = qobject_cast<LoginPage*>(m_home.data()))
         loginDraft = login->draft();
+
+    // A shell whose session went without a sign-out (the user or the token
+    // gone) stays, with the banner saying so: never a silent sign-in page.
+    const bool leaving = std::exchange(m_leavingSession, false);
+    if (!leaving && qobject_cast<ShellPage*>(m_home.data()) && !m_booting && !(m_session && m_session->isLoggedIn())) {
+        qCWarning(lcSession) << "the session ended without a sign-out; the banner offers to sign in again";
+        if (m_sessionBanner->isHidden())
+            showSessionEnded();
+        return;
+    }
 
     QWidget* page = nullptr;
     if (m_booting) {

@@ -81,6 +81,7 @@ private:
     void applyThemeAndDirection();
     void onAppearanceChanged();
     void onUnauthorized();
+    void showSessionEnded();
     void rebuild();
 
     Prefs& m_prefs;
@@ -93,6 +94,8 @@ private:
     Navigator* m_navigator;
     AppUpdateGate* m_updateGate = nullptr;
     SessionEndedBanner* m_sessionBanner;
+    // The next rebuild follows a sign-out the user asked for (or the banner's sign-in).
+    bool m_leavingSession = false;
     QPointer<QWidget> m_home;
     // Said once a run: this machine keeps no session between runs.
     bool m_toldSessionNotKept = false;

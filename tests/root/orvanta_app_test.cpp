@@ -4,6 +4,7 @@
 
 #include "core/l10n/app_formatters.h"
 #include "core/session/session_state.h"
+#include "core/widgets/app_error_state.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_host.h"
 #include "features/auth/login_page.h"
@@ -18,6 +19,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
+#include <QMutex>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -315,6 +318,48 @@ TEST_F(OrvantaAppTest, AnEndedSessionIsSaidOnceAndKeepsWhatWasTyped)
     EXPECT_EQ(test::run(secrets.read(QStringLiteral("token"))), std::nullopt);
     // The dead token was not sent anywhere on the way out.
     EXPECT_TRUE(sentToEither("/auth/logout").empty());
+}
+
+QMutex g_logMutex;
+QStringList g_sessionLog;
+
+void keepSessionLines(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    if (context.category && QByteArray(context.category) == "orvanta.session") {
+        QMutexLocker lock(&g_logMutex);
+        g_sessionLog << message;
+    }
+}
+
+// Why a session ended is written down every time, and a page under the
+// banner offers no retry: nothing sent with the dead token can succeed.
+TEST_F(OrvantaAppTest, AnEndedSessionSaysWhyAndOffersNoRetryThatCannotSucceed)
+{
+    auto app = startSignedIn();
+    ASSERT_FALSE(HasFatalFailure());
+    g_sessionLog.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepSessionLines);
+    QLoggingCategory::setFilterRules(QStringLiteral("orvanta.session.info=true"));
+
+    AppErrorState before(QStringLiteral("down"), [] {}, app->navigator().currentPage());
+    EXPECT_FALSE(before.retryButton()->isHidden());
+
+    primary->script("*", "/orders", Reply::error(401, "Unauthenticated."));
+    EXPECT_THROW(test::run(app->session()->api().get(QStringLiteral("/orders"))), ApiException);
+    EXPECT_FALSE(app->sessionEndedBanner()->isHidden());
+    AppErrorState after(ApiClient::sessionEndedMessage(), [] {}, app->navigator().currentPage());
+    EXPECT_TRUE(after.retryButton()->isHidden());
+
+    app->sessionEndedBanner()->signInButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<LoginPage*>(app->home()) != nullptr; }));
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    const QString log = g_sessionLog.join(QLatin1Char('\n'));
+    EXPECT_TRUE(log.contains(QStringLiteral("401 on GET /orders"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("signing in again"))) << log.toStdString();
+
+    // Signed out: the next token starts afresh.
+    EXPECT_FALSE(app->session()->api().isSessionRejected());
 }
 
 // Signing in on a machine without a credential store says once, as a snack

@@ -10,6 +10,7 @@
 #include "core/prefs/secret_store.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -24,6 +25,8 @@
 namespace orvanta {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcSession, "orvanta.session")
 
 // Resumes the caller inside the failover's own "settled" emission. A queued
 // resume (as a signal awaiter does) would leave a turn of the event loop in
@@ -310,6 +313,10 @@ QCoro::Task<HttpAnswer> ApiClient::exchange(Outgoing out)
     if (!outcome.winner.isEmpty())
         rememberBase(outcome.winner);
     if (outcome.answer->status == 401 && m_token) {
+        // Said once on stderr with what was asked (never the token): why the session ended.
+        if (!m_sessionRejected)
+            qCWarning(lcSession).noquote() << "session rejected by the backend: 401 on" << out.verb << out.path;
+        m_sessionRejected = true;
         emit unauthorized();
         throw ApiException(sessionEndedMessage(), 401);
     }
@@ -416,6 +423,7 @@ QCoro::Task<QByteArray> ApiClient::getBytes(QString path, std::optional<Query> q
 QCoro::Task<> ApiClient::setToken(std::optional<QString> token)
 {
     m_token = token;
+    m_sessionRejected = false;
     if (token)
         co_await m_secrets.write(kTokenKey, *token);
     else
@@ -424,11 +432,14 @@ QCoro::Task<> ApiClient::setToken(std::optional<QString> token)
 
 QCoro::Task<> ApiClient::setStoreId(std::optional<qint64> storeId)
 {
+    const bool changed = m_storeId != storeId;
     m_storeId = storeId;
     if (storeId)
         m_prefs.setInteger(kStoreIdKey, *storeId);
     else
         m_prefs.remove(kStoreIdKey);
+    if (changed)
+        emit storeIdChanged();
     co_return;
 }
 

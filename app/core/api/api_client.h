@@ -57,6 +57,9 @@ public:
     ~ApiClient() override;
 
     const std::optional<QString>& token() const { return m_token; }
+    // The backend rejected the held token (a 401): nothing sent with it can
+    // succeed until a sign-in sets a new one. A retry is no way on then.
+    bool isSessionRejected() const { return m_sessionRejected; }
     const std::optional<qint64>& storeId() const { return m_storeId; }
 
     QCoro::Task<Json> get(QString path, GetOptions options = {});
@@ -90,6 +93,8 @@ signals:
     // A request sent with a token was answered with 401: the session has
     // ended on the backend (token expired or revoked).
     void unauthorized();
+    // The current store changed (chosen, or none any more).
+    void storeIdChanged();
 
 private:
     struct Outgoing;
@@ -108,6 +113,7 @@ private:
     Prefs& m_prefs;
     SecretStore& m_secrets;
     std::optional<QString> m_token;
+    bool m_sessionRejected = false;
     std::optional<qint64> m_storeId;
 };
 

@@ -2,6 +2,8 @@
 
 #include "core/extensions/app_context.h"
 #include "core/widgets/app_icon_view.h"
+#include "core/api/api_client.h"
+#include "core/session/session_state.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -26,6 +28,10 @@ AppErrorState::AppErrorState(const QString& message, std::function<void()> onRet
     m_retry->setProperty("variant", QStringLiteral("filled"));
     if (onRetry)
         connect(m_retry, &QPushButton::clicked, this, std::move(onRetry));
+    // After the backend rejected the session nothing can succeed before a new
+    // sign-in: the banner's "sign in again" is the way on, not a retry.
+    if (const SessionState* session = context.session(); session && session->api().isSessionRejected())
+        m_retry->hide();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 32, 32, 32);

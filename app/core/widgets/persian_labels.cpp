@@ -19,6 +19,17 @@ QLabel* faMutedLabel(const QString& text, TextStyle style, QWidget* parent)
     return l;
 }
 
+QString rtlSentence(const QString& text)
+{
+    constexpr QChar rlm(0x200F);
+    return text.startsWith(rlm) ? text : rlm + text;
+}
+
+QString ltrIsolate(const QString& text)
+{
+    return QChar(0x2066) + text + QChar(0x2069);
+}
+
 void rightToLeft(QWidget* widget)
 {
     widget->setLayoutDirection(Qt::RightToLeft);

@@ -103,6 +103,11 @@ enum class RouteId {
 
 // What a page or sheet may be built with; each registration reads what its
 // constructor takes.
+// A primary tab's page keeps what it opens on (its period, its section) in
+// this property; the shell gives it back as RouteArgs::section when it builds
+// the tab again for a new language or theme.
+inline constexpr char shellSectionProperty[] = "shellSection";
+
 struct RouteArgs
 {
     SessionState* session = nullptr;

@@ -4,6 +4,7 @@
 #include "core/l10n/app_formatters.h"
 #include "core/l10n/instagram_copy.h"
 #include "core/widgets/app_icon_view.h"
+#include "core/widgets/persian_labels.h"
 #include "core/widgets/ui.h"
 #include "features/channels/widgets/channel_status.h"
 #include "features/channels/widgets/nav_tile.h"
@@ -132,7 +133,7 @@ QWidget* buildTelegramBody(const ChannelsHubData& data, const ChannelsOnboarding
                  {QStringLiteral("grid_view"), QStringLiteral("چیدمان و لیست محصولات"),
                   connected(QStringLiteral("تعداد دکمه در ردیف و استایل لیست")), page(RouteId::telegramKeyboard), on},
                  {QStringLiteral("payments"), QStringLiteral("پرداخت و چکاوت ربات"),
-                  connected(QStringLiteral("COD، جمع\u200Cآوری، QR و روش\u200Cهای بات")), page(RouteId::telegramPayment), on,
+                  connected(ui::rtlSentence(QStringLiteral("COD، جمع\u200Cآوری، QR و روش\u200Cهای بات"))), page(RouteId::telegramPayment), on,
                   &keys.payment},
                  {QStringLiteral("notifications"), QStringLiteral("اعلان\u200Cها"),
                   QStringLiteral("سفارش و واریزی به مدیر · ربات فروشگاه یا جدا"), page(RouteId::telegramNotifications), true},

@@ -6,7 +6,9 @@
 #include "core/session/session_state.h"
 #include "core/timings.h"
 #include "core/widgets/app_onboarding_overlay.h"
+#include "core/widgets/app_bar.h"
 #include "core/widgets/navigator.h"
+#include "core/widgets/ui.h"
 #include "core/widgets/onboarding_controller.h"
 #include "core/widgets/onboarding_service.h"
 #include "features/channels/channel_posts_page.h"
@@ -18,6 +20,7 @@
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -95,6 +98,12 @@ ChannelsPage::ChannelsPage(SessionState& session, ChannelsFocus focus, QWidget* 
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setContent(m_scroll);
     }
+    // A plugin or a bot connects elsewhere; the page is asked again from here (or F5).
+    m_refresh = ui::iconButton(QStringLiteral("refresh"), QStringLiteral("تازه\u200Cسازی"));
+    m_refresh->setObjectName(QStringLiteral("refreshButton"));
+    connect(m_refresh, &QToolButton::clicked, this, [this] { reload(LoadMode::quiet); });
+    connect(&state(), &PageState::changed, this, [this] { m_refresh->setEnabled(!state().isFetching()); });
+    appBar()->addActionWidget(m_refresh);
     // Over the whole page, the app bar included.
     AppOnboardingOverlay::attach(*m_onboarding, this);
     reload();

@@ -9,6 +9,8 @@
 
 class QScrollArea;
 
+class QToolButton;
+
 namespace orvanta {
 
 class OnboardingController;
@@ -43,6 +45,7 @@ public:
     QWidget* body() const { return m_body; }
     WebStoreBody* webStore() const { return m_webStore; }
     QScrollArea* scrollArea() const { return m_scroll; }
+    QToolButton* refreshButton() const { return m_refresh; }
 
     // Starts the focus's tour when it has one the user has not finished.
     OwnedTask<> maybeStartOnboarding();
@@ -67,6 +70,7 @@ private:
     QScrollArea* m_scroll = nullptr;
     QPointer<QWidget> m_body;
     WebStoreBody* m_webStore = nullptr;
+    QToolButton* m_refresh = nullptr;
     bool m_loadedOnce = false;
 };
 

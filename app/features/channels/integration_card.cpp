@@ -94,6 +94,10 @@ IntegrationCard::IntegrationCard(const QString& platform, QWidget* parent)
     // A typed token on a connected card offers the connection again.
     connect(m_token, &QLineEdit::textChanged, this, [this] { refresh(); });
 
+    m_result = ui::label({}, ui::TextStyle::bodyMedium, m_body);
+    m_result->setObjectName(QStringLiteral("syncResultLabel"));
+    m_result->setWordWrap(true);
+    body->addWidget(m_result);
     m_lastSync = ui::mutedLabel({}, ui::TextStyle::bodySmall, m_body);
     m_lastSync->setObjectName(QStringLiteral("lastSyncLabel"));
     body->addWidget(m_lastSync);
@@ -210,7 +214,11 @@ void IntegrationCard::refresh()
     }
     m_subtitle->setText(subtitle);
 
-    const bool expanded = m_userExpanded.value_or(running || paused || !connected);
+    // A run just ended stays open on its result.
+    const bool result = connected && !running && !paused && !m_state.result.isEmpty();
+    m_result->setVisible(result);
+    m_result->setText(result ? m_state.result : QString());
+    const bool expanded = m_userExpanded.value_or(running || paused || !connected || result);
     m_body->setVisible(expanded);
     m_arrow->setIcon(AppAssets::icon(expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more")));
 

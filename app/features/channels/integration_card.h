@@ -31,6 +31,7 @@ public:
         Json record;             // the platform's integration record, or null
         std::optional<Json> run; // the run the card follows (connected only)
         bool acting = false;     // an action of the section runs
+        QString result;          // how the last run the user followed ended, until the next one
     };
 
     explicit IntegrationCard(const QString& platform, QWidget* parent = nullptr);
@@ -52,6 +53,7 @@ public:
     QLabel* subtitleLabel() const { return m_subtitle; }
     QLabel* tokenLabel() const { return m_tokenLabel; }
     QLabel* lastSyncLabel() const { return m_lastSync; }
+    QLabel* resultLabel() const { return m_result; }
     SyncProgressBar* progressBar() const { return m_progress; }
     QPushButton* docsButton() const { return m_docs; }
     QPushButton* connectButton() const { return m_connect; }
@@ -87,6 +89,7 @@ private:
     QLabel* m_tokenLabel = nullptr;
     QLineEdit* m_token = nullptr;
     QLabel* m_lastSync = nullptr;
+    QLabel* m_result = nullptr;
     SyncProgressBar* m_progress = nullptr;
     QPushButton* m_connect = nullptr;
     QPushButton* m_sync = nullptr;

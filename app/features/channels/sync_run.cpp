@@ -11,10 +11,12 @@ namespace orvanta::sync_run {
 
 namespace {
 
-// A number as the backend wrote it: whole numbers without a fraction.
-QString plain(double value)
+// A number in its plain form (as the backend wrote it, whole numbers without
+// a fraction), in the screen's digits.
+QString shown(double value)
 {
-    return json::decimalText(value);
+    const QString plain = json::decimalText(value);
+    return AppFormatters::isFa() ? AppFormatters::toFaDigits(plain) : plain;
 }
 
 std::optional<double> realNumber(const Json& run, const char* key)
@@ -62,15 +64,15 @@ QString caption(const Json& run)
 {
     QString text;
     if (json::field(run, "status") == Json("queued")) {
-        text = QStringLiteral("در صف پردازش پس\u200Cزمینه. اگر چند دقیقه همین\u200Cطور ماند، worker صف اجرا نمی\u200Cشود و محصولی "
-                              "ذخیره نمی\u200Cگردد.");
+        text = QStringLiteral("در نوبت همگام\u200Cسازی؛ به\u200Cزودی شروع می\u200Cشود. اگر چند دقیقه همین\u200Cطور ماند، سرویس "
+                              "همگام\u200Cسازی کار نمی\u200Cکند و محصولی ذخیره نمی\u200Cشود؛ به پشتیبانی خبر دهید.");
     } else {
         text = json::text(run, "message");
         if (text.isEmpty())
             text = QStringLiteral("در حال همگام\u200Cسازی…");
     }
     if (const auto c = counts(run))
-        text += QStringLiteral(" (") + plain(c->first) + QStringLiteral(" / ") + plain(c->second) + QStringLiteral(")");
+        text += QStringLiteral(" (") + shown(c->first) + QStringLiteral(" / ") + shown(c->second) + QStringLiteral(")");
     return text;
 }
 
@@ -79,7 +81,7 @@ QString finishedMessage(const Json& run)
     const QString message = json::text(run, "message");
     if (json::field(run, "status") == Json("failed"))
         return message.isEmpty() ? QStringLiteral("همگام\u200Cسازی ناموفق بود.") : message;
-    auto count = [&](const char* key) { return plain(json::number(json::field(run, key)).value_or(0)); };
+    auto count = [&](const char* key) { return shown(json::number(json::field(run, key)).value_or(0)); };
     QString text = QStringLiteral("همگام\u200Cسازی انجام شد — ") + count("imported") + QStringLiteral(" جدید، ")
         + count("updated") + QStringLiteral(" به\u200Cروز");
     if (!message.isEmpty())

@@ -178,6 +178,7 @@ void WebStoreIntegrationsSection::refresh()
         state.acting = m_actions->isBusy();
         if (json::field(state.record, "connected") == Json(true))
             state.run = activeRun(platform);
+        state.result = m_results.value(platform);
         m_cards.value(platform)->setState(state);
     }
 }
@@ -265,6 +266,7 @@ OwnedTask<> WebStoreIntegrationsSection::sync(QString platform)
     m_running = m_actions->hold();
     if (!m_running)
         co_return;
+    m_results.remove(platform);
     setActive(platform, Json{{"status", "queued"}, {"message", "در صف همگام\u200Cسازی…"}, {"in_progress", true}});
     refresh();
     const std::optional<Json> answer = co_await m_actions->run(
@@ -419,12 +421,17 @@ OwnedTask<> WebStoreIntegrationsSection::pollSync(QString platform, qint64 runId
 
 OwnedTask<> WebStoreIntegrationsSection::onSyncFinished(QString platform, Json run)
 {
+    // The result is told at once and stays on the card; the reload after it
+    // (new sync times) only follows.
+    if (!sync_run::isPaused(run)) {
+        const QString result = sync_run::finishedMessage(run);
+        m_results.insert(platform, result);
+        setActive(platform, std::nullopt);
+        snack(result);
+    }
+    refresh();
     co_await load();
     m_running.release();
-    if (!sync_run::isPaused(run)) {
-        setActive(platform, std::nullopt);
-        snack(sync_run::finishedMessage(run));
-    }
     refresh();
 }
 

@@ -89,6 +89,8 @@ private:
     BusyScope m_running;
     Json m_integrations = Json::array();
     QMap<QString, Json> m_activeSyncs;
+    // How each platform's last followed run ended, shown on its card.
+    QMap<QString, QString> m_results;
 
     QTimer* m_pollTimer;
     std::optional<QString> m_pollingPlatform;

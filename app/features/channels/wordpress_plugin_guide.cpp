@@ -4,6 +4,7 @@
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/widgets/app_icon_view.h"
+#include "core/widgets/persian_labels.h"
 #include "core/widgets/ui.h"
 
 #include <QHBoxLayout>
@@ -85,14 +86,14 @@ WordpressPluginGuide::WordpressPluginGuide(QWidget* parent)
     auto* boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(12, 10, 12, 10);
     boxColumn->setSpacing(4);
-    boxColumn->addWidget(ui::label(QStringLiteral("Hub URL پیشنهادی برای پلاگین:"), ui::TextStyle::labelLarge, box));
+    boxColumn->addWidget(ui::label(ui::rtlSentence(QStringLiteral("Hub URL پیشنهادی برای پلاگین:")), ui::TextStyle::labelLarge, box));
     m_hubUrl = ui::label(AppConfig::hubBaseUrl(), ui::TextStyle::bodyMedium, box);
     m_hubUrl->setObjectName(QStringLiteral("guideHubUrl"));
     m_hubUrl->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_hubUrl->setLayoutDirection(Qt::LeftToRight);
     m_hubUrl->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     boxColumn->addWidget(m_hubUrl);
-    QLabel* download = ui::label(QStringLiteral("دانلود پلاگین: ") + AppConfig::wordpressPluginDownloadUrl(),
+    QLabel* download = ui::label(QStringLiteral("دانلود پلاگین: ") + ui::ltrIsolate(AppConfig::wordpressPluginDownloadUrl()),
                                  ui::TextStyle::bodySmall, box);
     download->setObjectName(QStringLiteral("guideDownloadUrl"));
     download->setTextInteractionFlags(Qt::TextSelectableByMouse);

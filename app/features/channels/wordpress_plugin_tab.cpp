@@ -12,6 +12,7 @@
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
 #include "core/widgets/snack_bar_host.h"
+#include "core/widgets/persian_labels.h"
 #include "core/widgets/ui.h"
 #include "features/channels/api_key_row_delegate.h"
 #include "features/channels/sync_log_section.h"
@@ -141,7 +142,7 @@ QWidget* WordpressPluginTab::buildKeySection()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->addWidget(ui::label(QStringLiteral("کلید API پلاگین"), ui::TextStyle::titleMedium, section));
-    column->addWidget(ui::mutedLabel(QStringLiteral("Hub URL و این کلید را در تنظیمات پلاگین Orvanta روی ووکامرس قرار دهید."),
+    column->addWidget(ui::mutedLabel(ui::rtlSentence(QStringLiteral("Hub URL و این کلید را در تنظیمات پلاگین Orvanta روی ووکامرس قرار دهید.")),
                                      ui::TextStyle::bodyMedium, section));
     column->addWidget(ui::fieldLabel(QStringLiteral("نام کلید"), section));
     m_keyName = new QLineEdit(QStringLiteral("WordPress Plugin"), section);
@@ -277,6 +278,13 @@ OwnedTask<> WordpressPluginTab::setPushStock(bool on)
 
 OwnedTask<> WordpressPluginTab::setPush(const char* key, bool on)
 {
+    auto busy = m_actions.hold();
+    if (!busy)
+        co_return;
+    // The plugin connects on the shop's site, not here: ask the store again
+    // before refusing, so a handshake made since the page loaded counts.
+    if (on && !m_settings.pushReady)
+        co_await refreshReadiness();
     if (on && !m_settings.pushReady) {
         showSnack(this, QStringLiteral("اول پلاگین را وصل کنید (Hub URL + API Key و تست اتصال). بعد از اتصال موفق می\u200Cتوانید "
                                        "این گزینه را روشن کنید."));
@@ -298,21 +306,39 @@ OwnedTask<> WordpressPluginTab::setPush(const char* key, bool on)
                  m_settings.siteUrl = fresh.siteUrl;
                  refreshSwitches();
              },
-         .reload = false});
+         .reload = false},
+        busy);
+}
+
+OwnedTask<> WordpressPluginTab::refreshReadiness()
+{
+    Json answer;
+    try {
+        answer = co_await m_session.api().get(QStringLiteral("/stores/current"));
+    } catch (const ApiException&) {
+        // Unknown stays not ready: the refusal below says what to do.
+        co_return;
+    }
+    const Json& store = json::field(answer, "data");
+    if (!store.is_object())
+        co_return;
+    m_session.replaceCurrentStore(store);
+    m_settings = WordpressSettings::of(store);
+    refreshSwitches();
 }
 
 OwnedTask<> WordpressPluginTab::downloadPlugin()
 {
     const QString url = AppConfig::wordpressPluginDownloadUrl();
     if (!co_await openExternalUrl(QUrl(url)))
-        showSnack(this, QStringLiteral("باز کردن لینک دانلود ممکن نشد — به ") + url + QStringLiteral(" بروید."));
+        showSnack(this, QStringLiteral("باز کردن لینک دانلود ممکن نشد — به ") + ui::ltrIsolate(url) + QStringLiteral(" بروید."));
 }
 
 void WordpressPluginTab::copyHubUrl()
 {
     const QString url = AppConfig::hubBaseUrl();
     QGuiApplication::clipboard()->setText(url);
-    showSnack(this, QStringLiteral("Hub URL کپی شد: ") + url);
+    showSnack(this, ui::rtlSentence(QStringLiteral("Hub URL کپی شد: ") + ui::ltrIsolate(url)));
 }
 
 void WordpressPluginTab::copyCreatedKey()

@@ -51,6 +51,7 @@ public:
 
     const std::optional<QString>& createdKey() const { return m_createdKey; }
     const WordpressSettings& settings() const { return m_settings; }
+    QLabel* pricesSiteLabel() const { return m_pricesSite; }
 
     QLineEdit* keyNameField() const { return m_keyName; }
     QPushButton* createKeyButton() const { return m_createKey; }
@@ -70,6 +71,7 @@ private:
     QWidget* buildSyncCard();
     QWidget* buildKeySection();
     OwnedTask<> setPush(const char* key, bool on);
+    OwnedTask<> refreshReadiness();
     void refreshSwitches();
     void refreshCreatedKey();
     void onKeyActivated(int row);

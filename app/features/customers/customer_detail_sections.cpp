@@ -1,21 +1,17 @@
+// The customer page's summary card (profile and wallet) and loyalty card.
 #include "features/customers/customer_detail_sections.h"
-#include "core/widgets/page_scroll_area.h"
 
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/l10n/app_labels.h"
 #include "core/widgets/app_assets.h"
-#include "core/widgets/app_cached_image.h"
-#include "core/widgets/app_empty_state.h"
-#include "core/widgets/app_spacing.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/ui.h"
 #include "features/customers/customer_record.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QScrollArea>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -25,80 +21,17 @@ namespace orvanta::customer_detail {
 
 namespace {
 
+QWidget* profileColumn(const Json& customer, const Handlers& on, QWidget* parent);
+QWidget* walletColumn(const Json& customer, bool desktop, const Handlers& on, QWidget* parent);
+
+} // namespace
+
 QLabel* muted(const QString& text, QWidget* parent)
 {
     QLabel* label = ui::mutedLabel(text, ui::TextStyle::bodySmall, parent);
     label->setWordWrap(true);
     return label;
 }
-
-// A receipt image that opens the viewer when clicked.
-class ReceiptThumb final : public QFrame
-{
-public:
-    ReceiptThumb(const QString& url, std::function<void()> onOpen, QWidget* parent)
-        : QFrame(parent)
-        , m_onOpen(std::move(onOpen))
-    {
-        setObjectName(QStringLiteral("topupReceipt"));
-        setCursor(Qt::PointingHandCursor);
-        const AppColors& c = AppContext::of(parent).colors();
-        setStyleSheet(QStringLiteral("QFrame#topupReceipt { background-color: %1; border-radius: 12px; }")
-                          .arg(c.surfaceContainerHighest.name()));
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        CachedImageOptions options;
-        options.fit = ImageFit::Cover;
-        options.height = 200;
-        options.errorView = [] {
-            QLabel* failed = ui::mutedLabel(QStringLiteral("رسید قابل نمایش نیست"));
-            failed->setObjectName(QStringLiteral("receiptFailed"));
-            failed->setAlignment(Qt::AlignCenter);
-            return failed;
-        };
-        m_image = new AppCachedImage(url, options, this);
-        layout->addWidget(m_image);
-    }
-    AppCachedImage* image() const { return m_image; }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onOpen)
-            m_onOpen();
-        QFrame::mouseReleaseEvent(event);
-    }
-
-private:
-    std::function<void()> m_onOpen;
-    AppCachedImage* m_image;
-};
-
-QWidget* listPage(const QList<QWidget*>& rows, bool dividers, QWidget* parent)
-{
-    auto* scroll = new PageScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto* inner = new QWidget;
-    auto* column = new QVBoxLayout(inner);
-    const QMargins padding = AppSpacing::pagePadding(parent);
-    column->setContentsMargins(padding);
-    column->setSpacing(dividers ? 0 : AppSpacing::gutter(parent));
-    for (int i = 0; i < rows.size(); ++i) {
-        if (dividers && i > 0)
-            column->addWidget(ui::divider(inner));
-        rows[i]->setParent(inner);
-        column->addWidget(rows[i]);
-    }
-    column->addStretch(1);
-    scroll->setWidget(inner);
-    return scroll;
-}
-
-QWidget* profileColumn(const Json& customer, const Handlers& on, QWidget* parent);
-QWidget* walletColumn(const Json& customer, bool desktop, const Handlers& on, QWidget* parent);
-
-} // namespace
 
 QStringList metaList(const Json& meta, const char* key)
 {
@@ -133,36 +66,6 @@ QString signedMoney(double amount)
 {
     return amount >= 0 ? QStringLiteral("+") + AppFormatters::money(amount)
                        : QStringLiteral("\u2212") + AppFormatters::money(std::abs(amount));
-}
-
-QString topupStatusLabel(const Json& status)
-{
-    const QString code = json::text(status);
-    if (status.is_null())
-        return QStringLiteral("-");
-    if (code == QLatin1String("pending"))
-        return QStringLiteral("در انتظار تأیید");
-    if (code == QLatin1String("approved"))
-        return QStringLiteral("تأیید شده");
-    if (code == QLatin1String("rejected"))
-        return QStringLiteral("رد شده");
-    return code;
-}
-
-QString transactionTypeLabel(const Json& type)
-{
-    const QString code = json::text(type);
-    if (type.is_null())
-        return QStringLiteral("-");
-    if (code == QLatin1String("credit"))
-        return QStringLiteral("شارژ");
-    if (code == QLatin1String("debit"))
-        return QStringLiteral("کسر");
-    if (code == QLatin1String("purchase"))
-        return QStringLiteral("خرید");
-    if (code == QLatin1String("refund"))
-        return QStringLiteral("برگشت");
-    return code;
 }
 
 QWidget* summary(const Json& customer, bool desktop, const Handlers& on)
@@ -304,6 +207,8 @@ QWidget* profileColumn(const Json& customer, const Handlers& on, QWidget* parent
     if (spent > 0) {
         QLabel* total = ui::label(QStringLiteral("· مجموع خرید: ") + AppFormatters::money(spent), ui::TextStyle::bodySmall, profile);
         total->setObjectName(QStringLiteral("totalSpent"));
+        // The amount and its unit stay on one line.
+        total->setWordWrap(false);
         total->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(c.primary.name()));
         factsRow->addWidget(total);
     }
@@ -333,7 +238,7 @@ QWidget* profileColumn(const Json& customer, const Handlers& on, QWidget* parent
 
     const QString externalId = json::text(customer, "external_id").trimmed();
     if (!externalId.isEmpty()) {
-        QLabel* id = muted(QStringLiteral("شناسه: ") + externalId, profile);
+        QLabel* id = muted(QStringLiteral("شناسه: ") + (AppFormatters::isFa() ? AppFormatters::toFaDigits(externalId) : externalId), profile);
         id->setObjectName(QStringLiteral("externalId"));
         column->addWidget(id);
     }
@@ -422,9 +327,11 @@ QWidget* loyaltyCard(const Json& standing, const Handlers& on)
     QString tierName = json::text(tier, "name").trimmed();
     if (tierName.isEmpty())
         tierName = QStringLiteral("عضو عادی");
-    QString percent = json::text(tier, "percent");
+    // A number as the page's digits; a text the backend sent is shown as it came.
+    const Json& rawPercent = json::field(tier, "percent");
+    QString percent = rawPercent.is_number() ? AppFormatters::integer(json::number(rawPercent).value_or(0)) : json::text(tier, "percent");
     if (percent.isEmpty())
-        percent = QStringLiteral("0");
+        percent = AppFormatters::integer(0);
     auto* head = new QHBoxLayout;
     QLabel* star = new QLabel(card);
     star->setPixmap(AppAssets::icon(QStringLiteral("star"), AppAssets::IconStyle::Filled, QColor(0xFFB300)).pixmap(20, 20));
@@ -470,141 +377,6 @@ QWidget* loyaltyCard(const Json& standing, const Handlers& on)
         column->addWidget(box);
     }
     return card;
-}
-
-QWidget* ordersTab(const Json& customer, const Handlers& on)
-{
-    const Json& orders = json::field(customer, "orders");
-    const qint64 listed = orders.is_array() ? static_cast<qint64>(orders.size()) : 0;
-    if (listed == 0)
-        return new AppEmptyState(QStringLiteral("سفارشی ثبت نشده."), QStringLiteral("receipt_long"));
-    const Json& countValue = json::field(customer, "orders_count");
-    const qint64 count = countValue.is_null() ? listed : customer_record::count(countValue);
-    const AppColors& c = AppContext::of(nullptr).colors();
-    QList<QWidget*> rows;
-    for (const Json& order : orders) {
-        const qint64 id = customer_record::count(json::field(order, "id"));
-        auto* row = new QPushButton;
-        row->setObjectName(QStringLiteral("customerOrderRow"));
-        row->setProperty("variant", QStringLiteral("text"));
-        row->setCursor(Qt::PointingHandCursor);
-        row->setMinimumHeight(56);
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(8, 4, 8, 4);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        texts->addWidget(ui::label(QStringLiteral("سفارش #") + AppFormatters::integer(id), ui::TextStyle::titleSmall, row));
-        texts->addWidget(muted(AppLabels::orderStatus(json::field(order, "status")) + QStringLiteral(" · ")
-                                   + AppFormatters::jalaliFromIso(json::field(order, "created_at")),
-                               row));
-        layout->addLayout(texts, 1);
-        QLabel* total = ui::label(AppFormatters::money(customer_record::number(json::field(order, "total"))), ui::TextStyle::labelLarge, row);
-        total->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(c.primary.name()));
-        layout->addWidget(total);
-        for (QLabel* label : row->findChildren<QLabel*>())
-            label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        QObject::connect(row, &QPushButton::clicked, row, [f = on.openOrder, id] { f(id); });
-        rows.append(row);
-    }
-    if (listed < count && on.openAllOrders) {
-        auto* footer = new QWidget;
-        auto* layout = new QHBoxLayout(footer);
-        layout->setContentsMargins(0, 16, 0, 16);
-        QPushButton* all = ui::button(QStringLiteral("مشاهده تمام ") + QString::number(count) + QStringLiteral(" سفارش این مشتری"),
-                                      ui::ButtonKind::outlined, QStringLiteral("receipt_long"), footer);
-        all->setObjectName(QStringLiteral("allOrdersButton"));
-        QObject::connect(all, &QPushButton::clicked, footer, [f = on.openAllOrders] { f(); });
-        layout->addStretch(1);
-        layout->addWidget(all);
-        layout->addStretch(1);
-        rows.append(footer);
-    }
-    return listPage(rows, true, nullptr);
-}
-
-QWidget* topupsTab(const Json& customer, const Handlers& on)
-{
-    const Json& topups = json::field(customer, "wallet_topups");
-    if (!topups.is_array() || topups.empty())
-        return new AppEmptyState(QStringLiteral("درخواست شارژی ثبت نشده."), QStringLiteral("account_balance_wallet"));
-    const AppColors& c = AppContext::of(nullptr).colors();
-    QList<QWidget*> cards;
-    for (const Json& topup : topups) {
-        if (!topup.is_object())
-            continue;
-        auto* card = new QFrame;
-        card->setObjectName(QStringLiteral("topupCard"));
-        card->setProperty("card", true);
-        auto* column = new QVBoxLayout(card);
-        column->setContentsMargins(12, 12, 12, 12);
-        column->setSpacing(12);
-        auto* row = new QHBoxLayout;
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        QLabel* status = ui::label(topupStatusLabel(json::field(topup, "status")), ui::TextStyle::titleSmall, card);
-        status->setObjectName(QStringLiteral("topupStatus"));
-        texts->addWidget(status);
-        QLabel* amount = ui::label(AppFormatters::money(customer_record::number(json::field(topup, "amount"))), ui::TextStyle::labelLarge, card);
-        amount->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(c.primary.name()));
-        texts->addWidget(amount);
-        const QString note = json::text(topup, "note").trimmed();
-        if (!note.isEmpty())
-            texts->addWidget(muted(note, card));
-        row->addLayout(texts, 1);
-        if (json::text(topup, "status") == QLatin1String("pending")) {
-            QToolButton* approve = ui::iconButton(QStringLiteral("check_circle"), QStringLiteral("تأیید"), card);
-            approve->setObjectName(QStringLiteral("approveTopupButton"));
-            QObject::connect(approve, &QToolButton::clicked, card, [f = on.reviewTopup, topup] { f(topup, true); });
-            QToolButton* reject = ui::iconButton(QStringLiteral("cancel"), QStringLiteral("رد"), card);
-            reject->setObjectName(QStringLiteral("rejectTopupButton"));
-            QObject::connect(reject, &QToolButton::clicked, card, [f = on.reviewTopup, topup] { f(topup, false); });
-            on.guard(approve);
-            on.guard(reject);
-            row->addWidget(approve, 0, Qt::AlignTop);
-            row->addWidget(reject, 0, Qt::AlignTop);
-        }
-        column->addLayout(row);
-        const Json& imageUrl = json::field(topup, "receipt_image_url");
-        const QString url = json::text(imageUrl.is_null() ? json::field(topup, "receipt_url") : imageUrl).trimmed();
-        if (!url.isEmpty())
-            column->addWidget(new ReceiptThumb(url, [f = on.openReceipt, url] { f(url); }, card));
-        cards.append(card);
-    }
-    return listPage(cards, false, nullptr);
-}
-
-QWidget* transactionsTab(const Json& customer)
-{
-    const Json& list = json::field(customer, "wallet_transactions");
-    if (!list.is_array() || list.empty())
-        return new AppEmptyState(QStringLiteral("تراکنشی ثبت نشده."), QStringLiteral("history"));
-    const AppColors& c = AppContext::of(nullptr).colors();
-    QList<QWidget*> rows;
-    for (const Json& tx : list) {
-        if (!tx.is_object())
-            continue;
-        auto* row = new QWidget;
-        row->setObjectName(QStringLiteral("transactionRow"));
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(8, 8, 8, 8);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        texts->addWidget(ui::label(transactionTypeLabel(json::field(tx, "type")), ui::TextStyle::titleSmall, row));
-        QStringList lines;
-        const QString note = json::text(tx, "note").trimmed();
-        if (!note.isEmpty())
-            lines << note;
-        lines << QStringLiteral("مانده: ") + AppFormatters::money(customer_record::number(json::field(tx, "balance_after")));
-        texts->addWidget(muted(lines.join(QLatin1Char('\n')), row));
-        layout->addLayout(texts, 1);
-        const double amount = customer_record::number(json::field(tx, "amount"));
-        QLabel* value = ui::label(signedMoney(amount), ui::TextStyle::titleSmall, row);
-        value->setObjectName(QStringLiteral("transactionAmount"));
-        value->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg((amount >= 0 ? c.primary : c.error).name()));
-        layout->addWidget(value);
-        rows.append(row);
-    }
-    return listPage(rows, true, nullptr);
 }
 
 } // namespace orvanta::customer_detail

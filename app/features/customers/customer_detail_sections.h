@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QWidget;
 
 // The parts of the customer page, built from the customer record: the
@@ -30,6 +31,9 @@ struct Handlers
     // Registers a control that changes the record (disabled while a change runs).
     std::function<void(QWidget*)> guard;
 };
+
+// A small muted line that wraps.
+QLabel* muted(const QString& text, QWidget* parent);
 
 // What the page reads of the record.
 QStringList metaList(const Json& meta, const char* key);

@@ -52,6 +52,7 @@ CustomersPage::CustomersPage(SessionState& session, QWidget* parent)
     , m_session(session)
 {
     setObjectName(QStringLiteral("customersPage"));
+    connect(&m_session.api(), &ApiClient::storeIdChanged, this, [this] { onStoreChanged(); });
     setEmbedded(true);
     setStatesInContent(true);
     m_debounce.setSingleShot(true);
@@ -131,6 +132,13 @@ void CustomersPage::applyLayout()
                                                                              : CustomerRowDelegate::Layout::MobileCard);
     m_delegate->setRowGap(AppSpacing::gutter(widthClass));
     m_list->relayoutRows();
+}
+
+void CustomersPage::onStoreChanged()
+{
+    // Shown: starts over now; hidden: when shown again.
+    if (m_started && isVisible() && m_session.api().storeId() != m_loadedStore)
+        resetForStore();
 }
 
 void CustomersPage::showEvent(QShowEvent* event)

@@ -76,6 +76,7 @@ private:
     void refreshChips();
     void applyLayout();
     void resetForStore();
+    void onStoreChanged();
 
     SessionState& m_session;
     std::optional<QString> m_channel;

@@ -242,24 +242,41 @@ OwnedTask<> LoyaltySettingsPage::showTierDialog(std::optional<int> index)
     const Json tier = editing ? tiers[static_cast<size_t>(*index)] : Json::object();
     ScopedDialog<AppDialog> dialog(new AppDialog(this, QStringLiteral("tierDialog"),
                                                  editing ? QStringLiteral("ویرایش سطح وفاداری") : QStringLiteral("افزودن سطح وفاداری جدید")));
-    auto addField = [&](const QString& label, const QString& text, const QString& name) {
+    // A field with its unit beside it and, under it, its error and what it means.
+    auto addField = [&](const QString& label, const QString& text, const QString& name, const QString& suffix = {},
+                        const QString& helper = {}) {
         dialog->body()->addWidget(ui::fieldLabel(label, dialog.get()));
+        auto* row = new QHBoxLayout;
         auto* edit = new QLineEdit(text, dialog.get());
         edit->setObjectName(name);
-        dialog->body()->addWidget(edit);
+        row->addWidget(edit, 1);
+        if (!suffix.isEmpty()) {
+            edit->setLayoutDirection(Qt::LeftToRight);
+            QLabel* unit = ui::mutedLabel(suffix, ui::TextStyle::bodyMedium, dialog.get());
+            unit->setObjectName(name + QStringLiteral("Suffix"));
+            row->addWidget(unit);
+        }
+        dialog->body()->addLayout(row);
         QLabel* error = ui::errorLabel({}, dialog.get());
         error->setObjectName(name + QStringLiteral("Error"));
         error->setVisible(false);
         dialog->body()->addWidget(error);
+        if (!helper.isEmpty()) {
+            QLabel* help = ui::mutedLabel(helper, ui::TextStyle::bodySmall, dialog.get());
+            help->setObjectName(name + QStringLiteral("Helper"));
+            dialog->body()->addWidget(help);
+        }
         return std::pair{edit, error};
     };
     const auto [name, nameError] = addField(QStringLiteral("عنوان سطح (الزامی)"), editing ? json::text(tier, "name") : QString(),
                                             QStringLiteral("tierName"));
     name->setPlaceholderText(QStringLiteral("مثلاً برنزی، نقره\u200Cای، طلایی، VIP..."));
     const QString minSpend = editing ? QString::number(customer_record::count(json::field(tier, "min_spend"))) : QString();
-    const auto [spend, spendError] = addField(QStringLiteral("حداقل مجموع خرید (تومان)"), minSpend, QStringLiteral("tierMinSpend"));
+    const auto [spend, spendError] = addField(QStringLiteral("حداقل مجموع خرید (تومان)"), minSpend, QStringLiteral("tierMinSpend"),
+                                              QStringLiteral("تومان"), QStringLiteral("مجموع پرداختی\u200Cهای قبلی مشتری در فروشگاه"));
     const auto [percent, percentError] = addField(QStringLiteral("درصد کشبک هدیه"), editing ? loyalty::numberText(json::field(tier, "percent")) : QString(),
-                                                  QStringLiteral("tierPercent"));
+                                                  QStringLiteral("tierPercent"), QStringLiteral("درصد"),
+                                                  QStringLiteral("درصد شارژ هدیه کیف پول پس از هر خرید"));
     name->setFocus();
     dialog->addConfirmActions(QStringLiteral("ثبت"), [name = name, spend = spend, percent = percent, nameError = nameError,
                                                      spendError = spendError, percentError = percentError] {

@@ -75,11 +75,16 @@ protected:
 
 } // namespace
 
-DashboardPage::DashboardPage(SessionState& session, QWidget* parent)
+DashboardPage::DashboardPage(SessionState& session, const QString& period, QWidget* parent)
     : QWidget(parent)
     , m_session(session)
     , m_state(new PageState(this))
 {
+    if (period == QLatin1String("today") || period == QLatin1String("30d"))
+        m_period = period;
+    // The shell builds its tab again on a language or theme change and hands
+    // this back, so the chosen period stays.
+    setProperty(shellSectionProperty, m_period);
     buildFrame();
     launch(this, load(), {.context = QStringLiteral("load the dashboard")});
     m_alert = new NewOrderAlert(this, m_session, [this] { launch(this, load(true)); });
@@ -219,6 +224,7 @@ void DashboardPage::setPeriod(const QString& period)
     if (period == m_period)
         return;
     m_period = period;
+    setProperty(shellSectionProperty, m_period);
     launch(this, load());
 }
 
@@ -404,6 +410,9 @@ OwnedTask<> DashboardPage::open(RouteId route, QString section)
     args.session = &m_session;
     args.context = this;
     args.section = section;
+    // The help desk brings its own bar, titled as the dashboard calls it.
+    if (route == RouteId::support)
+        args.name = fa(u"پشتیبانی");
     // The customers and stock pages bring no bar of their own: they get one
     // with back, as the shell's menu gives them.
     const QString frame = route == RouteId::customers ? fa(u"مشتریان") : route == RouteId::stocks ? fa(u"انبار") : QString();

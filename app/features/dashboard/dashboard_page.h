@@ -36,7 +36,8 @@ class DashboardPage final : public QWidget
     Q_DISABLE_COPY_MOVE(DashboardPage)
 
 public:
-    explicit DashboardPage(SessionState& session, QWidget* parent = nullptr);
+    // Opens on the period given ("today", "7d" or "30d"; "7d" for anything else).
+    explicit DashboardPage(SessionState& session, const QString& period = {}, QWidget* parent = nullptr);
     // Shows a summary it is given, without loading or polling (previews and
     // benchmarks).
     DashboardPage(SessionState& session, Json summary, QWidget* parent = nullptr);

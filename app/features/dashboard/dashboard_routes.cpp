@@ -20,7 +20,7 @@ QCoro::Task<QVariant> openBriefing(RouteArgs args)
 void registerDashboardRoutes()
 {
     Routes::addPage(
-        RouteId::dashboard, [](const RouteArgs& a) -> QWidget* { return new DashboardPage(*a.session); },
+        RouteId::dashboard, [](const RouteArgs& a) -> QWidget* { return new DashboardPage(*a.session, a.section); },
         WorkspaceMode::full);
     Routes::addPage(
         RouteId::instagramHome,

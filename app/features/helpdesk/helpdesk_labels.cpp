@@ -109,6 +109,12 @@ QString numberText(const Json& ticket)
     return json::text(ticket, "number");
 }
 
+QString shownNumber(const Json& ticket)
+{
+    const QString number = numberText(ticket);
+    return AppFormatters::isFa() ? AppFormatters::toFaDigits(number) : number;
+}
+
 QString subjectText(const Json& ticket)
 {
     const QString subject = json::text(ticket, "subject");

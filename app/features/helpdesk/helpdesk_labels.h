@@ -45,6 +45,8 @@ QString channelIcon(const Json& channel);
 Query ticketQuery(const QString& status, const QString& channel, const QString& assignee, const QString& appliedSearch);
 
 QString numberText(const Json& ticket);
+// The number as a screen shows it (Persian digits on a Persian screen).
+QString shownNumber(const Json& ticket);
 QString subjectText(const Json& ticket);
 // "name (phone)", either alone, or "مشتری ناشناس".
 QString customerLine(const Json& ticket);

@@ -8,7 +8,13 @@ namespace orvanta {
 
 void registerHelpdeskRoutes()
 {
-    Routes::addPage(RouteId::support, [](const RouteArgs& a) -> QWidget* { return new SupportTicketsPage(*a.session, a.embedded); });
+    Routes::addPage(RouteId::support, [](const RouteArgs& a) -> QWidget* {
+        auto* page = new SupportTicketsPage(*a.session, a.embedded);
+        // The dashboard names it by its card ("پشتیبانی").
+        if (!a.name.isEmpty())
+            page->setTitle(a.name);
+        return page;
+    });
     Routes::addPage(RouteId::faqAdmin, [](const RouteArgs& a) -> QWidget* { return new FaqAdminPage(*a.session); });
 }
 

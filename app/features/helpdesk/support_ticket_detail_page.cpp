@@ -266,7 +266,7 @@ OwnedTask<> SupportTicketDetailPage::load(LoadMode mode)
 
 void SupportTicketDetailPage::render()
 {
-    setTitle(QStringLiteral("تیکت #") + helpdesk::numberText(m_ticket));
+    setTitle(QStringLiteral("تیکت #") + helpdesk::shownNumber(m_ticket));
     const QString status = helpdesk::detailStatus(m_ticket);
     const QColor color = helpdesk::statusColor(status);
     static_cast<helpdesk::StatusPill*>(m_statusButton)->setStatus(helpdesk::statusLabel(Json(json::toStd(status))), color);
@@ -276,9 +276,10 @@ void SupportTicketDetailPage::render()
     const bool instagram = channel == QLatin1String("instagram");
     const bool bale = channel == QLatin1String("bale");
     m_channel->setText(instagram ? QStringLiteral("اینستاگرام") : bale ? QStringLiteral("بله") : QStringLiteral("تلگرام"));
-    // Only Instagram has an icon of its own here; the bots share the paper plane.
-    m_channelTag->findChild<QLabel*>(QStringLiteral("glyph"))
-        ->setPixmap(AppAssets::icon(instagram ? QStringLiteral("photo_camera") : QStringLiteral("send")).pixmap(16, 16));
+    // The channel's own icon, as the ticket list shows it (an unknown channel reads as Telegram).
+    const QString icon = helpdesk::channelIcon(Json(instagram ? "instagram" : bale ? "bale" : "telegram"));
+    m_channelTag->findChild<QLabel*>(QStringLiteral("glyph"))->setPixmap(AppAssets::icon(icon).pixmap(16, 16));
+    m_channelTag->setProperty("icon", icon);
     const QString name = helpdesk::customerName(m_ticket);
     m_customer->setText(name);
     m_customerBox->setVisible(!name.isEmpty());

@@ -53,6 +53,7 @@ public:
     std::function<QCoro::Task<std::optional<QString>>(QWidget*, Json)> faqPicker;
 
     QLabel* subjectLabel() const { return m_subject; }
+    QFrame* channelTag() const { return m_channelTag; }
     QLabel* channelLabel() const { return m_channel; }
     QLabel* customerLabel() const { return m_customer; }
     QPushButton* phoneButton() const { return m_phone; }

@@ -62,7 +62,7 @@ int TicketCardDelegate::rowHeight(const Json& record, int width) const
 
 QString TicketCardDelegate::accessibleText(const Json& record) const
 {
-    return QStringLiteral("#") + helpdesk::numberText(record) + QStringLiteral("، ") + helpdesk::statusLabel(json::field(record, "status"))
+    return QStringLiteral("#") + helpdesk::shownNumber(record) + QStringLiteral("، ") + helpdesk::statusLabel(json::field(record, "status"))
            + QStringLiteral("، ") + helpdesk::subjectText(record) + QStringLiteral("، ") + helpdesk::customerLine(record);
 }
 
@@ -81,7 +81,7 @@ void TicketCardDelegate::paintRow(QPainter* painter, const QRect& rect, const Js
     const QSize badgeSize = row_paint::pillSize(badge, text.labelSmall.font);
     const int firstHeight = qMax(row_paint::lineHeight(numberFont), badgeSize.height());
     RowLine first(QRect(inner.left(), inner.top(), inner.width(), firstHeight), rtl);
-    const QString number = QStringLiteral("#") + helpdesk::numberText(record);
+    const QString number = QStringLiteral("#") + helpdesk::shownNumber(record);
     row_paint::text(painter, first.takeStart(QFontMetrics(numberFont).horizontalAdvance(number) + 2), number, numberFont, c.primary);
     first.skipStart(8);
     const QColor statusColor = helpdesk::statusColor(json::text(record, "status"));

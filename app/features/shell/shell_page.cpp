@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include <algorithm>
 
 namespace orvanta {
@@ -95,6 +97,7 @@ void ShellPage::setCurrentTab(int tab)
 void ShellPage::refreshAppearance()
 {
     if (m_bodyPage) {
+        m_carriedSection = m_bodyPage->property(shellSectionProperty).toString();
         m_bodyPage->hide();
         m_bodyPage->deleteLater();
         m_bodyPage = nullptr;
@@ -256,7 +259,9 @@ QWidget* ShellPage::buildBodyPage()
     const QList<ShellDestination> primary = primaryDestinations();
     const ShellDestination destination = primary.at(safePrimaryIndex());
     if (const std::optional<RouteId> route = ShellPages::routeOf(destination.id, workspaceMode())) {
-        if (QWidget* page = Routes::build(*route, pageArgs(true)))
+        RouteArgs args = pageArgs(true);
+        args.section = std::exchange(m_carriedSection, QString());
+        if (QWidget* page = Routes::build(*route, std::move(args)))
             return page;
     }
     // Until its page lands, a tab says so rather than showing nothing.

@@ -195,6 +195,8 @@ private:
     QVBoxLayout* m_layout;
     QPointer<QWidget> m_frame;
     QPointer<QWidget> m_bodyPage;
+    // What the tab page opened on, handed back when it is built again.
+    QString m_carriedSection;
     BodyKey m_bodyKey;
     int m_bodyRefreshCounter = 0;
     QPointer<AppBar> m_appBar;

@@ -145,6 +145,7 @@ EditSession::Save StoreSmsWalletPage::gatewaySave()
             .stored =
                 [this, sentKey](const Json&) {
                     m_savedKey = *sentKey;
+                    m_savedProvider = provider();
                     return Json{{"api_key", ""}};
                 },
             .successText = QStringLiteral("تنظیمات پنل پیامک ذخیره شد"),
@@ -166,6 +167,9 @@ QWidget* StoreSmsWalletPage::buildGatewayCard()
     m_connected = ui::pill(QStringLiteral("پنل اختصاصی متصل"), QColor(0xE8, 0xF5, 0xE9), QColor(0x2E, 0x7D, 0x32), box);
     m_connected->setObjectName(QStringLiteral("connectedChip"));
     header->addWidget(m_connected);
+    m_unsavedChip = ui::pill(QStringLiteral("پس از ذخیره فعال می‌شود"), QColor(0xFF, 0xF3, 0xE0), QColor(0xE6, 0x51, 0x00), box);
+    m_unsavedChip->setObjectName(QStringLiteral("unsavedGatewayChip"));
+    header->addWidget(m_unsavedChip);
     column->addLayout(header);
     column->addWidget(ui::faMutedLabel(QStringLiteral("پیامک‌ها را می‌توانید با اعتبار همین کیف پول بفرستید، یا با پنل اختصاصی فروشگاه (کاوه‌نگار، فراز اس‌ام‌اس یا SMS.ir) تا چیزی از این کیف پول کم نشود."),
                                        ui::TextStyle::bodySmall, box));
@@ -368,7 +372,11 @@ void StoreSmsWalletPage::renderSettings()
 void StoreSmsWalletPage::renderGateway()
 {
     const bool own = provider() != orvantaProvider;
-    m_connected->setVisible(own);
+    // "Connected" only for the panel the backend holds: a provider picked or a
+    // key typed here counts once saved.
+    const bool connected = own && isSavedGatewayOwn() && !gatewayEdited();
+    m_connected->setVisible(connected);
+    m_unsavedChip->setVisible(own && !connected);
     // Green with the store's own panel, the primary colour on the platform's lines.
     const QColor iconColor = own ? QColor(0x2E, 0x7D, 0x32) : AppContext::of(this).colors().primary;
     m_gatewayIcon->setPixmap(AppAssets::icon(QStringLiteral("settings_input_antenna"), AppAssets::IconStyle::Outlined, iconColor).pixmap(24, 24));
@@ -402,11 +410,30 @@ OwnedTask<> StoreSmsWalletPage::saveGateway()
     co_await m_gateway->save(gatewaySave());
 }
 
+bool StoreSmsWalletPage::isSavedGatewayOwn() const
+{
+    return m_savedProvider != orvantaProvider && !m_savedProvider.isEmpty() && !m_savedKey.trimmed().isEmpty();
+}
+
+bool StoreSmsWalletPage::gatewayEdited() const
+{
+    for (const char* key : {"provider", "api_key", "sender_line"}) {
+        if (m_gateway->isDirty(QString::fromLatin1(key)))
+            return true;
+    }
+    return false;
+}
+
 OwnedTask<> StoreSmsWalletPage::testGateway()
 {
     const QString phone = sms::testMobile(m_testMobile->text());
     if (phone.isEmpty()) {
         showSnack(QStringLiteral("شماره موبایل تست را وارد کنید"));
+        co_return;
+    }
+    // The test goes through the panel the backend holds, not the form.
+    if (gatewayEdited() || !isSavedGatewayOwn()) {
+        showSnack(QStringLiteral("تست با درگاه ذخیره‌شده انجام می‌شود؛ اول «ذخیره درگاه پیامک» را بزنید."));
         co_return;
     }
     co_await actions().run({.request = [this, phone] {

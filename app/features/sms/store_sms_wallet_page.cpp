@@ -158,6 +158,7 @@ void StoreSmsWalletPage::apply(Loaded&& loaded)
     m_minTopup = minimum.is_null() ? 10000 : sms::wholeNumber(minimum);
     const Json& gateway = json::field(wallet, "custom_gateway");
     m_savedKey = json::text(gateway, "api_key");
+    m_savedProvider = json::text(gateway, "provider");
     // A reload keeps what was typed in the gateway form and not yet saved;
     // the key's field stays empty ("unchanged").
     const QString provider = json::text(gateway, "provider");

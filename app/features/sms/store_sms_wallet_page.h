@@ -42,6 +42,9 @@ public:
     bool isBusy() const;
     // The store's own panel is chosen and has a key, saved or typed.
     bool isCustomGatewayActive() const;
+    // The backend holds an own panel with a key; the form has no unsaved provider, key or line.
+    bool isSavedGatewayOwn() const;
+    bool gatewayEdited() const;
     // What the gateway save sends.
     Json gatewayBody() const;
 
@@ -69,6 +72,7 @@ public:
     QComboBox* providerBox() const { return m_providerBox; }
     QComboBox* dispatchBox() const { return m_dispatchBox; }
     QLabel* connectedChip() const { return m_connected; }
+    QLabel* unsavedGatewayChip() const { return m_unsavedChip; }
     QWidget* gatewayFields() const { return m_gatewayFields; }
     QLineEdit* apiKeyField() const { return m_apiKey; }
     QLabel* savedKeyNote() const { return m_savedKeyNote; }
@@ -120,6 +124,7 @@ private:
     Json m_patterns = Json::object();
     // The key the backend holds; its field stays empty and means "unchanged".
     QString m_savedKey;
+    QString m_savedProvider;
     // The gateway form: edits not saved yet survive a reload; the dispatch
     // mode saves it at once.
     EditSession* m_gateway = nullptr;
@@ -149,6 +154,7 @@ private:
     QComboBox* m_providerBox;
     QComboBox* m_dispatchBox;
     QLabel* m_connected;
+    QLabel* m_unsavedChip = nullptr;
     QLabel* m_gatewayIcon;
     QPushButton* m_patternsToggle;
     QWidget* m_gatewayFields;

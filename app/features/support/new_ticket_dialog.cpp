@@ -48,7 +48,8 @@ NewTicketDialog::NewTicketDialog(QWidget* parent, SessionState& session)
     // Enter in the subject goes on to the message; the dialog must not hear
     // it too and submit a ticket with no message yet.
     m_subject->installEventFilter(this);
-    addConfirmActions(QStringLiteral("ثبت"));
+    // Persian in either language, the cancel button too.
+    addConfirmActions(QStringLiteral("ثبت"))->cancelButton()->setText(QStringLiteral("انصراف"));
     finishButtons();
     setSubmit([](AppDialog* dialog) { return static_cast<NewTicketDialog*>(dialog)->submit(); });
     m_subject->setFocus();

@@ -7,6 +7,9 @@
 #include "core/widgets/app_assets.h"
 #include "core/widgets/edit_session.h"
 #include "core/widgets/page_actions.h"
+#include "core/widgets/page_poll.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/ui.h"
 #include "core/widgets/app_content_frame.h"
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/persian_labels.h"
@@ -21,6 +24,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -130,7 +134,38 @@ PlatformTicketDetailPage::PlatformTicketDetailPage(SessionState& session, qint64
     actions().guard(m_reply);
     actions().guard(m_send);
     connect(&actions(), &PageActions::busyChanged, this, [this](bool busy) { refreshSending(busy); });
+
+    // Support answers while the ticket is open: asked for now and then, or at once from here (or F5).
+    auto* refresh = ui::iconButton(QStringLiteral("refresh"), QStringLiteral("تازه\u200Cسازی"));
+    refresh->setObjectName(QStringLiteral("refreshButton"));
+    connect(refresh, &QToolButton::clicked, this, [this] { reload(LoadMode::quiet); });
+    appBar()->addActionWidget(refresh);
+    m_poll = new PagePoll(this, &AppTimings::ticketPoll, [this](quint64 mark) { return poll(mark); });
+    m_poll->start();
     reload();
+}
+
+OwnedTask<> PlatformTicketDetailPage::poll(quint64 mark)
+{
+    Json answer;
+    try {
+        answer = co_await m_session.api().get(path());
+    } catch (const ApiException&) {
+        // A poll that fails says nothing: the next one, or a reload, will.
+        co_return;
+    }
+    if (m_poll->isStale(mark) || !state().hasContent())
+        co_return;
+    Json ticket;
+    try {
+        ticket = ticketOf(answer);
+    } catch (const ApiException&) {
+        co_return;
+    }
+    if (ticket == m_ticket)
+        co_return;
+    m_ticket = std::move(ticket);
+    render();
 }
 
 bool PlatformTicketDetailPage::isSending() const

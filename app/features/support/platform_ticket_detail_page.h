@@ -10,12 +10,14 @@ namespace orvanta {
 
 class EditSession;
 class MessageBubbleDelegate;
+class PagePoll;
 class ProgressRing;
 class RecordListView;
 class SessionState;
 
 // One ticket to the operator: its messages top to bottom and, until it is
-// closed, a reply box. New answers of the operator show on the next load.
+// closed, a reply box. The operator's answers show while it is open (a poll,
+// or the app bar's refresh).
 class PlatformTicketDetailPage final : public AppPage
 {
     Q_OBJECT
@@ -48,6 +50,7 @@ private:
     QString path(const QString& suffix = {}) const;
     void refreshSending(bool sending);
     void fitReplyHeight();
+    OwnedTask<> poll(quint64 mark);
 
     SessionState& m_session;
     qint64 m_id;
@@ -63,6 +66,7 @@ private:
     QPlainTextEdit* m_reply;
     QPushButton* m_send;
     ProgressRing* m_ring;
+    PagePoll* m_poll = nullptr;
 };
 
 } // namespace orvanta

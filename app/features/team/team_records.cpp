@@ -1,5 +1,7 @@
 #include "features/team/team_records.h"
 
+#include "core/session/store_member.h"
+
 #include "core/session/session_state.h"
 #include "core/session/store_roles.h"
 
@@ -24,8 +26,9 @@ bool canManage(const SessionState& session)
 
 bool isSelf(const Json& member, const SessionState& session)
 {
+    // The member's user id as the member page reads it: "user_id" first, then "user"."id".
     const auto mine = json::readId(json::field(session.user(), "id"));
-    return mine && json::readId(json::field(json::field(member, "user"), "id")) == mine;
+    return mine && StoreMember::userId(member) == mine;
 }
 
 bool isOwner(const Json& record)

@@ -175,9 +175,16 @@ QList<RowButton> TeamRowDelegate::buttons(const Json& row, const QRect& rect, bo
     }
     if (kind != QLatin1String("invitation"))
         return {};
+    const Card card = invitationCard(row, rect, rtl);
     QList<RowButton> out;
-    for (const auto& [button, l] : invitationCard(row, rect, rtl).buttons)
+    for (const auto& [button, l] : card.buttons)
         out << button;
+    // The link itself opens it, as a link does; the token, which a painted
+    // row cannot let the user select, is copied by a click on it.
+    if (!card.linkValue.isEmpty())
+        out << RowButton{openLinkButton, card.linkValue};
+    if (!card.tokenValue.isEmpty())
+        out << RowButton{copyTokenButton, card.tokenValue};
     return out;
 }
 

@@ -115,6 +115,11 @@ TaskDialog::TaskDialog(QWidget* parent, SessionState& session, const Json& task,
     m_title->setText(draft.title);
     followTypedDirection(m_title);
     m_titleError->setObjectName(QStringLiteral("titleError"));
+    // The note goes as soon as there is a title again.
+    connect(m_title, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!text.trimmed().isEmpty())
+            m_titleError->hide();
+    });
     auto* titleBox = labelled(QStringLiteral("عنوان کار *"), m_title);
     titleBox->layout()->addWidget(m_titleError);
     body()->addWidget(titleBox);

@@ -1,9 +1,13 @@
 #include "features/dashboard/dashboard_page.h"
 
 #include "core/l10n/app_formatters.h"
+#include "core/l10n/app_labels.h"
+#include "core/l10n/locale_controller.h"
+#include "core/prefs/prefs.h"
 #include "core/orders/order_alert_prefs.h"
 #include "core/page/page_state.h"
 #include "features/dashboard/dashboard_charts.h"
+#include "features/dashboard/dashboard_model.h"
 #include "features/dashboard/dashboard_widgets.h"
 #include "core/widgets/new_order_alert.h"
 #include "seed_routes.h"
@@ -11,11 +15,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabBar>
+#include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 using namespace orvanta;
 using devserver::Reply;
@@ -73,6 +82,31 @@ protected:
     KpiCard* card(const QString& name) const { return page->findChild<KpiCard*>(QStringLiteral("kpi_") + name); }
 
     void scriptSummary(const Json& data) { primary->script("GET", "/dashboard/summary", Reply::json(Json{{"data", data}})); }
+
+    // The tip shown where the pointer comes to rest on a row of the chart
+    // (at `height` of its view, 0 top, 1 bottom); empty when none shows.
+    static QString restingTip(QWidget* chart, double height)
+    {
+        QWidget* viewport = static_cast<QAbstractScrollArea*>(chart)->viewport();
+        // A tip of another chart fades out first: the next one shown is this chart's.
+        QToolTip::hideText();
+        if (!test::waitUntil([] { return !QToolTip::isVisible(); }))
+            return QStringLiteral("a tip stayed");
+        const int y = int(viewport->height() * height);
+        for (int x = 2; x < viewport->width(); x += 4) {
+            const QPoint at(x, y);
+            QTest::mouseMove(viewport, at);
+            QHelpEvent rest(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+            QApplication::sendEvent(viewport, &rest);
+            if (QToolTip::isVisible() && !QToolTip::text().isEmpty()) {
+                const QString text = QToolTip::text();
+                QTest::mouseMove(viewport, QPoint(viewport->width() - 1, 0));
+                QToolTip::hideText();
+                return text;
+            }
+        }
+        return {};
+    }
 
     DashboardPage* page = nullptr;
 };
@@ -179,6 +213,56 @@ TEST_F(DashboardPageTest, PeriodsAndReloads)
     EXPECT_TRUE(page->state().hasContent());
 }
 
+TEST_F(DashboardPageTest, EveryChartTellsWhatIsUnderTheRestingPointerInEitherLanguage)
+{
+    signIn();
+    // Tall enough for every chart of the tab to be under the pointer.
+    root->resize(1280, 1800);
+    for (const bool fa : {true, false}) {
+        SCOPED_TRACE(fa);
+        MemoryPrefs uiPrefs;
+        LocaleController locale(uiPrefs);
+        locale.setLocale(fa ? QStringLiteral("fa") : QStringLiteral("en"));
+        locale.registerAsCurrent();
+        open();
+        page->tabBar()->setCurrentIndex(1);
+        ASSERT_NE(page->findChild<RevenueTrendChart*>(), nullptr);
+        const Json& revenue = (*page->data())["revenue"];
+
+        // A day of the trend: its label, its amount and its orders.
+        const QString day = restingTip(page->findChild<RevenueTrendChart*>()->chartView(), 0.8);
+        const QStringList dayLines = day.split(QLatin1Char('\n'));
+        ASSERT_EQ(dayLines.size(), 3) << day.toStdString();
+        bool known = false;
+        for (const Json& point : revenue["series"]) {
+            known = known
+                || (json::text(point, "label") == dayLines[0]
+                    && AppFormatters::money(dashboard::numberOf(json::field(point, "revenue"), true)) == dayLines[1]);
+        }
+        EXPECT_TRUE(known) << day.toStdString();
+        EXPECT_TRUE(dayLines[2].endsWith(QStringLiteral(" سفارش")));
+
+        // A slice: its channel in the page's language and its amount.
+        const QString slice = restingTip(page->findChild<ChannelPieChart*>()->chartView(), 0.5);
+        QStringList channels;
+        for (const Json& c : revenue["by_channel"])
+            channels << AppLabels::orderChannel(json::field(c, "channel")) + QLatin1Char('\n')
+                    + AppFormatters::money(dashboard::numberOf(json::field(c, "revenue"), true));
+        EXPECT_TRUE(channels.contains(slice)) << slice.toStdString();
+
+        // A bar: its status in the page's language and its count.
+        const QString bar = restingTip(page->findChild<OrderStatusBarChart*>()->chartView(), 0.85);
+        const QString status = bar.section(QLatin1Char('\n'), 0, 0);
+        bool isStatus = false;
+        for (const char* code : dashboard::chartStatuses)
+            isStatus = isStatus || AppLabels::orderStatus(code) == status;
+        EXPECT_TRUE(isStatus) << bar.toStdString();
+
+        navigator->setRoot(new QWidget);
+        ASSERT_TRUE(waitForIdle());
+    }
+}
+
 TEST_F(DashboardPageTest, AnswerWithoutDataFailsWithTheDashboardsMessage)
 {
     signIn();
@@ -269,6 +353,11 @@ TEST_F(DashboardPageTest, CardsOpenOnlyPagesThatExistAndReloadOnReturn)
         ordersQueue = a.section;
         return new QWidget;
     });
+    QString supportTitle;
+    Routes::addPage(RouteId::support, [&](const RouteArgs& a) -> QWidget* {
+        supportTitle = a.name;
+        return new QWidget;
+    });
     open();
     EXPECT_TRUE(card("todos")->isTappable());
     EXPECT_TRUE(card("orders")->isTappable());
@@ -295,6 +384,13 @@ TEST_F(DashboardPageTest, CardsOpenOnlyPagesThatExistAndReloadOnReturn)
     unpaid->tap();
     ASSERT_TRUE(test::waitUntil([&] { return navigator->count() == 2; }));
     EXPECT_EQ(ordersQueue, QStringLiteral("unpaid"));
+    navigator->pop();
+    EXPECT_TRUE(settled());
+
+    // The tickets card opens the help desk under the card's name.
+    card("tickets")->tap();
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->count() == 2; }));
+    EXPECT_EQ(supportTitle, QStringLiteral("پشتیبانی"));
     navigator->pop();
     EXPECT_TRUE(settled());
 }

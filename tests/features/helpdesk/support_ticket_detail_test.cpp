@@ -52,11 +52,12 @@ TEST_F(TicketDetailTest, HeaderAndThreadShowTheTicket)
 {
     // Ticket 3: a customer with a phone only, a reply, and a customer message marked internal.
     auto* page = open(3);
-    EXPECT_EQ(page->title(), QStringLiteral("تیکت #5203"));
+    EXPECT_EQ(page->title(), QStringLiteral("تیکت #۵۲۰۳"));
     EXPECT_EQ(page->customerLabel()->text(), QStringLiteral("مشتری"));
     EXPECT_TRUE(page->phoneButton()->isVisibleTo(page));
     EXPECT_EQ(page->phoneButton()->text(), QStringLiteral("۰۹۱۲۳۳۳۴۴۵۵"));
     EXPECT_EQ(page->channelLabel()->text(), QStringLiteral("اینستاگرام"));
+    EXPECT_EQ(page->channelTag()->property("icon").toString(), QStringLiteral("photo_camera"));
     const Json& messages = page->thread()->records()->records();
     ASSERT_EQ(messages.size(), 3u);
     EXPECT_EQ(messages[2].value("direction", ""), "internal");
@@ -66,9 +67,13 @@ TEST_F(TicketDetailTest, HeaderAndThreadShowTheTicket)
     EXPECT_FALSE(unknown->phoneButton()->isVisibleTo(unknown));
     EXPECT_FALSE(unknown->customerLabel()->isVisibleTo(unknown));
     auto* withTask = open(2);
+    // Each channel's chip carries its own icon, as in the list.
+    EXPECT_EQ(withTask->channelLabel()->text(), QStringLiteral("بله"));
+    EXPECT_EQ(withTask->channelTag()->property("icon").toString(), QStringLiteral("chat_bubble"));
     ASSERT_EQ(withTask->taskChips().size(), 1);
     EXPECT_EQ(withTask->taskChips()[0]->text(), QStringLiteral("پیگیری تیکت #5202"));
     EXPECT_EQ(withTask->assigneeLabel()->text(), QStringLiteral("مسئول: سارا احمدی"));
+    EXPECT_EQ(open(1)->channelTag()->property("icon").toString(), QStringLiteral("send"));
 
     auto* missing = show(new SupportTicketDetailPage(*session, 999));
     ASSERT_TRUE(test::waitUntil([&] { return missing->state().hasError(); }));

@@ -11,6 +11,7 @@
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/language_sheet.h"
 #include "engine/engine.h"
+#include "features/dashboard/dashboard_page.h"
 #include "features/onboarding/onboarding_routes.h"
 #include "features/onboarding/quick_setup/quick_setup_page.h"
 #include "features/orders/order_detail_page.h"
@@ -664,6 +665,32 @@ TEST_F(ShellPageTest, TheAppsOwnTableOpensTheOrdersTabAndOrderLinks)
     EXPECT_NE(qobject_cast<OrdersPage*>(shell->bodyPage()), nullptr);
     route(QStringLiteral("/orders/1001"));
     ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<OrderDetailPage*>(top()) != nullptr; }));
+}
+
+TEST_F(ShellPageTest, ALanguageChangeKeepsTheDashboardsPeriod)
+{
+    registerAppRoutes();
+    signIn();
+    showShell();
+    auto* dashboard = qobject_cast<DashboardPage*>(shell->bodyPage());
+    ASSERT_NE(dashboard, nullptr);
+    dashboard->setPeriod(QStringLiteral("30d"));
+    ASSERT_TRUE(waitForIdle());
+
+    locale.setLocale(QStringLiteral("en"));
+    shell->refreshAppearance();
+    auto* rebuilt = qobject_cast<DashboardPage*>(shell->bodyPage());
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_NE(rebuilt, dashboard);
+    EXPECT_EQ(rebuilt->period(), QStringLiteral("30d"));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(sentToEither("/dashboard/summary").back().queryValue("period"), std::optional<std::string>("30d"));
+
+    // Another tab and back: the dashboard opens on its first period again.
+    shell->setCurrentTab(1);
+    shell->setCurrentTab(0);
+    ASSERT_NE(qobject_cast<DashboardPage*>(shell->bodyPage()), nullptr);
+    EXPECT_EQ(qobject_cast<DashboardPage*>(shell->bodyPage())->period(), QStringLiteral("7d"));
 }
 
 TEST_F(ShellPageTest, ALinkThatArrivedBeforeTheShellIsHandledOnceAfterItsFirstFrame)

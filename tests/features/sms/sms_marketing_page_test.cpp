@@ -207,7 +207,8 @@ TEST_F(MarketingPageTest, FileCampaignGoesAsMultipart)
     const QString path = folder.filePath(QStringLiteral("لیست.csv"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("phone,name\n09121234567,Ali\n+989351234567,Sara\n12345,x\n09121234567,dup\n");
+    // A number typed in Persian digits counts too.
+    file.write(QStringLiteral("phone,name\n09121234567,Ali\n+989351234567,Sara\n12345,x\n09121234567,dup\n۰۹۱۹۸۷۶۵۴۳۲,Reza\n").toUtf8());
     file.close();
 
     // Nothing picked: nothing sent.
@@ -219,7 +220,7 @@ TEST_F(MarketingPageTest, FileCampaignGoesAsMultipart)
     auto* dialog = shown<AppDialog>("fileCampaignDialog");
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("fileCountText"))->text().startsWith(
-        QStringLiteral("تعداد شماره‌های معتبر در فایل: ") + AppFormatters::integer(2)));
+        QStringLiteral("تعداد شماره‌های معتبر در فایل: ") + AppFormatters::integer(3)));
     const auto preview = sent("POST", "/sms-wallet/campaigns/preview").back();
     ASSERT_EQ(preview.parts.size(), 1u);
     EXPECT_EQ(preview.parts[0].name, "file");

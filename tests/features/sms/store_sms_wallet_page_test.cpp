@@ -269,7 +269,9 @@ TEST_F(WalletPageTest, KeyOfSpacesIsNoPanelAndTheTestGoesOutInAsciiDigits)
 {
     auto* page = openWallet();
     page->chooseProvider(QStringLiteral("kavenegar"));
-    EXPECT_TRUE(page->connectedChip()->isVisibleTo(page));
+    // Picked, not saved: the card says it becomes the panel on saving.
+    EXPECT_FALSE(page->connectedChip()->isVisibleTo(page));
+    EXPECT_TRUE(page->unsavedGatewayChip()->isVisibleTo(page));
     page->apiKeyField()->setText(QStringLiteral("   "));
     emit page->apiKeyField()->textEdited(page->apiKeyField()->text());
     EXPECT_FALSE(page->isCustomGatewayActive());
@@ -284,8 +286,17 @@ TEST_F(WalletPageTest, KeyOfSpacesIsNoPanelAndTheTestGoesOutInAsciiDigits)
     test::run(page->testGateway());
     EXPECT_EQ(lastSnack(), QStringLiteral("شماره موبایل تست را وارد کنید"));
     EXPECT_TRUE(sent("POST", "/sms-wallet/gateway/test").empty());
-    test::run(page->saveGateway());
+    // Before the save the test would reach the platform's lines: it is not sent.
     page->testMobileField()->setText(QStringLiteral(" ۰۹۱۲۱۲۳۴۵۶۷ "));
+    clearSnacks();
+    test::run(page->testGateway());
+    EXPECT_EQ(lastSnack(), QStringLiteral("تست با درگاه ذخیره‌شده انجام می‌شود؛ اول «ذخیره درگاه پیامک» را بزنید."));
+    EXPECT_TRUE(sent("POST", "/sms-wallet/gateway/test").empty());
+    EXPECT_FALSE(page->connectedChip()->isVisibleTo(page));
+
+    test::run(page->saveGateway());
+    EXPECT_TRUE(page->connectedChip()->isVisibleTo(page));
+    EXPECT_FALSE(page->unsavedGatewayChip()->isVisibleTo(page));
     clearSnacks();
     test::run(page->testGateway());
     EXPECT_EQ(sent("POST", "/sms-wallet/gateway/test").back().json(), (Json{{"phone", "09121234567"}}));

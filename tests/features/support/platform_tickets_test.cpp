@@ -1,6 +1,9 @@
 #include "features/support/platform_tickets_page.h"
 
 #include "core/async/launch.h"
+#include "core/l10n/locale_controller.h"
+#include "core/prefs/prefs.h"
+#include "core/timings.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
 #include "core/widgets/record_row_delegate.h"
@@ -20,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace orvanta;
 using devserver::Json;
@@ -138,12 +142,18 @@ TEST_F(PlatformTicketsTest, StatusFilterQuery)
 
 TEST_F(PlatformTicketsTest, NewTicketDialogKeepsItsTextsUntilTheTicketExists)
 {
+    // Persian in either language, its buttons too.
+    MemoryPrefs uiPrefs;
+    LocaleController english(uiPrefs);
+    english.setLocale(QStringLiteral("en"));
+    english.registerAsCurrent();
     signIn();
     auto* page = openList();
     launch(page, page->createTicket());
     auto* d = shown<NewTicketDialog>("newTicketDialog");
     ASSERT_NE(d, nullptr);
     auto* confirm = d->findChild<QPushButton*>(QStringLiteral("confirmButton"));
+    EXPECT_EQ(d->findChild<QPushButton*>(QStringLiteral("cancelButton"))->text(), QStringLiteral("انصراف"));
     // Enter in the subject goes on to the message and submits nothing.
     d->subjectField()->setText(QStringLiteral("دسترسی"));
     QTest::keyClick(d->subjectField(), Qt::Key_Return);
@@ -236,6 +246,40 @@ TEST_F(PlatformTicketsTest, DetailRepliesAndShowsTheOperatorsAnswer)
     page->reload();
     ASSERT_TRUE(test::waitUntil([&] { return page->state().hasContent() && page->ticket()["messages"].size() == before + 2; }));
     EXPECT_TRUE(MessageBubbleDelegate::isOperator(page->ticket()["messages"].back()));
+}
+
+// Support answers while the ticket is on screen: the page asks now and then
+// and shows it, with what the user is typing left alone.
+TEST_F(PlatformTicketsTest, AnOpenTicketShowsAnAnswerThatCameMeanwhile)
+{
+    signIn();
+    {
+        // The app bar's refresh asks at once.
+        auto* page = show(new PlatformTicketDetailPage(*session, 2));
+        ASSERT_TRUE(test::waitUntil([&] { return page->state().hasContent(); }));
+        const int before = page->messages()->records()->rowCount();
+        EXPECT_EQ(devserver::addOperatorReply(*primary, 2), 2);
+        page->findChild<QToolButton*>(QStringLiteral("refreshButton"))->click();
+        ASSERT_TRUE(test::waitUntil([&] { return page->messages()->records()->rowCount() == before + 1; }));
+        navigator->setRoot(new QWidget);
+        ASSERT_TRUE(waitForIdle());
+    }
+    AppTimings fast = AppTimings::current();
+    fast.ticketPoll = std::chrono::milliseconds(40);
+    const ScopedTimings timings(fast);
+    auto* page = show(new PlatformTicketDetailPage(*session, 2));
+    ASSERT_TRUE(test::waitUntil([&] { return page->state().hasContent(); }));
+    const size_t before = page->ticket()["messages"].size();
+    page->replyField()->insertPlainText(QStringLiteral("در حال نوشتن"));
+
+    EXPECT_EQ(devserver::addOperatorReply(*primary, 2), 2);
+    ASSERT_TRUE(test::waitUntil([&] { return page->messages()->records()->rowCount() == int(before + 1); }));
+    EXPECT_TRUE(MessageBubbleDelegate::isOperator(page->ticket()["messages"].back()));
+    EXPECT_TRUE(page->headerChip()->text().endsWith(QStringLiteral("در انتظار شما")));
+    EXPECT_EQ(page->replyField()->toPlainText(), QStringLiteral("در حال نوشتن"));
+    EXPECT_TRUE(page->state().hasContent());
+    navigator->setRoot(new QWidget);
+    ASSERT_TRUE(waitForIdle());
 }
 
 TEST_F(PlatformTicketsTest, ClosedTicketHasNoReplyBoxAndUnknownIsAnError)

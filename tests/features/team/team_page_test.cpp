@@ -2,6 +2,7 @@
 
 #include "core/async/launch.h"
 #include "core/session/store_member.h"
+#include "core/utils/open_external_url.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
@@ -10,6 +11,7 @@
 #include "features/team/link_dialogs.h"
 #include "features/team/member_dialogs.h"
 #include "features/team/team_member_page.h"
+#include "features/team/team_row_delegate.h"
 #include "support/page_fixture.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -212,6 +217,47 @@ TEST_F(TeamPageTest, InviteSharesTheLinkAndReloads)
     press(share, "closeButton");
     ASSERT_TRUE(test::waitUntil([&] { return page->invitations().size() == 3 && !page->state().isFetching(); }));
     EXPECT_EQ(page->invitations().back().value("phone", ""), "09127776655");
+}
+
+// On an invitation card the link opens as a link does and a click on the
+// token copies it; neither opens the share dialog.
+TEST_F(TeamPageTest, AnInvitationsLinkOpensAndItsTokenCopies)
+{
+    QList<QUrl> opened;
+    setOsUrlOpenerForTesting([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    signIn();
+    auto* page = open();
+    const int row = page->rowOfInvitation(1);
+    ASSERT_GE(row, 0);
+    const Json invitation = page->list()->records()->record(row)["record"];
+    const QRect rect = page->list()->rowRect(row);
+    const auto* delegate = static_cast<TeamRowDelegate*>(page->list()->rowDelegate());
+    // The widest area of each id is the value's text, the buttons beside it are smaller.
+    const auto textOf = [&](const QString& id) {
+        QRect widest;
+        for (const RowButton& b : delegate->buttons(page->list()->records()->record(row), rect,
+                                                    page->list()->layoutDirection() == Qt::RightToLeft)) {
+            if (b.id == id && b.rect.width() > widest.width())
+                widest = b.rect;
+        }
+        return widest;
+    };
+    const QRect link = textOf(TeamRowDelegate::openLinkButton);
+    ASSERT_FALSE(link.isEmpty());
+    QTest::mouseClick(page->list()->viewport(), Qt::LeftButton, {}, link.center());
+    ASSERT_TRUE(test::waitUntil([&] { return !opened.isEmpty(); }));
+    EXPECT_EQ(opened.front().toString(), json::text(invitation, "invite_url"));
+
+    const QRect token = textOf(TeamRowDelegate::copyTokenButton);
+    ASSERT_FALSE(token.isEmpty());
+    QTest::mouseClick(page->list()->viewport(), Qt::LeftButton, {}, token.center());
+    ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::clipboard()->text() == json::text(invitation, "token"); }));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(dialog<InviteShareDialog>("inviteShareDialog"), nullptr);
+    setOsUrlOpenerForTesting({});
 }
 
 // A refused invitation leaves the dialog open with its message and what was

@@ -135,6 +135,32 @@ protected:
     }
 };
 
+// Whether a member is the signed-in user reads "user_id" first, as the
+// member page does, then "user"."id".
+TEST_F(TeamDialogTest, TheSignedInUserIsKnownByTheMembersUserId)
+{
+    signIn();
+    const Json me = json::field(session->user(), "id");
+    ASSERT_TRUE(json::readId(me).has_value());
+    const qint64 mine = *json::readId(me);
+    struct Case
+    {
+        const char* name;
+        Json member;
+        bool self;
+    };
+    const Case cases[] = {
+        {"user_id only", Json{{"user_id", mine}}, true},
+        {"user_id as text", Json{{"user_id", std::to_string(mine)}}, true},
+        {"user_id wins over user.id", Json{{"user_id", mine}, {"user", {{"id", mine + 1}}}}, true},
+        {"another user_id", Json{{"user_id", mine + 1}, {"user", {{"id", mine}}}}, false},
+        {"user.id only", Json{{"user", {{"id", mine}}}}, true},
+        {"neither", Json{{"id", 1}}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(team::isSelf(c.member, *session), c.self) << c.name;
+}
+
 TEST_F(TeamDialogTest, OwnersEditIsLockedAndSendsNoRole)
 {
     signIn();

@@ -234,6 +234,8 @@ TEST_F(TodosPageTest, TaskDialogKeepsTheInputUntilTheTaskExists)
     // Refused by the backend: its message in the dialog, the input kept.
     primary->script("POST", "/todos/items", Reply::validation("title", "عنوان بسیار طولانی است."), 1);
     d->titleField()->setText(QStringLiteral("بسته‌بندی سفارش‌ها"));
+    // A title typed takes the note away before anything is pressed.
+    EXPECT_FALSE(d->titleError()->isVisibleTo(d));
     confirm->click();
     ASSERT_TRUE(test::waitUntil([&] { return d->errorLabel()->text() == QStringLiteral("عنوان بسیار طولانی است."); }));
     EXPECT_TRUE(d->isVisible());

@@ -8,6 +8,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCursor>
+#include <QHelpEvent>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPieSeries>
@@ -15,7 +16,9 @@
 #include <QStackedBarSeries>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace orvanta::dashboard_charts {
 
@@ -42,10 +45,62 @@ QChartView* viewOf(QChart* chart, QWidget* parent)
     return view;
 }
 
-void showTip(const QString& text)
+// The tip of what the pointer is over. Shown as the pointer enters it, and
+// again when it rests: the view's own answer to the rest (the scene's items
+// have no tool tips) would otherwise hide it at once.
+class HoverTip final : public QObject
 {
-    QToolTip::showText(QCursor::pos(), text);
-}
+public:
+    // `locate` names the tip under a point of the viewport while a series is
+    // hovered (one series with a tip a point); none: the entered one stays.
+    explicit HoverTip(QChartView* view, std::function<QString(const QPoint&)> locate = {})
+        : QObject(view)
+        , m_viewport(view->viewport())
+        , m_locate(std::move(locate))
+    {
+        m_viewport->installEventFilter(this);
+    }
+
+    void enter(const QString& text)
+    {
+        m_text = text;
+        QToolTip::showText(QCursor::pos(), m_text, m_viewport);
+    }
+
+    void leave(const QString& text)
+    {
+        if (m_text != text)
+            return;
+        m_text.clear();
+        QToolTip::hideText();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_viewport && event->type() == QEvent::ToolTip) {
+            const auto* help = static_cast<QHelpEvent*>(event);
+            if (!m_text.isEmpty() && m_locate) {
+                const QString here = m_locate(help->pos());
+                if (!here.isEmpty())
+                    m_text = here;
+            }
+            if (m_text.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), m_text, m_viewport);
+            return true;
+        }
+        if (watched == m_viewport && event->type() == QEvent::Leave)
+            m_text.clear();
+        return false;
+    }
+
+private:
+    QWidget* m_viewport;
+    std::function<QString(const QPoint&)> m_locate;
+    QString m_text;
+};
 
 // Axis labels sit on the values given; a zero-width space keeps repeated labels apart.
 QCategoryAxis* valueLabels(const QList<AxisLabel>& labels, double min, double max, const QColor& color)
@@ -115,10 +170,21 @@ extern "C" Q_DECL_EXPORT QWidget* orvanta_dashboard_trend_chart(const TrendSpec&
         s->attachAxis(y);
     }
     QChartView* view = viewOf(chart, parent);
-    const auto tipAt = [tips = spec.tips](const QPointF& point, bool state) {
-        const int i = int(std::lround(point.x()));
-        if (state && i >= 0 && i < tips.size())
-            showTip(tips[i]);
+    // The pointer moving along the area picks each day's tip, not only the one it entered on.
+    auto* tip = new HoverTip(view, [view, chart, tips = spec.tips](const QPoint& at) {
+        if (tips.isEmpty())
+            return QString();
+        const QPointF value = chart->mapToValue(chart->mapFromScene(view->mapToScene(at)));
+        return tips[std::clamp(int(std::lround(value.x())), 0, int(tips.size()) - 1)];
+    });
+    const auto tipAt = [tip, tips = spec.tips](const QPointF& point, bool state) {
+        const int i = std::clamp(int(std::lround(point.x())), 0, int(tips.size()) - 1);
+        if (tips.isEmpty())
+            return;
+        if (state)
+            tip->enter(tips[i]);
+        else
+            tip->leave(tips[i]);
     };
     // The filled area answers too: the 3 px line alone was hard to hit.
     QObject::connect(line, &QLineSeries::hovered, view, tipAt);
@@ -131,6 +197,7 @@ extern "C" Q_DECL_EXPORT QWidget* orvanta_dashboard_pie_chart(const PieSpec& spe
     auto* pie = new QPieSeries;
     QChart* chart = bareChart();
     QChartView* view = viewOf(chart, parent);
+    auto* tip = new HoverTip(view);
     for (const PieSpec::Slice& part : spec.slices) {
         QPieSlice* slice = pie->append(part.label, std::max(part.value, 0.0));
         slice->setColor(part.color);
@@ -143,9 +210,11 @@ extern "C" Q_DECL_EXPORT QWidget* orvanta_dashboard_pie_chart(const PieSpec& spe
         font.setBold(true);
         font.setPointSizeF(8);
         slice->setLabelFont(font);
-        QObject::connect(slice, &QPieSlice::hovered, view, [tip = part.tip](bool state) {
+        QObject::connect(slice, &QPieSlice::hovered, view, [tip, text = part.tip](bool state) {
             if (state)
-                showTip(tip);
+                tip->enter(text);
+            else
+                tip->leave(text);
         });
     }
     chart->addSeries(pie);
@@ -189,9 +258,14 @@ extern "C" Q_DECL_EXPORT QWidget* orvanta_dashboard_bar_chart(const BarSpec& spe
     series->attachAxis(x);
     series->attachAxis(y);
     QChartView* view = viewOf(chart, parent);
-    QObject::connect(series, &QStackedBarSeries::hovered, view, [tips](bool state, int index, QBarSet*) {
-        if (state && index >= 0 && index < tips.size())
-            showTip(tips[index]);
+    auto* tip = new HoverTip(view);
+    QObject::connect(series, &QStackedBarSeries::hovered, view, [tip, tips](bool state, int index, QBarSet*) {
+        if (index < 0 || index >= tips.size())
+            return;
+        if (state)
+            tip->enter(tips[index]);
+        else
+            tip->leave(tips[index]);
     });
     return view;
 }

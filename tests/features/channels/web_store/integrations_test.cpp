@@ -4,6 +4,7 @@
 #include "features/channels/channels_fixture.h"
 
 #include "config/app_config.h"
+#include "core/l10n/app_formatters.h"
 #include "features/channels/channels_page.h"
 #include "features/channels/integration_card.h"
 #include "features/channels/sync_run.h"
@@ -89,18 +90,21 @@ TEST_F(IntegrationsTest, CardsShowTheButtonsOfTheirState)
         bool connect, sync, pause, resume, disconnect, bar, expanded;
     };
     const Case cases[] = {
-        {"not connected", {Json(), std::nullopt, false}, QStringLiteral("برای اتصال توکن API لازم است"),
+        {"not connected", {Json(), std::nullopt, false, {}}, QStringLiteral("برای اتصال توکن API لازم است"),
          true, false, false, false, false, false, true},
-        {"connected, idle", {connected, std::nullopt, false}, QStringLiteral("https://a.example"),
+        {"connected, idle", {connected, std::nullopt, false, {}}, QStringLiteral("https://a.example"),
          false, true, false, false, true, false, false},
-        {"connected without an address", {Json{{"connected", true}}, std::nullopt, false}, QStringLiteral("متصل"),
+        {"connected without an address", {Json{{"connected", true}}, std::nullopt, false, {}}, QStringLiteral("متصل"),
          false, true, false, false, true, false, false},
-        {"running", {connected, run(1, "running", true, {{"message", "در حال دریافت"}}), false}, QStringLiteral("در حال دریافت"),
+        {"running", {connected, run(1, "running", true, {{"message", "در حال دریافت"}}), false, {}}, QStringLiteral("در حال دریافت"),
          false, false, true, false, true, true, true},
-        {"paused", {connected, run(1, "paused", false), false}, QStringLiteral("همگام\u200Cسازی متوقف شد"),
+        {"paused", {connected, run(1, "paused", false), false, {}}, QStringLiteral("همگام\u200Cسازی متوقف شد"),
          false, false, false, true, true, true, true},
-        {"in progress and paused", {connected, run(1, "paused", true), false}, QStringLiteral("همگام\u200Cسازی متوقف شد"),
+        {"in progress and paused", {connected, run(1, "paused", true), false, {}}, QStringLiteral("همگام\u200Cسازی متوقف شد"),
          false, false, true, true, true, true, true},
+        // A run that just ended keeps the card open on its result.
+        {"idle after a run", {connected, std::nullopt, false, QStringLiteral("همگام\u200Cسازی انجام شد — ۳ جدید، ۰ به\u200Cروز")},
+         QStringLiteral("https://a.example"), false, true, false, false, true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,6 +118,7 @@ TEST_F(IntegrationsTest, CardsShowTheButtonsOfTheirState)
         EXPECT_EQ(shown(card.disconnectButton()), c.disconnect);
         EXPECT_EQ(shown(card.progressBar()), c.bar);
         EXPECT_EQ(card.isExpanded(), c.expanded);
+        EXPECT_EQ(shown(card.resultLabel()), !c.state.result.isEmpty());
         // A running card locks its fields; a connected card its address.
         EXPECT_EQ(card.siteField()->isEnabled(), json::field(c.state.record, "connected") != Json(true) && !c.pause);
         EXPECT_EQ(card.tokenLabel()->text(),
@@ -121,13 +126,13 @@ TEST_F(IntegrationsTest, CardsShowTheButtonsOfTheirState)
     }
     // While the section acts, only the pause button stays usable.
     IntegrationCard card(QStringLiteral("shopfa"));
-    card.setState({connected, run(1, "running", true), true});
+    card.setState({connected, run(1, "running", true), true, {}});
     EXPECT_TRUE(card.pauseButton()->isEnabled());
     EXPECT_FALSE(card.disconnectButton()->isEnabled());
     EXPECT_FALSE(card.tokenField()->isEnabled());
     // The user's choice of open or closed holds.
     card.setExpanded(false);
-    card.setState({connected, run(1, "running", true), false});
+    card.setState({connected, run(1, "running", true), false, {}});
     EXPECT_FALSE(card.isExpanded());
 }
 
@@ -144,14 +149,14 @@ TEST_F(IntegrationsTest, TheProgressBarReadsTheRunsNumbers)
         {"ratio", Json{{"progress_ratio", 0.25}, {"in_progress", true}, {"message", "در حال کار"}}, 0.25, QStringLiteral("در حال کار")},
         {"ratio past one", Json{{"progress_ratio", 1.7}}, 1.0, QStringLiteral("در حال همگام\u200Cسازی…")},
         {"counts", Json{{"progress_current", 12}, {"progress_total", 40}, {"in_progress", true}}, 0.3,
-         QStringLiteral("در حال همگام\u200Cسازی… (12 / 40)")},
+         QStringLiteral("در حال همگام\u200Cسازی… (۱۲ / ۴۰)")},
         {"a zero total", Json{{"progress_current", 3}, {"progress_total", 0}, {"in_progress", true}}, std::nullopt,
          QStringLiteral("در حال همگام\u200Cسازی…")},
         {"paused without numbers", Json{{"status", "paused"}}, std::nullopt, QStringLiteral("در حال همگام\u200Cسازی…")},
         {"over without numbers", Json{{"status", "success"}, {"in_progress", false}}, 1.0, QStringLiteral("در حال همگام\u200Cسازی…")},
         {"queued", Json{{"status", "queued"}, {"in_progress", true}, {"message", "x"}}, std::nullopt,
-         QStringLiteral("در صف پردازش پس\u200Cزمینه. اگر چند دقیقه همین\u200Cطور ماند، worker صف اجرا نمی\u200Cشود و محصولی "
-                        "ذخیره نمی\u200Cگردد.")},
+         QStringLiteral("در نوبت همگام\u200Cسازی؛ به\u200Cزودی شروع می\u200Cشود. اگر چند دقیقه همین\u200Cطور ماند، سرویس "
+                        "همگام\u200Cسازی کار نمی\u200Cکند و محصولی ذخیره نمی\u200Cشود؛ به پشتیبانی خبر دهید.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,10 +181,10 @@ TEST_F(IntegrationsTest, AFinishedRunIsToldWithItsCounts)
     };
     const Case cases[] = {
         {"success", Json{{"status", "success"}, {"imported", 3}, {"updated", 12}},
-         QStringLiteral("همگام\u200Cسازی انجام شد — 3 جدید، 12 به\u200Cروز")},
+         QStringLiteral("همگام\u200Cسازی انجام شد — ۳ جدید، ۱۲ به\u200Cروز")},
         {"partial with a message", Json{{"status", "partial"}, {"imported", 1}, {"message", "۲ محصول رد شد"}},
-         QStringLiteral("همگام\u200Cسازی انجام شد — 1 جدید، 0 به\u200Cروز\n۲ محصول رد شد")},
-        {"cancelled", Json{{"status", "cancelled"}}, QStringLiteral("همگام\u200Cسازی انجام شد — 0 جدید، 0 به\u200Cروز")},
+         QStringLiteral("همگام\u200Cسازی انجام شد — ۱ جدید، ۰ به\u200Cروز\n۲ محصول رد شد")},
+        {"cancelled", Json{{"status", "cancelled"}}, QStringLiteral("همگام\u200Cسازی انجام شد — ۰ جدید، ۰ به\u200Cروز")},
         {"failed", Json{{"status", "failed"}, {"message", "توکن رد شد"}}, QStringLiteral("توکن رد شد")},
         {"failed without a message", Json{{"status", "failed"}, {"message", ""}}, QStringLiteral("همگام\u200Cسازی ناموفق بود.")},
     };
@@ -233,6 +238,16 @@ TEST_F(IntegrationsTest, ConnectingSendsTheTrimmedFieldsThenFollowsTheFirstSyncT
     EXPECT_FALSE(section->pollingPlatform().has_value());
     EXPECT_FALSE(section->activeRun(QStringLiteral("mixin")).has_value());
     EXPECT_TRUE(shown(card->syncButton()));
+    // The card stays open on the result until the next run.
+    EXPECT_TRUE(card->isExpanded());
+    EXPECT_TRUE(shown(card->resultLabel()));
+    EXPECT_TRUE(card->resultLabel()->text().startsWith(finishedPrefix));
+    EXPECT_EQ(card->resultLabel()->text(), lastSnack());
+    card->syncButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return card->isRunning(); }));
+    EXPECT_FALSE(shown(card->resultLabel()));
+    ASSERT_TRUE(test::waitUntil([&] { return !section->isActing(); }) && waitForIdle());
+    EXPECT_TRUE(shown(card->resultLabel()));
 }
 
 TEST_F(IntegrationsTest, AConnectedBuilderTakesANewTokenWithItsOwnAddress)

@@ -5,6 +5,7 @@
 #include "config/app_config.h"
 #include "core/utils/open_external_url.h"
 #include "core/widgets/page_actions.h"
+#include "core/widgets/persian_labels.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
 #include "engine/engine.h"
@@ -22,7 +23,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 
 using namespace orvanta;
 using devserver::Reply;
@@ -47,6 +50,17 @@ protected:
     {
         std::lock_guard lock(primary->mutex());
         ASSERT_FALSE(devserver::wordpressHandshake(*primary, key.toStdString(), "https://naghsh.example").has_value());
+    }
+
+    // The bodies of the PATCHes of the current store that reached either server.
+    std::vector<Json> patches() const
+    {
+        std::vector<Json> bodies;
+        for (const auto& r : allSentToEither()) {
+            if (r.method == "PATCH" && r.path == "/stores/current")
+                bodies.push_back(r.json());
+        }
+        return bodies;
     }
 
     ChannelsPage* page = nullptr;
@@ -154,7 +168,7 @@ TEST_F(WordpressPluginTabTest, SwitchesAreRefusedUntilThePluginHasConnected)
         snackBars->clearQueue();
         test::run(c.stock ? tab->setPushStock(c.on) : tab->setPushPrices(c.on));
         waitIdle();
-        EXPECT_EQ(!pathsTo("/stores/current").empty(), c.sent);
+        EXPECT_EQ(!patches().empty(), c.sent);
         if (!c.sent)
             EXPECT_TRUE(lastSnack().startsWith(QStringLiteral("اول پلاگین را وصل کنید")));
     }
@@ -162,29 +176,33 @@ TEST_F(WordpressPluginTabTest, SwitchesAreRefusedUntilThePluginHasConnected)
     clearSent();
     tab->stockSwitch()->click();
     waitIdle();
-    EXPECT_TRUE(pathsTo("/stores/current").empty());
+    EXPECT_TRUE(patches().empty());
     EXPECT_FALSE(tab->stockSwitch()->isOn());
 
-    // The plugin connects with a key made here; a reload finds the store ready.
+    // The plugin connects with a key made here while the page stays open: the
+    // next press asks the store again and goes through, without a reload.
     test::run(tab->createApiKey());
     waitIdle();
     handshake(*tab->createdKey());
-    page->reload(LoadMode::quiet);
-    ASSERT_TRUE(settled(page));
-    EXPECT_FALSE(tab->notReadyLabel()->isVisible());
-    EXPECT_TRUE(tab->settings().pushReady);
-    ASSERT_EQ(tab->syncLogs()->list()->records()->rowCount(), 1);
-
+    EXPECT_TRUE(tab->notReadyLabel()->isVisible());
     clearSent();
     tab->pricesSwitch()->click();
     waitIdle();
-    ASSERT_EQ(sentToEither("/stores/current").size(), 1u);
-    EXPECT_EQ(sentToEither("/stores/current").front().json(), (Json{{"settings", {{"push_prices_to_wordpress", true}}}}));
+    ASSERT_EQ(patches().size(), 1u);
+    EXPECT_EQ(patches().front(), (Json{{"settings", {{"push_prices_to_wordpress", true}}}}));
     EXPECT_TRUE(tab->pricesSwitch()->isOn());
     EXPECT_FALSE(tab->stockSwitch()->isOn());
+    EXPECT_FALSE(tab->notReadyLabel()->isVisible());
+    EXPECT_TRUE(tab->settings().pushReady);
+    EXPECT_TRUE(tab->pricesSiteLabel()->text().contains(QStringLiteral("naghsh.example")));
     // The session carries the store the backend answered with; the page was not loaded again.
     EXPECT_EQ(session->currentStore()["settings"]["push_prices_to_wordpress"], true);
     EXPECT_TRUE(sentToEither("/channels").empty());
+
+    // The app bar's refresh loads the page again (the sync log of the handshake shows).
+    page->refreshButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return tab->syncLogs()->list()->records()->rowCount() == 1; }));
+    EXPECT_FALSE(sentToEither("/channels").empty());
 
     // A refusal is told and the switch keeps the backend's value.
     primary->script("PATCH", "/stores/current", Reply::error(403, "فقط مالک یا ادمین"), 1);
@@ -255,11 +273,34 @@ TEST_F(WordpressPluginTabTest, TheDownloadLinkAndTheHubAddressReachTheUser)
     const QString url = AppConfig::apiBaseUrl() + QStringLiteral("/downloads/wordpress-plugin");
     ASSERT_FALSE(launched.isEmpty());
     EXPECT_EQ(launched.front(), url);
-    EXPECT_EQ(lastSnack(), QStringLiteral("باز کردن لینک دانلود ممکن نشد — به ") + url + QStringLiteral(" بروید."));
+    EXPECT_EQ(lastSnack(), QStringLiteral("باز کردن لینک دانلود ممکن نشد — به ") + ui::ltrIsolate(url) + QStringLiteral(" بروید."));
 
     tab->copyHubUrl();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), AppConfig::hubBaseUrl());
     EXPECT_FALSE(AppConfig::hubBaseUrl().endsWith(QStringLiteral("/api")));
-    EXPECT_EQ(lastSnack(), QStringLiteral("Hub URL کپی شد: ") + AppConfig::hubBaseUrl());
+    EXPECT_EQ(lastSnack(), ui::rtlSentence(QStringLiteral("Hub URL کپی شد: ") + ui::ltrIsolate(AppConfig::hubBaseUrl())));
+    EXPECT_TRUE(lastSnack().isRightToLeft());
     setOsUrlOpenerForTesting({});
+}
+
+// A Persian sentence reads right to left also when it opens with a Latin word
+// ("Hub URL و …"): the direction of a label's text is that of its language.
+TEST_F(WordpressPluginTabTest, PersianSentencesReadRightToLeftWhateverTheirFirstWord)
+{
+    WordpressPluginTab* tab = openTab();
+    int persian = 0;
+    int openingLatin = 0;
+    for (const QLabel* label : tab->findChildren<QLabel*>()) {
+        const QString text = label->text();
+        const bool hasPersian =
+            std::any_of(text.begin(), text.end(), [](QChar c) { return c.script() == QChar::Script_Arabic && c.isLetter(); });
+        if (!hasPersian)
+            continue;
+        ++persian;
+        // The two sentences that open with a Latin word, past any direction mark.
+        openingLatin += text.mid(text.startsWith(QChar(0x200F)) ? 1 : 0).startsWith(QStringLiteral("Hub URL")) ? 1 : 0;
+        EXPECT_TRUE(text.isRightToLeft()) << text.toStdString();
+    }
+    EXPECT_GT(persian, 10);
+    EXPECT_EQ(openingLatin, 2);
 }

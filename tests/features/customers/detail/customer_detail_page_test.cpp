@@ -26,7 +26,7 @@ TEST_F(CustomerDetailPageTest, ReadsTheSeededCustomerWithStanding)
     EXPECT_NE(find("loyaltyCard"), nullptr);
     EXPECT_EQ(text("referralCode"), QStringLiteral("کد معرف: NQ1011"));
     EXPECT_EQ(page->tabs()->count(), 3);
-    EXPECT_EQ(text("externalId"), QStringLiteral("شناسه: 541200311"));
+    EXPECT_EQ(text("externalId"), QStringLiteral("شناسه: ۵۴۱۲۰۰۳۱۱"));
     EXPECT_NE(find<QToolButton>("callButton"), nullptr);
 }
 
@@ -100,7 +100,7 @@ TEST_F(CustomerDetailPageTest, StandingDefaultsAndAFailedStanding)
 {
     primary->script("GET", "/store/loyalty/customers/14", Reply::json(Json{{"data", Json{{"uncollected_debt", 0}}}}), 1);
     open(14);
-    EXPECT_EQ(find<QLabel>("tierChip")->text(), QStringLiteral("عضو عادی (0٪ کش\u200Cبک)"));
+    EXPECT_EQ(find<QLabel>("tierChip")->text(), QStringLiteral("عضو عادی (۰٪ کش\u200Cبک)"));
     EXPECT_EQ(find("debtBox"), nullptr);
     primary->script("GET", "/store/loyalty/customers/14", Reply::error(500, "خطا"), 1);
     open(14);

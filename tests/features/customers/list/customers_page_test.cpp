@@ -285,6 +285,14 @@ TEST_F(CustomersPageTest, AStoreChangeStartsOver)
     EXPECT_EQ(sentToEither("/customers").back().header("x-store-id"), "2");
     for (const auto& c : page->customers())
         EXPECT_GT(c["id"].get<long long>(), 1000);
+
+    // On screen, it starts over at once.
+    page->setChannel(QStringLiteral("instagram"));
+    settle();
+    selectStore(1);
+    settle();
+    EXPECT_FALSE(page->channel().has_value());
+    EXPECT_EQ(sentToEither("/customers").back().header("x-store-id"), "1");
 }
 
 TEST_F(CustomersPageTest, ReturningFromACustomerReloadsQuietly)

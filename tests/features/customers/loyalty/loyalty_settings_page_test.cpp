@@ -158,6 +158,12 @@ TEST_F(LoyaltySettingsPageTest, TierDialogAddsSortsAndKeepsTheLastTier)
     QDialog* d = dialog("tierDialog");
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->windowTitle(), QStringLiteral("افزودن سطح وفاداری جدید"));
+    // The amount and the percent carry their units and say what they mean.
+    EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("tierMinSpendSuffix"))->text(), QStringLiteral("تومان"));
+    EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("tierPercentSuffix"))->text(), QStringLiteral("درصد"));
+    EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("tierMinSpendHelper"))->text(),
+              QStringLiteral("مجموع پرداختی\u200Cهای قبلی مشتری در فروشگاه"));
+    EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("tierPercentHelper"))->text(), QStringLiteral("درصد شارژ هدیه کیف پول پس از هر خرید"));
     d->findChild<QLineEdit*>(QStringLiteral("tierName"))->setText(QStringLiteral("VIP"));
     d->findChild<QLineEdit*>(QStringLiteral("tierMinSpend"))->setText(QStringLiteral("۵۰۰۰۰۰۰"));
     d->findChild<QLineEdit*>(QStringLiteral("tierPercent"))->setText(QStringLiteral("100.5"));
