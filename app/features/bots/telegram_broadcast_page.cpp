@@ -125,8 +125,8 @@ TelegramBroadcastPage::TelegramBroadcastPage(SessionState& session, bool bale)
     m_side = new QVBoxLayout(sideColumn);
     m_side->setContentsMargins(0, 0, 0, 0);
     m_side->setSpacing(12);
-    m_sideTitle = ui::label(bale ? QStringLiteral("کمپین بله") : QStringLiteral("کمپین تلگرام"), ui::TextStyle::titleLarge);
-    m_sideIntro = form_ui::muted(QStringLiteral("فیلترها را تنظیم کنید و از همین ستون ارسال کنید."));
+    m_sideTitle = ui::label(bale ? QStringLiteral("کمپین بله") : QStringLiteral("کمپین تلگرام"), ui::TextStyle::titleLarge, sideColumn);
+    m_sideIntro = form_ui::muted(QStringLiteral("فیلترها را تنظیم کنید و از همین ستون ارسال کنید."), sideColumn);
     auto* sideScroll = new PageScrollArea;
     sideScroll->setObjectName(QStringLiteral("sideScroll"));
     sideScroll->setFrameShape(QFrame::NoFrame);
@@ -155,7 +155,7 @@ TelegramBroadcastPage::TelegramBroadcastPage(SessionState& session, bool bale)
     auto* single = new QWidget;
     m_single = new QVBoxLayout(single);
     m_single->setSpacing(12);
-    m_compactIntro = form_ui::muted(QStringLiteral("مخاطب را فیلتر کنید، لیست را ببینید، سپس ارسال کنید."));
+    m_compactIntro = form_ui::muted(QStringLiteral("مخاطب را فیلتر کنید، لیست را ببینید، سپس ارسال کنید."), single);
     compactColumn->addWidget(form_ui::scrollingBody(single, QStringLiteral("compactScroll")), 1);
     m_bottomBar = new QWidget;
     auto* bar = new QHBoxLayout(m_bottomBar);

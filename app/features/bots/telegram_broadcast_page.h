@@ -74,6 +74,8 @@ public:
     PageState& audienceState() const { return *m_audience; }
 
     void refreshAll();
+    // Follows a broadcast's progress until it is done or failed.
+    void follow(qint64 id) { startPolling(id); }
     void loadMore();
     void composeAndSend();
 

@@ -58,6 +58,8 @@ QWidget* TelegramSupportPage::buildContent()
     };
     connect(enabled.check, &QCheckBox::toggled, this, followSupport);
     connect(&actions(), &PageActions::busyChanged, this, followSupport);
+    connect(&form(), &EditSession::changed, this, followSupport);
+    followSupport();
 
     const form_ui::Card contact = form_ui::card(QStringLiteral("اطلاعات تماس"), {}, QStringLiteral("supportContact"), column);
     m_contact = contact.widget;
