@@ -107,6 +107,7 @@ QWidget* BaleSettingsPage::buildContent()
     auto* storeLayout = new QVBoxLayout(storeCard);
     storeLayout->setContentsMargins(8, 4, 8, 4);
     storeLayout->addWidget(m_storeInfo);
+    storeCard->setVisible(Routes::has(RouteId::storeInfo));
     layout->addWidget(storeCard);
 
     layout->addWidget(form_ui::heading(QStringLiteral("قابل اشتراک با تلگرام"), column));
