@@ -20,6 +20,8 @@
 // three kinds) the same way, with records of their own shapes.
 // The Instagram inbox's conversation list and a chat (text bubbles of both
 // sides, photo tiles and assistant replies), the chat shown at its newest end.
+// A bot broadcast's audience (inside its scrolling page, as tall as its rows):
+// a page of 20 appended to 20 and to 500, against the QListView's append.
 #include "core/extensions/app_context.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_assets.h"
@@ -28,6 +30,8 @@
 #include "core/widgets/record_list_view.h"
 #include "dev_server.h"
 #include "catalog_data.h"
+#include "core/widgets/embedded_record_list.h"
+#include "features/bots/audience_row_delegate.h"
 #include "features/catalog/product_card_delegate.h"
 #include "features/catalog/product_record.h"
 #include "features/activity/activity_row_delegate.h"
@@ -267,7 +271,7 @@ void listViewAppendPage(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(listViewAppendPage)->ArgsProduct({{50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
+BENCHMARK(listViewAppendPage)->ArgsProduct({{20, 50, 500, 5000}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
 
 Json tickets(int first, int count)
 {
@@ -476,6 +480,54 @@ RecordListView* threadList(Json records, int)
     return helpdeskList(std::move(records), new TicketThreadDelegate);
 }
 
+Json audience(int first, int count)
+{
+    static const char* const names[] = {"مریم کاظمی", "", "Ali Rezaei", "نگار موسوی"};
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i) {
+        const int n = first + i;
+        list.push_back(Json{{"id", 100000 + n},
+                            {"name", names[n % 4]},
+                            {"phone", n % 7 == 3 ? "" : "0912300" + std::to_string(1000 + n % 9000)},
+                            {"external_id", std::to_string(540000000 + n * 131)},
+                            {"orders_count", n % 5}});
+    }
+    return list;
+}
+
+// As the broadcast page holds it: the rows' height is the list's.
+RecordListView* audienceList(Json records, int)
+{
+    RecordListView* list = embeddedRecordList(new bots::AudienceRowDelegate);
+    list->records()->setIdReader([](const Json&) -> std::optional<qint64> { return std::nullopt; });
+    list->records()->setRecords(std::move(records));
+    place(list);
+    fitRows(list);
+    showFrame(list);
+    return list;
+}
+
+void timeAudienceAppend(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    setWidth(int(state.range(1)));
+    const Json records = audience(0, count);
+    const Json page = audience(count, kPage);
+    for (auto _ : state) {
+        state.PauseTiming();
+        RecordListView* list = audienceList(records, 0);
+        Json more = page;
+        state.ResumeTiming();
+        list->records()->appendRecords(std::move(more));
+        fitRows(list);
+        showFrame(list);
+        state.PauseTiming();
+        drop(list);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(timeAudienceAppend)->Name("audienceAppendPage")->ArgsProduct({{20, 500}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
+
 // Every list of records: its first screen and a page appended to it, under
 // the names the report reads.
 struct ListBench
@@ -673,6 +725,15 @@ int main(int argc, char** argv)
             }
             check((name + " first screen 5000 / 50, " + width).c_str(),
                   reporter.ratio(name + "FirstScreen/5000/" + width, name + "FirstScreen/50/" + width), kFlatBudget);
+        }
+    }
+    for (const char* width : {"1280", "500"}) {
+        for (const char* count : {"20", "500"}) {
+            const std::string args = std::string(count) + "/" + width;
+            std::printf("%4s audience rows at %4s wide: append %.2f ms (QListView %.2f ms)\n", count, width,
+                        reporter.best("audienceAppendPage/" + args), reporter.best("listViewAppendPage/" + args));
+            check(("audience append / QListView append, " + args).c_str(),
+                  reporter.ratio("audienceAppendPage/" + args, "listViewAppendPage/" + args), kAppendBudget);
         }
     }
     for (int width : {1280, 500}) {

@@ -182,6 +182,7 @@ int main(int argc, char** argv)
     };
     std::cout << "type wp, a store API key and Enter to connect the WordPress plugin with it" << std::endl;
     std::cout << "type tg and Enter to finish the Telegram connection a team member started (tg TOKEN: that one)" << std::endl;
+    std::cout << "type bf and Enter to make the next bot broadcast fail part way" << std::endl;
     std::cout << "press Enter to add an order to store 1 (type 2 and Enter for store 2); type t and Enter to answer a support ticket";
     if (newOrderEvery > 0)
         std::cout << "; adding one to store 1 every " << newOrderEvery << " s";
@@ -200,6 +201,11 @@ int main(int argc, char** argv)
             }
             if (line.rfind("tg", 0) == 0) {
                 linkTelegram(line);
+                continue;
+            }
+            if (line == "bf") {
+                orvanta::devserver::failNextBroadcast(primary);
+                std::cout << "the next bot broadcast fails part way" << std::endl;
                 continue;
             }
             if (line.find('m') != std::string::npos)

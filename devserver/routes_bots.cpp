@@ -1,7 +1,10 @@
 // The store's own Telegram and Bale bots: connecting and disconnecting them
 // by token, and their settings sections (home, menu, keyboard, lock,
-// payment, texts). A Bale section is "shared" (it follows Telegram's) or the
-// Bale bot's "own"; a save of it makes it own. The lock is always Bale's own.
+// payment, texts, notifications, support, and Bale's Safir). A Bale section
+// is "shared" (it follows Telegram's) or the Bale bot's "own"; a save of it
+// makes it own, and so does a copy of Telegram's. The lock and Safir are
+// always Bale's own. A separate notification bot's token is kept apart and
+// never answered back.
 #include "seed_routes.h"
 
 #include <algorithm>
@@ -23,6 +26,10 @@ const char* const paymentTexts[] = {"bale_provider_token", "qr_payload_template"
 const std::pair<const char*, const char*> syncedLabels[] = {{"categories", "btn_categories"}, {"cart", "btn_cart"},
                                                             {"profile", "btn_profile"},       {"orders", "btn_orders"},
                                                             {"support", "btn_support"},       {"store_info", "btn_store_info"}};
+
+const char* const notificationEvents[] = {"new_order", "wallet_topup", "shetab_wallet", "support_ticket", "sms_low_balance"};
+const char* const supportTexts[] = {"title", "body", "phone", "telegram_username", "hours"};
+const char* const safirFlags[] = {"send_order_created", "send_order_paid", "send_order_shipped", "fallback_to_sms"};
 
 Json keyboardLayouts()
 {
@@ -110,6 +117,86 @@ void withStorePayment(DevServer& server, long long storeId, Json& payment)
     }
 }
 
+// The notices' senders: the separate bot's token never goes back, only
+// whether one is kept and its bot's name; the shop bot's name and state.
+void withNotificationBots(DevServer& server, long long storeId, const std::string& bot, Json& value)
+{
+    const bool hasToken = value.value("custom_bot_token", std::string()) != "";
+    value.erase("custom_bot_token");
+    value["has_custom_bot_token"] = hasToken;
+    if (!hasToken)
+        value["bot_username"] = nullptr;
+    value["store_bot_username"] = nullptr;
+    value["store_bot_connected"] = false;
+    for (const Json& channel : listOf(server, "channels")) {
+        if (channel.is_object() && ofStore(channel, storeId) && channel.value("type", Json()) == bot) {
+            const bool on = channel.value("is_active", false) == true;
+            value["store_bot_connected"] = on;
+            if (on && channel.contains("config") && channel["config"].is_object())
+                value["store_bot_username"] = channel["config"].value("bot_username", Json());
+        }
+    }
+}
+
+std::optional<Reply> storeNotifications(Json& sections, const Json& value)
+{
+    Json& stored = objectAt(sections, "notifications");
+    if (value.value("clear_custom_bot_token", false) == true) {
+        stored.erase("custom_bot_token");
+        stored["bot_username"] = nullptr;
+        stored["bot_mode"] = "store";
+        return std::nullopt;
+    }
+    const Json token = value.value("bot_token", Json());
+    static const std::regex form("[0-9]{5,12}:[A-Za-z0-9_-]{20,64}");
+    if (token.is_string() && !std::regex_match(trimmed(token.get<std::string>()), form))
+        return Reply::validation("bot_token", "توکن ربات اعلان معتبر نیست.");
+    const std::string mode = value.value("bot_mode", Json()) == "custom" ? "custom" : "store";
+    const bool hasToken = token.is_string() || stored.value("custom_bot_token", std::string()) != "";
+    if (mode == "custom" && !hasToken)
+        return Reply::validation("bot_token", "توکن ربات اعلان را وارد کنید.");
+    const Json chat = value.value("admin_chat_id", Json(""));
+    const std::string chatText = chat.is_string() ? trimmed(chat.get<std::string>()) : chat.is_number() ? chat.dump() : "";
+    static const std::regex chatForm("-?[0-9]{1,20}");
+    if (!chatText.empty() && !std::regex_match(chatText, chatForm))
+        return Reply::validation("admin_chat_id", "آیدی عددی مدیر معتبر نیست.");
+    if (value.value("enabled", false) == true && chatText.empty())
+        return Reply::validation("admin_chat_id", "آیدی عددی مدیر را وارد کنید.");
+    stored["enabled"] = value.value("enabled", false) == true;
+    stored["admin_chat_id"] = chatText.empty() ? Json(nullptr) : Json(std::stoll(chatText));
+    stored["bot_mode"] = mode;
+    Json events = Json::object();
+    const Json sent = value.value("events", Json::object());
+    for (const char* key : notificationEvents)
+        events[key] = !sent.is_object() || sent.value(key, Json(true)) != false;
+    stored["events"] = std::move(events);
+    if (token.is_string()) {
+        const std::string secret = trimmed(token.get<std::string>());
+        stored["custom_bot_token"] = secret;
+        // The messenger would name the bot; here its number does.
+        stored["bot_username"] = "notify_" + secret.substr(0, secret.find(':')) + "_bot";
+    }
+    return std::nullopt;
+}
+
+std::optional<Reply> storeSafir(Json& sections, const Json& value)
+{
+    const bool enabled = value.value("enabled", false) == true;
+    const Json key = value.value("api_access_key", Json(""));
+    const Json botId = value.value("bot_id", Json());
+    if (enabled && (!key.is_string() || trimmed(key.get<std::string>()).empty()))
+        return Reply::validation("api_access_key", "کلید دسترسی سفیر را وارد کنید.");
+    if (enabled && (!botId.is_number_integer() || botId.get<long long>() < 1))
+        return Reply::validation("bot_id", "شناسه عددی بات معتبر نیست.");
+    Json safir{{"enabled", enabled},
+               {"api_access_key", key.is_string() ? trimmed(key.get<std::string>()) : std::string()},
+               {"bot_id", botId.is_number_integer() ? botId : Json(nullptr)}};
+    for (const char* flag : safirFlags)
+        safir[flag] = value.value(flag, Json(true)) != false;
+    sections["safir"] = std::move(safir);
+    return std::nullopt;
+}
+
 // A section's value as a GET answers it; `stored` is the bot's own object of sections.
 Json sectionValue(DevServer& server, long long storeId, const std::string& bot, const std::string& section)
 {
@@ -126,6 +213,12 @@ Json sectionValue(DevServer& server, long long storeId, const std::string& bot, 
         value["max_items"] = 8;
     if (section == "payment")
         withStorePayment(server, storeId, value);
+    if (section == "safir") {
+        const Json& settings = channelSettingsOf(server, storeId);
+        value["stats"] = settings.contains("safir_stats") && settings["safir_stats"].is_object()
+                           ? settings["safir_stats"]
+                           : Json{{"total_sent", 0}, {"last_sent_at", nullptr}};
+    }
     return value;
 }
 
@@ -238,6 +331,24 @@ std::variant<Reply, std::string> store(DevServer& server, long long storeId, con
             metas[key] = meta;
         return std::string("متن\u200Cهای ربات ذخیره شد.");
     }
+    if (section == "notifications") {
+        if (auto refused = storeNotifications(sections, value))
+            return *refused;
+        return std::string(value.value("clear_custom_bot_token", false) == true ? "توکن ربات اعلان حذف شد." : "تنظیمات اعلان ذخیره شد.");
+    }
+    if (section == "support") {
+        Json support{{"enabled", value.value("enabled", false) == true}};
+        for (const char* key : supportTexts)
+            support[key] = value.value(key, Json()).is_string() ? trimmed(value[key].get<std::string>()) : std::string();
+        support["show_faq_first"] = value.value("show_faq_first", Json(true)) != false;
+        sections["support"] = std::move(support);
+        return std::string("تنظیمات پشتیبانی ذخیره شد.");
+    }
+    if (section == "safir") {
+        if (auto refused = storeSafir(sections, value))
+            return *refused;
+        return std::string("تنظیمات سفیر بله ذخیره شد.");
+    }
     // A section of another page: kept as sent.
     sections[section] = value;
     return std::string("ذخیره شد.");
@@ -250,12 +361,16 @@ Json sectionAnswer(DevServer& server, long long storeId, const std::string& bot,
         Json answer{{"data", sectionValue(server, storeId, "telegram", section)}};
         if (section == "keyboard")
             answer["layouts"] = keyboardLayouts();
+        if (section == "notifications")
+            withNotificationBots(server, storeId, bot, answer["data"]);
         return answer;
     }
     const std::string mode = baleMode(server, storeId, section);
     // A shared section follows the Telegram bot's.
-    const std::string source = mode == "own" || section == "lock" ? "bale" : "telegram";
+    const std::string source = mode == "own" || section == "lock" || section == "safir" ? "bale" : "telegram";
     Json envelope{{"mode", mode}, {"data", sectionValue(server, storeId, source, section)}};
+    if (section == "notifications")
+        withNotificationBots(server, storeId, bot, envelope["data"]);
     if (section == "keyboard")
         envelope["layouts"] = keyboardLayouts();
     return Json{{"data", std::move(envelope)}};
@@ -263,7 +378,7 @@ Json sectionAnswer(DevServer& server, long long storeId, const std::string& bot,
 
 bool knownSection(const std::string& bot, const std::string& section)
 {
-    static const char* const telegramSections[] = {"home", "menu", "keyboard", "lock", "payment", "texts"};
+    static const char* const telegramSections[] = {"home", "menu", "keyboard", "lock", "payment", "texts", "notifications", "support"};
     if (bot == "telegram")
         return std::find(std::begin(telegramSections), std::end(telegramSections), section) != std::end(telegramSections);
     return section == "lock" || std::find(std::begin(baleSections), std::end(baleSections), section) != std::end(baleSections);
@@ -313,6 +428,39 @@ Reply putSection(DevServer& server, const RecordedRequest& request, const std::s
     Json answer = sectionAnswer(server, storeId, bot, section);
     answer["message"] = std::get<std::string>(stored);
     return Reply::json(answer);
+}
+
+// Telegram's settings of a section become Bale's own (a notification bot's
+// token stays Telegram's).
+Reply copyFromTelegram(DevServer& server, const RecordedRequest& request, const std::string& section)
+{
+    std::lock_guard lock(server.mutex());
+    const Caller caller = inStore(server, request);
+    if (!caller)
+        return *caller.denied;
+    if (!knownSection("bale", section))
+        return Reply::error(404, "این بخش وجود ندارد.");
+    if (section == "lock" || section == "safir")
+        return Reply::error(422, "این بخش همیشه مخصوص بله است و از تلگرام کپی نمی‌شود.");
+    if (!canManageBots(caller))
+        return Reply::error(403, "فقط مالک یا ادمین فروشگاه می‌تواند تنظیمات ربات را تغییر دهد.");
+    const long long storeId = storeIdOf(caller);
+    const Json& telegram = sectionsOf(server, storeId, "telegram");
+    Json copied = telegram.contains(section) ? telegram[section] : Json();
+    if (copied.is_object()) {
+        copied.erase("custom_bot_token");
+        if (section == "notifications") {
+            copied["bot_username"] = nullptr;
+            copied["bot_mode"] = "store";
+        }
+    }
+    Json& bale = sectionsOf(server, storeId, "bale");
+    if (copied.is_null())
+        bale.erase(section);
+    else
+        bale[section] = std::move(copied);
+    objectAt(channelSettingsOf(server, storeId), "bale_sections")[section] = "own";
+    return Reply::json(Json{{"message", "تنظیمات تلگرام در بله کپی شد."}, {"data", Json{{"mode", "own"}}}});
 }
 
 Json* channelRecord(DevServer& server, long long storeId, const std::string& type)
@@ -380,17 +528,21 @@ void registerBotRoutes(DevServer& server)
         return Reply::json(Json{{"message", "اتصال بات قطع شد."}});
     });
 
+    server.route("POST", R"(/channels/bale/settings/([a-z_]+)/copy-from-telegram)",
+                 [&server](const RecordedRequest& request, const std::smatch& match) {
+                     return copyFromTelegram(server, request, match[1].str());
+                 });
     server.route("GET", R"(/channels/bale/settings/([a-z_]+))", [&server](const RecordedRequest& request, const std::smatch& match) {
         return getSection(server, request, "bale", match[1].str());
     });
     server.route("PUT", R"(/channels/bale/settings/([a-z_]+))", [&server](const RecordedRequest& request, const std::smatch& match) {
         return putSection(server, request, "bale", match[1].str());
     });
-    server.route("GET", R"(/channels/telegram/(home|menu|keyboard|lock|payment|texts))",
+    server.route("GET", R"(/channels/telegram/(home|menu|keyboard|lock|payment|texts|notifications|support))",
                  [&server](const RecordedRequest& request, const std::smatch& match) {
                      return getSection(server, request, "telegram", match[1].str());
                  });
-    server.route("PUT", R"(/channels/telegram/(home|menu|keyboard|lock|payment|texts))",
+    server.route("PUT", R"(/channels/telegram/(home|menu|keyboard|lock|payment|texts|notifications|support))",
                  [&server](const RecordedRequest& request, const std::smatch& match) {
                      return putSection(server, request, "telegram", match[1].str());
                  });

@@ -69,6 +69,7 @@ void registerSeedRoutes(DevServer& server)
     registerDiscountRoutes(server);
     registerChannelRoutes(server);
     registerBotRoutes(server);
+    registerBotMessageRoutes(server);
     registerInboxRoutes(server);
     registerCustomerRoutes(server);
     registerStoreInfoRoutes(server);

@@ -18,6 +18,10 @@ void registerOnboardingRoutes(DevServer& server);
 void registerChannelRoutes(DevServer& server);
 // The store's own bots: connecting them and their settings sections.
 void registerBotRoutes(DevServer& server);
+// Broadcasts through the bots and Bale Safir's test message.
+void registerBotMessageRoutes(DevServer& server);
+// The next broadcast fails part way (locks the mutex).
+void failNextBroadcast(DevServer& server);
 void registerCatalogRoutes(DevServer& server);
 void registerOrderFormRoutes(DevServer& server);
 void registerCustomerRoutes(DevServer& server);

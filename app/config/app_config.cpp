@@ -77,6 +77,11 @@ QString AppConfig::baleLinkHost()
     return withoutTrailingSlashes(QStringLiteral(ORVANTA_BALE_LINK_HOST));
 }
 
+QString AppConfig::baleBusinessPanelUrl()
+{
+    return withoutTrailingSlashes(QStringLiteral(ORVANTA_BALE_BUSINESS_PANEL_URL));
+}
+
 QString AppConfig::torobWebOrigin()
 {
     return state().importOrigins.torobWeb;

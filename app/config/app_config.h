@@ -26,6 +26,8 @@ public:
     // Public link hosts of Telegram and Bale bots ("https://t.me"), no trailing slash.
     static QString telegramLinkHost();
     static QString baleLinkHost();
+    // Bale's business panel, where a shop takes its Safir credentials and tops up.
+    static QString baleBusinessPanelUrl();
     // Web origin that site-relative image paths of Torob imports are joined to.
     static QString torobWebOrigin();
 

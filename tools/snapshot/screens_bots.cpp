@@ -4,12 +4,17 @@
 
 #include "core/session/session_state.h"
 #include "core/widgets/navigator.h"
+#include "features/bots/bale_safir_page.h"
+#include "features/bots/bale_settings_page.h"
 #include "features/bots/bot_connect_page.h"
+#include "features/bots/telegram_broadcast_page.h"
 #include "features/bots/telegram_home_page.h"
 #include "features/bots/telegram_keyboard_page.h"
 #include "features/bots/telegram_lock_page.h"
 #include "features/bots/telegram_menu_page.h"
+#include "features/bots/telegram_notifications_page.h"
 #include "features/bots/telegram_payment_page.h"
+#include "features/bots/telegram_support_page.h"
 #include "features/bots/telegram_texts_page.h"
 
 using namespace orvanta;
@@ -73,4 +78,36 @@ ORVANTA_SNAPSHOT_SCREEN(bot_texts_buttons, "bot_texts_buttons", [](Environment& 
     page->showTab(1);
     page->editRow(1);
     return nullptr;
+})
+
+// Messages through the bots: the Bale hub, notices, support, Safir and a
+// broadcast with the status card of one that finished.
+ORVANTA_SNAPSHOT_SCREEN(bale_settings, "bale_settings", [](Environment& env) -> QWidget* {
+    env.signIn();
+    return botScreenLoaded(env, new BaleSettingsPage(env.session));
+})
+ORVANTA_SNAPSHOT_SCREEN(bot_notifications, "bot_notifications",
+                        [](Environment& env) -> QWidget* { return botSectionScreen<TelegramNotificationsPage>(env); })
+ORVANTA_SNAPSHOT_SCREEN(bot_support, "bot_support", [](Environment& env) -> QWidget* { return botSectionScreen<TelegramSupportPage>(env); })
+ORVANTA_SNAPSHOT_SCREEN(bale_safir, "bale_safir", [](Environment& env) -> QWidget* {
+    env.signIn();
+    return botScreenLoaded(env, new BaleSafirPage(env.session));
+})
+ORVANTA_SNAPSHOT_SCREEN(bot_broadcast, "bot_broadcast", [](Environment& env) -> QWidget* {
+    env.signIn();
+    {
+        std::lock_guard lock(env.server.mutex());
+        Json& list = env.server.data()["broadcasts"];
+        if (!list.is_array())
+            list = Json::array();
+        // Queued long ago: the local backend reports it finished.
+        list.push_back(Json{{"id", 901}, {"store_id", 1}, {"channel", "telegram"}, {"status", "pending"}, {"sent", 0}, {"failed", 0},
+                            {"total", 126}, {"body", "<b>حراج پاییزه</b> تا <i>جمعه</i>؛ کد <code>AUTUMN</code>"},
+                            {"has_photo", false}, {"queued_ms", 0}, {"fails", false}});
+    }
+    auto* page = new TelegramBroadcastPage(env.session, false);
+    env.waitUntil([page] { return !page->audienceState().isLoading() && !page->audienceState().isFetching(); });
+    page->follow(901);
+    env.waitUntil([page] { return page->broadcast().is_object() && !page->isPolling(); });
+    return page;
 })

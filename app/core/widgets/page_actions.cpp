@@ -173,10 +173,15 @@ void PageActions::setBusy(bool busy)
 
 void PageActions::tell(const QString& text) const
 {
+    tell(text, SnackTone::neutral);
+}
+
+void PageActions::tell(const QString& text, SnackTone tone) const
+{
     if (text.isEmpty())
         return;
     if (SnackBarHost* host = SnackBarHost::of(m_page))
-        host->show(text);
+        host->show(text, tone);
 }
 
 OwnedTask<> PageActions::reload()
@@ -214,7 +219,7 @@ OwnedTask<std::optional<Json>> PageActions::perform(Action action)
         failure = e;
     }
     if (failure) {
-        tell(failure->message());
+        tell(failure->message(), SnackTone::error);
         if (action.onFailure)
             action.onFailure(*failure);
         // The write may have reached the backend (or an earlier step did):
@@ -233,9 +238,8 @@ OwnedTask<std::optional<Json>> PageActions::perform(Action action)
             text = message;
     }
     // Success only after success: a step that failed on the way is told instead.
-    if (const QString failures = steps.optionalFailures(); !failures.isEmpty())
-        text = failures;
-    tell(text);
+    const QString failures = steps.optionalFailures();
+    tell(failures.isEmpty() ? text : failures, failures.isEmpty() ? SnackTone::success : SnackTone::error);
     co_return reply;
 }
 

@@ -20,6 +20,8 @@ class QWidget;
 
 namespace orvanta {
 
+enum class SnackTone;
+
 class PageActions;
 
 // Holds a page busy for work that is not one plain request (a picker, then a
@@ -138,6 +140,8 @@ public:
 
     // Tells the user in the page's snack bar.
     void tell(const QString& text) const;
+    // The same with a success or failure look.
+    void tell(const QString& text, SnackTone tone) const;
 
 signals:
     void busyChanged(bool busy);

@@ -1,6 +1,7 @@
 #include "core/widgets/snack_bar_host.h"
 
 #include "core/extensions/app_context.h"
+#include "core/widgets/app_icon_view.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -17,21 +18,43 @@ constexpr int barMargin = 12;
 constexpr int barMaxWidth = 640;
 
 // The bar itself: inverse surface colours, message at the start, action at the end.
-QWidget* buildBar(QWidget* root, const QString& text, const SnackBarHost::Action& action, const std::function<void()>& onAction)
+// A success reads on a dark green whatever the theme; a failure on the
+// theme's error colour.
+const QColor successFill(0x1B, 0x5E, 0x20);
+
+QWidget* buildBar(QWidget* root, const QString& text, const SnackBarHost::Action& action, SnackTone tone,
+                  const std::function<void()>& onAction)
 {
     auto* bar = new QWidget(root);
     bar->setObjectName(QStringLiteral("snackBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setProperty("tone", tone == SnackTone::success ? QStringLiteral("success")
+                             : tone == SnackTone::error ? QStringLiteral("error")
+                                                        : QStringLiteral("neutral"));
     const AppColors& colors = AppContext::of(root).colors();
+    QColor fill = colors.inverseSurface;
+    QColor ink = colors.onInverseSurface;
+    QColor actionInk = colors.inversePrimary;
+    if (tone == SnackTone::success) {
+        fill = successFill;
+        ink = actionInk = Qt::white;
+    } else if (tone == SnackTone::error) {
+        fill = colors.error;
+        ink = actionInk = colors.onError;
+    }
     bar->setStyleSheet(QStringLiteral("QWidget#snackBar { background: %1; border-radius: 4px; }"
                                       "QWidget#snackBar QLabel { color: %2; background: transparent; }"
                                       "QWidget#snackBar QPushButton { color: %3; background: transparent; border: none;"
                                       " padding: 6px 8px; min-height: 0px; min-width: 0px; }")
-                           .arg(colors.inverseSurface.name(QColor::HexRgb), colors.onInverseSurface.name(QColor::HexRgb),
-                                colors.inversePrimary.name(QColor::HexRgb)));
+                           .arg(fill.name(QColor::HexRgb), ink.name(QColor::HexRgb), actionInk.name(QColor::HexRgb)));
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(16, 10, 8, 10);
     layout->setSpacing(8);
+    if (tone != SnackTone::neutral) {
+        auto* icon = new AppIconView(tone == SnackTone::success ? QStringLiteral("check_circle") : QStringLiteral("error"), 20, ink, AppAssets::IconStyle::Outlined, bar);
+        icon->setObjectName(QStringLiteral("snackBarIcon"));
+        layout->addWidget(icon, 0, Qt::AlignVCenter);
+    }
     auto* label = new QLabel(bar);
     label->setObjectName(QStringLiteral("snackBarText"));
     label->setTextFormat(Qt::PlainText);
@@ -89,6 +112,13 @@ void SnackBarHost::show(const QString& text, std::chrono::milliseconds duration,
         showNext();
 }
 
+void SnackBarHost::show(const QString& text, SnackTone tone, std::chrono::milliseconds duration)
+{
+    m_queue.push_back({text, duration, {}, tone});
+    if (!m_bar)
+        showNext();
+}
+
 void SnackBarHost::hideCurrent()
 {
     m_timer->stop();
@@ -125,7 +155,7 @@ void SnackBarHost::showNext()
 
     auto callback = message.action.onPressed;
     // On the window, over the sheets opened on it (whose actions tell here too).
-    m_bar = buildBar(m_root->window(), message.text, message.action, [this, callback] {
+    m_bar = buildBar(m_root->window(), message.text, message.action, message.tone, [this, callback] {
         hideCurrent();
         if (callback)
             callback();
@@ -135,6 +165,7 @@ void SnackBarHost::showNext()
     m_bar->show();
     m_bar->raise();
     m_lastShown = message.text;
+    m_lastTone = message.tone;
     m_timer->start(message.duration);
     emit shown(message.text);
 }

@@ -13,6 +13,10 @@ class QWidget;
 
 namespace orvanta {
 
+// How a notice reads: plain, a success (green, a check) or a failure (red,
+// an error mark).
+enum class SnackTone { neutral, success, error };
+
 // Short notices at the bottom of a root window, one at a time: a message
 // shown while another is up waits its turn instead of replacing it.
 class SnackBarHost final : public QObject
@@ -38,6 +42,7 @@ public:
 
     // Texts are shown as plain text. An action needs both a label and a callback.
     void show(const QString& text, std::chrono::milliseconds duration = defaultDuration, Action action = {});
+    void show(const QString& text, SnackTone tone, std::chrono::milliseconds duration = defaultDuration);
     void hideCurrent();
     // Shows the text at once in place of the one on screen and drops those
     // waiting: a progress note giving way to its outcome.
@@ -47,6 +52,7 @@ public:
 
     QWidget* root() const { return m_root; }
     QString lastShown() const { return m_lastShown; }
+    SnackTone lastTone() const { return m_lastTone; }
     bool isShowing() const { return m_bar != nullptr; }
     int queuedCount() const { return int(m_queue.size()); }
     // The bar on screen, for tests (nullptr when none).
@@ -64,6 +70,7 @@ private:
         QString text;
         std::chrono::milliseconds duration;
         Action action;
+        SnackTone tone = SnackTone::neutral;
     };
 
     void showNext();
@@ -74,6 +81,7 @@ private:
     QTimer* m_timer;
     std::deque<Message> m_queue;
     QString m_lastShown;
+    SnackTone m_lastTone = SnackTone::neutral;
 };
 
 } // namespace orvanta

@@ -5,6 +5,7 @@
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_content_frame.h"
+#include "core/widgets/app_scaffold.h"
 #include "core/widgets/app_spacing.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/page_scroll_area.h"
@@ -64,6 +65,30 @@ QPushButton* BotPage::addSaveButton(const QString& label, QWidget* parent)
     m_saveButtons.append({button, label});
     refreshSaveButtons();
     return button;
+}
+
+QPushButton* BotPage::addClosingSaveButton(QVBoxLayout* layout, QWidget* parent, const QString& label)
+{
+    QPushButton* save = addSaveButton(label, parent);
+    save->setObjectName(QStringLiteral("saveButton"));
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(save);
+    layout->addLayout(row);
+    return save;
+}
+
+QWidget* BotPage::addCompactSaveBar(const QString& objectName)
+{
+    auto* bar = new QWidget;
+    bar->setObjectName(objectName);
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(16, 8, 16, 8);
+    QPushButton* compactSave = addSaveButton(QStringLiteral("ذخیره تنظیمات"), bar);
+    compactSave->setObjectName(QStringLiteral("compactSave"));
+    barLayout->addWidget(compactSave);
+    scaffold()->setBottomBar(bar);
+    return bar;
 }
 
 void BotPage::guard(QWidget* control)

@@ -51,6 +51,11 @@ protected:
     // A filled save button of the page; its label reads "در حال ذخیره…" while
     // a save runs.
     QPushButton* addSaveButton(const QString& label, QWidget* parent = nullptr);
+    // The save button that ends a form, at its trailing edge.
+    QPushButton* addClosingSaveButton(QVBoxLayout* layout, QWidget* parent, const QString& label = QStringLiteral("ذخیره تنظیمات"));
+    // A bar under the page with a save button, for compact widths (the page
+    // shows it when it lays out).
+    QWidget* addCompactSaveBar(const QString& objectName);
     // Disabled while the page writes.
     void guard(QWidget* control);
     // The success text of the bot pages, Persian in either language.

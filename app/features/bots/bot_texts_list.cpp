@@ -281,17 +281,19 @@ void TextCardDelegate::paintRow(QPainter* painter, const QRect& rect, const Json
     for (int i = 0; i < g.description.size(); ++i)
         row_paint::text(painter, QRect(g.descriptionBox.left(), g.descriptionBox.top() + i * descriptionLine, g.descriptionBox.width(), descriptionLine),
                         g.description.at(i), styles.bodySmall.font, colors.onSurfaceVariant);
+    // Captions as the editor's field labels show them.
     const QFont& captionFont = styles.labelLarge.font;
+    const QColor& captionInk = styles.labelLarge.color;
     if (!g.valueCaption.isEmpty())
-        row_paint::text(painter, g.valueCaption, buttonCaption, captionFont, colors.onSurfaceVariant);
+        row_paint::text(painter, g.valueCaption, buttonCaption, captionFont, captionInk);
     paintFieldBox(painter, g.valueBox, g.valueLines, g.valueIsHint, styles.bodyMedium.font, colors, theme.fieldFill, rtl);
     if (json::field(record, "button") != Json(true))
         return;
-    row_paint::text(painter, g.styleCaption, styleCaption, captionFont, colors.onSurfaceVariant);
+    row_paint::text(painter, g.styleCaption, styleCaption, captionFont, captionInk);
     paintFieldBox(painter, g.styleBox, {styleLabel(json::field(record, "style"))}, false, styles.bodyMedium.font, colors, theme.fieldFill, rtl);
     const QRect chevron = row_paint::RowLine(g.styleBox.adjusted(0, 0, -8, 0), rtl).takeEnd(20, 20);
     row_paint::drawIcon(painter, chevron, QStringLiteral("expand_more"), 20, colors.onSurfaceVariant);
-    row_paint::text(painter, g.emojiCaption, emojiCaption, captionFont, colors.onSurfaceVariant);
+    row_paint::text(painter, g.emojiCaption, emojiCaption, captionFont, captionInk);
     const QString emoji = json::text(json::field(record, "icon_custom_emoji_id"));
     paintFieldBox(painter, g.emojiBox, {emoji.isEmpty() ? emojiHint : emoji}, emoji.isEmpty(), styles.bodyMedium.font, colors, theme.fieldFill,
              false);
@@ -309,7 +311,7 @@ void TextCardDelegate::paintRow(QPainter* painter, const QRect& rect, const Json
         return;
     for (const auto& [caption, box, label, hint, key] :
          {std::tuple{g.urlCaption, g.urlBox, urlCaption, urlHint, "url"}, std::tuple{g.webAppCaption, g.webAppBox, webAppCaption, webAppHint, "web_app_url"}}) {
-        row_paint::text(painter, caption, label, captionFont, colors.onSurfaceVariant);
+        row_paint::text(painter, caption, label, captionFont, captionInk);
         const QString typed = json::text(json::field(record, key));
         paintFieldBox(painter, box, {typed.isEmpty() ? hint : typed}, typed.isEmpty(), styles.bodyMedium.font, colors, theme.fieldFill, false);
     }

@@ -59,15 +59,7 @@ TelegramHomePage::TelegramHomePage(SessionState& session, bool bale)
 {
     setContent(form_ui::scrollingBody(buildContent(), QStringLiteral("homeScroll"), 96));
 
-    auto* bar = new QWidget;
-    bar->setObjectName(QStringLiteral("homeBottomBar"));
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(16, 8, 16, 8);
-    QPushButton* compactSave = addSaveButton(QStringLiteral("ذخیره تنظیمات"), bar);
-    compactSave->setObjectName(QStringLiteral("compactSave"));
-    barLayout->addWidget(compactSave);
-    scaffold()->setBottomBar(bar);
-    m_bottomBar = bar;
+    m_bottomBar = addCompactSaveBar(QStringLiteral("homeBottomBar"));
 
     m_watcher = new WidthClassWatcher(this);
     connect(m_watcher, &WidthClassWatcher::changed, this, [this] { arrange(); });

@@ -132,12 +132,7 @@ QWidget* TelegramKeyboardPage::buildContent()
                                                     rebuildChoices();
                                                 }});
 
-    QPushButton* save = addSaveButton(QStringLiteral("ذخیره تنظیمات"), column);
-    save->setObjectName(QStringLiteral("saveButton"));
-    auto* saveRow = new QHBoxLayout;
-    saveRow->addStretch(1);
-    saveRow->addWidget(save);
-    layout->addLayout(saveRow);
+    addClosingSaveButton(layout, column);
     refreshValues();
     return column;
 }

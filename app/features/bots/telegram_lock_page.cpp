@@ -139,12 +139,7 @@ QWidget* TelegramLockPage::buildContent()
                                                       rebuildRows();
                                                   }});
 
-    QPushButton* save = addSaveButton(QStringLiteral("ذخیره تنظیمات"), column);
-    save->setObjectName(QStringLiteral("saveButton"));
-    auto* saveRow = new QHBoxLayout;
-    saveRow->addStretch(1);
-    saveRow->addWidget(save);
-    layout->addLayout(saveRow);
+    addClosingSaveButton(layout, column);
     rebuildRows();
     return column;
 }

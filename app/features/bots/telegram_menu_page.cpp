@@ -130,12 +130,7 @@ QWidget* TelegramMenuPage::buildContent()
                                                    rebuildCards();
                                                }});
 
-    QPushButton* save = addSaveButton(QStringLiteral("ذخیره منو"), column);
-    save->setObjectName(QStringLiteral("saveButton"));
-    auto* saveRow = new QHBoxLayout;
-    saveRow->addStretch(1);
-    saveRow->addWidget(save);
-    layout->addLayout(saveRow);
+    addClosingSaveButton(layout, column, QStringLiteral("ذخیره منو"));
     // Room under the last control for the floating button.
     layout->addSpacing(72);
     refreshPreview();

@@ -71,15 +71,7 @@ TelegramPaymentPage::TelegramPaymentPage(SessionState& session, bool bale)
 {
     setContent(form_ui::scrollingBody(buildContent(), QStringLiteral("paymentScroll"), 96));
 
-    auto* bar = new QWidget;
-    bar->setObjectName(QStringLiteral("paymentBottomBar"));
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(16, 8, 16, 8);
-    QPushButton* compactSave = addSaveButton(QStringLiteral("ذخیره تنظیمات"), bar);
-    compactSave->setObjectName(QStringLiteral("compactSave"));
-    barLayout->addWidget(compactSave);
-    scaffold()->setBottomBar(bar);
-    m_bottomBar = bar;
+    m_bottomBar = addCompactSaveBar(QStringLiteral("paymentBottomBar"));
 
     m_watcher = new WidthClassWatcher(this);
     connect(m_watcher, &WidthClassWatcher::changed, this, [this] { arrange(); });

@@ -1,6 +1,7 @@
 #include "features/channels/channels_hub_data.h"
 
 #include "core/api/answer_reader.h"
+#include "core/bots/bale_sections.h"
 #include "core/api/api_exception.h"
 #include "core/l10n/app_formatters.h"
 #include "core/session/session_state.h"
@@ -36,22 +37,14 @@ QCoro::Task<Json> tryGet(SessionState& session, QString path)
 
 const QList<BaleSection>& baleSections()
 {
-    static const QList<BaleSection> sections{
-        {QStringLiteral("payment"), QStringLiteral("payments"), QStringLiteral("پرداخت و چکاوت ربات"),
-         QStringLiteral("تلفن، آدرس، کارت، کیف\u200Cپول بله")},
-        {QStringLiteral("menu"), QStringLiteral("menu"), QStringLiteral("منوی ثابت"),
-         QStringLiteral("برچسب، ترتیب و فعال\u200Cسازی دکمه\u200Cها")},
-        {QStringLiteral("texts"), QStringLiteral("notes"), QStringLiteral("متن\u200Cهای ربات"),
-         QStringLiteral("پیام\u200Cها و برچسب دکمه\u200Cها")},
-        {QStringLiteral("keyboard"), QStringLiteral("grid_view"), QStringLiteral("چیدمان و لیست محصولات"),
-         QStringLiteral("تعداد دکمه در ردیف و استایل لیست")},
-        {QStringLiteral("home"), QStringLiteral("home"), QStringLiteral("صفحه خانگی"),
-         QStringLiteral("بنر و محصولات ورودی ربات")},
-        {QStringLiteral("support"), QStringLiteral("support_agent"), QStringLiteral("پشتیبانی"),
-         QStringLiteral("تماس، تیکت، FAQ و دکمه ربات")},
-        {QStringLiteral("notifications"), QStringLiteral("notifications"), QStringLiteral("اعلان\u200Cها"),
-         QStringLiteral("سفارش و واریزی به مدیر")},
-    };
+    static const QList<BaleSection> sections = [] {
+        QList<BaleSection> shareable;
+        for (const BaleSectionEntry& entry : baleSectionEntries()) {
+            if (entry.shareable)
+                shareable.append({entry.key, entry.icon, entry.title, entry.subtitle});
+        }
+        return shareable;
+    }();
     return sections;
 }
 

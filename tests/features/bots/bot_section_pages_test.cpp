@@ -121,6 +121,9 @@ TEST_F(SectionPagesTest, TheRoutesOpenEachPageForItsBot)
         {RouteId::telegramKeyboard, "botKeyboardPage"}, {RouteId::telegramLock, "botLockPage"},
         {RouteId::telegramPayment, "botPaymentPage"}, {RouteId::telegramTexts, "botTextsPage"},
         {RouteId::telegramConnect, "telegramConnectPage"}, {RouteId::baleConnect, "baleConnectPage"},
+        {RouteId::telegramNotifications, "botNotificationsPage"}, {RouteId::telegramSupport, "botSupportPage"},
+        {RouteId::telegramBroadcast, "botBroadcastPage"}, {RouteId::baleSettings, "baleSettingsPage"},
+        {RouteId::baleSafir, "baleSafirPage"},
     };
     for (const auto& r : routes) {
         for (bool bale : {false, true}) {
@@ -130,8 +133,9 @@ TEST_F(SectionPagesTest, TheRoutesOpenEachPageForItsBot)
             std::unique_ptr<QWidget> page(Routes::build(r.id, args));
             ASSERT_NE(page, nullptr) << r.objectName;
             EXPECT_EQ(page->objectName(), QString::fromLatin1(r.objectName));
+            // Safir is Bale's alone.
             if (auto* section = qobject_cast<BotPage*>(page.get()))
-                EXPECT_EQ(section->isBale(), bale) << r.objectName;
+                EXPECT_EQ(section->isBale(), bale || r.id == RouteId::baleSafir) << r.objectName;
         }
     }
     ASSERT_TRUE(waitForIdle());
