@@ -26,7 +26,9 @@ ProductImportPage* importPage(Environment& env)
     namespace market = devserver::market;
     const auto origin = [&](const char* prefix) { return QString::fromStdString(market::originOf(env.server, prefix)); };
     AppConfig::overrideImportOriginsForTesting({origin(market::digikalaApi), origin(market::torobApi), origin(market::torobWeb),
-                                                origin(market::basalamApi), origin(market::basalamWeb)});
+                                                origin(market::basalamApi), origin(market::basalamWeb),
+                                                QStringLiteral("instagram.com"), QStringLiteral("https://www.instagram.com"),
+                                                QStringLiteral("936619743392459")});
     env.signIn();
     auto* page = new ProductImportPage(env.session);
     env.navigator.setRoot(new QWidget);
