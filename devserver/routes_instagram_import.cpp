@@ -284,8 +284,8 @@ void registerBackendRoutes(DevServer& server)
             RecordedRequest create = request;
             Json product{{"name", name}, {"type", "simple"}, {"status", "draft"},
                          {"description", item.is_object() ? item.value("description", std::string()) : std::string()}};
-            if (item.is_object() && item.contains("price") && item["price"].is_number())
-                product["price"] = item["price"];
+            // A draft without a price is saved at 0, as the editor's drafts are.
+            product["price"] = item.is_object() && item.contains("price") && item["price"].is_number() ? item["price"] : Json(0);
             create.body = product.dump();
             const Reply reply = catalog::createProductFor(server, create);
             const Json answer = Json::parse(reply.body, nullptr, false);

@@ -39,7 +39,7 @@ InstagramUrlParseResult parseLink(const QUrl& url)
     // The host canonical links are written with is always one of them.
     const QString canonicalHost = QUrl(origins.instagramWeb).host().toLower();
     if (host != domain && host != QStringLiteral("www.") + domain && host != QStringLiteral("m.") + domain && host != canonicalHost)
-        refuse("فقط لینکهای اینستاگرام پشتیبانی میشوند.");
+        refuse("فقط لینک‌های اینستاگرام پشتیبانی می‌شوند.");
     // Split before decoding: an encoded "/" stays inside its segment.
     QStringList segments;
     for (const QString& encoded : url.path(QUrl::FullyEncoded).split(QLatin1Char('/'), Qt::SkipEmptyParts))
@@ -56,7 +56,7 @@ InstagramUrlParseResult parseLink(const QUrl& url)
     static const QStringList unsupported{QStringLiteral("explore"), QStringLiteral("stories"), QStringLiteral("direct"),
                                          QStringLiteral("accounts"), QStringLiteral("about"), QStringLiteral("legal")};
     if (unsupported.contains(first))
-        refuse("این نوع لینک اینستاگرام پشتیبانی نمیشود.");
+        refuse("این نوع لینک اینستاگرام پشتیبانی نمی‌شود.");
     const QString username = normalizeUsername(segments.first());
     if (username.isEmpty())
         refuse("نام کاربری در لینک یافت نشد.");

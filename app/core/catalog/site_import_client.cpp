@@ -24,8 +24,8 @@ QCoro::Task<SiteImportPlatform> detectPlatform(std::shared_ptr<Clients> clients,
     if (!found && co_await clients->masterkala.looksLikeMasterkala(base))
         found = SiteImportPlatform::masterkala;
     if (!found)
-        throw ProductImportException(QStringLiteral("این سایت پشتیبانی نمیشود. فعلاً ووکامرس (Store API)، شاپفا و سایتهای مشابه "
-                                                    "مسترکالا پشتیبانی میشوند."));
+        throw ProductImportException(QStringLiteral("این سایت پشتیبانی نمی‌شود. فعلاً ووکامرس (Store API)، شاپفا و سایت‌های مشابه "
+                                                    "مسترکالا پشتیبانی می‌شوند."));
     clients->platforms[base] = *found;
     co_return *found;
 }

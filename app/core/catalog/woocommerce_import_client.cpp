@@ -120,7 +120,7 @@ QList<ProductImportVariant> cartesian(const QList<ProductImportAttribute>& attri
         count *= attribute.options.size();
         if (count > WooCommerceImportClient::maxVariants)
             throw ProductImportException(
-                QStringLiteral("این محصول بیش از %1 ترکیب دارد و یکجا دریافت نمیشود؛ آن را دستی اضافه کنید.")
+                QStringLiteral("این محصول بیش از %1 ترکیب دارد و یکجا دریافت نمی‌شود؛ آن را دستی اضافه کنید.")
                     .arg(WooCommerceImportClient::maxVariants));
     }
     QList<QList<QPair<QString, QString>>> combinations{{}};

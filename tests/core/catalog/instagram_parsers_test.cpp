@@ -12,7 +12,7 @@ namespace {
 
 const QString kBadInput = QStringLiteral("لینک پست یا نام کاربری (@username) معتبر نیست.");
 const QString kNoCode = QStringLiteral("کد پست اینستاگرام در لینک یافت نشد.");
-const QString kUnsupportedKind = QStringLiteral("این نوع لینک اینستاگرام پشتیبانی نمیشود.");
+const QString kUnsupportedKind = QStringLiteral("این نوع لینک اینستاگرام پشتیبانی نمی‌شود.");
 
 // "profile:NAME", "post:URL" or the failure's message.
 QString parsed(const QString& input)
@@ -73,8 +73,8 @@ TEST_F(InstagramUrlParserTest, InputsNameAPageOrAPost)
         {"https://www.instagram.com/@Shop.Name/", QStringLiteral("profile:shop.name")},
         {"https://www.instagram.com/Shop_Page/p/Abc", QStringLiteral("profile:shop_page")},
         {"https://www.instagram.com/bad-name/", QStringLiteral("نام کاربری در لینک یافت نشد.")},
-        {"https://evil.example/p/Abc", QStringLiteral("فقط لینکهای اینستاگرام پشتیبانی میشوند.")},
-        {"https://instagram.com.evil.example/p/Abc", QStringLiteral("فقط لینکهای اینستاگرام پشتیبانی میشوند.")},
+        {"https://evil.example/p/Abc", QStringLiteral("فقط لینک‌های اینستاگرام پشتیبانی می‌شوند.")},
+        {"https://instagram.com.evil.example/p/Abc", QStringLiteral("فقط لینک‌های اینستاگرام پشتیبانی می‌شوند.")},
         {"instagram.com/p/Abc", kBadInput},
     };
     for (const Case& c : cases)

@@ -11,8 +11,8 @@ using devserver::Reply;
 
 namespace {
 
-const QString kUnsupported = QStringLiteral("این سایت پشتیبانی نمیشود. فعلاً ووکامرس (Store API)، شاپفا و سایتهای مشابه "
-                                            "مسترکالا پشتیبانی میشوند.");
+const QString kUnsupported = QStringLiteral("این سایت پشتیبانی نمی‌شود. فعلاً ووکامرس (Store API)، شاپفا و سایت‌های مشابه "
+                                            "مسترکالا پشتیبانی می‌شوند.");
 
 TEST(SiteImportBaseUrlTest, AddressesBecomeSchemeHostAndPort)
 {
