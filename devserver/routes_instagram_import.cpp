@@ -77,7 +77,7 @@ std::string photoJpeg(const std::string& key)
     image.fill(QColor::fromHsv(int(seed % 360), 60, 235));
     {
         QPainter painter(&image);
-        const std::string art = catalog::productArtPng(std::string(kObjects[seed % 12]) + " " + key);
+        const std::string art = catalog::productArtPng(std::string(kObjects[seed % 12]) + "-" + key);
         QImage drawn;
         if (!art.empty() && drawn.loadFromData(reinterpret_cast<const uchar*>(art.data()), int(art.size())))
             painter.drawImage(QRect(90, 225, 900, 900), drawn);

@@ -61,7 +61,7 @@ bool contains(const std::string& haystack, const std::string& words)
 void servePictures(DevServer& server)
 {
     server.route("GET", R"(/img/([a-z]+)-?(\d*)\.png)", [](const RecordedRequest&, const std::smatch& match) {
-        return picture(match[1].str() + " " + match[2].str());
+        return picture(match[1].str() + "-" + match[2].str());
     });
 }
 

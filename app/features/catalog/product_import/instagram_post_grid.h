@@ -24,6 +24,8 @@ class InstagramPostGrid final : public QWidget
 public:
     static constexpr int columns = 3;
     static constexpr int gap = 12;
+    // Pictures its cache keeps: two screens of tiles, however many posts the page lists.
+    static constexpr int keptPictures = 24;
 
     InstagramPostGrid(ImportRemoteImage* images, QWidget* parent = nullptr);
 

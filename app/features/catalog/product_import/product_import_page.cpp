@@ -22,6 +22,7 @@
 #include "features/catalog/product_import/catalog_import_review_page.h"
 #include "features/catalog/product_import/import_hit_delegate.h"
 #include "features/catalog/product_import/import_notice.h"
+#include "features/catalog/product_import/instagram_post_grid.h"
 
 #include <QAction>
 #include <QFrame>
@@ -78,7 +79,7 @@ ProductImportPage::ProductImportPage(SessionState& session, QWidget* parent)
     setObjectName(QStringLiteral("productImportPage"));
     m_images = new ImportRemoteImage(m_http, 120, this);
     // Only the tiles on screen keep their pictures.
-    m_instagramImages = new ImportRemoteImage(m_instagramHttp, 48, this);
+    m_instagramImages = new ImportRemoteImage(m_instagramHttp, InstagramPostGrid::keptPictures, this);
     buildFrame();
     refresh();
     reload();

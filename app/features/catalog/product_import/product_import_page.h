@@ -82,6 +82,7 @@ public:
     QPushButton* previewFormButton() const { return m_previewForm; }
     QPushButton* previewDraftButton() const { return m_previewDraft; }
     QWidget* instagramNotice() const { return m_instagramNotice; }
+    ImportRemoteImage* instagramImages() const { return m_instagramImages; }
 
     // The selector: another source, or the chosen one again to choose none.
     void chooseSource(ImportSource source);
