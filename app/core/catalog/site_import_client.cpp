@@ -30,34 +30,20 @@ QCoro::Task<SiteImportPlatform> detectPlatform(std::shared_ptr<Clients> clients,
     co_return *found;
 }
 
-template<typename Clients>
-QCoro::Task<QList<ProductImportSearchHit>> searchSite(std::shared_ptr<Clients> clients, QString address, QString query)
+// The operation on the platform client of the address, detected first.
+template<typename Result, typename Clients, typename Call>
+QCoro::Task<Result> onPlatform(std::shared_ptr<Clients> clients, QString address, Call call)
 {
     const QString base = WooCommerceImportClient::normalizeBaseUrl(address);
     switch (co_await detectPlatform(clients, base)) {
     case SiteImportPlatform::wooCommerce:
-        co_return co_await clients->wooCommerce.search(base, query);
+        co_return co_await call(clients->wooCommerce, base);
     case SiteImportPlatform::shopfa:
-        co_return co_await clients->shopfa.search(base, query);
+        co_return co_await call(clients->shopfa, base);
     case SiteImportPlatform::masterkala:
         break;
     }
-    co_return co_await clients->masterkala.search(base, query);
-}
-
-template<typename Clients>
-QCoro::Task<ProductImportDraft> fetchSiteProduct(std::shared_ptr<Clients> clients, QString address, QString reference)
-{
-    const QString base = WooCommerceImportClient::normalizeBaseUrl(address);
-    switch (co_await detectPlatform(clients, base)) {
-    case SiteImportPlatform::wooCommerce:
-        co_return co_await clients->wooCommerce.fetchProduct(base, reference);
-    case SiteImportPlatform::shopfa:
-        co_return co_await clients->shopfa.fetchProduct(base, reference);
-    case SiteImportPlatform::masterkala:
-        break;
-    }
-    co_return co_await clients->masterkala.fetchProduct(base, reference);
+    co_return co_await call(clients->masterkala, base);
 }
 
 } // namespace
@@ -75,12 +61,15 @@ QCoro::Task<SiteImportPlatform> SiteImportClient::detect(QString address) const
 
 QCoro::Task<QList<ProductImportSearchHit>> SiteImportClient::search(QString address, QString query) const
 {
-    return searchSite(m_clients, std::move(address), std::move(query));
+    return onPlatform<QList<ProductImportSearchHit>>(m_clients, std::move(address),
+                                                     [query](const auto& client, const QString& base) { return client.search(base, query); });
 }
 
 QCoro::Task<ProductImportDraft> SiteImportClient::fetchProduct(QString address, QString reference) const
 {
-    return fetchSiteProduct(m_clients, std::move(address), std::move(reference));
+    return onPlatform<ProductImportDraft>(m_clients, std::move(address), [reference](const auto& client, const QString& base) {
+        return client.fetchProduct(base, reference);
+    });
 }
 
 void SiteImportClient::clearCache()

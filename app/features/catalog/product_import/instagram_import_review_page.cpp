@@ -21,13 +21,12 @@
 #include "core/widgets/text_direction.h"
 #include "core/widgets/ui.h"
 #include "features/catalog/product_import/catalog_import_review_item.h"
+#include "features/catalog/product_import/import_notice.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -42,28 +41,6 @@ constexpr int kThumb = 72;
 QString saveLabel(qsizetype count)
 {
     return QStringLiteral("ذخیره ") + AppFormatters::integer(qint64(count)) + QStringLiteral(" محصول پیش‌نویس");
-}
-
-// The rounded 72 × 72 picture of a card, or the placeholder when it failed.
-QPixmap thumbPixmap(const QImage& image, bool failed, const QColor& placeholder, qreal dpr)
-{
-    QPixmap out(QSize(kThumb, kThumb) * dpr);
-    out.setDevicePixelRatio(dpr);
-    out.fill(Qt::transparent);
-    QPainter p(&out);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(0, 0, kThumb, kThumb), 8, 8);
-    p.setClipPath(clip);
-    if (!image.isNull()) {
-        const QSize scaled = image.size().scaled(QSize(kThumb, kThumb) * dpr, Qt::KeepAspectRatioByExpanding) / dpr;
-        p.drawImage(QRectF((kThumb - scaled.width()) / 2.0, (kThumb - scaled.height()) / 2.0, scaled.width(), scaled.height()), image);
-    } else {
-        p.fillRect(QRect(0, 0, kThumb, kThumb), placeholder);
-        if (failed)
-            AppAssets::icon(QStringLiteral("image_not_supported")).paint(&p, QRect(24, 24, 24, 24));
-    }
-    return out;
 }
 
 } // namespace
@@ -161,9 +138,10 @@ InstagramImportReviewPage::InstagramImportReviewPage(SessionState& session, QLis
         for (int i = 0; i < m_items.size(); ++i) {
             if (m_items.at(i).post.thumbUrl() == url && m_thumbs.value(i)) {
                 const AppColors& colors = AppContext::of(this).colors();
-                m_thumbs[i]->setPixmap(thumbPixmap(m_images->image(url, int(kThumb * devicePixelRatioF())),
-                                                   m_images->state(url) == ImportRemoteImage::State::failed,
-                                                   colors.surfaceContainerHighest, devicePixelRatioF()));
+                const bool failed = m_images->state(url) == ImportRemoteImage::State::failed;
+                m_thumbs[i]->setPixmap(roundedCover(m_images->image(url, int(kThumb * devicePixelRatioF())), kThumb, devicePixelRatioF(),
+                                                    colors.surfaceContainerHighest,
+                                                    failed ? QStringLiteral("image_not_supported") : QString()));
             }
         }
     });
@@ -197,7 +175,7 @@ QWidget* InstagramImportReviewPage::buildCard(int index, QWidget* parent)
         thumb = new QLabel(card);
         thumb->setFixedSize(kThumb, kThumb);
         const qreal dpr = devicePixelRatioF();
-        thumb->setPixmap(thumbPixmap(m_images->image(*url, int(kThumb * dpr)), false, colors.surfaceContainerHighest, dpr));
+        thumb->setPixmap(roundedCover(m_images->image(*url, int(kThumb * dpr)), kThumb, dpr, colors.surfaceContainerHighest));
         head->addWidget(thumb);
     }
     m_thumbs << thumb;
@@ -311,16 +289,7 @@ OwnedTask<> InstagramImportReviewPage::saveViaServer()
     // A created product without a readable id still counts; it just cannot be opened.
     if (!allRead)
         ids.clear();
-    const int saved = int(result->created.size());
-    co_await finishSaveDialog(saved, int(result->errors.size()));
-    if (saved == 1 && result->errors.isEmpty() && ids.size() == 1 && Routes::has(RouteId::productForm)) {
-        RouteArgs args;
-        args.session = &m_session;
-        args.context = this;
-        args.id = ids.first();
-        (void)co_await Routes::open(RouteId::productForm, args);
-    }
-    closeWith(true);
+    co_await finish(int(result->created.size()), int(result->errors.size()), ids);
 }
 
 OwnedTask<> InstagramImportReviewPage::saveViaClient()
@@ -349,8 +318,14 @@ OwnedTask<> InstagramImportReviewPage::saveViaClient()
         m_error = failures.first();
         co_return;
     }
-    co_await finishSaveDialog(saved, int(failures.size()));
-    if (saved == 1 && failures.isEmpty() && ids.size() == 1 && Routes::has(RouteId::productForm)) {
+    co_await finish(saved, int(failures.size()), ids);
+}
+
+OwnedTask<> InstagramImportReviewPage::finish(int saved, int failed, QList<qint64> ids)
+{
+    co_await finishSaveDialog(saved, failed);
+    // The one product opens in the editor; whatever the editor yields, a product was saved.
+    if (saved == 1 && failed == 0 && ids.size() == 1 && Routes::has(RouteId::productForm)) {
         RouteArgs args;
         args.session = &m_session;
         args.context = this;

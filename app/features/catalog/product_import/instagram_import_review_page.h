@@ -73,6 +73,7 @@ private:
     void readFields();
     OwnedTask<> saveViaServer();
     OwnedTask<> saveViaClient();
+    OwnedTask<> finish(int saved, int failed, QList<qint64> ids);
     OwnedTask<> finishSaveDialog(int saved, int failed);
     void refreshControls();
     void closeWith(bool result);

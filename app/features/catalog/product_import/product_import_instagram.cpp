@@ -24,8 +24,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace orvanta::catalog {
@@ -101,19 +99,11 @@ QWidget* ProductImportPage::buildInstagramBox(QWidget* parent)
     auto* grid = new QVBoxLayout(m_gridBox);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(8);
-    auto* header = new QHBoxLayout;
-    m_gridTitle = ui::faLabel({}, ui::TextStyle::titleSmall, m_gridBox);
+    grid->addLayout(resultsHeaderRow(m_gridTitle, m_gridClear, m_gridBox));
     m_gridTitle->setObjectName(QStringLiteral("instagramGridTitle"));
     m_gridTitle->setTextFormat(Qt::PlainText);
-    header->addWidget(m_gridTitle, 1);
-    m_gridClear = ui::button({}, ui::ButtonKind::text, {}, m_gridBox);
     m_gridClear->setObjectName(QStringLiteral("instagramClearSelection"));
     connect(m_gridClear, &QPushButton::clicked, this, [this] { clearInstagramSelection(); });
-    QSizePolicy keepRoom = m_gridClear->sizePolicy();
-    keepRoom.setRetainSizeWhenHidden(true);
-    m_gridClear->setSizePolicy(keepRoom);
-    header->addWidget(m_gridClear);
-    grid->addLayout(header);
     m_grid = new InstagramPostGrid(m_instagramImages, m_gridBox);
     connect(m_grid, &InstagramPostGrid::tileClicked, this, [this](int index) {
         if (index >= 0 && index < m_posts.size())
@@ -186,24 +176,9 @@ void ProductImportPage::refreshPreviewImage()
         return;
     const AppColors& colors = AppContext::of(this).colors();
     const QImage image = m_instagramImages->image(*url, int(kPreviewSide * dpr));
-    QPixmap out(QSize(kPreviewSide, kPreviewSide) * dpr);
-    out.setDevicePixelRatio(dpr);
-    out.fill(Qt::transparent);
-    QPainter p(&out);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(0, 0, kPreviewSide, kPreviewSide), 8, 8);
-    p.setClipPath(clip);
-    if (!image.isNull()) {
-        const QSizeF scaled = QSizeF(image.size()).scaled(QSizeF(kPreviewSide, kPreviewSide), Qt::KeepAspectRatioByExpanding);
-        p.drawImage(QRectF((kPreviewSide - scaled.width()) / 2, (kPreviewSide - scaled.height()) / 2, scaled.width(), scaled.height()),
-                    image);
-    } else {
-        p.fillRect(QRect(0, 0, kPreviewSide, kPreviewSide), colors.surfaceContainerHighest);
-        if (m_instagramImages->state(*url) == ImportRemoteImage::State::failed)
-            AppAssets::icon(QStringLiteral("image_not_supported")).paint(&p, QRect(kPreviewSide / 2 - 16, kPreviewSide / 2 - 16, 32, 32));
-    }
-    p.end();
+    const bool failed = m_instagramImages->state(*url) == ImportRemoteImage::State::failed;
+    const QPixmap out =
+        roundedCover(image, kPreviewSide, dpr, colors.surfaceContainerHighest, failed ? QStringLiteral("image_not_supported") : QString());
     m_previewImage->setPixmap(out);
 }
 

@@ -176,19 +176,10 @@ void ProductImportPage::buildFrame()
     auto* header = new QVBoxLayout(m_resultsHeader);
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(4);
-    auto* titleRow = new QHBoxLayout;
-    m_resultsTitle = ui::faLabel({}, ui::TextStyle::titleSmall, m_resultsHeader);
+    header->addLayout(resultsHeaderRow(m_resultsTitle, m_clear, m_resultsHeader));
     m_resultsTitle->setObjectName(QStringLiteral("importResultsTitle"));
-    titleRow->addWidget(m_resultsTitle, 1);
-    m_clear = ui::button({}, ui::ButtonKind::text, {}, m_resultsHeader);
     m_clear->setObjectName(QStringLiteral("importClearSelection"));
     connect(m_clear, &QPushButton::clicked, this, [this] { resetCatalogSelection(); });
-    // Its room stays while it is hidden: the rows below do not move under the pointer.
-    QSizePolicy keepRoom = m_clear->sizePolicy();
-    keepRoom.setRetainSizeWhenHidden(true);
-    m_clear->setSizePolicy(keepRoom);
-    titleRow->addWidget(m_clear);
-    header->addLayout(titleRow);
     m_resultsHint = ui::faMutedLabel(QStringLiteral("برای import دسته‌ای چند محصول را انتخاب کنید (حداکثر ")
                                          + AppFormatters::integer(maxSelection) + QStringLiteral(")."),
                                      ui::TextStyle::bodySmall, m_resultsHeader);
