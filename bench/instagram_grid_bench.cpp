@@ -25,11 +25,29 @@
 #include <cstdio>
 #include <memory>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/allocator_interface.h>
+#define ORVANTA_BENCH_ASAN 1
+#endif
+#endif
+
 namespace {
 
 using namespace orvanta;
 
 constexpr double kBudget = 4.0;
+
+// The heap in use; under AddressSanitizer (whose allocator mallinfo does not
+// see) its own count, so the check also runs in the sanitizer build.
+long heapKb()
+{
+#ifdef ORVANTA_BENCH_ASAN
+    return long(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    return bench::heapInUseKb();
+#endif
+}
 
 QList<InstagramImportPost> postsOf(const QString& origin, int count, int run)
 {
@@ -37,7 +55,9 @@ QList<InstagramImportPost> postsOf(const QString& origin, int count, int run)
     for (int i = 0; i < count; ++i) {
         InstagramImportPost post;
         post.id = QStringLiteral("%1-%2").arg(run).arg(i);
-        post.imageUrls << QStringLiteral("%1/media/Run%2Post%3xY.jpg").arg(origin).arg(run).arg(i);
+        // Thirty pictures, drawn and kept by the local server before anything is
+        // measured (it runs in this process); an address of its own for each post.
+        post.imageUrls << QStringLiteral("%1/media/Pic%2.jpg?post=%3-%4").arg(origin).arg(i % 30).arg(run).arg(i);
         posts << post;
     }
     return posts;
@@ -82,7 +102,7 @@ std::optional<Outcome> scrollThrough(QScrollArea& scroll, const QString& origin,
     scroll.setWidget(column);
     QCoreApplication::processEvents();
     malloc_trim(0);
-    const long before = bench::heapInUseKb();
+    const long before = heapKb();
     const QList<InstagramImportPost> posts = postsOf(origin, count, run);
     grid->setPosts(posts);
     QCoreApplication::processEvents();
@@ -100,7 +120,7 @@ std::optional<Outcome> scrollThrough(QScrollArea& scroll, const QString& origin,
         for (int i = 0; i < posts.size(); ++i)
             shown += grid->tileRect(i).intersects(visible) ? 1 : 0;
         visibleTiles = std::max(visibleTiles, shown);
-        peak = std::max(peak, bench::heapInUseKb());
+        peak = std::max(peak, heapKb());
         if (bar->value() >= bar->maximum())
             break;
     }
