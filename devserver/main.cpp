@@ -139,21 +139,22 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<orvanta::devserver::DevServer>> sites;
     const auto playSite = [&](int sitePort, void (*registerSite)(orvanta::devserver::DevServer&), const char* what) {
         if (sitePort <= 0)
-            return true;
+            return;
         auto site = std::make_unique<orvanta::devserver::DevServer>(orvanta::devserver::DevServer::Options{.seed = false});
         registerSite(*site);
-        if (portTaken(sitePort) || site->start(sitePort) <= 0)
-            return false;
+        // A taken port leaves that site out; the backend itself still serves.
+        if (portTaken(sitePort) || site->start(sitePort) <= 0) {
+            std::cerr << "orvanta-devserver: 127.0.0.1:" << sitePort << " is taken; " << what << " is not played\n";
+            return;
+        }
         std::cout << what << " on http://127.0.0.1:" << sitePort << std::endl;
         sites.push_back(std::move(site));
-        return true;
     };
     namespace sitesNs = orvanta::devserver::sites;
-    if (!playSite(wooPort, sitesNs::registerWooCommerceSite, "a WooCommerce shop")
-        || !playSite(shopfaPort, sitesNs::registerShopfaSite, "a Shopfa shop")
-        || !playSite(masterkalaPort, sitesNs::registerMasterkalaSite, "a Masterkala-like shop")
-        || !playSite(instagramPort, sitesNs::registerInstagramWeb, "Instagram's public pages"))
-        return refuse(0, " for a site");
+    playSite(wooPort, sitesNs::registerWooCommerceSite, "a WooCommerce shop");
+    playSite(shopfaPort, sitesNs::registerShopfaSite, "a Shopfa shop");
+    playSite(masterkalaPort, sitesNs::registerMasterkalaSite, "a Masterkala-like shop");
+    playSite(instagramPort, sitesNs::registerInstagramWeb, "Instagram's public pages");
 
     for (const auto& [method, path] : refused) {
         const auto refusal = orvanta::devserver::Reply::error(403, "این تغییر در این نسخه آزمایشی پذیرفته نمی\u200cشود.");
