@@ -1,124 +1,11 @@
-#include "core/catalog/site_fixture.h"
-#include "core/l10n/app_formatters.h"
-#include "features/catalog/product_import/instagram_import_review_page.h"
-#include "features/catalog/product_import/instagram_post_grid.h"
-#include "import_page_fixture.h"
-
-#include <QPlainTextEdit>
-#include <QProgressBar>
+#include "import_sources_fixture.h"
 
 #include <gtest/gtest.h>
 
 using namespace orvanta;
 using namespace orvanta::test;
-using catalog::ImportSource;
-using catalog::InstagramImportReviewPage;
 
 namespace {
-
-const std::string kProfile = "/product-import/instagram/profile";
-
-// The import page with the shops and Instagram's public pages on ports of their own.
-class ImportSourcesTest : public ImportPageTest
-{
-protected:
-    void SetUp() override
-    {
-        ImportPageTest::SetUp();
-        woo = startSite(devserver::sites::registerWooCommerceSite);
-        shopfa = startSite(devserver::sites::registerShopfaSite);
-        web = startSite(devserver::sites::registerInstagramWeb);
-        AppConfig::ImportOrigins origins = AppConfig::importOrigins();
-        origins.instagramWeb = siteAddress(*web);
-        AppConfig::overrideImportOriginsForTesting(origins);
-    }
-
-    // The Instagram store (store 2, page "termeh.wear"), the Instagram source chosen.
-    void openInstagram(bool ownStore = true)
-    {
-        if (ownStore)
-            selectStore(2);
-        openImport();
-        importPage->chooseSource(ImportSource::instagram);
-        ASSERT_TRUE(waitUntil([&] { return !importPage->actions().isBusy() && requestsInFlight() == 0; }));
-        QCoreApplication::processEvents();
-    }
-
-    void resolve(const QString& input) { search(ImportSource::instagram, input); }
-
-    void tapTile(int index)
-    {
-        catalog::InstagramPostGrid* grid = importPage->postGrid();
-        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->tileRect(index).center());
-        QCoreApplication::processEvents();
-    }
-
-    QStringList ids(const QList<InstagramImportPost>& posts) const
-    {
-        QStringList out;
-        for (const auto& post : posts)
-            out << post.id;
-        return out;
-    }
-
-    QString noticeText() const
-    {
-        const auto labels = importPage->instagramNotice()->findChildren<QLabel*>();
-        QString text;
-        for (QLabel* label : labels)
-            text += label->text();
-        return text;
-    }
-
-    InstagramImportReviewPage* reviewPage()
-    {
-        InstagramImportReviewPage* page = nullptr;
-        waitUntil([&] { return (page = qobject_cast<InstagramImportReviewPage*>(navigator->currentPage())) != nullptr; });
-        return page;
-    }
-
-    std::unique_ptr<devserver::DevServer> woo;
-    std::unique_ptr<devserver::DevServer> shopfa;
-    std::unique_ptr<devserver::DevServer> web;
-};
-
-TEST_F(ImportSourcesTest, ASiteSearchNamesItsPlatformAndAHitOpensOnTheSiteThatListedIt)
-{
-    openImport();
-    importPage->chooseSource(ImportSource::site);
-    importPage->siteField()->setText(siteAddress(*woo) + QStringLiteral("/shop/"));
-    search(ImportSource::site, QStringLiteral("کاسه"));
-    ASSERT_EQ(importPage->hits().size(), 1);
-    EXPECT_EQ(importPage->detectedPlatform(), QStringLiteral("ووکامرس"));
-    auto* platform = importPage->findChild<QLabel*>(QStringLiteral("importDetectedPlatform"));
-    EXPECT_TRUE(platform->isVisibleTo(importPage));
-    EXPECT_EQ(platform->text(), QStringLiteral("پلتفرم شناسایی‌شده: ووکامرس"));
-
-    // Another address clears the platform; the hit still opens where it was listed.
-    importPage->siteField()->setText(siteAddress(*shopfa));
-    EXPECT_TRUE(importPage->detectedPlatform().isEmpty());
-    EXPECT_FALSE(platform->isVisibleTo(importPage));
-    clickHit(0);
-    ASSERT_TRUE(waitUntil([&] { return editorCalls.size() == 1; }));
-    EXPECT_EQ(json::text(editorCalls.at(0).record.value_or(Json()), "name"), QStringLiteral("کاسه چوبی"));
-    EXPECT_EQ(woo->requestsTo("/wp-json/wc/store/v1/products/103").size(), 1u);
-    EXPECT_TRUE(shopfa->requests().empty());
-    // Nothing of the shop's reached the backend.
-    EXPECT_TRUE(requestsUnder("/products").empty());
-}
-
-TEST_F(ImportSourcesTest, ASiteOfNoKnownPlatformAndABadAddressShowTheirOwnLine)
-{
-    openImport();
-    importPage->chooseSource(ImportSource::site);
-    importPage->siteField()->setText(QStringLiteral("  "));
-    search(ImportSource::site, QStringLiteral("x"));
-    EXPECT_EQ(importPage->errorText(), QStringLiteral("آدرس سایت را وارد کنید."));
-    importPage->siteField()->setText(QString::fromStdString(primary->baseUrl()).chopped(4));
-    search(ImportSource::site, QStringLiteral("x"));
-    EXPECT_TRUE(importPage->errorText().startsWith(QStringLiteral("این سایت پشتیبانی نمی‌شود.")));
-    EXPECT_TRUE(importPage->detectedPlatform().isEmpty());
-}
 
 TEST_F(ImportSourcesTest, TheStoresOwnPageListsThroughTheBackendPageByPage)
 {
@@ -291,6 +178,48 @@ TEST_F(ImportSourcesTest, ABackendImportThatCreatedNothingStaysWithItsFirstError
     ASSERT_TRUE(waitUntil([&] { return !review->actions().isBusy(); }));
     EXPECT_EQ(review->errorText(), QStringLiteral("تصویر دریافت نشد."));
     EXPECT_EQ(navigator->currentPage(), review);
+}
+
+TEST_F(ImportSourcesTest, ABackendImportThatAnsweredNothingStillReportsAndCloses)
+{
+    openInstagram();
+    resolve(QStringLiteral("@termeh.wear"));
+    tapTile(0);
+    importPage->continueButton()->click();
+    InstagramImportReviewPage* review = reviewPage();
+    ASSERT_TRUE(review);
+    primary->script("POST", "/product-import/instagram/import", Reply::json(Json{{"data", Json::object()}}));
+    review->saveButton()->click();
+    auto* dialog = waitForOpen<QDialog>(QStringLiteral("instagramSaveResultDialog"));
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("instagramSaveResultText"))->text(),
+              AppFormatters::integer(0) + QStringLiteral(" محصول پیش‌نویس شد."));
+    dialog->accept();
+    std::optional<QVariant> result;
+    ASSERT_TRUE(waitUntil([&] { return (result = closedWith()).has_value(); }));
+    EXPECT_TRUE(result->toBool());
+    EXPECT_TRUE(editorCalls.empty());
+}
+
+TEST_F(ImportSourcesTest, AClientSaveThatSavedNothingStaysWithTheFirstFailure)
+{
+    openInstagram(false);
+    resolve(QStringLiteral("@sample_shop"));
+    tapTile(0);
+    tapTile(2);
+    importPage->continueButton()->click();
+    InstagramImportReviewPage* review = reviewPage();
+    ASSERT_TRUE(review);
+    EXPECT_FALSE(review->ownPage());
+    primary->script("POST", "/products", Reply::validation("name", "نام تکراری است."));
+    review->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return review->actions().isBusy(); }));
+    EXPECT_TRUE(review->progressBar()->isVisibleTo(review));
+    ASSERT_TRUE(waitUntil([&] { return !review->actions().isBusy(); }));
+    EXPECT_EQ(review->errorText(), QStringLiteral("نام تکراری است."));
+    EXPECT_EQ(navigator->currentPage(), review);
+    // Each post was tried once, one after the other.
+    EXPECT_EQ(sentToEither("POST", "/products").size(), 2u);
 }
 
 } // namespace
