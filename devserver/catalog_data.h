@@ -17,6 +17,8 @@ bool canWrite(const std::string& role);
 Caller catalogWriter(DevServer& server, const RecordedRequest& request);
 
 Json& products(DevServer& server);
+// POST /products as the editor sends it: the caller's store, the body's product.
+Reply createProductFor(DevServer& server, const RecordedRequest& request);
 Json* findProduct(DevServer& server, long long storeId, long long id);
 // The product of the store holding the variant, and the variant.
 std::pair<Json*, Json*> findVariant(DevServer& server, long long storeId, long long variantId);

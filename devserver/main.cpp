@@ -1,6 +1,7 @@
 // orvanta-devserver: the local backend for the demo and for trying pages by hand.
 #include "dev_server.h"
 #include "seed_routes.h"
+#include "shop_sites.h"
 #include "web_store_data.h"
 
 #include <QGuiApplication>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -69,6 +71,11 @@ int main(int argc, char** argv)
     // Writes the server refuses, to watch how a page takes a refusal: "PATCH /sms-wallet/settings".
     std::vector<std::pair<std::string, std::string>> refused;
     int newMessageEvery = 0;
+    // Outside sites the product importer reads, each on a port of its own (0: not played).
+    int wooPort = 0;
+    int shopfaPort = 0;
+    int masterkalaPort = 0;
+    int instagramPort = 0;
     orvanta::devserver::DevServer::Options options;
     // A shop builder's sync takes about half a minute here, to be watched.
     options.syncRunMillis = 30000;
@@ -85,6 +92,14 @@ int main(int argc, char** argv)
             options.syncRunMillis = std::atoi(next().c_str()) * 1000;
         else if (arg == "--new-order-every")
             newOrderEvery = std::atoi(next().c_str());
+        else if (arg == "--woo-port")
+            wooPort = std::atoi(next().c_str());
+        else if (arg == "--shopfa-port")
+            shopfaPort = std::atoi(next().c_str());
+        else if (arg == "--masterkala-port")
+            masterkalaPort = std::atoi(next().c_str());
+        else if (arg == "--instagram-port")
+            instagramPort = std::atoi(next().c_str());
         else if (arg == "--new-message-every")
             newMessageEvery = std::atoi(next().c_str());
         else if (arg == "--offer-update")
@@ -99,7 +114,8 @@ int main(int argc, char** argv)
                 refused.emplace_back(method, path);
         } else if (arg == "--help" || arg == "-h") {
             std::cout << "usage: orvanta-devserver [--port N] [--fallback-port N] [--data DIR] [--new-order-every SECONDS] [--new-message-every SECONDS]"
-                         " [--offer-update [VERSION]] [--sync-run-seconds N] [--refuse \"METHOD /path\"]...\n";
+                         " [--offer-update [VERSION]] [--sync-run-seconds N] [--refuse \"METHOD /path\"]..."
+                         " [--woo-port N] [--shopfa-port N] [--masterkala-port N] [--instagram-port N]\n";
             return 0;
         }
     }
@@ -118,6 +134,27 @@ int main(int argc, char** argv)
     const auto fallback = orvanta::devserver::DevServer::fallbackFor(primary);
     if (fallbackPort > 0 && fallback->start(fallbackPort) <= 0)
         return refuse(fallbackPort, " for the fallback");
+
+    // The shop sites and Instagram's public pages, without the sample data.
+    std::vector<std::unique_ptr<orvanta::devserver::DevServer>> sites;
+    const auto playSite = [&](int sitePort, void (*registerSite)(orvanta::devserver::DevServer&), const char* what) {
+        if (sitePort <= 0)
+            return;
+        auto site = std::make_unique<orvanta::devserver::DevServer>(orvanta::devserver::DevServer::Options{.seed = false});
+        registerSite(*site);
+        // A taken port leaves that site out; the backend itself still serves.
+        if (portTaken(sitePort) || site->start(sitePort) <= 0) {
+            std::cerr << "orvanta-devserver: 127.0.0.1:" << sitePort << " is taken; " << what << " is not played\n";
+            return;
+        }
+        std::cout << what << " on http://127.0.0.1:" << sitePort << std::endl;
+        sites.push_back(std::move(site));
+    };
+    namespace sitesNs = orvanta::devserver::sites;
+    playSite(wooPort, sitesNs::registerWooCommerceSite, "a WooCommerce shop");
+    playSite(shopfaPort, sitesNs::registerShopfaSite, "a Shopfa shop");
+    playSite(masterkalaPort, sitesNs::registerMasterkalaSite, "a Masterkala-like shop");
+    playSite(instagramPort, sitesNs::registerInstagramWeb, "Instagram's public pages");
 
     for (const auto& [method, path] : refused) {
         const auto refusal = orvanta::devserver::Reply::error(403, "این تغییر در این نسخه آزمایشی پذیرفته نمی\u200cشود.");

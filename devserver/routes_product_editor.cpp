@@ -553,4 +553,9 @@ void registerProductEditorRoutes(DevServer& server)
     });
 }
 
+Reply createProductFor(DevServer& server, const RecordedRequest& request)
+{
+    return createProduct(server, request);
+}
+
 } // namespace orvanta::devserver::catalog

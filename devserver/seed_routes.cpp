@@ -1,6 +1,7 @@
 #include "seed_routes.h"
 #include "dashboard_routes.h"
 #include "marketplaces.h"
+#include "shop_sites.h"
 
 #include <algorithm>
 #include <cctype>
@@ -78,6 +79,7 @@ void registerSeedRoutes(DevServer& server)
     registerPlatformTicketRoutes(server);
     registerActivityRoutes(server);
     registerIntegrationRoutes(server);
+    sites::registerInstagramImportRoutes(server);
     registerChannelPostRoutes(server);
     registerTicketRoutes(server);
     registerFaqRoutes(server);

@@ -17,6 +17,9 @@ struct ConfigState
         withoutTrailingSlashes(QStringLiteral(ORVANTA_TOROB_WEB_ORIGIN)),
         withoutTrailingSlashes(QStringLiteral(ORVANTA_BASALAM_API_BASE)),
         withoutTrailingSlashes(QStringLiteral(ORVANTA_BASALAM_WEB_ORIGIN)),
+        QStringLiteral(ORVANTA_INSTAGRAM_WEB_DOMAIN).toLower(),
+        withoutTrailingSlashes(QStringLiteral(ORVANTA_INSTAGRAM_WEB_ORIGIN)),
+        QStringLiteral(ORVANTA_INSTAGRAM_APP_ID),
     };
 };
 
@@ -96,7 +99,10 @@ void AppConfig::overrideImportOriginsForTesting(const ImportOrigins& origins)
 {
     state().importOrigins = ImportOrigins{withoutTrailingSlashes(origins.digikalaApi), withoutTrailingSlashes(origins.torobApi),
                                           withoutTrailingSlashes(origins.torobWeb), withoutTrailingSlashes(origins.basalamApi),
-                                          withoutTrailingSlashes(origins.basalamWeb)};
+                                          withoutTrailingSlashes(origins.basalamWeb),
+                                          origins.instagramDomain.toLower(),
+                                          withoutTrailingSlashes(origins.instagramWeb),
+                                          origins.instagramAppId};
 }
 
 QString AppConfig::wordpressPluginDownloadUrl()

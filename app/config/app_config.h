@@ -40,6 +40,12 @@ public:
         QString torobWeb;
         QString basalamApi;
         QString basalamWeb;
+        // Instagram's public pages: the domain of accepted links
+        // ("instagram.com"), the origin requests and canonical post links use
+        // ("https://www.instagram.com") and the web app's id header.
+        QString instagramDomain;
+        QString instagramWeb;
+        QString instagramAppId;
     };
     static ImportOrigins importOrigins();
 

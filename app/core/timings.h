@@ -28,6 +28,9 @@ struct AppTimings
     // client, and the shorter one the marketplaces' requests keep.
     std::chrono::milliseconds importRequestLimit{25000};
     std::chrono::milliseconds importMarketplaceLimit{12000};
+    // Shop sites read from their pages (Shopfa, Masterkala) and Instagram's
+    // public pages keep this one.
+    std::chrono::milliseconds importPageLimit{20000};
     // The Instagram inbox's list and an open chat ask for what changed this often.
     std::chrono::milliseconds inboxListPoll{3000};
     std::chrono::milliseconds chatPoll{2000};

@@ -34,14 +34,16 @@ MarketplaceSource marketSource(const QString& name, ImportHeaders headers)
     return source;
 }
 
-bool isUtf8Text(const QByteArray& bytes)
+} // namespace
+
+std::optional<QString> strictUtf8(const QByteArray& bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)decoder.decode(bytes);
-    return !decoder.hasError();
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
 }
-
-} // namespace
 
 QUrl marketplaceUrl(const QString& base, const QString& path, const QList<QPair<QString, QString>>& query)
 {
@@ -86,7 +88,7 @@ Json readMarketplaceAnswer(const MarketplaceSource& source, const ImportHttpResp
     if (response.status < 200 || response.status > 299)
         throw ProductImportException(source.statusPrefix + QString::number(response.status) + QStringLiteral(")."));
     // Read as UTF-8 whatever charset the answer declares.
-    if (!isUtf8Text(response.body))
+    if (!strictUtf8(response.body))
         throw ProductImportException(source.unreadableText);
     std::optional<Json> value = json::parse(response.body);
     if (!value)

@@ -34,6 +34,9 @@ struct MarketplaceSource
 // ("+" in a value stays a plus, not a space).
 QUrl marketplaceUrl(const QString& base, const QString& path, const QList<QPair<QString, QString>>& query = {});
 
+// The bytes as text when they are valid UTF-8; none otherwise.
+std::optional<QString> strictUtf8(const QByteArray& bytes);
+
 // A marketplace's answer read as the importers take it: a JSON object, or
 // ProductImportException with the source's text (429, 490, another status
 // outside 2xx, bytes that are no UTF-8 or no JSON, any other JSON value).

@@ -19,7 +19,8 @@ inline AppConfig::ImportOrigins marketOrigins(const devserver::DevServer& server
     namespace market = devserver::market;
     const auto origin = [&](const char* prefix) { return QString::fromStdString(market::originOf(server, prefix)); };
     return {origin(market::digikalaApi), origin(market::torobApi), origin(market::torobWeb), origin(market::basalamApi),
-            origin(market::basalamWeb)};
+            origin(market::basalamWeb), QStringLiteral("instagram.com"), QStringLiteral("https://www.instagram.com"),
+            QStringLiteral("936619743392459")};
 }
 
 // A product of the sample marketplaces (devserver/data/marketplaces.json),

@@ -34,12 +34,9 @@ TEST_F(ProductImportPageTest, ItOpensWithNoSourceAndTheChosenOneTappedAgainEmpti
     EXPECT_FALSE(importPage->source());
     EXPECT_EQ(importPage->findChildren<QWidget*>(QStringLiteral("importNotice")).size(), 2);
     EXPECT_FALSE(shown("importQuery"));
-    // The marketplaces are offered; shop sites and Instagram wait for their importers.
-    EXPECT_TRUE(importPage->sourceButton(ImportSource::digikala)->isVisibleTo(importPage));
-    EXPECT_TRUE(importPage->sourceButton(ImportSource::torob)->isVisibleTo(importPage));
-    EXPECT_TRUE(importPage->sourceButton(ImportSource::basalam)->isVisibleTo(importPage));
-    EXPECT_FALSE(importPage->sourceButton(ImportSource::site)->isVisibleTo(importPage));
-    EXPECT_FALSE(importPage->sourceButton(ImportSource::instagram)->isVisibleTo(importPage));
+    for (const ImportSource source : {ImportSource::digikala, ImportSource::torob, ImportSource::site, ImportSource::basalam,
+                                      ImportSource::instagram})
+        EXPECT_TRUE(importPage->sourceButton(source)->isVisibleTo(importPage));
 
     search(ImportSource::digikala, QStringLiteral("گلدان"));
     EXPECT_TRUE(shown("importQuery"));

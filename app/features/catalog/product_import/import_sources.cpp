@@ -11,12 +11,12 @@ const QList<ImportSourceInfo>& importSources()
         {ImportSource::torob, QStringLiteral("ترب"), QStringLiteral("compare_arrows"), QStringLiteral("جستجو یا لینک ترب"),
          QStringLiteral("مثلاً ساعت یا torob.com/..."), true},
         {ImportSource::site, QStringLiteral("سایت"), QStringLiteral("language"), QStringLiteral("جستجوی محصول"),
-         QStringLiteral("مثلاً پاوربانک"), false},
+         QStringLiteral("مثلاً پاوربانک"), true},
         {ImportSource::basalam, QStringLiteral("باسلام"), QStringLiteral("shopping_bag"), QStringLiteral("جستجو یا لینک باسلام"),
          QStringLiteral("مثلاً کیف یا https://basalam.com/v/product/123"), true},
         {ImportSource::instagram, QStringLiteral("اینستا"), QStringLiteral("photo_camera"),
          QStringLiteral("لینک پست یا @پیج / آدرس پیج"), QStringLiteral("مثلاً https://www.instagram.com/p/... یا @shopname"),
-         false},
+         true},
     };
     return sources;
 }

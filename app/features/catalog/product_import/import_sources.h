@@ -15,7 +15,7 @@ struct ImportSourceInfo
     QString icon;
     QString fieldLabel;
     QString hint;
-    // Shop sites and Instagram stay off the selector until their importers land.
+    // Every source is offered; a source may be held back while its importer is built.
     bool offered;
 };
 

@@ -22,6 +22,7 @@
 #include "features/catalog/product_import/catalog_import_review_page.h"
 #include "features/catalog/product_import/import_hit_delegate.h"
 #include "features/catalog/product_import/import_notice.h"
+#include "features/catalog/product_import/instagram_post_grid.h"
 
 #include <QAction>
 #include <QFrame>
@@ -71,9 +72,14 @@ ProductImportPage::ProductImportPage(SessionState& session, QWidget* parent)
     , m_digikala(m_http)
     , m_torob(m_http)
     , m_basalam(m_http)
+    , m_site(m_http)
+    , m_instagramHttp(ImportHttpClient::create())
+    , m_instagram(InstagramImportClient(session.api()), InstagramNativeImportClient(m_instagramHttp))
 {
     setObjectName(QStringLiteral("productImportPage"));
     m_images = new ImportRemoteImage(m_http, 120, this);
+    // Only the tiles on screen keep their pictures.
+    m_instagramImages = new ImportRemoteImage(m_instagramHttp, InstagramPostGrid::keptPictures, this);
     buildFrame();
     refresh();
     reload();
@@ -119,6 +125,11 @@ void ProductImportPage::buildFrame()
         }(),
         colors.onTertiaryContainer, m_notices));
     layout->addWidget(m_notices);
+    m_instagramNotice = new QWidget(column);
+    m_instagramNotice->setObjectName(QStringLiteral("instagramNotice"));
+    new QVBoxLayout(m_instagramNotice);
+    m_instagramNotice->layout()->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_instagramNotice);
 
     layout->addWidget(ui::faLabel(QStringLiteral("منبع"), ui::TextStyle::titleSmall, column));
     layout->addWidget(buildSelector(column));
@@ -127,6 +138,7 @@ void ProductImportPage::buildFrame()
     auto* search = new QVBoxLayout(m_searchBox);
     search->setContentsMargins(0, 0, 0, 0);
     search->setSpacing(8);
+    search->addWidget(buildSiteBox(m_searchBox));
     m_queryLabel = ui::faLabel({}, ui::TextStyle::labelLarge, m_searchBox);
     search->addWidget(m_queryLabel);
     auto* fieldRow = new QHBoxLayout;
@@ -158,24 +170,16 @@ void ProductImportPage::buildFrame()
     m_errorLabel->setObjectName(QStringLiteral("importError"));
     m_errorLabel->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     layout->addWidget(m_errorLabel);
+    layout->addWidget(buildInstagramBox(column));
 
     m_resultsHeader = new QWidget(column);
     auto* header = new QVBoxLayout(m_resultsHeader);
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(4);
-    auto* titleRow = new QHBoxLayout;
-    m_resultsTitle = ui::faLabel({}, ui::TextStyle::titleSmall, m_resultsHeader);
+    header->addLayout(resultsHeaderRow(m_resultsTitle, m_clear, m_resultsHeader));
     m_resultsTitle->setObjectName(QStringLiteral("importResultsTitle"));
-    titleRow->addWidget(m_resultsTitle, 1);
-    m_clear = ui::button({}, ui::ButtonKind::text, {}, m_resultsHeader);
     m_clear->setObjectName(QStringLiteral("importClearSelection"));
     connect(m_clear, &QPushButton::clicked, this, [this] { resetCatalogSelection(); });
-    // Its room stays while it is hidden: the rows below do not move under the pointer.
-    QSizePolicy keepRoom = m_clear->sizePolicy();
-    keepRoom.setRetainSizeWhenHidden(true);
-    m_clear->setSizePolicy(keepRoom);
-    titleRow->addWidget(m_clear);
-    header->addLayout(titleRow);
     m_resultsHint = ui::faMutedLabel(QStringLiteral("برای import دسته‌ای چند محصول را انتخاب کنید (حداکثر ")
                                          + AppFormatters::integer(maxSelection) + QStringLiteral(")."),
                                      ui::TextStyle::bodySmall, m_resultsHeader);
@@ -221,7 +225,10 @@ void ProductImportPage::buildFrame()
     m_continue = ui::button({}, ui::ButtonKind::filled, QStringLiteral("checklist"), barColumn);
     m_continue->setObjectName(QStringLiteral("importContinueButton"));
     connect(m_continue, &QPushButton::clicked, this, [this] {
-        launch(this, openCatalogBatchReview(), {.context = QStringLiteral("review imported products")});
+        if (inSelectionMode())
+            launch(this, openCatalogBatchReview(), {.context = QStringLiteral("review imported products")});
+        else
+            launch(this, openInstagramReview(selectedPosts()), {.context = QStringLiteral("review Instagram posts")});
     });
     bar->addWidget(m_continue, 1);
     actions().guard(m_continue);
@@ -281,11 +288,15 @@ void ProductImportPage::chooseSource(ImportSource source)
     m_hits.clear();
     m_error.clear();
     m_selected.clear();
+    m_platformLabel.clear();
+    resetInstagramState();
     refreshHits();
     refresh();
     // Ready to type the search or paste a link.
     if (m_source)
         m_query->setFocus(Qt::OtherFocusReason);
+    if (m_source == ImportSource::instagram)
+        launch(this, loadInstagramContext(), {.context = QStringLiteral("Instagram import context")});
 }
 
 void ProductImportPage::toggleHitSelection(const QString& id)
@@ -349,6 +360,11 @@ void ProductImportPage::refresh()
     for (int i = 0; i < m_sourceButtons.size(); ++i)
         ui::setButtonKind(m_sourceButtons[i], m_source && int(*m_source) == i ? ui::ButtonKind::tonal : ui::ButtonKind::outlined);
     m_searchBox->setVisible(m_source.has_value());
+    m_siteBox->setVisible(m_source == ImportSource::site);
+    m_platformText->setText(QStringLiteral("پلتفرم شناسایی‌شده: ") + m_platformLabel);
+    m_platformText->setVisible(!m_platformLabel.isEmpty());
+    m_notices->setVisible(m_source != ImportSource::instagram);
+    m_instagramNotice->setVisible(m_source == ImportSource::instagram);
     if (m_source) {
         const ImportSourceInfo& info = importSourceInfo(*m_source);
         m_queryLabel->setText(info.fieldLabel);
@@ -363,9 +379,13 @@ void ProductImportPage::refresh()
     m_resultsTitle->setText(QStringLiteral("نتایج (") + AppFormatters::integer(qint64(m_hits.size())) + QStringLiteral(")"));
     m_clear->setVisible(inSelectionMode());
     m_clear->setText(QStringLiteral("پاک (") + AppFormatters::integer(qint64(m_selected.size())) + QStringLiteral(")"));
-    m_continueBar->setVisible(inSelectionMode());
-    m_continue->setText(QStringLiteral("ادامه با ") + AppFormatters::integer(qint64(m_selected.size()))
-                        + QStringLiteral(" محصول انتخاب‌شده"));
+    const qsizetype posts = selectedPosts().size();
+    m_continueBar->setVisible(inSelectionMode() || posts > 0);
+    m_continue->setText(inSelectionMode() ? QStringLiteral("ادامه با ") + AppFormatters::integer(qint64(m_selected.size()))
+                                                + QStringLiteral(" محصول انتخاب‌شده")
+                                          : QStringLiteral("ادامه با ") + AppFormatters::integer(qint64(posts))
+                                                + QStringLiteral(" پست انتخاب‌شده"));
+    refreshInstagram();
 }
 
 void ProductImportPage::showFailure(const std::exception& failure)
@@ -375,6 +395,37 @@ void ProductImportPage::showFailure(const std::exception& failure)
     else
         m_error = QStringLiteral("خطای غیرمنتظره: ") + QString::fromUtf8(failure.what());
     refresh();
+}
+
+QWidget* ProductImportPage::buildSiteBox(QWidget* parent)
+{
+    m_siteBox = new QWidget(parent);
+    auto* box = new QVBoxLayout(m_siteBox);
+    box->setContentsMargins(0, 0, 0, 4);
+    box->setSpacing(6);
+    box->addWidget(ui::faLabel(QStringLiteral("آدرس سایت"), ui::TextStyle::labelLarge, m_siteBox));
+    m_siteField = new QLineEdit(m_siteBox);
+    m_siteField->setObjectName(QStringLiteral("importSiteAddress"));
+    m_siteField->setPlaceholderText(QStringLiteral("https://shop.example.ir"));
+    m_siteField->addAction(AppAssets::icon(QStringLiteral("link")), QLineEdit::LeadingPosition);
+    m_siteField->setLayoutDirection(Qt::LeftToRight);
+    m_siteField->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase);
+    // Another address may be another platform: it is detected again.
+    connect(m_siteField, &QLineEdit::textChanged, this, [this] {
+        m_site.clearCache();
+        if (!m_platformLabel.isEmpty()) {
+            m_platformLabel.clear();
+            refresh();
+        }
+    });
+    connect(m_siteField, &QLineEdit::returnPressed, this, [this] { launch(this, runSearch(), {.context = QStringLiteral("import search")}); });
+    box->addWidget(m_siteField);
+    box->addWidget(ui::faMutedLabel(QStringLiteral("ووکامرس، شاپفا (مثل جانبی) و مسترکالا پشتیبانی می‌شوند"), ui::TextStyle::bodySmall,
+                                    m_siteBox));
+    m_platformText = ui::faLabel({}, ui::TextStyle::bodyMedium, m_siteBox);
+    m_platformText->setObjectName(QStringLiteral("importDetectedPlatform"));
+    box->addWidget(m_platformText);
+    return m_siteBox;
 }
 
 void ProductImportPage::closeWith(bool result)
@@ -408,13 +459,18 @@ QCoro::Task<ProductImportDraft> ProductImportPage::fetchDraftForHit(const Produc
     case ImportSource::instagram:
         break;
     }
-    throw ProductImportException(QStringLiteral("این منبع هنوز پشتیبانی نمی‌شود."));
+    // A hit opens against the site of the search that listed it.
+    return m_site.fetchProduct(m_siteBase.value_or(WooCommerceImportClient::normalizeBaseUrl(m_siteField->text())), hit.id);
 }
 
 OwnedTask<> ProductImportPage::runSearch()
 {
     if (!m_source)
         co_return;
+    if (m_source == ImportSource::instagram) {
+        co_await runInstagramResolve();
+        co_return;
+    }
     BusyScope busy = actions().hold();
     if (!busy)
         co_return;
@@ -422,6 +478,7 @@ OwnedTask<> ProductImportPage::runSearch()
     m_error.clear();
     m_hits.clear();
     m_selected.clear();
+    resetInstagramState();
     refreshHits();
     refresh();
     co_await ensureCanFetch();
@@ -438,7 +495,14 @@ OwnedTask<> ProductImportPage::runSearch()
         case ImportSource::basalam:
             hits = co_await m_basalam.search(query);
             break;
-        case ImportSource::site:
+        case ImportSource::site: {
+            const QString base = WooCommerceImportClient::normalizeBaseUrl(m_siteField->text());
+            m_siteBase = base;
+            const SiteImportPlatform platform = co_await m_site.detect(base);
+            hits = co_await m_site.search(base, query);
+            m_platformLabel = SiteImportClient::platformLabel(platform);
+            break;
+        }
         case ImportSource::instagram:
             break;
         }
