@@ -365,7 +365,7 @@ Reply sendProduct(DevServer& server, const RecordedRequest& request, const Calle
     if (!item["images"].empty())
         meta["url"] = item["images"][0].value("url", Json());
     conversation["automation_paused"] = true;
-    const Json message = inbox::append(server, conversation, "outbound", "text", body, meta);
+    const Json message = inbox::append(server, conversation, "outbound", "product", body, meta);
     return Reply::json(Json{{"message", "کارت محصول ارسال شد."}, {"data", message}}, 201);
 }
 
@@ -385,7 +385,7 @@ Reply sendShowcase(DevServer& server, const RecordedRequest& request, const Call
     if (!inbox::canReply(conversation, nowMillis()))
         return Reply::error(422, closedWindowText);
     conversation["automation_paused"] = true;
-    const Json message = inbox::append(server, conversation, "outbound", "text", body, Json{{"kind", "carousel"}, {"product_ids", ids}});
+    const Json message = inbox::append(server, conversation, "outbound", "vitrine", body, Json{{"kind", "carousel"}, {"product_ids", ids}});
     return Reply::json(Json{{"message", "ویترین ارسال شد."}, {"data", message}}, 201);
 }
 
