@@ -5,6 +5,7 @@
 #include "core/api/api_exception.h"
 #include "core/async/launch.h"
 #include "core/extensions/app_context.h"
+#include "core/l10n/app_formatters.h"
 #include "core/l10n/app_labels.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_breakpoints.h"
@@ -325,7 +326,7 @@ OwnedTask<> InboxChatPanel::sendVitrine(QList<qint64> productIds)
          .reload = false});
     if (!answer)
         co_return;
-    tell(QStringLiteral("ویترین ") + QString::number(productIds.size()) + QStringLiteral(" محصول ارسال شد"));
+    tell(QStringLiteral("ویترین ") + AppFormatters::integer(qint64(productIds.size())) + QStringLiteral(" محصول ارسال شد"));
     co_await load(LoadMode::quiet);
     changed();
 }
