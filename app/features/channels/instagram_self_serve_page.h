@@ -3,6 +3,7 @@
 #include "core/json.h"
 #include "core/widgets/app_page.h"
 #include "core/widgets/edit_session.h"
+#include "core/widgets/routes.h"
 
 class QCheckBox;
 class QComboBox;

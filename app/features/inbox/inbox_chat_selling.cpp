@@ -45,7 +45,7 @@ QScrollArea* chipStrip(QWidget* row, QWidget* parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(row);
-    scroll->setFixedHeight(row->sizeHint().height() + 4);
+    scroll->setFixedHeight(row->sizeHint().height() + scroll->horizontalScrollBar()->sizeHint().height() + 2);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
     return scroll;
 }
@@ -100,6 +100,9 @@ QWidget* InboxChatPanel::buildQuickActions()
         QPushButton* button = ui::actionChip(chip.text, QString::fromLatin1(chip.icon), m_chipRow);
         const QString key = QString::fromLatin1(chip.key);
         button->setObjectName(QStringLiteral("quickChip_") + key);
+        // The strip scrolls; a chip keeps its whole label (icon, gap and padding beside it).
+        // (The theme's chips take no minimum width of their own.)
+        button->setStyleSheet(QStringLiteral("min-width: %1px;").arg(button->fontMetrics().horizontalAdvance(chip.text) + 36));
         m_chips.insert(key, button);
         row->addWidget(button);
     }
@@ -177,12 +180,16 @@ void InboxChatPanel::rebuildQuickReplies()
     for (const InboxQuickReply& reply : replies) {
         QPushButton* chip = ui::actionChip(reply.label, {}, m_replyRow);
         chip->setObjectName(QStringLiteral("quickReplyChip"));
+        chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         chip->setToolTip(reply.body.toHtmlEscaped());
         connect(chip, &QPushButton::clicked, this,
                 [this, body = reply.body] { launch(this, sendText(body), {.context = QStringLiteral("canned reply")}); });
         row->insertWidget(at++, chip);
     }
-    m_replyRow->parentWidget()->parentWidget()->setVisible(!replies.isEmpty());
+    // The strip is as tall as its chips.
+    auto* strip = m_quickBar->findChild<QScrollArea*>(QStringLiteral("quickReplyStrip"));
+    strip->setFixedHeight(m_replyRow->sizeHint().height() + strip->horizontalScrollBar()->sizeHint().height() + 2);
+    strip->setVisible(!replies.isEmpty());
 }
 
 void InboxChatPanel::refreshSelling()
