@@ -7,6 +7,7 @@
 #include "core/widgets/ui.h"
 
 #include <QEasingCurve>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -231,6 +232,7 @@ InstagramConnectWalkthrough::InstagramConnectWalkthrough(std::function<void()> o
     m_viewport->setObjectName(QStringLiteral("walkthroughPages"));
     m_viewport->setFixedHeight(pageHeight);
     m_strip = new QWidget(m_viewport);
+    m_viewport->installEventFilter(this);
 
     // The five steps.
     m_pages << stepPage(QStringLiteral("smartphone"), colors.primary, QStringLiteral("مرحله ۱: باز کردن اینستاگرام و ورود به تنظیمات"),
@@ -443,6 +445,13 @@ void InstagramConnectWalkthrough::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeStrip();
+}
+
+bool InstagramConnectWalkthrough::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_viewport && event->type() == QEvent::Resize)
+        placeStrip();
+    return QWidget::eventFilter(watched, event);
 }
 
 void InstagramConnectWalkthrough::refresh()
