@@ -530,6 +530,16 @@ OwnedTask<> InstagramConnectPage::connectOAuth()
 
 OwnedTask<> InstagramConnectPage::pollUntilConnected()
 {
+    ++m_polls;
+    struct Ended
+    {
+        QPointer<InstagramConnectPage> page;
+        ~Ended()
+        {
+            if (page)
+                --page->m_polls;
+        }
+    } ended{this};
     for (int i = 0; i < pollTries; ++i) {
         co_await QCoro::sleepFor(AppTimings::current().instagramConnectPoll);
         if (!m_awaitingOAuth)

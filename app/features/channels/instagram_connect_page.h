@@ -4,6 +4,7 @@
 #include "core/page/page_state.h"
 #include "core/widgets/app_page.h"
 
+#include <chrono>
 #include <optional>
 
 class QLabel;
@@ -37,6 +38,8 @@ public:
     Body body() const;
     bool isConnected() const;
     bool isAwaitingOAuth() const { return m_awaitingOAuth; }
+    // The watch after the browser opened is still polling.
+    bool isPolling() const { return m_polls > 0; }
     const std::optional<Json>& access() const { return m_access; }
     const std::optional<Json>& channel() const { return m_channel; }
 
@@ -86,6 +89,7 @@ private:
     PageState* m_accessState;
     bool m_loadingAccess = true;
     bool m_awaitingOAuth = false;
+    int m_polls = 0;
     bool m_disconnected = false;
     Work m_work = Work::none;
 

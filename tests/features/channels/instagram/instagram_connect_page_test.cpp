@@ -188,8 +188,8 @@ TEST_F(ConnectPageTest, SixChecksOnReturnEndTheWatch)
     scriptChannels(instagram(false));
     primary->script("GET", "/channels/instagram/connect-url",
                     devserver::Reply::json(Json{{"data", Json{{"url", "https://www.instagram.com/oauth/authorize?x=1"}}}}));
-    // Polls wait an hour: only the checks run.
-    ScopedTimings slow{AppTimings{.instagramConnectPoll = std::chrono::hours(1), .instagramResumeRetry = std::chrono::milliseconds(5)}};
+    // The poll's first wake comes after the checks gave up: it finds the watch over and asks nothing.
+    ScopedTimings slow{AppTimings{.instagramConnectPoll = std::chrono::seconds(3), .instagramResumeRetry = std::chrono::milliseconds(5)}};
     InstagramConnectPage* page = open();
     // A return while not watching does nothing.
     page->appResumed();
@@ -202,6 +202,8 @@ TEST_F(ConnectPageTest, SixChecksOnReturnEndTheWatch)
     EXPECT_EQ(sent("/channels").size(), 6u);
     page->appResumed();
     EXPECT_TRUE(waitForIdle());
+    EXPECT_EQ(sent("/channels").size(), 6u);
+    ASSERT_TRUE(waitUntil([&] { return !page->isPolling(); }));
     EXPECT_EQ(sent("/channels").size(), 6u);
 
     // A browser that does not open: told, no watch.
