@@ -27,6 +27,7 @@
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_theme_apply.h"
 #include "core/widgets/record_list_model.h"
+#include "core/widgets/inbox_catalog_picker.h"
 #include "core/widgets/record_list_view.h"
 #include "dev_server.h"
 #include "catalog_data.h"
@@ -470,6 +471,30 @@ RecordListView* chatList(Json records, int width)
     return list;
 }
 
+Json pickerProducts(int first, int count)
+{
+    static const char* const names[] = {"مانتو لینن طوسی", "شال نخی ترمه", "کیف دستی چرم", "Silk scarf"};
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i) {
+        const int n = first + i;
+        // No picture addresses: the placeholder is drawn without the network.
+        list.push_back(Json{{"id", n + 1}, {"name", names[n % 4]}, {"images", Json::array()}, {"min_price", 290000 + n},
+                            {"max_price", n % 3 ? 290000 + n : 390000 + n}, {"in_stock", n % 5 != 0}});
+    }
+    return list;
+}
+
+RecordListView* pickerList(Json records, int)
+{
+    auto* list = new RecordListView;
+    list->setRowDelegate(new CatalogProductRowDelegate(list, true));
+    list->records()->setIdReader(&catalog_picker::productId);
+    list->records()->setRecords(std::move(records));
+    place(list);
+    showFrame(list);
+    return list;
+}
+
 RecordListView* ticketList(Json records, int)
 {
     return helpdeskList(std::move(records), new TicketCardDelegate);
@@ -549,6 +574,7 @@ const ListBench listBenches[] = {
     {"threadFirstScreen", "threadAppendPage", messages, threadList},
     {"inboxFirstScreen", "inboxAppendPage", inboxConversations, inboxList},
     {"chatFirstScreen", "chatAppendPage", chatMessages, chatList},
+    {"pickerFirstScreen", "pickerAppendPage", pickerProducts, pickerList},
 };
 
 void registerListBenches()
@@ -711,7 +737,7 @@ int main(int argc, char** argv)
         check(("first screen 5000 / 50, " + w).c_str(),
               reporter.ratio("firstScreen/5000/" + w, "firstScreen/50/" + w), kFlatBudget);
     }
-    for (const char* list : {"customer", "grid", "activity", "stock", "discount", "ticket", "thread", "inbox", "chat"}) {
+    for (const char* list : {"customer", "grid", "activity", "stock", "discount", "ticket", "thread", "inbox", "chat", "picker"}) {
         for (const char* width : {"1280", "500"}) {
             const std::string name(list);
             for (const char* count : {"50", "500", "5000"}) {

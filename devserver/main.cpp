@@ -220,6 +220,7 @@ int main(int argc, char** argv)
     std::cout << "type wp, a store API key and Enter to connect the WordPress plugin with it" << std::endl;
     std::cout << "type tg and Enter to finish the Telegram connection a team member started (tg TOKEN: that one)" << std::endl;
     std::cout << "type bf and Enter to make the next bot broadcast fail part way" << std::endl;
+    std::cout << "type a and Enter to open Instagram to the stores on its connection waitlist" << std::endl;
     std::cout << "press Enter to add an order to store 1 (type 2 and Enter for store 2); type t and Enter to answer a support ticket";
     if (newOrderEvery > 0)
         std::cout << "; adding one to store 1 every " << newOrderEvery << " s";
@@ -243,6 +244,10 @@ int main(int argc, char** argv)
             if (line == "bf") {
                 orvanta::devserver::failNextBroadcast(primary);
                 std::cout << "the next bot broadcast fails part way" << std::endl;
+                continue;
+            }
+            if (line == "a") {
+                std::cout << "Instagram opened to " << orvanta::devserver::approveInstagramWaitlist(primary) << " waiting store(s)" << std::endl;
                 continue;
             }
             if (line.find('m') != std::string::npos)

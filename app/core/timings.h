@@ -36,6 +36,14 @@ struct AppTimings
     std::chrono::milliseconds chatPoll{2000};
     // An open ticket asks for the other side's answers this often.
     std::chrono::milliseconds ticketPoll{15000};
+    // Selling on Instagram: the pause after typing in a catalog picker's
+    // search; the connect page's watch for the account after the browser
+    // opened (every poll, and between the checks after the app comes back);
+    // the walkthrough's slide between steps.
+    std::chrono::milliseconds pickerSearchDebounce{300};
+    std::chrono::milliseconds instagramConnectPoll{2000};
+    std::chrono::milliseconds instagramResumeRetry{900};
+    std::chrono::milliseconds walkthroughSlide{320};
 
     static AppTimings& current();
 };

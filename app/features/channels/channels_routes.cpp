@@ -3,6 +3,8 @@
 #include "core/widgets/routes.h"
 #include "features/channels/channels_page.h"
 #include "features/channels/compose_channel_post_page.h"
+#include "features/channels/instagram_connect_page.h"
+#include "features/channels/instagram_self_serve_page.h"
 
 namespace orvanta {
 
@@ -23,6 +25,11 @@ void registerChannelsRoutes()
     Routes::addPage(RouteId::channelsHub, [](const RouteArgs& a) -> QWidget* {
         return new ChannelsPage(*a.session, ChannelsPage::focusOf(a.section));
     });
+    // With the Instagram channel record the caller holds, when it has one.
+    Routes::addPage(RouteId::instagramConnect, [](const RouteArgs& a) -> QWidget* {
+        return new channels::InstagramConnectPage(*a.session, a.record && a.record->is_object() ? a.record : std::nullopt);
+    });
+    Routes::addPage(RouteId::selfServeCheckout, [](const RouteArgs& a) -> QWidget* { return new channels::InstagramSelfServePage(*a.session); });
     // The catalog opens it with a product's id; 0 is none.
     Routes::addPage(RouteId::composeChannelPost, [](const RouteArgs& a) -> QWidget* {
         return new ComposeChannelPostPage(*a.session, a.record,

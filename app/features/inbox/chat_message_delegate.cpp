@@ -22,6 +22,12 @@ constexpr int tileRadius = 10;
 constexpr int badgeSize = 44;
 constexpr int embeddedMax = 480;
 constexpr double pageShare = 0.72;
+constexpr int receiptLine = 30;
+
+QString receiptText()
+{
+    return QStringLiteral("ثبت به\u200Cعنوان رسید");
+}
 
 bool english()
 {
@@ -135,13 +141,31 @@ QRect ChatMessageDelegate::tileRect(const Json& message, const QRect& row, bool 
     return {x, top, l.tile.width(), l.tile.height()};
 }
 
+bool ChatMessageDelegate::offersReceipt(const Json& message)
+{
+    return !isOutbound(message) && isMedia(message) && !isVideo(message) && messageId(message).value_or(0) > 0;
+}
+
+QRect ChatMessageDelegate::receiptRect(const Json& message, const QRect& row, bool rightToLeft) const
+{
+    if (!offersReceipt(message))
+        return {};
+    const QRect bubble = bubbleRect(message, row, rightToLeft);
+    const QFont font = row_paint::textStyles(this).labelMedium.font;
+    const int width = QFontMetrics(font).horizontalAdvance(receiptText()) + 18 + 6 + 16;
+    const int x = rightToLeft ? bubble.right() + 1 - width : bubble.left();
+    return {x, bubble.bottom() + 3, width, receiptLine - 4};
+}
+
 int ChatMessageDelegate::rowHeight(const Json& record, int width) const
 {
-    return layoutOf(record, width - 2 * inset).bubble.height();
+    return layoutOf(record, width - 2 * inset).bubble.height() + (offersReceipt(record) ? receiptLine : 0);
 }
 
 RecordRowPart ChatMessageDelegate::partAt(const Json& record, const QRect& rect, const QPoint& pos, bool rightToLeft) const
 {
+    if (m_receipts && receiptRect(record, rect, rightToLeft).contains(pos))
+        return RecordRowPart(receiptPart);
     if (mediaUrl(record) && tileRect(record, rect, rightToLeft).contains(pos))
         return RecordRowPart(mediaPart);
     return RecordRowPart::body;
@@ -251,6 +275,15 @@ void ChatMessageDelegate::paintRow(QPainter* painter, const QRect& rect, const J
     if (l.usage > 0) {
         if (const std::optional<QString> usage = aiUsageLine(record, AppLocalizations::current()))
             row_paint::text(painter, QRect(inner.left(), y, inner.width(), l.usage), *usage, text.labelSmall.font, c.primary);
+    }
+    if (const QRect receipt = receiptRect(record, rect, rtl); !receipt.isEmpty()) {
+        QColor ink = c.primary;
+        if (!m_receipts)
+            ink.setAlphaF(0.38f);
+        row_paint::RowLine line(receipt.adjusted(8, 0, -8, 0), rtl);
+        row_paint::drawIcon(painter, line.takeStart(18, 18), QStringLiteral("receipt_long"), 18, ink);
+        line.skipStart(6);
+        row_paint::text(painter, line.rest(), receiptText(), text.labelMedium.font, ink);
     }
 }
 

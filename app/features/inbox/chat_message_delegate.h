@@ -23,6 +23,8 @@ class ChatMessageDelegate final : public RecordRowDelegate
 public:
     // A click on a tile with a link.
     static constexpr int mediaPart = int(RecordRowPart::custom);
+    // The "record as receipt" button under a customer's photo.
+    static constexpr int receiptPart = int(RecordRowPart::custom) + 1;
     static constexpr QSize tileSize{240, 180};
 
     explicit ChatMessageDelegate(QWidget* view);
@@ -38,6 +40,13 @@ public:
 
     QRect bubbleRect(const Json& message, const QRect& row, bool rightToLeft) const;
     QRect tileRect(const Json& message, const QRect& row, bool rightToLeft) const;
+    // Under a customer's photo, while receipts can be recorded; empty otherwise.
+    QRect receiptRect(const Json& message, const QRect& row, bool rightToLeft) const;
+    // The receipt buttons answer only while the chat is not busy.
+    void setReceiptsEnabled(bool enabled) { m_receipts = enabled; }
+    bool receiptsEnabled() const { return m_receipts; }
+    // A customer's photo (not a video): it may be recorded as a receipt.
+    static bool offersReceipt(const Json& message);
 
     int rowHeight(const Json& record, int width) const override;
     void paintRow(QPainter* painter, const QRect& rect, const Json& record, const RecordRowState& state,
@@ -65,6 +74,7 @@ private:
 
     RowImageCache* m_images;
     bool m_embedded = true;
+    bool m_receipts = true;
     QHash<qint64, QImage> m_local;
 };
 

@@ -112,8 +112,11 @@ bool InboxChatPanel::canReply() const
 
 void InboxChatPanel::setSettings(const std::optional<InboxSettings>& settings)
 {
-    if (settings)
-        m_settings = settings;
+    if (!settings || settings == m_settings)
+        return;
+    m_settings = settings;
+    rebuildQuickReplies();
+    refreshSelling();
 }
 
 QString InboxChatPanel::path(const QString& suffix) const
@@ -148,8 +151,14 @@ void InboxChatPanel::buildBarActions()
                       AppContext::of(this).colors().onTertiaryContainer, this);
     m_chip->setObjectName(QStringLiteral("checkoutChip"));
     m_chip->hide();
-    if (!m_panelEmbedded)
+    if (!m_panelEmbedded) {
         m_refresh->hide();
+        m_canned = ui::iconButton(QStringLiteral("bolt"), l10n.pick(QStringLiteral("پاسخ\u200Cهای آماده"), QStringLiteral("Canned replies")), this);
+        m_canned->setObjectName(QStringLiteral("cannedRepliesButton"));
+        m_canned->setEnabled(false);
+        connect(m_canned, &QToolButton::clicked, this,
+                [this] { launch(this, editQuickReplies(), {.context = QStringLiteral("canned replies")}); });
+    }
 }
 
 QWidget* InboxChatPanel::buildHeader()
@@ -272,6 +281,8 @@ QWidget* InboxChatPanel::buildBody()
     connect(m_list->records(), &QAbstractItemModel::rowsRemoved, this, refit);
     connect(m_list->records(), &QAbstractItemModel::dataChanged, this, refit);
 
+    column->addWidget(buildReviewBar());
+    column->addWidget(buildQuickActions());
     m_composer = new ChatComposer(m_chat);
     column->addWidget(m_composer);
     m_bodyStack->addWidget(m_chat);
@@ -298,6 +309,10 @@ void InboxChatPanel::wire()
     connect(m_composer, &ChatComposer::draftRequested, this, [this, start] { start(suggestDraft(), "assistant draft"); });
     connect(m_composer, &ChatComposer::clearMediaRequested, this, &InboxChatPanel::clearPendingMedia);
     connect(m_list, &RecordListView::rowPartClicked, this, [this](int row, int part) {
+        if (part == ChatMessageDelegate::receiptPart) {
+            launch(this, attachReceiptFromMessage(m_list->records()->record(row)), {.context = QStringLiteral("record a receipt")});
+            return;
+        }
         if (part != ChatMessageDelegate::mediaPart)
             return;
         const std::optional<QString> link = mediaUrl(m_list->records()->record(row));
@@ -309,7 +324,15 @@ void InboxChatPanel::wire()
             launch(this, openExternalUrl(url));
     });
     m_list->setContextMenu([this](QMenu& menu, int row) {
-        const QString text = ChatMessageDelegate::shownText(m_list->records()->record(row));
+        const Json message = m_list->records()->record(row);
+        // A long press on a customer's photo records it as the receipt.
+        if (ChatMessageDelegate::offersReceipt(message) && !m_actions->isBusy()) {
+            QAction* receipt = menu.addAction(QStringLiteral("ثبت به\u200Cعنوان رسید"));
+            receipt->setObjectName(QStringLiteral("recordReceiptAction"));
+            connect(receipt, &QAction::triggered, this,
+                    [this, message] { launch(this, attachReceiptFromMessage(message), {.context = QStringLiteral("record a receipt")}); });
+        }
+        const QString text = ChatMessageDelegate::shownText(message);
         if (text.isEmpty())
             return;
         QAction* copy = menu.addAction(AppContext::of(this).l10n().pick(QStringLiteral("کپی متن"), QStringLiteral("Copy text")));
@@ -370,6 +393,7 @@ OwnedTask<> InboxChatPanel::load(LoadMode mode)
         if (loaded.settings && !m_settings)
             m_settings = std::move(loaded.settings);
         setMessages(std::move(loaded.messages));
+        rebuildQuickReplies();
     });
     if (!applied)
         co_return;
@@ -432,7 +456,10 @@ void InboxChatPanel::fitThread()
 bool InboxChatPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_thread && event->type() == QEvent::Resize)
-        QTimer::singleShot(0, this, [this] { fitThread(); });
+        QTimer::singleShot(0, this, [this] {
+            fitThread();
+            refreshSelling();
+        });
     return QWidget::eventFilter(watched, event);
 }
 
@@ -547,6 +574,7 @@ void InboxChatPanel::refreshControls()
     m_resume->setEnabled(!busy);
     m_pendingBanner->setBusy(busy);
     m_composer->setControls(canReply(), busy);
+    refreshSelling();
 }
 
 void InboxChatPanel::render()
@@ -596,7 +624,7 @@ ConversationDetailPage::ConversationDetailPage(SessionState& session, qint64 con
     state().setContent();
     if (AppBar* bar = appBar()) {
         for (QWidget* action : {static_cast<QWidget*>(m_panel->checkoutChip()), static_cast<QWidget*>(m_panel->profileButton()),
-                                static_cast<QWidget*>(m_panel->orderButton()), static_cast<QWidget*>(m_panel->ticketButton()),
+                                static_cast<QWidget*>(m_panel->cannedRepliesButton()), static_cast<QWidget*>(m_panel->orderButton()), static_cast<QWidget*>(m_panel->ticketButton()),
                                 static_cast<QWidget*>(m_panel->menuButton())})
             bar->addActionWidget(action);
     }

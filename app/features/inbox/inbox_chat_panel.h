@@ -7,6 +7,7 @@
 #include "core/page/page_state.h"
 #include "core/widgets/app_page.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <functional>
@@ -98,6 +99,30 @@ public:
     OwnedTask<> deleteConversation();
     OwnedTask<> showAiUsage();
 
+    // Selling (inbox_chat_selling.cpp).
+    OwnedTask<> handleCatalogPick();
+    OwnedTask<> sendProduct(qint64 productId);
+    OwnedTask<> sendCategoryMessage(Json category);
+    OwnedTask<> handleVitrinePick();
+    OwnedTask<> sendVitrine(QList<qint64> productIds);
+    OwnedTask<> sendChannelLink(QString label, std::optional<QString> link);
+    OwnedTask<> startPaymentFlow();
+    OwnedTask<> requestPayment(QString method, std::optional<qint64> amount, std::optional<qint64> orderId);
+    OwnedTask<> reviewPayment(bool approve);
+    OwnedTask<> attachReceiptFromMessage(Json message);
+    OwnedTask<> editQuickReplies();
+    std::optional<qint64> paymentReviewOrderId() const { return m_reviewOrderId; }
+    QString paymentReviewLabel() const { return m_reviewLabel; }
+    QWidget* quickActionBar() const { return m_quickBar; }
+    // A chip of the bar by its key: "catalog", "vitrine", "payment", "telegram", "bale", "website", "canned".
+    QPushButton* quickChip(const QString& key) const;
+    QList<QPushButton*> quickReplyChips() const;
+    QWidget* paymentReviewBar() const { return m_reviewBar; }
+    QPushButton* approvePaymentButton() const { return m_approve; }
+    QPushButton* rejectPaymentButton() const { return m_reject; }
+    // The app bar's "Canned replies" on a page of its own.
+    QToolButton* cannedRepliesButton() const { return m_canned; }
+
     QWidget* header() const { return m_header; }
     QLabel* headerName() const { return m_name; }
     QLabel* headerStatus() const { return m_status; }
@@ -123,6 +148,8 @@ public:
 signals:
     // The conversation loaded or changed: a page around the panel retitles itself.
     void headerChanged();
+    // The canned replies were edited here; the list the inbox holds follows.
+    void settingsEdited(const orvanta::InboxSettings& settings);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -152,6 +179,15 @@ private:
     void changed();
     void tell(const QString& text, std::chrono::milliseconds duration = std::chrono::milliseconds(4000));
     OwnedTask<> poll(quint64 mark);
+
+    // Selling (inbox_chat_selling.cpp).
+    QWidget* buildQuickActions();
+    QWidget* buildReviewBar();
+    void refreshSelling();
+    void rebuildQuickReplies();
+    void setReview(std::optional<qint64> orderId, QString label);
+    QString storeSlug() const;
+    std::optional<QString> publicProductBaseUrl() const;
 
     // Sending (inbox_chat_sending.cpp).
     Json temporaryMessage(const QString& type, const QString& body, Json meta);
@@ -198,6 +234,17 @@ private:
     RecordListView* m_list = nullptr;
     ChatMessageDelegate* m_bubbles = nullptr;
     ChatComposer* m_composer = nullptr;
+    QWidget* m_quickBar = nullptr;
+    QWidget* m_chipRow = nullptr;
+    QWidget* m_replyRow = nullptr;
+    QHash<QString, QPushButton*> m_chips;
+    QToolButton* m_canned = nullptr;
+    QWidget* m_reviewBar = nullptr;
+    QLabel* m_reviewText = nullptr;
+    QPushButton* m_approve = nullptr;
+    QPushButton* m_reject = nullptr;
+    std::optional<qint64> m_reviewOrderId;
+    QString m_reviewLabel;
 };
 
 // One conversation on a page of its own (narrow windows, and links from

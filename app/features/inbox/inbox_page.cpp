@@ -28,6 +28,7 @@
 #include "features/inbox/inbox_chat_panel.h"
 #include "features/inbox/inbox_dialogs.h"
 #include "features/inbox/inbox_models.h"
+#include "features/inbox/inbox_quick_replies_sheet.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -92,6 +93,9 @@ QWidget* InboxPage::buildFrame(bool embedded)
     connect(m_refresh, &QToolButton::clicked, this, [this] { reload(LoadMode::quiet); });
     m_menuButton = ui::iconButton(QStringLiteral("more_vert"), l10n.pick(QStringLiteral("بیشتر"), QStringLiteral("More")), content);
     m_menuButton->setObjectName(QStringLiteral("inboxMenuButton"));
+    m_canned = ui::iconButton(QStringLiteral("bolt"), l10n.pick(QStringLiteral("پاسخ\u200Cهای آماده"), QStringLiteral("Canned replies")), content);
+    m_canned->setObjectName(QStringLiteral("inboxCannedRepliesButton"));
+    connect(m_canned, &QToolButton::clicked, this, [this] { launch(this, editQuickReplies(), {.context = QStringLiteral("canned replies")}); });
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("inboxMenu"));
     m_clearAction = m_menu->addAction(l10n.pick(QStringLiteral("خالی کردن تاریخچه"), QStringLiteral("Clear history")));
@@ -105,10 +109,12 @@ QWidget* InboxPage::buildFrame(bool embedded)
         QLabel* title = ui::label(l10n.pick(QStringLiteral("اینباکس اینستاگرام"), QStringLiteral("Instagram inbox")), ui::TextStyle::titleLarge, content);
         title->setObjectName(QStringLiteral("inboxTitle"));
         titleRow->addWidget(title, 1);
+        titleRow->addWidget(m_canned);
         titleRow->addWidget(m_refresh);
         titleRow->addWidget(m_menuButton);
         column->addLayout(titleRow);
     } else if (AppBar* bar = appBar()) {
+        bar->addActionWidget(m_canned);
         bar->addActionWidget(m_refresh);
         bar->addActionWidget(m_menuButton);
     }
@@ -400,6 +406,10 @@ void InboxPage::showPanel()
         callbacks.onChanged = [this] { reload(LoadMode::background); };
         callbacks.onDeleted = [this, id] { dropConversation(id); };
         m_panel = new InboxChatPanel(m_session, id, m_settings, true, std::move(callbacks));
+        connect(m_panel, &InboxChatPanel::settingsEdited, this, [this](const InboxSettings& settings) {
+            m_settings = settings;
+            render();
+        });
         m_chatHost->addWidget(m_panel);
     }
     m_chatHost->setCurrentWidget(m_panel ? static_cast<QWidget*>(m_panel) : m_prompt);
@@ -460,6 +470,19 @@ OwnedTask<> InboxPage::clearHistory()
          .reload = false});
 }
 
+OwnedTask<> InboxPage::editQuickReplies()
+{
+    if (!m_settings)
+        co_return;
+    const std::optional<QList<InboxQuickReply>> saved = co_await showInboxQuickRepliesSheet(this, m_settings->quickReplies, m_session);
+    if (!saved || !m_settings)
+        co_return;
+    m_settings = m_settings->withQuickReplies(*saved);
+    if (m_panel)
+        m_panel->setSettings(m_settings);
+    render();
+}
+
 OwnedTask<> InboxPage::openConnect()
 {
     RouteArgs args;
@@ -487,6 +510,7 @@ void InboxPage::render()
 {
     const bool busy = actions().isBusy();
     m_refresh->setEnabled(!state().isFetching());
+    m_canned->setEnabled(m_settings.has_value());
     m_menuButton->setVisible(canClearHistory());
     m_clearAction->setEnabled(!m_conversations.empty() && !state().isFetching() && !busy);
     if (state().isLoading()) {

@@ -72,6 +72,8 @@ public:
     InboxChatPanel* chatPanel() const { return m_panel; }
     QWidget* selectPrompt() const { return m_prompt; }
     QToolButton* refreshButton() const { return m_refresh; }
+    QToolButton* cannedRepliesButton() const { return m_canned; }
+    OwnedTask<> editQuickReplies();
     QToolButton* menuButton() const { return m_menuButton; }
     QAction* clearHistoryAction() const { return m_clearAction; }
     PagePoll* poll() const { return m_poll; }
@@ -124,6 +126,7 @@ private:
     RecordListView* m_list = nullptr;
     ConversationRowDelegate* m_rows = nullptr;
     QToolButton* m_refresh = nullptr;
+    QToolButton* m_canned = nullptr;
     QToolButton* m_menuButton = nullptr;
     QMenu* m_menu = nullptr;
     QAction* m_clearAction = nullptr;

@@ -1,0 +1,680 @@
+#include "features/channels/instagram_connect_page.h"
+
+#include "core/api/answer_reader.h"
+#include "core/api/api_client.h"
+#include "core/api/api_exception.h"
+#include "core/async/launch.h"
+#include "core/extensions/app_context.h"
+#include "core/l10n/instagram_copy.h"
+#include "core/session/session_state.h"
+#include "core/timings.h"
+#include "core/utils/open_external_url.h"
+#include "core/widgets/app_dialog.h"
+#include "core/widgets/app_icon_view.h"
+#include "core/widgets/app_loading.h"
+#include "core/widgets/bottom_sheet.h"
+#include "core/widgets/close_sheet.h"
+#include "core/widgets/navigator.h"
+#include "core/widgets/page_actions.h"
+#include "core/widgets/page_scroll_area.h"
+#include "core/widgets/routes.h"
+#include "core/widgets/snack_bar_host.h"
+#include "core/widgets/ui.h"
+#include "features/channels/widgets/instagram_connect_walkthrough.h"
+
+#include <QCoroTimer>
+#include <array>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace orvanta::channels {
+
+namespace {
+
+constexpr int pollTries = 15;
+constexpr int resumeTries = 6;
+
+QString connectText(const QString& fa, const QString& en)
+{
+    return AppLocalizations::current().pick(fa, en);
+}
+
+// The first Instagram record of a channel list, copied; none without one.
+std::optional<Json> instagramOf(const Json& answer)
+{
+    const Json& list = json::field(answer, "data");
+    if (!list.is_array())
+        return std::nullopt;
+    for (const Json& channel : list) {
+        if (json::text(channel, "type") == QLatin1String("instagram"))
+            return channel;
+    }
+    return std::nullopt;
+}
+
+bool activeChannel(const std::optional<Json>& channel)
+{
+    return channel && json::field(*channel, "is_active") == true;
+}
+
+// The text form of a JSON value: a list as its items in brackets.
+QString textForm(const Json& value)
+{
+    if (value.is_array()) {
+        QStringList items;
+        for (const Json& item : value)
+            items << json::text(item);
+        return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    return json::text(value);
+}
+
+// The Instagram menu words emphasised, longer phrases first.
+QString highlighted(const QString& text, const QColor& color)
+{
+    static const QRegularExpression words(
+        QStringLiteral("(Professional Account|Switch to professional account|Account type and tools|Settings and activity|Professional|Business|Creator|"
+                       "Settings|تنظیمات)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype at = 0;
+    auto it = words.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        out += text.mid(at, match.capturedStart() - at).toHtmlEscaped();
+        out += QStringLiteral("<b style=\"color:%1\">").arg(color.name()) + match.captured().toHtmlEscaped() + QStringLiteral("</b>");
+        at = match.capturedEnd();
+    }
+    out += text.mid(at).toHtmlEscaped();
+    out.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    return out;
+}
+
+} // namespace
+
+InstagramConnectPage::InstagramConnectPage(SessionState& session, std::optional<Json> channel, QWidget* parent)
+    : AppPage(connectText(QStringLiteral("اتصال اینستاگرام"), QStringLiteral("Connect Instagram")), parent)
+    , m_session(session)
+    , m_channel(std::move(channel))
+    , m_accessState(new PageState(this))
+{
+    setObjectName(QStringLiteral("instagramConnectPage"));
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setSpacing(12);
+    m_badge = ui::label({}, ui::TextStyle::labelLarge, content);
+    m_badge->setObjectName(QStringLiteral("instagramStatusBadge"));
+    column->addWidget(m_badge, 0, Qt::AlignLeading);
+    buildConnected(column);
+    m_loadingView = new AppLoading;
+    column->addWidget(m_loadingView);
+    buildWaitlist(column);
+    buildConnectView(column);
+    column->addStretch(1);
+    setContent(scrollingBody(content));
+    state().setContent();
+    connect(&actions(), &PageActions::busyChanged, this, [this] { render(); });
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            appResumed();
+    });
+    launch(this, loadAccess(true), {.context = QStringLiteral("Instagram access")});
+    render();
+}
+
+InstagramConnectPage::~InstagramConnectPage() = default;
+
+void InstagramConnectPage::buildConnected(QVBoxLayout* column)
+{
+    const AppColors& colors = AppContext::of(this).colors();
+    m_connectedView = new QWidget;
+    auto* box = new QVBoxLayout(m_connectedView);
+    box->setContentsMargins(0, 0, 0, 0);
+    auto* account = new QHBoxLayout;
+    account->addWidget(new AppIconView(QStringLiteral("photo_camera"), 24, colors.primary));
+    auto* texts = new QVBoxLayout;
+    m_username = ui::label({}, ui::TextStyle::titleMedium, m_connectedView);
+    m_username->setObjectName(QStringLiteral("instagramUsername"));
+    texts->addWidget(m_username);
+    texts->addWidget(ui::mutedLabel(connectText(QStringLiteral("نام کاربری اینستاگرام"), QStringLiteral("Instagram username")), ui::TextStyle::bodySmall));
+    account->addLayout(texts, 1);
+    box->addLayout(account);
+    m_webhook = new QWidget;
+    m_webhook->setObjectName(QStringLiteral("webhookRow"));
+    auto* hook = new QHBoxLayout(m_webhook);
+    hook->setContentsMargins(0, 0, 0, 0);
+    m_webhookIcon = new QLabel(m_webhook);
+    hook->addWidget(m_webhookIcon);
+    auto* hookTexts = new QVBoxLayout;
+    m_webhookTitle = ui::label({}, ui::TextStyle::bodyLarge, m_webhook);
+    m_webhookTitle->setObjectName(QStringLiteral("webhookTitle"));
+    m_webhookSubtitle = ui::mutedLabel({}, ui::TextStyle::bodySmall, m_webhook);
+    hookTexts->addWidget(m_webhookTitle);
+    hookTexts->addWidget(m_webhookSubtitle);
+    hook->addLayout(hookTexts, 1);
+    box->addWidget(m_webhook);
+    const QList<std::pair<QString, const char*>> tools{{InstagramCopy::keywordReplies(), "chat"},
+                                                       {InstagramCopy::commentToDm(), "forum"},
+                                                       {InstagramCopy::checkout(), "shopping_cart_checkout"},
+                                                       {InstagramCopy::menuVitrine(), "view_carousel"}};
+    auto* toolRow = new QHBoxLayout;
+    for (int i = 0; i < tools.size(); ++i) {
+        QPushButton* button = ui::button(tools[i].first, ui::ButtonKind::tonal, QString::fromLatin1(tools[i].second), m_connectedView);
+        button->setObjectName(QStringLiteral("instagramTool"));
+        connect(button, &QPushButton::clicked, this, [this, i] { launch(this, openTool(i)); });
+        m_tools << button;
+        toolRow->addWidget(button);
+    }
+    toolRow->addStretch(1);
+    box->addLayout(toolRow);
+    m_disconnect = ui::button(connectText(QStringLiteral("قطع اتصال"), QStringLiteral("Disconnect")), ui::ButtonKind::outlined, QStringLiteral("link_off"),
+                              m_connectedView);
+    m_disconnect->setObjectName(QStringLiteral("instagramDisconnect"));
+    connect(m_disconnect, &QPushButton::clicked, this, [this] { launch(this, disconnect(), {.context = QStringLiteral("disconnect Instagram")}); });
+    box->addWidget(m_disconnect, 0, Qt::AlignLeading);
+    column->addWidget(m_connectedView);
+}
+
+void InstagramConnectPage::buildWaitlist(QVBoxLayout* column)
+{
+    const AppColors& colors = AppContext::of(this).colors();
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("instagramWaitlist"));
+    card->setStyleSheet(QStringLiteral("QFrame#instagramWaitlist { background: %1; border-radius: 12px; }").arg(colors.surfaceContainerHigh.name()));
+    m_waitlistView = card;
+    auto* box = new QVBoxLayout(card);
+    box->setContentsMargins(16, 16, 16, 16);
+    box->setSpacing(8);
+    box->addWidget(ui::label(connectText(QStringLiteral("ثبت در صف اتصال"), QStringLiteral("Join the connection waitlist")), ui::TextStyle::titleMedium, card));
+    QLabel* intro = ui::label(connectText(QStringLiteral("تا وقتی اپ اروانتا در متا منتشر شود، اتصال مستقیم ممکن نیست. آیدی پیج اینستاگرام و شماره موبایل را "
+                                                  "بفرستید. به\u200Cمحض انتشار رسمی برایتان پیامک می\u200Cفرستیم تا خودتان حساب را وصل کنید. رمز عبور "
+                                                  "اینستاگرام لازم نیست."),
+                                   QStringLiteral("Until Orvanta is live on Meta, direct connect is unavailable. Send the Instagram page ID and a mobile "
+                                                  "number. We SMS you after official launch so you can connect the account yourself. Instagram password "
+                                                  "is not required.")),
+                              ui::TextStyle::bodyMedium, card);
+    intro->setWordWrap(true);
+    box->addWidget(intro);
+    m_waitStatus = ui::label({}, ui::TextStyle::labelLarge, card);
+    m_waitStatus->setObjectName(QStringLiteral("waitlistStatus"));
+    box->addWidget(m_waitStatus);
+    m_waitSms = ui::label(connectText(QStringLiteral("وقتی پیامک آمد، همین صفحه را باز کنید و اتصال اینستاگرام را بزنید."),
+                               QStringLiteral("When the SMS arrives, open this page and tap Connect Instagram.")),
+                          ui::TextStyle::bodySmall, card);
+    m_waitSms->setObjectName(QStringLiteral("waitlistSmsNote"));
+    m_waitSms->setWordWrap(true);
+    box->addWidget(m_waitSms);
+    m_adminNote = ui::mutedLabel({}, ui::TextStyle::bodySmall, card);
+    m_adminNote->setObjectName(QStringLiteral("waitlistAdminNote"));
+    m_adminNote->setWordWrap(true);
+    box->addWidget(m_adminNote);
+    box->addWidget(ui::fieldLabel(connectText(QStringLiteral("آیدی پیج اینستاگرام"), QStringLiteral("Instagram page ID")), card));
+    m_pageId = new QLineEdit(card);
+    m_pageId->setObjectName(QStringLiteral("waitlistPageId"));
+    m_pageId->setPlaceholderText(QStringLiteral("1784140…"));
+    m_pageId->setLayoutDirection(Qt::LeftToRight);
+    m_pageId->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    box->addWidget(m_pageId);
+    box->addWidget(ui::mutedLabel(connectText(QStringLiteral("از تنظیمات حرفه\u200Cای اینستاگرام یا Meta Business"),
+                                       QStringLiteral("From Instagram professional settings or Meta Business")),
+                                  ui::TextStyle::bodySmall, card));
+    box->addWidget(ui::fieldLabel(connectText(QStringLiteral("شماره موبایل برای پیامک"), QStringLiteral("Mobile number for SMS")), card));
+    m_phone = new QLineEdit(card);
+    m_phone->setObjectName(QStringLiteral("waitlistPhone"));
+    m_phone->setPlaceholderText(QStringLiteral("0912…"));
+    m_phone->setLayoutDirection(Qt::LeftToRight);
+    m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    box->addWidget(m_phone);
+    box->addWidget(ui::mutedLabel(connectText(QStringLiteral("بعد از انتشار رسمی اپ، به این شماره خبر می\u200Cدهیم"),
+                                       QStringLiteral("We notify this number after the app goes live")),
+                                  ui::TextStyle::bodySmall, card));
+    m_submit = new ui::BusyButton({}, ui::ButtonKind::filled, card);
+    m_submit->setObjectName(QStringLiteral("waitlistSubmit"));
+    m_submit->setIcon(ui::buttonGlyph(QStringLiteral("send"), colors.onPrimary, layoutDirection()));
+    connect(m_submit, &QPushButton::clicked, this, [this] { launch(this, submitAccessRequest(), {.context = QStringLiteral("waitlist")}); });
+    box->addWidget(m_submit, 0, Qt::AlignLeading);
+    column->addWidget(card);
+}
+
+QWidget* InstagramConnectPage::guideBlock()
+{
+    const AppColors& colors = AppContext::of(this).colors();
+    auto* block = new QWidget;
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    QFrame* tile = ui::card(block);
+    tile->setObjectName(QStringLiteral("walkthroughTile"));
+    auto* row = new QHBoxLayout(tile);
+    row->addWidget(new AppIconView(QStringLiteral("help"), 28, colors.primary));
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(ui::label(QStringLiteral("راهنمای تصویری مراحل اتصال (۵ گام ساده)"), ui::TextStyle::titleSmall, tile));
+    texts->addWidget(ui::mutedLabel(QStringLiteral("آموزش تنظیمات پیج، دسترسی دایرکت و ریپلای استوری"), ui::TextStyle::bodySmall, tile));
+    row->addLayout(texts, 1);
+    QPushButton* view = ui::button(QStringLiteral("مشاهده"), ui::ButtonKind::tonal, {}, tile);
+    view->setObjectName(QStringLiteral("walkthroughOpen"));
+    connect(view, &QPushButton::clicked, this, [this] { launch(this, openWalkthrough()); });
+    row->addWidget(view);
+    column->addWidget(tile);
+
+    QFrame* help = ui::card(block);
+    auto* helpColumn = new QVBoxLayout(help);
+    QPushButton* expander = ui::button(connectText(QStringLiteral("اگر خطا گرفتید"), QStringLiteral("If you see an error")), ui::ButtonKind::text,
+                                       QStringLiteral("info"), help);
+    expander->setObjectName(QStringLiteral("troubleshootingToggle"));
+    helpColumn->addWidget(expander, 0, Qt::AlignLeading);
+    helpColumn->addWidget(ui::mutedLabel(QStringLiteral("راهنمای رفع مشکلات رایج اتصال"), ui::TextStyle::bodySmall, help));
+    auto* details = new QWidget(help);
+    details->setObjectName(QStringLiteral("troubleshooting"));
+    auto* detailColumn = new QVBoxLayout(details);
+    detailColumn->setContentsMargins(0, 0, 0, 0);
+    auto* lines = new QLabel(details);
+    lines->setTextFormat(Qt::RichText);
+    lines->setWordWrap(true);
+    lines->setText(highlighted(connectText(QStringLiteral("• حساب باید Professional (Business/Creator) باشد\n• با همان حساب فروشگاه وارد شوید، نه حساب شخصی دیگر\n"
+                                                   "• بعد از تأیید دسترسی به اپ برگردید و در صورت نیاز «بروزرسانی وضعیت» را بزنید\n"
+                                                   "• پیام\u200Cهای قدیمی همگام نمی\u200Cشوند؛ یک دایرکت جدید بفرستید"),
+                                    QStringLiteral("• The account must be Professional (Business/Creator)\n• Sign in with the store account, not a different "
+                                                   "personal account\n• After granting access, return to the app and tap Refresh status if needed\n"
+                                                   "• Old messages are not synced; send a new DM")),
+                               colors.primary));
+    detailColumn->addWidget(lines);
+    QLabel* tip = ui::label(connectText(QStringLiteral("اگر وسط کار گیر کردید: حساب حرفه\u200Cای باشد، با همان حساب فروشگاه وارد شوید، و بعد از اتصال یک پیام تست جدید "
+                                                "بفرستید."),
+                                 QStringLiteral("If you get stuck: use a professional account, sign in as the store, and send a new test message after "
+                                                "connecting.")),
+                            ui::TextStyle::bodySmall, details);
+    tip->setWordWrap(true);
+    tip->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 8px;").arg(colors.surfaceContainerHighest.name()));
+    detailColumn->addWidget(tip);
+    details->hide();
+    helpColumn->addWidget(details);
+    connect(expander, &QPushButton::clicked, details, [details] { details->setVisible(!details->isVisible()); });
+    column->addWidget(help);
+    return block;
+}
+
+void InstagramConnectPage::buildConnectView(QVBoxLayout* column)
+{
+    const AppColors& colors = AppContext::of(this).colors();
+    m_connectView = new QWidget;
+    auto* box = new QVBoxLayout(m_connectView);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(12);
+    m_connect = new ui::BusyButton({}, ui::ButtonKind::filled, m_connectView);
+    m_connect->setObjectName(QStringLiteral("instagramConnectButton"));
+    m_connect->setIcon(ui::buttonGlyph(QStringLiteral("link"), colors.onPrimary, layoutDirection()));
+    connect(m_connect, &QPushButton::clicked, this, [this] { launch(this, connectOAuth(), {.context = QStringLiteral("connect Instagram")}); });
+    box->addWidget(m_connect);
+    box->addWidget(guideBlock());
+    m_refresh = new ui::BusyButton({}, ui::ButtonKind::outlined, m_connectView);
+    m_refresh->setObjectName(QStringLiteral("instagramRefreshStatus"));
+    m_refresh->setIcon(ui::buttonGlyph(QStringLiteral("refresh"), colors.primary, layoutDirection()));
+    connect(m_refresh, &QPushButton::clicked, this, [this] { launch(this, refreshStatus(), {.context = QStringLiteral("Instagram status")}); });
+    box->addWidget(m_refresh);
+    QLabel* note = ui::mutedLabel(connectText(QStringLiteral("اگر اتصال را کامل کرده\u200Cاید ولی هنوز همین صفحه را می\u200Cبینید، وضعیت را بروزرسانی کنید."),
+                                       QStringLiteral("If you already finished connecting but still see this screen, refresh the status.")),
+                                  ui::TextStyle::bodySmall, m_connectView);
+    note->setWordWrap(true);
+    note->setAlignment(Qt::AlignCenter);
+    box->addWidget(note);
+    column->addWidget(m_connectView);
+}
+
+bool InstagramConnectPage::isConnected() const
+{
+    return activeChannel(m_channel);
+}
+
+InstagramConnectPage::Body InstagramConnectPage::body() const
+{
+    if (isConnected())
+        return Body::connected;
+    if (m_loadingAccess)
+        return Body::loading;
+    const bool gate = m_access && json::field(*m_access, "gate_enabled") == true && json::field(*m_access, "can_connect") != true;
+    return gate ? Body::waitlist : Body::connect;
+}
+
+void InstagramConnectPage::render()
+{
+    const AppColors& colors = AppContext::of(this).colors();
+    const bool connected = isConnected();
+    const QColor hue = connected ? QColor(0x2e, 0x7d, 0x32) : QColor(0xc6, 0x28, 0x28);
+    QColor fill = hue;
+    fill.setAlphaF(0.1f);
+    m_badge->setText(QStringLiteral("● ") + (connected ? QStringLiteral("وضعیت: متصل") : QStringLiteral("وضعیت: قطع اتصال")));
+    m_badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2,%3,%4,0.1); border: 1px solid %1; border-radius: 12px; padding: 4px 12px; "
+                                          "font-weight: bold; }")
+                               .arg(hue.name())
+                               .arg(fill.red())
+                               .arg(fill.green())
+                               .arg(fill.blue()));
+    const Body shown = body();
+    m_connectedView->setVisible(shown == Body::connected);
+    m_loadingView->setVisible(shown == Body::loading);
+    m_waitlistView->setVisible(shown == Body::waitlist);
+    m_connectView->setVisible(shown == Body::connect);
+    const bool busy = actions().isBusy();
+    if (connected) {
+        const Json config = json::field(*m_channel, "config").is_object() ? json::field(*m_channel, "config") : Json::object();
+        const QString username = json::text(config, "instagram_username");
+        m_username->setText(QLatin1Char('@') + (username.isEmpty() ? QStringLiteral("-") : username));
+        const QString fields = textForm(json::field(config, "subscribed_fields"));
+        bool show = true;
+        bool good = false;
+        if (!fields.isEmpty()) {
+            good = fields.contains(QStringLiteral("comments"));
+            m_webhookTitle->setText(good ? connectText(QStringLiteral("Webhook شامل comments است"), QStringLiteral("Webhook includes comments"))
+                                         : connectText(QStringLiteral("Webhook بدون comments"), QStringLiteral("Webhook is missing comments")));
+            m_webhookSubtitle->setText(fields);
+        } else if (json::field(config, "page_subscribed") == false) {
+            m_webhookTitle->setText(connectText(QStringLiteral("اشتراک webhook ثبت نشده"), QStringLiteral("Webhook subscription is not registered")));
+            m_webhookSubtitle->setText(connectText(QStringLiteral("یک\u200Cبار قطع اتصال کنید و دوباره وصل شوید"), QStringLiteral("Disconnect once and connect again")));
+        } else {
+            show = false;
+        }
+        m_webhook->setVisible(show);
+        m_webhookIcon->setPixmap(ui::buttonGlyph(good ? QStringLiteral("check_circle") : QStringLiteral("warning"), good ? colors.primary : colors.error,
+                                                 layoutDirection())
+                                     .pixmap(22, 22));
+        for (int i = 0; i < m_tools.size(); ++i)
+            m_tools[i]->setVisible(Routes::has(std::array{RouteId::dmAutomation, RouteId::commentToDm, RouteId::selfServeCheckout,
+                                                          RouteId::instagramEngage}[size_t(i)]));
+        m_disconnect->setEnabled(!busy);
+    }
+    const QString status = m_access ? json::text(*m_access, "status") : QString();
+    struct Line
+    {
+        QString text;
+        QColor color;
+    };
+    const Line line = status == QLatin1String("pending")
+                          ? Line{connectText(QStringLiteral("در صف انتظار انتشار — بعد از انتشار رسمی پیامک می\u200Cگیرید"),
+                                      QStringLiteral("Waiting for launch — you will get an SMS after we go live")),
+                                 colors.tertiary}
+                      : status == QLatin1String("rejected")
+                          ? Line{connectText(QStringLiteral("رد شده — مشخصات را اصلاح و دوباره بفرستید"), QStringLiteral("Rejected — fix the details and submit again")),
+                                 colors.error}
+                      : status == QLatin1String("approved") ? Line{connectText(QStringLiteral("ثبت شده"), QStringLiteral("Registered")), colors.primary}
+                                                            : Line{connectText(QStringLiteral("هنوز در صف ثبت نشده"), QStringLiteral("Not on the waitlist yet")),
+                                                                   colors.onSurfaceVariant};
+    m_waitStatus->setText(line.text);
+    m_waitStatus->setStyleSheet(QStringLiteral("color: %1;").arg(line.color.name()));
+    m_waitSms->setVisible(status == QLatin1String("pending") || status == QLatin1String("approved"));
+    const QString note = m_access ? json::text(*m_access, "admin_note") : QString();
+    m_adminNote->setText(note);
+    m_adminNote->setVisible(!note.isEmpty());
+    auto* submit = static_cast<ui::BusyButton*>(m_submit);
+    submit->setLabel(status == QLatin1String("pending") ? connectText(QStringLiteral("به\u200Cروزرسانی صف انتظار"), QStringLiteral("Update waitlist"))
+                                                        : connectText(QStringLiteral("ثبت در صف انتظار"), QStringLiteral("Join waitlist")));
+    submit->setBusy(m_work == Work::sending);
+    submit->setEnabled(!busy);
+    m_pageId->setEnabled(!busy);
+    m_phone->setEnabled(!busy);
+    auto* connectButton = static_cast<ui::BusyButton*>(m_connect);
+    connectButton->setLabel(m_work == Work::opening ? connectText(QStringLiteral("در حال باز کردن…"), QStringLiteral("Opening…"))
+                                                    : connectText(QStringLiteral("اتصال اینستاگرام"), QStringLiteral("Connect Instagram")));
+    connectButton->setBusy(m_work == Work::opening);
+    connectButton->setEnabled(!busy);
+    auto* refresh = static_cast<ui::BusyButton*>(m_refresh);
+    refresh->setLabel(m_work == Work::refreshing ? connectText(QStringLiteral("در حال بررسی…"), QStringLiteral("Checking…"))
+                                                 : connectText(QStringLiteral("بروزرسانی وضعیت اتصال"), QStringLiteral("Refresh connection status")));
+    refresh->setBusy(m_work == Work::refreshing);
+    refresh->setEnabled(!busy);
+}
+
+QString InstagramConnectPage::sanitizeWaitlistValue(const QString& text)
+{
+    static const QList<char16_t> invisible{0x200B, 0x200C, 0x200D, 0x200E, 0x200F, 0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2060, 0xFEFF};
+    QString out;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (invisible.contains(u))
+            continue;
+        if (u >= 0x06F0 && u <= 0x06F9)
+            out += QChar(u'0' + (u - 0x06F0));
+        else if (u >= 0x0660 && u <= 0x0669)
+            out += QChar(u'0' + (u - 0x0660));
+        else
+            out += c;
+    }
+    return out.trimmed();
+}
+
+OwnedTask<> InstagramConnectPage::loadAccess(bool showLoading)
+{
+    if (showLoading) {
+        m_loadingAccess = true;
+        render();
+    }
+    const bool applied = co_await m_accessState->load(
+        LoadMode::quiet, [this] { return m_session.api().get(QStringLiteral("/channels/instagram/access")); },
+        [](const Json& answer) {
+            const Json& data = json::field(answer, "data");
+            return data.is_object() ? data : Json::object();
+        },
+        [this](Json&& access) {
+            m_access = std::move(access);
+            const QString pageId = json::text(json::field(*m_access, "instagram_user_id"));
+            if (!pageId.isEmpty())
+                m_pageId->setText(pageId);
+            const Json& contact = json::field(*m_access, "contact_phone");
+            const QString phone = contact.is_null() ? json::text(m_session.user(), "phone") : json::text(contact);
+            if (!phone.isEmpty() && m_phone->text().isEmpty())
+                m_phone->setText(phone);
+        });
+    if (!applied && m_accessState->hasError())
+        actions().tell(m_accessState->errorMessage());
+    if (showLoading)
+        m_loadingAccess = false;
+    render();
+}
+
+OwnedTask<> InstagramConnectPage::refreshChannel(bool announce)
+{
+    std::optional<Json> channel;
+    try {
+        channel = instagramOf(co_await m_session.api().get(QStringLiteral("/channels")));
+    } catch (const ApiException&) {
+        co_return;
+    }
+    const bool before = isConnected();
+    m_channel = std::move(channel);
+    render();
+    if (announce && isConnected() && !before)
+        actions().tell(connectText(QStringLiteral("اتصال اینستاگرام برقرار شد"), QStringLiteral("Instagram is connected")));
+}
+
+OwnedTask<> InstagramConnectPage::connectOAuth()
+{
+    auto busy = actions().hold();
+    if (!busy)
+        co_return;
+    m_work = Work::opening;
+    render();
+    struct Done
+    {
+        InstagramConnectPage* page;
+        ~Done()
+        {
+            page->m_work = Work::none;
+        }
+    } done{this};
+    QString link;
+    try {
+        const Json answer = co_await m_session.api().get(QStringLiteral("/channels/instagram/connect-url"));
+        link = json::text(json::field(answer, "data"), "url");
+    } catch (const ApiException& failure) {
+        actions().tell(failure.message());
+        co_return;
+    }
+    const QUrl url(link);
+    if (link.isEmpty() || !url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+        co_return;
+    if (!co_await openExternalUrl(url)) {
+        actions().tell(connectText(QStringLiteral("باز کردن صفحه اتصال ممکن نشد. دوباره تلاش کنید."), QStringLiteral("Could not open the connect page. Try again.")));
+        co_return;
+    }
+    m_awaitingOAuth = true;
+    launch(this, pollUntilConnected(), {.context = QStringLiteral("Instagram connection watch")});
+    actions().tell(connectText(QStringLiteral("بعد از تأیید دسترسی، به اپ برگردید؛ وضعیت اتصال خودکار بروزرسانی می\u200Cشود."),
+                        QStringLiteral("After you grant access, return to the app. Connection status updates automatically.")));
+}
+
+OwnedTask<> InstagramConnectPage::pollUntilConnected()
+{
+    ++m_polls;
+    struct Ended
+    {
+        QPointer<InstagramConnectPage> page;
+        ~Ended()
+        {
+            if (page)
+                --page->m_polls;
+        }
+    } ended{this};
+    for (int i = 0; i < pollTries; ++i) {
+        co_await QCoro::sleepFor(AppTimings::current().instagramConnectPoll);
+        if (!m_awaitingOAuth)
+            co_return;
+        co_await refreshChannel(true);
+        if (isConnected()) {
+            m_awaitingOAuth = false;
+            co_return;
+        }
+    }
+}
+
+void InstagramConnectPage::appResumed()
+{
+    if (m_awaitingOAuth)
+        launch(this, refreshAfterOAuth(), {.context = QStringLiteral("Instagram connection check")});
+}
+
+OwnedTask<> InstagramConnectPage::refreshAfterOAuth()
+{
+    for (int i = 0; i < resumeTries; ++i) {
+        co_await refreshChannel(true);
+        if (isConnected()) {
+            m_awaitingOAuth = false;
+            co_return;
+        }
+        co_await QCoro::sleepFor(AppTimings::current().instagramResumeRetry);
+    }
+    m_awaitingOAuth = false;
+}
+
+OwnedTask<> InstagramConnectPage::refreshStatus()
+{
+    auto busy = actions().hold();
+    if (!busy)
+        co_return;
+    m_work = Work::refreshing;
+    render();
+    const bool before = isConnected();
+    auto channel = refreshChannel(false);
+    auto access = loadAccess(false);
+    co_await std::move(channel);
+    co_await std::move(access);
+    m_work = Work::none;
+    const bool now = isConnected();
+    actions().tell(!now ? connectText(QStringLiteral("هنوز متصل نیستید؛ اگر تازه وصل کرده\u200Cاید چند ثانیه بعد دوباره رفرش کنید"),
+                               QStringLiteral("Not connected yet. If you just authorized, wait a few seconds and refresh."))
+                   : before ? connectText(QStringLiteral("وضعیت اتصال بروزرسانی شد"), QStringLiteral("Connection status updated"))
+                            : connectText(QStringLiteral("اتصال اینستاگرام برقرار شد"), QStringLiteral("Instagram is connected")));
+}
+
+OwnedTask<> InstagramConnectPage::submitAccessRequest()
+{
+    const QString pageId = sanitizeWaitlistValue(m_pageId->text());
+    if (pageId.isEmpty()) {
+        actions().tell(QStringLiteral("آیدی پیج اینستاگرام را وارد کنید"));
+        co_return;
+    }
+    const QString phone = sanitizeWaitlistValue(m_phone->text());
+    if (phone.isEmpty()) {
+        actions().tell(QStringLiteral("شماره موبایل را وارد کنید"));
+        co_return;
+    }
+    auto busy = actions().hold();
+    if (!busy)
+        co_return;
+    m_work = Work::sending;
+    render();
+    try {
+        const Json answer = co_await m_session.api().post(QStringLiteral("/channels/instagram/access-request"),
+                                                          Json{{"instagram_user_id", pageId.toStdString()}, {"contact_phone", phone.toStdString()}});
+        const Json& data = json::field(answer, "data");
+        m_access = data.is_object() ? data : Json::object();
+        const QString message = json::text(answer, "message");
+        actions().tell(message.isEmpty() ? QStringLiteral("درخواست ارسال شد") : message);
+    } catch (const ApiException& failure) {
+        actions().tell(failure.message());
+    }
+    m_work = Work::none;
+    render();
+}
+
+OwnedTask<> InstagramConnectPage::disconnect()
+{
+    ScopedDialog<AppDialog> dialog(new AppDialog(this, QStringLiteral("instagramDisconnectDialog"),
+                                                 connectText(QStringLiteral("قطع اتصال اینستاگرام"), QStringLiteral("Disconnect Instagram"))));
+    dialog->addText(connectText(QStringLiteral("پیام\u200Cهای دایرکت دیگر در اینباکس نمی\u200Cآیند. ادامه می\u200Cدهید؟"),
+                         QStringLiteral("Direct messages will stop arriving in the inbox. Continue?")));
+    dialog->addConfirmActions(connectText(QStringLiteral("قطع اتصال"), QStringLiteral("Disconnect")));
+    const bool confirmed = co_await dialog.exec() == QDialog::Accepted;
+    if (!confirmed)
+        co_return;
+    const std::optional<Json> answer =
+        co_await actions().run({.request = [this] { return m_session.api().del(QStringLiteral("/channels/instagram")); }, .reload = false});
+    if (!answer)
+        co_return;
+    m_disconnected = true;
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->popPage(this, QVariant(true));
+}
+
+OwnedTask<> InstagramConnectPage::openWalkthrough()
+{
+    auto* sheet = new QWidget;
+    sheet->setObjectName(QStringLiteral("walkthroughSheet"));
+    auto* column = new QVBoxLayout(sheet);
+    auto* header = new QHBoxLayout;
+    header->addWidget(new AppIconView(QStringLiteral("help"), 22, AppContext::of(this).colors().primary));
+    header->addWidget(ui::label(QStringLiteral("راهنمای تصویری اتصال به اینستاگرام"), ui::TextStyle::titleMedium, sheet), 1);
+    QToolButton* close = ui::iconButton(QStringLiteral("close"), QStringLiteral("بستن"), sheet);
+    close->setObjectName(QStringLiteral("walkthroughClose"));
+    connect(close, &QToolButton::clicked, sheet, [close] { closeSheet(close); });
+    header->addWidget(close);
+    column->addLayout(header);
+    column->addWidget(ui::divider(sheet));
+    std::function<void()> onConnect;
+    if (!actions().isBusy()) {
+        onConnect = [sheet] {
+            closeSheet(sheet, true);
+        };
+    }
+    auto* walkthrough = new InstagramConnectWalkthrough(onConnect, sheet);
+    column->addWidget(scrollingBody(walkthrough, 900), 1);
+    const QVariant chosen = co_await showBottomSheet(this, sheet, BottomSheet::Options{.maxHeightFactor = 0.92, .dragHandle = true});
+    if (chosen.toBool())
+        co_await connectOAuth();
+}
+
+OwnedTask<> InstagramConnectPage::openTool(int index)
+{
+    static const RouteId ids[] = {RouteId::dmAutomation, RouteId::commentToDm, RouteId::selfServeCheckout, RouteId::instagramEngage};
+    RouteArgs args;
+    args.session = &m_session;
+    args.context = this;
+    co_await Routes::open(ids[index], std::move(args));
+}
+
+} // namespace orvanta::channels

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "core/json.h"
+#include "core/page/page_state.h"
+#include "core/widgets/app_page.h"
+
+#include <chrono>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace orvanta {
+class SessionState;
+}
+
+namespace orvanta::channels {
+
+// Connecting the store's Instagram professional account: the login link
+// opens in the browser, and the page watches the channel list until the
+// account is active (a poll, and checks when the app comes back). While
+// direct connection is closed for the store, a waitlist card instead. Once
+// connected: the account, its webhook, the Instagram tools and disconnect
+// (closing the page with true).
+class InstagramConnectPage final : public AppPage
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(InstagramConnectPage)
+
+public:
+    enum class Body { loading, waitlist, connect, connected };
+
+    InstagramConnectPage(SessionState& session, std::optional<Json> channel, QWidget* parent = nullptr);
+    ~InstagramConnectPage() override;
+
+    Body body() const;
+    bool isConnected() const;
+    bool isAwaitingOAuth() const { return m_awaitingOAuth; }
+    // The watch after the browser opened is still polling.
+    bool isPolling() const { return m_polls > 0; }
+    const std::optional<Json>& access() const { return m_access; }
+    const std::optional<Json>& channel() const { return m_channel; }
+
+    OwnedTask<> loadAccess(bool showLoading = true);
+    OwnedTask<> refreshChannel(bool announce = false);
+    OwnedTask<> connectOAuth();
+    OwnedTask<> refreshStatus();
+    OwnedTask<> submitAccessRequest();
+    OwnedTask<> disconnect();
+    OwnedTask<> openWalkthrough();
+    // Called when the app becomes active again.
+    void appResumed();
+
+    // Invisible and direction marks removed, Persian and Arabic digits made ASCII, trimmed.
+    static QString sanitizeWaitlistValue(const QString& text);
+
+    QLineEdit* pageIdField() const { return m_pageId; }
+    QLineEdit* phoneField() const { return m_phone; }
+    QPushButton* connectButton() const { return m_connect; }
+    QPushButton* refreshButton() const { return m_refresh; }
+    QPushButton* waitlistButton() const { return m_submit; }
+    QPushButton* disconnectButton() const { return m_disconnect; }
+    QLabel* statusBadge() const { return m_badge; }
+    QLabel* waitlistStatus() const { return m_waitStatus; }
+    QLabel* usernameLabel() const { return m_username; }
+    QLabel* webhookTitle() const { return m_webhookTitle; }
+    QWidget* webhookRow() const { return m_webhook; }
+    QPushButton* toolButton(int index) const { return m_tools.value(index); }
+
+protected:
+    QVariant popResult() const override { return m_disconnected ? QVariant(true) : QVariant(); }
+    void render() override;
+
+private:
+    enum class Work { none, opening, refreshing, sending };
+    void buildConnected(QVBoxLayout* column);
+    void buildWaitlist(QVBoxLayout* column);
+    void buildConnectView(QVBoxLayout* column);
+    QWidget* guideBlock();
+    OwnedTask<> pollUntilConnected();
+    OwnedTask<> refreshAfterOAuth();
+    OwnedTask<> openTool(int index);
+
+    SessionState& m_session;
+    std::optional<Json> m_channel;
+    std::optional<Json> m_access;
+    PageState* m_accessState;
+    bool m_loadingAccess = true;
+    bool m_awaitingOAuth = false;
+    int m_polls = 0;
+    bool m_disconnected = false;
+    Work m_work = Work::none;
+
+    QLabel* m_badge = nullptr;
+    QWidget* m_connectedView = nullptr;
+    QWidget* m_loadingView = nullptr;
+    QWidget* m_waitlistView = nullptr;
+    QWidget* m_connectView = nullptr;
+    QLabel* m_username = nullptr;
+    QWidget* m_webhook = nullptr;
+    QLabel* m_webhookIcon = nullptr;
+    QLabel* m_webhookTitle = nullptr;
+    QLabel* m_webhookSubtitle = nullptr;
+    QList<QPushButton*> m_tools;
+    QPushButton* m_disconnect = nullptr;
+    QLabel* m_waitStatus = nullptr;
+    QLabel* m_waitSms = nullptr;
+    QLabel* m_adminNote = nullptr;
+    QLineEdit* m_pageId = nullptr;
+    QLineEdit* m_phone = nullptr;
+    QPushButton* m_submit = nullptr;
+    QPushButton* m_connect = nullptr;
+    QPushButton* m_refresh = nullptr;
+};
+
+} // namespace orvanta::channels

@@ -1,0 +1,581 @@
+#include "features/channels/instagram_self_serve_page.h"
+
+#include "core/api/answer_reader.h"
+#include "core/api/api_client.h"
+#include "core/api/api_exception.h"
+#include "core/async/launch.h"
+#include "core/extensions/app_context.h"
+#include "core/l10n/app_formatters.h"
+#include "core/l10n/instagram_copy.h"
+#include "core/media/instagram_media_item.h"
+#include "core/session/session_state.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/inbox_catalog_picker.h"
+#include "core/widgets/instagram_media_attach_field.h"
+#include "core/widgets/instant_control.h"
+#include "core/widgets/page_actions.h"
+#include "core/widgets/page_scroll_area.h"
+#include "core/widgets/routes.h"
+#include "core/widgets/ui.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvanta::channels {
+
+namespace {
+
+QString checkoutText(const QString& fa, const QString& en)
+{
+    return AppLocalizations::current().pick(fa, en);
+}
+
+QLabel* wrapped(QLabel* label)
+{
+    label->setWordWrap(true);
+    return label;
+}
+
+Json mediaOf(const Json& record, const char* key)
+{
+    return instagram_media::toJson(instagram_media::itemsOf(json::field(record, key)));
+}
+
+} // namespace
+
+QStringList InstagramSelfServePage::parseKeywords(const QString& text)
+{
+    static const QRegularExpression separators(QStringLiteral("[,\u060C\n]+"));
+    QStringList words;
+    for (const QString& piece : text.split(separators)) {
+        const QString word = piece.trimmed();
+        if (!word.isEmpty())
+            words << word;
+    }
+    return words;
+}
+
+QString InstagramSelfServePage::methodLabel(const QString& method)
+{
+    if (method == QLatin1String("card"))
+        return checkoutText(QStringLiteral("کارت\u200Cبه\u200Cکارت + رسید"), QStringLiteral("Card-to-card + receipt"));
+    if (method == QLatin1String("zarinpal"))
+        return checkoutText(QStringLiteral("زرین\u200Cپال"), QStringLiteral("Zarinpal"));
+    if (method == QLatin1String("shetab"))
+        return checkoutText(QStringLiteral("شتاب / کارت\u200Cبه\u200Cکارت خودکار"), QStringLiteral("Shetab / auto card-to-card"));
+    return method;
+}
+
+Json InstagramSelfServePage::valuesOf(const Json& s)
+{
+    QStringList words;
+    for (const Json& word : json::field(s, "trigger_keywords").is_array() ? json::field(s, "trigger_keywords") : Json::array()) {
+        const QString text = json::text(word).trimmed();
+        if (!text.isEmpty())
+            words << text;
+    }
+    Json products = Json::array();
+    if (json::field(s, "catalog_products").is_array()) {
+        for (const Json& p : json::field(s, "catalog_products")) {
+            if (!p.is_object())
+                continue;
+            const std::optional<qint64> id = json::wholePart(json::field(p, "id"));
+            if (!id)
+                continue;
+            const Json& name = json::field(p, "name");
+            products.push_back(Json{{"id", *id}, {"name", name.is_null() ? checkoutText(QStringLiteral("محصول"), QStringLiteral("Product")).toStdString() : json::text(name).toStdString()}});
+        }
+    }
+    const Json& method = json::field(s, "default_payment_method");
+    return Json{{"enabled", json::field(s, "enabled") == true},
+                {"send_product_preview", json::field(s, "send_product_preview") == true},
+                {"fuzzy_search_enabled", json::field(s, "fuzzy_search_enabled") != false},
+                {"discount_codes_enabled", json::field(s, "discount_codes_enabled") != false},
+                {"catalog_as_vitrine", json::field(s, "catalog_as_vitrine") == true},
+                {"require_follow", json::field(s, "require_follow") == true},
+                {"follow_required_text", json::text(s, "follow_required_text").toStdString()},
+                {"default_payment_method", method.is_null() ? std::string("card") : json::text(method).toStdString()},
+                {"trigger_keywords", words.join(QStringLiteral("، ")).toStdString()},
+                {"max_catalog_list", json::wholePart(json::field(s, "max_catalog_list")).value_or(8)},
+                {"checkout_session_timeout_minutes", json::wholePart(json::field(s, "checkout_session_timeout_minutes")).value_or(120)},
+                {"catalog_products", products},
+                {"help_media_items", mediaOf(s, "help_media_items")},
+                {"support_media_items", mediaOf(s, "support_media_items")}};
+}
+
+Json InstagramSelfServePage::selfServeBody(const Json& v)
+{
+    Json keywords = Json::array();
+    for (const QString& word : parseKeywords(json::text(v, "trigger_keywords")))
+        keywords.push_back(word.toStdString());
+    Json ids = Json::array();
+    for (const Json& p : v.value("catalog_products", Json::array()))
+        ids.push_back(p.value("id", 0LL));
+    return Json{{"enabled", v.value("enabled", false)},
+                {"send_product_preview", v.value("send_product_preview", false)},
+                {"fuzzy_search_enabled", v.value("fuzzy_search_enabled", true)},
+                {"discount_codes_enabled", v.value("discount_codes_enabled", true)},
+                {"catalog_as_vitrine", v.value("catalog_as_vitrine", false)},
+                {"require_follow", v.value("require_follow", false)},
+                {"follow_required_text", json::text(v, "follow_required_text").trimmed().toStdString()},
+                {"default_payment_method", v.value("default_payment_method", std::string("card"))},
+                {"trigger_keywords", keywords},
+                {"max_catalog_list", v.value("max_catalog_list", 8LL)},
+                {"checkout_session_timeout_minutes", v.value("checkout_session_timeout_minutes", 120LL)},
+                {"catalog_product_ids", ids},
+                {"help_media_items", v.value("help_media_items", Json::array())},
+                {"support_media_items", v.value("support_media_items", Json::array())}};
+}
+
+QCheckBox* InstagramSelfServePage::addSwitch(QVBoxLayout* column, const QString& key, const QString& title, const QString& subtitle)
+{
+    auto* box = new QCheckBox(title);
+    box->setObjectName(QStringLiteral("switch_") + key);
+    column->addWidget(box);
+    QLabel* note = wrapped(ui::mutedLabel(subtitle, ui::TextStyle::bodySmall));
+    note->setContentsMargins(28, 0, 0, 0);
+    column->addWidget(note);
+    if (key == QLatin1String("enabled"))
+        m_masterSubtitle = note;
+    m_toggles.insert(key, box);
+    m_form->bind(key, box);
+    InstantControl::inForm(*m_form, key, [this] { return saveSpec(); });
+    return box;
+}
+
+InstagramSelfServePage::InstagramSelfServePage(SessionState& session, QWidget* parent)
+    : AppPage(InstagramCopy::checkout(), parent)
+    , m_session(session)
+    , m_form(new EditSession(this))
+{
+    setObjectName(QStringLiteral("instagramSelfServePage"));
+    const AppColors& colors = AppContext::of(this).colors();
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setSpacing(8);
+    column->addWidget(wrapped(ui::mutedLabel(InstagramCopy::checkoutVsVitrine(), ui::TextStyle::bodySmall)));
+    column->addWidget(wrapped(ui::label(InstagramCopy::switchesInstant(), ui::TextStyle::bodySmall)));
+    m_promo = wrapped(ui::label(checkoutText(QStringLiteral("برای فروش خودکار این را روشن کنید تا مشتری با «سفارش» یا «خرید» در دایرکت خرید کند."),
+                                     QStringLiteral("Turn this on for auto sales so the customer can buy in DM with “order” or “buy”.")),
+                                ui::TextStyle::bodyMedium));
+    m_promo->setObjectName(QStringLiteral("checkoutPromo"));
+    m_promo->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 10px;")
+                               .arg(colors.primaryContainer.name(), colors.onPrimaryContainer.name()));
+    column->addWidget(m_promo);
+    m_blocker = new QFrame;
+    m_blocker->setObjectName(QStringLiteral("checkoutBlocker"));
+    m_blocker->setStyleSheet(QStringLiteral("QFrame#checkoutBlocker { background: %1; border-radius: 10px; }").arg(colors.errorContainer.name()));
+    auto* blocker = new QVBoxLayout(m_blocker);
+    m_blockerText = wrapped(ui::label({}, ui::TextStyle::bodyMedium, m_blocker));
+    m_blockerText->setStyleSheet(QStringLiteral("color: %1;").arg(colors.onErrorContainer.name()));
+    blocker->addWidget(m_blockerText);
+    auto* blockerButtons = new QHBoxLayout;
+    m_openProducts = ui::button(checkoutText(QStringLiteral("محصولات"), QStringLiteral("Products")), ui::ButtonKind::tonal, {}, m_blocker);
+    m_openProducts->setObjectName(QStringLiteral("openProducts"));
+    m_openPayment = ui::button(checkoutText(QStringLiteral("پرداخت فروشگاه"), QStringLiteral("Store payment")), ui::ButtonKind::tonal, {}, m_blocker);
+    m_openPayment->setObjectName(QStringLiteral("openStorePayment"));
+    blockerButtons->addWidget(m_openProducts);
+    blockerButtons->addWidget(m_openPayment);
+    blockerButtons->addStretch(1);
+    blocker->addLayout(blockerButtons);
+    column->addWidget(m_blocker);
+    connect(m_openProducts, &QPushButton::clicked, this, [this] { launch(this, openAndReload(RouteId::products)); });
+    connect(m_openPayment, &QPushButton::clicked, this, [this] { launch(this, openAndReload(RouteId::storePayment)); });
+
+    addSwitch(column, QStringLiteral("enabled"), checkoutText(QStringLiteral("فعال\u200Cسازی خرید در دایرکت"), QStringLiteral("Enable checkout in DM")), {});
+    addSwitch(column, QStringLiteral("discount_codes_enabled"), checkoutText(QStringLiteral("کد تخفیف در چکاوت"), QStringLiteral("Discount code at checkout")),
+              checkoutText(QStringLiteral("روی صفحه پرداخت دکمهٔ اختیاری «کد تخفیف» نشان داده می\u200Cشود؛ بدون کد مسیر کوتاه می\u200Cماند"),
+                   QStringLiteral("An optional “discount code” button appears on the payment screen; without a code the flow stays short")));
+    addSwitch(column, QStringLiteral("welcome_enabled"), checkoutText(QStringLiteral("خوش\u200Cآمد اولین دایرکت"), QStringLiteral("First-DM welcome")),
+              checkoutText(QStringLiteral("اولین پیام مشتری در گفتگوی جدید، راهنمای کوتاه با دکمه دریافت می\u200Cکند"),
+                   QStringLiteral("The customer’s first message in a new chat gets a short guide with a button")));
+    m_welcome = new QPlainTextEdit;
+    m_welcome->setObjectName(QStringLiteral("welcomeText"));
+    m_welcome->setPlaceholderText(checkoutText(QStringLiteral("خالی بگذارید تا متن پیش\u200Cفرض ارسال شود"), QStringLiteral("Leave empty to send the default text")));
+    m_welcome->setMaximumHeight(5 * m_welcome->fontMetrics().lineSpacing() + 16);
+    m_welcome->setTabChangesFocus(true);
+    column->addWidget(m_welcome);
+    m_form->bind(QStringLiteral("welcome_text"), m_welcome);
+    addSwitch(column, QStringLiteral("send_product_preview"), checkoutText(QStringLiteral("ارسال پیش\u200Cنمایش محصول"), QStringLiteral("Send product preview")),
+              checkoutText(QStringLiteral("با کلیدواژه محصول، تصویر و توضیحات قبل از چکاوت یا در اتوماسیون ارسال شود"),
+                   QStringLiteral("On a product keyword, send image and description before checkout or in automation")));
+    addSwitch(column, QStringLiteral("telegram_links"), checkoutText(QStringLiteral("لینک خرید در تلگرام (پاسخ خودکار)"), QStringLiteral("Telegram buy link (auto reply)")),
+              checkoutText(QStringLiteral("در پاسخ خودکار محصول (کلیدواژه، کامنت، جستجو) لینک ربات تلگرام هم ارسال شود"),
+                   QStringLiteral("Also send the Telegram bot link in auto product replies (keyword, comment, search)")));
+    addSwitch(column, QStringLiteral("bale_links"), checkoutText(QStringLiteral("لینک خرید در بله (پاسخ خودکار)"), QStringLiteral("Bale buy link (auto reply)")),
+              checkoutText(QStringLiteral("در پاسخ خودکار محصول لینک ربات بله هم ارسال شود"), QStringLiteral("Also send the Bale bot link in auto product replies")));
+    addSwitch(column, QStringLiteral("fuzzy_search_enabled"), checkoutText(QStringLiteral("جستجوی خودکار محصول در دایرکت"), QStringLiteral("Auto product search in DM")),
+              checkoutText(QStringLiteral("وقتی روشن باشد، نام محصول بدون کلیدواژه پاسخ می\u200Cگیرد. احوالپرسی و پیام\u200Cهای نامربوط نادیده گرفته می\u200Cشوند."),
+                   QStringLiteral("When on, a product name without a keyword still gets a reply. Greetings and unrelated messages are ignored.")));
+    addSwitch(column, QStringLiteral("catalog_as_vitrine"), InstagramCopy::catalogAsVitrine(),
+              checkoutText(QStringLiteral("فقط منوی خرید («سفارش»). بسته\u200Cهای ویترین نام\u200Cدار جدا در «منوی شروع و ویترین» ساخته می\u200Cشوند."),
+                   QStringLiteral("Only the buy menu (“order”). Named showcase packs are built separately in “Start menu and showcase”.")));
+    addSwitch(column, QStringLiteral("require_follow"), checkoutText(QStringLiteral("اجباری کردن فالو (اختیاری)"), QStringLiteral("Require follow (optional)")),
+              checkoutText(QStringLiteral("خاموش = همه می\u200Cتوانند پاسخ بگیرند. روشن = فقط فالوورها؛ در غیر این صورت دکمه «دنبال کردم» می\u200Cآید"),
+                   QStringLiteral("Off = everyone can get replies. On = followers only; otherwise a “I followed” button appears")));
+    m_follow = new QLineEdit;
+    m_follow->setObjectName(QStringLiteral("followText"));
+    m_follow->setMaxLength(300);
+    m_follow->setPlaceholderText(QStringLiteral("لطفا ابتدا صفحه ما را دنبال کنید. بعد از دنبال کردن، روی دکمه زیر کلیک کنید."));
+    column->addWidget(m_follow);
+    m_form->bind(QStringLiteral("follow_required_text"), m_follow);
+    column->addWidget(wrapped(ui::mutedLabel(
+        checkoutText(QStringLiteral("جریان متنی است. دستورات: سفارش، سبد، پیگیری، سوابق، راهنما، پشتیبانی، انصراف. پیگیری و راهنما حتی با خرید در دایرکت خاموش کار "
+                            "می\u200Cکنند. اگر فروشنده از اینباکس جواب بدهد، اتوماسیون تا پیام صریح بعدی مشتری (مثل سفارش یا کلیدواژه) ساکت می\u200Cماند. روش "
+                            "ارسال از تنظیمات سفارش → روش\u200Cهای ارسال خوانده می\u200Cشود."),
+             QStringLiteral("The flow is text-based. Commands: order, cart, track, history, help, support, cancel. Track and help work even when checkout "
+                            "in DM is off. If you reply from the inbox, automation stays quiet until the customer’s next explicit message (like order or "
+                            "a keyword). Shipping methods come from order settings → shipping methods.")),
+        ui::TextStyle::bodySmall)));
+    column->addWidget(ui::fieldLabel(checkoutText(QStringLiteral("کلمات شروع خرید"), QStringLiteral("Checkout start words"))));
+    m_keywords = new QLineEdit;
+    m_keywords->setObjectName(QStringLiteral("triggerKeywords"));
+    column->addWidget(m_keywords);
+    m_form->bind(QStringLiteral("trigger_keywords"), m_keywords);
+    column->addWidget(ui::mutedLabel(checkoutText(QStringLiteral("با ویرگول جدا کنید — مثلاً سفارش، خرید"), QStringLiteral("Separate with commas — e.g. order, buy")),
+                                     ui::TextStyle::bodySmall));
+    column->addWidget(ui::label(checkoutText(QStringLiteral("روش پرداخت پیش\u200Cفرض"), QStringLiteral("Default payment method")), ui::TextStyle::titleSmall));
+    m_method = new QComboBox;
+    m_method->setObjectName(QStringLiteral("defaultPaymentMethod"));
+    column->addWidget(m_method);
+    column->addWidget(ui::mutedLabel(checkoutText(QStringLiteral("اگر چند روش فعال باشد، در منوی متنی پیشنهاد می\u200Cشود"),
+                                          QStringLiteral("If several methods are active, they are offered in the text menu")),
+                                     ui::TextStyle::bodySmall));
+    const auto sliderRow = [&](const QString& title, QSlider*& slider, QLabel*& value, int low, int high, int step, const char* name) {
+        column->addWidget(ui::label(title, ui::TextStyle::titleSmall));
+        auto* row = new QHBoxLayout;
+        slider = new QSlider(Qt::Horizontal);
+        slider->setObjectName(QString::fromLatin1(name));
+        slider->setRange(low, high);
+        slider->setSingleStep(step);
+        slider->setPageStep(step);
+        value = ui::label({}, ui::TextStyle::labelLarge);
+        value->setMinimumWidth(48);
+        row->addWidget(slider, 1);
+        row->addWidget(value);
+        column->addLayout(row);
+    };
+    sliderRow(checkoutText(QStringLiteral("حداکثر محصول در لیست انتخاب"), QStringLiteral("Max products in the pick list")), m_listSlider, m_listValue, 1, 20, 1,
+              "maxCatalogList");
+    m_form->bind(QStringLiteral("max_catalog_list"), m_listSlider);
+    sliderRow(checkoutText(QStringLiteral("انقضای خرید ناتمام (دقیقه)"), QStringLiteral("Unfinished checkout expiry (minutes)")), m_timeoutSlider, m_timeoutValue, 0,
+              240, 10, "checkoutTimeout");
+    m_form->bind(QStringLiteral("checkout_session_timeout_minutes"), m_timeoutSlider);
+    m_timeoutNote = wrapped(ui::mutedLabel({}, ui::TextStyle::bodySmall));
+    column->addWidget(m_timeoutNote);
+    // Steps of ten.
+    connect(m_timeoutSlider, &QSlider::valueChanged, this, [this](int v) {
+        if (v % 10)
+            m_timeoutSlider->setValue((v + 5) / 10 * 10);
+    });
+
+    auto* productsHead = new QHBoxLayout;
+    productsHead->addWidget(ui::label(checkoutText(QStringLiteral("محصولات منوی اول"), QStringLiteral("First-menu products")), ui::TextStyle::titleSmall), 1);
+    QPushButton* add = ui::button(checkoutText(QStringLiteral("افزودن"), QStringLiteral("Add")), ui::ButtonKind::tonal, QStringLiteral("add"));
+    add->setObjectName(QStringLiteral("addCatalogProduct"));
+    actions().guard(add);
+    connect(add, &QPushButton::clicked, this, [this] { launch(this, addCatalogProduct()); });
+    productsHead->addWidget(add);
+    column->addLayout(productsHead);
+    column->addWidget(wrapped(ui::mutedLabel(checkoutText(QStringLiteral("اگر خالی باشد، آخرین محصولات فعال فروشگاه نمایش داده می\u200Cشود."),
+                                                  QStringLiteral("If empty, the store’s latest active products are shown.")),
+                                             ui::TextStyle::bodySmall)));
+    m_productRows = new QWidget;
+    m_productRows->setObjectName(QStringLiteral("catalogProductRows"));
+    new QVBoxLayout(m_productRows);
+    m_productRows->layout()->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_productRows);
+    m_form->bindValue(QStringLiteral("catalog_products"), Json::array());
+
+    m_help = new InstagramMediaAttachField(session, &actions(), checkoutText(QStringLiteral("پیوست\u200Cهای پاسخ «راهنما / کمک»"), QStringLiteral("Attachments for “help” replies")),
+                                           checkoutText(QStringLiteral("بعد از متن راهنما در چت خرید خودکار، به\u200Cترتیب ارسال می\u200Cشوند."),
+                                                QStringLiteral("Sent in order after the help text in auto-checkout chat.")),
+                                           5);
+    m_help->setObjectName(QStringLiteral("helpMedia"));
+    m_support = new InstagramMediaAttachField(session, &actions(), checkoutText(QStringLiteral("پیوست\u200Cهای پاسخ «پشتیبانی»"), QStringLiteral("Attachments for “support” replies")),
+                                              checkoutText(QStringLiteral("بعد از متن پشتیبانی در چت خرید خودکار، به\u200Cترتیب ارسال می\u200Cشوند."),
+                                                   QStringLiteral("Sent in order after the support text in auto-checkout chat.")),
+                                              5);
+    m_support->setObjectName(QStringLiteral("supportMedia"));
+    column->addWidget(m_help);
+    column->addWidget(m_support);
+    m_form->bind(QStringLiteral("help_media_items"),
+                 EditSession::Binding{m_help, [this] { return instagram_media::toJson(m_help->items()); },
+                                      [this](const Json& v) { m_help->setItems(instagram_media::itemsOf(v)); }});
+    m_form->bind(QStringLiteral("support_media_items"),
+                 EditSession::Binding{m_support, [this] { return instagram_media::toJson(m_support->items()); },
+                                      [this](const Json& v) { m_support->setItems(instagram_media::itemsOf(v)); }});
+    connect(m_help, &InstagramMediaAttachField::itemsEdited, this, [this] { m_form->noteEdited(QStringLiteral("help_media_items")); });
+    connect(m_support, &InstagramMediaAttachField::itemsEdited, this, [this] { m_form->noteEdited(QStringLiteral("support_media_items")); });
+
+    auto* saveButton = new ui::BusyButton(checkoutText(QStringLiteral("ذخیره تنظیمات"), QStringLiteral("Save settings")), ui::ButtonKind::filled);
+    saveButton->setObjectName(QStringLiteral("saveSelfServe"));
+    m_save = saveButton;
+    column->addWidget(m_save, 0, Qt::AlignLeading);
+    column->addStretch(1);
+    m_form->setSaveButton(m_save);
+    connect(m_save, &QPushButton::clicked, this, [this] { launch(this, save()); });
+    if (AppBar* bar = appBar()) {
+        auto* barSave = new ui::BusyButton(checkoutText(QStringLiteral("ذخیره"), QStringLiteral("Save")), ui::ButtonKind::text);
+        barSave->setObjectName(QStringLiteral("appBarSave"));
+        m_barSave = barSave;
+        bar->addActionWidget(barSave);
+        connect(barSave, &QPushButton::clicked, this, [this] { launch(this, save()); });
+        connect(m_form, &EditSession::changed, barSave, [this, barSave] {
+            barSave->setEnabled(m_form->canSave() && !m_form->isSaving());
+            barSave->setBusy(m_form->isSaving());
+        });
+    }
+    // The drop-down saves as soon as it changes, the texts on their keyboard's submit.
+    connect(m_method, &QComboBox::activated, this, [this] { launch(this, save()); });
+    connect(m_keywords, &QLineEdit::returnPressed, this, [this] { launch(this, save()); });
+    connect(m_follow, &QLineEdit::returnPressed, this, [this] { launch(this, save()); });
+    connect(m_form, &EditSession::changed, this, [this] {
+        m_welcome->setVisible(m_toggles[QStringLiteral("welcome_enabled")]->isChecked());
+        m_follow->setVisible(m_toggles[QStringLiteral("require_follow")]->isChecked());
+        refreshDerived();
+    });
+    setContent(scrollingBody(content));
+    reload();
+}
+
+InstagramSelfServePage::~InstagramSelfServePage() = default;
+
+OwnedTask<> InstagramSelfServePage::load(LoadMode mode)
+{
+    ApiClient* api = &m_session.api();
+    auto request = [api]() -> QCoro::Task<Loaded> {
+        Loaded loaded;
+        auto selfServe = api->get(QStringLiteral("/channels/instagram/self-serve"));
+        auto welcome = api->get(QStringLiteral("/channels/instagram/welcome"));
+        auto inbox = api->get(QStringLiteral("/channels/instagram/inbox-settings"));
+        std::optional<ApiException> failure;
+        try {
+            loaded.selfServe = co_await std::move(selfServe);
+        } catch (const ApiException& e) {
+            failure = e;
+        }
+        // The other two may fail: their resources then stay out of saves.
+        try {
+            loaded.welcome = co_await std::move(welcome);
+        } catch (const ApiException&) {
+        }
+        try {
+            loaded.inbox = co_await std::move(inbox);
+        } catch (const ApiException&) {
+        }
+        if (failure)
+            throw *failure;
+        co_return loaded;
+    };
+    co_await state().load(
+        mode, request, [](const Loaded& loaded) { return Loaded{answer::dataObject(loaded.selfServe), loaded.welcome, loaded.inbox}; },
+        [this](Loaded&& loaded) {
+            const Json& s = loaded.selfServe;
+            m_hasActiveProducts = !s.contains("has_active_products") || s["has_active_products"] == true;
+            m_methods.clear();
+            if (json::field(s, "available_payment_methods").is_array())
+                for (const Json& m : s["available_payment_methods"])
+                    m_methods << json::text(m);
+            Json values = valuesOf(s);
+            if (!m_methods.isEmpty() && !m_methods.contains(QString::fromStdString(values["default_payment_method"].get<std::string>())))
+                values["default_payment_method"] = m_methods.first().toStdString();
+            const Json welcome = loaded.welcome ? json::field(*loaded.welcome, "data") : Json();
+            m_welcomeRead = loaded.welcome.has_value();
+            values["welcome_enabled"] = json::field(welcome, "enabled") != false;
+            values["welcome_text"] = json::text(welcome, "text").toStdString();
+            const Json links = loaded.inbox ? json::field(json::field(*loaded.inbox, "data"), "product_links") : Json();
+            m_linksRead = loaded.inbox.has_value();
+            values["telegram_links"] = json::field(links, "telegram") == true;
+            values["bale_links"] = json::field(links, "bale") == true;
+            const QSignalBlocker block(m_method);
+            m_method->clear();
+            for (const QString& method : m_methods)
+                m_method->addItem(methodLabel(method), method);
+            if (m_method->count() == 0)
+                m_method->setCurrentIndex(-1);
+            if (!m_form->has(QStringLiteral("default_payment_method")))
+                m_form->bind(QStringLiteral("default_payment_method"), m_method);
+            m_form->setLoaded(values);
+        });
+}
+
+void InstagramSelfServePage::render()
+{
+    refreshDerived();
+    refreshProducts();
+}
+
+void InstagramSelfServePage::refreshDerived()
+{
+    const bool can = canEnableCheckout();
+    const bool enabled = m_form->value(QStringLiteral("enabled")) == true;
+    m_promo->setVisible(can && !enabled);
+    m_blocker->setVisible(!can);
+    m_blockerText->setText(!m_hasActiveProducts && m_methods.isEmpty()
+                               ? checkoutText(QStringLiteral("برای فعال\u200Cسازی خرید در دایرکت، حداقل یک محصول فعال و یک روش پرداخت لازم است."),
+                                      QStringLiteral("To enable checkout in DM you need at least one active product and one payment method."))
+                           : !m_hasActiveProducts ? checkoutText(QStringLiteral("ابتدا حداقل یک محصول فعال اضافه کنید."), QStringLiteral("Add at least one active product first."))
+                                                  : checkoutText(QStringLiteral("هیچ روش پرداخت فعالی پیکربندی نشده. ابتدا پرداخت فروشگاه را تنظیم کنید."),
+                                                         QStringLiteral("No active payment method is configured. Set up store payment first.")));
+    m_openProducts->setVisible(!m_hasActiveProducts && Routes::has(RouteId::products));
+    m_openPayment->setVisible(m_methods.isEmpty() && Routes::has(RouteId::storePayment));
+    QCheckBox* master = m_toggles[QStringLiteral("enabled")];
+    master->setEnabled(can && !actions().isBusy());
+    m_masterSubtitle->setText(can ? checkoutText(QStringLiteral("مشتری با نوشتن «سفارش» یا «خرید» خودش محصول، تعداد، آدرس و پرداخت را طی می\u200Cکند"),
+                                         QStringLiteral("The customer types “order” or “buy” and completes product, quantity, address, and payment"))
+                              : m_hasActiveProducts ? checkoutText(QStringLiteral("ابتدا پرداخت فروشگاه را تنظیم کنید"), QStringLiteral("Set up store payment first"))
+                                                    : checkoutText(QStringLiteral("ابتدا حداقل یک محصول فعال با موجودی/واریانت اضافه کنید"),
+                                                           QStringLiteral("Add at least one active product with stock/variants first")));
+    m_method->setEnabled(!m_methods.isEmpty() && !actions().isBusy());
+    // The label shows what is held, even past the slider's end (a stored 50).
+    m_listValue->setText(QString::number(m_form->value(QStringLiteral("max_catalog_list")).get<qint64>()));
+    const qint64 timeout = m_form->value(QStringLiteral("checkout_session_timeout_minutes")).is_number()
+                               ? m_form->value(QStringLiteral("checkout_session_timeout_minutes")).get<qint64>()
+                               : 0;
+    m_timeoutValue->setText(timeout == 0 ? checkoutText(QStringLiteral("خاموش"), QStringLiteral("Off")) : QString::number(timeout));
+    m_timeoutNote->setText(timeout > 0 ? checkoutText(QStringLiteral("پس از ") + QString::number(timeout) + QStringLiteral(" دقیقه بی\u200Cپاسخ، خرید خودکار لغو می\u200Cشود. ۰ یعنی خاموش."),
+                                              QStringLiteral("After ") + QString::number(timeout) + QStringLiteral(" minutes with no reply, auto checkout is cancelled. 0 means off."))
+                                       : checkoutText(QStringLiteral("سشن خرید هرگز به\u200Cخاطر توقف منقضی نمی\u200Cشود."),
+                                              QStringLiteral("The checkout session never expires due to inactivity.")));
+}
+
+void InstagramSelfServePage::refreshProducts()
+{
+    QLayout* rows = m_productRows->layout();
+    while (QLayoutItem* item = rows->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    const Json products = m_form->value(QStringLiteral("catalog_products"));
+    if (!products.is_array() || products.empty()) {
+        rows->addWidget(ui::mutedLabel(checkoutText(QStringLiteral("لیست دستی خالی است — از آخرین محصولات استفاده می\u200Cشود."),
+                                            QStringLiteral("Manual list is empty — latest products will be used.")),
+                                       ui::TextStyle::bodySmall));
+        return;
+    }
+    for (const Json& product : products) {
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("catalogProductRow"));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* texts = new QVBoxLayout;
+        texts->addWidget(ui::label(json::text(product, "name"), ui::TextStyle::bodyLarge, row));
+        const qint64 id = product.value("id", 0LL);
+        texts->addWidget(ui::mutedLabel(checkoutText(QStringLiteral("شناسه "), QStringLiteral("ID ")) + QString::number(id), ui::TextStyle::bodySmall, row));
+        line->addLayout(texts, 1);
+        QToolButton* remove = ui::iconButton(QStringLiteral("delete"), checkoutText(QStringLiteral("حذف"), QStringLiteral("Delete")), row);
+        remove->setObjectName(QStringLiteral("removeCatalogProduct"));
+        connect(remove, &QToolButton::clicked, this, [this, id] { QMetaObject::invokeMethod(this, [this, id] { removeCatalogProduct(id); }, Qt::QueuedConnection); });
+        line->addWidget(remove);
+        rows->addWidget(row);
+    }
+}
+
+void InstagramSelfServePage::removeCatalogProduct(qint64 id)
+{
+    Json kept = Json::array();
+    for (const Json& product : m_form->value(QStringLiteral("catalog_products")))
+        if (product.value("id", 0LL) != id)
+            kept.push_back(product);
+    m_form->setValue(QStringLiteral("catalog_products"), kept);
+    refreshProducts();
+}
+
+OwnedTask<> InstagramSelfServePage::addCatalogProduct()
+{
+    const std::optional<InboxCatalogPickResult> picked = co_await showInboxCatalogPicker(this, m_session, true);
+    if (!picked || !picked->product)
+        co_return;
+    const std::optional<qint64> id = json::wholePart(json::field(*picked->product, "id"));
+    if (!id)
+        co_return;
+    Json products = m_form->value(QStringLiteral("catalog_products"));
+    if (!products.is_array())
+        products = Json::array();
+    for (const Json& product : products) {
+        if (product.value("id", 0LL) == *id) {
+            actions().tell(checkoutText(QStringLiteral("این محصول قبلاً در لیست است"), QStringLiteral("This product is already in the list")));
+            co_return;
+        }
+    }
+    const Json& name = json::field(*picked->product, "name");
+    products.push_back(Json{{"id", *id}, {"name", name.is_null() ? checkoutText(QStringLiteral("محصول"), QStringLiteral("Product")).toStdString() : json::text(name).toStdString()}});
+    m_form->setValue(QStringLiteral("catalog_products"), products);
+    refreshProducts();
+}
+
+OwnedTask<Json> InstagramSelfServePage::saveAll(const Json& values, SaveSteps& steps)
+{
+    ApiClient* api = &m_session.api();
+    const Json body = selfServeBody(values);
+    steps.setTotal(1 + (m_welcomeRead ? 1 : 0) + (m_linksRead ? 1 : 0));
+    const Json answer = co_await steps.run(InstagramCopy::checkout(), api->put(QStringLiteral("/channels/instagram/self-serve"), body));
+    if (m_welcomeRead) {
+        const Json welcome{{"enabled", values.value("welcome_enabled", true)}, {"text", json::text(values, "welcome_text").trimmed().toStdString()}};
+        co_await steps.runOptional(checkoutText(QStringLiteral("خوش\u200Cآمد"), QStringLiteral("Welcome")),
+                                   api->put(QStringLiteral("/channels/instagram/welcome"), welcome));
+    }
+    if (m_linksRead) {
+        const Json links{{"product_links", Json{{"telegram", values.value("telegram_links", false)}, {"bale", values.value("bale_links", false)}}}};
+        co_await steps.runOptional(checkoutText(QStringLiteral("لینک\u200Cهای خرید"), QStringLiteral("Buy links")),
+                                   api->put(QStringLiteral("/channels/instagram/inbox-settings"), links));
+    }
+    co_return answer;
+}
+
+EditSession::Save InstagramSelfServePage::saveSpec()
+{
+    return {.steps = [this](const Json& values, SaveSteps& steps) { return saveAll(values, steps); },
+            .stored =
+                [this](const Json& answer) {
+                    const Json& data = json::field(answer, "data");
+                    Json stored = Json::object();
+                    if (!data.is_object())
+                        return stored;
+                    if (data.contains("available_payment_methods") && data["available_payment_methods"].is_array()) {
+                        m_methods.clear();
+                        for (const Json& m : data["available_payment_methods"])
+                            m_methods << json::text(m);
+                    }
+                    const Json v = valuesOf(data);
+                    for (const char* key : {"default_payment_method", "max_catalog_list", "follow_required_text", "help_media_items",
+                                            "support_media_items", "catalog_products", "send_product_preview", "catalog_as_vitrine",
+                                            "require_follow", "fuzzy_search_enabled"}) {
+                        const char* source = std::string_view(key) == "catalog_products" ? "catalog_products" : key;
+                        if (data.contains(source))
+                            stored[key] = v[key];
+                    }
+                    return stored;
+                },
+            .successText = checkoutText(QStringLiteral("ذخیره شد"), QStringLiteral("Saved"))};
+}
+
+OwnedTask<bool> InstagramSelfServePage::save()
+{
+    co_return co_await m_form->save(saveSpec());
+}
+
+OwnedTask<> InstagramSelfServePage::openAndReload(RouteId id)
+{
+    RouteArgs args;
+    args.session = &m_session;
+    args.context = this;
+    co_await Routes::open(id, std::move(args));
+    // Unsaved edits stay: a reload keeps the fields the user changed.
+    co_await load(LoadMode::quiet);
+}
+
+} // namespace orvanta::channels

@@ -1,0 +1,251 @@
+// The Instagram connect page: the body by access and gate, the waitlist's
+// cleaning, the watch after the browser opened (15 polls, then 6 checks on
+// return), one announcement, and the walkthrough's steps.
+#include "core/async/launch.h"
+#include "core/timings.h"
+#include "engine/engine.h"
+#include "features/channels/instagram_connect_page.h"
+#include "features/channels/widgets/instagram_connect_walkthrough.h"
+#include "core/widgets/ui.h"
+#include "seed_routes.h"
+#include "support/page_fixture.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace orvanta::test {
+namespace {
+
+using channels::InstagramConnectPage;
+using Body = InstagramConnectPage::Body;
+
+Json instagram(Json isActive, Json config = Json::object())
+{
+    return Json{{"type", "instagram"}, {"is_active", std::move(isActive)}, {"config", std::move(config)}};
+}
+
+class ConnectPageTest : public PageTest
+{
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        signIn();
+        engine.setMethodHandler(QStringLiteral("orvanta/url_launcher"), [this](QString, QVariant arguments) -> QCoro::Task<QVariant> {
+            opened << arguments.toMap().value(QStringLiteral("url")).toString();
+            co_return browserOpens;
+        });
+    }
+
+    InstagramConnectPage* open(std::optional<Json> channel = std::nullopt)
+    {
+        auto* page = show(new InstagramConnectPage(*session, std::move(channel)));
+        EXPECT_TRUE(waitForIdle());
+        return page;
+    }
+
+    std::vector<devserver::RecordedRequest> sent(const std::string& path, const std::string& method = "GET") const
+    {
+        std::vector<devserver::RecordedRequest> all;
+        for (const devserver::DevServer* server : {primary.get(), fallback.get()})
+            for (const auto& request : server->requestsTo(path))
+                if (request.method == method)
+                    all.push_back(request);
+        return all;
+    }
+
+    void dismissSnacks()
+    {
+        snackBars->clearQueue();
+        snackBars->hideCurrent();
+    }
+
+    void scriptAccess(Json access) { primary->script("GET", "/channels/instagram/access", devserver::Reply::json(Json{{"data", std::move(access)}})); }
+    void scriptChannels(Json channel) { primary->script("GET", "/channels", devserver::Reply::json(Json{{"data", Json::array({std::move(channel)})}})); }
+
+    engine::Engine engine;
+    QStringList opened;
+    bool browserOpens = true;
+    ScopedTimings timings{AppTimings{.apiHedge = std::chrono::seconds(10),
+                                     .apiAttemptLimit = std::chrono::seconds(10),
+                                     .instagramConnectPoll = std::chrono::milliseconds(5),
+                                     .instagramResumeRetry = std::chrono::milliseconds(5),
+                                     .walkthroughSlide = std::chrono::milliseconds(0)}};
+};
+
+} // namespace
+
+TEST_F(ConnectPageTest, TheBodyFollowsTheChannelTheAccessAndTheGate)
+{
+    struct Case
+    {
+        const char* what;
+        std::optional<Json> access; // none: the read fails
+        Body body;
+    };
+    const Case cases[] = {
+        {"access failed: the gate counts as open", std::nullopt, Body::connect},
+        {"no gate", Json{{"gate_enabled", false}, {"can_connect", false}}, Body::connect},
+        {"gate, allowed", Json{{"gate_enabled", true}, {"can_connect", true}}, Body::connect},
+        {"gate, waiting", Json{{"gate_enabled", true}, {"can_connect", false}, {"status", "pending"}}, Body::waitlist},
+    };
+    for (const Case& c : cases) {
+        if (c.access)
+            scriptAccess(*c.access);
+        else
+            primary->script("GET", "/channels/instagram/access", devserver::Reply::error(500, "x"));
+        InstagramConnectPage* page = open();
+        EXPECT_EQ(page->body(), c.body) << c.what;
+        EXPECT_EQ(page->statusBadge()->text(), QStringLiteral("● وضعیت: قطع اتصال"));
+    }
+    // The text "true" is no connection; a connected channel wins over any gate.
+    EXPECT_EQ(open(instagram("true"))->body(), Body::waitlist);
+    InstagramConnectPage* connected = open(instagram(true, Json{{"subscribed_fields", Json::array({"messages"})}}));
+    EXPECT_EQ(connected->body(), Body::connected);
+    EXPECT_EQ(connected->usernameLabel()->text(), QStringLiteral("@-"));
+    EXPECT_EQ(connected->webhookTitle()->text(), QStringLiteral("Webhook بدون comments"));
+}
+
+TEST_F(ConnectPageTest, TheWaitlistCleansWhatWasTypedAndPrefillsThePhone)
+{
+    EXPECT_EQ(InstagramConnectPage::sanitizeWaitlistValue(QStringLiteral("\u200F ۱۷۸۴١٤\u200C0 ")), QStringLiteral("1784140"));
+    EXPECT_EQ(InstagramConnectPage::sanitizeWaitlistValue(QStringLiteral(" \u200B\u2060\uFEFF ")), QString());
+    // The seeded full store waits behind the gate without a phone on file: the user's shows.
+    InstagramConnectPage* page = open();
+    ASSERT_EQ(page->body(), Body::waitlist);
+    EXPECT_EQ(page->phoneField()->text(), QStringLiteral("09120000001"));
+    EXPECT_EQ(static_cast<ui::BusyButton*>(page->waitlistButton())->label(), QStringLiteral("ثبت در صف انتظار"));
+    page->pageIdField()->setText(QStringLiteral(" \u200C "));
+    dismissSnacks();
+    run(page->submitAccessRequest());
+    EXPECT_EQ(snackBars->lastShown(), QStringLiteral("آیدی پیج اینستاگرام را وارد کنید"));
+    EXPECT_TRUE(sent("/channels/instagram/access-request", "POST").empty());
+    page->pageIdField()->setText(QStringLiteral("\u200F۱۷۸۴۱۴۰۰۰۰"));
+    page->phoneField()->setText(QStringLiteral("۰۹۱۲۳۴۵۶۷۸۹"));
+    run(page->submitAccessRequest());
+    EXPECT_TRUE(waitForIdle());
+    ASSERT_EQ(sent("/channels/instagram/access-request", "POST").size(), 1u);
+    EXPECT_EQ(sent("/channels/instagram/access-request", "POST")[0].json(),
+              (Json{{"instagram_user_id", "1784140000"}, {"contact_phone", "09123456789"}}));
+    EXPECT_EQ(page->waitlistStatus()->text(), QStringLiteral("در صف انتظار انتشار — بعد از انتشار رسمی پیامک می\u200Cگیرید"));
+    EXPECT_EQ(static_cast<ui::BusyButton*>(page->waitlistButton())->label(), QStringLiteral("به\u200Cروزرسانی صف انتظار"));
+
+    // A refusal under the waitlist's rules is told; the record stays.
+    page->phoneField()->setText(QStringLiteral("123"));
+    dismissSnacks();
+    run(page->submitAccessRequest());
+    EXPECT_TRUE(waitForIdle());
+    EXPECT_EQ(snackBars->lastShown(), QStringLiteral("شماره موبایل معتبر نیست (مثل 09121234567)."));
+    EXPECT_EQ(json::text(*page->access(), "status"), QStringLiteral("pending"));
+
+    // Approved from the backend's terminal: the refresh shows the connect view.
+    EXPECT_EQ(devserver::approveInstagramWaitlist(*primary), 1);
+    run(page->refreshStatus());
+    EXPECT_TRUE(waitForIdle());
+    EXPECT_EQ(page->body(), Body::connect);
+    EXPECT_EQ(page->pageIdField()->text(), QStringLiteral("1784140000"));
+}
+
+TEST_F(ConnectPageTest, TheBrowsersConsentConnectsAndIsAnnouncedOnce)
+{
+    primary->data()["instagram_access"] = Json{{"1", Json{{"gate_enabled", true}, {"can_connect", true}}}};
+    InstagramConnectPage* page = open();
+    ASSERT_EQ(page->body(), Body::connect);
+    // Not connected yet: polls see the same.
+    scriptChannels(instagram(false));
+    run(page->connectOAuth());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].contains(QStringLiteral("/channels/instagram/oauth/")));
+    EXPECT_TRUE(page->isAwaitingOAuth());
+    // All 15 polls run out; the watch stays on.
+    ASSERT_TRUE(waitUntil([&] { return sent("/channels").size() >= 15; }));
+    EXPECT_TRUE(waitForIdle());
+    EXPECT_EQ(sent("/channels").size(), 15u);
+    EXPECT_TRUE(page->isAwaitingOAuth());
+
+    // Back in the app after the consent: the check finds the account and tells it once.
+    primary->clearScripts();
+    scriptAccess(Json{{"gate_enabled", true}, {"can_connect", true}});
+    scriptChannels(instagram(true, Json{{"instagram_username", "termeh.wear"}, {"subscribed_fields", Json::array({"messages", "comments"})}}));
+    dismissSnacks();
+    page->appResumed();
+    page->appResumed();
+    ASSERT_TRUE(waitUntil([&] { return page->isConnected(); }));
+    EXPECT_TRUE(waitForIdle());
+    // Shown at once, and nothing after it.
+    EXPECT_EQ(snackBars->lastShown(), QStringLiteral("اتصال اینستاگرام برقرار شد"));
+    EXPECT_EQ(snackBars->queuedCount(), 0);
+    EXPECT_FALSE(page->isAwaitingOAuth());
+    EXPECT_EQ(page->usernameLabel()->text(), QStringLiteral("@termeh.wear"));
+    EXPECT_EQ(page->webhookTitle()->text(), QStringLiteral("Webhook شامل comments است"));
+}
+
+TEST_F(ConnectPageTest, SixChecksOnReturnEndTheWatch)
+{
+    scriptAccess(Json{{"gate_enabled", false}});
+    scriptChannels(instagram(false));
+    primary->script("GET", "/channels/instagram/connect-url",
+                    devserver::Reply::json(Json{{"data", Json{{"url", "https://www.instagram.com/oauth/authorize?x=1"}}}}));
+    // The poll's first wake comes after the checks gave up: it finds the watch over and asks nothing.
+    ScopedTimings slow{AppTimings{.instagramConnectPoll = std::chrono::seconds(3), .instagramResumeRetry = std::chrono::milliseconds(5)}};
+    InstagramConnectPage* page = open();
+    // A return while not watching does nothing.
+    page->appResumed();
+    EXPECT_TRUE(waitForIdle());
+    EXPECT_TRUE(sent("/channels").empty());
+    run(page->connectOAuth());
+    page->appResumed();
+    ASSERT_TRUE(waitUntil([&] { return !page->isAwaitingOAuth(); }));
+    EXPECT_TRUE(waitForIdle());
+    EXPECT_EQ(sent("/channels").size(), 6u);
+    page->appResumed();
+    EXPECT_TRUE(waitForIdle());
+    EXPECT_EQ(sent("/channels").size(), 6u);
+    ASSERT_TRUE(waitUntil([&] { return !page->isPolling(); }));
+    EXPECT_EQ(sent("/channels").size(), 6u);
+
+    // A browser that does not open: told, no watch.
+    browserOpens = false;
+    dismissSnacks();
+    run(page->connectOAuth());
+    EXPECT_EQ(snackBars->lastShown(), QStringLiteral("باز کردن صفحه اتصال ممکن نشد. دوباره تلاش کنید."));
+    EXPECT_FALSE(page->isAwaitingOAuth());
+}
+
+TEST_F(ConnectPageTest, TheWalkthroughsSteps)
+{
+    for (const bool withConnect : {true, false}) {
+        int connects = 0;
+        auto* walkthrough = new channels::InstagramConnectWalkthrough(withConnect ? std::function<void()>([&] { ++connects; }) : nullptr);
+        walkthrough->resize(600, 800);
+        show(walkthrough);
+        EXPECT_EQ(walkthrough->stepPill()->text(), QStringLiteral("گام 1 از 5"));
+        EXPECT_FALSE(walkthrough->previousButton()->isVisible());
+        walkthrough->segment(0)->click();
+        EXPECT_EQ(walkthrough->step(), 0);
+        walkthrough->segment(3)->click();
+        EXPECT_EQ(walkthrough->step(), 3);
+        EXPECT_EQ(walkthrough->stepPill()->text(), QStringLiteral("گام 4 از 5"));
+        walkthrough->nextButton()->click();
+        EXPECT_EQ(walkthrough->step(), 4);
+        EXPECT_EQ(walkthrough->stepPill()->text(), QStringLiteral("گام 5 از 5"));
+        EXPECT_FALSE(walkthrough->nextButton()->isVisible());
+        EXPECT_TRUE(walkthrough->previousButton()->isVisible());
+        EXPECT_EQ(walkthrough->connectButton()->isVisible(), withConnect);
+        EXPECT_EQ(walkthrough->stepConnectButton() != nullptr, withConnect);
+        if (withConnect) {
+            walkthrough->connectButton()->click();
+            walkthrough->stepConnectButton()->click();
+            EXPECT_EQ(connects, 2);
+        }
+        walkthrough->goToStep(5);
+        walkthrough->goToStep(-1);
+        EXPECT_EQ(walkthrough->step(), 4);
+        walkthrough->previousButton()->click();
+        EXPECT_EQ(walkthrough->step(), 3);
+    }
+}
+
+} // namespace orvanta::test

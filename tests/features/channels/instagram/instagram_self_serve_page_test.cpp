@@ -1,0 +1,167 @@
+// Checkout in DM: reading the three resources, the fourteen keys it sends,
+// start words, the default method, clamps, duplicates, and the saves that
+// fail in part.
+#include "core/async/launch.h"
+#include "core/widgets/edit_session.h"
+#include "core/widgets/inbox_catalog_picker.h"
+#include "features/channels/instagram_self_serve_page.h"
+#include "support/page_fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+
+namespace orvanta::test {
+namespace {
+
+using channels::InstagramSelfServePage;
+
+class SelfServePageTest : public PageTest
+{
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        signIn();
+        selectStore(2);
+    }
+
+    InstagramSelfServePage* open()
+    {
+        auto* page = show(new InstagramSelfServePage(*session));
+        EXPECT_TRUE(waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); }));
+        EXPECT_TRUE(waitForIdle());
+        return page;
+    }
+
+    std::vector<devserver::RecordedRequest> sent(const std::string& path, const std::string& method) const
+    {
+        std::vector<devserver::RecordedRequest> all;
+        for (const devserver::DevServer* server : {primary.get(), fallback.get()})
+            for (const auto& request : server->requestsTo(path))
+                if (request.method == method)
+                    all.push_back(request);
+        return all;
+    }
+
+    void scriptSelfServe(Json data) { primary->script("GET", "/channels/instagram/self-serve", devserver::Reply::json(Json{{"data", std::move(data)}})); }
+};
+
+} // namespace
+
+TEST_F(SelfServePageTest, StartWordsAndTheBodysFourteenKeys)
+{
+    EXPECT_EQ(InstagramSelfServePage::parseKeywords(QStringLiteral("سفارش، خرید, buy\n  order ")),
+              (QStringList{QStringLiteral("سفارش"), QStringLiteral("خرید"), QStringLiteral("buy"), QStringLiteral("order")}));
+    EXPECT_TRUE(InstagramSelfServePage::parseKeywords(QStringLiteral(" ,، ,")).isEmpty());
+    EXPECT_EQ(InstagramSelfServePage::parseKeywords(QStringLiteral("a,a")), (QStringList{QStringLiteral("a"), QStringLiteral("a")}));
+    const Json body = InstagramSelfServePage::selfServeBody(InstagramSelfServePage::valuesOf(Json::object()));
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : body.items())
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"enabled", "send_product_preview", "fuzzy_search_enabled", "discount_codes_enabled", "catalog_as_vitrine",
+                                              "require_follow", "follow_required_text", "default_payment_method", "trigger_keywords", "max_catalog_list",
+                                              "checkout_session_timeout_minutes", "catalog_product_ids", "help_media_items", "support_media_items"}));
+    EXPECT_EQ(body["fuzzy_search_enabled"], true);
+    EXPECT_EQ(body["discount_codes_enabled"], true);
+    EXPECT_EQ(body["max_catalog_list"], 8);
+    EXPECT_EQ(body["checkout_session_timeout_minutes"], 120);
+    EXPECT_EQ(body["default_payment_method"], "card");
+}
+
+TEST_F(SelfServePageTest, ReadsDefaultsClampsAndTheDefaultMethod)
+{
+    scriptSelfServe(Json{{"enabled", true},
+                         {"available_payment_methods", Json::array()},
+                         {"default_payment_method", "shetab"},
+                         {"max_catalog_list", 50},
+                         {"checkout_session_timeout_minutes", 0},
+                         {"catalog_products", Json::array({Json{{"id", 401}}, 5})}});
+    InstagramSelfServePage* page = open();
+    // Without "has_active_products" the store counts as having some; without methods the switch waits.
+    EXPECT_TRUE(page->hasActiveProducts());
+    EXPECT_FALSE(page->canEnableCheckout());
+    EXPECT_FALSE(page->toggle(QStringLiteral("enabled"))->isEnabled());
+    EXPECT_TRUE(page->blockerBox()->isVisible());
+    EXPECT_EQ(page->listSlider()->value(), 20);
+    EXPECT_EQ(page->listValue()->text(), QStringLiteral("50"));
+    EXPECT_EQ(page->timeoutValue()->text(), QStringLiteral("خاموش"));
+    EXPECT_EQ(page->form().value(QStringLiteral("catalog_products")), (Json::array({Json{{"id", 401}, {"name", "محصول"}}})));
+    EXPECT_FALSE(page->methodBox()->isEnabled());
+
+    // Saved as it was read: 50 until the slider moves, enabled still true.
+    primary->clearScripts();
+    ASSERT_TRUE(run(page->save()));
+    EXPECT_TRUE(waitForIdle());
+    const Json body = sent("/channels/instagram/self-serve", "PUT").back().json();
+    EXPECT_EQ(body["max_catalog_list"], 50);
+    EXPECT_EQ(body["enabled"], true);
+    EXPECT_EQ(body["catalog_product_ids"], Json::array({401}));
+
+    // A stored method the store no longer offers gives way to the first offered.
+    scriptSelfServe(Json{{"available_payment_methods", Json::array({"zarinpal", "card"})}, {"default_payment_method", "shetab"}});
+    page = open();
+    EXPECT_EQ(page->form().value(QStringLiteral("default_payment_method")), "zarinpal");
+    EXPECT_EQ(page->methodBox()->currentText(), QStringLiteral("زرین\u200Cپال"));
+}
+
+TEST_F(SelfServePageTest, ASwitchSavesAtOnceAndGoesBackWhenItFails)
+{
+    InstagramSelfServePage* page = open();
+    ASSERT_TRUE(page->welcomeRead());
+    ASSERT_TRUE(page->linksRead());
+    QCheckBox* preview = page->toggle(QStringLiteral("send_product_preview"));
+    ASSERT_FALSE(preview->isChecked());
+    preview->click();
+    ASSERT_TRUE(waitUntil([&] { return sent("/channels/instagram/self-serve", "PUT").size() == 1; }));
+    EXPECT_TRUE(waitForIdle());
+    EXPECT_EQ(sent("/channels/instagram/self-serve", "PUT")[0].json()["send_product_preview"], true);
+    EXPECT_EQ(sent("/channels/instagram/welcome", "PUT").size(), 1u);
+    EXPECT_EQ(sent("/channels/instagram/inbox-settings", "PUT")[0].json(), (Json{{"product_links", Json{{"telegram", true}, {"bale", false}}}}));
+
+    primary->script("PUT", "/channels/instagram/self-serve", devserver::Reply::error(500, "خراب شد"), 1);
+    page->toggle(QStringLiteral("require_follow"))->click();
+    ASSERT_TRUE(waitUntil([&] { return sent("/channels/instagram/self-serve", "PUT").size() == 2; }));
+    EXPECT_TRUE(waitForIdle());
+    EXPECT_FALSE(page->toggle(QStringLiteral("require_follow"))->isChecked());
+    // Nothing after a failed self-serve write.
+    EXPECT_EQ(sent("/channels/instagram/welcome", "PUT").size(), 1u);
+}
+
+TEST_F(SelfServePageTest, AResourceThatCouldNotBeReadIsNotWrittenAndAFailedWriteIsTold)
+{
+    primary->script("GET", "/channels/instagram/welcome", devserver::Reply::error(500, "x"));
+    InstagramSelfServePage* page = open();
+    EXPECT_FALSE(page->welcomeRead());
+    primary->script("PUT", "/channels/instagram/inbox-settings", devserver::Reply::error(500, "لینک\u200Cها ذخیره نشد"), 1);
+    snackBars->clearQueue();
+    run(page->save());
+    EXPECT_TRUE(waitForIdle());
+    EXPECT_TRUE(sent("/channels/instagram/welcome", "PUT").empty());
+    EXPECT_EQ(sent("/channels/instagram/self-serve", "PUT").size(), 1u);
+    EXPECT_NE(snackBars->lastShown(), QStringLiteral("تنظیمات خرید در دایرکت ذخیره شد."));
+    EXPECT_TRUE(snackBars->lastShown().contains(QStringLiteral("لینک\u200Cها ذخیره نشد"))) << snackBars->lastShown().toStdString();
+}
+
+TEST_F(SelfServePageTest, AFirstMenuProductIsAddedOnce)
+{
+    InstagramSelfServePage* page = open();
+    page->form().setValue(QStringLiteral("catalog_products"), Json::array({Json{{"id", 401}, {"name", "الف"}}}));
+    primary->script("GET", "/products", devserver::Reply::json(Json{{"data", Json::array({Json{{"id", 401}, {"name", "الف"}}, Json{{"id", 403}}})}}));
+    launch(page, page->addCatalogProduct());
+    InboxCatalogPicker* picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (picker = root->findChild<InboxCatalogPicker*>()) && !picker->state().isFetching() && !picker->products().empty(); }));
+    launch(picker, picker->pickProduct(picker->products()[0]));
+    ASSERT_TRUE(waitUntil([&] { return snackBars->lastShown() == QStringLiteral("این محصول قبلاً در لیست است"); }));
+    EXPECT_EQ(page->form().value(QStringLiteral("catalog_products")).size(), 1u);
+    launch(page, page->addCatalogProduct());
+    ASSERT_TRUE(waitUntil([&] { return (picker = root->findChild<InboxCatalogPicker*>()) && !picker->state().isFetching() && !picker->products().empty(); }));
+    launch(picker, picker->pickProduct(picker->products()[1]));
+    ASSERT_TRUE(waitUntil([&] { return page->form().value(QStringLiteral("catalog_products")).size() == 2; }));
+    EXPECT_EQ(page->form().value(QStringLiteral("catalog_products"))[1], (Json{{"id", 403}, {"name", "محصول"}}));
+    EXPECT_TRUE(waitForIdle());
+}
+
+} // namespace orvanta::test
