@@ -534,6 +534,7 @@ CustomerMessage addCustomerMessage(DevServer& server, std::optional<long long> c
         result.newCustomer = true;
     }
     result.message = inbox::append(server, *conversation, "inbound", "text", texts[size_t(n) % std::size(texts)]);
+    queueApprovalReply(server, *conversation, texts[size_t(n) % std::size(texts)]);
     (*conversation)["unread_count"] = conversation->value("unread_count", 0LL) + 1;
     result.conversationId = conversation->value("id", 0LL);
     return result;

@@ -70,6 +70,7 @@ void registerSeedRoutes(DevServer& server)
     registerChannelRoutes(server);
     registerBotRoutes(server);
     registerInboxRoutes(server);
+    registerEngageRoutes(server);
     registerCustomerRoutes(server);
     registerStoreInfoRoutes(server);
     registerTeamRoutes(server);

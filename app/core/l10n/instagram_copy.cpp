@@ -93,4 +93,61 @@ QString InstagramCopy::smartAssistantHint()
     return pick(u"پاسخ خودکار با هوش مصنوعی به دایرکت\u200Cهای آزاد", u"AI replies to open Instagram DMs");
 }
 
+// ---- The start menu and showcase page.
+
+QString InstagramCopy::saveLater()
+{
+    return pick(u"تغییرات تا زدن ذخیره روی سرور نمی‌رود.", u"Changes are not saved on the server until you tap Save.");
+}
+
+QString InstagramCopy::engageIntro()
+{
+    return pick(u"منوی شروع: دکمه‌هایی که اینستا روی اپ موبایل نشان می‌دهد.\n"
+                u"بسته ویترین: چند محصول در یک کارت کشویی — برای منو، استوری یا ارجاع از پاسخ کلیدواژه (بدون کلیدواژه روی بسته).\n"
+                u"استوری: جواب خودکار به ریپلای یا منشن.\n"
+                u"فرم: گرفتن نام، موبایل و … داخل دایرکت.",
+                u"Start menu: buttons Instagram shows in the mobile app.\n"
+                u"Showcase pack: several products in a carousel — for the menu, stories, or a keyword reply (no keyword on the pack itself).\n"
+                u"Stories: auto-reply to a reply or mention.\n"
+                u"Form: collect name, phone, and more in DM.");
+}
+
+QString InstagramCopy::formHowToTitle()
+{
+    return pick(u"چطور فرم را شروع کنم؟", u"How do I start a form?");
+}
+
+QString InstagramCopy::formHowToBody()
+{
+    return pick(u"فرم برای گرفتن نام، موبایل و چند سؤال داخل دایرکت است. پاسخ‌ها پایین همین صفحه می‌آید.\n\n"
+                u"۱) در خود فرم یک «کلیدواژه شروع» بگذارید (مثلاً ثبت‌نام) تا با تایپ همان کلمه فرم باز شود.\n"
+                u"۲) یا در منوی شروع / منوی ثابت دکمه بسازید → «شروع فرم» → همین فرم را انتخاب کنید → ذخیره.\n"
+                u"۳) یا در تب استوری، ریپلای/منشن را به «شروع فرم» وصل کنید.\n\n"
+                u"آیکون کپی روی هر فرم، دستور شروع را کپی می‌کند. بعد از ذخیره، فرم را یک‌بار در دایرکت تست کنید.",
+                u"Forms collect name, phone, and a few questions in DM. Answers appear at the bottom of this page.\n\n"
+                u"1) Set a start keyword on the form (for example signup) so typing that word opens it.\n"
+                u"2) Or add a start-menu / persistent-menu button → “Start form” → pick this form → save.\n"
+                u"3) Or in the Stories tab, attach reply/mention to “Start form”.\n\n"
+                u"The copy icon on each form copies the start command. After saving, test the form once in DM.");
+}
+
+QString InstagramCopy::vitrineHowToTitle()
+{
+    return pick(u"چطور ویترین را به مشتری نشان بدهم؟", u"How do I show a showcase to the customer?");
+}
+
+QString InstagramCopy::vitrineHowToBody()
+{
+    return pick(u"ساخت بسته به‌تنهایی کافی نیست؛ باید جایی به آن وصلش کنید. اسم بسته را مشتری تایپ کند، ویترین به‌صورت خودکار نمی‌آید.\n\n"
+                u"۱) منوی شروع یا منوی ثابت: دکمه بسازید → «ارسال ویترین» → همین بسته را انتخاب کنید → ذخیره.\n"
+                u"۲) پاسخ کلیدواژه: قانون بسازید، نوع پاسخ را «ویترین» بگذارید و این بسته را انتخاب کنید (مثلاً کلیدواژه: محصولات).\n"
+                u"۳) استوری: در تب استوری، ریپلای/منشن → ارسال ویترین → همین بسته.\n\n"
+                u"آیکون کپی روی هر بسته، دستور را برای منوی شروع کپی می‌کند. دکمه «سفارش» روی کارت، اگر خرید در دایرکت روشن باشد، چک‌اوت را شروع می‌کند.",
+                u"Creating a pack is not enough; you must attach it somewhere. Typing the pack name does not send it automatically.\n\n"
+                u"1) Start menu or persistent menu: add a button → “Send showcase” → pick this pack → save.\n"
+                u"2) Keyword replies: create a rule, set the reply type to “Showcase”, and pick this pack (for example keyword: products).\n"
+                u"3) Stories: in the Stories tab, reply/mention → send showcase → this pack.\n\n"
+                u"The copy icon on each pack copies the start-menu command. The Order button on a card starts checkout if Checkout in DM is on.");
+}
+
 } // namespace orvanta

@@ -26,6 +26,14 @@ public:
     static QString smartAssistant();
     static QString smartAssistantHint();
 
+    // The start menu and showcase page.
+    static QString saveLater();
+    static QString engageIntro();
+    static QString formHowToTitle();
+    static QString formHowToBody();
+    static QString vitrineHowToTitle();
+    static QString vitrineHowToBody();
+
     InstagramCopy() = delete;
 };
 
