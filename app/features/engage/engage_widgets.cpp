@@ -66,7 +66,7 @@ void clearLayout(QLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget())
-            widget->deleteLater(), widget->hide();
+            widget->setProperty("removed", true), widget->hide(), widget->deleteLater();
         delete item;
     }
 }
