@@ -42,6 +42,16 @@ protected:
         return all;
     }
 
+    // Waits until the snack bar has shown the text (those before it hurried off).
+    bool snacked(const QString& text)
+    {
+        return waitUntil([&] {
+            if (snackBars->lastShown() != text && snackBars->isShowing())
+                snackBars->hideCurrent();
+            return snackBars->lastShown() == text;
+        });
+    }
+
     template<typename T = QWidget>
     T* waitFor(const QString& name)
     {

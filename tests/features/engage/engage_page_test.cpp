@@ -53,7 +53,7 @@ TEST_F(EngagePageTest, LoadsEverySetAndCopiesTheSubmissionsAsCsv)
     page->tabs()->setCurrentIndex(3);
     copy->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), csv);
-    EXPECT_EQ(snackBars->lastShown(), QStringLiteral("CSV کپی شد"));
+    EXPECT_TRUE(snacked(QStringLiteral("CSV کپی شد")));
 
     // Search narrows the list; the copy keeps every row.
     auto* list = page->findChild<RecordListView*>(QStringLiteral("submissionList"));
@@ -97,7 +97,7 @@ TEST_F(EngagePageTest, AMenuItemThatSendsAShowcaseIsSavedAndSynced)
     ASSERT_EQ(puts.size(), 1u);
     EXPECT_EQ(puts[0].json()["persistent_menu"]["items"][0]["payload"], "vitrine:send:vit_best");
     EXPECT_EQ(puts[0].json()["ice_breakers"]["questions"].size(), 1u);
-    EXPECT_EQ(snackBars->lastShown(), QStringLiteral("ذخیره و با اینستاگرام همگام شد."));
+    EXPECT_TRUE(snacked(QStringLiteral("ذخیره و با اینستاگرام همگام شد.")));
 
     // A link that is not https is stored, but Instagram refuses the sync.
     launch(page, page->editMenuItem(-1));
@@ -154,7 +154,7 @@ TEST_F(EngagePageTest, SavingFormsKeepsTheOtherTabsEdits)
     EXPECT_EQ(sent("GET", "/channels/instagram/story-automation").size(), 1u) << "the stories are not read again";
     EXPECT_TRUE(page->storyForm()->isDirty());
     EXPECT_EQ(shown(page, "formRow"), 1);
-    EXPECT_EQ(snackBars->lastShown(), QStringLiteral("فرم‌ها ذخیره شد"));
+    EXPECT_TRUE(snacked(QStringLiteral("فرم‌ها ذخیره شد")));
 }
 
 TEST_F(EngagePageTest, LeavingWithAnUnsavedTabAsks)
