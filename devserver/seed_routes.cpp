@@ -71,6 +71,7 @@ void registerSeedRoutes(DevServer& server)
     registerBotRoutes(server);
     registerInboxRoutes(server);
     registerEngageRoutes(server);
+    registerSellRoutes(server);
     registerCustomerRoutes(server);
     registerStoreInfoRoutes(server);
     registerTeamRoutes(server);

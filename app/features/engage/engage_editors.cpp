@@ -8,6 +8,7 @@
 #include "core/widgets/close_sheet.h"
 #include "core/widgets/edit_session.h"
 #include "core/widgets/form_section_title.h"
+#include "core/widgets/inbox_catalog_picker.h"
 #include "core/widgets/ui.h"
 #include "features/engage/engage_widgets.h"
 
@@ -284,6 +285,46 @@ OwnedTask<> EngagePage::editPack(int index)
             confirm->setEnabled(!name->text().trimmed().isEmpty() && !rows->isEmpty());
     };
     connect(name, &QLineEdit::textChanged, sheet.frame, [redraw] { (*redraw)(); });
+    auto* pick = ui::button({}, ui::ButtonKind::outlined, QStringLiteral("playlist_add"), sheet.body);
+    pick->setObjectName(QStringLiteral("pickProducts"));
+    sheet.column->addWidget(pick, 0, Qt::AlignLeading);
+    auto* preview = new QLabel(sheet.body);
+    preview->setObjectName(QStringLiteral("packPreview"));
+    preview->setWordWrap(true);
+    preview->setTextFormat(Qt::PlainText);
+    sheet.column->addWidget(preview);
+    auto labelPick = [rows, pick, preview] {
+        pick->setText(rows->isEmpty() ? QStringLiteral("انتخاب محصولات کاتالوگ (تا ۱۰ محصول)")
+                                      : QStringLiteral("ویرایش / تغییر محصولات (") + AppFormatters::integer(rows->size()) + QStringLiteral("/۱۰)"));
+        QStringList cards;
+        for (const PackRow& row : *rows)
+            cards << (row.minPrice ? row.name + QStringLiteral(" — ") + AppFormatters::money(*row.minPrice) : row.name);
+        preview->setVisible(!rows->isEmpty());
+        preview->setText(QStringLiteral("پیش‌نمایش کارت‌ها در دایرکت اینستاگرام:\n") + cards.join(QStringLiteral("\n")));
+    };
+    const auto base = *redraw;
+    *redraw = [base, labelPick] {
+        base();
+        labelPick();
+    };
+    connect(pick, &QPushButton::clicked, sheet.frame, [this, rows, redraw, pick] {
+        QList<qint64> ids;
+        for (const PackRow& row : *rows)
+            ids << row.id;
+        const QString confirmText = QStringLiteral("تایید محصولات (") + AppFormatters::integer(rows->size()) + QStringLiteral(" انتخاب شده)");
+        launch(pick, [](QPushButton*, EngagePage* page, QList<qint64> ids, QString confirmText, std::shared_ptr<QList<PackRow>> rows,
+                        std::shared_ptr<std::function<void()>> redraw) -> OwnedTask<> {
+            const auto picked = co_await showInboxVitrinePicker(page, page->session(), confirmText, ids);
+            if (!picked || !picked->products)
+                co_return;
+            Json products = Json::array();
+            for (const Json& product : *picked->products)
+                products.push_back(product);
+            *rows = mergePicked(*rows, products);
+            if (*redraw)
+                (*redraw)();
+        }(pick, this, ids, confirmText, rows, redraw));
+    });
     (*redraw)();
     QPointer<AppFormSheet> frame = sheet.frame;
     std::optional<Vitrine> result;

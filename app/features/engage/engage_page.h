@@ -32,6 +32,7 @@ public:
     explicit EngagePage(SessionState& session, QWidget* parent = nullptr);
 
     QTabWidget* tabs() const { return m_tabs; }
+    SessionState& session() const { return m_session; }
     EditSession* profileForm() const { return m_profile; }
     EditSession* vitrinesForm() const { return m_vitrines; }
     EditSession* storyForm() const { return m_story; }
