@@ -332,14 +332,15 @@ void AssistantPage::renderOverview()
     else
         add(tr2(u"اینستاگرام متصل نیست", u"Instagram not connected"), true);
     const double balance = json::number(json::field(m_status, "wallet_balance_toman")).value_or(0);
-    add(tr2(u"موجودی کیف پول: ", u"Wallet balance: ") + AppFormatters::money(balance), false, tr2(u"کیف پول", u"Wallet"),
+    add(tr2(u"موجودی کیف پول: ", u"Wallet balance: ") + AppFormatters::money(balance), false, Routes::has(RouteId::smsWallet) ? tr2(u"کیف پول", u"Wallet") : QString(),
         [this] { openRoute(int(RouteId::smsWallet)); }, "walletNotice");
     if (json::field(m_status, "checkout_ready") == Json(true))
         add(tr2(u"خرید در دایرکت آماده است", u"Checkout in DM is ready"), false);
     else
         add(tr2(u"برای شروع خرید از دستیار، خرید در دایرکت را روشن کنید", u"Enable checkout in DM so the assistant can start orders"), true,
-            InstagramCopy::checkout(), [this] { openRoute(int(RouteId::selfServeCheckout)); });
-    add(QStringLiteral("دانشنامه و سوالات متداول فروشگاه (منبع دانش هوش مصنوعی)"), false, QStringLiteral("مدیریت دانشنامه"),
+            Routes::has(RouteId::selfServeCheckout) ? InstagramCopy::checkout() : QString(), [this] { openRoute(int(RouteId::selfServeCheckout)); });
+    add(QStringLiteral("دانشنامه و سوالات متداول فروشگاه (منبع دانش هوش مصنوعی)"), false,
+        Routes::has(RouteId::faqAdmin) ? QStringLiteral("مدیریت دانشنامه") : QString(),
         [this] { openRoute(int(RouteId::faqAdmin)); });
     const qint64 pending = json::wholePart(json::field(m_status, "pending_approvals")).value_or(0);
     if (pending > 0)
