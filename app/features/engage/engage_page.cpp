@@ -455,6 +455,16 @@ QWidget* EngagePage::buildStoryTab()
     save->setObjectName(QStringLiteral("saveStory"));
     m_story->setSaveButton(save);
     connect(save, &QPushButton::clicked, this, [this] {
+        // A showcase or form action without a chosen one would send nothing.
+        for (const QString& key : {onReplyKey, onMentionKey}) {
+            const StoryAction action = storyAction(key);
+            if ((action.type == u"vitrine" && action.vitrineId.value_or(QString()).isEmpty())
+                || (action.type == u"form" && action.formId.value_or(QString()).isEmpty())) {
+                showSnack(action.type == u"vitrine" ? tr2(u"برای «ارسال ویترین» یک ویترین انتخاب کنید.", u"Choose a showcase for “Send showcase”.")
+                                                    : tr2(u"برای «شروع فرم» یک فرم انتخاب کنید.", u"Choose a form for “Start form”."));
+                return;
+            }
+        }
         launch(this, m_story->save({.request = [this](const Json& values) {
                                         StorySettings story;
                                         story.enabled = values.value(storyEnabledKey.toStdString(), false);

@@ -193,6 +193,14 @@ TEST_F(EngagePageTest, StoryActionsAreSavedWhole)
     EXPECT_EQ(body["on_reply"].dump(),
               R"({"type":"text","text":"ممنون از ریپلای","vitrine_id":null,"form_id":null,"keywords":["a","b","c","d"],"require_follow":false})");
     EXPECT_EQ(body["on_mention"]["type"], "none");
+
+    // A showcase action without a chosen showcase is not saved.
+    type->setCurrentIndex(type->findData(QStringLiteral("vitrine")));
+    emit type->activated(type->currentIndex());
+    page->findChild<QPushButton*>(QStringLiteral("saveStory"))->click();
+    EXPECT_TRUE(snacked(QStringLiteral("برای «ارسال ویترین» یک ویترین انتخاب کنید.")));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(sent("PUT", "/channels/instagram/story-automation").size(), 1u);
 }
 
 } // namespace
