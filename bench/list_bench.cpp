@@ -49,6 +49,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include "features/engage/submission_row_delegate.h"
 #include <QListView>
 #include <QStringListModel>
 #include <QVBoxLayout>
@@ -553,6 +554,34 @@ void timeAudienceAppend(benchmark::State& state)
 }
 BENCHMARK(timeAudienceAppend)->Name("audienceAppendPage")->ArgsProduct({{20, 500}, {1280, 500}})->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
 
+Json submissions(int first, int count)
+{
+    static const char* const names[] = {"سارا احمدی", "Reza \"Rez\" K", "مریم, تهران", "Neda"};
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i) {
+        const int n = first + i;
+        list.push_back(Json{{"id", n + 1},
+                            {"form_id", "form_signup"},
+                            {"form_name", "ثبت‌نام باشگاه"},
+                            {"customer_name", names[n % 4]},
+                            {"igsid", "17841" + std::to_string(400000 + n)},
+                            {"created_at", "2026-12-14T10:30:00.000Z"},
+                            {"answers", Json{{"name", Json{{"label", "نام"}, {"value", names[n % 4]}}},
+                                             {"phone", Json{{"label", "موبایل"}, {"value", "+989121234567"}}}}}});
+    }
+    return list;
+}
+
+RecordListView* submissionList(Json records, int)
+{
+    auto* list = new RecordListView;
+    list->setRowDelegate(new engage::SubmissionRowDelegate(list));
+    list->records()->setRecords(std::move(records));
+    place(list);
+    showFrame(list);
+    return list;
+}
+
 // Every list of records: its first screen and a page appended to it, under
 // the names the report reads.
 struct ListBench
@@ -575,6 +604,7 @@ const ListBench listBenches[] = {
     {"inboxFirstScreen", "inboxAppendPage", inboxConversations, inboxList},
     {"chatFirstScreen", "chatAppendPage", chatMessages, chatList},
     {"pickerFirstScreen", "pickerAppendPage", pickerProducts, pickerList},
+    {"submissionFirstScreen", "submissionAppendPage", submissions, submissionList},
 };
 
 void registerListBenches()
@@ -737,7 +767,7 @@ int main(int argc, char** argv)
         check(("first screen 5000 / 50, " + w).c_str(),
               reporter.ratio("firstScreen/5000/" + w, "firstScreen/50/" + w), kFlatBudget);
     }
-    for (const char* list : {"customer", "grid", "activity", "stock", "discount", "ticket", "thread", "inbox", "chat", "picker"}) {
+    for (const char* list : {"customer", "grid", "activity", "stock", "discount", "ticket", "thread", "inbox", "chat", "picker", "submission"}) {
         for (const char* width : {"1280", "500"}) {
             const std::string name(list);
             for (const char* count : {"50", "500", "5000"}) {

@@ -543,6 +543,8 @@ CustomerMessage addCustomerMessage(DevServer& server, std::optional<long long> c
     } else {
         result.message = inbox::append(server, *conversation, "inbound", "text", texts[size_t(n) % std::size(texts)]);
     }
+    if (textOf(result.message, "type") == "text")
+        queueApprovalReply(server, *conversation, textOf(result.message, "body"));
     (*conversation)["unread_count"] = conversation->value("unread_count", 0LL) + 1;
     result.conversationId = conversation->value("id", 0LL);
     return result;

@@ -290,6 +290,11 @@ std::string partText(const RecordedRequest& request, const char* name)
 
 } // namespace
 
+Json& smsWalletOf(DevServer& server, long long storeId)
+{
+    return walletOf(server, storeId);
+}
+
 bool payTopup(DevServer& server, const std::string& token)
 {
     std::lock_guard lock(server.mutex());

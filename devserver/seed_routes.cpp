@@ -72,6 +72,7 @@ void registerSeedRoutes(DevServer& server)
     registerBotRoutes(server);
     registerBotMessageRoutes(server);
     registerInboxRoutes(server);
+    registerEngageRoutes(server);
     registerSellRoutes(server);
     registerCustomerRoutes(server);
     registerStoreInfoRoutes(server);

@@ -87,6 +87,16 @@ struct InboxCounts
 };
 InboxCounts inboxCounts(DevServer& server, long long storeId);
 
+// The start menu, showcase packs, story replies, lead forms and their
+// answers, and the smart assistant's settings and trial replies.
+void registerEngageRoutes(DevServer& server);
+// A customer wrote `text` in the conversation: while the store's assistant
+// holds sensitive replies for approval, one naming its keywords waits as a
+// pending reply.
+void queueApprovalReply(DevServer& server, Json& conversation, const std::string& text);
+// The store's SMS wallet (made when it has none), which also pays the assistant.
+Json& smsWalletOf(DevServer& server, long long storeId);
+
 // The caller of a request: the signed-in user and, for store-scoped requests,
 // the store of "X-Store-Id" with the user's role in it. `denied` holds the
 // answer to send instead when the request may not go on.

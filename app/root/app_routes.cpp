@@ -8,6 +8,7 @@
 #include "features/customers/customers_routes.h"
 #include "features/dashboard/dashboard_routes.h"
 #include "features/downloads/downloads_routes.h"
+#include "features/engage/engage_routes.h"
 #include "features/helpdesk/helpdesk_routes.h"
 #include "features/inbox/inbox_routes.h"
 #include "features/inventory/inventory_routes.h"
@@ -45,6 +46,7 @@ void registerAppRoutes()
     registerInventoryRoutes();
     registerDiscountsRoutes();
     inbox::registerInboxRoutes();
+    engage::registerEngageRoutes();
 }
 
 } // namespace orvanta

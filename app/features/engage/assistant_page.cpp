@@ -1,0 +1,803 @@
+#include "features/engage/assistant_page.h"
+
+#include "core/api/answer_reader.h"
+#include "core/api/api_client.h"
+#include "core/l10n/app_formatters.h"
+#include "core/l10n/instagram_copy.h"
+#include "core/session/session_state.h"
+#include "core/widgets/app_dialog.h"
+#include "core/widgets/edit_session.h"
+#include "core/widgets/instant_control.h"
+#include "core/widgets/page_scroll_area.h"
+#include "core/widgets/routes.h"
+#include "core/widgets/ui.h"
+#include "features/engage/engage_models.h"
+#include "features/engage/engage_widgets.h"
+#include "features/engage/pending_replies_sheet.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvanta::engage {
+
+namespace {
+
+Json valuesOf(const AssistantSettings& s)
+{
+    Json personas = Json::array();
+    for (const Persona& p : s.personas) {
+        Json entry = p.toJson();
+        entry["name"] = p.name.toStdString(); // as typed; the body writes the id for a blank one
+        entry["custom_instructions"] = p.instructions.toStdString();
+        personas.push_back(entry);
+    }
+    Json days = Json::array();
+    for (int day : s.days)
+        days.push_back(day);
+    const int active = s.activeIndex();
+    return Json{{"enabled", s.enabled},
+                {"allow_audio_replies", s.allowAudioReplies},
+                {"active_persona_id", s.activePersonaId.toStdString()},
+                {"personas", personas},
+                {"ab_enabled", s.abEnabled},
+                {"persona_a", s.personaAId.toStdString()},
+                {"persona_b", s.personaBId.toStdString()},
+                {"traffic_b", qRound(s.trafficBPercent)},
+                {"allow_checkout_handoff", s.allowCheckoutHandoff},
+                {"max_product_suggestions", s.maxProductSuggestions},
+                {"hours_enabled", s.hoursEnabled},
+                {"days", days},
+                {"start", s.start.toStdString()},
+                {"end", s.end.toStdString()},
+                {"outside_message", s.outsideMessage.toStdString()},
+                {"escalation", joinKeywords(s.escalationKeywords).toStdString()},
+                {"approval_enabled", s.humanApprovalEnabled},
+                {"approval_keywords", joinKeywords(s.approvalKeywords).toStdString()},
+                {"resume", s.humanIdleResumeMinutes},
+                {"forbidden", active < 0 ? std::string() : joinKeywords(s.personas[active].forbiddenTopics).toStdString()}};
+}
+
+AssistantSettings settingsOf(const Json& v)
+{
+    AssistantSettings s;
+    s.enabled = v.value("enabled", false);
+    s.allowAudioReplies = v.value("allow_audio_replies", true);
+    s.activePersonaId = json::text(v, "active_persona_id");
+    s.personas.clear();
+    for (const Json& entry : json::field(v, "personas")) {
+        Persona p;
+        p.id = json::text(entry, "id");
+        p.name = json::text(entry, "name");
+        p.tone = json::text(entry, "tone");
+        p.instructions = json::text(entry, "custom_instructions");
+        for (const Json& topic : json::field(entry, "forbidden_topics"))
+            p.forbiddenTopics << json::text(topic);
+        s.personas << p;
+    }
+    s.abEnabled = v.value("ab_enabled", false);
+    s.personaAId = json::text(v, "persona_a");
+    s.personaBId = json::text(v, "persona_b");
+    s.trafficBPercent = double(json::integer(json::field(v, "traffic_b")).value_or(50));
+    s.allowCheckoutHandoff = v.value("allow_checkout_handoff", true);
+    s.maxProductSuggestions = int(json::integer(json::field(v, "max_product_suggestions")).value_or(3));
+    s.hoursEnabled = v.value("hours_enabled", false);
+    s.days.clear();
+    for (const Json& day : json::field(v, "days"))
+        s.days << int(json::integer(day).value_or(0));
+    s.start = json::text(v, "start");
+    s.end = json::text(v, "end");
+    s.outsideMessage = json::text(v, "outside_message");
+    s.escalationKeywords = splitKeywords(json::text(v, "escalation"), maxKeywords);
+    s.humanApprovalEnabled = v.value("approval_enabled", false);
+    s.approvalKeywords = splitKeywords(json::text(v, "approval_keywords"), maxKeywords);
+    s.humanIdleResumeMinutes = int(json::integer(json::field(v, "resume")).value_or(30));
+    // The forbidden-topics field wins for the active persona.
+    const int active = s.activeIndex();
+    if (active >= 0)
+        s.personas[active].forbiddenTopics = splitKeywords(json::text(v, "forbidden"), maxKeywords);
+    return s;
+}
+
+QString toneLabel(const QString& tone)
+{
+    if (tone == u"formal")
+        return tr2(u"رسمی", u"Formal");
+    if (tone == u"short")
+        return tr2(u"کوتاه", u"Short");
+    return tr2(u"خودمونی", u"Friendly");
+}
+
+QLabel* notice(const QString& text, bool error, QWidget* parent)
+{
+    auto* label = error ? ui::errorLabel(text, parent) : ui::label(text, ui::TextStyle::bodySmall, parent);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QPlainTextEdit* twoLineField(const QString& placeholder, QWidget* parent, const char* name)
+{
+    auto* field = new QPlainTextEdit(parent);
+    field->setObjectName(QString::fromLatin1(name));
+    field->setPlaceholderText(placeholder);
+    field->setFixedHeight(60);
+    return field;
+}
+
+// Sets a field's text unless the user is typing in it.
+void showText(QPlainTextEdit* field, const QString& text)
+{
+    if (!field->hasFocus() && field->toPlainText() != text) {
+        const QSignalBlocker quiet(field);
+        field->setPlainText(text);
+    }
+}
+
+const int resumeChoices[] = {0, 15, 30, 60, 120};
+
+} // namespace
+
+AssistantPage::AssistantPage(SessionState& session, QWidget* parent)
+    : AppPage(InstagramCopy::smartAssistant(), parent)
+    , m_session(session)
+    , m_form(new EditSession(this))
+{
+    setObjectName(QStringLiteral("assistantPage"));
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 12, 16, 0);
+    column->addWidget(wrapped(ui::mutedLabel(InstagramCopy::smartAssistantHint(), ui::TextStyle::bodySmall, content)));
+    auto* note = wrapped(ui::label(tr2(u"دستیار فقط وقتی جواب می‌دهد که کلیدواژه، خرید یا خوش‌آمد جواب نداده باشند.",
+                                       u"The assistant only replies when keyword, checkout, or welcome did not handle the message."),
+                                   ui::TextStyle::bodySmall, content));
+    note->setProperty("tone", "primary");
+    column->addWidget(note);
+    auto* bannerRow = new QHBoxLayout;
+    m_banner = ui::errorLabel(tr2(u"تغییرات ذخیره نشده‌اند", u"You have unsaved changes"), content);
+    m_banner->setObjectName(QStringLiteral("unsavedBanner"));
+    bannerRow->addWidget(m_banner, 1);
+    m_bannerSave = ui::button(tr2(u"ذخیره", u"Save"), ui::ButtonKind::text, {}, content);
+    m_bannerSave->setObjectName(QStringLiteral("bannerSave"));
+    connect(m_bannerSave, &QPushButton::clicked, this, [this] { launch(this, save(false)); });
+    bannerRow->addWidget(m_bannerSave);
+    column->addLayout(bannerRow);
+    m_tabs = new QTabWidget(content);
+    m_tabs->setObjectName(QStringLiteral("assistantTabs"));
+    m_tabs->setDocumentMode(true);
+    m_tabs->addTab(scrollingBody(buildOverview()), tr2(u"خلاصه", u"Overview"));
+    m_tabs->addTab(scrollingBody(buildPersonaTab()), tr2(u"شخصیت", u"Persona"));
+    m_tabs->addTab(scrollingBody(buildRulesTab()), tr2(u"قوانین", u"Rules"));
+    column->addWidget(m_tabs, 1);
+    setContent(content);
+
+    // Values the page edits itself.
+    for (const char* key : {"active_persona_id", "personas", "persona_a", "persona_b", "days", "start", "end", "resume", "forbidden"})
+        m_form->bindValue(QString::fromLatin1(key));
+    connect(m_form, &EditSession::changed, this, [this] {
+        if (state().hasContent())
+            render();
+    });
+    connect(m_form, &EditSession::saved, this, [this] { launch(this, refreshOverviewQuiet()); });
+    // The controls that save at once; a failed save puts the old value back.
+    auto quiet = [this] {
+        return EditSession::Save{.request = [this](const Json& values) {
+                                     return m_session.api().put(QStringLiteral("/channels/instagram/smart-assistant"), settingsOf(values).toJson());
+                                 },
+                                 .stored = [](const Json& answer) { return valuesOf(AssistantSettings::fromJson(answer::dataObject(answer))); },
+                                 .quiet = true};
+    };
+    for (const char* key : {"enabled", "allow_checkout_handoff", "allow_audio_replies", "resume"})
+        InstantControl::inForm(*m_form, QString::fromLatin1(key), quiet);
+    connect(m_suggestions, &QSlider::sliderReleased, this, [this] { launch(this, save(true)); });
+    reload();
+}
+
+AssistantSettings AssistantPage::current() const
+{
+    return settingsOf(m_form->values());
+}
+
+void AssistantPage::edit(const std::function<void(AssistantSettings&)>& change)
+{
+    AssistantSettings s = current();
+    change(s);
+    const Json values = valuesOf(s);
+    for (const auto& [key, value] : values.items()) {
+        const QString name = QString::fromStdString(key);
+        if (m_form->value(name) != value)
+            m_form->setValue(name, value);
+    }
+}
+
+OwnedTask<> AssistantPage::load(LoadMode mode)
+{
+    co_await state().load(
+        mode, [this] { return m_session.api().get(QStringLiteral("/channels/instagram/smart-assistant/overview")); },
+        [](const Json& answer) {
+            const Json data = answer::dataObject(answer);
+            const Json& settings = json::field(data, "settings");
+            Json out{{"values", valuesOf(AssistantSettings::fromJson(settings.is_object() ? settings : Json::object()))}};
+            for (const char* key : {"status", "kpi_7d", "ab_test_7d"})
+                out[key] = json::field(data, key).is_object() ? json::field(data, key) : Json::object();
+            return out;
+        },
+        [this](Json&& loaded) {
+            m_status = loaded["status"];
+            m_kpi = loaded["kpi_7d"];
+            m_ab = loaded["ab_test_7d"];
+            m_form->setLoaded(loaded["values"]);
+        });
+}
+
+OwnedTask<> AssistantPage::refreshOverviewQuiet()
+{
+    try {
+        const Json answer = co_await m_session.api().get(QStringLiteral("/channels/instagram/smart-assistant/overview"));
+        const Json data = answer::dataObject(answer);
+        auto block = [&](const char* key) { return json::field(data, key).is_object() ? json::field(data, key) : Json::object(); };
+        m_status = block("status");
+        m_kpi = block("kpi_7d");
+        m_ab = block("ab_test_7d");
+        if (state().hasContent())
+            render();
+    } catch (const ApiException&) {
+        // Quiet: the overview keeps what it showed.
+    }
+}
+
+OwnedTask<> AssistantPage::save(bool silent)
+{
+    co_await m_form->save({.request = [this](const Json& values) {
+                               return m_session.api().put(QStringLiteral("/channels/instagram/smart-assistant"), settingsOf(values).toJson());
+                           },
+                           .stored = [](const Json& answer) { return valuesOf(AssistantSettings::fromJson(answer::dataObject(answer))); },
+                           .successText = tr2(u"تنظیمات دستیار هوشمند ذخیره شد", u"Smart assistant settings saved"),
+                           .preferAnswerMessage = false,
+                           .quiet = silent});
+}
+
+void AssistantPage::render()
+{
+    const bool dirty = m_form->isDirty();
+    m_banner->setVisible(dirty);
+    m_bannerSave->setVisible(dirty);
+    m_bannerSave->setEnabled(!m_form->isSaving());
+    renderOverview();
+    renderPersonas();
+    renderRules();
+}
+
+void AssistantPage::openRoute(int route)
+{
+    const auto id = RouteId(route);
+    if (!Routes::has(id))
+        return;
+    RouteArgs args;
+    args.session = &m_session;
+    args.context = this;
+    launch(this, [](AssistantPage*, RouteId id, RouteArgs args) -> OwnedTask<> { co_await Routes::open(id, std::move(args)); }(this, id, args));
+}
+
+// ---- Overview.
+
+QWidget* AssistantPage::buildOverview()
+{
+    auto* tab = new QWidget;
+    auto* column = new QVBoxLayout(tab);
+    m_enabled = switchRow(tr2(u"فعال‌سازی دستیار هوشمند", u"Enable smart assistant"),
+                          tr2(u"هزینه توکن از کیف پول فروشگاه کسر می‌شود.", u"Token usage is charged from the store wallet."), tab);
+    m_enabled->setObjectName(QStringLiteral("assistantSwitch"));
+    m_form->bind(QStringLiteral("enabled"), m_enabled);
+    column->addWidget(m_enabled->parentWidget());
+    m_notices = new QVBoxLayout;
+    column->addLayout(m_notices);
+    column->addStretch(1);
+    return tab;
+}
+
+void AssistantPage::renderOverview()
+{
+    clearLayout(m_notices);
+    QWidget* tab = m_enabled->parentWidget()->parentWidget();
+    auto add = [&](const QString& text, bool error, const QString& action = {}, std::function<void()> onAction = {}, const char* name = "") {
+        auto* row = new QFrame(tab);
+        row->setProperty("tone", error ? "errorContainer" : "primaryContainer");
+        row->setObjectName(QString::fromLatin1(name));
+        auto* layout = new QHBoxLayout(row);
+        layout->addWidget(notice(text, error, row), 1);
+        if (!action.isEmpty() && onAction) {
+            auto* button = ui::button(action, ui::ButtonKind::text, {}, row);
+            connect(button, &QPushButton::clicked, this, onAction);
+            layout->addWidget(button);
+        }
+        m_notices->addWidget(row);
+    };
+    if (json::field(m_status, "platform_enabled") == Json(false))
+        add(tr2(u"دستیار در پلتفرم خاموش است؛ با پشتیبانی تماس بگیرید", u"Assistant is disabled on the platform; contact support"), true);
+    if (json::field(m_status, "instagram_connected") == Json(true))
+        add(tr2(u"اینستاگرام متصل است", u"Instagram connected"), false);
+    else
+        add(tr2(u"اینستاگرام متصل نیست", u"Instagram not connected"), true);
+    const double balance = json::number(json::field(m_status, "wallet_balance_toman")).value_or(0);
+    add(tr2(u"موجودی کیف پول: ", u"Wallet balance: ") + AppFormatters::money(balance), false, Routes::has(RouteId::smsWallet) ? tr2(u"کیف پول", u"Wallet") : QString(),
+        [this] { openRoute(int(RouteId::smsWallet)); }, "walletNotice");
+    if (json::field(m_status, "checkout_ready") == Json(true))
+        add(tr2(u"خرید در دایرکت آماده است", u"Checkout in DM is ready"), false);
+    else
+        add(tr2(u"برای شروع خرید از دستیار، خرید در دایرکت را روشن کنید", u"Enable checkout in DM so the assistant can start orders"), true,
+            Routes::has(RouteId::selfServeCheckout) ? InstagramCopy::checkout() : QString(), [this] { openRoute(int(RouteId::selfServeCheckout)); });
+    add(QStringLiteral("دانشنامه و سوالات متداول فروشگاه (منبع دانش هوش مصنوعی)"), false,
+        Routes::has(RouteId::faqAdmin) ? QStringLiteral("مدیریت دانشنامه") : QString(),
+        [this] { openRoute(int(RouteId::faqAdmin)); });
+    const qint64 pending = json::wholePart(json::field(m_status, "pending_approvals")).value_or(0);
+    if (pending > 0)
+        add(QStringLiteral("شما ") + QString::number(pending) + QStringLiteral(" پاسخ در انتظار تأیید انسانی دارید."), false, QStringLiteral("بررسی و ارسال"),
+            [this] { launch(this, openPendingSheet()); });
+    m_notices->addWidget(ui::label(tr2(u"۷ روز اخیر", u"Last 7 days"), ui::TextStyle::titleSmall, tab));
+    auto* chips = new QHBoxLayout;
+    auto chip = [&](const QString& text, const char* name) {
+        auto* label = ui::pill(text, palette().color(QPalette::AlternateBase), palette().color(QPalette::Text), tab);
+        label->setObjectName(QString::fromLatin1(name));
+        chips->addWidget(label);
+    };
+    const qint64 replies = json::wholePart(json::field(m_kpi, "replies")).value_or(0);
+    const qint64 errors = json::wholePart(json::field(m_kpi, "errors")).value_or(0);
+    chip(QString::number(replies) + tr2(u" پاسخ", u" replies"), "kpiReplies");
+    chip(tr2(u"هزینه: ", u"Cost: ") + AppFormatters::money(json::number(json::field(m_kpi, "cost_toman")).value_or(0)), "kpiCost");
+    chip(QString::number(errors) + tr2(u" خطا", u" errors"), "kpiErrors");
+    auto* pendingChip = ui::button(QString::number(pending) + tr2(u" در انتظار تأیید", u" awaiting approval"),
+                                   pending > 0 ? ui::ButtonKind::tonal : ui::ButtonKind::outlined, pending > 0 ? QStringLiteral("pending_actions") : QString(), tab);
+    pendingChip->setObjectName(QStringLiteral("pendingChip"));
+    connect(pendingChip, &QPushButton::clicked, this, [this] { launch(this, openPendingSheet()); });
+    chips->addWidget(pendingChip);
+    chips->addStretch(1);
+    auto* chipsBox = new QWidget(tab);
+    chipsBox->setLayout(chips);
+    m_notices->addWidget(chipsBox);
+    m_notices->addWidget(wrapped(ui::mutedLabel(tr2(u"حافظه خرید هر مشتری را در صفحهٔ همان مشتری ببینید یا پاک کنید.",
+                                                    u"View or clear each customer's shopping memory on their profile."),
+                                                ui::TextStyle::bodySmall, tab)));
+}
+
+OwnedTask<> AssistantPage::openPendingSheet()
+{
+    co_await showPendingReplies(this, m_session, [this] { launch(this, refreshOverviewQuiet()); });
+}
+
+// ---- Persona tab.
+
+QWidget* AssistantPage::buildPersonaTab()
+{
+    auto* tab = new QWidget;
+    auto* column = new QVBoxLayout(tab);
+    auto* header = new QHBoxLayout;
+    header->addWidget(ui::label(tr2(u"شخصیت‌ها", u"Personas"), ui::TextStyle::titleMedium, tab), 1);
+    auto* add = ui::button(tr2(u"شخصیت جدید", u"New persona"), ui::ButtonKind::text, QStringLiteral("add"), tab);
+    add->setObjectName(QStringLiteral("addPersona"));
+    connect(add, &QPushButton::clicked, this, [this] {
+        if (current().personas.size() >= maxPersonas) {
+            showSnack(tr2(u"حداکثر ۳ شخصیت", u"Up to 3 personas"));
+            return;
+        }
+        edit([](AssistantSettings& s) { s.addPersona(QDateTime::currentMSecsSinceEpoch()); });
+    });
+    header->addWidget(add);
+    column->addLayout(header);
+    m_personaRows = new QVBoxLayout;
+    column->addLayout(m_personaRows);
+
+    column->addWidget(ui::fieldLabel(tr2(u"نام شخصیت", u"Persona name"), tab));
+    m_personaName = new QLineEdit(tab);
+    m_personaName->setObjectName(QStringLiteral("personaName"));
+    connect(m_personaName, &QLineEdit::textEdited, this, [this](const QString& text) {
+        edit([&](AssistantSettings& s) {
+            if (const int i = s.activeIndex(); i >= 0)
+                s.personas[i].name = text;
+        });
+    });
+    column->addWidget(m_personaName);
+    column->addWidget(ui::fieldLabel(tr2(u"لحن پاسخ", u"Reply tone"), tab));
+    m_toneRow = new QVBoxLayout;
+    column->addLayout(m_toneRow);
+    column->addWidget(ui::fieldLabel(tr2(u"قالب دستورالعمل", u"Instruction templates"), tab));
+    auto* templates = new QHBoxLayout;
+    const QList<std::pair<QString, QString>> templateNames{{QStringLiteral("fashion"), tr2(u"پوشاک", u"Fashion")},
+                                                           {QStringLiteral("mobile"), tr2(u"موبایل", u"Mobile")},
+                                                           {QStringLiteral("service"), tr2(u"خدمات", u"Services")},
+                                                           {QStringLiteral("faq"), tr2(u"فقط FAQ", u"FAQ only")}};
+    for (const auto& [key, label] : templateNames) {
+        auto* chip = ui::button(label, ui::ButtonKind::outlined, {}, tab);
+        chip->setObjectName(QStringLiteral("template_") + key);
+        connect(chip, &QPushButton::clicked, this, [this, key] {
+            edit([&](AssistantSettings& s) {
+                if (const int i = s.activeIndex(); i >= 0)
+                    s.personas[i].instructions = templateText(key);
+            });
+        });
+        templates->addWidget(chip);
+    }
+    templates->addStretch(1);
+    column->addLayout(templates);
+    auto* faq = ui::button(QStringLiteral("دانشنامه و سوالات متداول (FAQ)"), ui::ButtonKind::tonal, QStringLiteral("menu_book"), tab);
+    faq->setToolTip(QStringLiteral("پرسش‌ها و پاسخ‌هایی که هوش مصنوعی برای راهنمایی دقیق مشتری در دایرکت استفاده می‌کند"));
+    faq->setVisible(Routes::has(RouteId::faqAdmin));
+    connect(faq, &QPushButton::clicked, this, [this] { openRoute(int(RouteId::faqAdmin)); });
+    column->addWidget(faq, 0, Qt::AlignLeading);
+    column->addWidget(ui::fieldLabel(tr2(u"دستورالعمل سفارشی", u"Custom instructions"), tab));
+    m_instructions = new QPlainTextEdit(tab);
+    m_instructions->setObjectName(QStringLiteral("instructions"));
+    m_instructions->setPlaceholderText(tr2(u"مثلاً: فقط درباره محصولات خودمان حرف بزن؛ ارسال به شهرستان نداریم.", u"e.g. Only talk about our products; we don't ship nationwide."));
+    m_instructions->setFixedHeight(110);
+    connect(m_instructions, &QPlainTextEdit::textChanged, this, [this] {
+        QString text = m_instructions->toPlainText();
+        if (text.size() > maxInstructions) {
+            text.truncate(maxInstructions);
+            const QSignalBlocker quiet(m_instructions);
+            m_instructions->setPlainText(text);
+            m_instructions->moveCursor(QTextCursor::End);
+        }
+        edit([&](AssistantSettings& s) {
+            if (const int i = s.activeIndex(); i >= 0)
+                s.personas[i].instructions = text;
+        });
+    });
+    column->addWidget(m_instructions);
+    column->addWidget(ui::fieldLabel(tr2(u"موضوعات ممنوع", u"Forbidden topics"), tab));
+    m_forbidden = twoLineField(tr2(u"با ویرگول جدا کنید", u"Comma-separated"), tab, "forbiddenTopics");
+    connect(m_forbidden, &QPlainTextEdit::textChanged, this, [this] { setForbiddenText(m_forbidden->toPlainText()); });
+    column->addWidget(m_forbidden);
+
+    // The trial.
+    column->addWidget(ui::label(tr2(u"آزمایش پاسخ", u"Try a reply"), ui::TextStyle::titleSmall, tab));
+    m_previewText = twoLineField(tr2(u"مثل مشتری بپرس (هزینه مثل پاسخ واقعی از کیف کم می‌شود)", u"Ask like a customer (charged like a real reply)"), tab,
+                                 "previewText");
+    column->addWidget(m_previewText);
+    m_previewButton = new ui::BusyButton(tr2(u"آزمایش", u"Try"), ui::ButtonKind::tonal, tab);
+    m_previewButton->setObjectName(QStringLiteral("tryReply"));
+    connect(m_previewButton, &QPushButton::clicked, this, [this] { launch(this, runPreview()); });
+    column->addWidget(m_previewButton, 0, Qt::AlignLeading);
+    m_previewAnswer = ui::label({}, ui::TextStyle::bodyMedium, tab);
+    m_previewAnswer->setObjectName(QStringLiteral("previewAnswer"));
+    m_previewAnswer->setWordWrap(true);
+    m_previewAnswer->setTextFormat(Qt::PlainText);
+    m_previewAnswer->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(m_previewAnswer);
+
+    // A/B test, collapsed at first.
+    auto* abToggle = new QToolButton(tab);
+    abToggle->setObjectName(QStringLiteral("abToggle"));
+    abToggle->setText(tr2(u"آزمایش A/B — دو شخصیت را با درصد ترافیک مقایسه کنید", u"A/B test — Compare two personas by traffic share"));
+    abToggle->setCheckable(true);
+    abToggle->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    column->addWidget(abToggle);
+    auto* abBox = new QWidget(tab);
+    abBox->setVisible(false);
+    connect(abToggle, &QToolButton::toggled, abBox, &QWidget::setVisible);
+    auto* ab = new QVBoxLayout(abBox);
+    m_abEnabled = new QCheckBox(tr2(u"فعال‌سازی A/B", u"Enable A/B"), abBox);
+    m_abEnabled->setObjectName(QStringLiteral("abEnabled"));
+    m_form->bind(QStringLiteral("ab_enabled"), m_abEnabled);
+    ab->addWidget(m_abEnabled);
+    m_personaA = new QComboBox(abBox);
+    m_personaA->setObjectName(QStringLiteral("personaA"));
+    m_personaB = new QComboBox(abBox);
+    m_personaB->setObjectName(QStringLiteral("personaB"));
+    connect(m_personaA, &QComboBox::activated, this, [this] { m_form->setValue(QStringLiteral("persona_a"), m_personaA->currentData().toString().toStdString()); });
+    connect(m_personaB, &QComboBox::activated, this, [this] { m_form->setValue(QStringLiteral("persona_b"), m_personaB->currentData().toString().toStdString()); });
+    ab->addWidget(ui::fieldLabel(QStringLiteral("A"), abBox));
+    ab->addWidget(m_personaA);
+    ab->addWidget(ui::fieldLabel(QStringLiteral("B"), abBox));
+    ab->addWidget(m_personaB);
+    m_trafficLine = ui::label({}, ui::TextStyle::bodyMedium, abBox);
+    m_trafficLine->setObjectName(QStringLiteral("trafficLine"));
+    ab->addWidget(m_trafficLine);
+    m_traffic = new QSlider(Qt::Horizontal, abBox);
+    m_traffic->setObjectName(QStringLiteral("trafficSlider"));
+    m_traffic->setRange(0, 100);
+    m_traffic->setSingleStep(5);
+    m_traffic->setPageStep(5);
+    m_traffic->setTickInterval(5);
+    m_form->bind(QStringLiteral("traffic_b"), m_traffic);
+    ab->addWidget(m_traffic);
+    m_abLine = ui::mutedLabel({}, ui::TextStyle::bodySmall, abBox);
+    m_abLine->setObjectName(QStringLiteral("abLine"));
+    ab->addWidget(m_abLine);
+    column->addWidget(abBox);
+    column->addStretch(1);
+    return tab;
+}
+
+void AssistantPage::setForbiddenText(const QString& text)
+{
+    if (m_form->value(QStringLiteral("forbidden")) != Json(text.toStdString()))
+        m_form->setValue(QStringLiteral("forbidden"), text.toStdString());
+}
+
+void AssistantPage::renderPersonas()
+{
+    const AssistantSettings s = current();
+    const int active = s.activeIndex();
+    clearLayout(m_personaRows);
+    for (int index = 0; index < s.personas.size(); ++index) {
+        const Persona& persona = s.personas[index];
+        auto* row = new QWidget;
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* radio = new QRadioButton(persona.shownName(), row);
+        radio->setObjectName(QStringLiteral("personaRadio"));
+        radio->setChecked(index == active);
+        connect(radio, &QRadioButton::clicked, this, [this, id = persona.id] {
+            edit([&](AssistantSettings& st) { st.activePersonaId = id; });
+        });
+        layout->addWidget(radio, 1);
+        layout->addWidget(ui::mutedLabel(tr2(u"فعال", u"Active"), ui::TextStyle::bodySmall, row));
+        if (s.personas.size() > 1) {
+            auto* remove = ui::iconButton(QStringLiteral("delete"), tr2(u"حذف", u"Delete"), row);
+            remove->setObjectName(QStringLiteral("removePersona"));
+            connect(remove, &QToolButton::clicked, this, [this, id = persona.id] { edit([&](AssistantSettings& st) { st.removePersona(id); }); });
+            layout->addWidget(remove);
+        }
+        m_personaRows->addWidget(row);
+    }
+    if (active >= 0) {
+        const Persona& p = s.personas[active];
+        if (!m_personaName->hasFocus() && m_personaName->text() != p.name)
+            m_personaName->setText(p.name);
+        showText(m_instructions, p.instructions);
+        clearLayout(m_toneRow);
+        auto* tones = new QWidget;
+        auto* toneLayout = new QHBoxLayout(tones);
+        toneLayout->setContentsMargins(0, 0, 0, 0);
+        for (const char* tone : {"friendly", "formal", "short"}) {
+            auto* chip = new QRadioButton(toneLabel(QString::fromLatin1(tone)), tones);
+            chip->setObjectName(QStringLiteral("tone_") + QString::fromLatin1(tone));
+            chip->setChecked(p.tone == QString::fromLatin1(tone));
+            connect(chip, &QRadioButton::clicked, this, [this, tone] {
+                edit([&](AssistantSettings& st) {
+                    if (const int i = st.activeIndex(); i >= 0)
+                        st.personas[i].tone = QString::fromLatin1(tone);
+                });
+            });
+            toneLayout->addWidget(chip);
+        }
+        toneLayout->addStretch(1);
+        m_toneRow->addWidget(tones);
+    }
+    const QString forbidden = json::text(m_form->value(QStringLiteral("forbidden")));
+    showText(m_forbidden, forbidden);
+    showText(m_forbiddenRules, forbidden);
+
+    QList<NamedId> names;
+    for (const Persona& p : s.personas)
+        names << NamedId{p.id, p.name};
+    auto pickOrFirst = [&](const QString& id) {
+        return std::any_of(names.begin(), names.end(), [&](const NamedId& n) { return n.id == id; }) || names.isEmpty() ? id : names.front().id;
+    };
+    fillNamedCombo(m_personaA, names, pickOrFirst(s.personaAId));
+    fillNamedCombo(m_personaB, names, pickOrFirst(s.personaBId));
+    m_trafficLine->setText(tr2(u"سهم شخصیت B: ", u"Persona B share: ") + QString::number(m_traffic->value()) + QStringLiteral("%"));
+    const qint64 a = json::wholePart(json::field(json::field(m_ab, "a"), "replies")).value_or(0);
+    const qint64 b = json::wholePart(json::field(json::field(m_ab, "b"), "replies")).value_or(0);
+    m_abLine->setText(AppFormatters::isFa()
+                          ? QStringLiteral("A: %1 پاسخ · B: %2 پاسخ").arg(a).arg(b)
+                          : QStringLiteral("A: %1 replies · B: %2 replies").arg(a).arg(b));
+
+    if (m_previewReply) {
+        QString text = tr2(u"پاسخ آزمایشی", u"Sample reply");
+        if (m_previewsLeft)
+            text += QStringLiteral("  —  آزمایش‌های باقی‌مانده امروز: ") + QString::number(*m_previewsLeft);
+        text += QStringLiteral("\n\n") + *m_previewReply;
+        if (m_previewHandoff)
+            text += QStringLiteral("\n\n🛍 شروع فرآیند خرید دایرکت (Handoff) تشخیص داده شد");
+        m_previewAnswer->setText(text);
+    }
+    m_previewAnswer->setVisible(m_previewReply.has_value());
+}
+
+OwnedTask<> AssistantPage::runPreview()
+{
+    const QString text = m_previewText->toPlainText().trimmed();
+    if (text.isEmpty())
+        co_return;
+    auto busy = actions().hold();
+    if (!busy)
+        co_return;
+    m_previewButton->setBusy(true);
+    m_previewReply.reset();
+    m_previewHandoff = false;
+    render();
+    try {
+        const Json answer = co_await m_session.api().post(QStringLiteral("/channels/instagram/smart-assistant/preview"),
+                                                          Json{{"text", text.toStdString()}, {"persona_id", current().activePersonaId.toStdString()}});
+        const Json data = answer::dataObject(answer);
+        m_previewReply = json::field(data, "reply").is_null() ? std::nullopt : std::optional<QString>(json::text(data, "reply"));
+        m_previewHandoff = json::field(data, "handoff") == Json(true);
+        m_previewsLeft = json::wholePart(json::field(data, "previews_remaining_today"));
+        m_previewButton->setBusy(false);
+        busy.release();
+        render();
+        co_await refreshOverviewQuiet();
+    } catch (const ApiException& failure) {
+        m_previewButton->setBusy(false);
+        showSnack(failure.message());
+    }
+}
+
+// ---- Rules tab.
+
+QWidget* AssistantPage::buildRulesTab()
+{
+    auto* tab = new QWidget;
+    auto* column = new QVBoxLayout(tab);
+    auto* handoff = switchRow(tr2(u"اجازهٔ شروع خرید از دستیار", u"Allow assistant to start checkout"),
+                              tr2(u"با انتخاب مشتری، مسیر خرید در دایرکت شروع شود", u"When the customer picks a product, start DM checkout"), tab);
+    handoff->setObjectName(QStringLiteral("handoffSwitch"));
+    m_form->bind(QStringLiteral("allow_checkout_handoff"), handoff);
+    column->addWidget(handoff->parentWidget());
+    auto* audio = switchRow(QStringLiteral("پاسخ خودکار به پیام‌های صوتی (ویس)"),
+                            QStringLiteral("تبدیل ویس مشتری به متن و پاسخ‌دهی هوشمند بر اساس موجودی و کاتالوگ"), tab);
+    audio->setObjectName(QStringLiteral("audioSwitch"));
+    m_form->bind(QStringLiteral("allow_audio_replies"), audio);
+    column->addWidget(audio->parentWidget());
+    column->addWidget(ui::fieldLabel(tr2(u"حداکثر پیشنهاد محصول", u"Max product suggestions"), tab));
+    m_suggestions = new QSlider(Qt::Horizontal, tab);
+    m_suggestions->setObjectName(QStringLiteral("suggestionsSlider"));
+    m_suggestions->setRange(1, 3);
+    m_suggestions->setPageStep(1);
+    m_form->bind(QStringLiteral("max_product_suggestions"), m_suggestions);
+    column->addWidget(m_suggestions);
+    column->addWidget(ui::fieldLabel(tr2(u"بازگشت دستیار بعد از پاسخ انسانی", u"Resume assistant after human reply"), tab));
+    column->addWidget(wrapped(ui::mutedLabel(tr2(u"اگر از اینباکس جواب دادید و مدتی پاسخی ندادید، با پیام بعدی مشتری اتوماسیون (و دستیار) دوباره فعال می‌شود.",
+                                                 u"If you reply from the inbox and then stay silent, the next customer message can resume automation (and the assistant)."),
+                                             ui::TextStyle::bodySmall, tab)));
+    m_resumeRow = new QVBoxLayout;
+    column->addLayout(m_resumeRow);
+
+    auto* advancedToggle = new QToolButton(tab);
+    advancedToggle->setObjectName(QStringLiteral("advancedToggle"));
+    advancedToggle->setText(tr2(u"تنظیمات پیشرفته", u"Advanced settings"));
+    advancedToggle->setCheckable(true);
+    column->addWidget(advancedToggle);
+    auto* advanced = new QWidget(tab);
+    advanced->setVisible(false);
+    connect(advancedToggle, &QToolButton::toggled, advanced, &QWidget::setVisible);
+    auto* adv = new QVBoxLayout(advanced);
+    auto* hours = new QCheckBox(tr2(u"فقط در ساعات کاری پاسخ بده", u"Reply only during working hours"), advanced);
+    hours->setObjectName(QStringLiteral("hoursSwitch"));
+    m_form->bind(QStringLiteral("hours_enabled"), hours);
+    adv->addWidget(hours);
+    m_hoursBox = new QWidget(advanced);
+    auto* hoursColumn = new QVBoxLayout(m_hoursBox);
+    hoursColumn->addWidget(ui::fieldLabel(QStringLiteral("روزهای فعالیت:"), m_hoursBox));
+    m_dayRow = new QVBoxLayout;
+    hoursColumn->addLayout(m_dayRow);
+    auto* times = new QHBoxLayout;
+    m_startButton = ui::button({}, ui::ButtonKind::outlined, QStringLiteral("schedule"), m_hoursBox);
+    m_startButton->setObjectName(QStringLiteral("startTime"));
+    m_endButton = ui::button({}, ui::ButtonKind::outlined, QStringLiteral("schedule"), m_hoursBox);
+    m_endButton->setObjectName(QStringLiteral("endTime"));
+    connect(m_startButton, &QPushButton::clicked, this, [this] { launch(this, pickTime(true)); });
+    connect(m_endButton, &QPushButton::clicked, this, [this] { launch(this, pickTime(false)); });
+    times->addWidget(m_startButton);
+    times->addWidget(m_endButton);
+    times->addStretch(1);
+    hoursColumn->addLayout(times);
+    adv->addWidget(m_hoursBox);
+    adv->addWidget(ui::fieldLabel(tr2(u"پیام خارج از ساعت", u"Outside-hours message"), advanced));
+    m_outside = twoLineField({}, advanced, "outsideMessage");
+    m_form->bind(QStringLiteral("outside_message"), m_outside);
+    adv->addWidget(m_outside);
+    adv->addWidget(ui::fieldLabel(tr2(u"موضوعات ممنوع", u"Forbidden topics"), advanced));
+    m_forbiddenRules = twoLineField(tr2(u"با ویرگول جدا کنید", u"Comma-separated"), advanced, "forbiddenRules");
+    connect(m_forbiddenRules, &QPlainTextEdit::textChanged, this, [this] { setForbiddenText(m_forbiddenRules->toPlainText()); });
+    adv->addWidget(m_forbiddenRules);
+    adv->addWidget(ui::fieldLabel(tr2(u"ارجاع به انسان", u"Escalate to human"), advanced));
+    m_escalation = twoLineField(tr2(u"کلیدواژه‌هایی مثل شکایت، مرجوعی (با ویرگول)", u"Keywords like complaint, return (comma-separated)"), advanced, "escalation");
+    m_form->bind(QStringLiteral("escalation"), m_escalation);
+    adv->addWidget(m_escalation);
+    m_escalationNote = ui::errorLabel({}, advanced);
+    m_escalationNote->setObjectName(QStringLiteral("escalationNote"));
+    adv->addWidget(m_escalationNote);
+    auto* approvalSwitch = new QCheckBox(tr2(u"قبل از ارسال، برای کلمات حساس تأیید بگیر", u"Require approval for sensitive keywords before sending"), advanced);
+    approvalSwitch->setObjectName(QStringLiteral("approvalSwitch"));
+    m_form->bind(QStringLiteral("approval_enabled"), approvalSwitch);
+    adv->addWidget(approvalSwitch);
+    adv->addWidget(ui::fieldLabel(tr2(u"تأیید انسانی", u"Human approval"), advanced));
+    m_approval = twoLineField(tr2(u"کلیدواژه‌های حساس (با ویرگول)", u"Sensitive keywords (comma-separated)"), advanced, "approvalKeywords");
+    m_form->bind(QStringLiteral("approval_keywords"), m_approval);
+    adv->addWidget(m_approval);
+    m_approvalNote = ui::errorLabel({}, advanced);
+    m_approvalNote->setObjectName(QStringLiteral("approvalNote"));
+    adv->addWidget(m_approvalNote);
+    column->addWidget(advanced);
+    auto* save = new ui::BusyButton(tr2(u"ذخیره", u"Save"), ui::ButtonKind::filled, tab);
+    save->setObjectName(QStringLiteral("saveRules"));
+    m_form->setSaveButton(save);
+    connect(save, &QPushButton::clicked, this, [this] { launch(this, this->save(false)); });
+    column->addWidget(save, 0, Qt::AlignLeading);
+    column->addStretch(1);
+    return tab;
+}
+
+void AssistantPage::renderRules()
+{
+    const AssistantSettings s = current();
+    clearLayout(m_resumeRow);
+    auto* resume = new QWidget;
+    auto* resumeLayout = new QHBoxLayout(resume);
+    resumeLayout->setContentsMargins(0, 0, 0, 0);
+    for (int minutes : resumeChoices) {
+        auto* chip = ui::button(minutes == 0 ? tr2(u"خاموش", u"Off") : AppFormatters::integer(minutes) + tr2(u" دقیقه", u" min"),
+                                minutes == s.humanIdleResumeMinutes ? ui::ButtonKind::filled : ui::ButtonKind::outlined, {}, resume);
+        chip->setObjectName(QStringLiteral("resume_") + QString::number(minutes));
+        chip->setCheckable(true);
+        chip->setChecked(minutes == s.humanIdleResumeMinutes);
+        connect(chip, &QPushButton::clicked, this, [this, minutes] { m_form->setValue(QStringLiteral("resume"), minutes); });
+        actions().guard(chip);
+        resumeLayout->addWidget(chip);
+    }
+    resumeLayout->addStretch(1);
+    m_resumeRow->addWidget(resume);
+
+    m_hoursBox->setVisible(s.hoursEnabled);
+    clearLayout(m_dayRow);
+    auto* days = new QWidget;
+    auto* dayLayout = new QHBoxLayout(days);
+    dayLayout->setContentsMargins(0, 0, 0, 0);
+    const QList<std::pair<int, QString>> dayNames{{6, QStringLiteral("شنبه")},     {0, QStringLiteral("یکشنبه")},   {1, QStringLiteral("دوشنبه")},
+                                                  {2, QStringLiteral("سه‌شنبه")},  {3, QStringLiteral("چهارشنبه")}, {4, QStringLiteral("پنجشنبه")},
+                                                  {5, QStringLiteral("جمعه")}};
+    for (const auto& [day, name] : dayNames) {
+        auto* chip = new QCheckBox(name, days);
+        chip->setObjectName(QStringLiteral("day_") + QString::number(day));
+        chip->setChecked(s.days.contains(day));
+        connect(chip, &QCheckBox::clicked, this, [this, day](bool on) { edit([&](AssistantSettings& st) { st.toggleDay(day, on); }); });
+        dayLayout->addWidget(chip);
+    }
+    dayLayout->addStretch(1);
+    m_dayRow->addWidget(days);
+    m_startButton->setText(QStringLiteral("از ساعت: ") + s.start);
+    m_endButton->setText(QStringLiteral("تا ساعت: ") + s.end);
+    auto over = [](const QString& text) {
+        return splitKeywords(text).size() > maxKeywords
+            ? tr2(u"فقط ۳۰ کلیدواژه اول نگه داشته می‌شود.", u"Only the first 30 keywords are kept.")
+            : QString();
+    };
+    m_escalationNote->setText(over(m_escalation->toPlainText()));
+    m_escalationNote->setVisible(!m_escalationNote->text().isEmpty());
+    m_approvalNote->setText(over(m_approval->toPlainText()));
+    m_approvalNote->setVisible(!m_approvalNote->text().isEmpty());
+}
+
+OwnedTask<> AssistantPage::pickTime(bool start)
+{
+    const AssistantSettings s = current();
+    const auto [hour, minute] = timeParts(start ? s.start : s.end, start ? 10 : 18);
+    ScopedDialog<AppDialog> dialog(new AppDialog(this, QStringLiteral("timeDialog"), start ? QStringLiteral("از ساعت") : QStringLiteral("تا ساعت")));
+    auto* time = new QTimeEdit(QTime(hour, minute), dialog.get());
+    time->setObjectName(QStringLiteral("timeEdit"));
+    time->setDisplayFormat(QStringLiteral("HH:mm"));
+    // Hours then minutes, left to right, in both languages.
+    time->setLayoutDirection(Qt::LeftToRight);
+    dialog->body()->addWidget(time);
+    dialog->addConfirmActions(tr2(u"تأیید", u"OK"));
+    if (co_await dialog.exec() != QDialog::Accepted)
+        co_return;
+    const QString chosen = timeText(time->time().hour(), time->time().minute());
+    m_form->setValue(start ? QStringLiteral("start") : QStringLiteral("end"), chosen.toStdString());
+}
+
+} // namespace orvanta::engage

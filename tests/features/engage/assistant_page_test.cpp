@@ -1,0 +1,174 @@
+// The smart assistant page against the local backend: the switch that saves
+// at once, a failed instant save going back, normalised answers, the trial
+// that charges the wallet, personas and the pending replies sheet.
+#include "features/engage/assistant_page.h"
+#include "features/engage/pending_replies_sheet.h"
+
+#include "engage_fixture.h"
+#include "seed_routes.h"
+
+#include "core/widgets/edit_session.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+using namespace orvanta;
+using namespace orvanta::engage;
+using namespace orvanta::test;
+
+namespace {
+
+class AssistantPageTest : public EngageTest
+{
+protected:
+    AssistantPage* openPage() { return open(new AssistantPage(*session)); }
+    QString walletLine(AssistantPage* page)
+    {
+        for (QLabel* label : page->findChild<QWidget*>(QStringLiteral("walletNotice"))->findChildren<QLabel*>())
+            if (label->text().startsWith(QStringLiteral("موجودی")))
+                return label->text();
+        return {};
+    }
+};
+
+TEST_F(AssistantPageTest, TheSwitchSavesAtOnceAndGoesBackWhenRefused)
+{
+    AssistantPage* page = openPage();
+    ASSERT_TRUE(page->state().hasContent());
+    auto* toggle = page->findChild<QCheckBox*>(QStringLiteral("assistantSwitch"));
+    EXPECT_FALSE(toggle->isChecked());
+    toggle->click();
+    ASSERT_TRUE(waitUntil([&] { return sent("PUT", "/channels/instagram/smart-assistant").size() == 1; }));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(sent("PUT", "/channels/instagram/smart-assistant")[0].json()["enabled"], true);
+    EXPECT_FALSE(page->form()->isDirty());
+    EXPECT_TRUE(toggle->isChecked());
+
+    for (auto* server : {primary.get(), fallback.get()})
+        server->script("PUT", "/channels/instagram/smart-assistant", devserver::Reply::error(422, "ذخیره نشد."));
+    page->tabs()->setCurrentIndex(2);
+    auto* handoff = page->findChild<QCheckBox*>(QStringLiteral("handoffSwitch"));
+    ASSERT_TRUE(handoff->isChecked());
+    handoff->click();
+    ASSERT_TRUE(snacked(QStringLiteral("ذخیره نشد.")));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_TRUE(handoff->isChecked()) << "back to what the backend holds";
+    EXPECT_FALSE(page->form()->isDirty());
+}
+
+TEST_F(AssistantPageTest, SavedSettingsComeBackNormalised)
+{
+    AssistantPage* page = openPage();
+    page->tabs()->setCurrentIndex(2);
+    auto* escalation = page->findChild<QPlainTextEdit*>(QStringLiteral("escalation"));
+    QStringList words;
+    for (int i = 0; i < 35; ++i)
+        words << QStringLiteral("w%1").arg(i % 32);
+    type(escalation, words.join(QStringLiteral("، ")));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("escalationNote"))->text(), QStringLiteral("فقط ۳۰ کلیدواژه اول نگه داشته می‌شود."));
+    page->findChild<QPushButton*>(QStringLiteral("saveRules"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !page->form()->isDirty() && sent("PUT", "/channels/instagram/smart-assistant").size() == 1; }));
+    EXPECT_EQ(sent("PUT", "/channels/instagram/smart-assistant")[0].json()["escalation_keywords"].size(), 30u);
+    EXPECT_TRUE(snacked(QStringLiteral("تنظیمات دستیار هوشمند ذخیره شد")));
+    // The backend dropped nothing here but keeps at most 30 distinct words.
+    EXPECT_EQ(page->current().escalationKeywords.size(), 30);
+
+    // Instructions over 2000 characters are cut in the field, never refused after the fact.
+    page->tabs()->setCurrentIndex(1);
+    auto* instructions = page->findChild<QPlainTextEdit*>(QStringLiteral("instructions"));
+    type(instructions, QString(2100, u'ب'));
+    EXPECT_EQ(page->current().personas[0].instructions.size(), 2000);
+}
+
+TEST_F(AssistantPageTest, ATrialChargesTheWalletAndPersonasAreLimited)
+{
+    {
+        std::lock_guard lock(primary->mutex());
+        devserver::smsWalletOf(*primary, 2)["balance"] = 100000;
+    }
+    AssistantPage* page = openPage();
+    const QString before = walletLine(page);
+    page->tabs()->setCurrentIndex(1);
+    // A blank question sends nothing.
+    page->findChild<QPushButton*>(QStringLiteral("tryReply"))->click();
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_TRUE(sent("POST", "/channels/instagram/smart-assistant/preview").empty());
+    type(page->findChild<QPlainTextEdit*>(QStringLiteral("previewText")), QStringLiteral("می‌خوام خرید کنم"));
+    page->findChild<QPushButton*>(QStringLiteral("tryReply"))->click();
+    auto* answer = page->findChild<QLabel*>(QStringLiteral("previewAnswer"));
+    ASSERT_TRUE(waitUntil([&] { return answer->text().contains(QStringLiteral("Handoff")); }));
+    ASSERT_TRUE(waitUntil([&] { return walletLine(page) != before; }));
+    EXPECT_TRUE(answer->text().contains(QStringLiteral("آزمایش‌های باقی‌مانده امروز: 19")));
+    EXPECT_EQ(sent("POST", "/channels/instagram/smart-assistant/preview")[0].json()["persona_id"], "default");
+
+    auto* add = page->findChild<QPushButton*>(QStringLiteral("addPersona"));
+    add->click();
+    add->click();
+    EXPECT_EQ(page->current().personas.size(), 3);
+    EXPECT_EQ(page->current().personas[2].name, QStringLiteral("شخصیت 3"));
+    EXPECT_EQ(page->current().activePersonaId, page->current().personas[2].id);
+    add->click();
+    EXPECT_TRUE(snacked(QStringLiteral("حداکثر ۳ شخصیت")));
+    EXPECT_EQ(page->current().personas.size(), 3);
+    EXPECT_TRUE(page->form()->isDirty());
+}
+
+TEST_F(AssistantPageTest, PendingRepliesAreApprovedFromTheSheet)
+{
+    AssistantPage* page = openPage();
+    auto* sheet = new PendingRepliesSheet(*session, {});
+    sheet->setParent(root.get());
+    launch(sheet, sheet->load());
+    ASSERT_TRUE(waitUntil([&] { return sheet->replies().size() > 0; }));
+    const qint64 id = json::wholePart(sheet->replies()[0]["id"]).value();
+    type(sheet->draft(id), QStringLiteral("   "));
+    launch(sheet, sheet->approve(id));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_TRUE(snacked(QStringLiteral("متن پاسخ نمی‌تواند خالی باشد.")));
+    EXPECT_TRUE(sent("POST", "/channels/instagram/smart-assistant/pending-replies/" + std::to_string(id) + "/approve").empty());
+
+    // An edit survives a reload of the sheet.
+    type(sheet->draft(id), QStringLiteral("بله موجوده"));
+    launch(sheet, sheet->load());
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(sheet->draft(id)->toPlainText(), QStringLiteral("بله موجوده"));
+    const size_t before = sheet->replies().size();
+    launch(sheet, sheet->approve(id));
+    ASSERT_TRUE(waitUntil([&] { return sheet->replies().size() == before - 1; }));
+    EXPECT_EQ(sent("POST", "/channels/instagram/smart-assistant/pending-replies/" + std::to_string(id) + "/approve")[0].json()["text"], "بله موجوده");
+    EXPECT_TRUE(snacked(QStringLiteral("پاسخ با موفقیت تأیید و ارسال شد.")));
+    Q_UNUSED(page);
+}
+
+TEST_F(AssistantPageTest, ASensitiveCustomerMessageWaitsForApproval)
+{
+    AssistantPage* page = openPage();
+    page->tabs()->setCurrentIndex(2);
+    page->findChild<QCheckBox*>(QStringLiteral("approvalSwitch"))->click();
+    type(page->findChild<QPlainTextEdit*>(QStringLiteral("approvalKeywords")), QStringLiteral("موجوده، سایز"));
+    page->tabs()->setCurrentIndex(0);
+    page->findChild<QCheckBox*>(QStringLiteral("assistantSwitch"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !page->form()->isDirty(); }));
+    ASSERT_TRUE(waitForIdle());
+    const Json stored = sent("PUT", "/channels/instagram/smart-assistant").back().json();
+    EXPECT_EQ(stored["human_approval"]["keywords"].dump(), R"(["موجوده","سایز"])");
+    size_t pendingBefore = 0;
+    {
+        std::lock_guard lock(primary->mutex());
+        for (const Json& c : primary->data()["conversations"])
+            pendingBefore += c.value("pending_replies", Json::array()).size();
+    }
+    // The first generated message asks "is this model still available?".
+    devserver::addCustomerMessage(*primary, std::nullopt, true);
+    std::lock_guard lock(primary->mutex());
+    size_t pendingAfter = 0;
+    for (const Json& c : primary->data()["conversations"])
+        pendingAfter += c.value("pending_replies", Json::array()).size();
+    EXPECT_EQ(pendingAfter, pendingBefore + 1);
+}
+
+} // namespace
