@@ -293,16 +293,16 @@ QWidget* profileColumn(const Json& customer, const Handlers& on, QWidget* parent
     head->addWidget(edit);
     column->addLayout(head);
 
-    QStringList facts{AppLabels::orderChannel(json::field(customer, "channel")), QStringLiteral("·"),
-                      AppFormatters::integer(customer_record::count(json::field(customer, "orders_count"))) + QStringLiteral(" سفارش")};
+    const QStringList facts{AppLabels::orderChannel(json::field(customer, "channel")),
+                            AppFormatters::integer(customer_record::count(json::field(customer, "orders_count"))) + QStringLiteral(" سفارش")};
     auto* factsRow = new QHBoxLayout;
     factsRow->setSpacing(8);
-    QLabel* factsLabel = muted(facts.join(QLatin1Char(' ')), profile);
+    QLabel* factsLabel = muted(AppFormatters::joined(facts), profile);
     factsLabel->setObjectName(QStringLiteral("profileFacts"));
     factsRow->addWidget(factsLabel);
     const double spent = customer_record::number(json::field(customer, "total_spent"));
     if (spent > 0) {
-        QLabel* total = ui::label(QStringLiteral("· مجموع خرید: ") + AppFormatters::money(spent), ui::TextStyle::bodySmall, profile);
+        QLabel* total = ui::label(AppFormatters::separator().trimmed() + QStringLiteral(" مجموع خرید: ") + AppFormatters::money(spent), ui::TextStyle::bodySmall, profile);
         total->setObjectName(QStringLiteral("totalSpent"));
         total->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(c.primary.name()));
         factsRow->addWidget(total);
@@ -493,8 +493,8 @@ QWidget* ordersTab(const Json& customer, const Handlers& on)
         layout->setContentsMargins(8, 4, 8, 4);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(ui::label(QStringLiteral("سفارش #") + AppFormatters::integer(id), ui::TextStyle::titleSmall, row));
-        texts->addWidget(muted(AppLabels::orderStatus(json::field(order, "status")) + QStringLiteral(" · ")
+        texts->addWidget(ui::label(QStringLiteral("سفارش #") + AppFormatters::plainNumber(id), ui::TextStyle::titleSmall, row));
+        texts->addWidget(muted(AppLabels::orderStatus(json::field(order, "status")) + AppFormatters::separator()
                                    + AppFormatters::jalaliFromIso(json::field(order, "created_at")),
                                row));
         layout->addLayout(texts, 1);
