@@ -188,9 +188,11 @@ TEST_F(DocumentBackendTest, DocumentsReadAsAShopOwnerExpects)
     const QByteArray invoiceBytes = pdf(QStringLiteral("/orders/1003/invoice.pdf"), Json::object());
     const Pdf invoice = readPdf(invoiceBytes);
     auto fa = [](const char* text) { return AppFormatters::toFaDigits(QString::fromUtf8(text)); };
-    for (const QString& printed : {QStringLiteral("پرداخت در محل"), QStringLiteral("هنگام تحویل"), fa("1405/09/18"), QStringLiteral("۴۵۰٬۰۰۰"),
+    for (const QString& printed : {QStringLiteral("پرداخت در محل"), QStringLiteral("هنگام تحویل"), QStringLiteral("۴۵۰٬۰۰۰"),
                                    QStringLiteral("۱٬۳۵۰٬۰۰۰"), fa("09191110003")})
         EXPECT_TRUE(invoice.text.contains(printed)) << printed.toStdString() << " in " << invoice.text.toStdString();
+    // The date, drawn left to right; the reader gives a right-to-left line's parts in either order.
+    EXPECT_TRUE(invoice.text.contains(fa("1405/09/18")) || invoice.text.contains(fa("18/09/1405"))) << invoice.text.toStdString();
     EXPECT_FALSE(invoice.text.contains(QStringLiteral("cod")));
     EXPECT_FALSE(invoice.text.contains(QRegularExpression(QStringLiteral("[0-9]")))) << invoice.text.toStdString();
     expectBoxesApartInside(readPage(invoiceBytes));
