@@ -1,5 +1,7 @@
 #include "document_pdf.h"
 
+#include "pdf_paint.h"
+
 #include <QBuffer>
 #include <QColor>
 #include <QGuiApplication>
@@ -38,11 +40,52 @@ QString q(const std::string& text)
 
 QString grouped(const Json& value)
 {
-    const long long amount = value.is_number() ? static_cast<long long>(value.get<double>()) : 0;
-    QString digits = QString::number(amount < 0 ? -amount : amount);
-    for (int at = digits.size() - 3; at > 0; at -= 3)
-        digits.insert(at, QLatin1Char(','));
-    return (amount < 0 ? QStringLiteral("-") : QString()) + digits + QStringLiteral(" تومان");
+    return pdf::faMoney(value.is_number() ? value.get<double>() : 0);
+}
+
+QString fa(const std::string& text)
+{
+    return pdf::faDigits(q(text));
+}
+
+QString label(const std::string& code, std::initializer_list<std::pair<const char*, const char*>> table)
+{
+    for (const auto& [key, text] : table) {
+        if (code == key)
+            return QString::fromUtf8(text);
+    }
+    return q(code);
+}
+
+QString paymentLabel(const std::string& code)
+{
+    return label(code, {{"cod", "پرداخت در محل"},
+                        {"wallet", "کیف پول"},
+                        {"shetab", "تأیید خودکار شتاب"},
+                        {"card_to_card", "کارت\u200cبه\u200cکارت"},
+                        {"bale_wallet", "کیف\u200cپول بله"},
+                        {"zarinpal", "زرین\u200cپال"}});
+}
+
+QString statusLabel(const std::string& code)
+{
+    return label(code, {{"pending", "در انتظار"},
+                        {"confirmed", "تأیید شده"},
+                        {"paid", "پرداخت شده"},
+                        {"fulfilled", "ارسال شده"},
+                        {"cancelled", "لغو شده"}});
+}
+
+// Shipping paid by the buyer at the door is no "0 Toman" line.
+bool shippingOnDelivery(const Json& order)
+{
+    return textOf(order, "cost_type") == "cod";
+}
+
+bool cashOnDelivery(const Json& order)
+{
+    const Json flag = order.value("is_cod", Json(false));
+    return (flag.is_boolean() && flag.get<bool>()) || textOf(order, "payment_method") == "cod";
 }
 
 bool shown(const Json& layout, const char* key)
@@ -75,7 +118,7 @@ public:
               QColor color = Qt::black)
     {
         QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPointSizeF(points * m_fontScale);
+        font.setPointSizeF(std::max(1.0, points * m_fontScale));
         font.setBold(bold);
         m_painter.setFont(font);
         m_painter.setPen(color);
@@ -119,96 +162,119 @@ void drawParty(Sheet& sheet, double x, double y, double w, const QString& headin
     }
 }
 
+QStringList sellerLines(const DocumentPage& page)
+{
+    return {pick(page.partyName, page.storeName), fa(page.partyPhone), q(page.partyAddress), fa(page.partyPostal)};
+}
+
 void drawInvoice(Sheet& sheet, const Json& layout, const DocumentPage& page, double w, double h)
 {
     const Json& order = page.order;
     const double m = std::min(10.0, w / 12);
     sheet.band(Sheet::box(0, 0, w, 16));
-    sheet.text(Sheet::box(m, 2, w - 2 * m, 12), QStringLiteral("فاکتور فروش — سفارش #") + q(textOf(order, "id")), 12, true,
-               Qt::AlignRight, Qt::white);
+    sheet.text(Sheet::box(w / 2, 2, w / 2 - m, 12), QStringLiteral("فاکتور فروش"), 12, true, Qt::AlignRight, Qt::white);
+    QString heading = QStringLiteral("سفارش #") + fa(textOf(order, "id"));
+    if (const QString date = pdf::faDate(textOf(order, "created_at")); !date.isEmpty())
+        heading += QStringLiteral("   تاریخ: ") + date;
+    sheet.text(Sheet::box(m, 2, w / 2 - m, 12), heading, 9, false, Qt::AlignLeft, Qt::white);
     const double column = (w - 3 * m) / 2;
-    drawParty(sheet, w - m - column, 20, column, QStringLiteral("فروشنده"),
-              {pick(page.partyName, page.storeName), q(page.partyPhone), q(page.partyAddress), q(page.partyPostal)});
+    drawParty(sheet, w - m - column, 20, column, QStringLiteral("فروشنده"), sellerLines(page));
     const Json customer = order.value("customer", Json::object());
     drawParty(sheet, m, 20, column, QStringLiteral("خریدار"),
-              {pick(page.name, textOf(customer, "name")), pick(page.phone, textOf(customer, "phone")),
-               pick(page.address, textOf(order, "shipping_address")), pick(page.postal, textOf(order, "postal_code"))});
+              {pick(page.name, textOf(customer, "name")), pdf::faDigits(pick(page.phone, textOf(customer, "phone"))),
+               pick(page.address, textOf(order, "shipping_address")), pdf::faDigits(pick(page.postal, textOf(order, "postal_code")))});
 
-    double y = 50;
-    sheet.text(Sheet::box(m, y, w - 2 * m, 6), QStringLiteral("اقلام"), 9, true, Qt::AlignRight, sheet.accent());
+    // Item, quantity, unit price and line total, from the right.
+    const double inner = w - 2 * m;
+    const double totalW = inner * 0.22, unitW = inner * 0.22, qtyW = inner * 0.1;
+    const double titleW = inner - totalW - unitW - qtyW;
+    auto row = [&](double y, const QString& title, const QString& qty, const QString& unit, const QString& total, bool bold) {
+        double right = w - m;
+        sheet.text(Sheet::box(right - titleW, y, titleW, 6), title, 8, bold);
+        right -= titleW;
+        sheet.text(Sheet::box(right - qtyW, y, qtyW, 6), qty, 8, bold, Qt::AlignHCenter);
+        right -= qtyW;
+        sheet.text(Sheet::box(right - unitW, y, unitW, 6), unit, 8, bold, Qt::AlignLeft);
+        right -= unitW;
+        sheet.text(Sheet::box(right - totalW, y, totalW, 6), total, 8, bold, Qt::AlignLeft);
+    };
+    double y = 52;
+    sheet.band(Sheet::box(m, y - 0.5, inner, 0.4));
+    row(y, QStringLiteral("کالا"), QStringLiteral("تعداد"), QStringLiteral("قیمت واحد"), QStringLiteral("مبلغ"), true);
     y += 7;
     const Json items = order.value("items", Json::array());
     for (const Json& item : items) {
-        if (y > h - 40)
+        if (y > h - 50)
             break;
-        const QString line = q(textOf(item, "title")) + QStringLiteral(" × ") + q(textOf(item, "quantity"));
-        sheet.text(Sheet::box(w / 2, y, w / 2 - m, 5), line, 8);
-        sheet.text(Sheet::box(m, y, w / 2 - m, 5), grouped(item.value("line_total", Json(0))), 8, false, Qt::AlignLeft);
+        row(y, q(textOf(item, "title")), fa(textOf(item, "quantity")), grouped(item.value("unit_price", Json(0))),
+            grouped(item.value("line_total", Json(0))), false);
         y += 6;
     }
+    sheet.band(Sheet::box(m, y, inner, 0.4));
     y += 2;
     const std::pair<const char*, const char*> totals[] = {
         {"جمع اقلام", "subtotal"}, {"تخفیف", "discount_amount"}, {"ارسال", "shipping_amount"}, {"مبلغ نهایی", "total"}};
-    for (const auto& [label, key] : totals) {
+    for (const auto& [title, key] : totals) {
         const bool last = std::string(key) == "total";
-        sheet.text(Sheet::box(w / 2, y, w / 2 - m, 5), QString::fromUtf8(label), 8, last);
-        sheet.text(Sheet::box(m, y, w / 2 - m, 5), grouped(order.value(key, Json(0))), 8, last, Qt::AlignLeft);
+        const bool onDelivery = std::string(key) == "shipping_amount" && shippingOnDelivery(order);
+        sheet.text(Sheet::box(w / 2, y, w / 2 - m, 5), QString::fromUtf8(title), 8, last);
+        sheet.text(Sheet::box(m, y, w / 2 - m, 5),
+                   onDelivery ? QStringLiteral("پس\u200cکرایه (هنگام تحویل)") : grouped(order.value(key, Json(0))), 8, last, Qt::AlignLeft);
         y += 6;
     }
     y += 2;
     if (shown(layout, "show_payment_method"))
-        sheet.text(Sheet::box(m, y, w - 2 * m, 5), QStringLiteral("روش پرداخت: ") + q(textOf(order, "payment_method")), 8), y += 6;
+        sheet.text(Sheet::box(m, y, w - 2 * m, 5), QStringLiteral("روش پرداخت: ") + paymentLabel(textOf(order, "payment_method")), 8), y += 6;
     if (shown(layout, "show_order_status"))
-        sheet.text(Sheet::box(m, y, w - 2 * m, 5), QStringLiteral("وضعیت: ") + q(textOf(order, "status")), 8), y += 6;
+        sheet.text(Sheet::box(m, y, w - 2 * m, 5), QStringLiteral("وضعیت: ") + statusLabel(textOf(order, "status")), 8), y += 6;
     if (shown(layout, "show_customer_note") && !textOf(order, "customer_note").empty())
         sheet.text(Sheet::box(m, y, w - 2 * m, 10), QStringLiteral("یادداشت مشتری: ") + q(textOf(order, "customer_note")), 8);
 }
 
-// Bars from the order's digits: a code a scanner need not read, only a person see.
-void drawBars(Sheet& sheet, const QRectF& area, const std::string& code)
-{
-    const double unit = area.width() / double(code.size() * 7 + 1);
-    double x = area.left();
-    for (const char c : code) {
-        const int v = c - '0';
-        for (int bit = 0; bit < 4; ++bit) {
-            const double width = unit * (((v >> bit) & 1) ? 2 : 1);
-            sheet.painter().fillRect(QRectF(x, area.top(), width, area.height()), Qt::black);
-            x += width + unit * 0.75;
-        }
-    }
-}
-
+// The label's lines from the top, a line taller when its text is long; the
+// code at the bottom, a real Code 128 of the order number.
 void drawLabel(Sheet& sheet, const Json& layout, const DocumentPage& page, double w, double h)
 {
     const Json& order = page.order;
     const double m = std::min(5.0, w / 15);
+    const double inner = w - 2 * m - 4;
     sheet.frame(Sheet::box(m / 2, m / 2, w - m, h - m));
     const Json customer = order.value("customer", Json::object());
     const Json meta = order.value("payment_meta", Json::object());
     const std::string ownName = textOf(meta, "recipient_name").empty() ? textOf(customer, "name") : textOf(meta, "recipient_name");
     const std::string ownPhone = textOf(meta, "recipient_phone").empty() ? textOf(customer, "phone") : textOf(meta, "recipient_phone");
     sheet.band(Sheet::box(m, m, w - 2 * m, 9));
-    sheet.text(Sheet::box(m + 2, m, w - 2 * m - 4, 9), QStringLiteral("گیرنده"), 10, true, Qt::AlignRight, Qt::white);
+    sheet.text(Sheet::box(m + 2, m, inner, 9), QStringLiteral("گیرنده"), 10, true, Qt::AlignRight, Qt::white);
     double y = m + 11;
-    for (const QString& line : {pick(page.name, ownName), pick(page.phone, ownPhone), pick(page.address, textOf(order, "shipping_address")),
-                                QStringLiteral("کدپستی: ") + pick(page.postal, textOf(order, "postal_code"))}) {
+    for (const QString& line : {pick(page.name, ownName), pdf::faDigits(pick(page.phone, ownPhone)),
+                                pick(page.address, textOf(order, "shipping_address")),
+                                QStringLiteral("کدپستی: ") + pdf::faDigits(pick(page.postal, textOf(order, "postal_code")))}) {
         const double lineHeight = line.size() > 40 ? 10 : 6;
-        sheet.text(Sheet::box(m + 2, y, w - 2 * m - 4, lineHeight), line, 9);
+        sheet.text(Sheet::box(m + 2, y, inner, lineHeight), line, 9);
         y += lineHeight;
     }
     y += 2;
-    drawParty(sheet, m + 2, y, w - 2 * m - 4, QStringLiteral("فرستنده"),
-              {pick(page.partyName, page.storeName), q(page.partyPhone), q(page.partyAddress), q(page.partyPostal)});
+    drawParty(sheet, m + 2, y, inner, QStringLiteral("فرستنده"), sellerLines(page));
     y += 28;
     const std::string id = textOf(order, "id");
     if (shown(layout, "show_order_id"))
-        sheet.text(Sheet::box(m + 2, y, w - 2 * m - 4, 6), QStringLiteral("سفارش #") + q(id), 9, true), y += 7;
+        sheet.text(Sheet::box(m + 2, y, inner, 6), QStringLiteral("سفارش #") + fa(id), 9, true), y += 7;
     const QString tracking = pick(page.tracking, textOf(order, "tracking_code"));
     if (shown(layout, "show_tracking") && !tracking.isEmpty())
-        sheet.text(Sheet::box(m + 2, y, w - 2 * m - 4, 6), QStringLiteral("کد رهگیری: ") + tracking, 8), y += 7;
-    if (shown(layout, "show_barcode") && y + 14 < h - m)
-        drawBars(sheet, Sheet::box(m + 4, y, std::min(60.0, w - 2 * m - 8), 12), id);
+        sheet.text(Sheet::box(m + 2, y, inner, 6), QStringLiteral("کد رهگیری: ") + tracking, 8), y += 7;
+    if (cashOnDelivery(order)) {
+        const QRectF box = Sheet::box(m + 2, y, inner, 8);
+        sheet.frame(box);
+        sheet.text(box.adjusted(Sheet::px(2), 0, -Sheet::px(2), 0),
+                   QStringLiteral("دریافت در محل: ") + grouped(order.value("total", Json(0))), 10, true);
+        y += 10;
+    }
+    const double barsHeight = std::min(18.0, h - m - 2 - y);
+    if (shown(layout, "show_barcode") && barsHeight >= 10) {
+        const double barsWidth = std::min(70.0, inner);
+        pdf::paintBarcode(sheet.painter(), Sheet::box((w - barsWidth) / 2, h - m - 2 - barsHeight, barsWidth, barsHeight), id,
+                          pdf::Symbology::code128);
+    }
 }
 
 } // namespace

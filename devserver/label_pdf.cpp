@@ -1,18 +1,15 @@
 #include "label_pdf.h"
 
 #include "catalog_data.h"
+#include "pdf_paint.h"
 
 #include <QBuffer>
-#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QLocale>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 
-#include <zint.h>
-
-#include <memory>
 #include <mutex>
 #include <stdexcept>
 
@@ -46,88 +43,27 @@ double px(double mm)
     return mm / 25.4 * dpi;
 }
 
-// Vazirmatn from the assets, loaded once; the family to draw with.
-QString fontFamily()
-{
-    static std::once_flag once;
-    static QString family;
-    std::call_once(once, [] {
-#ifdef ORVANTA_DEVSERVER_FONT_DIR
-        for (const char* file : {"/Vazirmatn-Regular.ttf", "/Vazirmatn-Bold.ttf"}) {
-            const int id = QFontDatabase::addApplicationFont(QStringLiteral(ORVANTA_DEVSERVER_FONT_DIR) + QLatin1String(file));
-            if (id >= 0 && family.isEmpty() && !QFontDatabase::applicationFontFamilies(id).isEmpty())
-                family = QFontDatabase::applicationFontFamilies(id).first();
-        }
-#endif
-        if (family.isEmpty())
-            family = QStringLiteral("sans-serif");
-    });
-    return family;
-}
-
-QFont font(double pointSize, bool bold = false)
-{
-    QFont f(fontFamily());
-    f.setPointSizeF(pointSize);
-    f.setBold(bold);
-    return f;
-}
-
-// The barcode's bars and digits scaled into the box; the code as text
-// alone when it cannot be encoded (characters Code 128 has not).
-void paintBarcode(QPainter& painter, const QRectF& box, const std::string& code)
-{
-    std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> symbol(ZBarcode_Create(), ZBarcode_Delete);
-    symbol->symbology = isEan13(code) ? BARCODE_EANX : BARCODE_CODE128;
-    symbol->show_hrt = 1;
-    int error = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(code.data()), int(code.size()));
-    if (error < ZINT_ERROR)
-        error = ZBarcode_Buffer_Vector(symbol.get(), 0);
-    const zint_vector* vector = symbol->vector;
-    if (error >= ZINT_ERROR || !vector || vector->width <= 0 || vector->height <= 0) {
-        painter.setFont(font(7));
-        painter.setPen(Qt::black);
-        painter.drawText(box, Qt::AlignCenter, QString::fromStdString(code));
-        return;
-    }
-    const double sx = box.width() / vector->width;
-    const double sy = box.height() / vector->height;
-    painter.setPen(Qt::NoPen);
-    for (const zint_vector_rect* r = vector->rectangles; r; r = r->next) {
-        painter.setBrush(r->colour == 8 ? Qt::white : Qt::black);
-        painter.drawRect(QRectF(box.left() + r->x * sx, box.top() + r->y * sy, r->width * sx, r->height * sy));
-    }
-    painter.setPen(Qt::black);
-    for (const zint_vector_string* s = vector->strings; s; s = s->next) {
-        QFont digits = font(1);
-        digits.setPixelSize(qMax(1, int(s->fsize * sy * 0.9)));
-        painter.setFont(digits);
-        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(s->text), s->length);
-        const double x = box.left() + s->x * sx;
-        const double width = qMax<double>(s->width * sx, QFontMetricsF(digits).horizontalAdvance(text));
-        const QRectF place = s->halign == 1   ? QRectF(x, 0, width, 0)
-                           : s->halign == 2 ? QRectF(x - width, 0, width, 0)
-                                            : QRectF(x - width / 2, 0, width, 0);
-        const double baseline = box.top() + s->y * sy;
-        painter.drawText(QRectF(place.left(), baseline - digits.pixelSize(), place.width(), digits.pixelSize() * 1.2),
-                         Qt::AlignHCenter | Qt::AlignTop, text);
-    }
-}
+using pdf::font;
 
 QString money(double amount)
 {
-    return QLocale(QLocale::Persian, QLocale::Iran).toString(qint64(std::llround(amount))) + QStringLiteral(" تومان");
+    return pdf::faMoney(amount);
 }
 
+// Lines stacked from the top and a footer from the bottom, each measured on
+// the page itself (a 300 dpi page, not the screen); the bars take the height
+// between them.
 void paintLabel(QPainter& painter, const QRectF& cell, const LabelContent& label, const LabelOptions& options)
 {
     const QRectF area = cell.adjusted(px(1.5), px(1.2), -px(1.5), -px(1.2));
     const double scale = qMin(cell.width() / px(50), cell.height() / px(30));
+    const double gap = px(0.5) * scale;
     double top = area.top();
     auto line = [&](const QString& text, const QFont& f) {
         painter.setFont(f);
-        const double height = QFontMetricsF(f).height();
-        const QString shown = QFontMetricsF(f).elidedText(text, Qt::ElideRight, area.width());
+        const QFontMetricsF metrics(f, painter.device());
+        const double height = metrics.height();
+        const QString shown = metrics.elidedText(text, Qt::ElideRight, area.width());
         painter.drawText(QRectF(area.left(), top, area.width(), height), Qt::AlignHCenter | Qt::AlignVCenter, shown);
         top += height;
     };
@@ -144,16 +80,16 @@ void paintLabel(QPainter& painter, const QRectF& cell, const LabelContent& label
     if (options.showSku && !label.sku.empty())
         footer << QString::fromStdString(label.sku);
     const QFont small = font(5.5 * scale);
-    const double footerHeight = footer.isEmpty() ? 0 : QFontMetricsF(small).height();
-    const QRectF bars(area.left() + area.width() * 0.06, top + px(0.4), area.width() * 0.88,
-                      area.bottom() - footerHeight - px(0.4) - top - px(0.4));
-    if (bars.height() > 0)
-        paintBarcode(painter, bars, label.barcode);
+    const QFontMetricsF smallMetrics(small, painter.device());
+    const double footerHeight = footer.isEmpty() ? 0 : smallMetrics.height();
+    const QRectF bars(area.left() + area.width() * 0.06, top + gap, area.width() * 0.88, area.bottom() - footerHeight - gap - top - gap);
+    if (bars.height() > px(3))
+        pdf::paintBarcode(painter, bars, label.barcode);
     if (!footer.isEmpty()) {
         painter.setFont(small);
         painter.setPen(Qt::black);
-        painter.drawText(QRectF(area.left(), area.bottom() - footerHeight, area.width(), footerHeight), Qt::AlignCenter,
-                         footer.join(QStringLiteral("  |  ")));
+        const QString text = smallMetrics.elidedText(footer.join(QStringLiteral("  |  ")), Qt::ElideMiddle, area.width());
+        painter.drawText(QRectF(area.left(), area.bottom() - footerHeight, area.width(), footerHeight), Qt::AlignCenter, text);
     }
 }
 

@@ -5,10 +5,15 @@
 #include <orcus/spreadsheet/import_interface.hpp>
 #include <xlsxwriter.h>
 
+#include <unzip.h>
+#include <zip.h>
+
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -171,6 +176,164 @@ std::filesystem::path tempFile(const char* suffix)
     return std::filesystem::temp_directory_path() / ("orvanta-prices-" + std::to_string(random()) + suffix);
 }
 
+// Removes the file when it goes out of scope.
+struct TempFile
+{
+    std::filesystem::path path;
+    ~TempFile()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+};
+
+// A relationship target named from the package root ("/xl/worksheets/sheet1.xml",
+// as openpyxl writes them) made relative to the folder the .rels file speaks
+// for ("xl/" for "xl/_rels/workbook.xml.rels"), the way liborcus resolves them.
+std::string relativeTargets(const std::string& name, std::string xml)
+{
+    const size_t rels = name.rfind("_rels/");
+    const std::string folder = rels == std::string::npos ? std::string() : name.substr(0, rels);
+    const std::string marker = "Target=\"/";
+    for (size_t at = xml.find(marker); at != std::string::npos; at = xml.find(marker, at)) {
+        const size_t start = at + marker.size() - 1;
+        const size_t end = xml.find('"', start + 1);
+        if (end == std::string::npos)
+            break;
+        std::string target = xml.substr(start + 1, end - start - 1);
+        if (target.rfind(folder, 0) == 0) {
+            target.erase(0, folder.size());
+        } else {
+            for (size_t depth = std::count(folder.begin(), folder.end(), '/'); depth > 0; --depth)
+                target.insert(0, "../");
+        }
+        xml.replace(start, end - start, target);
+        at = start + target.size();
+    }
+    return xml;
+}
+
+// Cells holding their text inline (as openpyxl writes every text), which
+// liborcus skips, as cells of shared strings added to `strings`.
+std::string inlineStringsShared(const std::string& xml, std::vector<std::string>& strings)
+{
+    if (xml.find("inlineStr") == std::string::npos)
+        return xml;
+    static const std::regex cell(R"(<c([^>]*?)\st="inlineStr"([^>]*?)(?:/>|>\s*(?:<is>([\s\S]*?)</is>)?\s*</c>))");
+    static const std::regex run(R"(<t(?:\s[^>]*)?>([\s\S]*?)</t>)");
+    std::string out;
+    auto last = xml.cbegin();
+    for (std::sregex_iterator it(xml.begin(), xml.end(), cell), end; it != end; ++it) {
+        const std::smatch& m = *it;
+        out.append(last, m[0].first);
+        const std::string inner = m[3].str();
+        std::string text;
+        for (std::sregex_iterator t(inner.begin(), inner.end(), run); t != std::sregex_iterator(); ++t)
+            text += (*t)[1].str();
+        strings.push_back(text);
+        out += "<c" + m[1].str() + " t=\"s\"" + m[2].str() + "><v>" + std::to_string(strings.size() - 1) + "</v></c>";
+        last = m[0].second;
+    }
+    out.append(last, xml.cend());
+    return out;
+}
+
+// The package again, its .rels files with relative targets and its sheets'
+// inline texts as values; the bytes as they came when neither is there.
+std::string withRelativeTargets(const std::string& bytes)
+{
+    TempFile in{tempFile(".xlsx")};
+    {
+        std::ofstream out(in.path, std::ios::binary);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    unzFile source = unzOpen64(in.path.c_str());
+    if (!source)
+        throw std::runtime_error("not a zip package");
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::vector<std::string> inlineStrings;
+    bool changed = false;
+    for (int more = unzGoToFirstFile(source); more == UNZ_OK; more = unzGoToNextFile(source)) {
+        unz_file_info64 info{};
+        char name[1024] = {};
+        if (unzGetCurrentFileInfo64(source, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK
+            || info.uncompressed_size > 64u * 1024 * 1024 || unzOpenCurrentFile(source) != UNZ_OK) {
+            unzClose(source);
+            throw std::runtime_error("unreadable zip entry");
+        }
+        std::string content(size_t(info.uncompressed_size), '\0');
+        const int read = content.empty() ? 0 : unzReadCurrentFile(source, content.data(), unsigned(content.size()));
+        unzCloseCurrentFile(source);
+        if (read != int(content.size())) {
+            unzClose(source);
+            throw std::runtime_error("truncated zip entry");
+        }
+        const std::string entry(name);
+        std::string fixed = content;
+        if (entry.size() > 5 && entry.compare(entry.size() - 5, 5, ".rels") == 0)
+            fixed = relativeTargets(entry, content);
+        else if (entry.rfind("xl/worksheets/", 0) == 0)
+            fixed = inlineStringsShared(content, inlineStrings);
+        if (fixed != content) {
+            changed = true;
+            content = std::move(fixed);
+        }
+        entries.emplace_back(entry, std::move(content));
+    }
+    unzClose(source);
+    if (!changed)
+        return bytes;
+    if (!inlineStrings.empty()) {
+        // The texts go to a shared strings part of their own (a package of
+        // inline texts has none), named in the workbook's relations and types.
+        bool hasShared = false;
+        for (const auto& entry : entries)
+            hasShared = hasShared || entry.first == "xl/sharedStrings.xml";
+        if (hasShared)
+            throw std::runtime_error("inline and shared strings together");
+        std::string sst = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                          "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\""
+                          + std::to_string(inlineStrings.size()) + "\" uniqueCount=\"" + std::to_string(inlineStrings.size()) + "\">";
+        for (const std::string& text : inlineStrings)
+            sst += "<si><t xml:space=\"preserve\">" + text + "</t></si>";
+        sst += "</sst>";
+        for (auto& [name, content] : entries) {
+            if (name == "xl/_rels/workbook.xml.rels") {
+                const size_t close = content.rfind("</Relationships>");
+                if (close != std::string::npos)
+                    content.insert(close, "<Relationship Id=\"rIdOrvantaStrings\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+                                          "2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>");
+            } else if (name == "[Content_Types].xml") {
+                const size_t close = content.rfind("</Types>");
+                if (close != std::string::npos)
+                    content.insert(close, "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/"
+                                          "vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>");
+            }
+        }
+        entries.emplace_back("xl/sharedStrings.xml", std::move(sst));
+    }
+    TempFile repacked{tempFile(".xlsx")};
+    zipFile target = zipOpen64(repacked.path.c_str(), APPEND_STATUS_CREATE);
+    if (!target)
+        throw std::runtime_error("the package could not be repacked");
+    for (const auto& [name, content] : entries) {
+        zip_fileinfo info{};
+        const bool ok = zipOpenNewFileInZip64(target, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                              Z_DEFAULT_COMPRESSION, 0) == ZIP_OK
+                        && zipWriteInFileInZip(target, content.data(), unsigned(content.size())) == ZIP_OK
+                        && zipCloseFileInZip(target) == ZIP_OK;
+        if (!ok) {
+            zipClose(target, nullptr);
+            throw std::runtime_error("the package could not be repacked");
+        }
+    }
+    zipClose(target, nullptr);
+    std::ifstream back(repacked.path, std::ios::binary);
+    std::stringstream out;
+    out << back.rdbuf();
+    return out.str();
+}
+
 } // namespace
 
 const std::vector<std::string>& priceSheetHeadings()
@@ -232,7 +395,7 @@ std::optional<SheetGrid> readSheet(const std::string& bytes)
     try {
         if (bytes.rfind("PK\x03\x04", 0) == 0) {
             orcus::orcus_xlsx filter(&factory);
-            filter.read_stream(bytes);
+            filter.read_stream(withRelativeTargets(bytes));
         } else {
             // Text only: a binary file that is no xlsx is unreadable.
             for (unsigned char c : bytes) {

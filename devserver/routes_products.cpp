@@ -5,6 +5,7 @@
 #include "catalog_data.h"
 #include "catalog_jobs.h"
 #include "label_pdf.h"
+#include "pdf_paint.h"
 #include "product_art.h"
 
 #include <algorithm>
@@ -143,7 +144,7 @@ Reply generateBarcodes(DevServer& server, const RecordedRequest& request)
         }
     }
     const std::string message = generated == 0 ? "همه تنوع\u200cها بارکد دارند."
-                                               : std::to_string(generated) + " بارکد تولید شد.";
+                                               : pdf::faDigits(QString::number(generated)).toStdString() + " بارکد تولید شد.";
     return Reply::json(Json{{"message", message}, {"data", Json{{"generated", generated}}}});
 }
 

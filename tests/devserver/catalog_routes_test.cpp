@@ -11,8 +11,15 @@
 
 #include <gtest/gtest.h>
 
+// text() as UTF-8.
+#define ZX_USE_UTF8 1
+#include <ZXing/ReadBarcode.h>
+
 #include <QBuffer>
+#include <QFile>
+#include <QPainter>
 #include <QPdfDocument>
+#include <QPdfSelection>
 #include <QTest>
 #include <QUrl>
 
@@ -425,4 +432,92 @@ TEST_F(CatalogRoutesTest, LabelPdfsOpenAtTheirPresetsPageSize)
     };
     for (const Json& body : bad)
         EXPECT_EQ(post("/products/barcodes/print", body)->status, 422) << body.dump();
+}
+
+// What a label printer gets must read as it was meant: every text inside the
+// page and clear of every other (heights measured at the page's own
+// resolution), and bars a scanner decodes to the variant's code.
+TEST_F(CatalogRoutesTest, LabelsReadBackWithTextsApartAndBarsThatScan)
+{
+    const std::string code = variant(5001)["barcode"].get<std::string>();
+    const std::string sku = variant(5001)["sku"].get<std::string>();
+    ASSERT_FALSE(code.empty());
+    for (const char* preset : {"50x30", "40x25", "a4_24"}) {
+        SCOPED_TRACE(preset);
+        const Json body{{"preset", preset},
+                        {"show_price", true},
+                        {"show_store_name", true},
+                        {"show_sku", true},
+                        {"items", {Json{{"variant_id", 5001}, {"copies", 3}}}}};
+        const auto res = post("/products/barcodes/print", body);
+        ASSERT_TRUE(res && res->status == 200);
+        QByteArray bytes = QByteArray::fromStdString(res->body);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QPdfDocument pdf;
+        pdf.load(&buffer);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pdf.status() == QPdfDocument::Status::Ready; }, 5000));
+        const QRectF page(QPointF(0, 0), pdf.pagePointSize(0));
+        const QPdfSelection all = pdf.getAllText(0);
+        EXPECT_TRUE(all.text().contains(QString::fromStdString(sku))) << all.text().toStdString();
+        QList<QRectF> boxes;
+        for (const QPolygonF& polygon : all.bounds())
+            boxes << polygon.boundingRect();
+        ASSERT_GE(boxes.size(), 3);
+        for (qsizetype i = 0; i < boxes.size(); ++i) {
+            EXPECT_TRUE(page.adjusted(-0.5, -0.5, 0.5, 0.5).contains(boxes[i])) << "box " << i << " leaves the page";
+            for (qsizetype j = i + 1; j < boxes.size(); ++j) {
+                // Neighbouring runs of a line may touch by a sliver; text over text overlaps both ways.
+                const QRectF both = boxes[i].intersected(boxes[j]);
+                EXPECT_FALSE(both.width() > 1.0 && both.height() > 1.0) << "boxes " << i << " and " << j << " overlap";
+            }
+        }
+        // 600 dpi: the narrowest bar of a 40 mm label is several pixels wide.
+        const QSize pixels((page.size() * 600.0 / 72.0).toSize());
+        // The page comes transparent: on white paper, as printed.
+        QImage paper(pixels, QImage::Format_RGB32);
+        paper.fill(Qt::white);
+        QPainter(&paper).drawImage(0, 0, pdf.render(0, pixels));
+        const QImage gray = paper.convertToFormat(QImage::Format_Grayscale8);
+        const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum, int(gray.bytesPerLine()));
+        ZXing::DecodeHints hints;
+        hints.setFormats(ZXing::BarcodeFormat::EAN13 | ZXing::BarcodeFormat::Code128);
+        const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+        ASSERT_TRUE(result.isValid());
+        EXPECT_EQ(result.text(), code);
+    }
+}
+
+// A downloaded sheet, changed and saved by another program, comes back as
+// prices: what openpyxl writes (inline strings) and what LibreOffice writes
+// (shared strings, styles), with a price typed as text in the second row.
+TEST_F(CatalogRoutesTest, SheetsSavedByOtherProgramsUpload)
+{
+    catalog::setJobPace(server, 0ms);
+    struct Case
+    {
+        const char* file;
+        int price;
+    };
+    const Case cases[] = {{"prices_openpyxl.xlsx", 1950000}, {"prices_libreoffice.xlsx", 2050000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        QFile file(QStringLiteral(ORVANTA_SOURCE_DIR "/tests/devserver/fixtures/") + QLatin1String(c.file));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const std::string bytes = file.readAll().toStdString();
+        const auto grid = catalog::readSheet(bytes);
+        ASSERT_TRUE(grid);
+        EXPECT_EQ(grid->at({0, 0}).text, catalog::priceSheetHeadings()[0]);
+        EXPECT_EQ(grid->at({2, 6}).text, "420000");
+
+        const auto res = client().Post("/api/products/prices/import", headers(),
+                                       httplib::MultipartFormDataItems{{"file", bytes, c.file, "application/octet-stream"}});
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 202) << res->body;
+        const Json job = waitForJob(parsed(res)["data"]["job"]["id"]);
+        ASSERT_EQ(job["status"], "completed") << job.dump();
+        EXPECT_EQ(job["result"]["failed"], 0) << job.dump();
+        EXPECT_EQ(variant(5001)["price"], c.price);
+        EXPECT_EQ(variant(5002)["price"], 420000);
+    }
 }

@@ -275,6 +275,8 @@ QHash<QString, QString> sheetTokens(const AppThemeData& theme)
         {QStringLiteral("primaryHover"), css(withAlpha(c.primary, 0.08))},
         {QStringLiteral("primaryPressed"), css(withAlpha(c.primary, 0.10))},
         {QStringLiteral("filledHover"), css(blend(c.primary, c.onPrimary, 0.08))},
+        {QStringLiteral("onError"), css(c.onError)},
+        {QStringLiteral("dangerHover"), css(blend(c.error, c.onError, 0.08))},
         {QStringLiteral("filledPressed"), css(blend(c.primary, c.onPrimary, 0.10))},
         {QStringLiteral("tonalHover"), css(blend(c.secondaryContainer, c.onSecondaryContainer, 0.08))},
         {QStringLiteral("tonalPressed"), css(blend(c.secondaryContainer, c.onSecondaryContainer, 0.10))},
@@ -380,6 +382,9 @@ QPushButton[variant="tonal"]:pressed { background-color: @tonalPressed; }
 QPushButton[variant="outlined"]:checked { background-color: @secondaryContainer; color: @onSecondaryContainer;
     border-color: @secondaryContainer; }
 QPushButton[variant="outlined"]:checked:hover { background-color: @tonalHover; }
+QPushButton[tone="danger"][variant="filled"] { background-color: @error; color: @onError; }
+QPushButton[tone="danger"][variant="filled"]:hover { background-color: @dangerHover; }
+QPushButton[tone="danger"][variant="text"], QPushButton[tone="danger"][variant="outlined"] { color: @error; }
 QPushButton[variant="filled"]:disabled, QPushButton[variant="tonal"]:disabled {
     background-color: @disabledContainer; color: @disabledContent; border-color: transparent; }
 

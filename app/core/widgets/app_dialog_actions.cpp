@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QPushButton>
+#include <QStyle>
 
 namespace orvanta {
 
@@ -45,6 +46,14 @@ AppDialogActions::AppDialogActions(const QString& confirmLabel, std::function<vo
     auto* layout = new FlowLayout(this, 8, 8);
     layout->addWidget(m_confirm);
     layout->addWidget(m_cancel);
+}
+
+void AppDialogActions::setDestructive(bool destructive)
+{
+    m_confirm->setProperty("tone", destructive ? QStringLiteral("danger") : QString());
+    // A dynamic property takes its style sheet rule only on a new polish.
+    m_confirm->style()->unpolish(m_confirm);
+    m_confirm->style()->polish(m_confirm);
 }
 
 void AppDialogActions::setBusy(bool busy)

@@ -25,6 +25,8 @@ public:
                      std::function<void()> onCancel = {}, QWidget* parent = nullptr);
 
     void setBusy(bool busy);
+    // The confirm button in the error colour: what it does cannot be undone.
+    void setDestructive(bool destructive);
     bool isBusy() const { return m_busy; }
 
     QPushButton* confirmButton() const { return m_confirm; }

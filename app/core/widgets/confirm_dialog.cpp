@@ -9,7 +9,8 @@
 
 namespace orvanta {
 
-QCoro::Task<bool> confirmInPersian(QWidget* parent, QString objectName, QString title, QString text, QString confirmLabel)
+QCoro::Task<bool> confirmInPersian(QWidget* parent, QString objectName, QString title, QString text, QString confirmLabel,
+                                   ConfirmTone tone)
 {
     ScopedDialog<AppDialog> dialog(new AppDialog(parent, objectName, title));
     // A label reads its direction off its first letter: a Latin name at the
@@ -18,6 +19,7 @@ QCoro::Task<bool> confirmInPersian(QWidget* parent, QString objectName, QString 
     ui::rightToLeftDialog(dialog.get());
     AppDialogActions* actions = dialog->addConfirmActions(confirmLabel);
     actions->cancelButton()->setText(QStringLiteral("انصراف"));
+    actions->setDestructive(tone == ConfirmTone::destructive);
     dialog->finishButtons();
     co_return co_await dialog.exec() == QDialog::Accepted;
 }

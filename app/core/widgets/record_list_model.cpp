@@ -82,6 +82,8 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return m_accessibleText ? m_accessibleText(record(index.row())) : QString();
+    case Qt::AccessibleDescriptionRole:
+        return m_accessibleDescription ? m_accessibleDescription(record(index.row())) : QString();
     case Qt::CheckStateRole:
         if (m_checkable)
             return isSelected(index.row()) ? Qt::Checked : Qt::Unchecked;
@@ -314,6 +316,11 @@ void RecordListModel::trimOpened()
 void RecordListModel::setAccessibleText(TextReader reader)
 {
     m_accessibleText = std::move(reader);
+}
+
+void RecordListModel::setAccessibleDescription(TextReader reader)
+{
+    m_accessibleDescription = std::move(reader);
 }
 
 void RecordListModel::setCheckable(bool checkable)

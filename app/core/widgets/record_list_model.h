@@ -62,6 +62,8 @@ public:
     void setIdReader(IdReader reader);
     // What a screen reader says for a row; also the row's display text.
     void setAccessibleText(TextReader reader);
+    // The row's parts by name (Qt::AccessibleDescriptionRole).
+    void setAccessibleDescription(TextReader reader);
 
     // Check boxes on the rows: their state is the selection.
     void setCheckable(bool checkable);
@@ -124,6 +126,7 @@ private:
     QList<qint64> m_order;
     IdReader m_readId;
     TextReader m_accessibleText;
+    TextReader m_accessibleDescription;
     bool m_checkable = false;
 };
 

@@ -4,6 +4,7 @@
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_error_state.h"
 #include "core/widgets/app_loading.h"
+#include "core/widgets/plain_tool_tip.h"
 #include "core/widgets/progress_ring.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_row_delegate.h"
@@ -11,6 +12,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QStyleOption>
+#include <QToolTip>
 
 namespace orvanta {
 
@@ -34,6 +36,9 @@ RecordListView::RecordListView(QWidget* parent)
 {
     setObjectName(QStringLiteral("recordList"));
     setModel(m_model);
+    m_keptPlaceTimer.setSingleShot(true);
+    m_keptPlaceTimer.setInterval(1500);
+    connect(&m_keptPlaceTimer, &QTimer::timeout, this, [this] { m_keptPlace.reset(); });
     // Selection is kept by record id in the model, not by index.
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -105,6 +110,9 @@ void RecordListView::setRowDelegate(RecordRowDelegate* delegate)
     setItemDelegate(delegate);
     const QPointer<RecordRowDelegate> guard(delegate);
     m_model->setAccessibleText([guard](const Json& record) { return guard ? guard->accessibleText(record) : QString(); });
+    m_model->setAccessibleDescription([guard](const Json& record) {
+        return guard ? guard->partNames(record).join(QStringLiteral("، ")) : QString();
+    });
     updateGrid();
     scheduleDelayedItemsLayout();
 }
@@ -295,6 +303,31 @@ RecordRowPart RecordListView::partAt(int row, const QPoint& pos) const
     return m_delegate->partAt(m_model->record(row), painted, pos, rtl);
 }
 
+bool RecordListView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Wheel || event->type() == QEvent::MouseButtonPress)
+        m_keptPlace.reset();
+    if (event->type() != QEvent::ToolTip || !m_delegate)
+        return QListView::viewportEvent(event);
+    // A painted row's buttons and marks have no widgets to carry tooltips:
+    // the delegate names the part under the pointer.
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    QString text;
+    QRect place;
+    if (index.isValid()) {
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        place = m_delegate->paintedRect(rowRect(index.row()), index.row(), rtl);
+        if (place.contains(help->pos()))
+            text = m_delegate->partText(m_model->record(index.row()), place, help->pos(), rtl);
+    }
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), ui::plainToolTip(text), viewport(), QRect(help->pos() - QPoint(4, 4), QSize(8, 8)));
+    return true;
+}
+
 void RecordListView::setCheckMode(bool on)
 {
     m_model->setCheckable(on);
@@ -404,6 +437,50 @@ void RecordListView::scrollToRow(int row)
     scrollTo(m_model->index(row), QAbstractItemView::PositionAtTop);
 }
 
+RecordListView::Place RecordListView::place() const
+{
+    // A grid may leave a gap at the middle of its top line: its ends too.
+    QModelIndex first;
+    for (const int x : {viewport()->width() / 2, 8, viewport()->width() - 8}) {
+        for (int y = 0; !first.isValid() && y < 24; y += 6)
+            first = indexAt(QPoint(x, y));
+    }
+    if (!first.isValid())
+        return {};
+    return {m_model->idAt(first.row()), -visualRect(first).top()};
+}
+
+bool RecordListView::restorePlace(const Place& place)
+{
+    if (!place.id || m_model->rowOf(*place.id) < 0)
+        return false;
+    // The page around the list settles after the rows come (bars and chips
+    // shown or hidden resize the list): the place is kept through each new
+    // layout until the user scrolls, clicks or types, or a moment passes.
+    m_keptPlace = place;
+    m_keptPlaceTimer.start();
+    applyKeptPlace();
+    return true;
+}
+
+void RecordListView::applyKeptPlace()
+{
+    if (!m_keptPlace || m_applyingPlace)
+        return;
+    const int row = m_model->rowOf(*m_keptPlace->id);
+    if (row < 0) {
+        m_keptPlace.reset();
+        return;
+    }
+    m_applyingPlace = true;
+    executeDelayedItemsLayout();
+    updateGeometries();
+    const QRect shown = visualRect(m_model->index(row));
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->value() + shown.top() + m_keptPlace->offset);
+    m_applyingPlace = false;
+}
+
 void RecordListView::resizeEvent(QResizeEvent* event)
 {
     updateGrid();
@@ -443,6 +520,7 @@ void RecordListView::updateGeometries()
     bar->setRange(0, qMax(0, content - viewport()->height()));
     bar->setPageStep(viewport()->height());
     placeMoreIndicator();
+    applyKeptPlace();
     // The end may have come into view with new rows or a taller view.
     if (!m_quiet && (rows != m_laidRows || viewport()->height() != m_laidHeight)) {
         m_laidRows = rows;

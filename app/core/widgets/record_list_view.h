@@ -105,6 +105,18 @@ public:
 
     QRect rowRect(int row) const;
     void scrollToRow(int row);
+
+    // Where the user is: the first visible row's record id and how far that
+    // row is scrolled past the top. A page pushed over the list and popped
+    // reloads it; restorePlace() puts that record back where it was.
+    struct Place
+    {
+        std::optional<qint64> id;
+        int offset = 0;
+    };
+    Place place() const;
+    // True when the record is held (and the list scrolled to it).
+    bool restorePlace(const Place& place);
     int pressedRow() const { return m_pressedRow; }
     bool showsKeyboardFocus() const { return m_keyboardFocus; }
     ProgressRing* moreIndicator() const { return m_more; }
@@ -127,6 +139,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void updateGeometries() override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void click(int row, Qt::KeyboardModifiers modifiers, std::optional<QPoint> pos);
@@ -158,6 +171,11 @@ private:
     bool m_keyboardFocus = false;
     // Set while the view changes its own geometry, which is no reason to ask for more.
     bool m_quiet = false;
+    // A place restored and kept through the layouts that follow it.
+    void applyKeptPlace();
+    std::optional<Place> m_keptPlace;
+    bool m_applyingPlace = false;
+    QTimer m_keptPlaceTimer;
     bool m_barHeld = false;
     bool m_measuring = false;
     QTimer m_idleMeasure;

@@ -82,6 +82,7 @@ void RecordListView::contextMenuEvent(QContextMenuEvent* event)
 
 void RecordListView::keyPressEvent(QKeyEvent* event)
 {
+    m_keptPlace.reset();
     const int row = currentIndex().row();
     switch (event->key()) {
     case Qt::Key_Return:

@@ -25,6 +25,16 @@ RecordRowDelegate::RecordRowDelegate(QObject* parent)
 
 RecordRowDelegate::~RecordRowDelegate() = default;
 
+QString RecordRowDelegate::partText(const Json&, const QRect&, const QPoint&, bool) const
+{
+    return {};
+}
+
+QStringList RecordRowDelegate::partNames(const Json&) const
+{
+    return {};
+}
+
 RecordRowPart RecordRowDelegate::partAt(const Json&, const QRect&, const QPoint&, bool) const
 {
     return RecordRowPart::body;

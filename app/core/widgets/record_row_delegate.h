@@ -55,6 +55,12 @@ public:
     // The part of a row at a point of its painted rect; the whole row is
     // its body unless a delegate paints a check box or a menu button.
     virtual RecordRowPart partAt(const Json& record, const QRect& rect, const QPoint& pos, bool rightToLeft) const;
+    // What a label or a button at a point of the row would have said
+    // ("عملیات" on a card's menu button): the tooltip there, plain text.
+    // Empty where there is none.
+    virtual QString partText(const Json& record, const QRect& rect, const QPoint& pos, bool rightToLeft) const;
+    // The names of the row's buttons and marks, for screen readers.
+    virtual QStringList partNames(const Json& record) const;
 
     // Space between two rows (and between two cells of a grid).
     void setRowGap(int gap) { m_gap = qMax(0, gap); }

@@ -59,7 +59,7 @@ QString BarcodeLineDelegate::metaLine(const Json& record)
     QString barcode = json::text(record, "barcode");
     if (barcode.isEmpty())
         barcode = QStringLiteral("تولید خودکار");
-    return QStringLiteral("بارکد: ") + barcode + QStringLiteral(" | موجودی: ") + AppFormatters::integer(json::integer(json::field(record, "stock")).value_or(0));
+    return QStringLiteral("بارکد: ") + barcode + QStringLiteral(" | موجودی: ") + QString::number(json::integer(json::field(record, "stock")).value_or(0));
 }
 
 int BarcodeLineDelegate::rowHeight(const Json& record, int) const
@@ -100,7 +100,7 @@ QString BarcodeLineDelegate::accessibleText(const Json& record) const
     QStringList parts{json::text(record, "product_name")};
     if (const QString label = json::text(record, "variant_label"); !label.isEmpty())
         parts << label;
-    parts << metaLine(record) << QStringLiteral("تعداد: ") + AppFormatters::integer(copiesOf(record));
+    parts << metaLine(record) << QStringLiteral("تعداد: ") + QString::number(copiesOf(record));
     return parts.join(QStringLiteral("، "));
 }
 
@@ -118,7 +118,7 @@ void BarcodeLineDelegate::paintRow(QPainter* painter, const QRect& rect, const J
     const qint64 copies = copiesOf(record);
     row_paint::drawIcon(painter, b.minus, QStringLiteral("remove_circle_outline"), 22,
                         copies > 1 ? c.primary : withAlpha(c.onSurfaceVariant, 0.38));
-    row_paint::text(painter, b.copies, AppFormatters::integer(copies), f.copies, c.text, Qt::AlignHCenter);
+    row_paint::text(painter, b.copies, QString::number(copies), f.copies, c.text, Qt::AlignHCenter);
     row_paint::drawIcon(painter, b.plus, QStringLiteral("add_circle_outline"), 22, c.primary);
 
     int y = b.text.top();

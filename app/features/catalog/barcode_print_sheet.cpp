@@ -288,8 +288,8 @@ void BarcodePrintSheet::refresh()
     const QList<bool> flags{m_showPrice, m_showStoreName, m_showSku};
     for (int i = 0; i < m_chips.size(); ++i)
         ui::setChipSelected(m_chips.at(i), flags.at(i));
-    m_heading->setText(QStringLiteral("اقلام برای چاپ (") + AppFormatters::integer(m_items.size()) + QStringLiteral(" قلم — جمعاً ")
-                       + AppFormatters::integer(totalCopies()) + QStringLiteral(" برچسب)"));
+    m_heading->setText(QStringLiteral("اقلام برای چاپ (") + QString::number(m_items.size()) + QStringLiteral(" قلم — جمعاً ")
+                       + QString::number(totalCopies()) + QStringLiteral(" برچسب)"));
     const bool busy = isBusy();
     m_print->setEnabled(!busy);
     m_share->setEnabled(!busy);
@@ -302,7 +302,7 @@ void BarcodePrintSheet::refresh()
     } else {
         m_printRing->hide();
         m_print->setIcon(m_printIcon);
-        m_print->setText(QStringLiteral("چاپ برچسب\u200cها (") + AppFormatters::integer(totalCopies()) + QStringLiteral(" عدد)"));
+        m_print->setText(QStringLiteral("چاپ برچسب\u200cها (") + QString::number(totalCopies()) + QStringLiteral(" عدد)"));
     }
 }
 
@@ -356,7 +356,9 @@ OwnedTask<> BarcodePrintSheet::handlePrint()
         // No printing here: the system's viewer gets a copy to print from.
     }
     try {
-        co_await pdf_output::share(*bytes, name);
+        // The viewer may not open: a quiet false, yet the label was not printed.
+        if (!co_await pdf_output::share(*bytes, name))
+            showSnack(QStringLiteral("چاپ ناموفق بود: ") + QStringLiteral("برنامه\u200cای برای باز کردن PDF پیدا نشد."));
     } catch (const std::exception& e) {
         showSnack(QStringLiteral("چاپ ناموفق بود: ") + failureText(e));
     }

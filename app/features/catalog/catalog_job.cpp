@@ -73,7 +73,7 @@ QString priceChangeReport(const Json& job)
         parts << AppFormatters::integer(pushed) + QStringLiteral(" به وردپرس");
     if (const qint64 pushFailed = whole(result, "push_failed"); pushFailed > 0)
         parts << AppFormatters::integer(pushFailed) + QStringLiteral(" خطای وردپرس");
-    QString text = parts.join(QStringLiteral(" · "));
+    QString text = AppFormatters::joined(parts);
     const Json& errors = json::field(result, "errors");
     if (errors.is_array() && !errors.empty() && errors.front().is_object())
         text += QLatin1Char('\n') + json::text(errors.front(), "message");

@@ -299,7 +299,7 @@ OwnedTask<> CategoriesPage::deleteCategory(Json category)
     }
     const bool confirmed = co_await confirmInPersian(this, QStringLiteral("deleteCategoryDialog"), QStringLiteral("حذف دسته"),
                                                      QStringLiteral("«") + json::text(category, "name") + QStringLiteral("» حذف شود؟"),
-                                                     QStringLiteral("حذف"));
+                                                     QStringLiteral("حذف"), ConfirmTone::destructive);
     if (!confirmed)
         co_return;
     const QString path = QStringLiteral("/categories/") + QString::number(idOf(category).value_or(0));

@@ -73,7 +73,7 @@ OwnedTask<> PriceSpreadsheets::importPrices()
         co_return;
     std::optional<PickedFile> file;
     try {
-        file = co_await pickUploadFile(QStringLiteral("Spreadsheets"), {QStringLiteral("xlsx"), QStringLiteral("csv")}, maxUploadBytes);
+        file = co_await pickUploadFile(QStringLiteral("فایل اکسل یا CSV"), {QStringLiteral("xlsx"), QStringLiteral("csv")}, maxUploadBytes);
     } catch (const std::exception& e) {
         const std::optional<QString> platform = pluginFailureMessage(e);
         snack(platform.value_or(QStringLiteral("خواندن فایل ناموفق بود: ") + QString::fromUtf8(e.what())), SnackBarHost::defaultDuration, false);

@@ -9,6 +9,7 @@
 #include "core/session/session_state.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_dialog.h"
+#include "core/widgets/app_dialog_actions.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/routes.h"
 #include "core/widgets/snack_bar_host.h"
@@ -79,7 +80,8 @@ OwnedTask<bool> ProductBulkActions::confirm(const QString& title, const QString&
 {
     ScopedDialog<AppDialog> dialog(new AppDialog(&m_page, QStringLiteral("bulkConfirm"), title));
     dialog->addText(message);
-    dialog->addConfirmActions(confirmLabel);
+    AppDialogActions* actions = dialog->addConfirmActions(confirmLabel);
+    actions->setDestructive(confirmLabel == QLatin1String("حذف"));
     co_return co_await dialog.exec() == QDialog::Accepted;
 }
 

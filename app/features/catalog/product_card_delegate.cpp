@@ -100,6 +100,16 @@ void stockDot(QPainter* painter, const QRect& box, bool inStock, const AppColors
     painter->restore();
 }
 
+QString menuText()
+{
+    return QStringLiteral("عملیات");
+}
+
+QString stockDotText(bool inStock)
+{
+    return inStock ? QStringLiteral("موجود") : QStringLiteral("ناموجود");
+}
+
 } // namespace
 
 ProductCardDelegate::ProductCardDelegate(RowImageCache* images, QObject* parent)
@@ -170,6 +180,44 @@ RecordRowPart ProductCardDelegate::partAt(const Json&, const QRect& rect, const 
     if (g.menu.contains(pos))
         return RecordRowPart::menu;
     return RecordRowPart::body;
+}
+
+QString ProductCardDelegate::partText(const Json& record, const QRect& rect, const QPoint& pos, bool rightToLeft) const
+{
+    const auto* view = qobject_cast<const QWidget*>(parent());
+    const Geometry g = geometry(rect, rightToLeft, view);
+    if (g.menu.contains(pos))
+        return menuText();
+    if (view && stockDotRect(g, record, rightToLeft, view).adjusted(-4, -4, 4, 4).contains(pos))
+        return stockDotText(product_record::inStock(record));
+    return {};
+}
+
+QStringList ProductCardDelegate::partNames(const Json& record) const
+{
+    return {stockDotText(product_record::inStock(record)), menuText()};
+}
+
+QRect ProductCardDelegate::stockDotRect(const Geometry& g, const Json& record, bool rtl, const QWidget* view) const
+{
+    const AppColors& c = AppContext::of(view).colors();
+    const Fonts& f = fonts(view);
+    const QSize statusSize = row_paint::pillSize(statusPill(record, c), f.pill);
+    if (m_dense) {
+        RowLine line(g.text, rtl);
+        line.takeEnd(qMin(statusSize.width(), g.text.width() / 3), statusSize.height());
+        line.skipEnd(8);
+        return line.takeEnd(dotSize);
+    }
+    RowLine bottom(g.bottom, rtl);
+    bottom.takeEnd(statusSize.width(), statusSize.height());
+    bottom.skipEnd(8);
+    bottom.takeStart(18, 18);
+    bottom.skipStart(4);
+    const QString variants = AppFormatters::integer(product_record::variantCount(record)) + QStringLiteral(" وریانت");
+    bottom.takeStart(qMin(QFontMetrics(f.small).horizontalAdvance(variants) + 2, bottom.restWidth()));
+    bottom.skipStart(12);
+    return bottom.takeStart(dotSize);
 }
 
 QString ProductCardDelegate::accessibleText(const Json& record) const
@@ -271,8 +319,8 @@ void ProductCardDelegate::paintDense(QPainter* painter, const Geometry& g, const
                     f.price, c.onSurfaceVariant);
     y += f.priceHeight + lineGap;
     const QString details = AppLabels::productType(json::field(record, "type").is_string() ? json::field(record, "type") : Json())
-                            + QStringLiteral(" · ") + AppFormatters::integer(product_record::variantCount(record))
-                            + QStringLiteral(" وریانت · ") + product_record::stockLabel(record);
+                            + AppFormatters::separator() + AppFormatters::integer(product_record::variantCount(record))
+                            + QStringLiteral(" وریانت") + AppFormatters::separator() + product_record::stockLabel(record);
     row_paint::text(painter, QRect(column.left(), y, column.width(), f.smallHeight), details, f.small, c.onSurfaceVariant);
 }
 

@@ -40,6 +40,8 @@ public:
                   const QWidget* view) const override;
     QString accessibleText(const Json& record) const override;
     RecordRowPart partAt(const Json& record, const QRect& rect, const QPoint& pos, bool rightToLeft) const override;
+    QString partText(const Json& record, const QRect& rect, const QPoint& pos, bool rightToLeft) const override;
+    QStringList partNames(const Json& record) const override;
 
     // Where the parts of a card go inside its rect.
     struct Geometry
@@ -60,6 +62,8 @@ private:
     };
     static Fonts makeFonts(const AppTextStyles& text);
     const Fonts& fonts(const QWidget* view) const { return m_fonts.forView(view); }
+    // Where the stock dot of a card goes, as its painting lays it out.
+    QRect stockDotRect(const Geometry& g, const Json& record, bool rightToLeft, const QWidget* view) const;
     void paintThumb(QPainter* painter, const QRect& box, const Json& record, const QWidget* view) const;
     void paintDense(QPainter* painter, const Geometry& g, const Json& record, const RecordRowState& state,
                     const QWidget* view) const;

@@ -331,7 +331,8 @@ OwnedTask<> ProductFormPage::deleteProduct()
         co_return;
     const bool confirmed = co_await confirmInPersian(
         this, QStringLiteral("deleteProductDialog"), QStringLiteral("حذف دائمی محصول"),
-        QStringLiteral("این محصول برای همیشه حذف می‌شود. اگر در سفارشی استفاده شده باشد حذف انجام نمی‌شود."), QStringLiteral("حذف"));
+        QStringLiteral("این محصول برای همیشه حذف می‌شود. اگر در سفارشی استفاده شده باشد حذف انجام نمی‌شود."), QStringLiteral("حذف"),
+        ConfirmTone::destructive);
     if (!confirmed)
         co_return;
     setError({});

@@ -1,7 +1,6 @@
 #include "features/catalog/products_page.h"
 #include "core/widgets/page_scroll_area.h"
 
-#include "core/catalog/barcode_lookup_result.h"
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/async/launch.h"
@@ -53,14 +52,6 @@ namespace {
 qint64 countOf(const Json& object, const char* key, qint64 fallback = 0)
 {
     return json::count(json::field(object, key)).value_or(fallback);
-}
-
-// A scanner's hit as the barcode lookup route gives it: a map whose
-// "variant" map holds "barcode".
-QString barcodeOfHit(const QVariant& hit)
-{
-    const std::optional<BarcodeLookupResult> result = BarcodeLookupResult::fromVariant(hit);
-    return result ? json::text(result->variant, "barcode").trimmed() : QString();
 }
 
 } // namespace
@@ -337,37 +328,6 @@ void ProductsPage::searchBarcode(const QString& barcode)
     reload(LoadMode::loud);
 }
 
-OwnedTask<> ProductsPage::openFilters()
-{
-    const ProductListFilters filters = m_filters;
-    const Json categories = *m_categories;
-    const StatusCounts counts = m_counts;
-    co_await showAppFilterSheet(this, QStringLiteral("فیلتر محصولات"), [this, filters, categories, counts] {
-        auto holder = std::make_shared<QPointer<QWidget>>();
-        QWidget* content = buildProductFilters(filters, counts, categories, [this, holder](ProductListFilters next) {
-            m_filters.status = next.status;
-            m_filters.categoryId = next.categoryId;
-            m_filters.inStock = next.inStock;
-            reload(LoadMode::loud);
-            if (*holder)
-                closeSheet(*holder);
-        });
-        *holder = content;
-        return content;
-    });
-}
-
-OwnedTask<> ProductsPage::openBarcodeScanner()
-{
-    if (!Routes::has(RouteId::barcodeScanner))
-        co_return;
-    RouteArgs args;
-    args.session = &m_session;
-    args.context = this;
-    const QVariant hit = co_await Routes::open(RouteId::barcodeScanner, args);
-    searchBarcode(barcodeOfHit(hit));
-}
-
 QList<qint64> ProductsPage::selection() const
 {
     return m_list->records()->selectedIdsInOrder();
@@ -397,63 +357,6 @@ void ProductsPage::selectAllLoaded()
             ids << *id;
     }
     m_list->records()->addSelected(ids);
-}
-
-OwnedTask<> ProductsPage::openProduct(qint64 id)
-{
-    if (!Routes::has(RouteId::productForm))
-        co_return;
-    RouteArgs args;
-    args.session = &m_session;
-    args.context = this;
-    args.id = id;
-    co_await Routes::open(RouteId::productForm, args);
-    co_await reloadAndWait(LoadMode::quiet);
-}
-
-OwnedTask<> ProductsPage::openQuickImport()
-{
-    if (!Routes::has(RouteId::productImport))
-        co_return;
-    RouteArgs args;
-    args.session = &m_session;
-    args.context = this;
-    const QVariant saved = co_await Routes::open(RouteId::productImport, args);
-    if (saved.toBool())
-        co_await reloadAndWait(LoadMode::quiet);
-}
-
-OwnedTask<> ProductsPage::openCategories()
-{
-    if (!Routes::has(RouteId::categories))
-        co_return;
-    RouteArgs args;
-    args.session = &m_session;
-    args.context = this;
-    co_await Routes::open(RouteId::categories, args);
-    co_await reloadAndWait(LoadMode::loud);
-}
-
-OwnedTask<> ProductsPage::openDiscountCodes()
-{
-    if (!Routes::has(RouteId::discountCodes))
-        co_return;
-    RouteArgs args;
-    args.session = &m_session;
-    args.context = this;
-    co_await Routes::open(RouteId::discountCodes, args);
-}
-
-OwnedTask<> ProductsPage::seedDemoProducts()
-{
-    // The list is loaded again with the loading view: the first use turns into the products.
-    const std::optional<Json> seeded = co_await actions().run(
-        {.request = [this] { return m_session.api().post(QStringLiteral("/products/seed-demo"), Json::object()); }, .reload = false});
-    if (!seeded)
-        co_return;
-    co_await reloadAndWait(LoadMode::loud);
-    if (SnackBarHost* host = SnackBarHost::of(this))
-        host->show(QStringLiteral("۳ محصول نمونه با موفقیت ایجاد شدند."), std::chrono::seconds(4));
 }
 
 bool ProductsPage::isBulkBusy() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/app_page.h"
+#include "core/widgets/record_list_view.h"
 #include "features/catalog/product_filter_sheet.h"
 #include "features/catalog/product_list_query.h"
 
@@ -77,6 +78,9 @@ public:
     void removeFromSelection(qint64 id);
 
     OwnedTask<> openProduct(qint64 id);
+    OwnedTask<> keepPlace(RecordListView::Place place);
+    // A list far down is brought back a page at a time, to this many pages.
+    static constexpr int maxPagesToKeepPlace = 60;
     OwnedTask<> openQuickImport();
     OwnedTask<> openCategories();
     OwnedTask<> openDiscountCodes();

@@ -196,16 +196,16 @@ QWidget* profileColumn(const Json& customer, const Handlers& on, QWidget* parent
     head->addWidget(edit);
     column->addLayout(head);
 
-    QStringList facts{AppLabels::orderChannel(json::field(customer, "channel")), QStringLiteral("·"),
-                      AppFormatters::integer(customer_record::count(json::field(customer, "orders_count"))) + QStringLiteral(" سفارش")};
+    const QStringList facts{AppLabels::orderChannel(json::field(customer, "channel")),
+                            AppFormatters::integer(customer_record::count(json::field(customer, "orders_count"))) + QStringLiteral(" سفارش")};
     auto* factsRow = new QHBoxLayout;
     factsRow->setSpacing(8);
-    QLabel* factsLabel = muted(facts.join(QLatin1Char(' ')), profile);
+    QLabel* factsLabel = muted(AppFormatters::joined(facts), profile);
     factsLabel->setObjectName(QStringLiteral("profileFacts"));
     factsRow->addWidget(factsLabel);
     const double spent = customer_record::number(json::field(customer, "total_spent"));
     if (spent > 0) {
-        QLabel* total = ui::label(QStringLiteral("· مجموع خرید: ") + AppFormatters::money(spent), ui::TextStyle::bodySmall, profile);
+        QLabel* total = ui::label(AppFormatters::separator().trimmed() + QStringLiteral(" مجموع خرید: ") + AppFormatters::money(spent), ui::TextStyle::bodySmall, profile);
         total->setObjectName(QStringLiteral("totalSpent"));
         // The amount and its unit stay on one line.
         total->setWordWrap(false);

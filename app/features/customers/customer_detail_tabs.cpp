@@ -135,8 +135,8 @@ QWidget* ordersTab(const Json& customer, const Handlers& on)
         layout->setContentsMargins(8, 4, 8, 4);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(ui::label(QStringLiteral("سفارش #") + AppFormatters::integer(id), ui::TextStyle::titleSmall, row));
-        texts->addWidget(muted(AppLabels::orderStatus(json::field(order, "status")) + QStringLiteral(" · ")
+        texts->addWidget(ui::label(QStringLiteral("سفارش #") + AppFormatters::plainNumber(id), ui::TextStyle::titleSmall, row));
+        texts->addWidget(muted(AppLabels::orderStatus(json::field(order, "status")) + AppFormatters::separator()
                                    + AppFormatters::jalaliFromIso(json::field(order, "created_at")),
                                row));
         layout->addLayout(texts, 1);

@@ -116,7 +116,7 @@ QList<KpiFigure> summaryCards(const Json& summary, const Json& caps)
     if (granted(caps, "orders") && hasObject(summary, "orders")) {
         const Json& o = summary["orders"];
         cards.append({"orders", fa(u"سفارش\u200Cها"), integerText(countOf(o, "needs_action")),
-                      fa(u"نیازمند اقدام · امروز ") + integerText(countOf(o, "today_count")), "receipt", false, false,
+                      AppFormatters::mendSeparators(fa(u"نیازمند اقدام · امروز ")) + integerText(countOf(o, "today_count")), "receipt", false, false,
                       RouteId::orders, {}});
     }
     if (granted(caps, "finance") && hasObject(summary, "revenue")) {

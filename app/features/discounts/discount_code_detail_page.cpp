@@ -157,6 +157,15 @@ void DiscountCodeDetailPage::render()
     }
 
     heading(QStringLiteral("شرایط"));
+    // What the code takes off, and its cap, as the form set them.
+    const QString type = json::text(code, "type");
+    if (type == QLatin1String("percent")) {
+        const std::optional<double> percent = json::number(json::field(code, "value"));
+        row(QStringLiteral("مقدار تخفیف"), percent ? AppFormatters::integer(*percent) + QStringLiteral("٪") : QStringLiteral("-"), "infoValue");
+        row(QStringLiteral("سقف تخفیف"), moneyOrDash(json::field(code, "max_discount_amount")), "infoCap");
+    } else if (type == QLatin1String("fixed")) {
+        row(QStringLiteral("مقدار تخفیف"), moneyOrDash(json::field(code, "value")), "infoValue");
+    }
     row(QStringLiteral("حداقل سفارش"), moneyOrDash(json::field(code, "min_order_amount")), "infoMinimum");
     row(QStringLiteral("شروع"), dateOrDash(json::field(code, "starts_at"), false), "infoStart");
     row(QStringLiteral("پایان"), dateOrDash(json::field(code, "expires_at"), false), "infoEnd");

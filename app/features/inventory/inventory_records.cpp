@@ -169,20 +169,20 @@ AdjustPreview adjustPreview(const QString& type, const AdjustInput& input, const
     if (type == QLatin1String("set")) {
         preview.resulting = q;
         const qint64 difference = preview.resulting - input.onHand;
-        const QString diff = difference > 0 ? QStringLiteral("+") + QString::number(difference) : QString::number(difference);
-        preview.line = QStringLiteral("تنظیم قطعی روی ") + QString::number(preview.resulting) + QStringLiteral(" (اختلاف: ") + diff
+        const QString diff = difference > 0 ? QStringLiteral("+") + AppFormatters::plainNumber(difference) : AppFormatters::plainNumber(difference);
+        preview.line = QStringLiteral("تنظیم قطعی روی ") + AppFormatters::plainNumber(preview.resulting) + QStringLiteral(" (اختلاف: ") + diff
                        + QStringLiteral(")");
         preview.tone = difference < 0 ? AdjustPreview::Tone::bad : AdjustPreview::Tone::good;
         // A count may not leave less than what orders hold.
         preview.valid = quantity.has_value() && preview.resulting >= input.reserved;
     } else if (type == QLatin1String("out")) {
         preview.resulting = input.onHand - q;
-        preview.line = QStringLiteral("کاهش موجودی (-") + QString::number(q) + QStringLiteral(")");
+        preview.line = QStringLiteral("کاهش موجودی (-") + AppFormatters::plainNumber(q) + QStringLiteral(")");
         preview.tone = AdjustPreview::Tone::warn;
         preview.valid = q >= 1 && preview.resulting >= 0 && preview.resulting >= input.reserved;
     } else {
         preview.resulting = input.onHand + q;
-        preview.line = QStringLiteral("افزایش موجودی (+") + QString::number(q) + QStringLiteral(")");
+        preview.line = QStringLiteral("افزایش موجودی (+") + AppFormatters::plainNumber(q) + QStringLiteral(")");
         preview.tone = AdjustPreview::Tone::good;
         // Receiving is always allowed, also into a warehouse that sold more than it holds.
         preview.valid = q >= 1;
@@ -335,7 +335,7 @@ MovementColour movementTypeColour(const Json& type)
 QString movementQuantityText(const Json& movement)
 {
     const qint64 q = wholeOf(movement, "quantity");
-    return q > 0 ? QStringLiteral("+") + QString::number(q) : QString::number(q);
+    return q > 0 ? QStringLiteral("+") + AppFormatters::plainNumber(q) : AppFormatters::plainNumber(q);
 }
 
 bool movementQuantityNegative(const Json& movement)

@@ -117,6 +117,39 @@ int InventoryRowDelegate::rowHeight(const Json& record, int) const
     return 0;
 }
 
+namespace {
+
+// The stock card's button is an icon alone; the low-stock card's has its words.
+QString actionText(InventoryRowDelegate::Kind kind)
+{
+    switch (kind) {
+    case InventoryRowDelegate::Kind::stock:
+        return QStringLiteral("تغییر یا شمارش موجودی");
+    case InventoryRowDelegate::Kind::lowStock:
+        return QStringLiteral("شارژ انبار (+)");
+    case InventoryRowDelegate::Kind::movement:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+QString InventoryRowDelegate::partText(const Json& record, const QRect& rect, const QPoint& pos, bool rightToLeft) const
+{
+    for (const RowButton& button : buttons(record, rect, rightToLeft)) {
+        if (button.rect.contains(pos) && m_kind == Kind::stock)
+            return actionText(m_kind);
+    }
+    return {};
+}
+
+QStringList InventoryRowDelegate::partNames(const Json&) const
+{
+    const QString action = m_writable ? actionText(m_kind) : QString();
+    return action.isEmpty() ? QStringList() : QStringList{action};
+}
+
 QString InventoryRowDelegate::accessibleText(const Json& record) const
 {
     switch (m_kind) {

@@ -35,6 +35,8 @@ public:
     void paintRow(QPainter* painter, const QRect& rect, const Json& record, const RecordRowState& state,
                   const QWidget* view) const override;
     QString accessibleText(const Json& record) const override;
+    QString partText(const Json& record, const QRect& rect, const QPoint& pos, bool rightToLeft) const override;
+    QStringList partNames(const Json& record) const override;
 
 private:
     struct Fonts : row_paint::RowFonts

@@ -94,8 +94,17 @@ QString endpointUrl(const QString& apiBase, const Json& currentStore)
     const QString slug = json::text(currentStore, "slug").trimmed();
     if (slug.isEmpty())
         return base + QStringLiteral("/shetab-verify/{store_slug}");
-    // One path segment, whatever the slug holds.
-    return base + QStringLiteral("/shetab-verify/") + QString::fromLatin1(QUrl::toPercentEncoding(slug));
+    // One path segment, whatever the slug holds; a Persian slug stays
+    // readable (an address takes its letters as they are), only the ASCII
+    // characters that would end or change the segment are encoded.
+    QString segment;
+    for (const QChar c : slug) {
+        if (c.unicode() < 0x80)
+            segment += QString::fromLatin1(QUrl::toPercentEncoding(QString(c)));
+        else
+            segment += c;
+    }
+    return base + QStringLiteral("/shetab-verify/") + segment;
 }
 
 QString readerAppUrl()

@@ -85,9 +85,9 @@ QString OrderDetailPage::titleOf(const std::optional<Json>& order)
         const QString number = order_record::wooCommerceNumber(*order);
         if (!number.isEmpty())
             return QStringLiteral("سفارش ووکامرس #") + number;
-        return QStringLiteral("سفارش وردپرس #") + AppFormatters::integer(order_record::displayId(*order));
+        return QStringLiteral("سفارش وردپرس #") + AppFormatters::plainNumber(order_record::displayId(*order));
     }
-    return QStringLiteral("سفارش #") + AppFormatters::integer(order_record::displayId(*order));
+    return QStringLiteral("سفارش #") + AppFormatters::plainNumber(order_record::displayId(*order));
 }
 
 OwnedTask<> OrderDetailPage::load(LoadMode mode)

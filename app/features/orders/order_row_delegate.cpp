@@ -101,7 +101,7 @@ void paintEnds(QPainter* painter, RowLine& line, const RecordRowState& state, co
 OrderRowTexts orderRowTexts(const Json& order)
 {
     OrderRowTexts t;
-    t.number = AppFormatters::integer(order_record::displayId(order));
+    t.number = AppFormatters::plainNumber(order_record::displayId(order));
     t.customer = order_record::text(order_record::object(order, "customer"), "name");
     if (t.customer.isEmpty())
         t.customer = QStringLiteral("مشتری");

@@ -56,7 +56,7 @@ protected:
             calls.append({method, map.value(QStringLiteral("name")).toString(), map.value(QStringLiteral("bytes")).toByteArray()});
             if (method == QLatin1String("printPdf") && !canPrint)
                 throw engine::PlatformException(QStringLiteral("UNAVAILABLE"), QStringLiteral("no printer"));
-            co_return QVariant(true);
+            co_return QVariant(method == QLatin1String("sharePdf") ? viewerOpens : true);
         });
     }
 
@@ -102,6 +102,7 @@ protected:
     QString picked;
     int picks = 0;
     bool canPrint = true;
+    bool viewerOpens = true;
     QList<PlatformCall> calls;
 };
 
@@ -180,9 +181,9 @@ TEST_F(CatalogFilesTest, TheLabelSheetCountsCopiesAndSendsItsChoicesInOrder)
 {
     BarcodePrintSheet sheet(*session, {item(5001, 3, 3), item(5002, 4, 0)});
     EXPECT_EQ(sheet.totalCopies(), 7);
-    EXPECT_TRUE(sheet.itemsHeading()->text().contains(AppFormatters::integer(2) + QStringLiteral(" قلم — جمعاً ")
-                                                      + AppFormatters::integer(7) + QStringLiteral(" برچسب")));
-    EXPECT_TRUE(sheet.printButton()->text().contains(QStringLiteral("(") + AppFormatters::integer(7) + QStringLiteral(" عدد)")));
+    // The label sheet's own figures are ASCII, whatever the language.
+    EXPECT_TRUE(sheet.itemsHeading()->text().contains(QStringLiteral("2 قلم — جمعاً 7 برچسب")));
+    EXPECT_TRUE(sheet.printButton()->text().contains(QStringLiteral("(7 عدد)")));
     EXPECT_EQ(sheet.fileName(), QStringLiteral("barcodes-50x30.pdf"));
 
     // Never below one copy; no ceiling.
@@ -236,6 +237,15 @@ TEST_F(CatalogFilesTest, PrintingFallsBackToTheSystemViewerAndAFailedPdfShowsIts
     }
     // Nothing of a label PDF lands in Downloads.
     EXPECT_TRUE(downloaded().isEmpty());
+
+    // No printer and no viewer that opens: the print failed, and the sheet says so.
+    sheet.setParent(root.get());
+    canPrint = false;
+    viewerOpens = false;
+    run(sheet.handlePrint());
+    EXPECT_TRUE(lastSnack().startsWith(QStringLiteral("چاپ ناموفق بود: "))) << lastSnack().toStdString();
+    canPrint = true;
+    viewerOpens = true;
 
     // A refused PDF: its message in the sheet, nothing handed on; it stays until the next try.
     calls.clear();

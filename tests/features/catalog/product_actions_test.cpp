@@ -334,9 +334,9 @@ TEST_F(ProductActionsTest, TheJobsReportsReadTheirResults)
     const Case cases[] = {
         {Json{{"result", {{"updated", 0}}}}, AppFormatters::integer(0) + updated},
         {Json{{"result", {{"updated", 4}, {"skipped", -2}, {"push_failed", 1}}}},
-         AppFormatters::integer(4) + updated + QStringLiteral(" · ") + AppFormatters::integer(1) + QStringLiteral(" خطای وردپرس")},
+         AppFormatters::integer(4) + updated + QStringLiteral("، ") + AppFormatters::integer(1) + QStringLiteral(" خطای وردپرس")},
         {Json{{"result", {{"updated", 2}, {"skipped", 1}, {"push_ok", 2}, {"errors", {{{"message", "قیمت منفی"}}}}}}},
-         AppFormatters::integer(2) + updated + QStringLiteral(" · ") + AppFormatters::integer(1) + QStringLiteral(" بدون تغییر · ")
+         AppFormatters::integer(2) + updated + QStringLiteral("، ") + AppFormatters::integer(1) + QStringLiteral(" بدون تغییر، ")
              + AppFormatters::integer(2) + QStringLiteral(" به وردپرس\nقیمت منفی")},
         {Json{{"result", {{"updated", 1}, {"errors", {"متن"}}}}}, AppFormatters::integer(1) + updated},
     };

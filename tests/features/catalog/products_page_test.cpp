@@ -12,6 +12,7 @@
 #include "core/widgets/app_filter_sheet.h"
 #include "core/widgets/progress_ring.h"
 #include "features/catalog/product_card_delegate.h"
+#include "features/catalog/product_record.h"
 #include "features/catalog/product_selection_bar.h"
 #include "features/catalog/products_toolbar.h"
 
@@ -22,6 +23,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QToolTip>
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -442,4 +444,75 @@ TEST_F(ProductsPageTest, OpeningAProductReloadsQuietlyWhenTheEditorCloses)
     settle();
     EXPECT_EQ(sentToEither("/products").size(), before + 1);
     EXPECT_EQ(page->body(), ProductsPage::Body::products);
+}
+
+// Back from a product far down the list, the list shows the same product at
+// its top again: the reload's first page, then the pages down to it.
+TEST_F(ProductsPageTest, APageOpenedOverTheListKeepsItsPlaceWhenItCloses)
+{
+    open();
+    RecordListView* list = page->list();
+    for (int i = 0; i < 4 && page->products().size() < 45; ++i) {
+        scrollToEnd();
+        settle();
+    }
+    ASSERT_EQ(page->products().size(), 45u);
+    list->scrollToRow(40);
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() + 7);
+    ASSERT_TRUE(drainEvents());
+    const RecordListView::Place before = list->place();
+    ASSERT_TRUE(before.id.has_value());
+    ASSERT_GE(list->records()->rowOf(*before.id), 20) << "the place is past the first page";
+
+    Routes::addSheet(RouteId::productForm, [](RouteArgs) -> QCoro::Task<QVariant> { co_return QVariant(); });
+    const size_t sent = sentToEither("/products").size();
+    run(page->openProduct(idAt(3)));
+    settle();
+    // The first page again, then pages two and three: each asked for once.
+    EXPECT_EQ(sentToEither("/products").size(), sent + 3);
+    const RecordListView::Place after = list->place();
+    EXPECT_EQ(after.id, before.id);
+    EXPECT_EQ(after.offset, before.offset);
+
+    // At the top, the first page is all it takes.
+    list->verticalScrollBar()->setValue(0);
+    ASSERT_TRUE(drainEvents());
+    const qint64 top = *list->place().id;
+    const size_t again = sentToEither("/products").size();
+    run(page->openProduct(idAt(0)));
+    settle();
+    EXPECT_EQ(sentToEither("/products").size(), again + 1);
+    EXPECT_EQ(list->place().id, top);
+}
+
+// A card's menu button and stock dot are painted: the list shows their
+// tooltips and hands their names to screen readers, as widgets would.
+TEST_F(ProductsPageTest, PaintedCardPartsHaveTooltipsAndAccessibleNames)
+{
+    open();
+    RecordListView* list = page->list();
+    auto* cards = static_cast<ProductCardDelegate*>(list->rowDelegate());
+    const bool rtl = list->layoutDirection() == Qt::RightToLeft;
+    const QRect painted = cards->paintedRect(list->rowRect(0), 0, rtl);
+    const Json& record = list->records()->record(0);
+    auto tipAt = [&](QPoint pos) {
+        QHelpEvent help(QEvent::ToolTip, pos, list->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(list->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipAt(cards->geometry(painted, rtl, list).menu.center()), QStringLiteral("عملیات"));
+    const QString stock = product_record::inStock(record) ? QStringLiteral("موجود") : QStringLiteral("ناموجود");
+    std::optional<QPoint> dot;
+    for (int y = painted.top(); y <= painted.bottom() && !dot; y += 2)
+        for (int x = painted.left(); x <= painted.right() && !dot; x += 2)
+            if (cards->partText(record, painted, QPoint(x, y), rtl) == stock)
+                dot = QPoint(x, y);
+    ASSERT_TRUE(dot.has_value()) << "no stock dot on the card";
+    EXPECT_EQ(tipAt(*dot), stock);
+    // The picture and the text lines carry no tooltip of their own.
+    EXPECT_EQ(cards->partText(record, painted, cards->geometry(painted, rtl, list).thumb.center(), rtl), QString());
+
+    const QString parts = list->model()->data(list->model()->index(0, 0), Qt::AccessibleDescriptionRole).toString();
+    EXPECT_TRUE(parts.contains(QStringLiteral("عملیات"))) << parts.toStdString();
+    EXPECT_TRUE(parts.contains(stock)) << parts.toStdString();
 }

@@ -118,7 +118,7 @@ TEST(DashboardModelTest, TheTenSummaryCards)
     EXPECT_EQ(keys(cards), (QStringList{"orders", "revenue", "tickets", "inbox", "wallet", "pendingTopups", "inventory",
                                         "customers", "todos", "catalog"}));
     EXPECT_EQ(cards[0].value, n(4));
-    EXPECT_EQ(cards[0].subtitle, QStringLiteral("نیازمند اقدام · امروز ") + n(2));
+    EXPECT_EQ(cards[0].subtitle, QStringLiteral("نیازمند اقدام، امروز ") + n(2));
     EXPECT_EQ(cards[0].route, RouteId::orders);
     EXPECT_EQ(cards[1].value, AppFormatters::money(2400000.0));
     EXPECT_EQ(cards[1].subtitle, QStringLiteral("نسبت به قبل +") + n(12) + QStringLiteral("٪"));

@@ -1,3 +1,4 @@
+#include "core/l10n/app_formatters.h"
 #include "features/discounts/discount_code_detail_page.h"
 #include "features/discounts/discount_code_form_page.h"
 #include "features/discounts/discount_codes_page.h"
@@ -234,6 +235,9 @@ TEST_F(DiscountPagesTest, TheDetailShowsStatsConditionsAndUses)
     EXPECT_EQ(value("statUsage"), QStringLiteral("12 / 100"));
     EXPECT_NE(value("infoHint"), QStringLiteral("<none>"));
     EXPECT_EQ(value("infoNote"), QStringLiteral("<none>"));
+    // The percentage and its cap, as the form set them.
+    EXPECT_EQ(value("infoValue"), AppFormatters::integer(20) + QStringLiteral("٪"));
+    EXPECT_EQ(value("infoCap"), AppFormatters::money(150000));
     EXPECT_EQ(detail->body()->findChildren<QWidget*>(QStringLiteral("usageRow")).size(), 2);
 
     // A reply without data: the defaults of every part.

@@ -1,3 +1,4 @@
+#include "core/l10n/app_formatters.h"
 #include "features/inventory/barcode_scanner_dialog.h"
 #include "features/inventory/inventory_records.h"
 
@@ -125,7 +126,8 @@ TEST(InventoryRecords, AdjustPreviewAndValidity)
         SCOPED_TRACE(std::string(c.type) + " " + c.quantity);
         const AdjustPreview p = adjustPreview(QString::fromUtf8(c.type), input, QString::fromUtf8(c.quantity));
         EXPECT_EQ(p.resulting, c.resulting);
-        EXPECT_EQ(p.line, QString::fromUtf8(c.line));
+        // Persian digits inside the Persian sentence, never grouped.
+        EXPECT_EQ(p.line, AppFormatters::toFaDigits(QString::fromUtf8(c.line)));
         EXPECT_EQ(p.valid, c.valid);
     }
     // Receiving into a warehouse that holds less than its reservations is fine.
@@ -212,7 +214,7 @@ TEST(InventoryRecords, MovementLabelsSignsAndFilter)
     };
     const Case cases[] = {{5, "+5", false}, {-3, "-3", true}, {0, "0", false}, {2.8, "+2", false}, {Json(), "0", false}};
     for (const Case& c : cases) {
-        EXPECT_EQ(movementQuantityText(Json{{"quantity", c.quantity}}), QString::fromUtf8(c.text));
+        EXPECT_EQ(movementQuantityText(Json{{"quantity", c.quantity}}), AppFormatters::toFaDigits(QString::fromUtf8(c.text)));
         EXPECT_EQ(movementQuantityNegative(Json{{"quantity", c.quantity}}), c.negative);
     }
     EXPECT_EQ(movementTitle(Json::object()), QStringLiteral("کالا"));

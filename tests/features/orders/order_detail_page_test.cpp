@@ -142,7 +142,7 @@ TEST_F(OrderDetailPageTest, ShowsTheOrder)
                                                + AppFormatters::jalaliFromIso(QStringLiteral("2024-03-20T09:05:00"), true)));
     // A desktop is clicked, not touched.
     EXPECT_TRUE(label("receiptSection").contains(QStringLiteral("برای بزرگ‌نمایی کلیک کنید")));
-    EXPECT_EQ(page->title(), QStringLiteral("سفارش #") + AppFormatters::integer(1004));
+    EXPECT_EQ(page->title(), QStringLiteral("سفارش #") + AppFormatters::plainNumber(1004));
     EXPECT_EQ(page->appBar()->title(), page->title());
     EXPECT_TRUE(label("customerSection").contains(QStringLiteral("مریم کاظمی")));
     EXPECT_TRUE(label("notesSection").contains(QStringLiteral("لطفاً کادوپیچ شود.")));
@@ -196,7 +196,7 @@ TEST_F(OrderDetailPageTest, NumbersOutOfRangeReadAsAbsent)
         primary->script("GET", "/orders/1004", Reply::wildNumbers(wild), 1);
         open(1004);
         ASSERT_TRUE(page->order().has_value());
-        EXPECT_EQ(page->title(), QStringLiteral("سفارش #") + AppFormatters::integer(shown));
+        EXPECT_EQ(page->title(), QStringLiteral("سفارش #") + AppFormatters::plainNumber(shown));
         EXPECT_TRUE(label("customerSection").contains(QStringLiteral("مریم کاظمی")));
     }
 }
@@ -236,7 +236,7 @@ TEST_F(OrderDetailPageTest, WordPressTitlesAndChips)
         {"order number wins", Json{{"wc_order_number", "1502"}}, "77", QStringLiteral("سفارش ووکامرس #1502"), QStringLiteral("WC #1502")},
         {"blank number falls back to the external id", Json{{"wc_order_number", "  "}}, "77", QStringLiteral("سفارش ووکامرس #77"),
          QStringLiteral("WC #77")},
-        {"neither: the id", Json::object(), nullptr, QStringLiteral("سفارش وردپرس #") + AppFormatters::integer(1002), QString()},
+        {"neither: the id", Json::object(), nullptr, QStringLiteral("سفارش وردپرس #") + AppFormatters::plainNumber(1002), QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -113,7 +113,7 @@ TEST_F(OrderPagesAnswersTest, TheOrderDetailShowsAnUnreadableAnswerAsAnErrorWith
         error->retryButton()->click();
         ASSERT_TRUE(test::waitUntil([&] { return page->order().has_value() && !page->isLoading(); }));
         EXPECT_TRUE(page->state().hasContent());
-        EXPECT_EQ(page->appBar()->title(), QStringLiteral("سفارش #") + AppFormatters::integer(1004));
+        EXPECT_EQ(page->appBar()->title(), QStringLiteral("سفارش #") + AppFormatters::plainNumber(1004));
         navigator->pop();
     }
 }

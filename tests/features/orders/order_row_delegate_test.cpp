@@ -22,7 +22,7 @@ TEST(OrderRowTextsTest, ReadsWhatTheRowShows)
     const OrderRowTexts t = orderRowTexts(order({{"items", Json::array({Json::object(), Json::object()})},
                                                  {"shipping_method_name", " پست پیشتاز "},
                                                  {"tracking_code", "236540012345"}}));
-    EXPECT_EQ(t.number, AppFormatters::integer(1305));
+    EXPECT_EQ(t.number, AppFormatters::plainNumber(1305));
     EXPECT_EQ(t.customer, QStringLiteral("زهرا محمدی"));
     EXPECT_EQ(t.statusCode, QStringLiteral("pending"));
     EXPECT_EQ(t.shipping, QStringLiteral("پست پیشتاز"));
@@ -78,7 +78,7 @@ TEST(OrderRowDelegateTest, AccessibleTextSaysTheRow)
 {
     OrderRowDelegate rows;
     const QString text = rows.accessibleText(order({{"tracking_code", "x1"}}));
-    EXPECT_TRUE(text.startsWith(QStringLiteral("سفارش #") + AppFormatters::integer(1305) + QStringLiteral("، زهرا محمدی، ")))
+    EXPECT_TRUE(text.startsWith(QStringLiteral("سفارش #") + AppFormatters::plainNumber(1305) + QStringLiteral("، زهرا محمدی، ")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("رهگیری پستی")));
     EXPECT_FALSE(text.contains(QStringLiteral("قلم")));

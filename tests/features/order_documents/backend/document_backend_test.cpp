@@ -1,11 +1,18 @@
 // The local backend's order documents, read back as the hosted service's
 // would be: real PDFs, a page per order at the layout's size.
 #include "core/api/api_exception.h"
+#include "core/l10n/app_formatters.h"
 #include "features/order_documents/documents_fixture.h"
 
 #include <QBuffer>
+#include <QRegularExpression>
+#include <QPainter>
 #include <QPdfDocument>
 #include <QPdfSelection>
+
+// text() as UTF-8.
+#define ZX_USE_UTF8 1
+#include <ZXing/ReadBarcode.h>
 
 namespace orvanta {
 namespace {
@@ -36,6 +43,57 @@ Pdf readPdf(QByteArray bytes)
     for (int i = 0; i < pdf.pages; ++i)
         pdf.text += document.getAllText(i).text() + QLatin1Char('\n');
     return pdf;
+}
+
+// The first page's text boxes (in points) and the first page drawn at 600 dpi.
+struct PageRead
+{
+    QSizeF size;
+    QList<QRectF> boxes;
+    QImage image;
+};
+
+PageRead readPage(QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    PageRead read;
+    if (document.status() != QPdfDocument::Status::Ready)
+        return read;
+    read.size = document.pagePointSize(0);
+    for (const QPolygonF& polygon : document.getAllText(0).bounds())
+        read.boxes << polygon.boundingRect();
+    // The page comes transparent: on white paper, as printed.
+    const QSize pixels = (read.size * 600.0 / 72.0).toSize();
+    QImage paper(pixels, QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter(&paper).drawImage(0, 0, document.render(0, pixels));
+    read.image = paper.convertToFormat(QImage::Format_Grayscale8);
+    return read;
+}
+
+ZXing::Result decode(const QImage& gray, ZXing::BarcodeFormats formats)
+{
+    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum, int(gray.bytesPerLine()));
+    ZXing::DecodeHints hints;
+    hints.setFormats(formats);
+    return ZXing::ReadBarcode(view, hints);
+}
+
+void expectBoxesApartInside(const PageRead& page)
+{
+    const QRectF sheet = QRectF(QPointF(0, 0), page.size).adjusted(-0.5, -0.5, 0.5, 0.5);
+    ASSERT_FALSE(page.boxes.isEmpty());
+    for (qsizetype i = 0; i < page.boxes.size(); ++i) {
+        EXPECT_TRUE(sheet.contains(page.boxes[i])) << "box " << i << " leaves the page";
+        for (qsizetype j = i + 1; j < page.boxes.size(); ++j) {
+            // Neighbouring runs of a line may touch by a sliver; text over text overlaps both ways.
+            const QRectF both = page.boxes[i].intersected(page.boxes[j]);
+            EXPECT_FALSE(both.width() > 1.0 && both.height() > 1.0) << "boxes " << i << " and " << j << " overlap";
+        }
+    }
 }
 
 class DocumentBackendTest : public DocumentsTest
@@ -99,8 +157,9 @@ TEST_F(DocumentBackendTest, OverridesArePrintedAndSavedOnlyWhenAsked)
                             {"sender_name", ""},            {"sender_phone", "02144440000"},  {"sender_address", ""},
                             {"sender_postal", ""}};
     const Pdf read = readPdf(pdf(QStringLiteral("/orders/1003/shipping-label.pdf"), overrides));
+    // Phones and postal codes in Persian digits, as the addresses beside them.
     for (const char* printed : {"09350000099", "1111111111", "02144440000"})
-        EXPECT_TRUE(read.text.contains(QLatin1String(printed))) << printed << " in " << read.text.toStdString();
+        EXPECT_TRUE(read.text.contains(AppFormatters::toFaDigits(QLatin1String(printed)))) << printed << " in " << read.text.toStdString();
     Json order = run(session->api().get(QStringLiteral("/orders/1003")))["data"];
     EXPECT_EQ(order["postal_code"], "6516743210");
     EXPECT_TRUE(order["tracking_code"].is_null());
@@ -118,7 +177,33 @@ TEST_F(DocumentBackendTest, OverridesArePrintedAndSavedOnlyWhenAsked)
     // A batch prints the sender typed once for all.
     const Pdf batch = readPdf(pdf(QStringLiteral("/orders/invoices.pdf"),
                                   Json{{"order_ids", {1001, 1002}}, {"overrides", {{"seller_phone", "02155550000"}}}}));
-    EXPECT_EQ(batch.text.count(QStringLiteral("02155550000")), 2);
+    EXPECT_EQ(batch.text.count(AppFormatters::toFaDigits(QStringLiteral("02155550000"))), 2);
+}
+
+// A shop owner reads these: the payment method by its name, the date, each
+// line's unit price, a shipping paid at the door as such and every figure in
+// Persian digits; the label says what to collect and carries a code that scans.
+TEST_F(DocumentBackendTest, DocumentsReadAsAShopOwnerExpects)
+{
+    const QByteArray invoiceBytes = pdf(QStringLiteral("/orders/1003/invoice.pdf"), Json::object());
+    const Pdf invoice = readPdf(invoiceBytes);
+    auto fa = [](const char* text) { return AppFormatters::toFaDigits(QString::fromUtf8(text)); };
+    for (const QString& printed : {QStringLiteral("پرداخت در محل"), QStringLiteral("هنگام تحویل"), QStringLiteral("۴۵۰٬۰۰۰"),
+                                   QStringLiteral("۱٬۳۵۰٬۰۰۰"), fa("09191110003")})
+        EXPECT_TRUE(invoice.text.contains(printed)) << printed.toStdString() << " in " << invoice.text.toStdString();
+    // The date, drawn left to right; the reader gives a right-to-left line's parts in either order.
+    EXPECT_TRUE(invoice.text.contains(fa("1405/09/18")) || invoice.text.contains(fa("18/09/1405"))) << invoice.text.toStdString();
+    EXPECT_FALSE(invoice.text.contains(QStringLiteral("cod")));
+    EXPECT_FALSE(invoice.text.contains(QRegularExpression(QStringLiteral("[0-9]")))) << invoice.text.toStdString();
+    expectBoxesApartInside(readPage(invoiceBytes));
+
+    const QByteArray labelBytes = pdf(QStringLiteral("/orders/1003/shipping-label.pdf"), Json::object());
+    EXPECT_TRUE(readPdf(labelBytes).text.contains(QStringLiteral("دریافت در محل")));
+    const PageRead label = readPage(labelBytes);
+    expectBoxesApartInside(label);
+    const ZXing::Result code = decode(label.image, ZXing::BarcodeFormat::Code128);
+    ASSERT_TRUE(code.isValid());
+    EXPECT_EQ(code.text(), "1003");
 }
 
 TEST_F(DocumentBackendTest, UnknownOrdersAndBadBatchesAreRefused)

@@ -149,6 +149,9 @@ TEST(StorePaymentRecordTest, TheEndpointIsTheBaseTheVerifierPathAndTheSlug)
         {"https://api.example.ir/api/", Json{{"slug", ""}}, "https://api.example.ir/api/shetab-verify/{store_slug}"},
         {"https://api.example.ir/api", Json(), "https://api.example.ir/api/shetab-verify/{store_slug}"},
         {"https://api.example.ir/api", Json{{"slug", "a/b c"}}, "https://api.example.ir/api/shetab-verify/a%2Fb%20c"},
+        // A Persian slug reads as typed.
+        {"https://api.example.ir/api", Json{{"slug", "گالری-نقش"}}, "https://api.example.ir/api/shetab-verify/گالری-نقش"},
+        {"https://api.example.ir/api", Json{{"slug", "نقش?x#y%"}}, "https://api.example.ir/api/shetab-verify/نقش%3Fx%23y%25"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(store_payment::endpointUrl(c.base, c.store), c.endpoint) << c.base.toStdString();
