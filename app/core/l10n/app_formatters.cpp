@@ -152,6 +152,31 @@ QString AppFormatters::integer(qint64 value)
     return formatInteger(value, isFa(), {});
 }
 
+QString AppFormatters::plainNumber(qint64 value)
+{
+    const QString digits = QString::number(value);
+    return isFa() ? toFaDigits(digits) : digits;
+}
+
+QString AppFormatters::separator()
+{
+    return isFa() ? QStringLiteral("، ") : QStringLiteral(" · ");
+}
+
+QString AppFormatters::joined(const QStringList& parts)
+{
+    return parts.join(separator());
+}
+
+QString AppFormatters::mendSeparators(const QString& text)
+{
+    if (!isFa())
+        return text;
+    QString mended = text;
+    mended.replace(QStringLiteral(" · "), QStringLiteral("، "));
+    return mended;
+}
+
 // ---- digits -----------------------------------------------------------------
 
 QString AppFormatters::toEnDigits(const QString& text)
