@@ -7,14 +7,6 @@
 
 namespace orvanta {
 
-namespace {
-
-// What the reply may hold before the network thread stops reading the socket:
-// a burst the event loop has not drained yet stays small.
-constexpr qint64 kReplyBuffer = 256 * 1024;
-
-} // namespace
-
 CappedBody* CappedBody::attach(QNetworkReply* reply, qint64 limit)
 {
     return new CappedBody(reply, limit);
@@ -25,9 +17,24 @@ CappedBody::CappedBody(QNetworkReply* reply, qint64 limit)
     , m_reply(reply)
     , m_limit(limit)
 {
-    reply->setReadBufferSize(std::min(kReplyBuffer, limit + 1));
+    // Qt hands the size to the network thread's side of the reply only once
+    // that side exists. A request without a body starts at once, so this
+    // reaches it; a POST, PUT or PATCH starts from a queued call, and a size
+    // set before it is dropped: the body would then arrive unbounded, in one
+    // read, however much the server sends. So the size is set again after the
+    // start (the queued call below runs after Qt's own) and once the request
+    // is out (for a body Qt buffers first).
+    limitReadBuffer();
+    QMetaObject::invokeMethod(this, &CappedBody::limitReadBuffer, Qt::QueuedConnection);
+    connect(reply, &QNetworkReply::requestSent, this, &CappedBody::limitReadBuffer);
     connect(reply, &QNetworkReply::metaDataChanged, this, &CappedBody::checkAnnouncedLength);
     connect(reply, &QNetworkReply::readyRead, this, &CappedBody::readAvailable);
+}
+
+void CappedBody::limitReadBuffer()
+{
+    if (!m_overLimit && m_reply->isRunning())
+        m_reply->setReadBufferSize(std::min(kReadBuffer, m_limit + 1));
 }
 
 QByteArray CappedBody::take()

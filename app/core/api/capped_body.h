@@ -17,6 +17,10 @@ class CappedBody final : public QObject
     Q_DISABLE_COPY_MOVE(CappedBody)
 
 public:
+    // What the reply may hold before the network thread stops reading the
+    // socket: a burst the event loop has not drained yet stays small.
+    static constexpr qint64 kReadBuffer = 256 * 1024;
+
     // Owned by the reply; attach before the event loop runs again.
     static CappedBody* attach(QNetworkReply* reply, qint64 limit);
 
@@ -29,6 +33,7 @@ public:
 private:
     CappedBody(QNetworkReply* reply, qint64 limit);
 
+    void limitReadBuffer();
     void checkAnnouncedLength();
     void readAvailable();
     void refuse();

@@ -155,10 +155,15 @@ protected:
         QNetworkReply::NetworkError error = QNetworkReply::NoError;
     };
 
-    Read read(const std::string& path, qint64 limit)
+    QNetworkRequest request(const std::string& path) const
     {
-        QNetworkReply* reply =
-            network.get(QNetworkRequest(QUrl(base(*primary) + QString::fromStdString(path))));
+        return QNetworkRequest(QUrl(base(*primary) + QString::fromStdString(path)));
+    }
+
+    Read read(const std::string& path, qint64 limit) { return read(network.get(request(path)), limit); }
+
+    Read read(QNetworkReply* reply, qint64 limit)
+    {
         CappedBody* body = CappedBody::attach(reply, limit);
         bool finished = false;
         QObject::connect(reply, &QNetworkReply::finished, reply, [&] { finished = true; });
@@ -191,4 +196,39 @@ TEST_F(CappedBodyTest, TakesTheWholeBodyWithinTheLimitAndStopsPastIt)
     const Read announced = read("/announced", 4096);
     EXPECT_TRUE(announced.overLimit);
     EXPECT_EQ(announced.bytesRead, 0); // refused on the headers alone
+}
+
+TEST_F(CappedBodyTest, EveryVerbTakesTheBodyInPiecesOfTheReadBuffer)
+{
+    // Qt starts a request with a body from a queued call and forgets a read
+    // buffer size set before it: such a body came in unbounded, megabytes in
+    // one read, and the server kept sending long after the limit.
+    const auto send = [this](const QByteArray& verb) -> QNetworkReply* {
+        QNetworkRequest r = request("/endless");
+        r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        const QByteArray body = QByteArrayLiteral("{}");
+        if (verb == "GET")
+            return network.get(r);
+        if (verb == "POST")
+            return network.post(r, body);
+        if (verb == "PUT")
+            return network.put(r, body);
+        if (verb == "DELETE")
+            return network.deleteResource(r);
+        return network.sendCustomRequest(r, verb, body);
+    };
+    constexpr qint64 limit = 8 * 1024 * 1024;
+    for (const QByteArray verb : {"GET", "POST", "PUT", "PATCH", "DELETE"}) {
+        SCOPED_TRACE(verb.toStdString());
+        primary->script("*", "/endless", Reply::endless());
+        QNetworkReply* reply = send(verb);
+        // Connected before the reader: sees what each of its reads finds.
+        qint64 largest = 0;
+        QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                         [&largest, reply] { largest = std::max(largest, reply->bytesAvailable()); });
+        const Read endless = read(reply, limit);
+        EXPECT_TRUE(endless.overLimit);
+        EXPECT_GT(largest, 0);
+        EXPECT_LE(largest, CappedBody::kReadBuffer);
+    }
 }
