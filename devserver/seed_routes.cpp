@@ -1,6 +1,7 @@
 #include "seed_routes.h"
 #include "dashboard_routes.h"
 #include "marketplaces.h"
+#include "instagram_keyword.h"
 
 #include <algorithm>
 #include <cctype>
@@ -78,6 +79,7 @@ void registerSeedRoutes(DevServer& server)
     registerActivityRoutes(server);
     registerIntegrationRoutes(server);
     registerChannelPostRoutes(server);
+    registerInstagramKeywordRoutes(server);
     registerTicketRoutes(server);
     registerFaqRoutes(server);
     registerSmsRoutes(server);

@@ -93,4 +93,18 @@ QString InstagramCopy::smartAssistantHint()
     return pick(u"پاسخ خودکار با هوش مصنوعی به دایرکت\u200Cهای آزاد", u"AI replies to open Instagram DMs");
 }
 
+QString InstagramCopy::keywordVsVitrine()
+{
+    return pick(u"این صفحه برای «اگر این کلمه را نوشت» است. بسته ویترین آماده (بدون کلیدواژه؛ برای منوی شروع، استوری یا ارجاع از همین پاسخ‌ها) "
+                u"را از «منوی شروع و ویترین» بسازید.",
+                u"This page is for “if they typed this word”. Build a ready showcase pack (no keyword; for the start menu, stories, or a "
+                u"keyword reply) in “Start menu and showcase”.");
+}
+
+QString InstagramCopy::commentIntro()
+{
+    return pick(u"این صفحه فقط کامنت پست است، نه پیام دایرکت. جواب کلیدواژه داخل چت را از «پاسخ کلیدواژه» تنظیم کنید.",
+                u"This page is for post comments, not DMs. Set in-chat keyword replies under “Keyword replies”.");
+}
+
 } // namespace orvanta

@@ -26,6 +26,10 @@ public:
     static QString smartAssistant();
     static QString smartAssistantHint();
 
+    // The keyword rule pages' introductions.
+    static QString keywordVsVitrine();
+    static QString commentIntro();
+
     InstagramCopy() = delete;
 };
 

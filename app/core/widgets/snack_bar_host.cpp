@@ -1,6 +1,7 @@
 #include "core/widgets/snack_bar_host.h"
 
 #include "core/extensions/app_context.h"
+#include "core/l10n/app_formatters.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -17,7 +18,8 @@ constexpr int barMargin = 12;
 constexpr int barMaxWidth = 640;
 
 // The bar itself: inverse surface colours, message at the start, action at the end.
-QWidget* buildBar(QWidget* root, const QString& text, const SnackBarHost::Action& action, const std::function<void()>& onAction)
+QWidget* buildBar(QWidget* root, const QString& text, const SnackBarHost::Action& action, const std::function<void()>& onAction,
+                  const std::function<void()>& onDismiss)
 {
     auto* bar = new QWidget(root);
     bar->setObjectName(QStringLiteral("snackBar"));
@@ -46,6 +48,14 @@ QWidget* buildBar(QWidget* root, const QString& text, const SnackBarHost::Action
         button->setCursor(Qt::PointingHandCursor);
         QObject::connect(button, &QPushButton::clicked, bar, onAction);
         layout->addWidget(button, 0, Qt::AlignVCenter);
+    }
+    if (onDismiss) {
+        auto* close = new QPushButton(QStringLiteral("✕"), bar);
+        close->setObjectName(QStringLiteral("snackBarDismiss"));
+        close->setToolTip(AppFormatters::isFa() ? QStringLiteral("بستن") : QStringLiteral("Dismiss"));
+        close->setCursor(Qt::PointingHandCursor);
+        QObject::connect(close, &QPushButton::clicked, bar, onDismiss);
+        layout->addWidget(close, 0, Qt::AlignVCenter);
     }
     return bar;
 }
@@ -125,17 +135,22 @@ void SnackBarHost::showNext()
 
     auto callback = message.action.onPressed;
     // On the window, over the sheets opened on it (whose actions tell here too).
-    m_bar = buildBar(m_root->window(), message.text, message.action, [this, callback] {
-        hideCurrent();
-        if (callback)
-            callback();
-    });
+    const bool kept = message.duration < std::chrono::milliseconds::zero();
+    m_bar = buildBar(
+        m_root->window(), message.text, message.action,
+        [this, callback] {
+            hideCurrent();
+            if (callback)
+                callback();
+        },
+        kept ? std::function<void()>([this] { hideCurrent(); }) : std::function<void()>());
     m_bar->setLayoutDirection(m_root->layoutDirection());
     place();
     m_bar->show();
     m_bar->raise();
     m_lastShown = message.text;
-    m_timer->start(message.duration);
+    if (!kept)
+        m_timer->start(message.duration);
     emit shown(message.text);
 }
 

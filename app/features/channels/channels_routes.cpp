@@ -3,6 +3,9 @@
 #include "core/widgets/routes.h"
 #include "features/channels/channels_page.h"
 #include "features/channels/compose_channel_post_page.h"
+#include "features/channels/instagram_comment_automation_page.h"
+#include "features/channels/instagram_comments_page.h"
+#include "features/channels/instagram_dm_automation_page.h"
 
 namespace orvanta {
 
@@ -23,6 +26,10 @@ void registerChannelsRoutes()
     Routes::addPage(RouteId::channelsHub, [](const RouteArgs& a) -> QWidget* {
         return new ChannelsPage(*a.session, ChannelsPage::focusOf(a.section));
     });
+    // The shell pushes the keyword replies page too (embedded only as a tab).
+    Routes::addPage(RouteId::dmAutomation, [](const RouteArgs& a) -> QWidget* { return new InstagramDmAutomationPage(*a.session, a.embedded); });
+    Routes::addPage(RouteId::manualComments, [](const RouteArgs& a) -> QWidget* { return new InstagramCommentsPage(*a.session); });
+    Routes::addPage(RouteId::commentToDm, [](const RouteArgs& a) -> QWidget* { return new InstagramCommentAutomationPage(*a.session); });
     // The catalog opens it with a product's id; 0 is none.
     Routes::addPage(RouteId::composeChannelPost, [](const RouteArgs& a) -> QWidget* {
         return new ComposeChannelPostPage(*a.session, a.record,
