@@ -147,6 +147,9 @@ Json listItem(const Json& product)
         item[key] = product.value(key, Json());
     if (!item["images"].is_array())
         item["images"] = Json::array();
+    // The product's page on the store's website, when it has one.
+    if (product.contains("permalink"))
+        item["permalink"] = product["permalink"];
     std::optional<double> low;
     std::optional<double> high;
     long long stock = 0;

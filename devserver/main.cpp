@@ -174,6 +174,7 @@ int main(int argc, char** argv)
         std::cout << (refused ? "handshake refused: " + *refused : "WordPress plugin connected from " + site) << std::endl;
     };
     std::cout << "type wp, a store API key and Enter to connect the WordPress plugin with it" << std::endl;
+    std::cout << "type a and Enter to open Instagram to the stores on its connection waitlist" << std::endl;
     std::cout << "press Enter to add an order to store 1 (type 2 and Enter for store 2); type t and Enter to answer a support ticket";
     if (newOrderEvery > 0)
         std::cout << "; adding one to store 1 every " << newOrderEvery << " s";
@@ -199,6 +200,10 @@ int main(int argc, char** argv)
                 std::cout << (orvanta::devserver::toggleInstagramRatePause(primary, 2) ? "Instagram private replies paused (hourly cap reached)"
                                                                                      : "Instagram private replies resumed")
                           << std::endl;
+                continue;
+            }
+            if (line == "a") {
+                std::cout << "Instagram opened to " << orvanta::devserver::approveInstagramWaitlist(primary) << " waiting store(s)" << std::endl;
                 continue;
             }
             if (line.find('m') != std::string::npos)

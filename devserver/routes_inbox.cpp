@@ -483,6 +483,9 @@ CustomerMessage addCustomerMessage(DevServer& server, std::optional<long long> c
     Json& counter = server.data()["inbox_demo_messages"];
     const long long n = counter.is_number_integer() ? counter.get<long long>() : 0;
     counter = n + 1;
+    // A chat that asked for a card payment gets its receipt photo next.
+    if (!conversationId && !newCustomer)
+        conversationId = receiptChat(server);
     Json* conversation = conversationId ? inbox::find(server, 2, *conversationId) : nullptr;
     if (!conversation && !newCustomer) {
         // One of the store's five most recent Instagram chats, in turn.
@@ -533,7 +536,13 @@ CustomerMessage addCustomerMessage(DevServer& server, std::optional<long long> c
         conversation = &list.back();
         result.newCustomer = true;
     }
-    result.message = inbox::append(server, *conversation, "inbound", "text", texts[size_t(n) % std::size(texts)]);
+    if (const auto order = idOf(conversation->value("awaiting_receipt", Json())); order && !conversation->value("receipt_sent", false)) {
+        (*conversation)["receipt_sent"] = true;
+        result.message = inbox::append(server, *conversation, "inbound", "image", inbox::wordFor("image"),
+                                       Json{{"url", "/media/receipts/" + std::to_string(*order) + ".jpg"}});
+    } else {
+        result.message = inbox::append(server, *conversation, "inbound", "text", texts[size_t(n) % std::size(texts)]);
+    }
     (*conversation)["unread_count"] = conversation->value("unread_count", 0LL) + 1;
     result.conversationId = conversation->value("id", 0LL);
     return result;

@@ -108,21 +108,6 @@ void registerOnboardingRoutes(DevServer& server)
         }
         return Reply::json(Json{{"data", keys}});
     });
-
-    server.route("GET", "/channels/instagram/self-serve", [&server](const RecordedRequest& request, const std::smatch&) {
-        std::lock_guard lock(server.mutex());
-        const Caller caller = inStore(server, request);
-        if (!caller)
-            return *caller.denied;
-        const std::string storeKey = std::to_string(storeIdOf(caller));
-        Json settings{{"enabled", false}, {"payment_methods", Json::array()}, {"ask_address", true}};
-        const Json& stored = server.data()["instagram_self_serve"];
-        if (stored.is_object() && stored.contains(storeKey) && stored[storeKey].is_object()) {
-            for (const auto& [key, value] : stored[storeKey].items())
-                settings[key] = value;
-        }
-        return Reply::json(Json{{"data", settings}});
-    });
 }
 
 } // namespace orvanta::devserver

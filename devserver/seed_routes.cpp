@@ -71,6 +71,7 @@ void registerSeedRoutes(DevServer& server)
     registerChannelRoutes(server);
     registerBotRoutes(server);
     registerInboxRoutes(server);
+    registerSellRoutes(server);
     registerCustomerRoutes(server);
     registerStoreInfoRoutes(server);
     registerTeamRoutes(server);

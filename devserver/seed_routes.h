@@ -55,6 +55,12 @@ void registerDiscountRoutes(DevServer& server);
 Json addGeneratedOrder(DevServer& server, long long storeId);
 // The Instagram inbox: conversations, their messages and media, the assistant's drafts and pending replies.
 void registerInboxRoutes(DevServer& server);
+// Selling on Instagram: attachments, the connect gate and link, checkout in DM, selling in a chat.
+void registerSellRoutes(DevServer& server);
+// Opens Instagram to the stores waiting on the connection waitlist; how many (locks the mutex).
+int approveInstagramWaitlist(DevServer& server);
+// The chat of store 2 that waits for a card receipt, if any (locks the mutex).
+std::optional<long long> receiptChat(DevServer& server);
 // A customer of the Instagram store writes: in the given chat, else in one of
 // its recent chats in turn, or as a new customer (locks the mutex).
 struct CustomerMessage

@@ -31,6 +31,14 @@ struct AppTimings
     // The Instagram inbox's list and an open chat ask for what changed this often.
     std::chrono::milliseconds inboxListPoll{3000};
     std::chrono::milliseconds chatPoll{2000};
+    // Selling on Instagram: the pause after typing in a catalog picker's
+    // search; the connect page's watch for the account after the browser
+    // opened (every poll, and between the checks after the app comes back);
+    // the walkthrough's slide between steps.
+    std::chrono::milliseconds pickerSearchDebounce{300};
+    std::chrono::milliseconds instagramConnectPoll{2000};
+    std::chrono::milliseconds instagramResumeRetry{900};
+    std::chrono::milliseconds walkthroughSlide{320};
 
     static AppTimings& current();
 };

@@ -26,9 +26,19 @@ public:
     static QString smartAssistant();
     static QString smartAssistantHint();
 
-    // The keyword rule pages' introductions.
-    static QString keywordVsVitrine();
+    // Page introductions, notes and how-to texts of the Instagram pages.
     static QString commentIntro();
+    static QString keywordVsVitrine();
+    static QString checkoutVsVitrine();
+    static QString switchesInstant();
+    static QString catalogAsVitrine();
+    static QString saveLater();
+    static QString formHowToTitle();
+    static QString vitrineHowToTitle();
+    // Several lines each, an empty line where the text pauses.
+    static QString engageIntro();
+    static QString formHowToBody();
+    static QString vitrineHowToBody();
 
     InstagramCopy() = delete;
 };

@@ -12,6 +12,8 @@
 #include "core/widgets/close_sheet.h"
 #include "core/widgets/embedded_record_list.h"
 #include "core/widgets/flow_layout.h"
+#include "core/widgets/inbox_catalog_picker.h"
+#include "core/widgets/instagram_media_attach_field.h"
 #include "core/widgets/form_section_title.h"
 #include "core/widgets/progress_ring.h"
 #include "core/widgets/record_list_model.h"
@@ -82,9 +84,27 @@ void limitLength(QPlainTextEdit* field, int limit)
 
 } // namespace
 
+KeywordRulePickers defaultKeywordRulePickers()
+{
+    return {.product = [](QWidget* context, SessionState& session) -> QCoro::Task<std::optional<Json>> {
+                const std::optional<InboxCatalogPickResult> picked = co_await showInboxCatalogPicker(context, session, true);
+                co_return picked ? picked->product : std::nullopt;
+            },
+            .showcase = [](QWidget* context, SessionState& session, QList<qint64> selected) -> QCoro::Task<std::optional<Json>> {
+                const std::optional<InboxCatalogPickResult> picked =
+                    co_await showInboxVitrinePicker(context, session, QStringLiteral("انتخاب محصولات ویترین"), selected);
+                if (!picked || !picked->products)
+                    co_return std::nullopt;
+                Json list = Json::array();
+                for (const Json& product : *picked->products)
+                    list.push_back(product);
+                co_return list;
+            }};
+}
+
 KeywordRulePickers& keywordRulePickers()
 {
-    static KeywordRulePickers pickers;
+    static KeywordRulePickers pickers = defaultKeywordRulePickers();
     return pickers;
 }
 
@@ -308,10 +328,14 @@ void InstagramKeywordRuleEditor::buildMore()
         m_followPart->setVisible(on);
     });
 
-    auto* attach = new QWidget(m_more);
-    m_attachArea = new QVBoxLayout(attach);
-    m_attachArea->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(attach);
+    m_attach = new InstagramMediaAttachField(m_session, nullptr, pick(QStringLiteral("پیوست‌ها"), QStringLiteral("Attachments")),
+                                             pick(QStringLiteral("حداکثر ۵ فایل بعد از متن."), QStringLiteral("Up to 5 files after the text.")), 5,
+                                             m_more);
+    m_attach->setObjectName(QStringLiteral("ruleAttachments"));
+    m_attach->setItems(m_draft.mediaItems);
+    connect(m_attach, &InstagramMediaAttachField::itemsEdited, this,
+            [this](const QList<InstagramMediaItem>& items) { m_draft.mediaItems = items; });
+    column->addWidget(m_attach);
 
     if (m_options.showQuickReplies)
         buildQuickReplies(column);

@@ -22,6 +22,7 @@ namespace orvanta {
 
 class ExpansionSection;
 class FlowLayout;
+class InstagramMediaAttachField;
 class InstagramPostRowDelegate;
 class PageState;
 class RecordListView;
@@ -30,13 +31,14 @@ class SessionState;
 
 // The product and showcase pickers the editor opens: one product's record,
 // or the showcase's product records in order (none when closed without a
-// choice). Tests put fakes here.
+// choice). The inbox's catalog pickers unless a test puts fakes here.
 struct KeywordRulePickers
 {
     std::function<QCoro::Task<std::optional<Json>>(QWidget* context, SessionState& session)> product;
     std::function<QCoro::Task<std::optional<Json>>(QWidget* context, SessionState& session, QList<qint64> selected)> showcase;
 };
 KeywordRulePickers& keywordRulePickers();
+KeywordRulePickers defaultKeywordRulePickers();
 
 // The form of one keyword rule: the keyword, the reply (text, one product or
 // a showcase of products or a ready pack), and more options (follow gate,
@@ -108,7 +110,7 @@ public:
     QLabel* postMessage() const { return m_postMessage; }
     QPushButton* loadMorePosts() const { return m_loadMore; }
     QLineEdit* manualPostField() const { return m_manualId; }
-    QVBoxLayout* attachmentArea() const { return m_attachArea; }
+    InstagramMediaAttachField* attachments() const { return m_attach; }
     const Json& recentMedia() const { return m_recentMedia; }
     PageState& mediaState() const { return *m_media; }
 
@@ -154,7 +156,7 @@ private:
     QCheckBox* m_follow = nullptr;
     QWidget* m_followPart = nullptr;
     QPlainTextEdit* m_followText = nullptr;
-    QVBoxLayout* m_attachArea = nullptr;
+    InstagramMediaAttachField* m_attach = nullptr;
     QWidget* m_qrWarning = nullptr;
     FlowLayout* m_qrChips = nullptr;
     QWidget* m_qrAddRow = nullptr;

@@ -19,7 +19,7 @@ class KeywordRuleEditorTest : public KeywordTest
 protected:
     void TearDown() override
     {
-        keywordRulePickers() = {};
+        keywordRulePickers() = defaultKeywordRulePickers();
         editor.reset();
         KeywordTest::TearDown();
     }
