@@ -94,6 +94,34 @@ Json replyBody(const Json& comment, const QString& message, const QString& mode)
 
 } // namespace instagram_comment
 
+namespace {
+
+QCoro::Task<bool> sendThen(QPointer<InstagramMediaCommentsPanel> panel, Json comment, QString message, QString mode,
+                           std::function<void()> after)
+{
+    if (!panel)
+        co_return false;
+    const bool sent = co_await panel->sendReply(std::move(comment), std::move(message), std::move(mode));
+    if (sent && panel && after)
+        after();
+    co_return sent;
+}
+
+QCoro::Task<std::optional<QString>> draftFor(QPointer<InstagramMediaCommentsPanel> panel, QString text, QString mode)
+{
+    if (!panel)
+        co_return std::nullopt;
+    co_return co_await panel->suggestAiDraft(std::move(text), std::move(mode));
+}
+
+QCoro::Task<> editRepliesOf(QPointer<InstagramMediaCommentsPanel> panel)
+{
+    if (panel)
+        co_await panel->editQuickReplies();
+}
+
+} // namespace
+
 InstagramMediaCommentsPanel::InstagramMediaCommentsPanel(SessionState& session, QString mediaId, std::optional<QString> caption,
                                                          std::optional<QString> thumbUrl, bool inSplitView, QWidget* parent)
     : QWidget(parent)
@@ -234,7 +262,7 @@ void InstagramMediaCommentsPanel::render()
     const std::optional<QString> selected = selectedId();
     for (size_t i = 0; i < rows.size(); ++i) {
         Json& row = rows[i];
-        const Json& comment = row["comment"];
+        const Json comment = row["comment"];
         const int likes = int(json::wholePart(json::field(comment, "like_count")).value_or(0));
         row["place"] = i;
         row["author"] = instagram_comment::author(comment).toStdString();
@@ -275,18 +303,15 @@ OwnedTask<> InstagramMediaCommentsPanel::openComment(int row)
 InstagramCommentComposer* InstagramMediaCommentsPanel::makeComposer(const Json& comment, bool inlineForm, std::function<void()> onCancel,
                                                                     std::function<void()> afterSent)
 {
+    // The callbacks hand their values to coroutines of their own: a composer
+    // that goes while a reply is on its way takes its callbacks with it.
     InstagramCommentComposer::Callbacks callbacks;
-    callbacks.onSend = [this, comment, afterSent](QString message, QString mode) -> QCoro::Task<bool> {
-        QPointer<InstagramMediaCommentsPanel> self(this);
-        const bool sent = co_await sendReply(comment, message, mode);
-        if (sent && self && afterSent)
-            afterSent();
-        co_return sent;
+    QPointer<InstagramMediaCommentsPanel> self(this);
+    callbacks.onSend = [self, comment, afterSent](QString message, QString mode) {
+        return sendThen(self, comment, std::move(message), std::move(mode), afterSent);
     };
-    callbacks.onSuggestAi = [this, comment](QString mode) -> QCoro::Task<std::optional<QString>> {
-        co_return co_await suggestAiDraft(json::text(comment, "text"), mode);
-    };
-    callbacks.onEditQuickReplies = [this]() -> QCoro::Task<> { co_await editQuickReplies(); };
+    callbacks.onSuggestAi = [self, comment](QString mode) { return draftFor(self, json::text(comment, "text"), std::move(mode)); };
+    callbacks.onEditQuickReplies = [self]() { return editRepliesOf(self); };
     callbacks.onCancel = std::move(onCancel);
     const QList<InboxQuickReply> replies = m_settings ? m_settings->quickReplies : QList<InboxQuickReply>();
     return new InstagramCommentComposer(instagram_comment::author(comment), json::text(comment, "text"), replies, std::move(callbacks),

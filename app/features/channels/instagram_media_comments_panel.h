@@ -66,9 +66,10 @@ public:
     OwnedTask<bool> sendReply(Json comment, QString message, QString mode);
     OwnedTask<std::optional<QString>> suggestAiDraft(QString commentText, QString mode);
 
+    OwnedTask<> editQuickReplies();
+
 private:
     OwnedTask<> loadSettings();
-    OwnedTask<> editQuickReplies();
     OwnedTask<> openComposerSheet(Json comment);
     InstagramCommentComposer* makeComposer(const Json& comment, bool inlineForm, std::function<void()> onCancel,
                                            std::function<void()> afterSent);
