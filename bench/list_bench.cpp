@@ -20,6 +20,7 @@
 // three kinds) the same way, with records of their own shapes.
 // The Instagram inbox's conversation list and a chat (text bubbles of both
 // sides, photo tiles and assistant replies), the chat shown at its newest end.
+// The Instagram keyword rule cards and a post's comments (replies indented).
 #include "core/extensions/app_context.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_assets.h"
@@ -28,6 +29,8 @@
 #include "core/widgets/record_list_view.h"
 #include "dev_server.h"
 #include "catalog_data.h"
+#include "features/channels/widgets/instagram_comment_row_delegate.h"
+#include "features/channels/widgets/keyword_rule_row_delegate.h"
 #include "features/catalog/product_card_delegate.h"
 #include "features/catalog/product_record.h"
 #include "features/activity/activity_row_delegate.h"
@@ -466,6 +469,61 @@ RecordListView* chatList(Json records, int width)
     return list;
 }
 
+Json keywordRules(int first, int count)
+{
+    static const char* const keywords[] = {"قیمت", "موجودی", "price", "ارسال"};
+    static const char* const lines[] = {"محصول: مانتو لینن · متن سفارشی · 2 دکمه · فعال", "ویترین: 4 محصول · فالو اجباری · غیرفعال",
+                                        "Text · 3 attachments · On"};
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i) {
+        const int n = first + i;
+        list.push_back(Json{{"place", n}, {"keyword", std::string(keywords[n % 4]) + " " + std::to_string(n)}, {"line", lines[n % 3]},
+                            {"editTip", "ویرایش"}, {"deleteTip", "حذف"}});
+    }
+    return list;
+}
+
+RecordListView* keywordRuleList(Json records, int)
+{
+    auto* list = new RecordListView;
+    auto* rows = new KeywordRuleRowDelegate;
+    rows->setRowGap(8);
+    list->setRowDelegate(rows);
+    list->records()->setIdReader([](const Json& record) { return json::count(json::field(record, "place")); });
+    list->records()->setRecords(std::move(records));
+    place(list);
+    showFrame(list);
+    return list;
+}
+
+Json postComments(int first, int count)
+{
+    static const char* const texts[] = {"قیمت؟", "سایز L این مدل موجوده؟ برای ارسال به شیراز چقدر طول می‌کشه؟", "price please 😍"};
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i) {
+        const int n = first + i;
+        list.push_back(Json{{"place", n},
+                            {"author", n % 5 == 0 ? "کاربر ناشناس" : "@customer." + std::to_string(n)},
+                            {"text", texts[n % 3]},
+                            {"date", "۱۴۰۵/۰۹/۲۴ ۱۰:۳۰"},
+                            {"likes", n % 4 ? "۳ لایک" : ""},
+                            {"indent", n % 6 == 5},
+                            {"selected", false}});
+    }
+    return list;
+}
+
+RecordListView* commentList(Json records, int)
+{
+    auto* list = new RecordListView;
+    list->setRowDelegate(new InstagramCommentRowDelegate(list));
+    list->records()->setIdReader([](const Json& record) { return json::count(json::field(record, "place")); });
+    list->records()->setRecords(std::move(records));
+    place(list);
+    showFrame(list);
+    return list;
+}
+
 RecordListView* ticketList(Json records, int)
 {
     return helpdeskList(std::move(records), new TicketCardDelegate);
@@ -497,6 +555,8 @@ const ListBench listBenches[] = {
     {"threadFirstScreen", "threadAppendPage", messages, threadList},
     {"inboxFirstScreen", "inboxAppendPage", inboxConversations, inboxList},
     {"chatFirstScreen", "chatAppendPage", chatMessages, chatList},
+    {"keywordRuleFirstScreen", "keywordRuleAppendPage", keywordRules, keywordRuleList},
+    {"commentFirstScreen", "commentAppendPage", postComments, commentList},
 };
 
 void registerListBenches()
@@ -659,7 +719,7 @@ int main(int argc, char** argv)
         check(("first screen 5000 / 50, " + w).c_str(),
               reporter.ratio("firstScreen/5000/" + w, "firstScreen/50/" + w), kFlatBudget);
     }
-    for (const char* list : {"customer", "grid", "activity", "stock", "discount", "ticket", "thread", "inbox", "chat"}) {
+    for (const char* list : {"customer", "grid", "activity", "stock", "discount", "ticket", "thread", "inbox", "chat", "keywordRule", "comment"}) {
         for (const char* width : {"1280", "500"}) {
             const std::string name(list);
             for (const char* count : {"50", "500", "5000"}) {
