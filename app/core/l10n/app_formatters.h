@@ -61,6 +61,17 @@ public:
         return integer(qint64(value));
     }
 
+    // Digits alone, never grouped: ids (an order's number) and figures shown
+    // plain; Persian digits on Persian screens.
+    static QString plainNumber(qint64 value);
+
+    // " · " where texts join figures; on Persian screens a middle dot reads
+    // as the digit zero, so a Persian comma stands there instead.
+    static QString separator();
+    static QString joined(const QStringList& parts);
+    // The same mend for a text already joined with " · ".
+    static QString mendSeparators(const QString& text);
+
     // Persian and Arabic-Indic digits to ASCII, by user-perceived character:
     // a digit carrying a combining mark is left alone.
     static QString toEnDigits(const QString& text);

@@ -8,11 +8,7 @@
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_row_delegate.h"
 
-#include <QApplication>
-#include <QContextMenuEvent>
-#include <QKeyEvent>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyleOption>
 
@@ -398,11 +394,6 @@ void RecordListView::setState(QWidget* state)
     m_more->setVisible(m_loadingMore && !state);
 }
 
-QMenu* RecordListView::openMenu() const
-{
-    return m_menu;
-}
-
 QRect RecordListView::rowRect(int row) const
 {
     return visualRect(m_model->index(row));
@@ -411,108 +402,6 @@ QRect RecordListView::rowRect(int row) const
 void RecordListView::scrollToRow(int row)
 {
     scrollTo(m_model->index(row), QAbstractItemView::PositionAtTop);
-}
-
-void RecordListView::mousePressEvent(QMouseEvent* event)
-{
-    // No base call: rows are not dragged or rubber-band selected.
-    m_keyboardFocus = false;
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && index.isValid()) {
-        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-        m_pressPos = event->position().toPoint();
-        m_held = false;
-        setPressedRow(index.row());
-        m_hold.start();
-    }
-    event->accept();
-}
-
-void RecordListView::mouseMoveEvent(QMouseEvent* event)
-{
-    // A press that wanders off is not a tap or a hold.
-    if (m_pressedRow >= 0
-        && (event->position().toPoint() - m_pressPos).manhattanLength() > QApplication::startDragDistance()) {
-        m_hold.stop();
-        setPressedRow(-1);
-    }
-    event->accept();
-}
-
-void RecordListView::mouseReleaseEvent(QMouseEvent* event)
-{
-    const int row = m_pressedRow;
-    const bool held = m_held;
-    m_hold.stop();
-    setPressedRow(-1);
-    event->accept();
-    if (event->button() == Qt::LeftButton && row >= 0 && !held && indexAt(event->position().toPoint()).row() == row)
-        click(row, event->modifiers(), event->position().toPoint());
-}
-
-void RecordListView::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    // The second press of a double click is one more tap.
-    mousePressEvent(event);
-}
-
-void RecordListView::contextMenuEvent(QContextMenuEvent* event)
-{
-    event->accept();
-    m_hold.stop();
-    setPressedRow(-1);
-    int row = -1;
-    QPoint global;
-    if (event->reason() == QContextMenuEvent::Keyboard) {
-        row = currentIndex().row();
-        global = viewport()->mapToGlobal(rowRect(row).center());
-    } else {
-        row = indexAt(event->pos()).row();
-        global = event->globalPos();
-    }
-    if (row >= 0)
-        hold(row, global);
-}
-
-void RecordListView::keyPressEvent(QKeyEvent* event)
-{
-    const int row = currentIndex().row();
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (row >= 0)
-            click(row, Qt::NoModifier, std::nullopt);
-        event->accept();
-        return;
-    case Qt::Key_Space:
-        if (row >= 0 && m_selection != Selection::None)
-            toggle(row);
-        event->accept();
-        return;
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-        if (m_columns <= 1)
-            break;
-        [[fallthrough]];
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        m_keyboardFocus = true;
-        if (row < 0 && m_model->rowCount() > 0) {
-            // The first key press lands on the first row.
-            selectionModel()->setCurrentIndex(m_model->index(0), QItemSelectionModel::NoUpdate);
-            scrollTo(currentIndex());
-            event->accept();
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-    QListView::keyPressEvent(event);
 }
 
 void RecordListView::resizeEvent(QResizeEvent* event)
@@ -585,76 +474,6 @@ void RecordListView::placeMoreIndicator()
         return;
     const QRect last = rowRect(rows - 1);
     m_more->move((viewport()->width() - moreSize) / 2, last.bottom() + 1 + (moreRoom - moreSize) / 2);
-}
-
-void RecordListView::click(int row, Qt::KeyboardModifiers modifiers, std::optional<QPoint> pos)
-{
-    if (pos) {
-        const RecordRowPart part = partAt(row, *pos);
-        switch (part) {
-        case RecordRowPart::check:
-            if (m_selection == Selection::Multi)
-                toggle(row);
-            return;
-        case RecordRowPart::menu:
-            hold(row, viewport()->mapToGlobal(*pos));
-            return;
-        case RecordRowPart::body:
-            break;
-        default:
-            emit rowPartClicked(row, int(part));
-            return;
-        }
-    }
-    if (isCheckMode() || (m_selection == Selection::Multi && modifiers.testFlag(Qt::ControlModifier))) {
-        toggle(row);
-        return;
-    }
-    if (m_selection == Selection::Single) {
-        if (const auto id = m_model->idAt(row))
-            m_model->setSelectedIds({*id});
-    }
-    emit rowActivated(row);
-}
-
-void RecordListView::toggle(int row)
-{
-    if (m_selection == Selection::Single) {
-        if (const auto id = m_model->idAt(row))
-            m_model->setSelectedIds({*id});
-        return;
-    }
-    if (const auto id = m_model->idAt(row))
-        m_model->toggleSelected(*id);
-}
-
-void RecordListView::hold(int row, const QPoint& globalPos)
-{
-    const QPointer<RecordListView> self(this);
-    emit rowHeld(row, globalPos);
-    if (!self || !m_menuFiller || row >= m_model->rowCount())
-        return;
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    m_menuFiller(*menu, row);
-    if (menu->isEmpty()) {
-        delete menu;
-        return;
-    }
-    m_menu = menu;
-    menu->popup(globalPos);
-}
-
-void RecordListView::setPressedRow(int row)
-{
-    if (row == m_pressedRow)
-        return;
-    const int old = m_pressedRow;
-    m_pressedRow = row;
-    for (int r : {old, row}) {
-        if (r >= 0)
-            viewport()->update(rowRect(r));
-    }
 }
 
 } // namespace orvanta

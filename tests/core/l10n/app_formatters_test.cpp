@@ -137,6 +137,23 @@ TEST_F(FormattersTest, DigitsConvertBothWays)
     EXPECT_EQ(AppFormatters::toFaDigits(u"٣ stays"_qs), u"٣ stays");
 }
 
+// Ids are read digit by digit, never grouped; figures joined by a middle dot
+// read as a Persian zero, so Persian screens join them with a comma.
+TEST_F(FormattersTest, IdsAndSeparatorsCannotBeMisread)
+{
+    useLanguage(QStringLiteral("fa"));
+    EXPECT_EQ(AppFormatters::plainNumber(1305), QStringLiteral("۱۳۰۵"));
+    EXPECT_EQ(AppFormatters::plainNumber(-42), QStringLiteral("-۴۲"));
+    EXPECT_EQ(AppFormatters::joined({QStringLiteral("۶ سفارش"), QStringLiteral("۲ تیکت")}), QStringLiteral("۶ سفارش، ۲ تیکت"));
+    EXPECT_EQ(AppFormatters::mendSeparators(QStringLiteral("نیازمند اقدام · امروز ۱ · ۲")), QStringLiteral("نیازمند اقدام، امروز ۱، ۲"));
+    EXPECT_FALSE(AppFormatters::separator().contains(QChar(0x00B7)));
+
+    useLanguage(QStringLiteral("en"));
+    EXPECT_EQ(AppFormatters::plainNumber(1305), QStringLiteral("1305"));
+    EXPECT_EQ(AppFormatters::joined({QStringLiteral("6 orders"), QStringLiteral("2")}), QStringLiteral("6 orders · 2"));
+    EXPECT_EQ(AppFormatters::mendSeparators(QStringLiteral("a · 1")), QStringLiteral("a · 1"));
+}
+
 TEST_F(FormattersTest, TryParseDate)
 {
     EXPECT_FALSE(AppFormatters::tryParseDate(u""_qs));

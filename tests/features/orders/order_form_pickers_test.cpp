@@ -322,7 +322,9 @@ TEST_F(OrderFormPickersTest, AProductsVariantsDecideWhatATapGives)
 TEST_F(OrderFormPickersTest, OneProductDetailAtATime)
 {
     ProductPickerSheet* sheet = openProducts();
-    primary->script("GET", "/products/101", Reply::error(500, "جزئیات محصول در دسترس نیست."), 1);
+    // On both servers: a failed read may be tried again at the fallback.
+    for (devserver::DevServer* server : {primary.get(), fallback.get()})
+        server->script("GET", "/products/101", Reply::error(500, "جزئیات محصول در دسترس نیست."), 1);
     auto detail = primary->hold("GET", "/products/101");
     const auto miniature = [&]() -> QWidget* { // id 101
         for (QWidget* row : sheet->rows()) {
