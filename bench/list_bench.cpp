@@ -33,6 +33,8 @@
 #include "catalog_data.h"
 #include "core/widgets/embedded_record_list.h"
 #include "features/bots/audience_row_delegate.h"
+#include "features/channels/widgets/instagram_comment_row_delegate.h"
+#include "features/channels/widgets/keyword_rule_row_delegate.h"
 #include "features/catalog/product_card_delegate.h"
 #include "features/catalog/product_record.h"
 #include "features/activity/activity_row_delegate.h"
@@ -496,6 +498,61 @@ RecordListView* pickerList(Json records, int)
     return list;
 }
 
+Json keywordRules(int first, int count)
+{
+    static const char* const keywords[] = {"قیمت", "موجودی", "price", "ارسال"};
+    static const char* const lines[] = {"محصول: مانتو لینن · متن سفارشی · 2 دکمه · فعال", "ویترین: 4 محصول · فالو اجباری · غیرفعال",
+                                        "Text · 3 attachments · On"};
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i) {
+        const int n = first + i;
+        list.push_back(Json{{"place", n}, {"keyword", std::string(keywords[n % 4]) + " " + std::to_string(n)}, {"line", lines[n % 3]},
+                            {"editTip", "ویرایش"}, {"deleteTip", "حذف"}});
+    }
+    return list;
+}
+
+RecordListView* keywordRuleList(Json records, int)
+{
+    auto* list = new RecordListView;
+    auto* rows = new KeywordRuleRowDelegate;
+    rows->setRowGap(8);
+    list->setRowDelegate(rows);
+    list->records()->setIdReader([](const Json& record) { return json::count(json::field(record, "place")); });
+    list->records()->setRecords(std::move(records));
+    place(list);
+    showFrame(list);
+    return list;
+}
+
+Json postComments(int first, int count)
+{
+    static const char* const texts[] = {"قیمت؟", "سایز L این مدل موجوده؟ برای ارسال به شیراز چقدر طول می‌کشه؟", "price please 😍"};
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i) {
+        const int n = first + i;
+        list.push_back(Json{{"place", n},
+                            {"author", n % 5 == 0 ? "کاربر ناشناس" : "@customer." + std::to_string(n)},
+                            {"text", texts[n % 3]},
+                            {"date", "۱۴۰۵/۰۹/۲۴ ۱۰:۳۰"},
+                            {"likes", n % 4 ? "۳ لایک" : ""},
+                            {"indent", n % 6 == 5},
+                            {"selected", false}});
+    }
+    return list;
+}
+
+RecordListView* commentList(Json records, int)
+{
+    auto* list = new RecordListView;
+    list->setRowDelegate(new InstagramCommentRowDelegate(list));
+    list->records()->setIdReader([](const Json& record) { return json::count(json::field(record, "place")); });
+    list->records()->setRecords(std::move(records));
+    place(list);
+    showFrame(list);
+    return list;
+}
+
 RecordListView* ticketList(Json records, int)
 {
     return helpdeskList(std::move(records), new TicketCardDelegate);
@@ -605,6 +662,8 @@ const ListBench listBenches[] = {
     {"chatFirstScreen", "chatAppendPage", chatMessages, chatList},
     {"pickerFirstScreen", "pickerAppendPage", pickerProducts, pickerList},
     {"submissionFirstScreen", "submissionAppendPage", submissions, submissionList},
+    {"keywordRuleFirstScreen", "keywordRuleAppendPage", keywordRules, keywordRuleList},
+    {"commentFirstScreen", "commentAppendPage", postComments, commentList},
 };
 
 void registerListBenches()
@@ -767,7 +826,7 @@ int main(int argc, char** argv)
         check(("first screen 5000 / 50, " + w).c_str(),
               reporter.ratio("firstScreen/5000/" + w, "firstScreen/50/" + w), kFlatBudget);
     }
-    for (const char* list : {"customer", "grid", "activity", "stock", "discount", "ticket", "thread", "inbox", "chat", "picker", "submission"}) {
+    for (const char* list : {"customer", "grid", "activity", "stock", "discount", "ticket", "thread", "inbox", "chat", "picker", "submission", "keywordRule", "comment"}) {
         for (const char* width : {"1280", "500"}) {
             const std::string name(list);
             for (const char* count : {"50", "500", "5000"}) {

@@ -1,5 +1,6 @@
 // orvanta-devserver: the local backend for the demo and for trying pages by hand.
 #include "dev_server.h"
+#include "instagram_keyword.h"
 #include "seed_routes.h"
 #include "shop_sites.h"
 #include "web_store_data.h"
@@ -227,7 +228,8 @@ int main(int argc, char** argv)
     std::cout << "\ntype m and Enter to have a customer write to store 2's Instagram inbox (m and a conversation id: in that chat; m new: a new customer)";
     if (newMessageEvery > 0)
         std::cout << "; one writes every " << newMessageEvery << " s";
-    std::cout << std::endl;
+    std::cout << "\ntype c and Enter for a new comment under store 2's newest Instagram post; p and Enter pauses or resumes its private replies"
+              << std::endl;
     std::thread input([&] {
         std::string line;
         while (!g_stop && std::getline(std::cin, line)) {
@@ -244,6 +246,16 @@ int main(int argc, char** argv)
             if (line == "bf") {
                 orvanta::devserver::failNextBroadcast(primary);
                 std::cout << "the next bot broadcast fails part way" << std::endl;
+                continue;
+            }
+            if (line == "c") {
+                std::cout << "a customer commented on Instagram post " << orvanta::devserver::addInstagramComment(primary, 2) << std::endl;
+                continue;
+            }
+            if (line == "p") {
+                std::cout << (orvanta::devserver::toggleInstagramRatePause(primary, 2) ? "Instagram private replies paused (hourly cap reached)"
+                                                                                     : "Instagram private replies resumed")
+                          << std::endl;
                 continue;
             }
             if (line == "a") {

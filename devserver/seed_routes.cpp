@@ -2,6 +2,7 @@
 #include "dashboard_routes.h"
 #include "marketplaces.h"
 #include "shop_sites.h"
+#include "instagram_keyword.h"
 
 #include <algorithm>
 #include <cctype>
@@ -83,6 +84,7 @@ void registerSeedRoutes(DevServer& server)
     registerIntegrationRoutes(server);
     sites::registerInstagramImportRoutes(server);
     registerChannelPostRoutes(server);
+    registerInstagramKeywordRoutes(server);
     registerTicketRoutes(server);
     registerFaqRoutes(server);
     registerSmsRoutes(server);

@@ -8,7 +8,11 @@
 #include "plugins/audio_recorder/audio_recorder_plugin.h"
 #include "support/coro.h"
 
+#include <QAudioBuffer>
+#include <QAudioDecoder>
+#include <QDir>
 #include <QFile>
+#include <QUrl>
 #include <QPushButton>
 #include <QToolButton>
 #include <QWidget>
@@ -88,6 +92,39 @@ TEST(VoiceNotePlayback, ATakePlaysToItsEndThroughQtMultimedia)
                   .toString(),
               QStringLiteral("completed"));
     QFile::remove(take);
+}
+
+// A take as the recorder leaves it decodes as what was asked of it: one
+// channel at 44.1 kHz, as long as it was recorded.
+TEST(VoiceNotePlayback, ATakeDecodesAsMono44100OfItsLength)
+{
+    const QString path = QDir::temp().filePath(QStringLiteral("ig_voice_decoder_test.wav"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(wavTone());
+    }
+    QAudioDecoder decoder;
+    decoder.setSource(QUrl::fromLocalFile(path));
+    qint64 microseconds = 0;
+    QAudioFormat format;
+    bool finished = false;
+    QString failure;
+    QObject::connect(&decoder, &QAudioDecoder::bufferReady, &decoder, [&] {
+        const QAudioBuffer buffer = decoder.read();
+        format = buffer.format();
+        microseconds += buffer.duration();
+    });
+    QObject::connect(&decoder, &QAudioDecoder::finished, &decoder, [&] { finished = true; });
+    QObject::connect(&decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), &decoder,
+                     [&](QAudioDecoder::Error) { failure = decoder.errorString(); });
+    decoder.start();
+    ASSERT_TRUE(test::waitUntil([&] { return finished || !failure.isEmpty(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(format.channelCount(), 1);
+    EXPECT_EQ(format.sampleRate(), 44100);
+    EXPECT_NEAR(double(microseconds), 250000.0, 1000.0);
+    QFile::remove(path);
 }
 
 } // namespace

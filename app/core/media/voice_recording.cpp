@@ -83,7 +83,7 @@ QString recordErrorMessage(const QString& failure)
         return false;
     };
     if (has({"notallowed", "permission"}))
-        return QStringLiteral("دسترسی میکروفون داده نشد. در تنظیمات مرورگر اجازه بدهید.");
+        return QStringLiteral("دسترسی میکروفون داده نشد. در تنظیمات سیستم اجازه بدهید.");
     if (has({"notfound", "device"}))
         return QStringLiteral("میکروفون پیدا نشد.");
     if (has({"secure", "https"}))
@@ -91,7 +91,7 @@ QString recordErrorMessage(const QString& failure)
     if (has({"parecord", "ffmpeg", "processexception"}))
         return QStringLiteral("ضبط ویس نیاز به نصب parecord و ffmpeg روی سیستم دارد.");
     if (has({"encoder", "not supported"}))
-        return QStringLiteral("فرمت ضبط صدا در این مرورگر پشتیبانی نمی\u200cشود.");
+        return QStringLiteral("فرمت ضبط صدا روی این سیستم پشتیبانی نمی\u200cشود.");
     return QStringLiteral("شروع ضبط ویس ناموفق بود.");
 }
 

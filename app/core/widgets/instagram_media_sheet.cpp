@@ -220,7 +220,7 @@ OwnedTask<std::optional<PickedInstagramMedia>> recordVoice(QWidget* context)
     } catch (const std::exception&) {
     }
     if (failed) {
-        tell(context, QStringLiteral("ضبط ویس در وب ناموفق بود") + failureSuffix(failure));
+        tell(context, QStringLiteral("ضبط ویس ناموفق بود") + failureSuffix(failure));
         co_return std::nullopt;
     }
     co_return picked;
@@ -249,7 +249,7 @@ OwnedTask<std::optional<PickedInstagramMedia>> pickFile(QWidget* context)
             name = QStringLiteral("file.bin");
         co_return PickedInstagramMedia{*bytes, name, typeOfFile(name)};
     } catch (const std::exception& e) {
-        tell(context, QStringLiteral("انتخاب فایل در وب ناموفق بود") + failureSuffix(pluginFailureMessage(e).value_or(QString::fromUtf8(e.what()))));
+        tell(context, QStringLiteral("انتخاب فایل ناموفق بود") + failureSuffix(pluginFailureMessage(e).value_or(QString::fromUtf8(e.what()))));
     }
     co_return std::nullopt;
 }

@@ -99,6 +99,8 @@ enum class RouteId {
     // summary's "first_sale").
     quickSetupCard,
     firstSaleCard,
+    // One Instagram chat on a page of its own (`id`: the conversation).
+    conversationDetail,
 };
 
 // What a page or sheet may be built with; each registration reads what its

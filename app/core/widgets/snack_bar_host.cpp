@@ -1,6 +1,7 @@
 #include "core/widgets/snack_bar_host.h"
 
 #include "core/extensions/app_context.h"
+#include "core/l10n/app_formatters.h"
 #include "core/widgets/app_icon_view.h"
 
 #include <QEvent>
@@ -19,11 +20,11 @@ constexpr int barMaxWidth = 640;
 
 // The bar itself: inverse surface colours, message at the start, action at the end.
 // A success reads on a dark green whatever the theme; a failure on the
-// theme's error colour.
+// theme's error colour. A bar kept until acted on carries a close button.
 const QColor successFill(0x1B, 0x5E, 0x20);
 
 QWidget* buildBar(QWidget* root, const QString& text, const SnackBarHost::Action& action, SnackTone tone,
-                  const std::function<void()>& onAction)
+                  const std::function<void()>& onAction, const std::function<void()>& onDismiss)
 {
     auto* bar = new QWidget(root);
     bar->setObjectName(QStringLiteral("snackBar"));
@@ -69,6 +70,14 @@ QWidget* buildBar(QWidget* root, const QString& text, const SnackBarHost::Action
         button->setCursor(Qt::PointingHandCursor);
         QObject::connect(button, &QPushButton::clicked, bar, onAction);
         layout->addWidget(button, 0, Qt::AlignVCenter);
+    }
+    if (onDismiss) {
+        auto* close = new QPushButton(QStringLiteral("✕"), bar);
+        close->setObjectName(QStringLiteral("snackBarDismiss"));
+        close->setToolTip(AppFormatters::isFa() ? QStringLiteral("بستن") : QStringLiteral("Dismiss"));
+        close->setCursor(Qt::PointingHandCursor);
+        QObject::connect(close, &QPushButton::clicked, bar, onDismiss);
+        layout->addWidget(close, 0, Qt::AlignVCenter);
     }
     return bar;
 }
@@ -155,18 +164,23 @@ void SnackBarHost::showNext()
 
     auto callback = message.action.onPressed;
     // On the window, over the sheets opened on it (whose actions tell here too).
-    m_bar = buildBar(m_root->window(), message.text, message.action, message.tone, [this, callback] {
-        hideCurrent();
-        if (callback)
-            callback();
-    });
+    const bool kept = message.duration < std::chrono::milliseconds::zero();
+    m_bar = buildBar(
+        m_root->window(), message.text, message.action, message.tone,
+        [this, callback] {
+            hideCurrent();
+            if (callback)
+                callback();
+        },
+        kept ? std::function<void()>([this] { hideCurrent(); }) : std::function<void()>());
     m_bar->setLayoutDirection(m_root->layoutDirection());
     place();
     m_bar->show();
     m_bar->raise();
     m_lastShown = message.text;
     m_lastTone = message.tone;
-    m_timer->start(message.duration);
+    if (!kept)
+        m_timer->start(message.duration);
     emit shown(message.text);
 }
 

@@ -26,6 +26,9 @@ class SnackBarHost final : public QObject
 
 public:
     static constexpr std::chrono::milliseconds defaultDuration{4000};
+    // A bar that stays until its action is pressed or it is dismissed with
+    // its close button (an action the user may come back to, "Open chat").
+    static constexpr std::chrono::milliseconds untilDismissed{-1};
 
     struct Action
     {

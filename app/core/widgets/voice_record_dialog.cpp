@@ -204,6 +204,11 @@ OwnedTask<> VoiceRecordDialog::stopRecording()
     m_recording = false;
     const QString path = answered.toString();
     if (!path.isEmpty()) {
+        // The earlier take is replaced: its file goes now, not with the dialog.
+        if (!m_path.isEmpty() && m_path != path) {
+            QFile::remove(m_path);
+            m_takes.removeAll(m_path);
+        }
         m_path = path;
         if (!m_takes.contains(path))
             m_takes.append(path);

@@ -5,6 +5,9 @@
 #include "features/channels/compose_channel_post_page.h"
 #include "features/channels/instagram_connect_page.h"
 #include "features/channels/instagram_self_serve_page.h"
+#include "features/channels/instagram_comment_automation_page.h"
+#include "features/channels/instagram_comments_page.h"
+#include "features/channels/instagram_dm_automation_page.h"
 
 namespace orvanta {
 
@@ -30,6 +33,10 @@ void registerChannelsRoutes()
         return new channels::InstagramConnectPage(*a.session, a.record && a.record->is_object() ? a.record : std::nullopt);
     });
     Routes::addPage(RouteId::selfServeCheckout, [](const RouteArgs& a) -> QWidget* { return new channels::InstagramSelfServePage(*a.session); });
+    // The shell pushes the keyword replies page too (embedded only as a tab).
+    Routes::addPage(RouteId::dmAutomation, [](const RouteArgs& a) -> QWidget* { return new InstagramDmAutomationPage(*a.session, a.embedded); });
+    Routes::addPage(RouteId::manualComments, [](const RouteArgs& a) -> QWidget* { return new InstagramCommentsPage(*a.session); });
+    Routes::addPage(RouteId::commentToDm, [](const RouteArgs& a) -> QWidget* { return new InstagramCommentAutomationPage(*a.session); });
     // The catalog opens it with a product's id; 0 is none.
     Routes::addPage(RouteId::composeChannelPost, [](const RouteArgs& a) -> QWidget* {
         return new ComposeChannelPostPage(*a.session, a.record,

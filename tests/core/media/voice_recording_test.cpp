@@ -55,13 +55,13 @@ TEST(VoiceRecording, TakesTheFirstEncoderTheRecorderSupports)
 TEST(VoiceRecording, TellsARecordersFailureInTheUsersWords)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"NotAllowedError", "دسترسی میکروفون داده نشد. در تنظیمات مرورگر اجازه بدهید."},
+        {"NotAllowedError", "دسترسی میکروفون داده نشد. در تنظیمات سیستم اجازه بدهید."},
         // The first row that matches wins.
-        {"permission denied for device", "دسترسی میکروفون داده نشد. در تنظیمات مرورگر اجازه بدهید."},
+        {"permission denied for device", "دسترسی میکروفون داده نشد. در تنظیمات سیستم اجازه بدهید."},
         {"no-device No audio input device was found", "میکروفون پیدا نشد."},
         {"requires a secure context", "ضبط ویس در وب فقط روی localhost یا HTTPS کار می\u200cکند."},
         {"ProcessException: parecord", "ضبط ویس نیاز به نصب parecord و ffmpeg روی سیستم دارد."},
-        {"Encoder not supported", "فرمت ضبط صدا در این مرورگر پشتیبانی نمی\u200cشود."},
+        {"Encoder not supported", "فرمت ضبط صدا روی این سیستم پشتیبانی نمی\u200cشود."},
         {"recorder-error The recording did not start", "شروع ضبط ویس ناموفق بود."},
     };
     for (const auto& [failure, message] : cases)

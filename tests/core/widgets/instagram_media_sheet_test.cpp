@@ -183,7 +183,7 @@ TEST_F(InstagramMediaSheetTest, AFileDialogsFailureIsToldCut)
 {
     selectorFailure = QStringLiteral("  ") + QString(150, QLatin1Char('z'));
     EXPECT_FALSE(pick(instagram_media::pickFile));
-    EXPECT_EQ(snackBars->lastShown(), QStringLiteral("انتخاب فایل در وب ناموفق بود: ") + QString(120, QLatin1Char('z')));
+    EXPECT_EQ(snackBars->lastShown(), QStringLiteral("انتخاب فایل ناموفق بود: ") + QString(120, QLatin1Char('z')));
 }
 
 TEST_F(InstagramMediaSheetTest, NoVoiceNoteWithoutTheMicrophone)

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "core/async/owned_task.h"
+#include "core/inbox/inbox_settings.h"
+#include "core/json.h"
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace orvanta {
+
+class InstagramCommentComposer;
+class InstagramCommentRowDelegate;
+class PageState;
+class RecordListView;
+class SessionState;
+
+// What a comment shows and who it came from.
+namespace instagram_comment {
+// "@" and the author's name, or "Unknown user".
+QString author(const Json& comment);
+// The author's name without "@", or none.
+std::optional<QString> username(const Json& comment);
+// The author's id ("from" → "id"), or none.
+std::optional<QString> fromId(const Json& comment);
+// Each comment, then its replies (objects only) marked as indented.
+Json flatten(const Json& comments);
+// The body of a reply to a comment.
+Json replyBody(const Json& comment, const QString& message, const QString& mode);
+} // namespace instagram_comment
+
+// The comments of one post, with their replies, answered by hand: beside the
+// post list the chosen comment's composer opens under the list; on its own
+// page the composer opens in a sheet. A private reply offers to open the chat.
+class InstagramMediaCommentsPanel final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(InstagramMediaCommentsPanel)
+
+public:
+    InstagramMediaCommentsPanel(SessionState& session, QString mediaId, std::optional<QString> caption, std::optional<QString> thumbUrl,
+                                bool inSplitView, QWidget* parent = nullptr);
+    ~InstagramMediaCommentsPanel() override;
+
+    const QString& mediaId() const { return m_mediaId; }
+    const Json& comments() const { return m_comments; }
+    const std::optional<InboxSettings>& settings() const { return m_settings; }
+    std::optional<QString> selectedId() const;
+    PageState& state() const { return *m_state; }
+    RecordListView* list() const { return m_list; }
+    InstagramCommentComposer* composer() const { return m_composer; }
+    QPushButton* loadMoreButton() const { return m_loadMore; }
+    QLabel* hint() const { return m_hint; }
+
+    OwnedTask<> load();
+    OwnedTask<> loadMore();
+    OwnedTask<> openComment(int row);
+    // Sends a reply; whether it went out.
+    OwnedTask<bool> sendReply(Json comment, QString message, QString mode);
+    OwnedTask<std::optional<QString>> suggestAiDraft(QString commentText, QString mode);
+
+    OwnedTask<> editQuickReplies();
+
+private:
+    OwnedTask<> loadSettings();
+    OwnedTask<> openComposerSheet(Json comment);
+    InstagramCommentComposer* makeComposer(const Json& comment, bool inlineForm, std::function<void()> onCancel,
+                                           std::function<void()> afterSent);
+    void render();
+    void showComposer(const std::optional<Json>& comment);
+    void tell(const QString& text);
+    QCoro::Task<Json> fetch(int page);
+
+    SessionState& m_session;
+    const QString m_mediaId;
+    const bool m_inSplitView;
+    PageState* m_state;
+    Json m_comments = Json::array();
+    QString m_after;
+    std::optional<Json> m_selected;
+    std::optional<InboxSettings> m_settings;
+
+    RecordListView* m_list;
+    InstagramCommentRowDelegate* m_delegate;
+    QPushButton* m_loadMore;
+    QLabel* m_hint;
+    QVBoxLayout* m_composerArea;
+    InstagramCommentComposer* m_composer = nullptr;
+};
+
+} // namespace orvanta

@@ -1,0 +1,744 @@
+#include "features/channels/keyword_automation_page.h"
+
+#include "core/api/all_answers.h"
+#include "core/api/answer_reader.h"
+#include "core/api/api_client.h"
+#include "core/api/api_exception.h"
+#include "core/async/launch.h"
+#include "core/extensions/app_context.h"
+#include "core/l10n/app_formatters.h"
+#include "core/session/session_state.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/app_empty_state.h"
+#include "core/widgets/app_spacing.h"
+#include "core/widgets/choice_chip.h"
+#include "core/widgets/embedded_record_list.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/page_actions.h"
+#include "core/widgets/page_scroll_area.h"
+#include "core/widgets/record_list_model.h"
+#include "core/widgets/record_list_view.h"
+#include "core/widgets/ui.h"
+#include "features/channels/widgets/instagram_keyword_rule_editor.h"
+#include "features/channels/widgets/keyword_form_parts.h"
+#include "features/channels/widgets/keyword_rule_row_delegate.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSet>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvanta {
+
+namespace {
+
+const QString statsQueryPage = QStringLiteral("1");
+const QString statsQueryPerPage = QStringLiteral("20");
+
+GetOptions statsQuery()
+{
+    return {.query = Query{{QStringLiteral("page"), statsQueryPage}, {QStringLiteral("per_page"), statsQueryPerPage}}};
+}
+
+// "data" as a list, or the list under its "items"; missing is empty; any other shape is unreadable.
+Json vitrineItems(const Json& answer)
+{
+    const Json& data = json::field(answer, "data");
+    if (data.is_null())
+        return Json::array();
+    if (data.is_array())
+        return data;
+    if (data.is_object()) {
+        const Json& items = json::field(data, "items");
+        if (items.is_null())
+            return Json::array();
+        if (items.is_array())
+            return items;
+    }
+    answer::throwUnreadable();
+}
+
+Json recipientsOf(const Json& stats)
+{
+    const Json& list = json::field(stats, "recipients");
+    if (list.is_null())
+        return Json::array();
+    if (!list.is_array())
+        answer::throwUnreadable();
+    Json out = Json::array();
+    for (const Json& item : list) {
+        if (item.is_object())
+            out.push_back(item);
+    }
+    return out;
+}
+
+QString statValue(const Json& stats, const char* key)
+{
+    const std::optional<double> value = json::number(json::field(stats, key));
+    return AppFormatters::integer(value ? json::truncated(*value).value_or(0) : qint64(0));
+}
+
+} // namespace
+
+KeywordAutomationPage::KeywordAutomationPage(SessionState& session, KeywordAutomationKind kind, const QString& title, bool embedded)
+    : AppPage(title)
+    , m_session(session)
+    , m_kind(std::move(kind))
+    , m_form(new EditSession(this))
+    , m_statsState(new PageState(this))
+    , m_simulateState(new PageState(this))
+{
+    setEmbedded(embedded);
+    auto* content = new QWidget;
+    auto* outer = new QVBoxLayout(content);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* inner = new QWidget;
+    m_column = new QVBoxLayout(inner);
+    const QMargins pad = AppSpacing::pagePadding(this);
+    m_column->setContentsMargins(pad);
+    m_column->setSpacing(12);
+    outer->addWidget(scrollingBody(inner, 1280), 1);
+    setContent(content);
+
+    m_form->bindValue(QStringLiteral("rules"), Json::array());
+    connect(m_form, &EditSession::saved, this, [this](const Json& answer) {
+        onSaved(answer);
+        launch(this, reloadStats());
+    });
+    connect(m_form, &EditSession::changed, this, [this] { render(); });
+    connect(m_statsState, &PageState::notice, this, [this](const QString& message) { showSnack(message); });
+    connect(m_statsState, &PageState::changed, this, [this] { renderStats(); });
+
+    m_conflictBox = new QFrame;
+    m_conflictBox->setObjectName(QStringLiteral("keywordConflicts"));
+    m_conflictBox->setStyleSheet(QStringLiteral("QFrame#keywordConflicts { background: rgba(255, 193, 7, 64); border-radius: 8px; }"));
+    auto* conflictRow = new QHBoxLayout(m_conflictBox);
+    auto* conflictText = ui::label(pick(QStringLiteral("چند قانون کلیدواژهٔ تکراری دارند؛ طولانی‌ترین تطبیق برنده است."),
+                                        QStringLiteral("Some keyword rules overlap; the longest match wins.")),
+                                   ui::TextStyle::bodySmall, m_conflictBox);
+    conflictText->setWordWrap(true);
+    conflictRow->addWidget(conflictText);
+    m_conflictBox->setVisible(false);
+
+    buildStats();
+    buildSimulator();
+    buildRules();
+
+    m_suggestionBox = new QWidget;
+    auto* suggestionColumn = new QVBoxLayout(m_suggestionBox);
+    suggestionColumn->setContentsMargins(0, 0, 0, 0);
+    suggestionColumn->addWidget(ui::label(pick(QStringLiteral("پیشنهاد کلیدواژه"), QStringLiteral("Keyword suggestion")),
+                                          ui::TextStyle::labelLarge, m_suggestionBox));
+    auto* chips = new QWidget(m_suggestionBox);
+    m_suggestionLayout = new FlowLayout(chips);
+    suggestionColumn->addWidget(chips);
+    m_suggestionBox->setVisible(false);
+}
+
+KeywordAutomationPage::~KeywordAutomationPage() = default;
+
+QString KeywordAutomationPage::pick(const QString& fa, const QString& en)
+{
+    return AppFormatters::isFa() ? fa : en;
+}
+
+QPushButton* KeywordAutomationPage::saveButton() const
+{
+    return m_saveButton;
+}
+
+void KeywordAutomationPage::buildActions(const QString& title, bool embedded)
+{
+    m_saveButton = new ui::BusyButton(pick(QStringLiteral("ذخیره"), QStringLiteral("Save")), ui::ButtonKind::text);
+    m_saveButton->setObjectName(QStringLiteral("keywordSave"));
+    m_form->setSaveButton(m_saveButton);
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { launch(this, save()); });
+
+    m_copyButton = new QToolButton;
+    m_copyButton->setObjectName(QStringLiteral("keywordCopyMenu"));
+    m_copyButton->setIcon(ui::buttonGlyph(QStringLiteral("more_vert"), palette().color(QPalette::ButtonText), layoutDirection()));
+    m_copyButton->setAutoRaise(true);
+    m_copyButton->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(m_copyButton);
+    QAction* copy = menu->addAction(m_kind.comment ? pick(QStringLiteral("کپی قوانین از دایرکت"), QStringLiteral("Copy rules from DMs"))
+                                                   : pick(QStringLiteral("کپی قوانین از کامنت"), QStringLiteral("Copy rules from comments")));
+    copy->setData(m_kind.comment ? QStringLiteral("copy_dm") : QStringLiteral("copy_comment"));
+    copy->setObjectName(QStringLiteral("keywordCopyAction"));
+    connect(copy, &QAction::triggered, this, [this] { launch(this, copyFromOther()); });
+    m_copyButton->setMenu(menu);
+    m_copyButton->setEnabled(false);
+    actions().guard(m_copyButton);
+    // Copying needs a load that landed: it follows the page's state, not only render().
+    connect(&state(), &PageState::changed, m_copyButton, [this] {
+        m_copyButton->setEnabled(state().hasContent() && m_form->isLoaded() && !actions().isBusy());
+    });
+
+    if (!embedded) {
+        appBar()->addActionWidget(m_copyButton);
+        appBar()->addActionWidget(m_saveButton);
+        return;
+    }
+    auto* row = new QWidget;
+    auto* rowLayout = new QHBoxLayout(row);
+    const QMargins pad = AppSpacing::pagePadding(this);
+    rowLayout->setContentsMargins(pad.left(), 12, pad.right(), 0);
+    QLabel* heading = ui::label(title, ui::TextStyle::titleMedium, row);
+    heading->setObjectName(QStringLiteral("embeddedTitle"));
+    rowLayout->addWidget(heading, 1);
+    rowLayout->addWidget(m_copyButton);
+    rowLayout->addWidget(m_saveButton);
+    auto* outer = qobject_cast<QVBoxLayout*>(content()->layout());
+    outer->insertWidget(0, row);
+    // The title row stays while the page loads or failed: it lives above the states.
+    setStatesInContent(false);
+}
+
+QWidget* KeywordAutomationPage::introLabel(const QString& text)
+{
+    QLabel* intro = ui::mutedLabel(text, ui::TextStyle::bodySmall);
+    intro->setWordWrap(true);
+    intro->setObjectName(QStringLiteral("keywordIntro"));
+    return intro;
+}
+
+void KeywordAutomationPage::buildStats()
+{
+    m_statsChips = new QWidget;
+    m_statsLayout = new FlowLayout(m_statsChips);
+    m_statsRefresh = ui::actionChip(pick(QStringLiteral("بروزرسانی"), QStringLiteral("Refresh")), QStringLiteral("refresh"));
+    m_statsRefresh->setObjectName(QStringLiteral("statsRefresh"));
+    m_statsRefresh->setToolTip(pick(QStringLiteral("بروزرسانی آمار"), QStringLiteral("Refresh stats")));
+    connect(m_statsRefresh, &QPushButton::clicked, this, [this] { launch(this, reloadStats()); });
+
+    m_recipients = new ExpansionSection(pick(QStringLiteral("جزئیات گیرندگان"), QStringLiteral("Recipient details")), {});
+    m_recipients->setObjectName(QStringLiteral("recipientDetails"));
+    auto* rows = new QWidget;
+    m_recipientRows = new QVBoxLayout(rows);
+    m_recipientRows->setContentsMargins(0, 0, 0, 0);
+    m_recipients->body()->addWidget(rows);
+}
+
+void KeywordAutomationPage::addStatChip(const QString& label, const char* key)
+{
+    auto* chip = new QFrame(m_statsChips);
+    chip->setObjectName(QStringLiteral("statChip"));
+    chip->setStyleSheet(QStringLiteral("QFrame#statChip { background: palette(alternate-base); border-radius: 10px; }"));
+    auto* column = new QVBoxLayout(chip);
+    column->setContentsMargins(12, 8, 12, 8);
+    column->setSpacing(2);
+    column->addWidget(ui::mutedLabel(label, ui::TextStyle::labelSmall, chip));
+    QLabel* value = ui::label(QStringLiteral("0"), ui::TextStyle::titleMedium, chip);
+    value->setObjectName(QStringLiteral("statValue_") + QString::fromLatin1(key));
+    column->addWidget(value);
+    m_statsLayout->addWidget(chip);
+    m_statLabels.append({value, key});
+}
+
+QList<QLabel*> KeywordAutomationPage::statValues() const
+{
+    QList<QLabel*> out;
+    for (const auto& [label, key] : m_statLabels)
+        out.append(label);
+    return out;
+}
+
+void KeywordAutomationPage::buildSimulator()
+{
+    m_simulator = new ExpansionSection(pick(QStringLiteral("آزمایش پاسخ"), QStringLiteral("Test a reply")), {});
+    m_simulator->setObjectName(QStringLiteral("simulator"));
+    m_simulateLabel = ui::fieldLabel({});
+    m_simulator->body()->addWidget(m_simulateLabel);
+    m_simulateField = new QLineEdit;
+    m_simulateField->setObjectName(QStringLiteral("simulateText"));
+    m_simulator->body()->addWidget(m_simulateField);
+    auto* extra = new QWidget;
+    m_simulateExtra = new QVBoxLayout(extra);
+    m_simulateExtra->setContentsMargins(0, 0, 0, 0);
+    m_simulator->body()->addWidget(extra);
+    m_simulateButton = ui::button(pick(QStringLiteral("آزمایش"), QStringLiteral("Test")), ui::ButtonKind::tonal);
+    m_simulateButton->setObjectName(QStringLiteral("simulateButton"));
+    m_simulator->body()->addWidget(m_simulateButton, 0, Qt::AlignLeading);
+    m_simulateResult = ui::label({}, ui::TextStyle::bodySmall);
+    m_simulateResult->setObjectName(QStringLiteral("simulateResult"));
+    m_simulateResult->setWordWrap(true);
+    m_simulateResult->setVisible(false);
+    m_simulator->body()->addWidget(m_simulateResult);
+    connect(m_simulateButton, &QPushButton::clicked, this, [this] { launch(this, runSimulate()); });
+    connect(m_simulateState, &PageState::changed, this, [this] {
+        const bool busy = m_simulateState->isFetching();
+        m_simulateButton->setEnabled(!busy);
+        m_simulateButton->setText(busy ? QStringLiteral("…") : pick(QStringLiteral("آزمایش"), QStringLiteral("Test")));
+    });
+    connect(m_simulateField, &QLineEdit::returnPressed, this, [this] { launch(this, runSimulate()); });
+}
+
+QWidget* KeywordAutomationPage::simulatorSection() const
+{
+    return m_simulator;
+}
+
+QLayout* KeywordAutomationPage::simulatorExtra() const
+{
+    return m_simulateExtra;
+}
+
+void KeywordAutomationPage::setSimulateTexts(const QString& label, const QString& hint)
+{
+    m_simulateLabel->setText(label);
+    m_simulateField->setPlaceholderText(hint);
+}
+
+void KeywordAutomationPage::buildRules()
+{
+    m_rulesSection = new QWidget;
+    auto* column = new QVBoxLayout(m_rulesSection);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(ui::label(pick(QStringLiteral("قوانین کلیدواژه"), QStringLiteral("Keyword rules")), ui::TextStyle::titleMedium), 1);
+    m_addButton = ui::button(pick(QStringLiteral("افزودن"), QStringLiteral("Add")), ui::ButtonKind::tonal, QStringLiteral("add"));
+    m_addButton->setObjectName(QStringLiteral("addRule"));
+    actions().guard(m_addButton);
+    connect(m_addButton, &QPushButton::clicked, this, [this] { launch(this, addOrEditRule()); });
+    heading->addWidget(m_addButton);
+    column->addLayout(heading);
+
+    m_emptyRules = new AppEmptyState(pick(QStringLiteral("هنوز قانونی تعریف نشده"), QStringLiteral("No rules yet")),
+                                     m_kind.comment ? QStringLiteral("sell") : QStringLiteral("chat_bubble_outline"));
+    m_emptyRules->setObjectName(QStringLiteral("noRules"));
+    column->addWidget(m_emptyRules);
+
+    m_ruleDelegate = new KeywordRuleRowDelegate;
+    m_ruleDelegate->setRowGap(8);
+    m_ruleList = embeddedRecordList(m_ruleDelegate, m_rulesSection);
+    m_ruleList->setObjectName(QStringLiteral("ruleList"));
+    m_ruleList->records()->setIdReader([](const Json& record) { return json::count(json::field(record, "place")); });
+    column->addWidget(m_ruleList);
+    connect(m_ruleList, &RecordListView::rowPartClicked, this, [this](int row, int part) {
+        if (actions().isBusy())
+            return;
+        if (part == KeywordRuleRowDelegate::editPart)
+            launch(this, addOrEditRule(row));
+        else if (part == KeywordRuleRowDelegate::deletePart)
+            launch(this, deleteRule(row));
+    });
+    connect(&actions(), &PageActions::busyChanged, this, [this](bool busy) {
+        m_ruleDelegate->setActionsEnabled(!busy);
+        m_ruleList->viewport()->update();
+    });
+}
+
+OwnedTask<> KeywordAutomationPage::load(LoadMode mode)
+{
+    co_await state().load(
+        mode,
+        [this]() -> QCoro::Task<Json> {
+            std::vector<QCoro::Task<Json>> requests;
+            requests.push_back(m_session.api().get(m_kind.settingsPath));
+            requests.push_back(m_session.api().get(m_kind.statsPath, statsQuery()));
+            requests.push_back(m_session.api().get(QStringLiteral("/channels/instagram/vitrines")));
+            requests.push_back(m_session.api().get(QStringLiteral("/channels/instagram/keyword-suggestions"),
+                                                   {.query = Query{{QStringLiteral("limit"), QStringLiteral("12")}}}));
+            return allAnswers(std::move(requests));
+        },
+        [](const Json& answers) { return readAll(answers); }, [this](Loaded&& loaded) { applyLoaded(std::move(loaded)); });
+}
+
+KeywordAutomationPage::Loaded KeywordAutomationPage::readAll(const Json& answers)
+{
+    if (!answers.is_array() || answers.size() != 4)
+        answer::throwUnreadable();
+    Loaded loaded;
+    loaded.settings = answer::dataObject(answers[0]);
+    const Json& rules = json::field(loaded.settings, "rules");
+    if (!rules.is_null() && !rules.is_array())
+        answer::throwUnreadable();
+    loaded.stats = answer::dataObject(answers[1]);
+    recipientsOf(loaded.stats);
+    for (const Json& item : vitrineItems(answers[2])) {
+        if (!item.is_object())
+            continue;
+        InstagramVitrinePackOption pack = InstagramVitrinePackOption::fromJson(item);
+        if (!pack.id.isEmpty())
+            loaded.packs.append(pack);
+    }
+    const Json& suggestions = json::field(answers[3], "data");
+    if (!suggestions.is_null() && !suggestions.is_array())
+        answer::throwUnreadable();
+    loaded.suggestions = Json::array();
+    for (const Json& item : suggestions.is_array() ? suggestions : Json::array()) {
+        if (item.is_object())
+            loaded.suggestions.push_back(item);
+    }
+    return loaded;
+}
+
+void KeywordAutomationPage::applyLoaded(Loaded&& loaded)
+{
+    m_packs = std::move(loaded.packs);
+    m_suggestions = std::move(loaded.suggestions);
+    m_stats = loaded.stats;
+    m_recipientsList = recipientsOf(loaded.stats);
+    // Rules edited but not saved yet stay (a reload never drops them).
+    if (!m_form->isDirty(QStringLiteral("rules"))) {
+        QList<InstagramKeywordRuleDraft> rules;
+        const Json& list = json::field(loaded.settings, "rules");
+        for (const Json& item : list.is_array() ? list : Json::array())
+            rules.append(InstagramKeywordRuleDraft::fromJson(item.is_object() ? item : Json::object()));
+        for (InstagramKeywordRuleDraft& rule : rules) {
+            if (!rule.vitrineId)
+                continue;
+            for (const InstagramVitrinePackOption& pack : m_packs) {
+                if (pack.id == *rule.vitrineId) {
+                    rule.vitrineName = pack.name;
+                    break;
+                }
+            }
+        }
+        m_rules = std::move(rules);
+    }
+    // One setLoaded for every field: a field set before its first load counts as edited.
+    Json values = readSettings(loaded.settings, loaded.stats);
+    values["rules"] = rulesToJson(m_rules);
+    m_form->setLoaded(values);
+    m_statsState->setContent();
+    onStats(loaded.stats);
+}
+
+void KeywordAutomationPage::render()
+{
+    const bool loaded = state().hasContent() && m_form->isLoaded();
+    if (m_copyButton)
+        m_copyButton->setEnabled(loaded && !actions().isBusy());
+    m_conflictBox->setVisible(hasConflicts());
+    renderRules();
+    renderStats();
+    renderSuggestions();
+    renderSettings();
+}
+
+bool KeywordAutomationPage::hasConflicts() const
+{
+    return hasKeywordConflicts(m_rules);
+}
+
+void KeywordAutomationPage::renderRules()
+{
+    Json records = Json::array();
+    const bool fa = AppFormatters::isFa();
+    for (int i = 0; i < m_rules.size(); ++i) {
+        const InstagramKeywordRuleDraft& rule = m_rules.at(i);
+        QStringList parts{rule.replySummary(fa)};
+        parts += ruleLineParts(rule);
+        if (rule.requireFollow)
+            parts << pick(QStringLiteral("فالو اجباری"), QStringLiteral("Must follow"));
+        parts << (rule.enabled ? pick(QStringLiteral("فعال"), QStringLiteral("On")) : pick(QStringLiteral("غیرفعال"), QStringLiteral("Off")));
+        Json record{{"place", i}, {"keyword", rule.keyword.toStdString()}, {"line", parts.join(QStringLiteral(" · ")).toStdString()}};
+        if (!m_kind.comment) {
+            record["editTip"] = pick(QStringLiteral("ویرایش"), QStringLiteral("Edit")).toStdString();
+            record["deleteTip"] = pick(QStringLiteral("حذف"), QStringLiteral("Delete")).toStdString();
+        }
+        records.push_back(std::move(record));
+    }
+    m_ruleList->records()->setRecords(records);
+    m_ruleList->setVisible(!m_rules.isEmpty());
+    m_emptyRules->setVisible(m_rules.isEmpty());
+    fitRows(m_ruleList);
+}
+
+void KeywordAutomationPage::renderStats()
+{
+    for (const auto& [label, key] : m_statLabels)
+        label->setText(statValue(m_stats, key));
+    const bool busy = m_statsState->isFetching();
+    m_statsRefresh->setEnabled(!busy);
+    m_statsRefresh->setText(busy ? QStringLiteral("…") : pick(QStringLiteral("بروزرسانی"), QStringLiteral("Refresh")));
+    while (QLayoutItem* item = m_recipientRows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const Json& recipient : m_recipientsList) {
+        const QString username = json::text(recipient, "username");
+        const QString igsid = json::text(recipient, "igsid");
+        const QString title = !username.isEmpty() ? QStringLiteral("@") + username : (!igsid.isEmpty() ? igsid : QStringLiteral("-"));
+        QStringList second;
+        if (!json::field(recipient, "keyword").is_null())
+            second << pick(QStringLiteral("کلیدواژه: "), QStringLiteral("Keyword: ")) + json::text(recipient, "keyword");
+        if (!json::field(recipient, "sent_at").is_null())
+            second << AppFormatters::dateFromIso(json::field(recipient, "sent_at"), true);
+        auto* row = new QWidget;
+        auto* column = new QVBoxLayout(row);
+        column->setContentsMargins(0, 2, 0, 2);
+        column->setSpacing(0);
+        column->addWidget(ui::label(title, ui::TextStyle::bodyMedium, row));
+        // A Persian date beside " · " would read as a digit: a new line keeps them apart.
+        column->addWidget(ui::mutedLabel(second.join(QStringLiteral("\n")), ui::TextStyle::bodySmall, row));
+        m_recipientRows->addWidget(row);
+    }
+}
+
+void KeywordAutomationPage::renderSuggestions()
+{
+    while (QLayoutItem* item = m_suggestionLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    int shown = 0;
+    for (const Json& suggestion : m_suggestions) {
+        if (shown++ >= 8)
+            break;
+        QPushButton* chip = ui::actionChip(json::text(suggestion, "keyword"), QStringLiteral("add"));
+        chip->setObjectName(QStringLiteral("suggestionChip"));
+        actions().guard(chip);
+        connect(chip, &QPushButton::clicked, this, [this, suggestion] { launch(this, applySuggestion(suggestion)); });
+        m_suggestionLayout->addWidget(chip);
+    }
+    m_suggestionBox->setVisible(!m_suggestions.empty());
+}
+
+QList<QPushButton*> KeywordAutomationPage::suggestionChips() const
+{
+    return m_suggestionBox->findChildren<QPushButton*>(QStringLiteral("suggestionChip"));
+}
+
+void KeywordAutomationPage::setRules(QList<InstagramKeywordRuleDraft> rules)
+{
+    m_rules = std::move(rules);
+    m_form->setValue(QStringLiteral("rules"), rulesToJson(m_rules));
+    render();
+}
+
+QStringList KeywordAutomationPage::knownPayloadsExcept(std::optional<int> position) const
+{
+    QStringList out;
+    for (int i = 0; i < m_rules.size(); ++i) {
+        if (!position || i != *position)
+            out << m_rules.at(i).keyword;
+    }
+    return out;
+}
+
+OwnedTask<> KeywordAutomationPage::addOrEditRule(std::optional<int> position)
+{
+    if (!m_form->isLoaded() || (position && (*position < 0 || *position >= m_rules.size())))
+        co_return;
+    InstagramKeywordRuleDraft initial = position ? m_rules.at(*position).copy() : InstagramKeywordRuleDraft::empty();
+    std::optional<InstagramKeywordRuleDraft> result = co_await showInstagramKeywordRuleEditor(
+        this, m_session, initial, knownPayloadsExcept(position), m_kind.comment, !m_kind.comment, m_packs);
+    if (!result)
+        co_return;
+    QList<InstagramKeywordRuleDraft> rules = m_rules;
+    // The list may have changed while the editor was open: the same rule by id.
+    int at = -1;
+    if (position) {
+        for (int i = 0; i < rules.size(); ++i) {
+            if (rules.at(i).id == initial.id)
+                at = i;
+        }
+    }
+    if (at >= 0)
+        rules[at] = *result;
+    else
+        rules.append(*result);
+    setRules(std::move(rules));
+    co_await save();
+}
+
+OwnedTask<> KeywordAutomationPage::deleteRule(int position)
+{
+    if (!m_form->isLoaded() || position < 0 || position >= m_rules.size())
+        co_return;
+    QList<InstagramKeywordRuleDraft> rules = m_rules;
+    rules.removeAt(position);
+    setRules(std::move(rules));
+    co_await save();
+}
+
+InstagramKeywordRuleDraft KeywordAutomationPage::ruleFromSuggestion(const Json& suggestion)
+{
+    InstagramKeywordRuleDraft rule;
+    rule.id = InstagramKeywordRuleDraft::newId();
+    rule.keyword = json::text(suggestion, "keyword").trimmed();
+    const Json& productId = json::field(suggestion, "product_id");
+    std::optional<qint64> id;
+    if (productId.is_number())
+        id = json::truncated(productId.get<double>());
+    else if (!productId.is_null())
+        id = json::integer(Json(AppFormatters::toEnDigits(json::text(productId)).toStdString()));
+    const Json& name = json::field(suggestion, "product_name");
+    if (id) {
+        rule.replyType = InstagramReplyType::product;
+        rule.productId = id;
+        rule.productIds = {*id};
+    }
+    if (!name.is_null()) {
+        rule.productName = json::text(name);
+        rule.productNames = {json::text(name)};
+    }
+    return rule;
+}
+
+OwnedTask<> KeywordAutomationPage::applySuggestion(Json suggestion)
+{
+    if (!m_form->isLoaded())
+        co_return;
+    const InstagramKeywordRuleDraft rule = ruleFromSuggestion(suggestion);
+    if (rule.keyword.isEmpty())
+        co_return;
+    std::optional<InstagramKeywordRuleDraft> result = co_await showInstagramKeywordRuleEditor(
+        this, m_session, rule, knownPayloadsExcept(std::nullopt), m_kind.comment, !m_kind.comment, m_packs);
+    if (!result)
+        co_return;
+    QList<InstagramKeywordRuleDraft> rules = m_rules;
+    rules.append(*result);
+    setRules(std::move(rules));
+    co_await save();
+}
+
+QString KeywordAutomationPage::simulationText(const Json& answer, bool fa)
+{
+    const auto say = [fa](const QString& p, const QString& e) { return fa ? p : e; };
+    const Json& data = json::field(answer, "data");
+    const Json& matched = json::field(data, "matched");
+    QStringList lines;
+    if (matched.is_object()) {
+        lines << say(QStringLiteral("تطبیق: "), QStringLiteral("Match: ")) + json::text(matched, "keyword");
+        if (!json::field(matched, "product_name").is_null())
+            lines << say(QStringLiteral("محصول: "), QStringLiteral("Product: ")) + json::text(matched, "product_name");
+        if (!json::field(matched, "vitrine_id").is_null())
+            lines << say(QStringLiteral("ویترین: "), QStringLiteral("Showcase: ")) + json::text(matched, "vitrine_id");
+    } else {
+        lines << say(QStringLiteral("تطبیقی نبود"), QStringLiteral("No match"));
+    }
+    const Json& notes = json::field(data, "notes");
+    if (notes.is_array() && !notes.empty()) {
+        QStringList texts;
+        for (const Json& note : notes)
+            texts << json::text(note);
+        lines << texts.join(QLatin1Char('\n'));
+    }
+    return lines.join(QLatin1Char('\n')).trimmed();
+}
+
+OwnedTask<> KeywordAutomationPage::runSimulate()
+{
+    const QString text = AppFormatters::toEnDigits(m_simulateField->text()).trimmed();
+    if (text.isEmpty() || m_simulateState->isFetching())
+        co_return;
+    const bool fa = AppFormatters::isFa();
+    m_simulateResult->setVisible(false);
+    Json body{{"channel", m_kind.simulateChannel.toStdString()}, {"text", text.toStdString()}};
+    const Json extra = simulateExtra();
+    for (const auto& [key, value] : extra.items())
+        body[key] = value;
+    // A test changes nothing: its failure is its result.
+    co_await m_simulateState->load(
+        LoadMode::quiet,
+        [this, body, fa]() -> QCoro::Task<QString> {
+            try {
+                const Json answer = co_await m_session.api().post(QStringLiteral("/channels/instagram/automations/simulate"), body);
+                co_return simulationText(answer, fa);
+            } catch (const ApiException& e) {
+                co_return e.message();
+            }
+        },
+        [](const QString& result) { return result; },
+        [this](QString&& result) {
+            m_simulateResult->setText(result);
+            m_simulateResult->setVisible(!result.isEmpty());
+        });
+}
+
+OwnedTask<> KeywordAutomationPage::reloadStats()
+{
+    co_await m_statsState->load(
+        LoadMode::background, [this] { return m_session.api().get(m_kind.statsPath, statsQuery()); },
+        [](const Json& answer) {
+            Json stats = answer::dataObject(answer);
+            recipientsOf(stats);
+            return stats;
+        },
+        [this](Json&& stats) {
+            m_recipientsList = recipientsOf(stats);
+            m_stats = std::move(stats);
+            onStats(m_stats);
+            renderStats();
+            renderSettings();
+        });
+}
+
+OwnedTask<bool> KeywordAutomationPage::save()
+{
+    if (!m_form->isLoaded() || !state().hasContent())
+        co_return false;
+    co_return co_await m_form->save(saveSpec());
+}
+
+EditSession::Save KeywordAutomationPage::saveSpec()
+{
+    return {.request = [this](const Json& values) { return m_session.api().put(m_kind.settingsPath, body(values)); },
+            .successText = savedText(),
+            .preferAnswerMessage = false};
+}
+
+OwnedTask<> KeywordAutomationPage::copyFromOther()
+{
+    if (!m_form->isLoaded() || !state().hasContent())
+        co_return;
+    auto busy = actions().hold();
+    if (!busy)
+        co_return;
+    QList<InstagramKeywordRuleDraft> source;
+    try {
+        const Json answer = co_await m_session.api().get(m_kind.copySource);
+        const Json data = answer::dataObject(answer);
+        const Json& list = json::field(data, "rules");
+        if (!list.is_null() && !list.is_array())
+            answer::throwUnreadable();
+        for (const Json& item : list.is_array() ? list : Json::array())
+            source.append(InstagramKeywordRuleDraft::fromJson(item.is_object() ? item : Json::object()));
+    } catch (const ApiException& e) {
+        showSnack(e.message());
+        co_return;
+    }
+    if (source.isEmpty()) {
+        showSnack(m_kind.comment ? pick(QStringLiteral("قانونی در پاسخ کلیدواژه نیست"), QStringLiteral("There are no keyword-reply rules"))
+                                 : pick(QStringLiteral("قانونی در کامنت نیست"), QStringLiteral("No comment rules found")));
+        co_return;
+    }
+    QSet<QString> seen;
+    for (const InstagramKeywordRuleDraft& rule : m_rules)
+        seen.insert(normalizeInstagramKeyword(rule.keyword));
+    QList<InstagramKeywordRuleDraft> rules = m_rules;
+    int copied = 0;
+    for (const InstagramKeywordRuleDraft& rule : source) {
+        const QString keyword = normalizeInstagramKeyword(rule.keyword);
+        if (keyword.isEmpty() || seen.contains(keyword))
+            continue;
+        InstagramKeywordRuleDraft copy = rule.copy();
+        copy.id = InstagramKeywordRuleDraft::newId(copied);
+        copy.quickReplies.clear();
+        copy.mediaIds.clear();
+        rules.append(copy);
+        seen.insert(keyword);
+        ++copied;
+    }
+    if (copied == 0) {
+        showSnack(pick(QStringLiteral("همه کلیدواژه‌ها از قبل وجود دارند"), QStringLiteral("All keywords already exist")));
+        co_return;
+    }
+    setRules(std::move(rules));
+    busy.release();
+    // The count is told only once the copied rules are stored.
+    if (co_await save()) {
+        showSnack(m_kind.comment ? QString::number(copied) + pick(QStringLiteral(" قانون از دایرکت کپی شد"), QStringLiteral(" rules copied from DMs"))
+                                 : QString::number(copied)
+                        + pick(QStringLiteral(" قانون از کامنت کپی شد"), QStringLiteral(" rules copied from comments")));
+    }
+}
+
+} // namespace orvanta

@@ -1,0 +1,169 @@
+#include "features/channels/instagram_comment_automation_page.h"
+#include "keyword_fixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace orvanta::test {
+namespace {
+
+const std::string commentSettingsPath = "/channels/instagram/comment-automations";
+
+class CommentAutomationPageTest : public KeywordTest
+{
+protected:
+    InstagramCommentAutomationPage* open(Json settings)
+    {
+        scriptBoth("GET", commentSettingsPath, devserver::Reply::json(Json{{"data", settings}}));
+        auto* page = show(new InstagramCommentAutomationPage(*session));
+        EXPECT_TRUE(waitUntil([&] { return page->state().hasContent(); }));
+        return page;
+    }
+
+    static QStringList texts(InstagramCommentAutomationPage* page)
+    {
+        QStringList out;
+        for (QLineEdit* box : page->replyBoxes())
+            out << box->text();
+        return out;
+    }
+
+    Json savedBody()
+    {
+        EXPECT_TRUE(waitUntil([&] { return !sent(commentSettingsPath, "PUT").empty(); }));
+        EXPECT_TRUE(waitForIdle());
+        const auto puts = sent(commentSettingsPath, "PUT");
+        return puts.empty() ? Json() : puts.back().json();
+    }
+};
+
+TEST_F(CommentAutomationPageTest, PublicReplyBoxesFromWhatWasStored)
+{
+    struct Case
+    {
+        Json settings;
+        QStringList boxes;
+    };
+    Json ten = Json::array();
+    for (int i = 1; i <= 10; ++i)
+        ten.push_back("t" + std::to_string(i));
+    const Case cases[] = {
+        {Json{{"public_reply_texts", ten}}, {"t1", "t2", "t3", "t4", "t5", "t6", "t7", "t8"}},
+        {Json::object(), {"ارسال شد", "دایرکت شد ✅", "تو دایرکت فرستادم"}},
+        {Json{{"public_reply_texts", Json::array({" ", ""})}, {"public_reply_text", " تنها "}}, {"تنها", "", ""}},
+        {Json{{"public_reply_texts", Json::array({" a ", 5})}}, {"a", "5", ""}},
+    };
+    for (const Case& c : cases) {
+        InstagramCommentAutomationPage* page = open(c.settings);
+        EXPECT_EQ(texts(page), c.boxes) << c.settings.dump();
+    }
+}
+
+TEST_F(CommentAutomationPageTest, SavesSixKeysWithTheTrimmedTexts)
+{
+    Json ten = Json::array();
+    for (int i = 1; i <= 10; ++i)
+        ten.push_back("t" + std::to_string(i));
+    InstagramCommentAutomationPage* page = open(Json{{"enabled", true}, {"public_reply_texts", ten}, {"rules", Json::array()}});
+    page->humanDelaySwitch()->click();
+    const Json body = savedBody();
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : body.items())
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"enabled", "public_reply_enabled", "human_delay_enabled", "public_reply_texts", "public_reply_text", "rules"}));
+    EXPECT_EQ(body["public_reply_texts"].size(), 8u);
+    EXPECT_EQ(body["human_delay_enabled"], false);
+    EXPECT_EQ(body["public_reply_enabled"], true);
+    EXPECT_EQ(body["enabled"], true);
+    EXPECT_EQ(snackBars->lastShown(), QStringLiteral("اتوماسیون کامنت ذخیره شد"));
+
+    // Boxes emptied: nothing in the list, the default single text.
+    clearSent();
+    for (QLineEdit* box : page->replyBoxes()) {
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+    }
+    page->saveButton()->click();
+    const Json emptied = savedBody();
+    EXPECT_EQ(emptied["public_reply_texts"], Json::array());
+    EXPECT_EQ(emptied["public_reply_text"], "ارسال شد");
+}
+
+TEST_F(CommentAutomationPageTest, BoxesAddAndRemoveWithinThreeToEight)
+{
+    InstagramCommentAutomationPage* page = open(Json{{"public_reply_texts", Json::array({"a", "b", "c", "d"})}});
+    EXPECT_EQ(page->replyBoxDeletes().size(), 4);
+    page->replyBoxDeletes().at(1)->click();
+    ASSERT_TRUE(drainEvents());
+    EXPECT_EQ(texts(page), (QStringList{"a", "c", "d"}));
+    EXPECT_TRUE(page->replyBoxDeletes().isEmpty());
+    for (int i = 0; i < 6; ++i)
+        page->addReplyBox()->click();
+    EXPECT_EQ(page->replyBoxes().size(), 8);
+    EXPECT_FALSE(page->addReplyBox()->isVisibleTo(page));
+    EXPECT_EQ(page->replyBoxes().at(0)->maxLength(), 300);
+    EXPECT_EQ(page->replyBoxes().at(5)->placeholderText(), QStringLiteral("تو دایرکت فرستادم"));
+    // Nothing of this was sent.
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_TRUE(sent(commentSettingsPath, "PUT").empty());
+}
+
+TEST_F(CommentAutomationPageTest, RateLimitCard)
+{
+    struct Case
+    {
+        Json limit;
+        QString line;
+        int bar;
+        bool paused;
+        QString noteStart;
+    };
+    const Case cases[] = {
+        {Json{{"used_this_hour", 120.7}, {"limit", 750}, {"percent", 150}}, QStringLiteral("120 از 750 فراخوانی در این ساعت"), 1000, false,
+         QStringLiteral("سقف Meta")},
+        {Json{{"used_this_hour", 3}, {"percent", -5}, {"is_paused", true}}, QStringLiteral("3 از 750 فراخوانی در این ساعت"), 0, true,
+         QStringLiteral("اتوماسیون تا ساعت بعد متوقف است.")},
+        {Json{{"is_paused", "true"}, {"paused_until", "14:00"}, {"percent", 50}}, QStringLiteral("0 از 750 فراخوانی در این ساعت"), 500, false,
+         QStringLiteral("سقف Meta")},
+    };
+    for (const Case& c : cases) {
+        scriptBoth("GET", commentSettingsPath + "/stats", devserver::Reply::json(Json{{"data", Json{{"rate_limit", c.limit}}}}));
+        InstagramCommentAutomationPage* page = open(Json{{"rules", Json::array()}});
+        EXPECT_EQ(page->rateLine()->text(), c.line);
+        EXPECT_EQ(page->rateBar()->value(), c.bar);
+        EXPECT_EQ(page->rateCard()->property("paused").toBool(), c.paused);
+        EXPECT_TRUE(page->rateNote()->text().startsWith(c.noteStart)) << page->rateNote()->text().toStdString();
+    }
+}
+
+TEST_F(CommentAutomationPageTest, SimulatorSendsTheTrimmedPostId)
+{
+    InstagramCommentAutomationPage* page = open(Json{{"rules", Json::array()}});
+    page->simulateField()->setText(QStringLiteral("قیمت"));
+    for (const QString& media : {QStringLiteral("  "), QStringLiteral(" 1790 ")}) {
+        page->simulatePostField()->setText(media);
+        run(page->runSimulate());
+        ASSERT_TRUE(waitForIdle());
+    }
+    const auto posts = sent("/channels/instagram/automations/simulate", "POST");
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(posts[0].json(), (Json{{"channel", "comment"}, {"text", "قیمت"}}));
+    EXPECT_EQ(posts[1].json(), (Json{{"channel", "comment"}, {"text", "قیمت"}, {"media_id", "1790"}}));
+}
+
+TEST_F(CommentAutomationPageTest, NoRecipientsSaysSo)
+{
+    scriptBoth("GET", commentSettingsPath + "/stats", devserver::Reply::json(Json{{"data", Json{{"recipients", Json::array()}}}}));
+    InstagramCommentAutomationPage* page = open(Json{{"rules", Json::array()}});
+    auto* none = page->findChild<QLabel*>(QStringLiteral("noRecipients"));
+    ASSERT_NE(none, nullptr);
+    EXPECT_FALSE(none->isHidden());
+    EXPECT_EQ(page->statValues().size(), 4);
+}
+
+} // namespace
+} // namespace orvanta::test

@@ -1,0 +1,264 @@
+#include "features/channels/instagram_comment_composer.h"
+#include "features/channels/instagram_comments_page.h"
+#include "features/channels/instagram_media_comments_panel.h"
+#include "keyword_fixture.h"
+
+#include "core/page/page_state.h"
+#include "core/widgets/routes.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace orvanta::test {
+namespace {
+
+const std::string firstPost = "17900000000000001";
+const std::string commentsOfFirst = "/channels/instagram/media/17900000000000001/comments";
+
+class CommentsPageTest : public KeywordTest
+{
+protected:
+    InstagramMediaCommentsPanel* panelFor(const QString& mediaId, bool split)
+    {
+        auto* host = show(new QWidget);
+        auto* layout = new QVBoxLayout(host);
+        auto* panel = new InstagramMediaCommentsPanel(*session, mediaId, QStringLiteral("کپشن"), std::nullopt, split, host);
+        layout->addWidget(panel);
+        EXPECT_TRUE(waitUntil([&] { return panel->state().hasContent() || panel->state().hasError(); }));
+        EXPECT_TRUE(waitForIdle());
+        return panel;
+    }
+
+    // Answers the confirmation the composer asks.
+    void confirmReply()
+    {
+        QDialog* dialog = waitForDialog(QStringLiteral("confirmCommentReply"));
+        ASSERT_NE(dialog, nullptr);
+        dialog->accept();
+    }
+};
+
+TEST(InstagramComment, AuthorsAndFlattening)
+{
+    struct Case
+    {
+        Json comment;
+        QString author;
+        Json body;
+    };
+    const Case cases[] = {
+        {Json{{"from", Json{{"id", " 51 "}, {"username", " sara "}}}, {"username", "other"}}, QStringLiteral("@sara"),
+         Json{{"message", "m"}, {"mode", "both"}, {"from_id", "51"}, {"username", "sara"}}},
+        {Json{{"from", Json{{"id", ""}}}, {"username", "guest"}}, QStringLiteral("@guest"), Json{{"message", "m"}, {"mode", "both"}, {"username", "guest"}}},
+        {Json{{"from", "51"}}, QStringLiteral("کاربر ناشناس"), Json{{"message", "m"}, {"mode", "both"}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(instagram_comment::author(c.comment), c.author);
+        EXPECT_EQ(instagram_comment::replyBody(c.comment, QStringLiteral("m"), QStringLiteral("both")), c.body);
+    }
+    const Json rows = instagram_comment::flatten(Json::array({Json{{"id", "1"}, {"replies", Json::array({Json{{"id", "1a"}}, "bad", 4})}},
+                                                              Json{{"id", "2"}, {"replies", "none"}}}));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1]["comment"]["id"], "1a");
+    EXPECT_EQ(rows[1]["indent"], true);
+    EXPECT_EQ(rows[2]["indent"], false);
+}
+
+TEST(InstagramComment, CaptionLines)
+{
+    const QString eighty(80, QLatin1Char('a'));
+    EXPECT_EQ(InstagramCommentsPage::captionLine(Json{{"caption", eighty.toStdString()}}, 80), eighty);
+    EXPECT_EQ(InstagramCommentsPage::captionLine(Json{{"caption", (eighty + "b").toStdString()}}, 80), eighty + QStringLiteral("…"));
+    EXPECT_EQ(InstagramCommentsPage::captionLine(Json{{"caption", "  "}}, 80), QStringLiteral("بدون کپشن"));
+}
+
+TEST_F(CommentsPageTest, PostsPageAndTheSplitFollowsTheWidth)
+{
+    auto* page = show(new InstagramCommentsPage(*session));
+    ASSERT_TRUE(waitUntil([&] { return page->state().hasContent(); }));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_TRUE(page->isSplit());
+    EXPECT_EQ(page->posts().size(), 20u);
+    EXPECT_TRUE(page->loadMoreButton()->isVisibleTo(page));
+    run(page->loadMore());
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(page->posts().size(), 40u);
+    EXPECT_EQ(queryOf(sent("/channels/instagram/recent-media").back())["after"], "20");
+    EXPECT_EQ(page->postList()->records()->records()[0]["label"], "شال نخی تابستانه با ۱۰٪ تخفیف");
+    // A post without a caption.
+    EXPECT_EQ(page->postList()->records()->records()[2]["label"], "بدون کپشن");
+
+    run(page->openPost(0));
+    ASSERT_NE(page->panel(), nullptr);
+    EXPECT_EQ(page->panel()->mediaId(), QString::fromStdString(firstPost));
+    ASSERT_TRUE(waitForIdle());
+
+    // A fresh load that no longer holds the chosen post clears the choice.
+    scriptBoth("GET", "/channels/instagram/recent-media",
+               devserver::Reply::json(Json{{"data", Json::array({Json{{"id", "9"}, {"caption", "new"}}})}, {"meta", Json{{"has_more", "true"}}}}));
+    page->reload();
+    ASSERT_TRUE(waitUntil([&] { return page->state().hasContent() && page->posts().size() == 1; }));
+    EXPECT_FALSE(page->selectedId());
+    EXPECT_EQ(page->panel(), nullptr);
+    EXPECT_FALSE(page->loadMoreButton()->isVisibleTo(page));
+    ASSERT_TRUE(waitForIdle());
+
+    resizeRoot(800);
+    EXPECT_FALSE(page->isSplit());
+}
+
+TEST_F(CommentsPageTest, APrivateReplyOffersTheChatUntilActedOn)
+{
+    std::vector<qint64> opened;
+    Routes::addSheet(RouteId::conversationDetail, [&opened](RouteArgs args) -> QCoro::Task<QVariant> {
+        opened.push_back(args.id);
+        co_return QVariant();
+    });
+    InstagramMediaCommentsPanel* panel = panelFor(QString::fromStdString(firstPost), true);
+    ASSERT_FALSE(panel->comments().empty());
+    run(panel->openComment(0));
+    ASSERT_NE(panel->composer(), nullptr);
+    EXPECT_FALSE(panel->hint()->isVisibleTo(panel));
+    panel->composer()->setMode(QStringLiteral("private"));
+    panel->composer()->field()->setPlainText(QStringLiteral("  سلام، قیمت در دایرکت  "));
+    launch(panel->composer(), panel->composer()->submit());
+    confirmReply();
+    ASSERT_TRUE(waitUntil([&] { return snackBars->lastShown() == QStringLiteral("دایرکت ارسال شد."); }));
+    ASSERT_TRUE(waitForIdle());
+    const auto posts = sent("/channels/instagram/comments/" + panel->comments()[0]["id"].get<std::string>() + "/reply", "POST");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].json()["message"], "سلام، قیمت در دایرکت");
+    EXPECT_EQ(posts[0].json()["mode"], "private");
+    // The composer went and the comments reloaded.
+    EXPECT_EQ(panel->composer(), nullptr);
+    EXPECT_EQ(sent(commentsOfFirst).size(), 2u);
+    // The bar stays until its action is pressed.
+    QWidget* bar = snackBars->currentBar();
+    ASSERT_NE(bar, nullptr);
+    auto* action = bar->findChild<QPushButton*>(QStringLiteral("snackBarAction"));
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), QStringLiteral("باز کردن چت"));
+    EXPECT_NE(bar->findChild<QPushButton*>(QStringLiteral("snackBarDismiss")), nullptr);
+    action->click();
+    ASSERT_TRUE(waitUntil([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened[0], 9000);
+}
+
+TEST_F(CommentsPageTest, APublicReplyNeverOffersTheChat)
+{
+    // Even when the backend gives a conversation id.
+    scriptBoth("POST", "/channels/instagram/comments/c1_0/reply",
+               devserver::Reply::json(Json{{"data", Json{{"private", Json{{"conversation_id", 77}}}}}}));
+    Routes::addSheet(RouteId::conversationDetail, [](RouteArgs) -> QCoro::Task<QVariant> { co_return QVariant(); });
+    InstagramMediaCommentsPanel* panel = panelFor(QString::fromStdString(firstPost), true);
+    run(panel->openComment(0));
+    panel->composer()->field()->setPlainText(QStringLiteral("ممنون"));
+    launch(panel->composer(), panel->composer()->submit());
+    confirmReply();
+    ASSERT_TRUE(waitUntil([&] { return snackBars->lastShown() == QStringLiteral("پاسخ ارسال شد"); }));
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_NE(snackBars->currentBar(), nullptr);
+    EXPECT_EQ(snackBars->currentBar()->findChild<QPushButton*>(QStringLiteral("snackBarAction")), nullptr);
+}
+
+TEST_F(CommentsPageTest, BlankRepliesAndDraftsSendNothing)
+{
+    InstagramMediaCommentsPanel* panel = panelFor(QString::fromStdString(firstPost), true);
+    run(panel->openComment(0));
+    panel->composer()->field()->setPlainText(QStringLiteral("   "));
+    run(panel->composer()->submit());
+    EXPECT_EQ(snackBars->lastShown(), QStringLiteral("متن پاسخ…"));
+    ASSERT_TRUE(drainEvents());
+    EXPECT_EQ(root->findChild<QDialog*>(QStringLiteral("confirmCommentReply")), nullptr);
+
+    dismissSnacks();
+    const std::optional<QString> none = [&] {
+        std::optional<QString> out;
+        run([](InstagramMediaCommentsPanel* p, std::optional<QString>* o) -> OwnedTask<> {
+            *o = co_await p->suggestAiDraft(QStringLiteral("  "), QStringLiteral("public"));
+        }(panel, &out));
+        return out;
+    }();
+    EXPECT_FALSE(none);
+    EXPECT_EQ(snackBars->lastShown(), QStringLiteral("اول متن پیام یا کامنت مشتری لازم است."));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_TRUE(sent("/channels/instagram/smart-assistant/draft", "POST").empty());
+}
+
+TEST_F(CommentsPageTest, TheAiDraftFillsTheFieldAfterTheCost)
+{
+    InstagramMediaCommentsPanel* panel = panelFor(QString::fromStdString(firstPost), true);
+    run(panel->openComment(0));
+    panel->composer()->setMode(QStringLiteral("both"));
+    run(panel->composer()->suggestAi());
+    ASSERT_TRUE(waitForIdle());
+    const auto posts = sent("/channels/instagram/smart-assistant/draft", "POST");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].json()["channel"], "comment_private");
+    EXPECT_FALSE(panel->composer()->field()->toPlainText().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return snackBars->lastShown() == QStringLiteral("پیش‌نویس در فیلد قرار گرفت؛ ویرایش کنید و ارسال کنید."); }));
+}
+
+TEST_F(CommentsPageTest, InTheSheetAFailedReplyKeepsItOpen)
+{
+    scriptBoth("POST", "/channels/instagram/comments/c1_0/reply", devserver::Reply::error(429, "سقف ساعتی پر شده است."), 1);
+    InstagramMediaCommentsPanel* panel = panelFor(QString::fromStdString(firstPost), false);
+    launch(panel, panel->openComment(0));
+    InstagramCommentComposer* composer = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (composer = root->findChild<InstagramCommentComposer*>()) && composer->isVisible(); }));
+    composer->field()->setPlainText(QStringLiteral("سلام"));
+    launch(composer, composer->submit());
+    confirmReply();
+    ASSERT_TRUE(waitUntil([&] { return snackBars->lastShown() == QStringLiteral("سقف ساعتی پر شده است."); }));
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_TRUE(composer->isVisible());
+    EXPECT_EQ(composer->field()->toPlainText(), QStringLiteral("سلام"));
+    // Sent again, it lands, and the sheet closes after the comments came again.
+    launch(composer, composer->submit());
+    confirmReply();
+    ASSERT_TRUE(waitUntil([&] { return root->findChild<InstagramCommentComposer*>() == nullptr || !root->findChild<InstagramCommentComposer*>()->isVisible(); }));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(sent(commentsOfFirst).size(), 2u);
+}
+
+TEST_F(CommentsPageTest, TheModeChoiceIsSegmentedFrom420)
+{
+    InstagramCommentComposer composer(QStringLiteral("@a"), QStringLiteral("text"), {}, {}, true);
+    composer.resize(419, 400);
+    composer.show();
+    ASSERT_TRUE(drainEvents());
+    EXPECT_FALSE(composer.usesSegments());
+    EXPECT_TRUE(composer.chips()->isVisibleTo(&composer));
+    composer.resize(420, 400);
+    ASSERT_TRUE(drainEvents());
+    EXPECT_TRUE(composer.usesSegments());
+    EXPECT_TRUE(composer.segments()->isVisibleTo(&composer));
+    EXPECT_FALSE(composer.chips()->isVisibleTo(&composer));
+}
+
+TEST_F(CommentsPageTest, CommentsPageAndTheBusyPost)
+{
+    // The busy post has thousands: pages of 25, each appended to its own list.
+    InstagramMediaCommentsPanel* panel = panelFor(QStringLiteral("17900000000000003"), true);
+    EXPECT_EQ(panel->comments().size(), 25u);
+    run(panel->loadMore());
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(panel->comments().size(), 50u);
+    const auto gets = sent("/channels/instagram/media/17900000000000003/comments");
+    EXPECT_EQ(queryOf(gets.back())["after"], "25");
+    EXPECT_EQ(queryOf(gets.back())["limit"], "25");
+
+    // An answer for an earlier list is not appended to a fresh one.
+    auto hold = primary->hold("GET", "/channels/instagram/media/17900000000000003/comments", 2);
+    launch(panel, panel->loadMore());
+    ASSERT_TRUE(waitUntil([&] { return hold->arrived() >= 1; }));
+    launch(panel, panel->load());
+    ASSERT_TRUE(waitUntil([&] { return hold->arrived() >= 2; }));
+    hold->release();
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(panel->comments().size(), 25u);
+}
+
+} // namespace
+} // namespace orvanta::test
