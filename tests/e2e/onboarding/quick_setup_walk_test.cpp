@@ -321,13 +321,13 @@ TEST_F(QuickSetupWalkTest, OwnerMakesAFullStoreAndTheWizardLeadsToTheDashboard)
     ASSERT_EQ(seeded.size(), 1u);
     EXPECT_EQ(seeded[0].header("x-store-id"), std::to_string(storeId));
 
-    // The channel choice: the bots' connect pages and the web store's hub are in the app; Instagram's is not yet.
+    // The channel choice: every channel whose connect page is in the app.
     EXPECT_EQ(stepTitle(), QStringLiteral("کانال اصلی فروش"));
     EXPECT_EQ(stepCounter(), counter(4, 6));
     QStringList choices;
     for (QWidget* card : wizard()->stepView()->findChildren<QWidget*>(QStringLiteral("choiceCard")))
         choices << card->property("choice").toString();
-    EXPECT_EQ(choices, (QStringList{QStringLiteral("telegram"), QStringLiteral("bale"), QStringLiteral("wordpress")}));
+    EXPECT_EQ(choices, (QStringList{QStringLiteral("telegram"), QStringLiteral("bale"), QStringLiteral("instagram"), QStringLiteral("wordpress")}));
     press(QStringLiteral("فعلاً کانال وصل نمی\u200Cکنم"));
 
     // The finish step says what is done and what is left.
@@ -390,10 +390,10 @@ TEST_F(QuickSetupWalkTest, OwnerMakesAnInstagramStoreAndTheWizardGoesStraightToI
     EXPECT_EQ(stepCounter(), counter(4, 5));
     EXPECT_EQ(stepTitle(), QStringLiteral("اتصال اینستاگرام"));
     EXPECT_TRUE(showsLabel(wizard()->stepView(), QStringLiteral("وضعیت: قطع اتصال")));
-    // The channel is the mode's own: there is nothing else to pick, and the
-    // Instagram connect page is not in the app yet, so only skipping is offered.
+    // The channel is the mode's own: there is nothing else to pick; connecting
+    // or skipping is offered.
     EXPECT_EQ(buttonNamed(wizard()->stepView(), QStringLiteral("تغییر کانال")), nullptr);
-    EXPECT_EQ(buttonNamed(wizard()->stepView(), QStringLiteral("اتصال اینستاگرام")), nullptr);
+    EXPECT_NE(buttonNamed(wizard()->stepView(), QStringLiteral("اتصال اینستاگرام")), nullptr);
     EXPECT_EQ(sentToEither("/products/seed-demo").size(), 1u);
     press(QStringLiteral("رد کردن این مرحله"));
 

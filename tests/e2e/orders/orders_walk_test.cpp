@@ -370,7 +370,7 @@ TEST_F(OrdersWalkTest, OwnerWorksTheOrdersOfTheDemoStore)
         return detail && !detail->isLoading() && detail->order().has_value();
     }));
     EXPECT_EQ(detail->orderId(), orderId);
-    EXPECT_EQ(detail->appBar()->title(), QStringLiteral("سفارش #") + AppFormatters::integer(orderId));
+    EXPECT_EQ(detail->appBar()->title(), QStringLiteral("سفارش #") + AppFormatters::plainNumber(orderId));
     QPushButton* confirm = buttonWithText<QPushButton>(detail, QStringLiteral("تأیید سفارش"));
     ASSERT_NE(confirm, nullptr);
     click(confirm);
