@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 
 namespace orvanta::devserver {
 
@@ -197,7 +198,9 @@ Json fullRecord(DevServer& server, const Caller& caller, Json& customer)
     return record;
 }
 
-Reply paged(const RecordedRequest& request, const Json& all)
+// Only the asked page's customers are made into list items: an item counts
+// its customer's orders, which reads every order of the store.
+Reply paged(const RecordedRequest& request, const std::vector<Json*>& all, const std::function<Json(Json&)>& item)
 {
     const long long perPage = queryInt(request, "per_page", 20, 1, 100);
     const long long total = static_cast<long long>(all.size());
@@ -205,7 +208,7 @@ Reply paged(const RecordedRequest& request, const Json& all)
     const long long page = queryInt(request, "page", 1, 1, 1000000);
     Json data = Json::array();
     for (long long i = (page - 1) * perPage; i < std::min(total, page * perPage); ++i)
-        data.push_back(all[static_cast<size_t>(i)]);
+        data.push_back(item(*all[static_cast<size_t>(i)]));
     return Reply::json(Json{{"data", data},
                             {"total", total},
                             {"last_page", lastPage},
@@ -237,7 +240,7 @@ void registerCustomerRecordRoutes(DevServer& server)
         const std::string q = folded(trimmed(request.queryValue("q").value_or("")));
         const std::string channel = trimmed(request.queryValue("channel").value_or(""));
         const auto excluded = idOf(Json(request.queryValue("exclude_customer_id").value_or("")));
-        Json list = Json::array();
+        std::vector<Json*> list;
         Json& customers = server.data()["customers"];
         if (customers.is_array()) {
             for (auto it = customers.rbegin(); it != customers.rend(); ++it) {
@@ -251,10 +254,10 @@ void registerCustomerRecordRoutes(DevServer& server)
                 if (!q.empty() && !textHas(customer.value("name", Json()), q) && !textHas(customer.value("phone", Json()), q)
                     && !textHas(customer.value("external_id", Json()), q) && !textHas(customer.value("username", Json()), q))
                     continue;
-                list.push_back(listItem(server, caller, customer));
+                list.push_back(&customer);
             }
         }
-        return paged(request, list);
+        return paged(request, list, [&](Json& customer) { return listItem(server, caller, customer); });
     });
 
     customerRoute(server, "GET", R"(/customers/(\d+))",
