@@ -210,12 +210,12 @@ QWidget* InstagramMediaAttachField::buildCard(int index)
         {"mediaAttachDown", "arrow_downward", QStringLiteral("پایین"), index + 1 < m_items.size(), [this, index] { move(index, 1); }},
         {"mediaAttachRemove", "close", QStringLiteral("حذف"), true, [this, index] { removeAt(index); }},
     };
-    for (const Button& spec : buttons) {
-        QToolButton* button = ui::iconButton(QString::fromLatin1(spec.icon), spec.tip, card);
-        button->setObjectName(QString::fromLatin1(spec.name));
-        button->setEnabled(spec.enabled && !busy);
+    for (const Button& entry : buttons) {
+        QToolButton* button = ui::iconButton(QString::fromLatin1(entry.icon), entry.tip, card);
+        button->setObjectName(QString::fromLatin1(entry.name));
+        button->setEnabled(entry.enabled && !busy);
         // Deferred: the card goes with the list it changes.
-        connect(button, &QToolButton::clicked, this, [this, act = spec.act] { QMetaObject::invokeMethod(this, act, Qt::QueuedConnection); });
+        connect(button, &QToolButton::clicked, this, [this, act = entry.act] { QMetaObject::invokeMethod(this, act, Qt::QueuedConnection); });
         row->addWidget(button);
     }
     return card;

@@ -372,7 +372,7 @@ void BaleGenericSectionPage::save()
 {
     ApiClient& api = m_session.api();
     const QString path = settingsPath(m_key);
-    EditSession::Save spec{
+    EditSession::Save request{
         .request =
             [&api, path](const Json& values) {
                 const std::string text = json::text(values, "json").toStdString();
@@ -389,7 +389,7 @@ void BaleGenericSectionPage::save()
         .successText = QStringLiteral("ذخیره شد"),
         .preferAnswerMessage = false,
         .reload = true};
-    launch(this, m_form->save(std::move(spec)), {.context = QStringLiteral("save a Bale section")});
+    launch(this, m_form->save(std::move(request)), {.context = QStringLiteral("save a Bale section")});
 }
 
 } // namespace orvanta::bots
