@@ -11,7 +11,7 @@
 #include "features/channels/instagram_connect_page.h"
 #include "features/channels/instagram_self_serve_page.h"
 #include "features/inbox/inbox_chat_panel.h"
-#include "features/inbox/inbox_quick_replies_sheet.h"
+#include "core/widgets/inbox_quick_replies_sheet.h"
 
 #include <QPushButton>
 #include <QWidget>
@@ -114,7 +114,7 @@ ORVANTA_SNAPSHOT_SCREEN(payment_review, "payment_review", [](Environment& env) -
 ORVANTA_SNAPSHOT_SCREEN(quick_replies, "quick_replies", [](Environment& env) -> QWidget* {
     auto* page = chat(env);
     launch(page->panel(), page->panel()->editQuickReplies());
-    env.waitUntil([&env] { return env.root.findChild<inbox::QuickRepliesDialog*>() != nullptr; });
+    env.waitUntil([&env] { return env.root.findChild<QuickRepliesDialog*>() != nullptr; });
     return nullptr;
 })
 

@@ -482,7 +482,7 @@ OwnedTask<> InboxCatalogPicker::pickProduct(Json product)
     };
     const QList<Choice> choices{
         {"card", "view_carousel", QStringLiteral("کارت محصول اینستاگرام"), InboxCatalogPickKind::productCard},
-        {"telegram", "telegram", QStringLiteral("لینک خرید در تلگرام"), InboxCatalogPickKind::productTelegram},
+        {"telegram", "send", QStringLiteral("لینک خرید در تلگرام"), InboxCatalogPickKind::productTelegram},
         {"bale", "chat_bubble", QStringLiteral("لینک خرید در بله"), InboxCatalogPickKind::productBale},
         {"website", "public", QStringLiteral("لینک محصول در سایت"), InboxCatalogPickKind::productWebsite},
     };

@@ -9,6 +9,7 @@
 #include "core/session/session_state.h"
 #include "core/timings.h"
 #include "core/utils/open_external_url.h"
+#include "core/widgets/app_bar.h"
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_loading.h"
@@ -17,6 +18,7 @@
 #include "core/widgets/navigator.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/page_scroll_area.h"
+#include "core/widgets/persian_labels.h"
 #include "core/widgets/routes.h"
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/ui.h"
@@ -121,6 +123,13 @@ InstagramConnectPage::InstagramConnectPage(SessionState& session, std::optional<
     setContent(scrollingBody(content));
     state().setContent();
     connect(&actions(), &PageActions::busyChanged, this, [this] { render(); });
+    // Once the store is let in, the owner comes back to this card: a way to look again.
+    if (AppBar* bar = appBar()) {
+        m_waitRefresh = ui::iconButton(QStringLiteral("refresh"), connectText(QStringLiteral("بروزرسانی"), QStringLiteral("Refresh")));
+        m_waitRefresh->setObjectName(QStringLiteral("instagramWaitlistRefresh"));
+        bar->addActionWidget(m_waitRefresh);
+        connect(m_waitRefresh, &QToolButton::clicked, this, [this] { reload(LoadMode::quiet); });
+    }
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             appResumed();
@@ -361,6 +370,8 @@ void InstagramConnectPage::render()
     m_loadingView->setVisible(shown == Body::loading);
     m_waitlistView->setVisible(shown == Body::waitlist);
     m_connectView->setVisible(shown == Body::connect);
+    if (m_waitRefresh)
+        m_waitRefresh->setVisible(shown == Body::waitlist);
     const bool busy = actions().isBusy();
     if (connected) {
         const Json config = json::field(*m_channel, "config").is_object() ? json::field(*m_channel, "config") : Json::object();
@@ -371,8 +382,9 @@ void InstagramConnectPage::render()
         bool good = false;
         if (!fields.isEmpty()) {
             good = fields.contains(QStringLiteral("comments"));
-            m_webhookTitle->setText(good ? connectText(QStringLiteral("Webhook شامل comments است"), QStringLiteral("Webhook includes comments"))
-                                         : connectText(QStringLiteral("Webhook بدون comments"), QStringLiteral("Webhook is missing comments")));
+            // A Persian sentence opening with a Latin word still reads from the right.
+            m_webhookTitle->setText(good ? connectText(ui::rtlSentence(QStringLiteral("Webhook شامل comments است")), QStringLiteral("Webhook includes comments"))
+                                         : connectText(ui::rtlSentence(QStringLiteral("Webhook بدون comments")), QStringLiteral("Webhook is missing comments")));
             m_webhookSubtitle->setText(fields);
         } else if (json::field(config, "page_subscribed") == false) {
             m_webhookTitle->setText(connectText(QStringLiteral("اشتراک webhook ثبت نشده"), QStringLiteral("Webhook subscription is not registered")));
@@ -475,6 +487,16 @@ OwnedTask<> InstagramConnectPage::loadAccess(bool showLoading)
     if (showLoading)
         m_loadingAccess = false;
     render();
+}
+
+OwnedTask<> InstagramConnectPage::load(LoadMode)
+{
+    if (m_waitRefresh)
+        m_waitRefresh->setEnabled(false);
+    co_await loadAccess(false);
+    co_await refreshChannel(false);
+    if (m_waitRefresh)
+        m_waitRefresh->setEnabled(true);
 }
 
 OwnedTask<> InstagramConnectPage::refreshChannel(bool announce)

@@ -10,6 +10,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 namespace orvanta {
@@ -68,10 +69,14 @@ public:
     QLabel* webhookTitle() const { return m_webhookTitle; }
     QWidget* webhookRow() const { return m_webhook; }
     QPushButton* toolButton(int index) const { return m_tools.value(index); }
+    // The app bar's refresh, shown while the store waits behind the gate.
+    QToolButton* waitlistRefreshButton() const { return m_waitRefresh; }
 
 protected:
     QVariant popResult() const override { return m_disconnected ? QVariant(true) : QVariant(); }
     void render() override;
+    // F5 and the app bar's refresh: the access record and the channel again.
+    OwnedTask<> load(LoadMode mode) override;
 
 private:
     enum class Work { none, opening, refreshing, sending };
@@ -105,6 +110,7 @@ private:
     QLabel* m_webhookSubtitle = nullptr;
     QList<QPushButton*> m_tools;
     QPushButton* m_disconnect = nullptr;
+    QToolButton* m_waitRefresh = nullptr;
     QLabel* m_waitStatus = nullptr;
     QLabel* m_waitSms = nullptr;
     QLabel* m_adminNote = nullptr;

@@ -20,7 +20,7 @@
 #include "features/inbox/chat_message_delegate.h"
 #include "features/inbox/inbox_chat_panel.h"
 #include "features/inbox/inbox_models.h"
-#include "features/inbox/inbox_quick_replies_sheet.h"
+#include "core/widgets/inbox_quick_replies_sheet.h"
 #include "features/inbox/inbox_selling.h"
 
 #include <QHBoxLayout>
@@ -91,7 +91,7 @@ QWidget* InboxChatPanel::buildQuickActions()
         {"catalog", l10n.pick(QStringLiteral("کاتالوگ"), QStringLiteral("Catalog")), "storefront"},
         {"vitrine", l10n.pick(QStringLiteral("ویترین"), QStringLiteral("Showcase")), "view_carousel"},
         {"payment", l10n.pick(QStringLiteral("پرداخت"), QStringLiteral("Payment")), "payments"},
-        {"telegram", AppLabels::orderChannel("telegram"), "telegram"},
+        {"telegram", AppLabels::orderChannel("telegram"), "send"},
         {"bale", AppLabels::orderChannel("bale"), "chat_bubble"},
         {"website", l10n.pick(QStringLiteral("سایت"), QStringLiteral("Website")), "language"},
         {"canned", l10n.pick(QStringLiteral("پاسخ\u200Cهای آماده"), QStringLiteral("Canned replies")), "edit"},

@@ -28,7 +28,7 @@
 #include "features/inbox/inbox_chat_panel.h"
 #include "features/inbox/inbox_dialogs.h"
 #include "features/inbox/inbox_models.h"
-#include "features/inbox/inbox_quick_replies_sheet.h"
+#include "core/widgets/inbox_quick_replies_sheet.h"
 
 #include <QAction>
 #include <QHBoxLayout>

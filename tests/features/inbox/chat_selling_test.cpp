@@ -91,6 +91,9 @@ TEST_F(ChatSellingTest, TheBarFollowsTheStoresLinksAndRepliesLeaveTypedTextAlone
     EXPECT_FALSE(panel->quickChip(QStringLiteral("bale"))->isVisible());
     EXPECT_TRUE(panel->quickChip(QStringLiteral("website"))->isVisible());
     EXPECT_TRUE(panel->quickChip(QStringLiteral("canned"))->isVisible());
+    // Every action chip wears an icon of the app's set.
+    for (const char* key : {"catalog", "vitrine", "payment", "telegram", "bale", "website", "canned"})
+        EXPECT_FALSE(panel->quickChip(QString::fromLatin1(key))->icon().isNull()) << key;
     const QList<QPushButton*> replies = panel->quickReplyChips();
     ASSERT_EQ(replies.size(), 3);
     panel->composer()->setText(QStringLiteral("در حال نوشتن"));

@@ -222,6 +222,10 @@ InstagramConnectWalkthrough::InstagramConnectWalkthrough(std::function<void()> o
         segment->setMinimumWidth(0);
         segment->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         segment->setCursor(Qt::PointingHandCursor);
+        segment->setProperty("fullText", labels[i]);
+        segment->setToolTip(labels[i]);
+        segment->setAccessibleName(labels[i]);
+        segment->installEventFilter(this);
         connect(segment, &QPushButton::clicked, this, [this, i] { goToStep(i); });
         m_segments << segment;
         bar->addWidget(segment, 1);
@@ -451,6 +455,15 @@ bool InstagramConnectWalkthrough::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_viewport && event->type() == QEvent::Resize)
         placeStrip();
+    // A narrow bar cuts a step's label with an ellipsis, never mid-letter.
+    if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        if (auto* segment = qobject_cast<QPushButton*>(watched); segment && m_segments.contains(segment)) {
+            const QString full = segment->property("fullText").toString();
+            const QString shown = segment->fontMetrics().elidedText(full, Qt::ElideRight, qMax(0, segment->width() - 12));
+            if (segment->text() != shown)
+                segment->setText(shown);
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

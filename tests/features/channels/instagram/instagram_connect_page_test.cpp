@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace orvanta::test {
 namespace {
@@ -105,7 +106,24 @@ TEST_F(ConnectPageTest, TheBodyFollowsTheChannelTheAccessAndTheGate)
     InstagramConnectPage* connected = open(instagram(true, Json{{"subscribed_fields", Json::array({"messages"})}}));
     EXPECT_EQ(connected->body(), Body::connected);
     EXPECT_EQ(connected->usernameLabel()->text(), QStringLiteral("@-"));
-    EXPECT_EQ(connected->webhookTitle()->text(), QStringLiteral("Webhook بدون comments"));
+    EXPECT_EQ(connected->webhookTitle()->text(), QStringLiteral("\u200FWebhook بدون comments"));
+}
+
+TEST_F(ConnectPageTest, RefreshingTheWaitlistShowsTheConnectButtonOnceLetIn)
+{
+    scriptAccess(Json{{"gate_enabled", true}, {"can_connect", false}, {"status", "pending"}});
+    InstagramConnectPage* page = open();
+    ASSERT_EQ(page->body(), Body::waitlist);
+    ASSERT_TRUE(page->waitlistRefreshButton());
+    EXPECT_TRUE(page->waitlistRefreshButton()->isVisible());
+    page->pageIdField()->setText(QStringLiteral("typed"));
+    scriptAccess(Json{{"gate_enabled", true}, {"can_connect", true}, {"status", "approved"}});
+    page->waitlistRefreshButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return page->body() == Body::connect; }));
+    EXPECT_TRUE(waitForIdle());
+    EXPECT_FALSE(page->waitlistRefreshButton()->isVisible());
+    EXPECT_EQ(sent("/channels").size(), 1u);
+    EXPECT_EQ(page->pageIdField()->text(), QStringLiteral("typed"));
 }
 
 TEST_F(ConnectPageTest, TheWaitlistCleansWhatWasTypedAndPrefillsThePhone)
@@ -179,7 +197,7 @@ TEST_F(ConnectPageTest, TheBrowsersConsentConnectsAndIsAnnouncedOnce)
     EXPECT_EQ(snackBars->queuedCount(), 0);
     EXPECT_FALSE(page->isAwaitingOAuth());
     EXPECT_EQ(page->usernameLabel()->text(), QStringLiteral("@termeh.wear"));
-    EXPECT_EQ(page->webhookTitle()->text(), QStringLiteral("Webhook شامل comments است"));
+    EXPECT_EQ(page->webhookTitle()->text(), QStringLiteral("\u200FWebhook شامل comments است"));
 }
 
 TEST_F(ConnectPageTest, SixChecksOnReturnEndTheWatch)
@@ -246,6 +264,18 @@ TEST_F(ConnectPageTest, TheWalkthroughsSteps)
         walkthrough->previousButton()->click();
         EXPECT_EQ(walkthrough->step(), 3);
     }
+}
+
+TEST_F(ConnectPageTest, ANarrowWalkthroughElidesItsStepLabels)
+{
+    auto* walkthrough = new channels::InstagramConnectWalkthrough(nullptr);
+    walkthrough->resize(340, 800);
+    show(walkthrough);
+    const QString full = QStringLiteral("۳. پیام‌ها و استوری");
+    ASSERT_TRUE(waitUntil([&] { return walkthrough->segment(2)->text().endsWith(QChar(0x2026)); }));
+    EXPECT_EQ(walkthrough->segment(2)->toolTip(), full);
+    walkthrough->resize(1400, 800);
+    EXPECT_TRUE(waitUntil([&] { return walkthrough->segment(2)->text() == full; }));
 }
 
 } // namespace orvanta::test

@@ -2,8 +2,8 @@
 // kept and sent, a half-filled card, and a save that is refused.
 #include "core/async/launch.h"
 #include "core/widgets/app_dialog_actions.h"
-#include "features/inbox/inbox_fixture.h"
-#include "features/inbox/inbox_quick_replies_sheet.h"
+#include "core/widgets/inbox_quick_replies_sheet.h"
+#include "support/page_fixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -15,24 +15,37 @@ namespace {
 
 using Saved = std::optional<QList<InboxQuickReply>>;
 
-class QuickRepliesTest : public InboxTest
+class QuickRepliesTest : public PageTest
 {
 protected:
-    inbox::QuickRepliesDialog* open(QList<InboxQuickReply> replies)
+    // What reached either server.
+    std::vector<devserver::RecordedRequest> sent(const std::string& path, const std::string& method) const
+    {
+        std::vector<devserver::RecordedRequest> all;
+        for (const devserver::DevServer* server : {primary.get(), fallback.get()})
+            for (const auto& request : server->requestsTo(path))
+                if (request.method == method)
+                    all.push_back(request);
+        return all;
+    }
+
+    QuickRepliesDialog* open(QList<InboxQuickReply> replies)
     {
         done = false;
         launch(page, [](QWidget* owner, SessionState* s, QList<InboxQuickReply> list, Saved* out, bool* finished) -> OwnedTask<> {
-            *out = co_await inbox::showInboxQuickRepliesSheet(owner, list, *s);
+            *out = co_await showInboxQuickRepliesSheet(owner, list, *s);
             *finished = true;
         }(page, session.get(), std::move(replies), &saved, &done));
-        inbox::QuickRepliesDialog* dialog = nullptr;
-        EXPECT_TRUE(waitUntil([&] { return (dialog = root->findChild<inbox::QuickRepliesDialog*>()) && dialog->isVisible(); }));
+        QuickRepliesDialog* dialog = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (dialog = root->findChild<QuickRepliesDialog*>()) && dialog->isVisible(); }));
         return dialog;
     }
 
     void SetUp() override
     {
-        InboxTest::SetUp();
+        PageTest::SetUp();
+        signIn();
+        selectStore(2);
         page = show(new QWidget);
     }
 
@@ -45,10 +58,10 @@ protected:
 
 TEST_F(QuickRepliesTest, CardsNumbersAndTheLimit)
 {
-    inbox::QuickRepliesDialog* dialog = open({});
+    QuickRepliesDialog* dialog = open({});
     ASSERT_EQ(dialog->cardCount(), 1);
     EXPECT_FALSE(dialog->removeButton(0)->isEnabled());
-    while (dialog->cardCount() < inbox::QuickRepliesDialog::maxCards)
+    while (dialog->cardCount() < QuickRepliesDialog::maxCards)
         dialog->addCardButton()->click();
     EXPECT_FALSE(dialog->addCardButton()->isEnabled());
     EXPECT_EQ(dialog->card(19)->findChild<QLabel*>()->text(), QStringLiteral("۲۰"));
@@ -62,7 +75,7 @@ TEST_F(QuickRepliesTest, CardsNumbersAndTheLimit)
 
 TEST_F(QuickRepliesTest, KeepsCompleteRepliesTrimmedAndMarksAHalfFilledOne)
 {
-    inbox::QuickRepliesDialog* dialog = open({InboxQuickReply{QString(""), QStringLiteral("سلام"), QStringLiteral("درود")}});
+    QuickRepliesDialog* dialog = open({InboxQuickReply{QString(""), QStringLiteral("سلام"), QStringLiteral("درود")}});
     dialog->addCardButton()->click();
     dialog->labelField(1)->setText(QStringLiteral(" فقط برچسب "));
     dialog->addCardButton()->click();
@@ -88,7 +101,7 @@ TEST_F(QuickRepliesTest, KeepsCompleteRepliesTrimmedAndMarksAHalfFilledOne)
 
 TEST_F(QuickRepliesTest, CancelWaitsForTheSaveAndARefusalKeepsTheCards)
 {
-    inbox::QuickRepliesDialog* dialog = open({InboxQuickReply{QStringLiteral("a"), QStringLiteral("x"), QStringLiteral("y")}});
+    QuickRepliesDialog* dialog = open({InboxQuickReply{QStringLiteral("a"), QStringLiteral("x"), QStringLiteral("y")}});
     auto hold = primary->hold("PUT", "/channels/instagram/inbox-settings");
     primary->script("PUT", "/channels/instagram/inbox-settings", devserver::Reply::validation("quick_replies", "فهرست نامعتبر است."), 1);
     dialog->confirmActions()->confirmButton()->click();
