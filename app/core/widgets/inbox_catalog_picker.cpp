@@ -10,6 +10,7 @@
 #include "core/widgets/app_breakpoints.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/close_sheet.h"
+#include "core/widgets/persian_labels.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
 #include "core/widgets/row_image_cache.h"
@@ -253,6 +254,8 @@ InboxCatalogPicker::InboxCatalogPicker(SessionState& session, Options options, Q
     if (m_options.vitrineMode)
         m_options.productOnly = true;
     setObjectName(QStringLiteral("inboxCatalogPicker"));
+    // Its texts are Persian in either language: it reads right to left in either.
+    ui::rightToLeft(this);
     for (const qint64 id : m_options.initialSelectedIds) {
         if (!m_selected.contains(id))
             m_selected << id;
@@ -466,6 +469,7 @@ OwnedTask<> InboxCatalogPicker::pickProduct(Json product)
     // How to send it: a second sheet over the picker.
     auto* sheet = new QWidget;
     sheet->setObjectName(QStringLiteral("sendKindSheet"));
+    ui::rightToLeft(sheet);
     auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(16, 8, 16, 16);
     column->setSpacing(4);
@@ -489,11 +493,10 @@ OwnedTask<> InboxCatalogPicker::pickProduct(Json product)
     for (const Choice& choice : choices) {
         QPushButton* button = ui::button(choice.text, ui::ButtonKind::text, QString::fromLatin1(choice.icon), sheet);
         button->setObjectName(QStringLiteral("sendKind_") + QString::fromLatin1(choice.key));
-        button->setStyleSheet(QStringLiteral("text-align: %1;").arg(layoutDirection() == Qt::RightToLeft ? QStringLiteral("right")
-                                                                                                       : QStringLiteral("left")));
         const int kind = int(choice.kind);
         connect(button, &QPushButton::clicked, sheet, [button, kind] { closeSheet(button, kind); });
-        column->addWidget(button);
+        // At the reading edge: a style sheet's "right" turns to the left in a right-to-left widget.
+        column->addWidget(button, 0, Qt::AlignLeading);
     }
     const QVariant chosen = co_await showBottomSheet(this, sheet, BottomSheet::Options{.dragHandle = true});
     bool ok = false;

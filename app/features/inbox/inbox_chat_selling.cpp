@@ -177,6 +177,7 @@ void InboxChatPanel::rebuildQuickReplies()
     auto* row = static_cast<QHBoxLayout*>(m_replyRow->layout());
     const QList<InboxQuickReply> replies = m_settings ? m_settings->quickReplies : QList<InboxQuickReply>();
     int at = 0;
+    int chipHeight = 0;
     for (const InboxQuickReply& reply : replies) {
         QPushButton* chip = ui::actionChip(reply.label, {}, m_replyRow);
         chip->setObjectName(QStringLiteral("quickReplyChip"));
@@ -185,10 +186,12 @@ void InboxChatPanel::rebuildQuickReplies()
         connect(chip, &QPushButton::clicked, this,
                 [this, body = reply.body] { launch(this, sendText(body), {.context = QStringLiteral("canned reply")}); });
         row->insertWidget(at++, chip);
+        chipHeight = qMax(chipHeight, chip->sizeHint().height());
     }
-    // The strip is as tall as its chips.
+    // The strip is as tall as its chips. (Read from the chips: new chips of a
+    // shown row show only later, and until then the row's own hint leaves them out.)
     auto* strip = m_quickBar->findChild<QScrollArea*>(QStringLiteral("quickReplyStrip"));
-    strip->setFixedHeight(m_replyRow->sizeHint().height() + strip->horizontalScrollBar()->sizeHint().height() + 2);
+    strip->setFixedHeight(chipHeight + strip->horizontalScrollBar()->sizeHint().height() + 2);
     strip->setVisible(!replies.isEmpty());
 }
 

@@ -12,6 +12,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 
 namespace orvanta::test {
 namespace {
@@ -211,6 +212,12 @@ TEST_F(ChatSellingTest, AProductCardAndAShowcaseReloadTheChat)
     EXPECT_EQ(lastSentBody("/conversations/302/products"), (Json{{"product_id", 401}}));
     EXPECT_EQ(panel->messages().back()["type"], "product");
     EXPECT_EQ(changes, 1);
+    // The reload rebuilt the canned-reply chips of the shown bar: their strip still holds them whole.
+    const QList<QPushButton*> chips = panel->quickReplyChips();
+    ASSERT_FALSE(chips.isEmpty());
+    auto* strip = panel->findChild<QScrollArea*>(QStringLiteral("quickReplyStrip"));
+    ASSERT_TRUE(strip);
+    EXPECT_GT(strip->height(), chips.front()->sizeHint().height());
     dismissSnacks();
     run(panel->sendVitrine({401, 403}));
     EXPECT_TRUE(waitForIdle());

@@ -268,13 +268,12 @@ TEST_F(ConnectPageTest, TheWalkthroughsSteps)
 
 TEST_F(ConnectPageTest, ANarrowWalkthroughElidesItsStepLabels)
 {
-    auto* walkthrough = new channels::InstagramConnectWalkthrough(nullptr);
-    walkthrough->resize(340, 800);
-    show(walkthrough);
+    auto* walkthrough = show(new channels::InstagramConnectWalkthrough(nullptr));
+    resizeRoot(360);
     const QString full = QStringLiteral("۳. پیام‌ها و استوری");
     ASSERT_TRUE(waitUntil([&] { return walkthrough->segment(2)->text().endsWith(QChar(0x2026)); }));
     EXPECT_EQ(walkthrough->segment(2)->toolTip(), full);
-    walkthrough->resize(1400, 800);
+    resizeRoot(1600);
     EXPECT_TRUE(waitUntil([&] { return walkthrough->segment(2)->text() == full; }));
 }
 
