@@ -342,6 +342,13 @@ InboxCatalogPicker::InboxCatalogPicker(SessionState& session, Options options, Q
         connect(m_confirm, &QPushButton::clicked, this, &InboxCatalogPicker::confirm);
     }
 
+    // Labels start where the app's language starts; these Persian ones start at the right.
+    for (QLabel* label : findChildren<QLabel*>()) {
+        const Qt::Alignment at = label->alignment();
+        if ((at & Qt::AlignAbsolute) && (at & Qt::AlignLeft))
+            label->setAlignment((at & ~Qt::AlignHorizontal_Mask) | Qt::AlignRight | Qt::AlignAbsolute);
+    }
+
     m_debounce->setSingleShot(true);
     connect(m_debounce, &QTimer::timeout, this, &InboxCatalogPicker::reload);
     connect(m_search, &QLineEdit::textChanged, this, [this] {
@@ -476,6 +483,7 @@ OwnedTask<> InboxCatalogPicker::pickProduct(Json product)
     const QString name = nameOf(product);
     QLabel* heading = ui::label(name.isEmpty() ? QStringLiteral("محصول") : name, ui::TextStyle::titleMedium, sheet);
     heading->setObjectName(QStringLiteral("sendKindName"));
+    heading->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     column->addWidget(heading);
     struct Choice
     {

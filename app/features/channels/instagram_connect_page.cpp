@@ -685,6 +685,13 @@ OwnedTask<> InstagramConnectPage::openWalkthrough()
     }
     auto* walkthrough = new InstagramConnectWalkthrough(onConnect, sheet);
     column->addWidget(scrollingBody(walkthrough, 900), 1);
+    // The guide is Persian in either language: it reads right to left in either.
+    ui::rightToLeft(sheet);
+    for (QLabel* label : sheet->findChildren<QLabel*>()) {
+        const Qt::Alignment at = label->alignment();
+        if ((at & Qt::AlignAbsolute) && (at & Qt::AlignLeft))
+            label->setAlignment((at & ~Qt::AlignHorizontal_Mask) | Qt::AlignRight | Qt::AlignAbsolute);
+    }
     const QVariant chosen = co_await showBottomSheet(this, sheet, BottomSheet::Options{.maxHeightFactor = 0.92, .dragHandle = true});
     if (chosen.toBool())
         co_await connectOAuth();
