@@ -130,7 +130,6 @@ OwnedTask<> EngagePage::editQuestion(int index)
     title->setObjectName(QStringLiteral("questionTitle"));
     title->setPlaceholderText(tr2(u"متن سؤال", u"Question text"));
     sheet.column->addWidget(title);
-    sheet.column->addWidget(new FormSectionTitle(tr2(u"وقتی زد چه شود؟", u"What happens when tapped?")));
     const ActionFields fields = actionFields(sheet.column, sheet.body, isNew ? QString() : question.payload, packNames(), formNames());
     QPointer<AppFormSheet> frame = sheet.frame;
     std::optional<IceQuestion> result;
