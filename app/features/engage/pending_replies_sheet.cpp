@@ -62,8 +62,10 @@ PendingRepliesSheet::PendingRepliesSheet(SessionState& session, std::function<vo
     , m_delegate(new PendingReplyDelegate)
 {
     setObjectName(QStringLiteral("pendingReplies"));
+    // Its texts are Persian in both languages, and so is what customers wrote.
+    setLayoutDirection(Qt::RightToLeft);
     m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setContentsMargins(0, 8, 0, 0);
     m_list = embeddedRecordList(m_delegate, this);
     m_list->setObjectName(QStringLiteral("pendingList"));
     m_list->records()->setIdReader([](const Json& reply) -> std::optional<qint64> { return idOf(reply); });
