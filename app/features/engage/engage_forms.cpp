@@ -121,6 +121,10 @@ void EngagePage::renderForms()
         else if (form.postActionType == u"discount_code")
             parts << QStringLiteral("کد تخفیف");
         parts << formPrefix + form.id;
+        // Each part keeps its own direction: a Persian keyword beside "2 fields"
+        // on an English screen read as one mixed run otherwise.
+        for (QString& part : parts)
+            part = QChar(0x2068) + part + QChar(0x2069);
         auto* row = recordCard(form.name, parts.join(QStringLiteral("  •  ")), nullptr);
         row->setObjectName(QStringLiteral("formRow"));
         auto move = [this, i](int to) {
@@ -340,7 +344,7 @@ OwnedTask<> EngagePage::editForm(int index)
         clearLayout(questionRows);
         for (int i = 0; i < editing->fields.size(); ++i) {
             const FormField& q = editing->fields[i];
-            auto* card = recordCard(QStringLiteral("#") + AppFormatters::integer(i + 1) + QStringLiteral("  ") + q.label, fieldKind(q), body);
+            auto* card = recordCard(QStringLiteral("#") + AppFormatters::integer(i + 1) + QStringLiteral("  ") + QChar(0x2068) + q.label + QChar(0x2069), fieldKind(q), body);
             card->setObjectName(QStringLiteral("formQuestionRow"));
             card->setSelected(editing->open == i);
             if (i > 0)
