@@ -11,6 +11,7 @@
 #include "core/widgets/app_form_sheet.h"
 #include "core/widgets/close_sheet.h"
 #include "core/widgets/inbox_quick_replies_sheet.h"
+#include "core/widgets/persian_labels.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
 #include "core/widgets/routes.h"
@@ -265,7 +266,9 @@ void InstagramMediaCommentsPanel::render()
         const Json comment = row["comment"];
         const int likes = int(json::wholePart(json::field(comment, "like_count")).value_or(0));
         row["place"] = i;
-        row["author"] = instagram_comment::author(comment).toStdString();
+        // "@name" stays one left-to-right piece in a right-to-left row.
+        const QString author = instagram_comment::author(comment);
+        row["author"] = (author.startsWith(QLatin1Char('@')) ? ui::ltrIsolate(author) : author).toStdString();
         row["text"] = json::text(comment, "text").toStdString();
         const QString timestamp = json::text(comment, "timestamp");
         row["date"] = timestamp.isEmpty() ? std::string() : AppFormatters::dateFromIso(timestamp, true).toStdString();
