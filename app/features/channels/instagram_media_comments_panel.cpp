@@ -11,7 +11,6 @@
 #include "core/widgets/app_form_sheet.h"
 #include "core/widgets/close_sheet.h"
 #include "core/widgets/inbox_quick_replies_sheet.h"
-#include "core/widgets/persian_labels.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
 #include "core/widgets/routes.h"
@@ -266,9 +265,10 @@ void InstagramMediaCommentsPanel::render()
         const Json comment = row["comment"];
         const int likes = int(json::wholePart(json::field(comment, "like_count")).value_or(0));
         row["place"] = i;
-        // "@name" stays one left-to-right piece in a right-to-left row.
+        // "@name" keeps its "@" in front in a right-to-left row (a left-to-right
+        // mark ahead: the painted row showed "name@" with an isolate around it).
         const QString author = instagram_comment::author(comment);
-        row["author"] = (author.startsWith(QLatin1Char('@')) ? ui::ltrIsolate(author) : author).toStdString();
+        row["author"] = (author.startsWith(QLatin1Char('@')) ? QChar(0x200E) + author : author).toStdString();
         row["text"] = json::text(comment, "text").toStdString();
         const QString timestamp = json::text(comment, "timestamp");
         row["date"] = timestamp.isEmpty() ? std::string() : AppFormatters::dateFromIso(timestamp, true).toStdString();
