@@ -406,6 +406,9 @@ void registerInstagramKeywordRoutes(DevServer& server)
                     continue;
                 const std::string name = keywordText(product, "name");
                 const std::string first = name.substr(0, name.find(' '));
+                // One suggestion a word, as the service gives them.
+                if (std::any_of(list.begin(), list.end(), [&](const Json& s) { return s.value("keyword", "") == first; }))
+                    continue;
                 list.push_back(Json{{"keyword", first}, {"product_id", product.value("id", Json())}, {"product_name", name}});
             }
             return Reply::json(Json{{"data", list}});

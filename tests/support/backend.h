@@ -38,10 +38,21 @@ class BackendTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        primary = std::make_unique<devserver::DevServer>();
-        fallback = devserver::DevServer::fallbackFor(*primary);
-        ASSERT_GT(primary->start(), 0);
-        ASSERT_GT(fallback->start(), 0);
+        SharedServers& shared = sharedServers();
+        if (m_shareBackend && shared.primary) {
+            primary = shared.primary;
+            fallback = shared.fallback;
+            primary->clearScripts();
+            fallback->clearScripts();
+            clearSent();
+        } else {
+            primary = std::make_unique<devserver::DevServer>();
+            fallback = devserver::DevServer::fallbackFor(*primary);
+            ASSERT_GT(primary->start(), 0);
+            ASSERT_GT(fallback->start(), 0);
+            if (m_shareBackend)
+                shared = {primary, fallback};
+        }
         AppConfig::overrideForTesting({QString::fromStdString(primary->baseUrl()),
                                        QString::fromStdString(fallback->baseUrl())});
         api = std::make_unique<ApiClient>(prefs, secrets);
@@ -57,6 +68,14 @@ protected:
         fallback.reset();
         AppConfig::resetForTesting();
     }
+
+    static void TearDownTestSuite() { sharedServers() = {}; }
+
+    // Seeding the sample data is most of a test's setup under the
+    // sanitizers. A suite whose tests change no data, or put back what they
+    // change in their SetUp, calls this in its constructor: its tests then
+    // share one backend, each with no scripts and nothing recorded at start.
+    void shareBackendWithinSuite() { m_shareBackend = true; }
 
     static QString base(const devserver::DevServer& server) { return QString::fromStdString(server.baseUrl()); }
 
@@ -116,9 +135,22 @@ protected:
                                      .apiAttemptLimit = std::chrono::seconds(10)}};
     MemoryPrefs prefs;
     MemorySecretStore secrets;
-    std::unique_ptr<devserver::DevServer> primary;
-    std::unique_ptr<devserver::DevServer> fallback;
+    std::shared_ptr<devserver::DevServer> primary;
+    std::shared_ptr<devserver::DevServer> fallback;
     std::unique_ptr<ApiClient> api;
+
+private:
+    struct SharedServers
+    {
+        std::shared_ptr<devserver::DevServer> primary;
+        std::shared_ptr<devserver::DevServer> fallback;
+    };
+    static SharedServers& sharedServers()
+    {
+        static SharedServers servers;
+        return servers;
+    }
+    bool m_shareBackend = false;
 };
 
 } // namespace orvanta::test

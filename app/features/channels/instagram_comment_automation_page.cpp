@@ -218,6 +218,9 @@ void InstagramCommentAutomationPage::appendReplyBox(const QString& text)
     box->setMaxLength(300);
     line->addWidget(box, 1);
     auto* counter = ui::mutedLabel({}, ui::TextStyle::labelSmall, row);
+    // As wide as the longest count, so every box of the list is as wide as the others.
+    counter->setMinimumWidth(counter->fontMetrics().horizontalAdvance(QStringLiteral("300/300")));
+    counter->setAlignment(Qt::AlignCenter);
     line->addWidget(counter);
     QToolButton* remove = ui::iconButton(QStringLiteral("delete"), pick(QStringLiteral("حذف"), QStringLiteral("Delete")), row);
     remove->setObjectName(QStringLiteral("removeReplyBox"));
@@ -271,8 +274,12 @@ void InstagramCommentAutomationPage::renderBoxes()
 
 Json InstagramCommentAutomationPage::readSettings(const Json& settings, const Json& stats)
 {
+    // As the boxes hold them (padded, capped): a loaded page is not an edited one.
+    QStringList boxes = replyTextsOf(settings).mid(0, maxReplyBoxes);
+    while (boxes.size() < minReplyBoxes)
+        boxes << QString();
     Json texts = Json::array();
-    for (const QString& text : replyTextsOf(settings))
+    for (const QString& text : boxes)
         texts.push_back(text.toStdString());
     Json values{{"enabled", json::field(settings, "enabled") == Json(true)},
                 {"public_reply_enabled", json::field(settings, "public_reply_enabled") != Json(false)},
@@ -315,9 +322,9 @@ QStringList InstagramCommentAutomationPage::ruleLineParts(const InstagramKeyword
 {
     QStringList parts;
     if (!rule.mediaIds.isEmpty())
-        parts << QString::number(rule.mediaIds.size()) + pick(QStringLiteral(" پست"), QStringLiteral(" posts"));
+        parts << QString::number(rule.mediaIds.size()) + pick(QStringLiteral(" پست"), rule.mediaIds.size() == 1 ? QStringLiteral(" post") : QStringLiteral(" posts"));
     if (!rule.mediaItems.isEmpty())
-        parts << QString::number(rule.mediaItems.size()) + pick(QStringLiteral(" پیوست"), QStringLiteral(" attachments"));
+        parts << QString::number(rule.mediaItems.size()) + pick(QStringLiteral(" پیوست"), rule.mediaItems.size() == 1 ? QStringLiteral(" attachment") : QStringLiteral(" attachments"));
     return parts;
 }
 

@@ -131,9 +131,9 @@ QStringList InstagramDmAutomationPage::ruleLineParts(const InstagramKeywordRuleD
     if (rule.customText && rule.replyType != InstagramReplyType::text)
         parts << pick(QStringLiteral("متن سفارشی"), QStringLiteral("Custom text"));
     if (!rule.mediaItems.isEmpty())
-        parts << QString::number(rule.mediaItems.size()) + pick(QStringLiteral(" پیوست"), QStringLiteral(" attachments"));
+        parts << QString::number(rule.mediaItems.size()) + pick(QStringLiteral(" پیوست"), rule.mediaItems.size() == 1 ? QStringLiteral(" attachment") : QStringLiteral(" attachments"));
     if (!rule.quickReplies.isEmpty())
-        parts << QString::number(rule.quickReplies.size()) + pick(QStringLiteral(" دکمه"), QStringLiteral(" buttons"));
+        parts << QString::number(rule.quickReplies.size()) + pick(QStringLiteral(" دکمه"), rule.quickReplies.size() == 1 ? QStringLiteral(" button") : QStringLiteral(" buttons"));
     return parts;
 }
 

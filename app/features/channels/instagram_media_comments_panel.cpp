@@ -265,7 +265,10 @@ void InstagramMediaCommentsPanel::render()
         const Json comment = row["comment"];
         const int likes = int(json::wholePart(json::field(comment, "like_count")).value_or(0));
         row["place"] = i;
-        row["author"] = instagram_comment::author(comment).toStdString();
+        // "@name" keeps its "@" in front in a right-to-left row (a left-to-right
+        // mark ahead: the painted row showed "name@" with an isolate around it).
+        const QString author = instagram_comment::author(comment);
+        row["author"] = (author.startsWith(QLatin1Char('@')) ? QChar(0x200E) + author : author).toStdString();
         row["text"] = json::text(comment, "text").toStdString();
         const QString timestamp = json::text(comment, "timestamp");
         row["date"] = timestamp.isEmpty() ? std::string() : AppFormatters::dateFromIso(timestamp, true).toStdString();

@@ -16,6 +16,7 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/page_scroll_area.h"
+#include "core/widgets/plain_tool_tip.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
 #include "core/widgets/ui.h"
@@ -164,6 +165,10 @@ void KeywordAutomationPage::buildActions(const QString& title, bool embedded)
     m_copyButton->setIcon(ui::buttonGlyph(QStringLiteral("more_vert"), palette().color(QPalette::ButtonText), layoutDirection()));
     m_copyButton->setAutoRaise(true);
     m_copyButton->setPopupMode(QToolButton::InstantPopup);
+    m_copyButton->setToolTip(pick(QStringLiteral("کپی قوانین"), QStringLiteral("Copy rules")));
+    m_copyButton->setAccessibleName(m_copyButton->toolTip());
+    // The glyph already says "more": no second arrow beside it.
+    m_copyButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     auto* menu = new QMenu(m_copyButton);
     QAction* copy = menu->addAction(m_kind.comment ? pick(QStringLiteral("کپی قوانین از دایرکت"), QStringLiteral("Copy rules from DMs"))
                                                    : pick(QStringLiteral("کپی قوانین از کامنت"), QStringLiteral("Copy rules from comments")));
@@ -493,6 +498,10 @@ void KeywordAutomationPage::renderSuggestions()
             break;
         QPushButton* chip = ui::actionChip(json::text(suggestion, "keyword"), QStringLiteral("add"));
         chip->setObjectName(QStringLiteral("suggestionChip"));
+        // Two products may suggest the same word: the tip tells them apart.
+        const QString product = json::text(suggestion, "product_name").trimmed();
+        chip->setToolTip(ui::plainToolTip(product.isEmpty() ? pick(QStringLiteral("ساخت قانون با این کلیدواژه"), QStringLiteral("Make a rule with this keyword"))
+                                                            : pick(QStringLiteral("محصول: "), QStringLiteral("Product: ")) + product));
         actions().guard(chip);
         connect(chip, &QPushButton::clicked, this, [this, suggestion] { launch(this, applySuggestion(suggestion)); });
         m_suggestionLayout->addWidget(chip);

@@ -24,6 +24,18 @@ protected:
         return page;
     }
 
+    // Loads the open page afresh with these settings (a table's next row).
+    InstagramCommentAutomationPage* reopen(InstagramCommentAutomationPage* page, Json settings)
+    {
+        if (!page)
+            return open(std::move(settings));
+        scriptBoth("GET", commentSettingsPath, devserver::Reply::json(Json{{"data", settings}}));
+        page->reload();
+        EXPECT_TRUE(waitForIdle());
+        EXPECT_TRUE(page->state().hasContent());
+        return page;
+    }
+
     static QStringList texts(InstagramCommentAutomationPage* page)
     {
         QStringList out;
@@ -57,9 +69,12 @@ TEST_F(CommentAutomationPageTest, PublicReplyBoxesFromWhatWasStored)
         {Json{{"public_reply_texts", Json::array({" ", ""})}, {"public_reply_text", " تنها "}}, {"تنها", "", ""}},
         {Json{{"public_reply_texts", Json::array({" a ", 5})}}, {"a", "5", ""}},
     };
+    InstagramCommentAutomationPage* page = nullptr;
     for (const Case& c : cases) {
-        InstagramCommentAutomationPage* page = open(c.settings);
+        page = reopen(page, c.settings);
         EXPECT_EQ(texts(page), c.boxes) << c.settings.dump();
+        // Padded or cut to the boxes, what was loaded is not an edit (a reload fills them again).
+        EXPECT_FALSE(page->form()->isDirty()) << c.settings.dump();
     }
 }
 
@@ -130,9 +145,10 @@ TEST_F(CommentAutomationPageTest, RateLimitCard)
         {Json{{"is_paused", "true"}, {"paused_until", "14:00"}, {"percent", 50}}, QStringLiteral("0 از 750 فراخوانی در این ساعت"), 500, false,
          QStringLiteral("سقف Meta")},
     };
+    InstagramCommentAutomationPage* page = nullptr;
     for (const Case& c : cases) {
         scriptBoth("GET", commentSettingsPath + "/stats", devserver::Reply::json(Json{{"data", Json{{"rate_limit", c.limit}}}}));
-        InstagramCommentAutomationPage* page = open(Json{{"rules", Json::array()}});
+        page = reopen(page, Json{{"rules", Json::array()}});
         EXPECT_EQ(page->rateLine()->text(), c.line);
         EXPECT_EQ(page->rateBar()->value(), c.bar);
         EXPECT_EQ(page->rateCard()->property("paused").toBool(), c.paused);

@@ -152,6 +152,8 @@ TEST_F(CommentsPageTest, APublicReplyNeverOffersTheChat)
                devserver::Reply::json(Json{{"data", Json{{"private", Json{{"conversation_id", 77}}}}}}));
     Routes::addSheet(RouteId::conversationDetail, [](RouteArgs) -> QCoro::Task<QVariant> { co_return QVariant(); });
     InstagramMediaCommentsPanel* panel = panelFor(QString::fromStdString(firstPost), true);
+    // A left-to-right mark keeps the "@" ahead of the name in the right-to-left row.
+    EXPECT_EQ(panel->list()->records()->records()[0]["author"], "‎@mina_m");
     run(panel->openComment(0));
     panel->composer()->field()->setPlainText(QStringLiteral("ممنون"));
     launch(panel->composer(), panel->composer()->submit());

@@ -38,6 +38,14 @@ protected:
         scriptBoth("GET", dmPath, devserver::Reply::json(Json{{"data", settings}}));
     }
 
+    // Loads the open page afresh (a table's next row), as the refresh does.
+    void reloadPage(InstagramDmAutomationPage* page)
+    {
+        page->reload();
+        EXPECT_TRUE(waitForIdle());
+        EXPECT_TRUE(page->state().hasContent());
+    }
+
     Json lastPut() const
     {
         const auto puts = sent(dmPath, "PUT");
@@ -62,12 +70,16 @@ TEST_F(DmAutomationPageTest, ReadsTheCooldownAndSwitches)
         {nullptr, Json(), 90.7, false, true, 90},
         {false, true, "600", false, true, 300},
     };
+    InstagramDmAutomationPage* page = nullptr;
     for (const Case& c : cases) {
         Json settings{{"enabled", c.enabled}, {"cooldown_seconds", c.seconds}, {"rules", Json::array()}};
         if (!c.cooldownEnabled.is_null() || c.cooldownEnabled.is_boolean())
             settings["cooldown_enabled"] = c.cooldownEnabled;
         scriptSettings(settings);
-        InstagramDmAutomationPage* page = open();
+        if (page)
+            reloadPage(page);
+        else
+            page = open();
         EXPECT_EQ(page->enabledSwitch()->isChecked(), c.on);
         EXPECT_EQ(page->cooldownSwitch()->isChecked(), c.cooldownOn);
         EXPECT_EQ(page->form()->value(QStringLiteral("cooldown_seconds")), c.loaded);
@@ -141,15 +153,21 @@ TEST_F(DmAutomationPageTest, NoSaveOrCopyBeforeALoadLandedOrAfterItFailed)
 
 TEST_F(DmAutomationPageTest, AnyOfTheFourReadsFailingIsAFailedLoad)
 {
+    // The page never loads: each row's read fails alone on a reload of the failed page.
+    InstagramDmAutomationPage* page = nullptr;
     for (const std::string path : {"/channels/instagram/dm-automations/stats", "/channels/instagram/vitrines",
                                    "/channels/instagram/keyword-suggestions"}) {
-        scriptBoth("GET", path, devserver::Reply::error(500, "خطای آمار"));
-        auto* page = show(new InstagramDmAutomationPage(*session, false));
-        EXPECT_TRUE(waitUntil([&] { return page->state().hasError(); })) << path;
-        EXPECT_EQ(page->state().errorMessage(), QStringLiteral("خطای آمار"));
         primary->clearScripts();
         fallback->clearScripts();
         scriptPacks();
+        scriptBoth("GET", path, devserver::Reply::error(500, "خطای " + path));
+        if (page)
+            page->reload();
+        else
+            page = show(new InstagramDmAutomationPage(*session, false));
+        ASSERT_TRUE(waitForIdle());
+        EXPECT_TRUE(page->state().hasError()) << path;
+        EXPECT_EQ(page->state().errorMessage(), QString::fromStdString("خطای " + path));
     }
 }
 
@@ -288,11 +306,15 @@ TEST_F(DmAutomationPageTest, SuggestionsMakeRulesInTheEditor)
 
 TEST_F(DmAutomationPageTest, ShowcasePacksComeInEitherShape)
 {
+    InstagramDmAutomationPage* page = nullptr;
     for (const Json& data : {Json::array({Json{{"id", "p1"}, {"name", "A"}}, Json{{"name", "no id"}}, 5}),
                              Json{{"items", Json::array({Json{{"id", "p1"}, {"name", "A"}}, Json{{"name", "no id"}}})}}}) {
         scriptBoth("GET", "/channels/instagram/vitrines", devserver::Reply::json(Json{{"data", data}}));
         scriptSettings(Json{{"enabled", true}, {"rules", Json::array({rule("kw_1", "pack", Json{{"vitrine_id", "p1"}})})}});
-        InstagramDmAutomationPage* page = open();
+        if (page)
+            reloadPage(page);
+        else
+            page = open();
         ASSERT_EQ(page->vitrinePacks().size(), 1);
         EXPECT_EQ(page->vitrinePacks()[0].id, QStringLiteral("p1"));
         EXPECT_EQ(page->rules()[0].vitrineName, QStringLiteral("A"));
@@ -353,6 +375,11 @@ TEST_F(DmAutomationPageTest, RecipientsShowOnlyWhenThereAreAny)
     InstagramDmAutomationPage* page = open();
     EXPECT_FALSE(page->recipientsSection()->isVisibleTo(page));
     EXPECT_EQ(page->statValues().at(0)->text(), QStringLiteral("۱٬۲۳۴"));
+    // The row's refresh and the copy menu say what they do.
+    auto* refresh = page->findChild<QPushButton*>(QStringLiteral("statsRefresh"));
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_EQ(refresh->toolTip(), QStringLiteral("بروزرسانی آمار"));
+    EXPECT_EQ(page->copyButton()->toolTip(), QStringLiteral("کپی قوانین"));
 }
 
 } // namespace

@@ -8,16 +8,26 @@
 #include <QAbstractButton>
 #include <QDialog>
 
+#include <mutex>
+
 namespace orvanta::test {
 
 // The owner signed in on the Instagram store (store 2). The showcase packs
-// are scripted on both servers (each test may script its own).
+// are scripted on both servers (each test may script its own). The tests
+// of a suite share one backend: what they change lives in the store's
+// automation state, which each test starts without (seeded afresh).
 class KeywordTest : public PageTest
 {
 protected:
+    KeywordTest() { shareBackendWithinSuite(); }
+
     void SetUp() override
     {
         PageTest::SetUp();
+        {
+            std::lock_guard lock(primary->mutex());
+            primary->data().erase("instagram_keyword");
+        }
         signIn();
         selectStore(2);
         scriptPacks();
