@@ -23,11 +23,10 @@ const char* const textKeys[] = {"title", "body", "phone", "telegram_username", "
 } // namespace
 
 TelegramSupportPage::TelegramSupportPage(SessionState& session, bool bale)
-    : BotPage(session, bale, bale ? QStringLiteral("پشتیبانی بله") : QStringLiteral("پشتیبانی تلگرام"),
-              QStringLiteral("botSupportPage"))
+    : BotSectionPage(session, bale, bale ? QStringLiteral("پشتیبانی بله") : QStringLiteral("پشتیبانی تلگرام"),
+                     QStringLiteral("botSupportPage"), QStringLiteral("support"), &valuesOf, &bodyOf)
 {
-    setContent(form_ui::scrollingBody(buildContent(), QStringLiteral("supportScroll")));
-    reload();
+    setBody(buildContent(), QStringLiteral("supportScroll"));
 }
 
 TelegramSupportPage::~TelegramSupportPage() = default;
@@ -176,22 +175,9 @@ Json TelegramSupportPage::bodyOf(const Json& values)
     return body;
 }
 
-OwnedTask<> TelegramSupportPage::load(LoadMode mode)
-{
-    const BotSection support = section(QStringLiteral("support"));
-    ApiClient& api = session().api();
-    co_await state().load(
-        mode, [support, &api] { return support.get(api); }, [support](const Json& answer) { return valuesOf(support.object(answer)); },
-        [this](Json&& values) { form().setLoaded(values); });
-}
-
 EditSession::Save TelegramSupportPage::saveSpec()
 {
-    const BotSection support = section(QStringLiteral("support"));
-    ApiClient& api = session().api();
-    return {.request = [support, &api](const Json& values) { return support.put(api, bodyOf(values)); },
-            .successText = savedText(),
-            .reload = true};
+    return plainSave(true);
 }
 
 } // namespace orvanta::bots
