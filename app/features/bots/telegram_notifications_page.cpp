@@ -315,7 +315,7 @@ OwnedTask<> TelegramNotificationsPage::removeToken()
     const bool confirmed = co_await confirmInPersian(
         this, QStringLiteral("clearTokenDialog"), QStringLiteral("حذف توکن ربات اعلان"),
         QStringLiteral("توکن ذخیره\u200Cشده پاک می\u200Cشود. اگر حالت ربات جدا فعال باشد باید توکن جدید وارد کنید."),
-        QStringLiteral("حذف"));
+        QStringLiteral("حذف"), ConfirmTone::destructive);
     if (!confirmed)
         co_return;
     const BotSection notifications = section();
