@@ -104,6 +104,8 @@ QWidget* TelegramSupportPage::buildContent()
     m_tickets->setVisible(Routes::has(RouteId::support));
     connect(m_tickets, &QPushButton::clicked, this, [this] { openRoute(int(RouteId::support)); });
     links.content->addWidget(m_tickets);
+    // Without either page (a build without them) the card would stand empty.
+    m_links->setVisible(!m_faq->isHidden() || !m_tickets->isHidden());
 
     auto* watcher = new WidthClassWatcher(column);
     connect(watcher, &WidthClassWatcher::changed, this, [this] { arrange(); });
@@ -118,7 +120,7 @@ void TelegramSupportPage::arrange()
         m_cards->removeWidget(card);
     m_cards->setColumnStretch(1, desktop ? 1 : 0);
     if (desktop) {
-        m_cards->addWidget(m_settings, 0, 0);
+        m_cards->addWidget(m_settings, 0, 0, 1, m_links->isHidden() ? 2 : 1);
         m_cards->addWidget(m_links, 0, 1);
         m_cards->addWidget(m_contact, 1, 0, 1, 2);
     } else {
