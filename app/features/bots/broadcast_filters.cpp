@@ -1,5 +1,7 @@
 #include "features/bots/broadcast_filters.h"
 
+#include "core/l10n/app_formatters.h"
+
 #include <QStringList>
 
 namespace orvanta::bots {
@@ -13,6 +15,11 @@ QString plain(const Json& value)
 {
     const std::optional<double> n = json::number(value);
     return n ? json::decimalText(*n) : QStringLiteral("0");
+}
+
+QString screenDigits(const QString& text)
+{
+    return AppFormatters::isFa() ? AppFormatters::toFaDigits(text) : text;
 }
 
 } // namespace
@@ -101,7 +108,9 @@ QList<BroadcastTier> usableTiers(const Json& tiers)
 
 QString cityLabel(const Json& city)
 {
-    return json::text(city, "name") + QStringLiteral(" (") + plain(json::field(city, "count")) + QStringLiteral(")");
+    // The count in the screen's digits (a city's name stays as written).
+    return json::text(city, "name") + QStringLiteral(" (") + screenDigits(plain(json::field(city, "count")))
+           + QStringLiteral(")");
 }
 
 } // namespace orvanta::bots

@@ -1,6 +1,7 @@
 #include "features/bots/telegram_broadcast_page.h"
 
 #include "core/async/launch.h"
+#include "core/l10n/app_formatters.h"
 #include "core/page/page_state.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/embedded_record_list.h"
@@ -252,10 +253,10 @@ void TelegramBroadcastPage::refreshControls()
     m_bottomSend->setEnabled(canSend);
     m_send->setText(busy ? sendingLabel : QStringLiteral("نوشتن و ارسال"));
     m_bottomSend->setText(busy ? sendingLabel
-                               : QStringLiteral("نوشتن و ارسال به ") + (known ? QString::number(*m_total) : QStringLiteral("…"))
+                               : QStringLiteral("نوشتن و ارسال به ") + (known ? AppFormatters::integer(*m_total) : QStringLiteral("…"))
                                      + QStringLiteral(" نفر"));
     m_count->setText(loading  ? QStringLiteral("در حال شمارش…")
-                     : known ? QString::number(*m_total) + QStringLiteral(" مخاطب")
+                     : known ? AppFormatters::integer(*m_total) + QStringLiteral(" مخاطب")
                              : QStringLiteral("تعداد مخاطب معلوم نیست"));
 }
 

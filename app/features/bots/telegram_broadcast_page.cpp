@@ -16,6 +16,7 @@
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
 #include "core/widgets/routes.h"
+#include "core/widgets/snack_bar_host.h"
 #include "core/widgets/telegram_html.h"
 #include "core/widgets/ui.h"
 #include "core/widgets/width_class_watcher.h"
@@ -28,6 +29,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTimer>
@@ -391,6 +394,20 @@ void TelegramBroadcastPage::refreshStatus()
     m_body->setHtml(body);
 }
 
+void TelegramBroadcastPage::showStatusCard()
+{
+    // Under a long audience list the card would open out of sight: the send
+    // brings it into view, so its progress is seen.
+    QTimer::singleShot(0, m_statusCard, [card = m_statusCard] {
+        for (QWidget* up = card->parentWidget(); up; up = up->parentWidget()) {
+            if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+                scroll->ensureWidgetVisible(card, 0, 0);
+                return;
+            }
+        }
+    });
+}
+
 void TelegramBroadcastPage::render()
 {
     refreshAudience();
@@ -404,12 +421,18 @@ void TelegramBroadcastPage::composeAndSend()
 
 OwnedTask<> TelegramBroadcastPage::send()
 {
-    auto busy = actions().hold();
-    if (!busy)
+    // The composer is window-modal, so nothing starts behind it; the page is
+    // held (and its buttons read "در صف…") only once a message is to go out.
+    if (actions().isBusy())
         co_return;
     const std::optional<CustomerMessageDraft> draft = co_await showCustomerMessageDialog(this);
     if (!draft || !draft->hasContent())
         co_return;
+    auto busy = actions().hold();
+    if (!busy) {
+        actions().tell(QStringLiteral("صفحه مشغول است؛ پیام ارسال نشد. دوباره «نوشتن و ارسال» را بزنید."), SnackTone::error);
+        co_return;
+    }
     ApiClient& api = m_session.api();
     const BroadcastFilters filters = m_filters;
     const CustomerMessageDraft message = *draft;
@@ -431,6 +454,7 @@ OwnedTask<> TelegramBroadcastPage::send()
                  const Json& data = json::field(reply, "data");
                  m_broadcast = data.is_object() ? data : Json::object();
                  refreshStatus();
+                 showStatusCard();
              },
          .reload = false},
         busy);

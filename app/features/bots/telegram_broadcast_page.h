@@ -96,6 +96,7 @@ private:
     void refreshOptions();
     void refreshAudience();
     void refreshStatus();
+    void showStatusCard();
     OwnedTask<> loadOptions();
     OwnedTask<> loadAudience();
     OwnedTask<> loadNextPage();

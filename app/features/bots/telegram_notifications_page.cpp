@@ -66,12 +66,13 @@ QString adminIdOf(const QString& typed)
 } // namespace
 
 TelegramNotificationsPage::TelegramNotificationsPage(SessionState& session, bool bale)
-    : BotPage(session, bale, QStringLiteral("اعلان\u200Cها"), QStringLiteral("botNotificationsPage"))
+    : BotSectionPage(session, bale, QStringLiteral("اعلان\u200Cها"), QStringLiteral("botNotificationsPage"),
+                     QStringLiteral("notifications"), &valuesOf, &bodyOf)
 {
-    setContent(form_ui::scrollingBody(buildContent(), QStringLiteral("notificationsScroll")));
+    QWidget* column = buildContent();
     connect(&form(), &EditSession::changed, this, [this] { refreshSender(); });
     connect(&form(), &EditSession::edited, this, [this] { refreshSender(); });
-    reload();
+    setBody(column, QStringLiteral("notificationsScroll"));
 }
 
 TelegramNotificationsPage::~TelegramNotificationsPage() = default;
@@ -260,23 +261,16 @@ Json TelegramNotificationsPage::bodyOf(const Json& values)
     return body;
 }
 
-OwnedTask<> TelegramNotificationsPage::load(LoadMode mode)
+void TelegramNotificationsPage::showLoaded(const Json& values)
 {
-    const BotSection notifications = section(QStringLiteral("notifications"));
-    ApiClient& api = session().api();
-    co_await state().load(
-        mode, [notifications, &api] { return notifications.get(api); },
-        [notifications](const Json& answer) { return valuesOf(notifications.object(answer)); },
-        [this](Json&& values) {
-            // A reload empties the token field as well, typed or not.
-            form().revert(tokenKey);
-            form().setLoaded(values);
-        });
+    // A reload empties the token field as well, typed or not.
+    form().revert(tokenKey);
+    form().setLoaded(values);
 }
 
 EditSession::Save TelegramNotificationsPage::saveSpec()
 {
-    const BotSection notifications = section(QStringLiteral("notifications"));
+    const BotSection notifications = section();
     ApiClient& api = session().api();
     auto sent = std::make_shared<Json>();
     return {.request =
@@ -321,10 +315,10 @@ OwnedTask<> TelegramNotificationsPage::removeToken()
     const bool confirmed = co_await confirmInPersian(
         this, QStringLiteral("clearTokenDialog"), QStringLiteral("حذف توکن ربات اعلان"),
         QStringLiteral("توکن ذخیره\u200Cشده پاک می\u200Cشود. اگر حالت ربات جدا فعال باشد باید توکن جدید وارد کنید."),
-        QStringLiteral("حذف"));
+        QStringLiteral("حذف"), ConfirmTone::destructive);
     if (!confirmed)
         co_return;
-    const BotSection notifications = section(QStringLiteral("notifications"));
+    const BotSection notifications = section();
     ApiClient& api = session().api();
     co_await actions().run(
         {.request = [notifications, &api] { return notifications.put(api, Json{{"clear_custom_bot_token", true}, {"bot_mode", "store"}}); },

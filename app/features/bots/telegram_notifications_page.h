@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/bots/bot_page.h"
+#include "features/bots/bot_section_page.h"
 
 class QCheckBox;
 class QLabel;
@@ -14,7 +14,7 @@ namespace orvanta::bots {
 // sent by the shop bot or by a separate bot given by its token, event by
 // event. The separate bot's token is write-only: it goes out only with the
 // separate bot chosen and never comes back.
-class TelegramNotificationsPage final : public BotPage
+class TelegramNotificationsPage final : public BotSectionPage
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TelegramNotificationsPage)
@@ -39,7 +39,7 @@ public:
     static Json bodyOf(const Json& values);
 
 protected:
-    OwnedTask<> load(LoadMode mode) override;
+    void showLoaded(const Json& values) override;
     EditSession::Save saveSpec() override;
 
 private:

@@ -23,11 +23,10 @@ const char* const textKeys[] = {"title", "body", "phone", "telegram_username", "
 } // namespace
 
 TelegramSupportPage::TelegramSupportPage(SessionState& session, bool bale)
-    : BotPage(session, bale, bale ? QStringLiteral("پشتیبانی بله") : QStringLiteral("پشتیبانی تلگرام"),
-              QStringLiteral("botSupportPage"))
+    : BotSectionPage(session, bale, bale ? QStringLiteral("پشتیبانی بله") : QStringLiteral("پشتیبانی تلگرام"),
+                     QStringLiteral("botSupportPage"), QStringLiteral("support"), &valuesOf, &bodyOf)
 {
-    setContent(form_ui::scrollingBody(buildContent(), QStringLiteral("supportScroll")));
-    reload();
+    setBody(buildContent(), QStringLiteral("supportScroll"));
 }
 
 TelegramSupportPage::~TelegramSupportPage() = default;
@@ -105,6 +104,8 @@ QWidget* TelegramSupportPage::buildContent()
     m_tickets->setVisible(Routes::has(RouteId::support));
     connect(m_tickets, &QPushButton::clicked, this, [this] { openRoute(int(RouteId::support)); });
     links.content->addWidget(m_tickets);
+    // Without either page (a build without them) the card would stand empty.
+    m_links->setVisible(!m_faq->isHidden() || !m_tickets->isHidden());
 
     auto* watcher = new WidthClassWatcher(column);
     connect(watcher, &WidthClassWatcher::changed, this, [this] { arrange(); });
@@ -119,7 +120,7 @@ void TelegramSupportPage::arrange()
         m_cards->removeWidget(card);
     m_cards->setColumnStretch(1, desktop ? 1 : 0);
     if (desktop) {
-        m_cards->addWidget(m_settings, 0, 0);
+        m_cards->addWidget(m_settings, 0, 0, 1, m_links->isHidden() ? 2 : 1);
         m_cards->addWidget(m_links, 0, 1);
         m_cards->addWidget(m_contact, 1, 0, 1, 2);
     } else {
@@ -176,22 +177,9 @@ Json TelegramSupportPage::bodyOf(const Json& values)
     return body;
 }
 
-OwnedTask<> TelegramSupportPage::load(LoadMode mode)
-{
-    const BotSection support = section(QStringLiteral("support"));
-    ApiClient& api = session().api();
-    co_await state().load(
-        mode, [support, &api] { return support.get(api); }, [support](const Json& answer) { return valuesOf(support.object(answer)); },
-        [this](Json&& values) { form().setLoaded(values); });
-}
-
 EditSession::Save TelegramSupportPage::saveSpec()
 {
-    const BotSection support = section(QStringLiteral("support"));
-    ApiClient& api = session().api();
-    return {.request = [support, &api](const Json& values) { return support.put(api, bodyOf(values)); },
-            .successText = savedText(),
-            .reload = true};
+    return plainSave(true);
 }
 
 } // namespace orvanta::bots

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/bots/bot_page.h"
+#include "features/bots/bot_section_page.h"
 
 class QGridLayout;
 class QPushButton;
@@ -11,7 +11,7 @@ namespace orvanta::bots {
 // contact details it shows, whether it suggests FAQ answers before a ticket,
 // and links to the FAQ and the support tickets. A save reloads the section,
 // so the form shows what the backend stored.
-class TelegramSupportPage final : public BotPage
+class TelegramSupportPage final : public BotSectionPage
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TelegramSupportPage)
@@ -29,7 +29,6 @@ public:
     static Json bodyOf(const Json& values);
 
 protected:
-    OwnedTask<> load(LoadMode mode) override;
     EditSession::Save saveSpec() override;
 
 private:

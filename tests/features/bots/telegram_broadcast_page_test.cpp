@@ -1,6 +1,7 @@
 #include "features/bots/telegram_broadcast_page.h"
 
 #include "bots_fixture.h"
+#include "core/l10n/app_formatters.h"
 #include "core/page/page_state.h"
 #include "core/widgets/customer_message_dialog.h"
 #include "core/widgets/record_list_model.h"
@@ -139,7 +140,7 @@ TEST_F(BroadcastPageTest, TheAudienceLoadsPagedByTwentyAndFollowsTheFilters)
     const qint64 all = *page->total();
     EXPECT_GT(all, 300);
     EXPECT_EQ(page->audienceList()->records()->rowCount(), 20);
-    EXPECT_EQ(page->countLabel()->text(), QString::number(all) + QStringLiteral(" مخاطب"));
+    EXPECT_EQ(page->countLabel()->text(), AppFormatters::integer(all) + QStringLiteral(" مخاطب"));
     EXPECT_TRUE(page->sendButton()->isEnabled());
     // The options: cities with counts, tiers deduplicated with the slug one.
     EXPECT_EQ(page->cityBox()->itemText(1).left(5), QStringLiteral("تهران"));
@@ -282,8 +283,14 @@ TEST_F(BroadcastPageTest, APhotoGoesAsMultipartAndTheLocalBackendRunsItToTheEnd)
     ASSERT_TRUE(waitUntil([&] { return !audienceReads().empty() && page->audienceState().hasContent(); }));
     ASSERT_TRUE(loaded(page));
     const qint64 total = *page->total();
+    // The button reads "queued" only once the send is out, not while the message is written.
+    auto held = primary->hold("POST", sendPath, 1);
     page->sendButton()->click();
     compose(QStringLiteral("تخفیف ویژه"), QByteArray("\xFF\xD8jpeg", 6));
+    ASSERT_TRUE(waitUntil([&] { return held->arrived() >= 1; }));
+    EXPECT_EQ(page->sendButton()->text(), QStringLiteral("در صف…"));
+    EXPECT_FALSE(page->sendButton()->isEnabled());
+    held->release();
     ASSERT_TRUE(waitUntil([&] { return page->broadcast().is_object(); }));
     const auto posts = sent("POST", sendPath);
     ASSERT_FALSE(posts.empty());
@@ -306,6 +313,8 @@ TEST_F(BroadcastPageTest, ACancelledComposerSendsNothing)
     page->sendButton()->click();
     auto* composer = waitForOpen<CustomerMessageDialog>();
     ASSERT_NE(composer, nullptr);
+    EXPECT_EQ(page->sendButton()->text(), QStringLiteral("نوشتن و ارسال"));
+    EXPECT_TRUE(page->bottomSendButton()->text().startsWith(QStringLiteral("نوشتن و ارسال به ")));
     composer->cancelButton()->click();
     ASSERT_TRUE(settled(page));
     EXPECT_TRUE(sent("POST", sendPath).empty());
