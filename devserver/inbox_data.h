@@ -6,8 +6,10 @@
 // server.mutex() held.
 
 #include "dev_server.h"
+#include "seed_routes.h"
 
 #include <cstddef>
+#include <regex>
 #include <string>
 
 namespace orvanta::devserver::inbox {
@@ -51,5 +53,25 @@ std::string typeOfUpload(const std::string& contentType, const std::string& file
 
 // Keeps uploaded bytes and names the address they are served at.
 std::string storeMedia(DevServer& server, const std::string& contentType, const std::string& bytes);
+
+// What the service answers to a reply once the 24-hour window has closed.
+inline constexpr const char* closedWindowText = "پنجره ۲۴ ساعته بسته است؛ تا مشتری دوباره پیام ندهد نمی‌توانید پاسخ دهید.";
+
+// Runs `work(caller, conversation)` on the caller's conversation whose id is
+// the path's first group, under the server's lock; 404 when the store has no
+// such chat.
+template<typename Work>
+Reply withConversation(DevServer& server, const RecordedRequest& request, const std::smatch& match, Work work)
+{
+    std::lock_guard lock(server.mutex());
+    const Caller caller = inStore(server, request);
+    if (!caller)
+        return *caller.denied;
+    const auto id = idOf(Json(match[1].str()));
+    Json* conversation = id ? find(server, storeIdOf(caller), *id) : nullptr;
+    if (!conversation)
+        return Reply::error(404, "گفتگو پیدا نشد.");
+    return work(caller, *conversation);
+}
 
 } // namespace orvanta::devserver::inbox

@@ -16,8 +16,6 @@ namespace {
 
 using inbox::conversations;
 
-const char* const closedWindowText = "پنجره ۲۴ ساعته بسته است؛ تا مشتری دوباره پیام ندهد نمی‌توانید پاسخ دهید.";
-
 std::string textOf(const Json& object, const char* key)
 {
     const Json& value = object.is_object() ? object.value(key, Json()) : Json();
@@ -29,20 +27,6 @@ std::string textOf(const Json& object, const char* key)
 }
 
 // Runs `work` on the caller's conversation of the path (its id in match[1]).
-template<typename Work>
-Reply withConversation(DevServer& server, const RecordedRequest& request, const std::smatch& match, Work work)
-{
-    std::lock_guard lock(server.mutex());
-    const Caller caller = inStore(server, request);
-    if (!caller)
-        return *caller.denied;
-    const auto id = idOf(Json(match[1].str()));
-    Json* conversation = id ? inbox::find(server, storeIdOf(caller), *id) : nullptr;
-    if (!conversation)
-        return Reply::error(404, "گفتگو پیدا نشد.");
-    return work(caller, *conversation);
-}
-
 Reply listConversations(DevServer& server, const RecordedRequest& request)
 {
     std::lock_guard lock(server.mutex());
@@ -128,7 +112,7 @@ Reply sendText(DevServer& server, const RecordedRequest& request, Json& conversa
     if (body.size() > inbox::maxTextLength * 4)
         return Reply::validation("body", "متن پیام حداکثر ۱۰۰۰ نویسه است.");
     if (!inbox::canReply(conversation, nowMillis()))
-        return Reply::error(422, closedWindowText);
+        return Reply::error(422, inbox::closedWindowText);
     // Staff answering from the inbox pauses the automatic replies of the chat.
     conversation["automation_paused"] = true;
     const Json message = inbox::append(server, conversation, "outbound", "text", body);
@@ -150,7 +134,7 @@ Reply sendMedia(DevServer& server, const RecordedRequest& request, Json& convers
     if (file->content.size() > inbox::maxUploadBytes)
         return Reply::validation("file", "حجم فایل حداکثر ۲۵ مگابایت است.");
     if (!inbox::canReply(conversation, nowMillis()))
-        return Reply::error(422, closedWindowText);
+        return Reply::error(422, inbox::closedWindowText);
     const std::string type = inbox::typeOfUpload(file->contentType, file->filename);
     const std::string url = inbox::storeMedia(server, file->contentType, file->content);
     conversation["automation_paused"] = true;
@@ -232,13 +216,13 @@ void registerConversationRoutes(DevServer& server)
     server.route("GET", "/conversations", [&server](const RecordedRequest& r, const std::smatch&) { return listConversations(server, r); });
     server.route("DELETE", "/conversations", [&server](const RecordedRequest& r, const std::smatch&) { return clearConversations(server, r); });
     server.route("GET", R"(/conversations/(\d+))", [&server](const RecordedRequest& r, const std::smatch& m) {
-        return withConversation(server, r, m, [](const Caller&, Json& conversation) {
+        return inbox::withConversation(server, r, m, [](const Caller&, Json& conversation) {
             conversation["unread_count"] = 0;
             return Reply::json(Json{{"data", inbox::record(conversation, nowMillis())}});
         });
     });
     server.route("DELETE", R"(/conversations/(\d+))", [&server](const RecordedRequest& r, const std::smatch& m) {
-        return withConversation(server, r, m, [&server](const Caller&, Json& conversation) {
+        return inbox::withConversation(server, r, m, [&server](const Caller&, Json& conversation) {
             Json& list = conversations(server);
             const Json id = conversation.value("id", Json());
             list.erase(std::remove_if(list.begin(), list.end(), [&](const Json& c) { return &c == &conversation; }), list.end());
@@ -246,25 +230,25 @@ void registerConversationRoutes(DevServer& server)
         });
     });
     server.route("GET", R"(/conversations/(\d+)/messages)", [&server](const RecordedRequest& r, const std::smatch& m) {
-        return withConversation(server, r, m, [&r](const Caller&, Json& conversation) { return messagesOf(r, conversation); });
+        return inbox::withConversation(server, r, m, [&r](const Caller&, Json& conversation) { return messagesOf(r, conversation); });
     });
     server.route("POST", R"(/conversations/(\d+)/messages)", [&server](const RecordedRequest& r, const std::smatch& m) {
-        return withConversation(server, r, m, [&](const Caller&, Json& conversation) { return sendText(server, r, conversation); });
+        return inbox::withConversation(server, r, m, [&](const Caller&, Json& conversation) { return sendText(server, r, conversation); });
     });
     server.route("POST", R"(/conversations/(\d+)/media)", [&server](const RecordedRequest& r, const std::smatch& m) {
-        return withConversation(server, r, m, [&](const Caller&, Json& conversation) { return sendMedia(server, r, conversation); });
+        return inbox::withConversation(server, r, m, [&](const Caller&, Json& conversation) { return sendMedia(server, r, conversation); });
     });
     server.route("GET", R"(/conversations/(\d+)/ai-usage)", [&server](const RecordedRequest& r, const std::smatch& m) {
-        return withConversation(server, r, m, [](const Caller&, Json& conversation) { return usageOf(conversation); });
+        return inbox::withConversation(server, r, m, [](const Caller&, Json& conversation) { return usageOf(conversation); });
     });
     server.route("POST", R"(/conversations/(\d+)/resume-automation)", [&server](const RecordedRequest& r, const std::smatch& m) {
-        return withConversation(server, r, m, [](const Caller&, Json& conversation) {
+        return inbox::withConversation(server, r, m, [](const Caller&, Json& conversation) {
             conversation["automation_paused"] = false;
             return Reply::json(Json{{"message", "اتوماسیون دوباره فعال شد."}, {"data", inbox::record(conversation, nowMillis())}});
         });
     });
     server.route("POST", R"(/conversations/(\d+)/support-ticket)", [&server](const RecordedRequest& r, const std::smatch& m) {
-        return withConversation(server, r, m, [&server](const Caller& caller, Json& conversation) {
+        return inbox::withConversation(server, r, m, [&server](const Caller& caller, Json& conversation) {
             return supportTicket(server, caller, conversation);
         });
     });
@@ -364,7 +348,7 @@ Reply approvePending(DevServer& server, const Caller& caller, long long replyId,
             return Reply::validation("text", "متن پاسخ خالی است.");
     }
     if (!inbox::canReply(*conversation, nowMillis()))
-        return Reply::error(422, closedWindowText);
+        return Reply::error(422, inbox::closedWindowText);
     const long long id = replyId;
     Json& replies = (*conversation)["pending_replies"];
     replies.erase(std::remove_if(replies.begin(), replies.end(), [id](const Json& r) { return r.value("id", 0LL) == id; }), replies.end());

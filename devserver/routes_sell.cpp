@@ -21,8 +21,6 @@ using catalog::findProduct;
 using catalog::listItem;
 using catalog::products;
 
-const char* const closedWindowText = "پنجره ۲۴ ساعته بسته است؛ تا مشتری دوباره پیام ندهد نمی‌توانید پاسخ دهید.";
-
 std::string textOf(const Json& object, const char* key)
 {
     const Json& value = object.is_object() ? object.value(key, Json()) : Json();
@@ -326,20 +324,6 @@ Json& welcomeOf(DevServer& server, long long storeId)
 
 // ---- selling in a chat ----
 
-template<typename Work>
-Reply withChat(DevServer& server, const RecordedRequest& request, const std::smatch& match, Work work)
-{
-    std::lock_guard lock(server.mutex());
-    const Caller caller = inStore(server, request);
-    if (!caller)
-        return *caller.denied;
-    const auto id = idOf(Json(match[1].str()));
-    Json* conversation = id ? inbox::find(server, storeIdOf(caller), *id) : nullptr;
-    if (!conversation)
-        return Reply::error(404, "گفتگو پیدا نشد.");
-    return work(caller, *conversation);
-}
-
 std::string money(long long amount)
 {
     std::string text = std::to_string(amount);
@@ -355,7 +339,7 @@ Reply sendProduct(DevServer& server, const RecordedRequest& request, const Calle
     if (!product)
         return Reply::validation("product_id", "محصول پیدا نشد.");
     if (!inbox::canReply(conversation, nowMillis()))
-        return Reply::error(422, closedWindowText);
+        return Reply::error(422, inbox::closedWindowText);
     const Json item = listItem(*product);
     std::string body = "🛍 " + textOf(*product, "name");
     if (item.contains("min_price"))
@@ -383,7 +367,7 @@ Reply sendShowcase(DevServer& server, const RecordedRequest& request, const Call
         body += "\n• " + textOf(*product, "name");
     }
     if (!inbox::canReply(conversation, nowMillis()))
-        return Reply::error(422, closedWindowText);
+        return Reply::error(422, inbox::closedWindowText);
     conversation["automation_paused"] = true;
     const Json message = inbox::append(server, conversation, "outbound", "vitrine", body, Json{{"kind", "carousel"}, {"product_ids", ids}});
     return Reply::json(Json{{"message", "ویترین ارسال شد."}, {"data", message}}, 201);
@@ -446,7 +430,7 @@ Reply requestPayment(DevServer& server, const RecordedRequest& request, const st
             return Reply::validation("order_id", "سفارش پیدا نشد.");
     }
     if (!inbox::canReply(conversation, nowMillis()))
-        return Reply::error(422, closedWindowText);
+        return Reply::error(422, inbox::closedWindowText);
     // A card payment without an order makes one that waits for its receipt.
     if (!order && method == "card") {
         const Json made = addGeneratedOrder(server, storeId);
@@ -653,17 +637,17 @@ void registerSellRoutes(DevServer& server)
     });
 
     server.route("POST", R"(/conversations/(\d+)/products)", [&server](const RecordedRequest& r, const std::smatch& m) {
-        return withChat(server, r, m, [&](const Caller& caller, Json& conversation) { return sendProduct(server, r, caller, conversation); });
+        return inbox::withConversation(server, r, m, [&](const Caller& caller, Json& conversation) { return sendProduct(server, r, caller, conversation); });
     });
     server.route("POST", R"(/conversations/(\d+)/vitrine)", [&server](const RecordedRequest& r, const std::smatch& m) {
-        return withChat(server, r, m, [&](const Caller& caller, Json& conversation) { return sendShowcase(server, r, caller, conversation); });
+        return inbox::withConversation(server, r, m, [&](const Caller& caller, Json& conversation) { return sendShowcase(server, r, caller, conversation); });
     });
     server.route("POST", R"(/conversations/(\d+)/payments/receipt)", [&server](const RecordedRequest& r, const std::smatch& m) {
-        return withChat(server, r, m, [&](const Caller& caller, Json& conversation) { return registerReceipt(server, r, caller, conversation); });
+        return inbox::withConversation(server, r, m, [&](const Caller& caller, Json& conversation) { return registerReceipt(server, r, caller, conversation); });
     });
     server.route("POST", R"(/conversations/(\d+)/payments/(card|shetab|zarinpal))", [&server](const RecordedRequest& r, const std::smatch& m) {
         const std::string method = m[2].str();
-        return withChat(server, r, m,
+        return inbox::withConversation(server, r, m,
                         [&](const Caller& caller, Json& conversation) { return requestPayment(server, r, method, caller, conversation); });
     });
 }
