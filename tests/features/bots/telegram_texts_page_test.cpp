@@ -13,7 +13,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
+#include <QTest>
 #include <QToolButton>
 
 using namespace orvanta;
@@ -188,6 +190,31 @@ TEST_F(TextsPageTest, HundredsOfTextsOpenWithoutAnEditorEach)
     EXPECT_EQ(body["mode"], "own");
     EXPECT_EQ(body["data"]["texts"]["t31"], "ویرایش");
     EXPECT_EQ(body["data"]["texts"].size(), 300u);
+}
+
+TEST_F(TextsPageTest, APressOnACardHalfInViewLeavesItWhereItIs)
+{
+    Json buttons = Json::array();
+    for (const char* key : {"btn_a", "btn_b", "btn_c", "btn_d"})
+        buttons.push_back(textItem(key, "buttons", "متن"));
+    serveSection("texts", buttons);
+    TelegramTextsPage* page = openPage();
+    page->window()->resize(800, 520);
+    page->showTab(1);
+    RecordListView* list = page->list();
+    ASSERT_TRUE(waitUntil([&] { return list->viewport()->height() > 0 && list->rowRect(1).isValid(); }));
+    // The second card runs past the bottom: press on its visible part.
+    const QRect second = list->rowRect(1);
+    ASSERT_GT(second.bottom(), list->viewport()->height());
+    const QPoint at(second.center().x(), (second.top() + list->viewport()->height()) / 2);
+    const int scrolled = list->verticalScrollBar()->value();
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(list->rowRect(1), second);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+    // The release opened that card.
+    ASSERT_TRUE(waitUntil([&] { return page->editor() != nullptr; }));
+    EXPECT_EQ(page->editor()->key(), QStringLiteral("btn_b"));
 }
 
 TEST(TextItemsTest, ButtonItemsAndTheirMeta)
