@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -310,6 +311,8 @@ void revealAdded(QWidget* card, QWidget* focus)
     if (!card)
         return;
     QTimer::singleShot(0, card, [card, focus = QPointer<QWidget>(focus)] {
+        // The card's place is known once the layouts above it have run.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         for (QWidget* w = card->parentWidget(); w; w = w->parentWidget()) {
             if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
                 scroll->ensureWidgetVisible(card, 0, 24);

@@ -166,6 +166,10 @@ TEST_F(HomePageTest, ASaveLoadsTheSectionAgainAndARefusalKeepsTheEdits)
     EXPECT_EQ(json::text(page->slides().front(), "id"), id);
     EXPECT_EQ(lastBody("PUT", homePath)["items"][0]["position"], 0);
     EXPECT_FALSE(page->hasUnsavedInput());
+    // A product slide is sent by its id and comes back named.
+    for (const Json& slide : page->slides())
+        if (slide["type"] == "product")
+            EXPECT_FALSE(json::text(slide, "product_name").isEmpty()) << slide.dump();
     // Removal at once.
     page->slideCards().front()->removeButton()->click();
     EXPECT_EQ(page->slides().size(), 3u);
