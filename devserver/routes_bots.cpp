@@ -5,6 +5,7 @@
 // makes it own, and so does a copy of Telegram's. The lock and Safir are
 // always Bale's own. A separate notification bot's token is kept apart and
 // never answered back.
+#include "catalog_data.h"
 #include "seed_routes.h"
 
 #include <algorithm>
@@ -211,6 +212,15 @@ Json sectionValue(DevServer& server, long long storeId, const std::string& bot, 
     Json value = stored.is_object() ? stored : Json::object();
     if (section == "home" && !value.contains("max_items"))
         value["max_items"] = 8;
+    if (section == "home" && value.contains("items") && value["items"].is_array()) {
+        // A product slide is stored by id; the answer names it, as the service does.
+        for (Json& item : value["items"]) {
+            if (!item.is_object() || item.value("type", "") != "product" || !item.value("product_id", Json()).is_number_integer())
+                continue;
+            if (const Json* product = catalog::findProduct(server, storeId, item["product_id"].get<long long>()))
+                item["product_name"] = product->value("name", Json());
+        }
+    }
     if (section == "payment")
         withStorePayment(server, storeId, value);
     if (section == "safir") {

@@ -25,7 +25,13 @@ void RecordListView::mousePressEvent(QMouseEvent* event)
     m_keyboardFocus = false;
     const QModelIndex index = indexAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton && index.isValid()) {
+        // Current without the view's scroll to it: a tall row half in view
+        // would move under the pointer, and the release would land on
+        // another part of it.
+        const bool autoScrolls = hasAutoScroll();
+        setAutoScroll(false);
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        setAutoScroll(autoScrolls);
         m_pressPos = event->position().toPoint();
         m_held = false;
         setPressedRow(index.row());

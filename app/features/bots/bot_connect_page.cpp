@@ -311,6 +311,9 @@ void BotConnectPage::render()
     m_username->setText(QStringLiteral("@") + (username.isEmpty() ? QStringLiteral("-") : username));
     const QString webhook = json::text(config, "webhook_url");
     m_webhook->setText(webhook.isEmpty() ? QStringLiteral("-") : webhook);
+    // Selectable text takes its side from what it holds: an address would
+    // sit at the far left of a Persian page, away from its caption.
+    m_webhook->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (m_webhook->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
 }
 
 void BotConnectPage::connectBot()

@@ -15,11 +15,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -301,6 +304,26 @@ QWidget* scrollingBody(QWidget* column, const QString& objectName, int compactBo
     QObject::connect(watcher, &WidthClassWatcher::changed, scroll, pad);
     pad();
     return scroll;
+}
+
+void revealAdded(QWidget* card, QWidget* focus)
+{
+    if (!card)
+        return;
+    QTimer::singleShot(0, card, [card, focus = QPointer<QWidget>(focus)] {
+        // The card's place is known once the layouts above it have run.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (QWidget* w = card->parentWidget(); w; w = w->parentWidget()) {
+            if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+                scroll->ensureWidgetVisible(card, 0, 24);
+                if (focus)
+                    scroll->ensureWidgetVisible(focus, 0, 24);
+                break;
+            }
+        }
+        if (focus)
+            focus->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 } // namespace form_ui

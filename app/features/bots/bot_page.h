@@ -149,6 +149,10 @@ QPushButton* linkRow(const QString& icon, const QString& title, const QString& s
 // under it on compact widths, for a bottom bar or a floating button).
 QWidget* scrollingBody(QWidget* column, const QString& objectName, int compactBottom = 0);
 
+// Brings a card just added into view and puts the cursor in its field, once
+// the layout has placed it (an added card lands below the fold).
+void revealAdded(QWidget* card, QWidget* focus);
+
 } // namespace form_ui
 
 } // namespace orvanta::bots

@@ -211,8 +211,13 @@ void paintFieldBox(QPainter* painter, const QRect& box, const QStringList& lines
         // Each line lays out by its own script, as the field will.
         const std::optional<Qt::LayoutDirection> direction = typedDirection(line);
         const bool lineRtl = direction ? *direction == Qt::RightToLeft : rtl;
+        // Its own direction too, not the page's: a Persian line on an
+        // English screen keeps its final "." and "!" at its end.
+        painter->save();
+        painter->setLayoutDirection(lineRtl ? Qt::RightToLeft : Qt::LeftToRight);
         row_paint::text(painter, lineBox, line, font, hint ? colors.onSurfaceVariant : colors.onSurface,
                         Qt::AlignAbsolute | (lineRtl ? Qt::AlignRight : Qt::AlignLeft));
+        painter->restore();
         y += lineHeight;
     }
 }
@@ -278,9 +283,15 @@ void TextCardDelegate::paintRow(QPainter* painter, const QRect& rect, const Json
     row_paint::text(painter, g.title, title, styles.titleSmall.font, colors.onSurface);
     row_paint::text(painter, g.reset, resetLabel, styles.labelLarge.font, m_actionsEnabled ? colors.primary : colors.outline, Qt::AlignCenter);
     const int descriptionLine = row_paint::lineHeight(styles.bodySmall.font);
-    for (int i = 0; i < g.description.size(); ++i)
+    for (int i = 0; i < g.description.size(); ++i) {
+        // At the page's side, in its own script's direction.
+        const std::optional<Qt::LayoutDirection> direction = typedDirection(g.description.at(i));
+        painter->save();
+        painter->setLayoutDirection(direction.value_or(rtl ? Qt::RightToLeft : Qt::LeftToRight));
         row_paint::text(painter, QRect(g.descriptionBox.left(), g.descriptionBox.top() + i * descriptionLine, g.descriptionBox.width(), descriptionLine),
-                        g.description.at(i), styles.bodySmall.font, colors.onSurfaceVariant);
+                        g.description.at(i), styles.bodySmall.font, colors.onSurfaceVariant, Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+        painter->restore();
+    }
     // Captions as the editor's field labels show them.
     const QFont& captionFont = styles.labelLarge.font;
     const QColor& captionInk = styles.labelLarge.color;

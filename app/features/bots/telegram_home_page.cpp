@@ -288,6 +288,14 @@ void TelegramHomePage::addBanner()
     Json slides = m_slides;
     slides.push_back(home::slideOf(Json{{"id", home::newLocalId(m_slides).toStdString()}, {"type", "banner"}}, m_slides));
     changeSlides(std::move(slides));
+    revealLastSlide();
+}
+
+void TelegramHomePage::revealLastSlide()
+{
+    const QList<home::SlideCard*> cards = slideCards();
+    if (!cards.isEmpty())
+        form_ui::revealAdded(cards.back(), cards.back()->field(QStringLiteral("title")));
 }
 
 void TelegramHomePage::addProduct()
@@ -334,6 +342,7 @@ OwnedTask<> TelegramHomePage::runAddProduct()
                                m_slides);
     slides.push_back(std::move(slide));
     changeSlides(std::move(slides));
+    revealLastSlide();
 }
 
 void TelegramHomePage::moveSlide(int index, int step)

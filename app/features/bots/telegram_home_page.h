@@ -42,6 +42,7 @@ public:
 
     void addBanner();
     void addProduct();
+    void revealLastSlide();
     void moveSlide(int index, int step);
     void removeSlide(int index);
 

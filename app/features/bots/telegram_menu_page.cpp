@@ -197,6 +197,9 @@ void TelegramMenuPage::addCustom()
     const QString key = menu::newCustomKey(m_items, QDateTime::currentMSecsSinceEpoch());
     items.push_back(menu::newCustomItem(key, int(m_items.size())));
     changeItems(std::move(items));
+    const QList<menu::MenuItemCard*> cards = itemCards();
+    if (!cards.isEmpty())
+        form_ui::revealAdded(cards.back(), cards.back()->labelField());
 }
 
 void TelegramMenuPage::moveItem(int index, int step)

@@ -1,7 +1,7 @@
 // What every bot section page shares: a page that failed to load offers no
 // save, Bale's sections come in their envelope (a missing inner section is
 // the defaults), and a save tells what the backend said or "ذخیره شد".
-#include "bots_fixture.h"
+#include "bot_page_fixture.h"
 #include "features/bots/bots_routes.h"
 #include "features/bots/telegram_home_page.h"
 #include "features/bots/telegram_keyboard_page.h"
@@ -42,11 +42,6 @@ const SectionPage sectionPages[] = {
     {"texts", "texts", [](SessionState& s, bool bale) -> BotPage* { return new TelegramTextsPage(s, bale); }},
 };
 
-std::string pathOf(bool bale, const char* section)
-{
-    return (bale ? std::string("/channels/bale/settings/") : std::string("/channels/telegram/")) + section;
-}
-
 class SectionPagesTest : public test::BotsTest
 {
 };
@@ -57,7 +52,7 @@ TEST_F(SectionPagesTest, APageThatFailedToLoadOffersNoSave)
         for (bool bale : {false, true}) {
             SCOPED_TRACE(std::string(p.name) + (bale ? " bale" : " telegram"));
             clearRequests();
-            primary->script("GET", pathOf(bale, p.section), Reply::error(500, "خطای بارگذاری"), 1);
+            primary->script("GET", test::sectionPath(p.section, bale), Reply::error(500, "خطای بارگذاری"), 1);
             BotPage* page = open(p.make(*session, bale));
             ASSERT_TRUE(page->state().hasError());
             EXPECT_EQ(page->state().errorMessage(), QStringLiteral("خطای بارگذاری"));
@@ -65,7 +60,7 @@ TEST_F(SectionPagesTest, APageThatFailedToLoadOffersNoSave)
             EXPECT_FALSE(page->form().canSave());
             page->save();
             ASSERT_TRUE(waitForIdle());
-            EXPECT_TRUE(sent("PUT", pathOf(bale, p.section)).empty());
+            EXPECT_TRUE(sent("PUT", test::sectionPath(p.section, bale)).empty());
             // The retry loads; then it can save.
             page->reload();
             ASSERT_TRUE(settled(page));
@@ -80,7 +75,7 @@ TEST_F(SectionPagesTest, ABaleAnswerWithoutItsInnerSectionShowsTheDefaults)
     for (const SectionPage& p : sectionPages) {
         SCOPED_TRACE(p.name);
         for (const char* section : {"home", "menu", "keyboard", "lock", "payment", "texts"})
-            primary->script("GET", pathOf(true, section), Reply::json(Json{{"data", {{"mode", "own"}}}}), 1);
+            primary->script("GET", test::sectionPath(section, true), Reply::json(Json{{"data", {{"mode", "own"}}}}), 1);
         BotPage* page = open(p.make(*session, true));
         EXPECT_TRUE(page->state().hasContent());
         EXPECT_FALSE(page->hasUnsavedInput());

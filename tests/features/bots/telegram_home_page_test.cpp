@@ -1,6 +1,6 @@
 #include "features/bots/telegram_home_page.h"
 
-#include "bots_fixture.h"
+#include "bot_page_fixture.h"
 #include "core/l10n/app_formatters.h"
 #include "core/widgets/close_sheet.h"
 #include "core/widgets/record_list_view.h"
@@ -26,13 +26,11 @@ using test::waitUntil;
 
 namespace {
 
-const char* const homePath = "/channels/telegram/home";
+const std::string homePath = test::sectionPath("home");
 
-class HomePageTest : public test::BotsTest
+class HomePageTest : public test::BotPageTest<TelegramHomePage>
 {
 protected:
-    TelegramHomePage* openHome(bool bale = false) { return open(new TelegramHomePage(*session, bale)); }
-
     QCheckBox* toggle(TelegramHomePage* page, const char* name) { return page->findChild<QCheckBox*>(QString::fromLatin1(name)); }
 };
 
@@ -41,7 +39,7 @@ TEST_F(HomePageTest, AnEmptySectionShowsItsDefaults)
     for (const Json& answer : {Json{{"message", "ok"}}, Json{{"data", nullptr}}, Json{{"data", Json::object()}}}) {
         SCOPED_TRACE(answer.dump());
         primary->script("GET", homePath, Reply::json(answer), 1);
-        TelegramHomePage* page = openHome();
+        TelegramHomePage* page = openPage();
         EXPECT_FALSE(toggle(page, "enabled")->isChecked());
         EXPECT_TRUE(toggle(page, "show_on_start")->isChecked());
         EXPECT_FALSE(toggle(page, "show_categories_after")->isChecked());
@@ -66,16 +64,14 @@ TEST_F(HomePageTest, FlagsReadTheirOwnSideAndAnUnknownLayoutIsSavedAsTheFirst)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.section.dump());
-        primary->script("GET", homePath, Reply::json(Json{{"data", c.section}}), 1);
-        TelegramHomePage* page = openHome();
+        serveSection("home", c.section);
+        TelegramHomePage* page = openPage();
         EXPECT_EQ(toggle(page, "enabled")->isChecked(), c.enabled);
         EXPECT_EQ(toggle(page, "show_on_start")->isChecked(), c.onStart);
         EXPECT_EQ(toggle(page, "show_categories_after")->isChecked(), c.categories);
         EXPECT_EQ(page->dependentSwitches()->isEnabled(), c.enabled);
         primary->script("PUT", homePath, Reply::json(Json{{"message", "ok"}}), 1);
-        page->save();
-        ASSERT_TRUE(waitForSnack(QStringLiteral("ok")));
-        const Json body = lastBody("PUT", homePath);
+        const Json body = saveAndRead(page, QStringLiteral("ok"), "home");
         EXPECT_EQ(body["layout"], "photo_cards");
         EXPECT_EQ(body["show_on_start"], c.onStart);
         EXPECT_EQ(body["show_categories_after"], c.categories);
@@ -91,8 +87,8 @@ TEST_F(HomePageTest, SlidesAreReadAndWrittenAsTheBackendTakesThem)
         Json{{"id", "p1"}, {"type", "product"}, {"position", 0}, {"product_id", 301.0}, {"product_name", "تابلو"}, {"url", "https://y"}},
         Json{{"id", 77}, {"type", "video"}, {"url", "https://z"}},
     });
-    primary->script("GET", homePath, Reply::json(Json{{"data", {{"items", items}, {"max_items", 2.9}}}}), 1);
-    TelegramHomePage* page = openHome();
+    serveSection("home", Json{{"items", items}, {"max_items", 2.9}});
+    TelegramHomePage* page = openPage();
     // More slides than the maximum load all the same; "max_items" 2.9 is 2.
     EXPECT_EQ(page->maxItems(), 2);
     ASSERT_EQ(page->slides().size(), 3u);
@@ -123,9 +119,7 @@ TEST_F(HomePageTest, SlidesAreReadAndWrittenAsTheBackendTakesThem)
     EXPECT_EQ(page->slides().size(), 3u);
 
     primary->script("PUT", homePath, Reply::json(Json{{"data", Json::object()}}), 1);
-    page->save();
-    ASSERT_TRUE(waitForSnack(QStringLiteral("ذخیره شد")));
-    const Json sentItems = lastBody("PUT", homePath)["items"];
+    const Json sentItems = saveAndRead(page, QStringLiteral("ذخیره شد"), "home")["items"];
     ASSERT_EQ(sentItems.size(), 3u);
     EXPECT_EQ(sentItems[0].dump(), Json({{"id", localId.toStdString()}, {"type", "banner"}, {"position", 0}, {"product_id", nullptr},
                                          {"title", "حراج"}, {"caption", ""}, {"image_url", ""}, {"button_label", ""}, {"url", "https://x.ir"}})
@@ -141,7 +135,7 @@ TEST_F(HomePageTest, SlidesAreReadAndWrittenAsTheBackendTakesThem)
 
 TEST_F(HomePageTest, ASaveLoadsTheSectionAgainAndARefusalKeepsTheEdits)
 {
-    TelegramHomePage* page = openHome();
+    TelegramHomePage* page = openPage();
     ASSERT_EQ(page->slides().size(), 3u);
     EXPECT_EQ(page->maxItems(), 6);
     page->addBannerButton()->click();
@@ -172,6 +166,10 @@ TEST_F(HomePageTest, ASaveLoadsTheSectionAgainAndARefusalKeepsTheEdits)
     EXPECT_EQ(json::text(page->slides().front(), "id"), id);
     EXPECT_EQ(lastBody("PUT", homePath)["items"][0]["position"], 0);
     EXPECT_FALSE(page->hasUnsavedInput());
+    // A product slide is sent by its id and comes back named.
+    for (const Json& slide : page->slides())
+        if (slide["type"] == "product")
+            EXPECT_FALSE(json::text(slide, "product_name").isEmpty()) << slide.dump();
     // Removal at once.
     page->slideCards().front()->removeButton()->click();
     EXPECT_EQ(page->slides().size(), 3u);
@@ -179,7 +177,7 @@ TEST_F(HomePageTest, ASaveLoadsTheSectionAgainAndARefusalKeepsTheEdits)
 
 TEST_F(HomePageTest, AProductIsPickedFromTheActiveOnes)
 {
-    TelegramHomePage* page = openHome();
+    TelegramHomePage* page = openPage();
     page->addProductButton()->click();
     auto* list = waitForOpen<RecordListView>(QStringLiteral("productPickerList"));
     ASSERT_NE(list, nullptr);
@@ -218,12 +216,10 @@ TEST_F(HomePageTest, APickedProductWithoutANameIsNamedByItsId)
 
 TEST_F(HomePageTest, BalesHomeFollowsTelegramUntilSavedThenIsItsOwn)
 {
-    TelegramHomePage* page = openHome(true);
+    TelegramHomePage* page = openPage(true);
     // Shared: Telegram's slides come through the envelope.
     EXPECT_EQ(page->slides().size(), 3u);
-    page->save();
-    ASSERT_TRUE(waitForSnack(QStringLiteral("صفحه خانگی ذخیره شد.")));
-    EXPECT_EQ(lastBody("PUT", "/channels/bale/settings/home")["mode"], "own");
+    EXPECT_EQ(saveAndRead(page, QStringLiteral("صفحه خانگی ذخیره شد."), "home", true)["mode"], "own");
     EXPECT_EQ(run(session->api().get(QStringLiteral("/channels/bale/settings/home")))["data"]["mode"], "own");
 }
 

@@ -1,6 +1,6 @@
 #include "features/bots/telegram_keyboard_page.h"
 
-#include "bots_fixture.h"
+#include "bot_page_fixture.h"
 #include "core/l10n/app_formatters.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +20,11 @@ using test::waitUntil;
 
 namespace {
 
-class KeyboardPageTest : public test::BotsTest
+const std::string keyboardPath = test::sectionPath("keyboard");
+
+class KeyboardPageTest : public test::BotPageTest<TelegramKeyboardPage>
 {
 protected:
-    TelegramKeyboardPage* openKeyboard(bool bale = false) { return open(new TelegramKeyboardPage(*session, bale)); }
-
     static QStringList choices(TelegramKeyboardPage* page)
     {
         QStringList out;
@@ -43,8 +43,8 @@ protected:
 
 TEST_F(KeyboardPageTest, MissingKeysTakeTheirDefaultsAndASaveSendsTheNineKeysInOrder)
 {
-    primary->script("GET", "/channels/telegram/keyboard", Reply::json(Json{{"data", {{"reply_per_row", 2.7}}}}));
-    TelegramKeyboardPage* page = openKeyboard();
+    serveSection("keyboard", Json{{"reply_per_row", 2.7}});
+    TelegramKeyboardPage* page = openPage();
     EXPECT_FALSE(page->toggle(QStringLiteral("persistent"))->isChecked());
     EXPECT_FALSE(page->toggle(QStringLiteral("first_item_alone"))->isChecked());
     EXPECT_TRUE(page->toggle(QStringLiteral("show_product_attributes"))->isChecked());
@@ -53,9 +53,7 @@ TEST_F(KeyboardPageTest, MissingKeysTakeTheirDefaultsAndASaveSendsTheNineKeysInO
     // No style list: the heading with no choices, the stored style sent back.
     EXPECT_TRUE(page->layouts().isEmpty());
     page->placeholderField()->setText(QStringLiteral("   "));
-    page->save();
-    ASSERT_TRUE(waitForSnack(QStringLiteral("چیدمان ذخیره شد.")));
-    const Json body = lastBody("PUT", "/channels/telegram/keyboard");
+    const Json body = saveAndRead(page, QStringLiteral("چیدمان ذخیره شد."), "keyboard");
     EXPECT_EQ(body.dump(), Json({{"reply_per_row", 2},
                                  {"inline_per_row", 2},
                                  {"product_per_row", 1},
@@ -70,17 +68,15 @@ TEST_F(KeyboardPageTest, MissingKeysTakeTheirDefaultsAndASaveSendsTheNineKeysInO
 
 TEST_F(KeyboardPageTest, AValueOutOfItsSliderIsShownAndKeptUntilMoved)
 {
-    primary->script("GET", "/channels/telegram/keyboard",
+    primary->script("GET", keyboardPath,
                     Reply::json(Json{{"data", {{"products_per_page", 30}, {"product_list_layout", "gone_style"}, {"input_field_placeholder", " جستجو "}}},
                                      {"layouts", {{"full_button", "کامل"}, {"photo_grid", "شبکه"}}}}));
-    TelegramKeyboardPage* page = openKeyboard();
+    TelegramKeyboardPage* page = openPage();
     EXPECT_EQ(page->sliderValue(QStringLiteral("products_per_page"))->text(), AppFormatters::integer(30));
     EXPECT_EQ(choices(page), (QStringList{"full_button", "photo_grid"}));
     // A stored style not on offer: none is chosen, and it goes back as it was.
     EXPECT_TRUE(checkedChoice(page).isEmpty());
-    page->save();
-    ASSERT_TRUE(waitForSnack(QStringLiteral("چیدمان ذخیره شد.")));
-    Json body = lastBody("PUT", "/channels/telegram/keyboard");
+    Json body = saveAndRead(page, QStringLiteral("چیدمان ذخیره شد."), "keyboard");
     EXPECT_EQ(body["products_per_page"], 30);
     EXPECT_EQ(body["product_list_layout"], "gone_style");
     EXPECT_EQ(body["input_field_placeholder"], "جستجو");
@@ -89,19 +85,17 @@ TEST_F(KeyboardPageTest, AValueOutOfItsSliderIsShownAndKeptUntilMoved)
     page->slider(QStringLiteral("products_per_page"))->setValue(12);
     page->chooseLayout(QStringLiteral("photo_grid"));
     EXPECT_EQ(checkedChoice(page), QStringLiteral("photo_grid"));
-    page->save();
-    ASSERT_TRUE(waitForSnack(QStringLiteral("چیدمان ذخیره شد.")));
-    body = lastBody("PUT", "/channels/telegram/keyboard");
+    body = saveAndRead(page, QStringLiteral("چیدمان ذخیره شد."), "keyboard");
     EXPECT_EQ(body["products_per_page"], 12);
     EXPECT_EQ(body["product_list_layout"], "photo_grid");
     // The page keeps what it sent: no reload.
-    EXPECT_EQ(sent("GET", "/channels/telegram/keyboard").size(), 1u);
+    EXPECT_EQ(sent("GET", keyboardPath).size(), 1u);
 }
 
 TEST_F(KeyboardPageTest, EachBotsStylesComeFromWhereItPutsThem)
 {
     // Telegram: beside "data"; the seeded store uses one of them.
-    TelegramKeyboardPage* page = openKeyboard();
+    TelegramKeyboardPage* page = openPage();
     EXPECT_EQ(choices(page), (QStringList{"full_button", "photo_grid", "compact_list", "carousel"}));
     EXPECT_EQ(checkedChoice(page), QStringLiteral("photo_grid"));
 
@@ -110,30 +104,28 @@ TEST_F(KeyboardPageTest, EachBotsStylesComeFromWhereItPutsThem)
                     Reply::json(Json{{"data", {{"mode", "own"}, {"data", {{"product_list_layout", "b"}}}, {"layouts", {{"b", "بله"}}}}},
                                      {"layouts", {{"t", "تلگرام"}}}}),
                     1);
-    page = openKeyboard(true);
+    page = openPage(true);
     EXPECT_EQ(choices(page), QStringList{"b"});
     EXPECT_EQ(checkedChoice(page), QStringLiteral("b"));
     // Only beside it: used.
     primary->script("GET", "/channels/bale/settings/keyboard",
                     Reply::json(Json{{"data", {{"mode", "own"}}}, {"layouts", {{"t", "تلگرام"}}}}), 1);
-    page = openKeyboard(true);
+    page = openPage(true);
     EXPECT_EQ(choices(page), QStringList{"t"});
     // A section that is no object reads as empty, not as a failure.
-    primary->script("GET", "/channels/bale/settings/keyboard", Reply::json(Json{{"data", {{"mode", "own"}, {"data", "broken"}}}}), 1);
-    page = openKeyboard(true);
+    serveSection("keyboard", "broken", true);
+    page = openPage(true);
     EXPECT_TRUE(page->state().hasContent());
     EXPECT_EQ(page->slider(QStringLiteral("reply_per_row"))->value(), 2);
 }
 
 TEST_F(KeyboardPageTest, TheBaleKeyboardSavedHereBecomesItsOwn)
 {
-    TelegramKeyboardPage* page = openKeyboard(true);
+    TelegramKeyboardPage* page = openPage(true);
     // Shared: Telegram's values come through.
     EXPECT_TRUE(page->toggle(QStringLiteral("persistent"))->isChecked());
     page->toggle(QStringLiteral("persistent"))->click();
-    page->save();
-    ASSERT_TRUE(waitForSnack(QStringLiteral("چیدمان ذخیره شد.")));
-    const Json body = lastBody("PUT", "/channels/bale/settings/keyboard");
+    const Json body = saveAndRead(page, QStringLiteral("چیدمان ذخیره شد."), "keyboard", true);
     EXPECT_EQ(body["mode"], "own");
     EXPECT_EQ(body["data"]["persistent"], false);
     EXPECT_EQ(body["data"].size(), 9u);

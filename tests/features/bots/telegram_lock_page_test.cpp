@@ -1,6 +1,6 @@
 #include "features/bots/telegram_lock_page.h"
 
-#include "bots_fixture.h"
+#include "bot_page_fixture.h"
 #include "core/widgets/app_empty_state.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +20,11 @@ using test::waitUntil;
 
 namespace {
 
-class LockPageTest : public test::BotsTest
+const std::string lockPath = test::sectionPath("lock");
+
+class LockPageTest : public test::BotPageTest<TelegramLockPage>
 {
 protected:
-    TelegramLockPage* openLock(bool bale = false) { return open(new TelegramLockPage(*session, bale)); }
-
     QStringList titles(TelegramLockPage* page) const
     {
         QStringList out;
@@ -36,7 +36,7 @@ protected:
 
 TEST_F(LockPageTest, AddingAChannelFollowsItsRules)
 {
-    primary->script("GET", "/channels/telegram/lock",
+    primary->script("GET", lockPath,
                     Reply::json(Json{{"data", {{"enabled", true}, {"channels", {{{"username", "shop_news"}, {"is_active", true}}}}}}}));
     const struct
     {
@@ -52,7 +52,7 @@ TEST_F(LockPageTest, AddingAChannelFollowsItsRules)
         {"@@wxyz", nullptr, "@wxyz"},
         {"Shop_News", nullptr, "Shop_News"},
     };
-    TelegramLockPage* page = openLock();
+    TelegramLockPage* page = openPage();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         snacks.clear();
@@ -82,8 +82,8 @@ TEST_F(LockPageTest, LoadedChannelsKeepTheirOtherKeysAndAMissingFlagIsInactive)
     const Json channels = Json::array({Json{{"username", "one"}, {"title", "کانال یک"}, {"is_active", true}, {"member_count", 12}},
                                        Json{{"username", "two"}, {"title", nullptr}},
                                        "@legacy"});
-    primary->script("GET", "/channels/telegram/lock", Reply::json(Json{{"data", {{"enabled", "true"}, {"channels", channels}}}}));
-    TelegramLockPage* page = openLock();
+    serveSection("lock", Json{{"enabled", "true"}, {"channels", channels}});
+    TelegramLockPage* page = openPage();
     const auto toggles = page->channelRows()->findChildren<QCheckBox*>(QStringLiteral("channelActive"));
     ASSERT_EQ(toggles.size(), 3);
     EXPECT_TRUE(toggles[0]->isChecked());
@@ -97,7 +97,7 @@ TEST_F(LockPageTest, LoadedChannelsKeepTheirOtherKeysAndAMissingFlagIsInactive)
     primary->clearScripts();
     page->appBarSave()->click();
     ASSERT_TRUE(waitForSnack(QStringLiteral("قفل کانال ذخیره شد.")));
-    const Json body = lastBody("PUT", "/channels/telegram/lock");
+    const Json body = lastBody("PUT", lockPath);
     EXPECT_EQ(body["enabled"], false);
     EXPECT_EQ(body["channels"][0], channels[0]);
     // Without a flag it goes back without one, unless its switch is turned.
@@ -110,7 +110,7 @@ TEST_F(LockPageTest, LoadedChannelsKeepTheirOtherKeysAndAMissingFlagIsInactive)
 
 TEST_F(LockPageTest, RemovingTheLastChannelShowsTheEmptyStateAndSavesAnEmptyList)
 {
-    TelegramLockPage* page = openLock();
+    TelegramLockPage* page = openPage();
     ASSERT_EQ(page->channels().size(), 2u);
     while (!page->channels().empty())
         page->channelRows()->findChildren<QToolButton*>(QStringLiteral("removeChannel")).front()->click();
@@ -118,19 +118,19 @@ TEST_F(LockPageTest, RemovingTheLastChannelShowsTheEmptyStateAndSavesAnEmptyList
     EXPECT_TRUE(page->hasUnsavedInput());
     page->appBarSave()->click();
     ASSERT_TRUE(waitForSnack(QStringLiteral("قفل کانال ذخیره شد.")));
-    EXPECT_EQ(lastBody("PUT", "/channels/telegram/lock")["channels"], Json::array());
+    EXPECT_EQ(lastBody("PUT", lockPath)["channels"], Json::array());
     EXPECT_FALSE(page->hasUnsavedInput());
 }
 
 TEST_F(LockPageTest, TheFormShowsWhatWasStoredOrKeepsWhatWasSent)
 {
-    TelegramLockPage* page = openLock();
+    TelegramLockPage* page = openPage();
     auto* enabled = page->findChild<QCheckBox*>(QStringLiteral("lockEnabled"));
     ASSERT_TRUE(enabled->isChecked());
     EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("lockEnabledLine"))->text(), QStringLiteral("قفل روشن است"));
 
     // The backend's answer holds the section as it stored it.
-    primary->script("PUT", "/channels/telegram/lock",
+    primary->script("PUT", lockPath,
                     Reply::json(Json{{"data", {{"enabled", false}, {"channels", {{{"username", "stored"}, {"is_active", true}}}}}}}), 1);
     page->usernameField()->setText(QStringLiteral("newchannel"));
     page->addButton()->click();
@@ -142,7 +142,7 @@ TEST_F(LockPageTest, TheFormShowsWhatWasStoredOrKeepsWhatWasSent)
 
     // An answer without the section keeps what was sent, not an empty lock.
     snacks.clear();
-    primary->script("PUT", "/channels/telegram/lock", Reply::json(Json{{"message", "ثبت شد"}}), 1);
+    primary->script("PUT", lockPath, Reply::json(Json{{"message", "ثبت شد"}}), 1);
     enabled->click();
     page->usernameField()->setText(QStringLiteral("kept_channel"));
     page->addButton()->click();
@@ -156,16 +156,14 @@ TEST_F(LockPageTest, TheFormShowsWhatWasStoredOrKeepsWhatWasSent)
 
 TEST_F(LockPageTest, TheBaleLockIsSavedInItsOwnEnvelopeAndTheHubCountsIt)
 {
-    TelegramLockPage* page = openLock(true);
+    TelegramLockPage* page = openPage(true);
     EXPECT_EQ(page->title(), QStringLiteral("قفل کانال بله"));
     EXPECT_TRUE(page->findChild<QLabel*>(QStringLiteral("lockInfoText"))->text().endsWith(QStringLiteral("https://ble.ir")));
     EXPECT_TRUE(page->channels().empty());
     page->findChild<QCheckBox*>(QStringLiteral("lockEnabled"))->click();
     page->usernameField()->setText(QStringLiteral("naghsh_bale"));
     page->addButton()->click();
-    page->save();
-    ASSERT_TRUE(waitForSnack(QStringLiteral("قفل کانال ذخیره شد.")));
-    const Json body = lastBody("PUT", "/channels/bale/settings/lock");
+    const Json body = saveAndRead(page, QStringLiteral("قفل کانال ذخیره شد."), "lock", true);
     EXPECT_EQ(body["mode"], "own");
     EXPECT_EQ(body["data"]["enabled"], true);
     EXPECT_EQ(body["data"]["channels"][0]["username"], "naghsh_bale");

@@ -1,6 +1,6 @@
 #include "features/bots/telegram_menu_page.h"
 
-#include "bots_fixture.h"
+#include "bot_page_fixture.h"
 #include "features/bots/menu_items.h"
 
 #include <gtest/gtest.h>
@@ -85,11 +85,12 @@ TEST(MenuItemTest, ItemsAreReadSortedAndWrittenAsTheBackendTakesThem)
     EXPECT_EQ(menu::newCustomKey(Json::array({Json{{"key", "custom_5"}}, Json{{"key", "custom_6"}}}), 5), QStringLiteral("custom_7"));
 }
 
-class MenuPageTest : public test::BotsTest
+const std::string keyboardPath = test::sectionPath("keyboard");
+const std::string menuPath = test::sectionPath("menu");
+
+class MenuPageTest : public test::BotPageTest<TelegramMenuPage>
 {
 protected:
-    TelegramMenuPage* openMenu(bool bale = false) { return open(new TelegramMenuPage(*session, bale)); }
-
     static QStringList keysOf(const Json& items)
     {
         QStringList out;
@@ -112,22 +113,22 @@ TEST_F(MenuPageTest, TheKeyboardValuesAreHeldWithinTheirBounds)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keyboard.dump());
-        primary->script("GET", "/channels/telegram/keyboard", Reply::json(Json{{"data", c.keyboard}}));
-        TelegramMenuPage* page = openMenu();
+        serveSection("keyboard", c.keyboard);
+        TelegramMenuPage* page = openPage();
         EXPECT_EQ(page->persistentSwitch()->isChecked(), c.persistent);
         EXPECT_EQ(page->perRowSlider()->value(), c.perRow);
         EXPECT_FALSE(page->syncLabelsSwitch()->isChecked());
         EXPECT_FALSE(page->hasUnsavedInput());
         page->save();
         ASSERT_TRUE(settled(page));
-        EXPECT_EQ(lastBody("PUT", "/channels/telegram/keyboard"),
+        EXPECT_EQ(lastBody("PUT", keyboardPath),
                   Json({{"persistent", c.persistent}, {"first_item_alone", false}, {"reply_per_row", c.perRow}}));
     }
 }
 
 TEST_F(MenuPageTest, TheSeededMenuIsSortedAndSavedInItsNewOrder)
 {
-    TelegramMenuPage* page = openMenu();
+    TelegramMenuPage* page = openPage();
     // The seed holds the system items out of order.
     EXPECT_EQ(keysOf(page->items()).mid(0, 4), (QStringList{"categories", "cart", "home", "orders"}));
     const auto cards = page->itemCards();
@@ -147,9 +148,7 @@ TEST_F(MenuPageTest, TheSeededMenuIsSortedAndSavedInItsNewOrder)
 
     cards[1]->downButton()->click();
     EXPECT_EQ(keysOf(page->items()).mid(0, 3), (QStringList{"categories", "home", "cart"}));
-    page->save();
-    ASSERT_TRUE(waitForSnack(QStringLiteral("منو ذخیره شد.")));
-    const Json menu = lastBody("PUT", "/channels/telegram/menu");
+    const Json menu = saveAndRead(page, QStringLiteral("منو ذخیره شد."), "menu");
     EXPECT_EQ(menu["sync_labels"], false);
     for (size_t i = 0; i < menu["items"].size(); ++i)
         EXPECT_EQ(menu["items"][i]["position"], int(i));
@@ -160,9 +159,9 @@ TEST_F(MenuPageTest, TheSeededMenuIsSortedAndSavedInItsNewOrder)
     int keyboardAt = -1;
     int menuAt = -1;
     for (int i = 0; i < int(all.size()); ++i) {
-        if (all[size_t(i)].method == "PUT" && all[size_t(i)].path == "/channels/telegram/keyboard")
+        if (all[size_t(i)].method == "PUT" && all[size_t(i)].path == keyboardPath)
             keyboardAt = i;
-        if (all[size_t(i)].method == "PUT" && all[size_t(i)].path == "/channels/telegram/menu")
+        if (all[size_t(i)].method == "PUT" && all[size_t(i)].path == menuPath)
             menuAt = i;
     }
     ASSERT_GE(keyboardAt, 0);
@@ -172,7 +171,7 @@ TEST_F(MenuPageTest, TheSeededMenuIsSortedAndSavedInItsNewOrder)
 
 TEST_F(MenuPageTest, ACustomButtonIsAddedEditedAndKeptAfterTheSave)
 {
-    TelegramMenuPage* page = openMenu();
+    TelegramMenuPage* page = openPage();
     const size_t before = page->items().size();
     page->addCustomButton()->click();
     ASSERT_EQ(page->items().size(), before + 1);
@@ -196,9 +195,7 @@ TEST_F(MenuPageTest, ACustomButtonIsAddedEditedAndKeptAfterTheSave)
     EXPECT_TRUE(flat(page->preview()->rows()).join(QLatin1Char('|')).contains(QStringLiteral("وبلاگ ما")));
 
     page->syncLabelsSwitch()->click();
-    page->save();
-    ASSERT_TRUE(waitForSnack(QStringLiteral("منو ذخیره شد.")));
-    const Json body = lastBody("PUT", "/channels/telegram/menu");
+    const Json body = saveAndRead(page, QStringLiteral("منو ذخیره شد."), "menu");
     EXPECT_EQ(body["sync_labels"], true);
     const Json sentItem = body["items"].back();
     EXPECT_EQ(sentItem["key"], added["key"]);
@@ -210,10 +207,10 @@ TEST_F(MenuPageTest, ACustomButtonIsAddedEditedAndKeptAfterTheSave)
     ASSERT_TRUE(settled(page));
     EXPECT_EQ(page->items().back()["key"], added["key"]);
     EXPECT_TRUE(page->syncLabelsSwitch()->isChecked());
-    EXPECT_EQ(sent("GET", "/channels/telegram/menu").size(), 1u);
+    EXPECT_EQ(sent("GET", menuPath).size(), 1u);
     page->save();
     ASSERT_TRUE(settled(page));
-    EXPECT_EQ(lastBody("PUT", "/channels/telegram/menu")["sync_labels"], true);
+    EXPECT_EQ(lastBody("PUT", menuPath)["sync_labels"], true);
     // The backend renamed the inline button after the menu's label.
     const Json texts = run(session->api().get(QStringLiteral("/channels/telegram/texts")));
     for (const Json& t : texts["data"])
@@ -227,17 +224,17 @@ TEST_F(MenuPageTest, ACustomButtonIsAddedEditedAndKeptAfterTheSave)
 
 TEST_F(MenuPageTest, AFailedKeyboardSaveSendsNoMenuAndAFailedMenuKeepsTheEdits)
 {
-    TelegramMenuPage* page = openMenu();
+    TelegramMenuPage* page = openPage();
     page->itemCards().front()->labelField()->setText(QStringLiteral("دسته‌ها"));
-    primary->script("PUT", "/channels/telegram/keyboard", Reply::error(500, "خطای چیدمان"), 1);
+    primary->script("PUT", keyboardPath, Reply::error(500, "خطای چیدمان"), 1);
     page->save();
     ASSERT_TRUE(waitForSnack(QStringLiteral("خطای چیدمان")));
     ASSERT_TRUE(settled(page));
-    EXPECT_TRUE(sent("PUT", "/channels/telegram/menu").empty());
+    EXPECT_TRUE(sent("PUT", menuPath).empty());
     EXPECT_TRUE(page->appBarSave()->isEnabled());
 
     snacks.clear();
-    primary->script("PUT", "/channels/telegram/menu", Reply::error(422, "منو پذیرفته نشد"), 1);
+    primary->script("PUT", menuPath, Reply::error(422, "منو پذیرفته نشد"), 1);
     page->save();
     ASSERT_TRUE(waitUntil([&] { return !snacks.isEmpty(); }));
     ASSERT_TRUE(settled(page));
@@ -249,15 +246,15 @@ TEST_F(MenuPageTest, AFailedKeyboardSaveSendsNoMenuAndAFailedMenuKeepsTheEdits)
     clearRequests();
     page->save();
     ASSERT_TRUE(waitForSnack(QStringLiteral("منو ذخیره شد.")));
-    EXPECT_EQ(sent("PUT", "/channels/telegram/keyboard").size(), 1u);
-    EXPECT_EQ(lastBody("PUT", "/channels/telegram/menu")["items"][0]["label"], "دسته‌ها");
+    EXPECT_EQ(sent("PUT", keyboardPath).size(), 1u);
+    EXPECT_EQ(lastBody("PUT", menuPath)["items"][0]["label"], "دسته‌ها");
 }
 
 TEST_F(MenuPageTest, SavingBalesMenuMakesItsMenuAndKeyboardItsOwn)
 {
     // Store 1's Bale keyboard still follows Telegram.
     ASSERT_EQ(run(session->api().get(QStringLiteral("/channels/bale/settings/keyboard")))["data"]["mode"], "shared");
-    TelegramMenuPage* page = openMenu(true);
+    TelegramMenuPage* page = openPage(true);
     // Bale's own menu, with its own order.
     EXPECT_EQ(keysOf(page->items()).front(), QStringLiteral("cart"));
     page->save();

@@ -1,6 +1,6 @@
 #include "features/bots/telegram_payment_page.h"
 
-#include "bots_fixture.h"
+#include "bot_page_fixture.h"
 #include "core/widgets/navigator.h"
 
 #include <gtest/gtest.h>
@@ -20,13 +20,11 @@ using test::waitUntil;
 
 namespace {
 
-const char* const paymentPath = "/channels/telegram/payment";
+const std::string paymentPath = test::sectionPath("payment");
 
-class PaymentPageTest : public test::BotsTest
+class PaymentPageTest : public test::BotPageTest<TelegramPaymentPage>
 {
 protected:
-    TelegramPaymentPage* openPayment(bool bale = false) { return open(new TelegramPaymentPage(*session, bale)); }
-
     // The store's payment page and loyalty page: a page that closes when told.
     void registerStorePages()
     {
@@ -50,8 +48,8 @@ protected:
 
 TEST_F(PaymentPageTest, AnEmptySectionShowsTheDefaultsAndSendsTheSeventeenKeys)
 {
-    primary->script("GET", paymentPath, Reply::json(Json{{"data", Json::object()}}), 1);
-    TelegramPaymentPage* page = openPayment();
+    serveSection("payment", Json::object());
+    TelegramPaymentPage* page = openPage();
     const std::pair<const char*, bool> flags[] = {
         {"collect_phone", true},          {"collect_address", true}, {"iran_phone_only", false}, {"cod_enabled", true},
         {"card_enabled", true},           {"wallet_enabled", true},  {"shetab_verify_enabled", false}, {"send_order_qr", true},
@@ -71,9 +69,7 @@ TEST_F(PaymentPageTest, AnEmptySectionShowsTheDefaultsAndSendsTheSeventeenKeys)
 
     page->lineField(QStringLiteral("qr_size"))->clear();
     primary->script("PUT", paymentPath, Reply::json(Json{{"message", "ok"}}), 1);
-    page->save();
-    ASSERT_TRUE(waitForSnack(QStringLiteral("ok")));
-    const Json body = lastBody("PUT", paymentPath);
+    const Json body = saveAndRead(page, QStringLiteral("ok"), "payment");
     QStringList keys;
     for (const auto& [key, value] : body.items())
         keys << QString::fromStdString(key);
@@ -90,8 +86,8 @@ TEST_F(PaymentPageTest, StoredValuesAreReadByTheirRulesAndTheSizeParsedFromAnyDi
     const Json section{{"collect_phone", nullptr},        {"iran_phone_only", "true"},       {"qr_size", "۳۰۰"},
                        {"bale_wallet_enabled", true},     {"bale_provider_token", "WALLET-abc"}, {"card_number", 6037991234567890LL},
                        {"zarinpal_merchant_id", " "}};
-    primary->script("GET", paymentPath, Reply::json(Json{{"data", section}}), 1);
-    TelegramPaymentPage* page = openPayment();
+    serveSection("payment", section);
+    TelegramPaymentPage* page = openPage();
     EXPECT_TRUE(page->toggle(QStringLiteral("collect_phone"))->isChecked());
     EXPECT_FALSE(page->toggle(QStringLiteral("iran_phone_only"))->isChecked());
     EXPECT_EQ(page->lineField(QStringLiteral("qr_size"))->text(), QStringLiteral("۳۰۰"));
@@ -105,9 +101,7 @@ TEST_F(PaymentPageTest, StoredValuesAreReadByTheirRulesAndTheSizeParsedFromAnyDi
     page->toggle(QStringLiteral("send_order_qr"))->click();
     EXPECT_FALSE(page->qrFields()->isVisibleTo(page));
     primary->script("PUT", paymentPath, Reply::json(Json{{"message", "ok"}}), 1);
-    page->save();
-    ASSERT_TRUE(waitForSnack(QStringLiteral("ok")));
-    const Json body = lastBody("PUT", paymentPath);
+    const Json body = saveAndRead(page, QStringLiteral("ok"), "payment");
     EXPECT_EQ(body["qr_size"], 300);
     EXPECT_EQ(body["collect_phone"], false);
     EXPECT_EQ(body["iran_phone_only"], false);
@@ -121,7 +115,7 @@ TEST_F(PaymentPageTest, StoredValuesAreReadByTheirRulesAndTheSizeParsedFromAnyDi
 
 TEST_F(PaymentPageTest, ASaveTakesBackFiveKeysAndTheBackendsRefusals)
 {
-    TelegramPaymentPage* page = openPayment();
+    TelegramPaymentPage* page = openPage();
     EXPECT_EQ(page->lineField(QStringLiteral("qr_size"))->text(), QStringLiteral("320"));
     EXPECT_EQ(page->cardLine()->text(), QStringLiteral("مشخصات از پرداخت فروشگاه خوانده می\u200Cشود"));
 
@@ -175,7 +169,7 @@ TEST_F(PaymentPageTest, ASaveTakesBackFiveKeysAndTheBackendsRefusals)
 TEST_F(PaymentPageTest, ComingBackFromTheStorePagesKeepsUnsavedEdits)
 {
     registerStorePages();
-    TelegramPaymentPage* page = openPayment();
+    TelegramPaymentPage* page = openPage();
     ASSERT_TRUE(page->storePaymentLink()->isVisibleTo(page));
     // Meanwhile the store's card changes.
     {
@@ -214,7 +208,7 @@ TEST_F(PaymentPageTest, ComingBackFromTheStorePagesKeepsUnsavedEdits)
 
 TEST_F(PaymentPageTest, TheBaleWalletTokenIsObscuredAndSentTrimmedInTheEnvelope)
 {
-    TelegramPaymentPage* page = openPayment(true);
+    TelegramPaymentPage* page = openPage(true);
     QCheckBox* wallet = page->toggle(QStringLiteral("bale_wallet_enabled"));
     ASSERT_NE(wallet, nullptr);
     EXPECT_FALSE(page->baleTokenBlock()->isVisibleTo(page));
@@ -223,9 +217,7 @@ TEST_F(PaymentPageTest, TheBaleWalletTokenIsObscuredAndSentTrimmedInTheEnvelope)
     QLineEdit* token = page->lineField(QStringLiteral("bale_provider_token"));
     EXPECT_EQ(token->echoMode(), QLineEdit::Password);
     token->setText(QStringLiteral("  WALLET-TEST-1234567890123456 "));
-    page->save();
-    ASSERT_TRUE(waitForSnack(QStringLiteral("تنظیمات پرداخت ربات ذخیره شد.")));
-    const Json body = lastBody("PUT", "/channels/bale/settings/payment");
+    const Json body = saveAndRead(page, QStringLiteral("تنظیمات پرداخت ربات ذخیره شد."), "payment", true);
     EXPECT_EQ(body["mode"], "own");
     EXPECT_EQ(body["data"]["bale_wallet_enabled"], true);
     EXPECT_EQ(body["data"]["bale_provider_token"], "WALLET-TEST-1234567890123456");
@@ -235,7 +227,7 @@ TEST_F(PaymentPageTest, TheBaleWalletTokenIsObscuredAndSentTrimmedInTheEnvelope)
 
 TEST_F(PaymentPageTest, TheSaveButtonsFollowTheWidth)
 {
-    TelegramPaymentPage* page = openPayment();
+    TelegramPaymentPage* page = openPage();
     resizeRoot(500);
     ASSERT_TRUE(waitUntil([&] { return !page->appBarSave()->isVisibleTo(page); }));
     EXPECT_TRUE(page->findChild<QPushButton*>(QStringLiteral("compactSave"))->isVisibleTo(page));

@@ -1,6 +1,6 @@
 #include "features/bots/telegram_texts_page.h"
 
-#include "bots_fixture.h"
+#include "bot_page_fixture.h"
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
@@ -13,7 +13,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
+#include <QTest>
 #include <QToolButton>
 
 using namespace orvanta;
@@ -25,7 +27,7 @@ using test::waitUntil;
 
 namespace {
 
-const char* const textsPath = "/channels/telegram/texts";
+const std::string textsPath = test::sectionPath("texts");
 
 Json textItem(const char* key, const char* group, const char* value = "", Json meta = Json())
 {
@@ -43,11 +45,9 @@ const Json items = Json::array({
     Json{{"key", ""}, {"group", "texts"}, {"value", "بی\u200Cکلید"}},
 });
 
-class TextsPageTest : public test::BotsTest
+class TextsPageTest : public test::BotPageTest<TelegramTextsPage>
 {
 protected:
-    TelegramTextsPage* openTexts(bool bale = false) { return open(new TelegramTextsPage(*session, bale)); }
-
     static QStringList shownKeys(TelegramTextsPage* page)
     {
         QStringList keys;
@@ -60,8 +60,8 @@ protected:
 
 TEST_F(TextsPageTest, TabsShowTheirGroupsAndASaveSendsEveryKeyedItem)
 {
-    primary->script("GET", textsPath, Reply::json(Json{{"data", items}}), 1);
-    TelegramTextsPage* page = openTexts();
+    serveSection("texts", items);
+    TelegramTextsPage* page = openPage();
     EXPECT_EQ(shownKeys(page), (QStringList{"welcome", "btn_hint"}));
     EXPECT_EQ(page->guideLine()->text(), QStringLiteral("خالی بگذارید تا متن پیش\u200Cفرض استفاده شود. تگ\u200Cهای HTML تلگرام مجاز است."));
     // On the messages tab a "btn_" text has no button settings.
@@ -82,9 +82,7 @@ TEST_F(TextsPageTest, TabsShowTheirGroupsAndASaveSendsEveryKeyedItem)
     editor->emojiField()->setText(QStringLiteral("   "));
 
     primary->script("PUT", textsPath, Reply::json(Json{{"message", "ok"}}), 1);
-    page->save();
-    ASSERT_TRUE(waitForSnack(QStringLiteral("ok")));
-    const Json body = lastBody("PUT", textsPath);
+    const Json body = saveAndRead(page, QStringLiteral("ok"), "texts");
     EXPECT_EQ(body["texts"].dump(), Json({{"welcome", "سلام"}, {"btn_hint", ""}, {"misc", "دیگر"}, {"btn_cart", "سبد"}, {"", nullptr}}).dump());
     EXPECT_EQ(body["button_meta"]["btn_hint"].dump(),
               Json({{"style", "danger"}, {"icon_custom_emoji_id", nullptr}, {"url", "https://kept"}, {"web_app_url", nullptr}}).dump());
@@ -97,8 +95,8 @@ TEST_F(TextsPageTest, TabsShowTheirGroupsAndASaveSendsEveryKeyedItem)
 
 TEST_F(TextsPageTest, TheDefaultButtonEmptiesALabelAndItsSettings)
 {
-    primary->script("GET", textsPath, Reply::json(Json{{"data", items}}), 1);
-    TelegramTextsPage* page = openTexts();
+    serveSection("texts", items);
+    TelegramTextsPage* page = openPage();
     page->showTab(1);
     texts::TextCardEditor* editor = page->editRow(0);
     editor->resetButton()->click();
@@ -111,9 +109,7 @@ TEST_F(TextsPageTest, TheDefaultButtonEmptiesALabelAndItsSettings)
     ASSERT_TRUE(waitForIdle());
     EXPECT_TRUE(sent("PUT", textsPath).empty());
     primary->script("PUT", textsPath, Reply::json(Json{{"message", "ok"}}), 1);
-    page->save();
-    ASSERT_TRUE(waitForSnack(QStringLiteral("ok")));
-    const Json body = lastBody("PUT", textsPath);
+    const Json body = saveAndRead(page, QStringLiteral("ok"), "texts");
     EXPECT_EQ(body["texts"]["btn_cart"], "");
     EXPECT_EQ(body["button_meta"]["btn_cart"].dump(),
               Json({{"style", nullptr}, {"icon_custom_emoji_id", nullptr}, {"url", nullptr}, {"web_app_url", nullptr}}).dump());
@@ -121,7 +117,7 @@ TEST_F(TextsPageTest, TheDefaultButtonEmptiesALabelAndItsSettings)
 
 TEST_F(TextsPageTest, WhatWasTypedSurvivesAReloadAndASaveAnswerNamesTheItems)
 {
-    TelegramTextsPage* page = openTexts();
+    TelegramTextsPage* page = openPage();
     const int welcome = page->rowOf(QStringLiteral("welcome"));
     ASSERT_GE(welcome, 0);
     page->editRow(welcome)->valueField()->setPlainText(QStringLiteral("درود!"));
@@ -160,8 +156,8 @@ TEST_F(TextsPageTest, WhatWasTypedSurvivesAReloadAndASaveAnswerNamesTheItems)
 
 TEST_F(TextsPageTest, ATabWithoutItemsSaysSo)
 {
-    primary->script("GET", textsPath, Reply::json(Json{{"data", Json::array({textItem("welcome", "texts")})}}), 1);
-    TelegramTextsPage* page = openTexts(false);
+    serveSection("texts", Json::array({textItem("welcome", "texts")}));
+    TelegramTextsPage* page = openPage(false);
     page->showTab(1);
     auto* empty = qobject_cast<AppEmptyState*>(page->list()->stateWidget());
     ASSERT_NE(empty, nullptr);
@@ -175,8 +171,8 @@ TEST_F(TextsPageTest, HundredsOfTextsOpenWithoutAnEditorEach)
     Json many = Json::array();
     for (int i = 0; i < 300; ++i)
         many.push_back(textItem(("t" + std::to_string(i)).c_str(), i % 3 ? "texts" : "buttons", i % 2 ? "متنی برای آزمایش" : ""));
-    primary->script("GET", "/channels/bale/settings/texts", Reply::json(Json{{"data", {{"mode", "own"}, {"data", many}}}}), 1);
-    TelegramTextsPage* page = openTexts(true);
+    serveSection("texts", many, true);
+    TelegramTextsPage* page = openPage(true);
     EXPECT_EQ(page->list()->records()->rowCount(), 200);
     EXPECT_TRUE(page->findChildren<texts::TextCardEditor*>().isEmpty());
     EXPECT_TRUE(page->findChildren<QPlainTextEdit*>().isEmpty());
@@ -190,12 +186,35 @@ TEST_F(TextsPageTest, HundredsOfTextsOpenWithoutAnEditorEach)
 
     // A Bale save goes in its envelope.
     page->editor()->valueField()->setPlainText(QStringLiteral("  ویرایش  "));
-    page->save();
-    ASSERT_TRUE(waitForSnack(QStringLiteral("متن\u200Cهای ربات ذخیره شد.")));
-    const Json body = lastBody("PUT", "/channels/bale/settings/texts");
+    const Json body = saveAndRead(page, QStringLiteral("متن\u200Cهای ربات ذخیره شد."), "texts", true);
     EXPECT_EQ(body["mode"], "own");
     EXPECT_EQ(body["data"]["texts"]["t31"], "ویرایش");
     EXPECT_EQ(body["data"]["texts"].size(), 300u);
+}
+
+TEST_F(TextsPageTest, APressOnACardHalfInViewLeavesItWhereItIs)
+{
+    Json buttons = Json::array();
+    for (const char* key : {"btn_a", "btn_b", "btn_c", "btn_d"})
+        buttons.push_back(textItem(key, "buttons", "متن"));
+    serveSection("texts", buttons);
+    TelegramTextsPage* page = openPage();
+    page->window()->resize(800, 520);
+    page->showTab(1);
+    RecordListView* list = page->list();
+    ASSERT_TRUE(waitUntil([&] { return list->viewport()->height() > 0 && list->rowRect(1).isValid(); }));
+    // The second card runs past the bottom: press on its visible part.
+    const QRect second = list->rowRect(1);
+    ASSERT_GT(second.bottom(), list->viewport()->height());
+    const QPoint at(second.center().x(), (second.top() + list->viewport()->height()) / 2);
+    const int scrolled = list->verticalScrollBar()->value();
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(list->rowRect(1), second);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+    // The release opened that card.
+    ASSERT_TRUE(waitUntil([&] { return page->editor() != nullptr; }));
+    EXPECT_EQ(page->editor()->key(), QStringLiteral("btn_b"));
 }
 
 TEST(TextItemsTest, ButtonItemsAndTheirMeta)
