@@ -69,7 +69,6 @@ void AppDialogActions::setBusy(bool busy)
         m_ring->show();
     } else {
         m_ring->hide();
-    m_confirm->installEventFilter(this);
         m_confirm->setText(m_confirmLabel);
         m_confirm->setMinimumWidth(0);
     }

@@ -1,6 +1,7 @@
 // The product editor's images: the strip of a stored product's images, the
 // draft's remote images before a create, uploads, addresses, primary, delete.
 #include "features/catalog/product_form_page.h"
+#include "core/l10n/app_formatters.h"
 #include "core/utils/platform_plugins.h"
 #include "core/widgets/page_scroll_area.h"
 
@@ -134,10 +135,10 @@ void ProductFormPage::refreshImages()
             return;
         }
         const int n = int(m_pendingImportImageUrls.size());
-        QString text = QStringLiteral("پس از ذخیره، تا ") + QString::number(ImportImageUploader::maxRemote)
+        QString text = QStringLiteral("پس از ذخیره، تا ") + AppFormatters::integer(ImportImageUploader::maxRemote)
             + QStringLiteral(" تصویر با آدرس منبع به محصول وصل می‌شود");
         if (n > ImportImageUploader::maxRemote)
-            text += QStringLiteral(" (از ") + QString::number(n) + QStringLiteral(" تصویر انتخاب‌شده)");
+            text += QStringLiteral(" (از ") + AppFormatters::integer(n) + QStringLiteral(" تصویر انتخاب‌شده)");
         text += QStringLiteral("؛ فایل روی سرور کپی نمی‌شود.");
         QLabel* hint = ui::faMutedLabel(text);
         hint->setObjectName(QStringLiteral("imagesHint"));

@@ -146,9 +146,9 @@ void ProductFormPage::applyImportDraft(const ProductImportDraft& raw)
     m_importImageCount = int(draft.imageUrls.size());
     if (m_type == QLatin1String("simple")) {
         if (draft.price)
-            m_price->setText(QString::number(qint64(std::llround(*draft.price))));
+            m_price->setText(shownDigits(QString::number(qint64(std::llround(*draft.price)))));
         if (draft.compareAtPrice)
-            m_compareAt->setText(QString::number(*draft.compareAtPrice));
+            m_compareAt->setText(shownDigits(QString::number(*draft.compareAtPrice)));
         if (draft.sku && !draft.sku->trimmed().isEmpty())
             m_sku->setText(draft.sku->trimmed());
     }
@@ -235,9 +235,9 @@ Json ProductFormPage::loadedValues(const Json& product) const
     const auto text = [&](const char* key, ProductNumberField* field, const QString& loaded) {
         values[key] = json::toStd(simple ? loaded : field->text());
     };
-    text("price", m_price, json::field(first, "price").is_null() ? QStringLiteral("0") : json::text(first, "price"));
-    text("compare_at_price", m_compareAt, json::text(first, "compare_at_price"));
-    text("stock", m_stock, QString::number(onHandFromVariant(first)));
+    text("price", m_price, shownDigits(json::field(first, "price").is_null() ? QStringLiteral("0") : json::text(first, "price")));
+    text("compare_at_price", m_compareAt, shownDigits(json::text(first, "compare_at_price")));
+    text("stock", m_stock, shownDigits(QString::number(onHandFromVariant(first))));
     text("sku", m_sku, json::text(first, "sku"));
     text("barcode", m_barcode, json::text(first, "barcode"));
     return values;

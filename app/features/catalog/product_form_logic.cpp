@@ -296,6 +296,11 @@ Json numberOr(const QString& text, Json fallback)
     return value ? *value : fallback;
 }
 
+QString shownDigits(const QString& text)
+{
+    return AppFormatters::isFa() ? AppFormatters::toFaDigits(text) : text;
+}
+
 Json trimmedOrNull(const QString& text)
 {
     const QString trimmed = text.trimmed();

@@ -24,6 +24,9 @@ qint64 parseStock(const QString& text, qint64 fallback = 0);
 bool unreadableNumber(const QString& text);
 // The number typed, or `fallback` when it reads as none.
 Json numberOr(const QString& text, Json fallback);
+// A number put into a field in the screen's digits (Persian on Persian
+// screens); what the user sees and what the form keeps as loaded agree.
+QString shownDigits(const QString& text);
 // The text trimmed, or null when blank.
 Json trimmedOrNull(const QString& text);
 

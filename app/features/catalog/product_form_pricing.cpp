@@ -30,10 +30,10 @@ QWidget* ProductFormPage::buildPricingCard()
     simple->setContentsMargins(0, 0, 0, 0);
     using Kind = ProductNumberField::Kind;
     m_price = new ProductNumberField(QStringLiteral("قیمت فروش (تومان)"), Kind::price, QStringLiteral("priceField"));
-    m_price->setText(QStringLiteral("0"));
+    m_price->setText(shownDigits(QStringLiteral("0")));
     m_compareAt = new ProductNumberField(QStringLiteral("قیمت قبل تخفیف"), Kind::price, QStringLiteral("compareAtField"));
     m_stock = new ProductNumberField(QStringLiteral("موجودی"), Kind::stock, QStringLiteral("stockField"));
-    m_stock->setText(QStringLiteral("0"));
+    m_stock->setText(shownDigits(QStringLiteral("0")));
     m_sku = new ProductNumberField(QStringLiteral("کد SKU"), Kind::text, QStringLiteral("skuField"));
     m_barcode = new ProductNumberField(QStringLiteral("بارکد کالا"), Kind::text, QStringLiteral("barcodeField"));
     m_barcode->edit()->setPlaceholderText(QStringLiteral("کد بارکد محصول"));
@@ -130,8 +130,8 @@ void ProductFormPage::rebuildCreateVariants()
     const Matrix matrix = matrixOf(attributeRows());
     m_matrixError->setText(matrix.error);
     m_matrixError->setVisible(!matrix.error.isEmpty());
-    const QString defaultPrice = m_price->text().trimmed().isEmpty() ? QStringLiteral("0") : m_price->text();
-    const QString defaultStock = m_stock->text().trimmed().isEmpty() ? QStringLiteral("0") : m_stock->text();
+    const QString defaultPrice = m_price->text().trimmed().isEmpty() ? shownDigits(QStringLiteral("0")) : m_price->text();
+    const QString defaultStock = m_stock->text().trimmed().isEmpty() ? shownDigits(QStringLiteral("0")) : m_stock->text();
     QList<CreateVariantSeed> seeds;
     seeds.reserve(matrix.combos.size());
     for (const Combo& combo : matrix.combos) {

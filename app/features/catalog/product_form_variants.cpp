@@ -64,9 +64,9 @@ void ProductFormPage::rebuildEditRows(const Json& variants)
         if (variant.contains("sku") && variant["sku"].is_string())
             row->sku = json::text(variant["sku"]);
         row->status = json::text(variant, "status").isEmpty() ? QStringLiteral("active") : json::text(variant, "status");
-        row->loadedPrice = json::field(variant, "price").is_null() ? QStringLiteral("0") : json::text(variant, "price");
-        row->loadedCompareAt = json::text(variant, "compare_at_price");
-        row->loadedStock = QString::number(onHandFromVariant(variant));
+        row->loadedPrice = shownDigits(json::field(variant, "price").is_null() ? QStringLiteral("0") : json::text(variant, "price"));
+        row->loadedCompareAt = shownDigits(json::text(variant, "compare_at_price"));
+        row->loadedStock = shownDigits(QString::number(onHandFromVariant(variant)));
         row->loadedBarcode = json::text(variant, "barcode");
         row->stockLocked = stockedInSeveralWarehouses(variant);
         m_editVariantsLayout->addWidget(buildEditRow(row));
@@ -311,11 +311,11 @@ OwnedTask<> ProductFormPage::showAddVariantDialog()
     }
     using Kind = ProductNumberField::Kind;
     auto* price = new ProductNumberField(QStringLiteral("قیمت فروش (تومان)"), Kind::price, QStringLiteral("newVariantPrice"), dialog.get());
-    price->setText(m_price->text().isEmpty() ? QStringLiteral("0") : m_price->text());
+    price->setText(m_price->text().isEmpty() ? shownDigits(QStringLiteral("0")) : m_price->text());
     auto* compareAt = new ProductNumberField(QStringLiteral("قیمت قبل تخفیف"), Kind::price, QStringLiteral("newVariantCompareAt"), dialog.get());
     compareAt->setText(m_compareAt->text());
     auto* stock = new ProductNumberField(QStringLiteral("موجودی انبار"), Kind::stock, QStringLiteral("newVariantStock"), dialog.get());
-    stock->setText(QStringLiteral("0"));
+    stock->setText(shownDigits(QStringLiteral("0")));
     auto* barcode = new ProductNumberField(QStringLiteral("بارکد (اختیاری)"), Kind::text, QStringLiteral("newVariantBarcode"), dialog.get());
     for (QWidget* field : std::initializer_list<QWidget*>{price, compareAt, stock, barcode})
         dialog->body()->addWidget(field);

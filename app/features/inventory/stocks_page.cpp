@@ -1,5 +1,5 @@
 #include "features/inventory/stocks_page.h"
-#include "core/widgets/page_scroll_area.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/choice_chip.h"
 
 #include "core/api/all_answers.h"
@@ -222,18 +222,13 @@ QWidget* StocksPage::buildStockTab()
     });
     connect(m_scan, &QToolButton::clicked, this, [this] { launch(this, scanBarcode()); });
 
-    auto* chipScroll = new PageScrollArea(tab);
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setFixedHeight(48);
-    m_chips = new QWidget;
+    // The chips wrap onto a second row on a narrow window: every warehouse
+    // stays in sight, with no scroll bar under a row of buttons.
+    m_chips = new QWidget(tab);
     m_chips->setObjectName(QStringLiteral("warehouseChips"));
-    auto* chips = new QHBoxLayout(m_chips);
+    auto* chips = new FlowLayout(m_chips, 8, 8);
     chips->setContentsMargins(0, 0, 0, 0);
-    chips->setSpacing(8);
-    chipScroll->setWidget(m_chips);
-    column->addWidget(chipScroll);
+    column->addWidget(m_chips);
 
     m_stockList = new RecordListView(tab);
     m_stockList->setObjectName(QStringLiteral("stockList"));
@@ -274,7 +269,7 @@ void StocksPage::renderStocks()
 
 void StocksPage::renderChips()
 {
-    auto* layout = static_cast<QHBoxLayout*>(m_chips->layout());
+    QLayout* layout = m_chips->layout();
     while (QLayoutItem* item = layout->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -301,7 +296,6 @@ void StocksPage::renderChips()
     low->setObjectName(QStringLiteral("lowStockChip"));
     connect(low, &QPushButton::clicked, this, [this] { QTimer::singleShot(0, this, [this] { setLowStockOnly(!m_filter.lowStockOnly); }); });
     layout->addWidget(low);
-    layout->addStretch(1);
 }
 
 void StocksPage::submitSearch()

@@ -203,6 +203,9 @@ ShellNavList::ShellNavList(QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The menu scrolls by wheel and follows the focus; a bar of its own stood
+    // beside the page's, two vertical bars side by side.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(12, 8, 12, 16);

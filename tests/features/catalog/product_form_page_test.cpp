@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -35,6 +36,9 @@ TEST_F(ProductFormPageTest, NewSimpleProductIsCreatedWithItsBodyInOrderAndTheEdi
 {
     open();
     EXPECT_EQ(page->type(), QStringLiteral("simple"));
+    // A Persian screen starts the figures with a Persian zero, not a Latin one.
+    EXPECT_EQ(field("priceField")->text(), QStringLiteral("۰"));
+    EXPECT_EQ(field("stockField")->text(), QStringLiteral("۰"));
     // One empty row, flagged for variants although the type is simple.
     ASSERT_EQ(page->findChildren<QCheckBox*>(QStringLiteral("attributeUsed")).size(), 1);
     EXPECT_TRUE(page->findChildren<QCheckBox*>(QStringLiteral("attributeUsed")).first()->isChecked());
@@ -193,6 +197,10 @@ TEST_F(ProductFormPageTest, StoredVariableProductSavesTheProductThenEachActiveVa
 TEST_F(ProductFormPageTest, SimpleStoredProductSendsItsVariantWithTheStatusItFollows)
 {
     open(306);
+    // The stored figures show in Persian digits and still read as unchanged.
+    EXPECT_FALSE(field("priceField")->text().contains(QRegularExpression(QStringLiteral("[0-9]"))));
+    EXPECT_FALSE(field("stockField")->text().contains(QRegularExpression(QStringLiteral("[0-9]"))));
+    EXPECT_FALSE(page->hasUnsavedInput());
     page->setStatusChoice(QStringLiteral("archived"));
     run(page->save());
     const auto variant = sentToEither("/variants/7008");
@@ -366,7 +374,7 @@ TEST_F(ProductFormPageTest, ImportDraftPrefillsAndItsImagesAreAttachedAfterTheCr
     draft.imageUrls = {QStringLiteral("https://img.example/1.jpg"), QStringLiteral("//img.example/2.jpg"), QStringLiteral("ftp://x/3.jpg")};
     draft.sourceLabel = QStringLiteral("ترب");
     open(std::nullopt, draft);
-    EXPECT_EQ(field("priceField")->text(), QStringLiteral("100"));
+    EXPECT_EQ(field("priceField")->text(), QStringLiteral("۱۰۰"));
     EXPECT_TRUE(field("skuField")->text().isEmpty());
     EXPECT_TRUE(field<QLabel>("importBannerText")->text().contains(QStringLiteral("قیمت معمولاً کمینه بازار است")));
     EXPECT_EQ(page->pendingImportImageUrls().size(), 3);

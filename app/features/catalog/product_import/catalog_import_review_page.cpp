@@ -249,7 +249,8 @@ OwnedTask<> CatalogImportReviewPage::editItem(int index)
     QLineEdit* price = nullptr;
     if (!item.hasVariants()) {
         dialog->body()->addWidget(ui::fieldLabel(QStringLiteral("قیمت (تومان — اختیاری)"), dialog.get()));
-        price = new QLineEdit(item.price, dialog.get());
+        // The screen's digits; the price reads back through cleanPrice either way.
+        price = new QLineEdit(AppFormatters::isFa() ? AppFormatters::toFaDigits(item.price) : item.price, dialog.get());
         price->setObjectName(QStringLiteral("reviewPrice"));
         price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         price->setLayoutDirection(Qt::LeftToRight);

@@ -196,7 +196,8 @@ QWidget* InstagramImportReviewPage::buildCard(int index, QWidget* parent)
     description->setMaximumHeight(5 * line + 16);
     layout->addWidget(description);
     layout->addWidget(ui::fieldLabel(QStringLiteral("قیمت (تومان — اختیاری)"), card));
-    auto* price = new QLineEdit(item.price, card);
+    // The screen's digits; the price reads back through cleanPrice either way.
+    auto* price = new QLineEdit(AppFormatters::isFa() ? AppFormatters::toFaDigits(item.price) : item.price, card);
     price->setObjectName(QStringLiteral("instagramReviewPrice"));
     price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     price->setLayoutDirection(Qt::LeftToRight);

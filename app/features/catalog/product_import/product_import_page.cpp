@@ -10,6 +10,7 @@
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_content_frame.h"
 #include "core/widgets/embedded_record_list.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/page_scroll_area.h"
@@ -250,10 +251,12 @@ void ProductImportPage::buildFrame()
 
 QWidget* ProductImportPage::buildSelector(QWidget* parent)
 {
-    auto* strip = new QWidget;
-    auto* row = new QHBoxLayout(strip);
+    // The sources wrap onto a second row on a narrow window: each keeps its
+    // whole label (a sideways strip squeezed them and cut their names).
+    auto* strip = new QWidget(parent);
+    strip->setObjectName(QStringLiteral("importSources"));
+    auto* row = new FlowLayout(strip, 8, 8);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
     for (const ImportSourceInfo& info : importSources()) {
         QPushButton* button = ui::button(info.label, ui::ButtonKind::outlined, info.icon, strip);
         button->setObjectName(QStringLiteral("importSource") + QString::number(int(info.source)));
@@ -263,16 +266,7 @@ QWidget* ProductImportPage::buildSelector(QWidget* parent)
         m_sourceButtons << button;
         row->addWidget(button);
     }
-    row->addStretch(1);
-    // Sideways when the window is narrow.
-    auto* scroll = new QScrollArea(parent);
-    scroll->setObjectName(QStringLiteral("importSources"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(strip);
-    scroll->setFixedHeight(strip->sizeHint().height() + 4);
-    return scroll;
+    return strip;
 }
 
 QPushButton* ProductImportPage::sourceButton(ImportSource source) const
