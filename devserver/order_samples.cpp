@@ -126,8 +126,10 @@ struct Buyers
 Buyers buyersOf(const Json& data, long long storeId)
 {
     Buyers buyers;
-    const Json& customers = data.contains("customers") ? data["customers"] : Json::array();
-    for (const Json& customer : customers.is_array() ? customers : Json::array()) {
+    // Pointers into the data itself, never into a copy.
+    if (!data.contains("customers") || !data["customers"].is_array())
+        return buyers;
+    for (const Json& customer : data["customers"]) {
         const long long weight = idOf(customer.value("orders_count", Json())).value_or(0);
         if (idOf(customer.value("store_id", Json())) != storeId || idOf(customer.value("id", Json())).value_or(0) < 1000 || weight <= 0
             || !customer.value("name", Json()).is_string() || !customer.value("phone", Json()).is_string())

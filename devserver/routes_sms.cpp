@@ -229,12 +229,13 @@ long long countAudience(DevServer& server, long long storeId, const Json& body)
     // Who bought is read from the store's orders, as the customer list counts them.
     std::set<long long> bought;
     const Json& orders = server.data()["orders"];
-    for (const Json& order : orders.is_array() ? orders : Json::array()) {
-        const Json customer = order.is_object() ? order.value("customer", Json()) : Json();
-        if (customer.is_object() && idOf(order.value("store_id", Json())) == storeId) {
-            if (const auto buyer = idOf(customer.value("id", Json())))
-                bought.insert(*buyer);
-        }
+    for (size_t i = 0; orders.is_array() && i < orders.size(); ++i) {
+        const Json& order = orders[i];
+        if (!order.is_object() || !order.contains("customer") || !order["customer"].is_object()
+            || idOf(order.value("store_id", Json())) != storeId)
+            continue;
+        if (const auto buyer = idOf(order["customer"].value("id", Json())))
+            bought.insert(*buyer);
     }
     long long count = 0;
     const Json& customers = server.data()["customers"];
