@@ -4,6 +4,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_dialog.h"
+#include "core/widgets/app_dialog_actions.h"
 #include "core/widgets/app_error_state.h"
 #include "core/widgets/app_loading.h"
 #include "core/widgets/app_scaffold.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextDocument>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -186,18 +188,28 @@ bool AppPage::goBack()
 
 OwnedTask<> AppPage::confirmLeave()
 {
-    const AppLocalizations& l10n = AppLocalizations::current();
-    ScopedDialog<AppDialog> dialog(new AppDialog(this, QStringLiteral("leaveDialog"),
-                                                 l10n.pick(QStringLiteral("خروج بدون ذخیره؟"), QStringLiteral("Leave without saving?"))));
-    dialog->addText(l10n.pick(QStringLiteral("آنچه وارد کرده‌اید ذخیره نشده است و از دست می‌رود."),
-                              QStringLiteral("What you entered has not been saved and will be lost.")));
-    dialog->addConfirmActions(l10n.pick(QStringLiteral("خروج"), QStringLiteral("Leave")));
+    const LeaveQuestion question = leaveQuestion();
+    ScopedDialog<AppDialog> dialog(new AppDialog(this, QStringLiteral("leaveDialog"), question.title));
+    dialog->addText(question.text);
+    AppDialogActions* buttons = dialog->addConfirmActions(question.leave);
+    if (!question.stay.isEmpty() && buttons->cancelButton())
+        buttons->cancelButton()->setText(question.stay);
     if (co_await dialog.exec() != QDialog::Accepted)
         co_return;
     Navigator* navigator = Navigator::of(this);
     QWidget* route = pushedRoute(navigator, this);
     if (navigator && route && navigator->isCurrent(route))
         navigator->popPage(route, popResult());
+}
+
+AppPage::LeaveQuestion AppPage::leaveQuestion() const
+{
+    const AppLocalizations& l10n = AppLocalizations::current();
+    return {l10n.pick(QStringLiteral("خروج بدون ذخیره؟"), QStringLiteral("Leave without saving?")),
+            l10n.pick(QStringLiteral("آنچه وارد کرده‌اید ذخیره نشده است و از دست می‌رود."),
+                      QStringLiteral("What you entered has not been saved and will be lost.")),
+            l10n.pick(QStringLiteral("خروج"), QStringLiteral("Leave")),
+            {}};
 }
 
 bool AppPage::hasUnsavedInput() const

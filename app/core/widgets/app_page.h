@@ -58,6 +58,15 @@ public:
     // What the page gives the one who pushed it when the user leaves it
     // (back, or "leave" after the question).
     virtual QVariant popResult() const { return {}; }
+    // The question back asks with unsaved input; a page may word it its own way.
+    struct LeaveQuestion
+    {
+        QString title;
+        QString text;
+        QString leave;
+        QString stay; // empty: the dialog's usual cancel
+    };
+    virtual LeaveQuestion leaveQuestion() const;
 
     void showSnack(const QString& text);
 

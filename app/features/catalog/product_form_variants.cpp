@@ -8,6 +8,7 @@
 #include "core/session/session_state.h"
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/edit_session.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/routes.h"

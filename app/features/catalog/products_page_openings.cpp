@@ -10,6 +10,7 @@
 #include "core/widgets/page_actions.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/routes.h"
+#include "core/widgets/snack_bar_host.h"
 #include "features/catalog/product_filter_sheet.h"
 
 #include <QCoroSignal>

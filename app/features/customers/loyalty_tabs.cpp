@@ -2,6 +2,7 @@
 // loaded; switches show and hide their sections, and a hidden control keeps
 // its value.
 #include "features/customers/loyalty_settings_page.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/page_scroll_area.h"
 
 #include "core/async/launch.h"

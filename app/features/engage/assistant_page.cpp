@@ -5,7 +5,9 @@
 #include "core/l10n/app_formatters.h"
 #include "core/l10n/instagram_copy.h"
 #include "core/session/session_state.h"
+#include "core/widgets/app_bar.h"
 #include "core/widgets/app_dialog.h"
+#include "core/widgets/choice_chip.h"
 #include "core/widgets/edit_session.h"
 #include "core/widgets/instant_control.h"
 #include "core/widgets/page_scroll_area.h"
@@ -182,6 +184,11 @@ AssistantPage::AssistantPage(SessionState& session, QWidget* parent)
     m_tabs->addTab(scrollingBody(buildRulesTab()), tr2(u"قوانین", u"Rules"));
     column->addWidget(m_tabs, 1);
     setContent(content);
+    m_barSave = new ui::BusyButton(tr2(u"ذخیره", u"Save"), ui::ButtonKind::text);
+    m_barSave->setObjectName(QStringLiteral("appBarSave"));
+    m_barSave->hide();
+    connect(m_barSave, &QPushButton::clicked, this, [this] { launch(this, save(false)); });
+    appBar()->addActionWidget(m_barSave);
 
     // Values the page edits itself.
     for (const char* key : {"active_persona_id", "personas", "persona_a", "persona_b", "days", "start", "end", "resume", "forbidden"})
@@ -275,6 +282,9 @@ void AssistantPage::render()
     m_banner->setVisible(dirty);
     m_bannerSave->setVisible(dirty);
     m_bannerSave->setEnabled(!m_form->isSaving());
+    m_barSave->setVisible(dirty);
+    m_barSave->setEnabled(!m_form->isSaving());
+    m_barSave->setBusy(m_form->isSaving());
     renderOverview();
     renderPersonas();
     renderRules();
@@ -419,7 +429,7 @@ QWidget* AssistantPage::buildPersonaTab()
                                                            {QStringLiteral("service"), tr2(u"خدمات", u"Services")},
                                                            {QStringLiteral("faq"), tr2(u"فقط FAQ", u"FAQ only")}};
     for (const auto& [key, label] : templateNames) {
-        auto* chip = ui::button(label, ui::ButtonKind::outlined, {}, tab);
+        QPushButton* chip = ui::actionChip(label, QStringLiteral("description"), tab);
         chip->setObjectName(QStringLiteral("template_") + key);
         connect(chip, &QPushButton::clicked, this, [this, key] {
             edit([&](AssistantSettings& s) {
@@ -449,12 +459,16 @@ QWidget* AssistantPage::buildPersonaTab()
             m_instructions->setPlainText(text);
             m_instructions->moveCursor(QTextCursor::End);
         }
+        showInstructionsCount();
         edit([&](AssistantSettings& s) {
             if (const int i = s.activeIndex(); i >= 0)
                 s.personas[i].instructions = text;
         });
     });
     column->addWidget(m_instructions);
+    m_instructionsCount = ui::mutedLabel({}, ui::TextStyle::bodySmall, tab);
+    m_instructionsCount->setObjectName(QStringLiteral("instructionsCount"));
+    column->addWidget(m_instructionsCount, 0, Qt::AlignTrailing);
     column->addWidget(ui::fieldLabel(tr2(u"موضوعات ممنوع", u"Forbidden topics"), tab));
     m_forbidden = twoLineField(tr2(u"با ویرگول جدا کنید", u"Comma-separated"), tab, "forbiddenTopics");
     connect(m_forbidden, &QPlainTextEdit::textChanged, this, [this] { setForbiddenText(m_forbidden->toPlainText()); });
@@ -477,15 +491,7 @@ QWidget* AssistantPage::buildPersonaTab()
     column->addWidget(m_previewAnswer);
 
     // A/B test, collapsed at first.
-    auto* abToggle = new QToolButton(tab);
-    abToggle->setObjectName(QStringLiteral("abToggle"));
-    abToggle->setText(tr2(u"آزمایش A/B — دو شخصیت را با درصد ترافیک مقایسه کنید", u"A/B test — Compare two personas by traffic share"));
-    abToggle->setCheckable(true);
-    abToggle->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    column->addWidget(abToggle);
-    auto* abBox = new QWidget(tab);
-    abBox->setVisible(false);
-    connect(abToggle, &QToolButton::toggled, abBox, &QWidget::setVisible);
+    auto* abBox = new QWidget;
     auto* ab = new QVBoxLayout(abBox);
     m_abEnabled = new QCheckBox(tr2(u"فعال‌سازی A/B", u"Enable A/B"), abBox);
     m_abEnabled->setObjectName(QStringLiteral("abEnabled"));
@@ -515,9 +521,16 @@ QWidget* AssistantPage::buildPersonaTab()
     m_abLine = ui::mutedLabel({}, ui::TextStyle::bodySmall, abBox);
     m_abLine->setObjectName(QStringLiteral("abLine"));
     ab->addWidget(m_abLine);
-    column->addWidget(abBox);
+    column->addWidget(expandableSection(tr2(u"آزمایش A/B", u"A/B test"), tr2(u"دو شخصیت را با درصد ترافیک مقایسه کنید", u"Compare two personas by traffic share"),
+                                        abBox, "abToggle", tab));
     column->addStretch(1);
     return tab;
+}
+
+void AssistantPage::showInstructionsCount()
+{
+    // Counts stay in ASCII digits on this page, as the service shows them.
+    m_instructionsCount->setText(QString::number(m_instructions->toPlainText().size()) + QLatin1Char('/') + QString::number(maxInstructions));
 }
 
 void AssistantPage::setForbiddenText(const QString& text)
@@ -543,7 +556,8 @@ void AssistantPage::renderPersonas()
             edit([&](AssistantSettings& st) { st.activePersonaId = id; });
         });
         layout->addWidget(radio, 1);
-        layout->addWidget(ui::mutedLabel(tr2(u"فعال", u"Active"), ui::TextStyle::bodySmall, row));
+        if (index == active)
+            layout->addWidget(ui::mutedLabel(tr2(u"فعال", u"Active"), ui::TextStyle::bodySmall, row));
         if (s.personas.size() > 1) {
             auto* remove = ui::iconButton(QStringLiteral("delete"), tr2(u"حذف", u"Delete"), row);
             remove->setObjectName(QStringLiteral("removePersona"));
@@ -557,15 +571,17 @@ void AssistantPage::renderPersonas()
         if (!m_personaName->hasFocus() && m_personaName->text() != p.name)
             m_personaName->setText(p.name);
         showText(m_instructions, p.instructions);
+        showInstructionsCount();
         clearLayout(m_toneRow);
         auto* tones = new QWidget;
         auto* toneLayout = new QHBoxLayout(tones);
         toneLayout->setContentsMargins(0, 0, 0, 0);
         for (const char* tone : {"friendly", "formal", "short"}) {
-            auto* chip = new QRadioButton(toneLabel(QString::fromLatin1(tone)), tones);
+            QPushButton* chip = ui::choiceChip(toneLabel(QString::fromLatin1(tone)), p.tone == QString::fromLatin1(tone), tones);
             chip->setObjectName(QStringLiteral("tone_") + QString::fromLatin1(tone));
-            chip->setChecked(p.tone == QString::fromLatin1(tone));
-            connect(chip, &QRadioButton::clicked, this, [this, tone] {
+            connect(chip, &QPushButton::clicked, this, [this, chip, tone] {
+                // Choosing the chosen chip keeps it.
+                ui::setChipSelected(chip, true);
                 edit([&](AssistantSettings& st) {
                     if (const int i = st.activeIndex(); i >= 0)
                         st.personas[i].tone = QString::fromLatin1(tone);
@@ -666,14 +682,7 @@ QWidget* AssistantPage::buildRulesTab()
     m_resumeRow = new QVBoxLayout;
     column->addLayout(m_resumeRow);
 
-    auto* advancedToggle = new QToolButton(tab);
-    advancedToggle->setObjectName(QStringLiteral("advancedToggle"));
-    advancedToggle->setText(tr2(u"تنظیمات پیشرفته", u"Advanced settings"));
-    advancedToggle->setCheckable(true);
-    column->addWidget(advancedToggle);
-    auto* advanced = new QWidget(tab);
-    advanced->setVisible(false);
-    connect(advancedToggle, &QToolButton::toggled, advanced, &QWidget::setVisible);
+    auto* advanced = new QWidget;
     auto* adv = new QVBoxLayout(advanced);
     auto* hours = new QCheckBox(tr2(u"فقط در ساعات کاری پاسخ بده", u"Reply only during working hours"), advanced);
     hours->setObjectName(QStringLiteral("hoursSwitch"));
@@ -722,7 +731,7 @@ QWidget* AssistantPage::buildRulesTab()
     m_approvalNote = ui::errorLabel({}, advanced);
     m_approvalNote->setObjectName(QStringLiteral("approvalNote"));
     adv->addWidget(m_approvalNote);
-    column->addWidget(advanced);
+    column->addWidget(expandableSection(tr2(u"تنظیمات پیشرفته", u"Advanced settings"), {}, advanced, "advancedToggle", tab));
     auto* save = new ui::BusyButton(tr2(u"ذخیره", u"Save"), ui::ButtonKind::filled, tab);
     save->setObjectName(QStringLiteral("saveRules"));
     m_form->setSaveButton(save);

@@ -60,6 +60,7 @@ private:
     OwnedTask<> refreshOverviewQuiet();
     OwnedTask<> pickTime(bool start);
     void edit(const std::function<void(AssistantSettings&)>& change);
+    void showInstructionsCount();
     void setForbiddenText(const QString& text);
     void openRoute(int route);
 
@@ -76,11 +77,13 @@ private:
     QCheckBox* m_enabled = nullptr;
     QLabel* m_banner = nullptr;
     QPushButton* m_bannerSave = nullptr;
+    ui::BusyButton* m_barSave = nullptr;
     QVBoxLayout* m_notices = nullptr;
     QVBoxLayout* m_personaRows = nullptr;
     QLineEdit* m_personaName = nullptr;
     QVBoxLayout* m_toneRow = nullptr;
     QPlainTextEdit* m_instructions = nullptr;
+    QLabel* m_instructionsCount = nullptr;
     QPlainTextEdit* m_forbidden = nullptr;
     QPlainTextEdit* m_forbiddenRules = nullptr;
     QPlainTextEdit* m_previewText = nullptr;

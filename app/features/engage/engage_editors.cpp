@@ -130,7 +130,6 @@ OwnedTask<> EngagePage::editQuestion(int index)
     title->setObjectName(QStringLiteral("questionTitle"));
     title->setPlaceholderText(tr2(u"متن سؤال", u"Question text"));
     sheet.column->addWidget(title);
-    sheet.column->addWidget(new FormSectionTitle(tr2(u"وقتی زد چه شود؟", u"What happens when tapped?")));
     const ActionFields fields = actionFields(sheet.column, sheet.body, isNew ? QString() : question.payload, packNames(), formNames());
     QPointer<AppFormSheet> frame = sheet.frame;
     std::optional<IceQuestion> result;
@@ -288,19 +287,14 @@ OwnedTask<> EngagePage::editPack(int index)
     auto* pick = ui::button({}, ui::ButtonKind::outlined, QStringLiteral("playlist_add"), sheet.body);
     pick->setObjectName(QStringLiteral("pickProducts"));
     sheet.column->addWidget(pick, 0, Qt::AlignLeading);
-    auto* preview = new QLabel(sheet.body);
-    preview->setObjectName(QStringLiteral("packPreview"));
-    preview->setWordWrap(true);
-    preview->setTextFormat(Qt::PlainText);
-    sheet.column->addWidget(preview);
-    auto labelPick = [rows, pick, preview] {
+    auto* previewBox = new QVBoxLayout;
+    sheet.column->addLayout(previewBox);
+    auto labelPick = [rows, pick, previewBox, body = sheet.body] {
         pick->setText(rows->isEmpty() ? QStringLiteral("انتخاب محصولات کاتالوگ (تا ۱۰ محصول)")
                                       : QStringLiteral("ویرایش / تغییر محصولات (") + AppFormatters::integer(rows->size()) + QStringLiteral("/۱۰)"));
-        QStringList cards;
-        for (const PackRow& row : *rows)
-            cards << (row.minPrice ? row.name + QStringLiteral(" — ") + AppFormatters::money(*row.minPrice) : row.name);
-        preview->setVisible(!rows->isEmpty());
-        preview->setText(QStringLiteral("پیش‌نمایش کارت‌ها در دایرکت اینستاگرام:\n") + cards.join(QStringLiteral("\n")));
+        clearLayout(previewBox);
+        if (!rows->isEmpty())
+            previewBox->addWidget(packPreviewStrip(*rows, body));
     };
     const auto base = *redraw;
     *redraw = [base, labelPick] {

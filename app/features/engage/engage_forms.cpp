@@ -7,6 +7,7 @@
 #include "core/session/session_state.h"
 #include "core/widgets/app_form_sheet.h"
 #include "core/widgets/app_sheet_actions.h"
+#include "core/widgets/choice_chip.h"
 #include "core/widgets/close_sheet.h"
 #include "core/widgets/edit_session.h"
 #include "core/widgets/form_section_title.h"
@@ -17,6 +18,7 @@
 #include "features/engage/engage_widgets.h"
 #include "features/engage/submission_row_delegate.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -25,7 +27,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace orvanta::engage {
@@ -120,6 +121,10 @@ void EngagePage::renderForms()
         else if (form.postActionType == u"discount_code")
             parts << QStringLiteral("کد تخفیف");
         parts << formPrefix + form.id;
+        // Each part keeps its own direction: a Persian keyword beside "2 fields"
+        // on an English screen read as one mixed run otherwise.
+        for (QString& part : parts)
+            part = QChar(0x2068) + part + QChar(0x2069);
         auto* row = recordCard(form.name, parts.join(QStringLiteral("  •  ")), nullptr);
         row->setObjectName(QStringLiteral("formRow"));
         auto move = [this, i](int to) {
@@ -267,18 +272,21 @@ OwnedTask<> EngagePage::editForm(int index)
     qLabel->setPlaceholderText(tr2(u"برچسب سؤال", u"Question label"));
     qColumn->addWidget(qLabel);
     auto* types = new QHBoxLayout;
-    QList<QRadioButton*> typeChips;
+    QList<QPushButton*> typeChips;
+    auto* typeGroup = new QButtonGroup(questionBox);
     const QList<std::pair<QString, QString>> typeNames{{QStringLiteral("text"), tr2(u"متن", u"Text")},
                                                        {QStringLiteral("phone"), tr2(u"موبایل", u"Phone")},
                                                        {QStringLiteral("number"), tr2(u"عدد", u"Number")},
                                                        {QStringLiteral("choice"), tr2(u"انتخاب", u"Choice")}};
     for (const auto& [type, label] : typeNames) {
-        auto* chip = new QRadioButton(label, questionBox);
+        QPushButton* chip = ui::choiceChip(label, false, questionBox);
         chip->setObjectName(QStringLiteral("type_") + type);
         chip->setProperty("type", type);
+        typeGroup->addButton(chip);
         typeChips << chip;
         types->addWidget(chip);
     }
+    types->addStretch(1);
     qColumn->addLayout(types);
     auto* qOptions = new QLineEdit(questionBox);
     qOptions->setObjectName(QStringLiteral("questionOptions"));
@@ -328,15 +336,15 @@ OwnedTask<> EngagePage::editForm(int index)
         const FormField q = isNewQuestion ? FormField{} : editing->fields[at];
         qLabel->setText(isNewQuestion ? QString() : q.label);
         qOptions->setText(joinKeywords(q.options));
-        for (QRadioButton* chip : typeChips)
-            chip->setChecked(chip->property("type").toString() == q.type);
+        for (QPushButton* chip : typeChips)
+            ui::setChipSelected(chip, chip->property("type").toString() == q.type);
         (*redraw)();
     };
     *redraw = [=] {
         clearLayout(questionRows);
         for (int i = 0; i < editing->fields.size(); ++i) {
             const FormField& q = editing->fields[i];
-            auto* card = recordCard(QStringLiteral("#") + AppFormatters::integer(i + 1) + QStringLiteral("  ") + q.label, fieldKind(q), body);
+            auto* card = recordCard(QStringLiteral("#") + AppFormatters::integer(i + 1) + QStringLiteral("  ") + QChar(0x2068) + q.label + QChar(0x2069), fieldKind(q), body);
             card->setObjectName(QStringLiteral("formQuestionRow"));
             card->setSelected(editing->open == i);
             if (i > 0)
@@ -354,7 +362,7 @@ OwnedTask<> EngagePage::editForm(int index)
         qHeading->setText(newQuestion ? tr2(u"سؤال جدید", u"New question") : tr2(u"ویرایش سؤال", u"Edit question"));
         qApply->setText(newQuestion ? tr2(u"افزودن", u"Add") : tr2(u"اعمال", u"Apply"));
         bool choice = false;
-        for (QRadioButton* chip : typeChips)
+        for (QPushButton* chip : typeChips)
             choice |= chip->isChecked() && chip->property("type").toString() == u"choice";
         qOptions->setVisible(choice);
         const QString type = post->currentData().toString();
@@ -362,7 +370,7 @@ OwnedTask<> EngagePage::editForm(int index)
         code->setVisible(type == u"discount_code");
     };
     auto currentType = [typeChips, editing] {
-        for (QRadioButton* chip : typeChips)
+        for (QPushButton* chip : typeChips)
             if (chip->isChecked())
                 return chip->property("type").toString();
         return editing->open && *editing->open >= 0 ? editing->fields[*editing->open].type : QStringLiteral("text");
@@ -373,8 +381,11 @@ OwnedTask<> EngagePage::editForm(int index)
         if (editing->apply(qLabel->text(), currentType(), qOptions->text(), QDateTime::currentMSecsSinceEpoch()))
             (*redraw)();
     });
-    for (QRadioButton* chip : typeChips)
-        connect(chip, &QRadioButton::toggled, frame, [=] { (*redraw)(); });
+    for (QPushButton* chip : typeChips)
+        connect(chip, &QPushButton::toggled, frame, [=](bool on) {
+            ui::setChipSelected(chip, on);
+            (*redraw)();
+        });
     connect(post, &QComboBox::activated, frame, [=] { (*redraw)(); });
     (*redraw)();
 

@@ -110,6 +110,12 @@ EngagePage::EngagePage(SessionState& session, QWidget* parent)
     reload();
 }
 
+AppPage::LeaveQuestion EngagePage::leaveQuestion() const
+{
+    return {tr2(u"ذخیره نشده", u"Unsaved changes"), tr2(u"تغییرات این صفحه ذخیره نشده. خارج می‌شوید؟", u"This page has unsaved changes. Leave anyway?"),
+            tr2(u"خروج", u"Leave"), tr2(u"بمانم", u"Stay")};
+}
+
 OwnedTask<> EngagePage::load(LoadMode mode)
 {
     co_await state().load(

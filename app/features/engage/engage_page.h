@@ -47,6 +47,8 @@ public:
     OwnedTask<> editPack(int index);
     OwnedTask<> editForm(int index);
 
+    LeaveQuestion leaveQuestion() const override;
+
 protected:
     OwnedTask<> load(LoadMode mode) override;
     void render() override;

@@ -1,6 +1,9 @@
 #include "features/engage/engage_widgets.h"
 
 #include "core/l10n/app_formatters.h"
+#include "core/widgets/app_assets.h"
+#include "core/widgets/app_cached_image.h"
+#include "core/widgets/app_icon_view.h"
 #include "core/widgets/plain_tool_tip.h"
 #include "core/widgets/ui.h"
 #include "core/l10n/instagram_copy.h"
@@ -13,6 +16,8 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -60,6 +65,132 @@ QFrame* howToCard(const QString& title, const QString& body, QWidget* parent)
     column->addWidget(ui::label(QStringLiteral("💡 ") + title, ui::TextStyle::titleSmall, card));
     column->addWidget(wrapped(ui::label(body, ui::TextStyle::bodySmall, card)));
     return card;
+}
+
+QFrame* expandableSection(const QString& title, const QString& subtitle, QWidget* body, const char* toggleName, QWidget* parent)
+{
+    auto* card = ui::card(parent);
+    card->setObjectName(QString::fromLatin1(toggleName) + QStringLiteral("Section"));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(8, 4, 8, 4);
+    column->setSpacing(0);
+    auto* header = new QToolButton(card);
+    header->setObjectName(QString::fromLatin1(toggleName));
+    header->setText(title);
+    header->setCheckable(true);
+    header->setAutoRaise(true);
+    header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    header->setCursor(Qt::PointingHandCursor);
+    QFont bold = header->font();
+    bold.setBold(true);
+    header->setFont(bold);
+    auto showOpen = [header](bool open) {
+        header->setIcon(AppAssets::icon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more")));
+        header->setAccessibleDescription(open ? tr2(u"باز", u"Expanded") : tr2(u"بسته", u"Collapsed"));
+    };
+    showOpen(false);
+    column->addWidget(header);
+    if (!subtitle.isEmpty()) {
+        QLabel* note = wrapped(ui::mutedLabel(subtitle, ui::TextStyle::bodySmall, card));
+        note->setContentsMargins(8, 0, 8, 4);
+        column->addWidget(note);
+    }
+    body->setParent(card);
+    body->setVisible(false);
+    column->addWidget(body);
+    QObject::connect(header, &QToolButton::toggled, card, [body, showOpen](bool open) {
+        body->setVisible(open);
+        showOpen(open);
+    });
+    return card;
+}
+
+namespace {
+
+QWidget* previewCard(const PackRow& row, QWidget* parent)
+{
+    constexpr int cardWidth = 135;
+    constexpr int imageHeight = 90;
+    auto* card = ui::card(parent);
+    card->setObjectName(QStringLiteral("packPreviewCard"));
+    card->setFixedSize(cardWidth, 175);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(0, 0, 0, 6);
+    column->setSpacing(4);
+    const auto placeholder = [] {
+        auto* ground = new QFrame;
+        ground->setProperty("card", true);
+        auto* centre = new QVBoxLayout(ground);
+        centre->addWidget(new AppIconView(QStringLiteral("inventory_2"), 32), 0, Qt::AlignCenter);
+        return static_cast<QWidget*>(ground);
+    };
+    QWidget* image = nullptr;
+    if (row.imageUrl.isEmpty()) {
+        image = placeholder();
+    } else {
+        CachedImageOptions options;
+        options.fit = ImageFit::Cover;
+        options.width = cardWidth;
+        options.height = imageHeight;
+        options.placeholder = placeholder;
+        options.errorView = placeholder;
+        image = new AppCachedImage(row.imageUrl, options);
+    }
+    image->setParent(card);
+    image->setFixedHeight(imageHeight);
+    column->addWidget(image);
+    auto* name = ui::label({}, ui::TextStyle::labelLarge, card);
+    name->setObjectName(QStringLiteral("previewName"));
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+    name->setText(QFontMetrics(bold).elidedText(row.name, Qt::ElideRight, cardWidth - 16));
+    name->setToolTip(row.name);
+    name->setContentsMargins(8, 0, 8, 0);
+    column->addWidget(name);
+    if (row.minPrice) {
+        auto* price = ui::mutedLabel(AppFormatters::money(*row.minPrice), ui::TextStyle::bodySmall, card);
+        price->setContentsMargins(8, 0, 8, 0);
+        column->addWidget(price);
+    }
+    column->addStretch(1);
+    auto* divider = new QFrame(card);
+    divider->setProperty("divider", true);
+    divider->setFixedHeight(1);
+    column->addWidget(divider);
+    auto* buttons = ui::mutedLabel(QStringLiteral("سفارش · مشاهده"), ui::TextStyle::labelSmall, card);
+    buttons->setAlignment(Qt::AlignCenter);
+    column->addWidget(buttons);
+    return card;
+}
+
+} // namespace
+
+QWidget* packPreviewStrip(const QList<PackRow>& rows, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("packPreview"));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(ui::fieldLabel(QStringLiteral("پیش‌نمایش کارت‌ها در دایرکت اینستاگرام:"), box));
+    auto* strip = new QWidget;
+    auto* line = new QHBoxLayout(strip);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    for (const PackRow& row : rows)
+        line->addWidget(previewCard(row, strip));
+    line->addStretch(1);
+    auto* scroll = new QScrollArea(box);
+    scroll->setObjectName(QStringLiteral("packPreviewStrip"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setWidget(strip);
+    scroll->setFixedHeight(175 + scroll->horizontalScrollBar()->sizeHint().height() + 4);
+    column->addWidget(scroll);
+    return box;
 }
 
 void clearLayout(QLayout* layout)

@@ -29,6 +29,11 @@ QLabel* unsavedBanner(QWidget* parent);
 QCheckBox* switchRow(const QString& title, const QString& subtitle, QWidget* parent);
 // A tinted card with a lightbulb, a title and a body.
 QFrame* howToCard(const QString& title, const QString& body, QWidget* parent);
+// A card whose title row opens and closes the body under it (closed at
+// first); the title's button takes `toggleName`.
+QFrame* expandableSection(const QString& title, const QString& subtitle, QWidget* body, const char* toggleName, QWidget* parent);
+// The pack's cards as a DM shows them, in a strip that scrolls sideways.
+QWidget* packPreviewStrip(const QList<PackRow>& rows, QWidget* parent);
 void clearLayout(QLayout* layout);
 // A combo box of named ids showing `current` only when one has that id.
 void fillNamedCombo(QComboBox* box, const QList<NamedId>& items, const QString& current);

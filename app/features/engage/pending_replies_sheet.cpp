@@ -2,16 +2,23 @@
 
 #include "core/api/answer_reader.h"
 #include "core/api/api_client.h"
+#include "core/async/launch.h"
+#include "core/page/page_state.h"
 #include "core/session/session_state.h"
+#include "core/widgets/app_dialog.h"
+#include "core/widgets/app_empty_state.h"
+#include "core/widgets/app_error_state.h"
 #include "core/widgets/app_form_sheet.h"
-#include "core/widgets/snack_bar_host.h"
+#include "core/widgets/embedded_record_list.h"
+#include "core/widgets/page_actions.h"
+#include "core/widgets/progress_ring.h"
+#include "core/widgets/record_list_model.h"
+#include "core/widgets/record_list_view.h"
+#include "core/widgets/row_buttons.h"
 #include "core/widgets/ui.h"
-#include "features/engage/engage_widgets.h"
+#include "features/engage/pending_reply_delegate.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -24,183 +31,211 @@ QString idSegment(qint64 id)
     return QString::fromLatin1(QUrl::toPercentEncoding(QString::number(id)));
 }
 
+QString pendingPath(qint64 id, const char* verb)
+{
+    return QStringLiteral("/channels/instagram/smart-assistant/pending-replies/") + idSegment(id) + QLatin1Char('/') + QLatin1String(verb);
+}
+
+qint64 idOf(const Json& reply)
+{
+    return json::wholePart(json::field(reply, "id")).value_or(0);
+}
+
+// The object items of the list, in the backend's order.
+Json readReplies(const Json& answer)
+{
+    Json kept = Json::array();
+    for (const Json& reply : answer::dataList(answer))
+        if (reply.is_object())
+            kept.push_back(reply);
+    return kept;
+}
+
 } // namespace
 
 PendingRepliesSheet::PendingRepliesSheet(SessionState& session, std::function<void()> onChanged, QWidget* parent)
     : QWidget(parent)
     , m_session(session)
     , m_onChanged(std::move(onChanged))
+    , m_state(new PageState(this))
+    , m_actions(new PageActions(this))
+    , m_delegate(new PendingReplyDelegate)
 {
     setObjectName(QStringLiteral("pendingReplies"));
-    m_list = new QVBoxLayout(this);
-    m_list->setSpacing(16);
+    // Its texts are Persian in both languages, and so is what customers wrote.
+    setLayoutDirection(Qt::RightToLeft);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 8, 0, 0);
+    m_list = embeddedRecordList(m_delegate, this);
+    m_list->setObjectName(QStringLiteral("pendingList"));
+    m_list->records()->setIdReader([](const Json& reply) -> std::optional<qint64> { return idOf(reply); });
+    m_list->records()->setAccessibleText([this](const Json& reply) { return m_delegate->accessibleText(reply); });
+    m_buttons = new RowButtons(m_list, [this](int row, const QRect& rect) {
+        return m_delegate->buttons(m_list->records()->record(row), rect, m_list->isRightToLeft());
+    });
+    connect(m_buttons, &RowButtons::clicked, this, &PendingRepliesSheet::onButton);
+    // Enter on a card edits its draft, as a click on the draft does.
+    connect(m_list, &RecordListView::rowActivated, this, [this](int row) {
+        if (const std::optional<qint64> id = m_list->records()->idAt(row); id && !m_actions->isBusy())
+            launch(this, editDraft(*id));
+    });
+    m_column->addWidget(m_list);
+    m_column->addStretch(1);
+    m_actions->setReload([this]() -> OwnedTask<> { co_await load(); });
+    connect(m_actions, &PageActions::busyChanged, this, [this](bool busy) {
+        m_delegate->setActionsEnabled(!busy);
+        m_list->viewport()->update();
+    });
+    connect(m_state, &PageState::changed, this, &PendingRepliesSheet::render);
     render();
 }
 
-void PendingRepliesSheet::snack(const QString& text)
-{
-    if (SnackBarHost* host = SnackBarHost::of(this))
-        host->show(text);
-}
+PendingRepliesSheet::~PendingRepliesSheet() = default;
 
 OwnedTask<> PendingRepliesSheet::load()
 {
-    m_loading = true;
-    m_error.clear();
+    co_await m_state->load(
+        LoadMode::loud, [this] { return m_session.api().get(QStringLiteral("/channels/instagram/smart-assistant/pending-replies")); },
+        &readReplies, [this](Json&& replies) { m_replies = std::move(replies); });
     render();
-    try {
-        const Json answer = co_await m_session.api().get(QStringLiteral("/channels/instagram/smart-assistant/pending-replies"));
-        Json list = answer::dataList(answer);
-        for (const Json& reply : list) {
-            const qint64 id = json::wholePart(json::field(reply, "id")).value_or(0);
-            if (!m_drafts.contains(id)) {
-                auto* draft = new QPlainTextEdit(json::text(reply, "draft_text"), this);
-                draft->setObjectName(QStringLiteral("draft_") + QString::number(id));
-                draft->setMaximumHeight(100);
-                draft->hide();
-                m_drafts.insert(id, draft);
-            }
-        }
-        m_replies = std::move(list);
-    } catch (const ApiException& failure) {
-        m_error = failure.message();
-    }
-    m_loading = false;
-    render();
+}
+
+Json PendingRepliesSheet::replies() const
+{
+    return m_replies;
+}
+
+QString PendingRepliesSheet::draftText(qint64 id) const
+{
+    if (const auto edited = m_edited.constFind(id); edited != m_edited.cend())
+        return *edited;
+    for (const Json& reply : m_replies)
+        if (idOf(reply) == id)
+            return json::text(reply, "draft_text");
+    return {};
+}
+
+void PendingRepliesSheet::setDraft(qint64 id, const QString& text)
+{
+    m_edited.insert(id, text);
+    const int row = m_list->records()->rowOf(id);
+    if (row < 0)
+        return;
+    Json record = m_list->records()->record(row);
+    record["draft"] = text.toStdString();
+    m_list->records()->setRecord(row, std::move(record));
+    fitRows(m_list);
+}
+
+OwnedTask<> PendingRepliesSheet::editDraft(qint64 id)
+{
+    ScopedDialog<AppDialog> dialog(new AppDialog(this, QStringLiteral("draftDialog"), QStringLiteral("ویرایش پیش‌نویس پاسخ")));
+    auto* field = new QPlainTextEdit(draftText(id), dialog.get());
+    field->setObjectName(QStringLiteral("draftField"));
+    field->setMinimumHeight(140);
+    dialog->body()->addWidget(field);
+    dialog->addConfirmActions(QStringLiteral("تأیید"));
+    field->setFocus();
+    field->moveCursor(QTextCursor::End);
+    if (co_await dialog.exec() != QDialog::Accepted || !dialog)
+        co_return;
+    setDraft(id, field->toPlainText());
 }
 
 OwnedTask<> PendingRepliesSheet::approve(qint64 id)
 {
-    const QString text = m_drafts.contains(id) ? m_drafts[id]->toPlainText().trimmed() : QString();
+    const QString text = draftText(id).trimmed();
     if (text.isEmpty()) {
-        snack(QStringLiteral("متن پاسخ نمی‌تواند خالی باشد."));
+        m_actions->tell(QStringLiteral("متن پاسخ نمی‌تواند خالی باشد."));
         co_return;
     }
-    m_sending.insert(id);
-    render();
-    try {
-        co_await m_session.api().post(QStringLiteral("/channels/instagram/smart-assistant/pending-replies/") + idSegment(id) + QStringLiteral("/approve"),
-                                      Json{{"text", text.toStdString()}});
-        snack(QStringLiteral("پاسخ با موفقیت تأیید و ارسال شد."));
-        Json kept = Json::array();
-        for (const Json& reply : m_replies)
-            if (json::wholePart(json::field(reply, "id")).value_or(0) != id)
-                kept.push_back(reply);
-        m_replies = std::move(kept);
-        m_sending.remove(id);
-        render();
-        if (m_onChanged)
-            m_onChanged();
-    } catch (const ApiException& failure) {
-        m_sending.remove(id);
-        render();
-        snack(failure.message());
-        // An approve whose outcome is unknown may have gone out: read the list again.
-        if (failure.outcomeUnknown())
-            launch(this, load());
-    }
+    co_await m_actions->run({.request = [this, id, text] { return m_session.api().post(pendingPath(id, "approve"), Json{{"text", text.toStdString()}}); },
+                             .successText = QStringLiteral("پاسخ با موفقیت تأیید و ارسال شد."),
+                             .onSuccess = [this, id](const Json&) { removeReply(id); },
+                             .reload = false});
 }
 
 OwnedTask<> PendingRepliesSheet::reject(qint64 id)
 {
-    m_sending.insert(id);
+    co_await m_actions->run({.request = [this, id] { return m_session.api().post(pendingPath(id, "reject")); },
+                             .successText = QStringLiteral("پاسخ رد شد."),
+                             .onSuccess = [this, id](const Json&) { removeReply(id); },
+                             .reload = false});
+}
+
+void PendingRepliesSheet::removeReply(qint64 id)
+{
+    Json kept = Json::array();
+    for (const Json& reply : m_replies)
+        if (idOf(reply) != id)
+            kept.push_back(reply);
+    m_replies = std::move(kept);
     render();
-    try {
-        co_await m_session.api().post(QStringLiteral("/channels/instagram/smart-assistant/pending-replies/") + idSegment(id) + QStringLiteral("/reject"));
-        snack(QStringLiteral("پاسخ رد شد."));
-        Json kept = Json::array();
-        for (const Json& reply : m_replies)
-            if (json::wholePart(json::field(reply, "id")).value_or(0) != id)
-                kept.push_back(reply);
-        m_replies = std::move(kept);
-        m_sending.remove(id);
-        render();
-        if (m_onChanged)
-            m_onChanged();
-    } catch (const ApiException& failure) {
-        m_sending.remove(id);
-        render();
-        snack(failure.message());
-        if (failure.outcomeUnknown())
-            launch(this, load());
+    if (m_onChanged)
+        m_onChanged();
+}
+
+void PendingRepliesSheet::onButton(int row, const QString& button)
+{
+    const std::optional<qint64> id = m_list->records()->idAt(row);
+    if (!id || m_actions->isBusy())
+        return;
+    if (button == PendingReplyDelegate::approveButton)
+        launch(this, approve(*id));
+    else if (button == PendingReplyDelegate::rejectButton)
+        launch(this, reject(*id));
+    else if (button == PendingReplyDelegate::draftButton)
+        launch(this, editDraft(*id));
+}
+
+void PendingRepliesSheet::showRecords()
+{
+    Json records = Json::array();
+    for (const Json& reply : m_replies) {
+        const qint64 id = idOf(reply);
+        records.push_back(Json{{"id", id},
+                               {"inbound_text", json::text(reply, "inbound_text").toStdString()},
+                               {"persona_id", json::text(reply, "persona_id").toStdString()},
+                               {"draft", draftText(id).toStdString()}});
     }
+    m_list->records()->setRecords(std::move(records));
+    fitRows(m_list);
 }
 
 void PendingRepliesSheet::render()
 {
-    // Drafts live on; only the cards around them are made again.
-    for (QPlainTextEdit* draft : std::as_const(m_drafts)) {
-        draft->hide();
-        draft->setParent(this);
+    QWidget* view = nullptr;
+    switch (m_state->status()) {
+    case PageState::Status::loading: {
+        view = new QWidget;
+        auto* column = new QVBoxLayout(view);
+        column->addWidget(new ProgressRing(36, 4, view), 0, Qt::AlignCenter);
+        break;
     }
-    clearLayout(m_list);
-    if (m_loading) {
-        m_list->addWidget(ui::mutedLabel(tr2(u"در حال بارگذاری…", u"Loading…")), 0, Qt::AlignCenter);
-        return;
-    }
-    if (!m_error.isEmpty()) {
-        auto* error = ui::errorLabel(m_error, this);
-        error->setObjectName(QStringLiteral("pendingError"));
-        m_list->addWidget(error);
-        auto* retry = ui::button(QStringLiteral("تلاش مجدد"), ui::ButtonKind::outlined, {}, this);
-        retry->setObjectName(QStringLiteral("pendingRetry"));
-        connect(retry, &QPushButton::clicked, this, [this] { launch(this, load()); });
-        m_list->addWidget(retry, 0, Qt::AlignLeading);
-        m_list->addStretch(1);
-        return;
-    }
-    if (m_replies.empty()) {
-        auto* empty = ui::label(QStringLiteral("✔\nهیچ پاسخی در انتظار تأیید نیست."), ui::TextStyle::bodyLarge, this);
-        empty->setObjectName(QStringLiteral("pendingEmpty"));
-        empty->setAlignment(Qt::AlignCenter);
-        m_list->addWidget(empty);
-        m_list->addStretch(1);
-        return;
-    }
-    for (const Json& reply : m_replies) {
-        const qint64 id = json::wholePart(json::field(reply, "id")).value_or(0);
-        const bool sending = m_sending.contains(id);
-        auto* card = ui::card(this);
-        card->setObjectName(QStringLiteral("pendingCard"));
-        auto* column = new QVBoxLayout(card);
-        const QString inbound = json::text(reply, "inbound_text");
-        if (!inbound.isEmpty()) {
-            column->addWidget(ui::label(QStringLiteral("پیام مشتری:"), ui::TextStyle::labelMedium, card));
-            auto* message = ui::label(inbound, ui::TextStyle::bodyMedium, card);
-            message->setObjectName(QStringLiteral("inboundText"));
-            message->setWordWrap(true);
-            column->addWidget(message);
+    case PageState::Status::error:
+        view = new AppErrorState(m_state->errorMessage(), [this] { launch(this, load()); });
+        view->setObjectName(QStringLiteral("pendingError"));
+        break;
+    case PageState::Status::content:
+        if (m_replies.empty()) {
+            view = new AppEmptyState(QStringLiteral("هیچ پاسخی در انتظار تأیید نیست."), QStringLiteral("check_circle"));
+            view->setObjectName(QStringLiteral("pendingEmpty"));
         }
-        column->addWidget(ui::label(QStringLiteral("پیش‌نویس پاسخ دستیار (قابل ویرایش):"), ui::TextStyle::labelMedium, card));
-        if (QPlainTextEdit* draft = m_drafts.value(id)) {
-            draft->setParent(card);
-            draft->setEnabled(!sending);
-            draft->show();
-            column->addWidget(draft);
-        }
-        auto* row = new QHBoxLayout;
-        const QString persona = json::text(reply, "persona_id");
-        if (!persona.isEmpty()) {
-            auto* chip = ui::mutedLabel(QStringLiteral("شخصیت: ") + persona, ui::TextStyle::bodySmall, card);
-            chip->setObjectName(QStringLiteral("personaChip"));
-            row->addWidget(chip);
-        }
-        row->addStretch(1);
-        auto* rejectButton = ui::button(QStringLiteral("رد"), ui::ButtonKind::outlined, {}, card);
-        rejectButton->setObjectName(QStringLiteral("reject"));
-        rejectButton->setEnabled(!sending);
-        connect(rejectButton, &QPushButton::clicked, this, [this, id] { launch(this, reject(id)); });
-        auto* approveButton = new ui::BusyButton(QStringLiteral("تأیید و ارسال"), ui::ButtonKind::filled, card);
-        approveButton->setObjectName(QStringLiteral("approve"));
-        approveButton->setEnabled(!sending);
-        approveButton->setBusy(sending);
-        connect(approveButton, &QPushButton::clicked, this, [this, id] { launch(this, approve(id)); });
-        row->addWidget(rejectButton);
-        row->addWidget(approveButton);
-        column->addLayout(row);
-        m_list->addWidget(card);
+        break;
     }
-    m_list->addStretch(1);
+    if (m_stateView) {
+        m_stateView->hide();
+        m_stateView->deleteLater();
+    }
+    m_stateView = view;
+    if (view)
+        m_column->insertWidget(0, view);
+    const bool rows = m_state->hasContent() && !m_replies.empty();
+    if (rows)
+        showRecords();
+    else
+        m_list->records()->setRecords(Json::array());
+    m_list->setVisible(rows);
 }
 
 QCoro::Task<> showPendingReplies(QWidget* context, SessionState& session, std::function<void()> onChanged)

@@ -4,21 +4,24 @@
 #include "core/json.h"
 
 #include <QHash>
-#include <QSet>
 #include <QWidget>
 
 #include <QCoroTask>
 #include <functional>
 
-class QLabel;
-class QPlainTextEdit;
 class QVBoxLayout;
 
 namespace orvanta {
+class PageActions;
+class PageState;
+class RecordListView;
+class RowButtons;
 class SessionState;
-}
+} // namespace orvanta
 
 namespace orvanta::engage {
+
+class PendingReplyDelegate;
 
 // Every pending reply of the store, each with the customer's message and
 // the assistant's draft to edit, approve and send, or reject. Drafts the
@@ -29,26 +32,40 @@ class PendingRepliesSheet final : public QWidget
 
 public:
     PendingRepliesSheet(SessionState& session, std::function<void()> onChanged, QWidget* parent = nullptr);
+    ~PendingRepliesSheet() override;
 
     OwnedTask<> load();
     OwnedTask<> approve(qint64 id);
     OwnedTask<> reject(qint64 id);
-    const Json& replies() const { return m_replies; }
-    QPlainTextEdit* draft(qint64 id) const { return m_drafts.value(id); }
+    // Opens the draft's editor; a confirmed text becomes the draft.
+    OwnedTask<> editDraft(qint64 id);
+    void setDraft(qint64 id, const QString& text);
+    // The draft as it will be sent: the user's edit, or the assistant's text.
+    QString draftText(qint64 id) const;
+
+    Json replies() const;
+    PageState& state() const { return *m_state; }
+    PageActions& actions() const { return *m_actions; }
+    RecordListView* list() const { return m_list; }
 
 private:
     void render();
-    void snack(const QString& text);
+    void showRecords();
+    void removeReply(qint64 id);
+    void onButton(int row, const QString& button);
 
     SessionState& m_session;
     std::function<void()> m_onChanged;
-    bool m_loading = true;
-    QString m_error;
+    PageState* m_state;
+    PageActions* m_actions;
+    // Texts the user edited, by reply id: kept for the sheet's life.
+    QHash<qint64, QString> m_edited;
     Json m_replies = Json::array();
-    QHash<qint64, QPlainTextEdit*> m_drafts;
-    // Records whose own request is on its way (their buttons wait; others' do not).
-    QSet<qint64> m_sending;
-    QVBoxLayout* m_list;
+    QVBoxLayout* m_column;
+    QWidget* m_stateView = nullptr;
+    PendingReplyDelegate* m_delegate;
+    RecordListView* m_list;
+    RowButtons* m_buttons;
 };
 
 // Opens the sheet; completes when it closes.

@@ -24,9 +24,8 @@ QString SubmissionRowDelegate::dateOf(const Json& record)
 {
     if (json::field(record, "created_at").is_null())
         return {};
-    const QString at = json::text(record, "created_at");
-    const qsizetype t = at.indexOf(u'T');
-    return t < 0 ? at : at.left(t);
+    // The day in the screen's calendar; text that is no date shows as it came.
+    return AppFormatters::dateFromIso(json::text(record, "created_at"));
 }
 
 QString SubmissionRowDelegate::answersLine(const Json& record)

@@ -16,6 +16,7 @@
 #include "core/widgets/close_sheet.h"
 #include "core/widgets/inbox_catalog_picker.h"
 #include "core/widgets/page_actions.h"
+#include "core/widgets/record_list_view.h"
 #include "core/widgets/ui.h"
 #include "features/inbox/chat_message_delegate.h"
 #include "features/inbox/inbox_chat_panel.h"

@@ -8,11 +8,14 @@
 #include "seed_routes.h"
 
 #include "core/widgets/edit_session.h"
+#include "core/widgets/record_list_model.h"
+#include "core/widgets/record_list_view.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +85,43 @@ TEST_F(AssistantPageTest, SavedSettingsComeBackNormalised)
     auto* instructions = page->findChild<QPlainTextEdit*>(QStringLiteral("instructions"));
     type(instructions, QString(2100, u'ب'));
     EXPECT_EQ(page->current().personas[0].instructions.size(), 2000);
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("instructionsCount"))->text(), QStringLiteral("2000/2000"));
+}
+
+TEST_F(AssistantPageTest, ToneChipsAndTheAppBarSave)
+{
+    AssistantPage* page = openPage();
+    auto* barSave = page->findChild<QPushButton*>(QStringLiteral("appBarSave"));
+    ASSERT_TRUE(barSave);
+    EXPECT_TRUE(barSave->isHidden()) << "nothing to save yet";
+    page->tabs()->setCurrentIndex(1);
+    // The tone row is drawn again after each change: the chip on screen.
+    auto chip = [page](const char* name) -> QPushButton* {
+        for (QPushButton* b : page->findChildren<QPushButton*>(QString::fromLatin1(name)))
+            if (!b->property("removed").toBool() && !b->parentWidget()->property("removed").toBool())
+                return b;
+        return nullptr;
+    };
+    chip("tone_formal")->click();
+    EXPECT_EQ(page->current().personas[0].tone, QStringLiteral("formal"));
+    // Choosing the chosen chip keeps it chosen.
+    QPushButton* formal = chip("tone_formal");
+    formal->click();
+    EXPECT_TRUE(formal->isChecked());
+    EXPECT_FALSE(chip("tone_friendly")->isChecked());
+    EXPECT_EQ(page->current().personas[0].tone, QStringLiteral("formal"));
+    EXPECT_FALSE(barSave->isHidden());
+
+    // The A/B section opens from its title.
+    auto* abToggle = page->findChild<QToolButton*>(QStringLiteral("abToggle"));
+    EXPECT_FALSE(page->findChild<QCheckBox*>(QStringLiteral("abEnabled"))->isVisibleTo(page));
+    abToggle->click();
+    EXPECT_TRUE(page->findChild<QCheckBox*>(QStringLiteral("abEnabled"))->isVisibleTo(page));
+
+    barSave->click();
+    ASSERT_TRUE(waitUntil([&] { return !page->form()->isDirty() && sent("PUT", "/channels/instagram/smart-assistant").size() == 1; }));
+    EXPECT_EQ(sent("PUT", "/channels/instagram/smart-assistant")[0].json()["personas"][0]["tone"], "formal");
+    EXPECT_TRUE(barSave->isHidden());
 }
 
 TEST_F(AssistantPageTest, ATrialChargesTheWalletAndPersonasAreLimited)
@@ -120,27 +160,58 @@ TEST_F(AssistantPageTest, ATrialChargesTheWalletAndPersonasAreLimited)
 TEST_F(AssistantPageTest, PendingRepliesAreApprovedFromTheSheet)
 {
     AssistantPage* page = openPage();
-    auto* sheet = new PendingRepliesSheet(*session, {});
+    int changed = 0;
+    auto* sheet = new PendingRepliesSheet(*session, [&] { ++changed; });
     sheet->setParent(root.get());
+    sheet->show();
     launch(sheet, sheet->load());
-    ASSERT_TRUE(waitUntil([&] { return sheet->replies().size() > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return sheet->state().hasContent(); }));
+    ASSERT_GE(sheet->replies().size(), 2u);
+    EXPECT_EQ(sheet->list()->records()->rowCount(), int(sheet->replies().size())) << "one card per reply, on the list core";
     const qint64 id = json::wholePart(sheet->replies()[0]["id"]).value();
-    type(sheet->draft(id), QStringLiteral("   "));
-    launch(sheet, sheet->approve(id));
-    ASSERT_TRUE(waitForIdle());
-    EXPECT_TRUE(snacked(QStringLiteral("متن پاسخ نمی‌تواند خالی باشد.")));
-    EXPECT_TRUE(sent("POST", "/channels/instagram/smart-assistant/pending-replies/" + std::to_string(id) + "/approve").empty());
+    const std::string approvePath = "/channels/instagram/smart-assistant/pending-replies/" + std::to_string(id) + "/approve";
 
-    // An edit survives a reload of the sheet.
-    type(sheet->draft(id), QStringLiteral("بله موجوده"));
-    launch(sheet, sheet->load());
+    // The draft is edited in its dialog; spaces only cannot be approved.
+    launch(sheet, sheet->editDraft(id));
+    auto* dialog = waitFor<AppDialog>(QStringLiteral("draftDialog"));
+    ASSERT_TRUE(dialog);
+    type(dialog->findChild<QPlainTextEdit*>(QStringLiteral("draftField")), QStringLiteral("   "));
+    dialog->accept();
+    ASSERT_TRUE(waitUntil([&] { return sheet->draftText(id) == QStringLiteral("   "); }));
+    launch(sheet, sheet->approve(id));
+    EXPECT_TRUE(snacked(QStringLiteral("متن پاسخ نمی‌تواند خالی باشد.")));
     ASSERT_TRUE(waitForIdle());
-    EXPECT_EQ(sheet->draft(id)->toPlainText(), QStringLiteral("بله موجوده"));
+    EXPECT_TRUE(sent("POST", approvePath).empty());
+
+    // An edit survives a reload of the sheet, also one that failed first.
+    sheet->setDraft(id, QStringLiteral("بله موجوده"));
+    for (auto* server : {primary.get(), fallback.get()})
+        server->script("GET", "/channels/instagram/smart-assistant/pending-replies", devserver::Reply::error(500, "خطای سرور"));
+    launch(sheet, sheet->load());
+    ASSERT_TRUE(waitUntil([&] { return sheet->state().hasError(); }));
+    for (auto* server : {primary.get(), fallback.get()})
+        server->clearScripts();
+    launch(sheet, sheet->load());
+    ASSERT_TRUE(waitUntil([&] { return sheet->state().hasContent(); }));
+    EXPECT_EQ(sheet->draftText(id), QStringLiteral("بله موجوده"));
+    EXPECT_EQ(json::text(sheet->list()->records()->record(0), "draft"), QStringLiteral("بله موجوده"));
+
     const size_t before = sheet->replies().size();
     launch(sheet, sheet->approve(id));
     ASSERT_TRUE(waitUntil([&] { return sheet->replies().size() == before - 1; }));
-    EXPECT_EQ(sent("POST", "/channels/instagram/smart-assistant/pending-replies/" + std::to_string(id) + "/approve")[0].json()["text"], "بله موجوده");
+    EXPECT_EQ(sent("POST", approvePath)[0].json()["text"], "بله موجوده");
     EXPECT_TRUE(snacked(QStringLiteral("پاسخ با موفقیت تأیید و ارسال شد.")));
+    EXPECT_EQ(changed, 1);
+
+    // The rest rejected one by one: the empty view follows the last.
+    while (!sheet->replies().empty()) {
+        const size_t left = sheet->replies().size();
+        launch(sheet, sheet->reject(json::wholePart(sheet->replies()[0]["id"]).value()));
+        ASSERT_TRUE(waitUntil([&] { return sheet->replies().size() == left - 1; }));
+        ASSERT_TRUE(waitForIdle());
+    }
+    EXPECT_TRUE(waitFor<QWidget>(QStringLiteral("pendingEmpty")));
+    EXPECT_EQ(changed, int(before));
     Q_UNUSED(page);
 }
 

@@ -16,6 +16,8 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QPushButton>
+#include "core/widgets/app_dialog_actions.h"
+
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -165,6 +167,8 @@ TEST_F(EngagePageTest, LeavingWithAnUnsavedTabAsks)
     EXPECT_TRUE(page->goBack());
     auto* ask = waitFor<AppDialog>(QStringLiteral("leaveDialog"));
     ASSERT_TRUE(ask);
+    EXPECT_EQ(ask->confirmActions()->confirmButton()->text(), QStringLiteral("خروج"));
+    EXPECT_EQ(ask->confirmActions()->cancelButton()->text(), QStringLiteral("بمانم"));
     ask->reject();
     ASSERT_TRUE(waitUntil([&] { return !root->findChild<AppDialog*>(QStringLiteral("leaveDialog")); }));
     EXPECT_EQ(navigator->depth(), 2);
