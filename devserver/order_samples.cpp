@@ -114,7 +114,48 @@ const char* paymentFor(Sequence& seq, const std::string& channel)
     return roll < 6 ? "card_to_card" : roll < 8 ? "shetab" : "cod";
 }
 
-Json makeOrder(Sequence& seq, long long id, long long storeId, std::time_t createdAt, int ageDays)
+// A store's sample customers who buy, each weighed by how often they are
+// meant to: the hand-written ones keep their hand-written orders and the
+// ones without a name or a mobile stay contacts who never bought.
+struct Buyers
+{
+    std::vector<const Json*> customers;
+    std::vector<long long> reach; // running sum of the weights
+};
+
+Buyers buyersOf(const Json& data, long long storeId)
+{
+    Buyers buyers;
+    // Pointers into the data itself, never into a copy.
+    if (!data.contains("customers") || !data["customers"].is_array())
+        return buyers;
+    for (const Json& customer : data["customers"]) {
+        const long long weight = idOf(customer.value("orders_count", Json())).value_or(0);
+        if (idOf(customer.value("store_id", Json())) != storeId || idOf(customer.value("id", Json())).value_or(0) < 1000 || weight <= 0
+            || !customer.value("name", Json()).is_string() || !customer.value("phone", Json()).is_string())
+            continue;
+        buyers.customers.push_back(&customer);
+        buyers.reach.push_back((buyers.reach.empty() ? 0 : buyers.reach.back()) + weight);
+    }
+    return buyers;
+}
+
+// The buyer of an order, from its id alone, so that the rest of the sample
+// does not move when the buyers change.
+const Json* buyerOf(const Buyers& buyers, long long orderId)
+{
+    if (buyers.customers.empty())
+        return nullptr;
+    unsigned long long x = static_cast<unsigned long long>(orderId) + 0x9E3779B97F4A7C15ULL;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    x ^= x >> 31;
+    const long long at = static_cast<long long>(x % static_cast<unsigned long long>(buyers.reach.back()));
+    const auto found = std::upper_bound(buyers.reach.begin(), buyers.reach.end(), at);
+    return buyers.customers[static_cast<size_t>(found - buyers.reach.begin())];
+}
+
+Json makeOrder(Sequence& seq, long long id, long long storeId, std::time_t createdAt, int ageDays, const Buyers& buyers)
 {
     const Person& person = seq.pick(people);
     const std::string channel = seq.pick(channels);
@@ -145,9 +186,13 @@ Json makeOrder(Sequence& seq, long long id, long long storeId, std::time_t creat
     const long long shipping = cod ? 0 : method == std::string("پیک تهران") ? 120000 : seq.below(5) == 0 ? 0 : 95000;
     const long long discount = seq.below(8) == 0 ? 100000 : 0;
 
-    const long long customerId = 100 + (&person - people);
+    // Without sample customers (a bare seed) the order names one of its own people.
+    const Json* buyer = buyerOf(buyers, id);
+    const long long customerId = buyer ? idOf(buyer->value("id", Json())).value_or(0) : 100 + (&person - people);
+    const std::string name = buyer ? buyer->value("name", std::string()) : std::string(person.name);
+    const std::string phone = buyer ? buyer->value("phone", std::string()) : std::string(person.phone);
     const std::string externalId = channel == "manual" ? "" : std::to_string(540000000 + customerId * 37);
-    Json meta = Json{{"recipient_name", person.name}, {"recipient_phone", person.phone}};
+    Json meta = Json{{"recipient_name", name}, {"recipient_phone", phone}};
     if (channel == "wordpress")
         meta["wc_order_number"] = std::to_string(1400 + id % 1000);
     if (payment == "shetab")
@@ -173,8 +218,8 @@ Json makeOrder(Sequence& seq, long long id, long long storeId, std::time_t creat
     order["created_at"] = isoAt(createdAt);
     order["updated_at"] = isoAt(createdAt + 3600);
     order["customer"] = Json{{"id", customerId},
-                             {"name", person.name},
-                             {"phone", person.phone},
+                             {"name", name},
+                             {"phone", phone},
                              {"external_id", externalId},
                              {"channel", channel}};
     order["shipping_address"] = person.address;
@@ -206,7 +251,7 @@ Json makeOrder(Sequence& seq, long long id, long long storeId, std::time_t creat
     return order;
 }
 
-void generateOrders(Json& orders, long long storeId, long long firstId, int count, unsigned long long seed)
+void generateOrders(Json& orders, const Buyers& buyers, long long storeId, long long firstId, int count, unsigned long long seed)
 {
     Sequence seq{seed};
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -214,7 +259,7 @@ void generateOrders(Json& orders, long long storeId, long long firstId, int coun
     for (int i = 0; i < count; ++i) {
         const int fromEnd = count - 1 - i;
         const std::time_t createdAt = now - 1800 - std::time_t(fromEnd) * (150 * 86400 / count) - seq.below(3000);
-        orders.push_back(makeOrder(seq, firstId + i, storeId, createdAt, int((now - createdAt) / 86400)));
+        orders.push_back(makeOrder(seq, firstId + i, storeId, createdAt, int((now - createdAt) / 86400), buyers));
     }
 }
 
@@ -240,7 +285,7 @@ Json addGeneratedOrder(DevServer& server, long long storeId)
     const long long id = nextId(orders);
     Sequence seq{static_cast<unsigned long long>(id) * 2654435761ULL};
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    Json order = makeOrder(seq, id, storeId, now, 0);
+    Json order = makeOrder(seq, id, storeId, now, 0, buyersOf(server.data(), storeId));
     order["status"] = "pending";
     order["tracking_code"] = Json();
     order["staff_messages"] = Json::array();
@@ -257,10 +302,11 @@ void seedGeneratedOrders(DevServer& server)
     Json& orders = server.data()["orders"];
     if (!orders.is_array())
         orders = Json::array();
+    // The buyers point into the customers, which generating orders leaves alone.
     if (!hasId(orders, 1006))
-        generateOrders(orders, 1, 1006, generatedForStore1, 1);
+        generateOrders(orders, buyersOf(server.data(), 1), 1, 1006, generatedForStore1, 1);
     if (!hasId(orders, 2004))
-        generateOrders(orders, 2, 2004, generatedForStore2, 2);
+        generateOrders(orders, buyersOf(server.data(), 2), 2, 2004, generatedForStore2, 2);
 }
 
 } // namespace orvanta::devserver

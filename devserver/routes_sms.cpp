@@ -226,13 +226,24 @@ long long countAudience(DevServer& server, long long storeId, const Json& body)
     const std::string segment = text(body, "segment");
     const std::string tier = text(body, "loyalty_tier");
     const bool wallet = body.value("has_wallet", Json()) == Json(true);
+    // Who bought is read from the store's orders, as the customer list counts them.
+    std::set<long long> bought;
+    const Json& orders = server.data()["orders"];
+    for (size_t i = 0; orders.is_array() && i < orders.size(); ++i) {
+        const Json& order = orders[i];
+        if (!order.is_object() || !order.contains("customer") || !order["customer"].is_object()
+            || idOf(order.value("store_id", Json())) != storeId)
+            continue;
+        if (const auto buyer = idOf(order["customer"].value("id", Json())))
+            bought.insert(*buyer);
+    }
     long long count = 0;
     const Json& customers = server.data()["customers"];
     for (const Json& customer : customers.is_array() ? customers : Json::array()) {
         if (idOf(customer.value("store_id", Json())) != storeId || !validMobile(text(customer, "phone")))
             continue;
-        const long long orders = number(customer.value("orders_count", Json()));
-        if ((segment == "buyers" && orders == 0) || (segment == "non_buyers" && orders > 0))
+        const bool buyer = bought.count(idOf(customer.value("id", Json())).value_or(-1)) > 0;
+        if ((segment == "buyers" && !buyer) || (segment == "non_buyers" && buyer))
             continue;
         if (!tier.empty() && text(customer, "loyalty_tier") != tier)
             continue;

@@ -65,7 +65,6 @@ OrvantaApp::OrvantaApp(Prefs& prefs, SecretStore& secrets, const StartGate& star
     , m_sessionBanner(new SessionEndedBanner(this))
 {
     setObjectName(QStringLiteral("orvantaApp"));
-    setWindowTitle(QStringLiteral("اروانتا"));
     m_locale.registerAsCurrent();
     installUiRuntime();
     registerAppRoutes();
@@ -231,6 +230,22 @@ void OrvantaApp::applyThemeAndDirection()
         applyQtTranslations(m_locale.isFa());
     }
     setLayoutDirection(m_locale.textDirection());
+    applyWindowTitle();
+}
+
+// The app sits inside the host's window, which the system names: the title
+// is that window's, in the app's language.
+void OrvantaApp::applyWindowTitle()
+{
+    setWindowTitle(m_locale.isFa() ? QStringLiteral("اروانتا") : QStringLiteral("Orvanta"));
+    if (QWidget* top = window(); top != this)
+        top->setWindowTitle(windowTitle());
+}
+
+void OrvantaApp::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    applyWindowTitle();
 }
 
 void OrvantaApp::onAppearanceChanged()

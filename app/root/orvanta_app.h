@@ -74,8 +74,12 @@ signals:
     // The notice that the session has ended went up.
     void sessionEnded();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void start();
+    void applyWindowTitle();
     OwnedTask<> boot();
     SessionState& ensureSession();
     void applyThemeAndDirection();

@@ -29,12 +29,12 @@ protected:
 
     httplib::Client client() { return orvanta::test::routeClient(server.port()); }
 
-    std::pair<int, Json> call(const std::string& method, const std::string& path, int store = 1)
+    std::pair<int, Json> call(const std::string& method, const std::string& path, int store = 1, const Json& body = Json::object())
     {
         const std::string full = "/api" + path;
         const httplib::Headers headers {{"Authorization", "Bearer " + token}, {"X-Store-Id", std::to_string(store)}};
         httplib::Client c = client();
-        httplib::Result res = method == "GET" ? c.Get(full.c_str(), headers) : c.Post(full.c_str(), headers, "{}", "application/json");
+        httplib::Result res = method == "GET" ? c.Get(full.c_str(), headers) : c.Post(full.c_str(), headers, body.dump(), "application/json");
         EXPECT_TRUE(res) << path;
         return {res ? res->status : 0, res ? Json::parse(res->body, nullptr, false) : Json()};
     }
@@ -45,8 +45,9 @@ protected:
 
 TEST_F(SampleAgreementTest, ACustomersOrderCountIsTheOrdersItOpens)
 {
-    // Every customer with orders, and a few without, opened one by one.
+    // Customers with orders and a few without, opened one by one.
     std::vector<Json> listed;
+    int with = 0;
     int without = 0;
     for (int page = 1;; ++page) {
         const auto [status, list] = call("GET", "/customers?per_page=100&page=" + std::to_string(page));
@@ -55,7 +56,8 @@ TEST_F(SampleAgreementTest, ACustomersOrderCountIsTheOrdersItOpens)
             const bool bought = item.value("orders_count", 0LL) > 0;
             if (!bought)
                 EXPECT_EQ(item.value("total_spent", 0LL), 0) << item.dump();
-            if (bought || ++without <= 3)
+            // Opened one by one: a dozen buyers and three without keep the test quick.
+            if (bought ? ++with <= 12 : ++without <= 3)
                 listed.push_back(item);
         }
         if (page >= list.value("last_page", 1))
@@ -71,6 +73,41 @@ TEST_F(SampleAgreementTest, ACustomersOrderCountIsTheOrdersItOpens)
         EXPECT_EQ(record.value("orders_count", -1LL), count) << id;
         // The detail lists up to ten of them.
         EXPECT_EQ(static_cast<long long>(record["orders"].size()), std::min(count, 10LL)) << id;
+    }
+}
+
+TEST_F(SampleAgreementTest, MostCustomersBoughtAndTheBuyersAudienceCountsTheirOrders)
+{
+    // The main store; the Instagram store's list is mostly its inbox's contacts.
+    for (const int store : {1}) {
+        long long customers = 0;
+        long long buyers = 0;
+        long long reachableBuyers = 0;
+        for (int page = 1;; ++page) {
+            const auto [status, list] = call("GET", "/customers?per_page=100&page=" + std::to_string(page), store);
+            ASSERT_EQ(status, 200);
+            for (const Json& item : list["data"]) {
+                ++customers;
+                if (item.value("orders_count", 0LL) == 0)
+                    continue;
+                ++buyers;
+                const std::string phone = item.value("phone", std::string());
+                reachableBuyers += phone.size() == 11 && phone.rfind("09", 0) == 0;
+            }
+            if (page >= list.value("last_page", 1))
+                break;
+        }
+        // A shop's list, not a handful of buyers among hundreds of contacts.
+        EXPECT_GT(buyers * 2, customers) << store;
+        EXPECT_LT(buyers, customers) << store;
+
+        auto audience = [&](const char* segment) {
+            const auto [status, answer] = call("POST", "/sms-wallet/campaigns/preview", store, Json{{"segment", segment}});
+            EXPECT_EQ(status, 200) << segment;
+            return answer["data"].value("valid_count", -1LL);
+        };
+        EXPECT_EQ(audience("buyers"), reachableBuyers) << store;
+        EXPECT_EQ(audience("buyers") + audience("non_buyers"), audience("all")) << store;
     }
 }
 

@@ -186,6 +186,20 @@ TEST_F(OrvantaAppTest, LanguageAndThemeChangesRebuildEverything)
     EXPECT_TRUE(app->context().theme().dark);
 }
 
+TEST_F(OrvantaAppTest, TheHostWindowIsNamedAfterTheAppInItsLanguage)
+{
+    // The app is a child of the host's window, which the system shows the title of.
+    QWidget host;
+    host.setWindowTitle(QStringLiteral("orvanta"));
+    auto* app = new OrvantaApp(prefs, secrets, &host);
+    (new QVBoxLayout(&host))->addWidget(app);
+    host.show();
+    EXPECT_EQ(host.windowTitle(), QStringLiteral("اروانتا"));
+    ASSERT_TRUE(waitBooted(*app));
+    app->localeController().setLocale(QStringLiteral("en"));
+    EXPECT_EQ(host.windowTitle(), QStringLiteral("Orvanta"));
+}
+
 TEST_F(OrvantaAppTest, WhatWasTypedOnTheSignInPageSurvivesALanguageChange)
 {
     auto app = start();

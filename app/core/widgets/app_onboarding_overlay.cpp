@@ -194,6 +194,7 @@ void AppOnboardingOverlay::buildCard()
     m_card = nullptr;
     m_cardContent = nullptr;
     m_counter = m_title = m_body = nullptr;
+    m_buttons = nullptr;
     m_next = m_skip = nullptr;
     const std::optional<OnboardingStep> step = m_controller ? m_controller->currentStep() : std::nullopt;
     if (!step)
@@ -213,12 +214,12 @@ void AppOnboardingOverlay::buildCard()
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    cardLayout->addWidget(scroll);
+    cardLayout->addWidget(scroll, 1);
 
     m_cardContent = new QWidget;
     m_cardContent->setAutoFillBackground(false);
     auto* layout = new QVBoxLayout(m_cardContent);
-    layout->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
+    layout->setContentsMargins(cardPadding, cardPadding, cardPadding, 8);
     layout->setSpacing(8);
     const QString counter = AppFormatters::integer(qint64(m_controller->index() + 1)) + QStringLiteral(" از ")
         + AppFormatters::integer(qint64(m_controller->totalSteps()));
@@ -230,22 +231,26 @@ void AppOnboardingOverlay::buildCard()
     layout->addWidget(m_counter);
     layout->addWidget(m_title);
     layout->addWidget(m_body);
-    layout->addSpacing(4);
 
-    auto* row = new QHBoxLayout;
-    row->setSpacing(8);
-    m_skip = ui::button(QStringLiteral("رد کردن"), ui::ButtonKind::text, {}, m_cardContent);
-    m_next = ui::button(step->isLast ? QStringLiteral("شروع کار") : QStringLiteral("بعدی"), ui::ButtonKind::filled, {},
-                        m_cardContent);
-    m_next->setDefault(true);
-    row->addWidget(m_skip);
-    row->addStretch(1);
-    row->addWidget(m_next);
-    layout->addLayout(row);
     scroll->setWidget(m_cardContent);
     // setWidget() turns the fill on; the card's rounded background shows through instead.
     m_cardContent->setAutoFillBackground(false);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+
+    // The buttons stay in sight below the text, which scrolls when the card is short.
+    m_buttons = new QWidget(m_card);
+    m_buttons->setAutoFillBackground(false);
+    auto* row = new QHBoxLayout(m_buttons);
+    row->setContentsMargins(cardPadding, 4, cardPadding, cardPadding);
+    row->setSpacing(8);
+    m_skip = ui::button(QStringLiteral("رد کردن"), ui::ButtonKind::text, {}, m_buttons);
+    m_next = ui::button(step->isLast ? QStringLiteral("شروع کار") : QStringLiteral("بعدی"), ui::ButtonKind::filled, {},
+                        m_buttons);
+    m_next->setDefault(true);
+    row->addWidget(m_skip);
+    row->addStretch(1);
+    row->addWidget(m_next);
+    cardLayout->addWidget(m_buttons);
 
     // Connected to the tour itself: nothing is sent to a tour that ended.
     OnboardingController* tour = m_controller;
@@ -261,7 +266,7 @@ void AppOnboardingOverlay::buildCard()
 
 void AppOnboardingOverlay::placeCard()
 {
-    if (!m_card || !m_cardContent)
+    if (!m_card || !m_cardContent || !m_buttons)
         return;
     const qreal width = cardWidth(this->width());
     const int innerWidth = std::max(0, int(width) - 2);
@@ -271,9 +276,13 @@ void AppOnboardingOverlay::placeCard()
         child->ensurePolished();
     QLayout* layout = m_cardContent->layout();
     layout->invalidate();
+    m_buttons->ensurePolished();
+    for (QWidget* child : m_buttons->findChildren<QWidget*>())
+        child->ensurePolished();
+    m_buttons->layout()->invalidate();
     const int natural = (layout->hasHeightForWidth() ? layout->totalHeightForWidth(innerWidth)
                                                      : layout->totalSizeHint().height())
-        + 2;
+        + m_buttons->layout()->totalSizeHint().height() + 2;
     const QRectF placed = cardRect(size(), m_rect, natural);
     m_card->setGeometry(placed.toRect());
 }

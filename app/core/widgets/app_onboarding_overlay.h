@@ -89,6 +89,7 @@ private:
     QLabel* m_counter = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_body = nullptr;
+    QWidget* m_buttons = nullptr;
     QPushButton* m_next = nullptr;
     QPushButton* m_skip = nullptr;
     // The target moves when the page loads more above it or scrolls.

@@ -7,11 +7,14 @@
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/ui.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvanta {
 
@@ -19,22 +22,82 @@ namespace {
 
 const QString noAssignee = QStringLiteral("none");
 
-// One tappable entry: an icon, a title and an optional second line.
+// One tappable entry: an icon, a title and an optional second line. A
+// button's text never wraps: each line is cut to the width the sheet gives,
+// so a long answer neither widens the sheet nor runs past its edge.
+class SheetEntry final : public QPushButton
+{
+public:
+    SheetEntry(QString title, QString subtitle, QWidget* parent)
+        : QPushButton(parent)
+        , m_title(std::move(title))
+        , m_subtitle(std::move(subtitle))
+    {
+        setText(fullText());
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+
+    QSize minimumSizeHint() const override { return {120, QPushButton::minimumSizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QPushButton::resizeEvent(event);
+        // The icon, its gap and the style sheet's padding take their share.
+        const int room = std::max(width() - iconSize().width() - 8 - 2 * 12 - 8, 40);
+        const QFontMetrics metrics(font());
+        const QString title = metrics.elidedText(m_title, Qt::ElideRight, room);
+        const QString subtitle = metrics.elidedText(m_subtitle, Qt::ElideRight, room);
+        const QString text = m_subtitle.isEmpty() ? title : title + QStringLiteral("\n") + subtitle;
+        if (text != this->text())
+            setText(text);
+    }
+
+private:
+    QString fullText() const { return m_subtitle.isEmpty() ? m_title : m_title + QStringLiteral("\n") + m_subtitle; }
+
+    QString m_title;
+    QString m_subtitle;
+};
+
 QPushButton* entry(const QString& icon, const QString& title, const QString& subtitle, QWidget* parent)
 {
-    auto* button = new QPushButton(parent);
+    auto* button = new SheetEntry(title, subtitle, parent);
     ui::setButtonKind(button, ui::ButtonKind::text);
     button->setIcon(AppAssets::icon(icon));
-    button->setText(subtitle.isEmpty() ? title : title + QStringLiteral("\n") + subtitle);
     // A style sheet's "left" is the start edge: Qt mirrors it right to left.
     button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px 12px; }"));
     button->setMinimumHeight(subtitle.isEmpty() ? 44 : 56);
     return button;
 }
 
+// A sheet's list that asks for its content's height at the sheet's width,
+// so the sheet fits what it lists and scrolls only beyond its window share.
+class FittedScrollArea final : public PageScrollArea
+{
+public:
+    bool hasHeightForWidth() const override { return true; }
+
+    int heightForWidth(int width) const override
+    {
+        const QWidget* column = widget();
+        if (!column)
+            return 0;
+        const int inner = width - 2 * frameWidth();
+        const int height = column->hasHeightForWidth() ? column->heightForWidth(inner) : column->sizeHint().height();
+        return height + 2 * frameWidth();
+    }
+
+    QSize sizeHint() const override
+    {
+        const QSize hint = PageScrollArea::sizeHint();
+        return {hint.width(), heightForWidth(hint.width())};
+    }
+};
+
 QScrollArea* scrolling(QWidget* column)
 {
-    auto* scroll = new PageScrollArea;
+    auto* scroll = new FittedScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -144,8 +207,8 @@ QWidget* faqSheetContent(const Json& categories)
 
 QCoro::Task<std::optional<QString>> pickFaqAnswer(QWidget* context, Json categories)
 {
+    // As tall as its articles, up to most of the window.
     BottomSheet::Options options;
-    options.heightFactor = 0.6;
     options.maxHeightFactor = 0.9;
     options.dragHandle = true;
     const QVariant result = co_await showBottomSheet(context, scrolling(faqSheetContent(categories)), options);

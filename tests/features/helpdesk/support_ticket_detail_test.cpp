@@ -286,6 +286,45 @@ TEST_F(TicketDetailTest, SheetsListWhatTheyAreGiven)
     EXPECT_GT(leftmost, shot.width() / 2);
 }
 
+TEST_F(TicketDetailTest, TheFaqSheetFitsItsArticlesWithinTheWindow)
+{
+    QWidget window;
+    window.resize(500, 800);
+    window.show();
+    auto articles = [](int count) {
+        Json list = Json::array();
+        for (int i = 0; i < count; ++i)
+            list.push_back(Json{{"question", "ارسال چند روز طول می‌کشد؟"}, {"answer", std::string(100, 'x')}});
+        return Json::array({Json{{"title", "ارسال"}, {"articles", list}}});
+    };
+    struct Case
+    {
+        int articles;
+        bool scrolls;
+    };
+    for (const Case c : {Case{1, false}, Case{40, true}}) {
+        auto picked = pickFaqAnswer(&window, articles(c.articles));
+        ASSERT_TRUE(test::drainEvents());
+        QWidget* panel = window.findChild<QWidget*>(QStringLiteral("bottomSheetPanel"));
+        ASSERT_NE(panel, nullptr);
+        // One article: a short sheet; many: most of the window, never past it.
+        if (c.scrolls) {
+            EXPECT_LE(panel->height(), int(800 * 0.9));
+            EXPECT_GT(panel->height(), 600);
+        } else {
+            EXPECT_LT(panel->height(), 300);
+        }
+        EXPECT_EQ(panel->geometry().bottom(), window.rect().bottom());
+        // A long answer is cut to the sheet's width, not past its edge.
+        auto* article = panel->findChild<QPushButton*>(QStringLiteral("faqArticle_0"));
+        ASSERT_NE(article, nullptr);
+        EXPECT_LE(article->mapTo(panel, QPoint(article->width(), 0)).x(), panel->width());
+        EXPECT_TRUE(article->text().endsWith(QStringLiteral("…"))) << article->text().toStdString();
+        panel->findChild<QToolButton*>(QStringLiteral("closeFaqSheet"))->click();
+        EXPECT_EQ(test::run(std::move(picked)), std::nullopt);
+    }
+}
+
 TEST_F(TicketDetailTest, TheCallTagOpensOnlyDigits)
 {
     engine::Engine engine;
