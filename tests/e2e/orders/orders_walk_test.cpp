@@ -421,18 +421,20 @@ TEST_F(OrdersWalkTest, OwnerWorksTheOrdersOfTheDemoStore)
 
     // 6. Back to the list; filters cleared; a manual order through the form.
     ASSERT_NE(detail->appBar()->backButton(), nullptr);
+    const size_t loadsBefore = listLoads().size();
     click(detail->appBar()->backButton());
-    // The list reloads by itself: the confirmed order has left the pending ones.
+    // The list reloads by itself: the confirmed order has left the pending ones
+    // (it may have been the customer's only pending one, so the list can be empty).
     const auto stillListed = [&] {
-        if (rowCount(orders) == 0)
-            return true;
         for (int row = 0; row < rowCount(orders); ++row) {
             if (rowId(orders, row) == orderId)
                 return true;
         }
         return false;
     };
-    ASSERT_TRUE(test::waitUntil([&] { return navigator().currentPage() == shell && !stillListed(); }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return navigator().currentPage() == shell && listLoads().size() > loadsBefore && settled(orders) && !stillListed();
+    }));
     EXPECT_EQ(lastListQuery().find("status")->second, "pending");
     click(orders->filterButton());
     sheet = waitForOpen<AppFilterSheetContent>();
