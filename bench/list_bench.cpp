@@ -33,6 +33,7 @@
 #include "catalog_data.h"
 #include "core/widgets/embedded_record_list.h"
 #include "features/bots/audience_row_delegate.h"
+#include "core/widgets/page_scroll_area.h"
 #include "features/channels/widgets/instagram_comment_row_delegate.h"
 #include "features/channels/widgets/keyword_rule_row_delegate.h"
 #include "features/catalog/product_card_delegate.h"
@@ -578,13 +579,20 @@ Json audience(int first, int count)
     return list;
 }
 
-// As the broadcast page holds it: the rows' height is the list's.
+// As the broadcast page holds it: the rows' height is the list's, inside the
+// page's own scroll area (only what the window shows is painted).
 RecordListView* audienceList(Json records, int)
 {
     RecordListView* list = embeddedRecordList(new bots::AudienceRowDelegate);
     list->records()->setIdReader([](const Json&) -> std::optional<qint64> { return std::nullopt; });
     list->records()->setRecords(std::move(records));
-    place(list);
+    auto* page = new PageScrollArea;
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->addWidget(list);
+    column->addStretch();
+    page->setWidget(body);
+    place(page);
     fitRows(list);
     showFrame(list);
     return list;
@@ -605,7 +613,7 @@ void timeAudienceAppend(benchmark::State& state)
         fitRows(list);
         showFrame(list);
         state.PauseTiming();
-        drop(list);
+        drop(list->parentWidget()->parentWidget()->parentWidget());
         state.ResumeTiming();
     }
 }
