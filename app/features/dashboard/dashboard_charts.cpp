@@ -207,25 +207,25 @@ RevenueTrendChart::RevenueTrendChart(const Json& series, bool desktop, QWidget* 
     }
     const AppColors& colors = AppContext::of(this).colors();
     const int n = int(points.size());
-    dashboard_charts::TrendSpec spec;
+    dashboard_charts::TrendSpec figure;
     for (int i = 0; i < n; ++i)
-        spec.values.append(numberOf(json::field(*points[i], "revenue"), true));
-    spec.top = dashboard::trendAxisTop(spec.values);
-    spec.dots = dashboard::showDots(n);
-    spec.line = colors.primary;
-    spec.fill = colors.primary;
-    spec.fill.setAlphaF(0.15);
-    spec.axes = {colors.onSurfaceVariant, colors.outlineVariant};
+        figure.values.append(numberOf(json::field(*points[i], "revenue"), true));
+    figure.top = dashboard::trendAxisTop(figure.values);
+    figure.dots = dashboard::showDots(n);
+    figure.line = colors.primary;
+    figure.fill = colors.primary;
+    figure.fill.setAlphaF(0.15);
+    figure.axes = {colors.onSurfaceVariant, colors.outlineVariant};
     for (int i = 0; i < n; ++i) {
         if (dashboard::labelShown(i, n))
-            spec.xLabels.append({double(i), json::text(*points[i], "label")});
+            figure.xLabels.append({double(i), json::text(*points[i], "label")});
     }
-    spec.yLabels = {{0.0, dashboard::shortMoney(0)}, {spec.top, dashboard::shortMoney(spec.top)}};
+    figure.yLabels = {{0.0, dashboard::shortMoney(0)}, {figure.top, dashboard::shortMoney(figure.top)}};
     for (const Json* p : points)
-        spec.tips.append(ui::plainToolTip(json::text(*p, "label") + QLatin1Char('\n')
+        figure.tips.append(ui::plainToolTip(json::text(*p, "label") + QLatin1Char('\n')
                                           + AppFormatters::money(numberOf(json::field(*p, "revenue"), true)) + QLatin1Char('\n')
                                           + AppFormatters::integer(dashboard::countOf(*p, "orders_count")) + fa(u" سفارش")));
-    setChart(chartModule().trend(spec, this), desktop ? 260 : 220);
+    setChart(chartModule().trend(figure, this), desktop ? 260 : 220);
 }
 
 // ---- ChannelPieChart --------------------------------------------------------
@@ -253,15 +253,15 @@ ChannelPieChart::ChannelPieChart(const Json& byChannel, bool desktop, QWidget* p
     const int radius = desktop ? 72 : 58;
     const int hole = desktop ? 36 : 28;
     const int height = desktop ? 280 : 250;
-    dashboard_charts::PieSpec spec;
-    spec.border = AppContext::of(this).colors().surface;
+    dashboard_charts::PieSpec figure;
+    figure.border = AppContext::of(this).colors().surface;
     // The chart is square around the pie; the sizes follow the fixed radii.
-    spec.pieSize = std::min(1.0, 2.0 * radius / (height - 8));
-    spec.holeSize = std::min(1.0, 2.0 * hole / (height - 8));
+    figure.pieSize = std::min(1.0, 2.0 * radius / (height - 8));
+    figure.holeSize = std::min(1.0, 2.0 * hole / (height - 8));
     for (int i = 0; i < channels.size(); ++i) {
         const double revenue = numberOf(json::field(*channels[i], "revenue"), true);
         const QString label = AppLabels::orderChannel(json::field(*channels[i], "channel"));
-        spec.slices.append({revenue, dashboard::pieLabel(revenue, total), ui::plainToolTip(label + QLatin1Char('\n') + AppFormatters::money(revenue)),
+        figure.slices.append({revenue, dashboard::pieLabel(revenue, total), ui::plainToolTip(label + QLatin1Char('\n') + AppFormatters::money(revenue)),
                             dashboard::channelColor(i)});
     }
 
@@ -271,7 +271,7 @@ ChannelPieChart::ChannelPieChart(const Json& byChannel, bool desktop, QWidget* p
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    QWidget* view = chartModule().pie(spec, body);
+    QWidget* view = chartModule().pie(figure, body);
     row->addWidget(view, 3);
     auto* legend = new QVBoxLayout;
     legend->setSpacing(8);
@@ -317,18 +317,18 @@ OrderStatusBarChart::OrderStatusBarChart(const Json& statusCounts, bool desktop,
     }
     const AppColors& colors = AppContext::of(this).colors();
     const QColor barColors[] = {colors.tertiary, colors.secondary, colors.primary, colors.onSurfaceVariant, colors.error};
-    dashboard_charts::BarSpec spec;
+    dashboard_charts::BarSpec figure;
     for (int i = 0; i < 5; ++i) {
         const QString label = AppLabels::orderStatus(dashboard::chartStatuses[i]);
-        spec.bars.append({double(counts[i]), label, dashboard::cutAxisLabel(label),
+        figure.bars.append({double(counts[i]), label, dashboard::cutAxisLabel(label),
                           ui::plainToolTip(label + QLatin1Char('\n') + AppFormatters::integer(counts[i])), barColors[i]});
     }
     // The bar width is a share of its slot; about 22 px (16 compact) in a usual card.
-    spec.barWidth = desktop ? 0.35 : 0.3;
-    spec.top = dashboard::barAxisTop(largest);
-    spec.yLabels = {{0.0, QStringLiteral("0")}, {spec.top, QString::number(qint64(spec.top))}};
-    spec.axes = {colors.onSurfaceVariant, colors.outlineVariant};
-    setChart(chartModule().bar(spec, this), desktop ? 260 : 230);
+    figure.barWidth = desktop ? 0.35 : 0.3;
+    figure.top = dashboard::barAxisTop(largest);
+    figure.yLabels = {{0.0, QStringLiteral("0")}, {figure.top, QString::number(qint64(figure.top))}};
+    figure.axes = {colors.onSurfaceVariant, colors.outlineVariant};
+    setChart(chartModule().bar(figure, this), desktop ? 260 : 230);
 }
 
 } // namespace orvanta

@@ -137,23 +137,23 @@ QCategoryAxis* valueAxis(const QList<AxisLabel>& labels, double top, const AxisL
 
 using namespace orvanta::dashboard_charts;
 
-extern "C" Q_DECL_EXPORT QWidget* orvanta_dashboard_trend_chart(const TrendSpec& spec, QWidget* parent)
+extern "C" Q_DECL_EXPORT QWidget* orvanta_dashboard_trend_chart(const TrendSpec& figure, QWidget* parent)
 {
-    const int n = int(spec.values.size());
+    const int n = int(figure.values.size());
     auto* line = new QLineSeries;
     for (int i = 0; i < n; ++i)
-        line->append(i, spec.values[i]);
-    QPen pen(spec.line);
+        line->append(i, figure.values[i]);
+    QPen pen(figure.line);
     pen.setWidth(3);
     line->setPen(pen);
-    line->setPointsVisible(spec.dots);
+    line->setPointsVisible(figure.dots);
     auto* lower = new QLineSeries;
     for (int i = 0; i < n; ++i)
         lower->append(i, 0);
     auto* area = new QAreaSeries(line, lower);
     // The area series does not own its bounds; the line belongs to the chart.
     lower->setParent(area);
-    area->setBrush(spec.fill);
+    area->setBrush(figure.fill);
     area->setPen(Qt::NoPen);
 
     QChart* chart = bareChart();
@@ -161,8 +161,8 @@ extern "C" Q_DECL_EXPORT QWidget* orvanta_dashboard_trend_chart(const TrendSpec&
     chart->setMargins(QMargins(0, 0, 24, 0));
     chart->addSeries(area);
     chart->addSeries(line);
-    QCategoryAxis* x = valueLabels(spec.xLabels, 0, n > 1 ? n - 1 : 0, spec.axes.labels);
-    QCategoryAxis* y = valueAxis(spec.yLabels, spec.top, spec.axes);
+    QCategoryAxis* x = valueLabels(figure.xLabels, 0, n > 1 ? n - 1 : 0, figure.axes.labels);
+    QCategoryAxis* y = valueAxis(figure.yLabels, figure.top, figure.axes);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     for (QAbstractSeries* s : chart->series()) {
@@ -171,13 +171,13 @@ extern "C" Q_DECL_EXPORT QWidget* orvanta_dashboard_trend_chart(const TrendSpec&
     }
     QChartView* view = viewOf(chart, parent);
     // The pointer moving along the area picks each day's tip, not only the one it entered on.
-    auto* tip = new HoverTip(view, [view, chart, tips = spec.tips](const QPoint& at) {
+    auto* tip = new HoverTip(view, [view, chart, tips = figure.tips](const QPoint& at) {
         if (tips.isEmpty())
             return QString();
         const QPointF value = chart->mapToValue(chart->mapFromScene(view->mapToScene(at)));
         return tips[std::clamp(int(std::lround(value.x())), 0, int(tips.size()) - 1)];
     });
-    const auto tipAt = [tip, tips = spec.tips](const QPointF& point, bool state) {
+    const auto tipAt = [tip, tips = figure.tips](const QPointF& point, bool state) {
         const int i = std::clamp(int(std::lround(point.x())), 0, int(tips.size()) - 1);
         if (tips.isEmpty())
             return;
@@ -192,16 +192,16 @@ extern "C" Q_DECL_EXPORT QWidget* orvanta_dashboard_trend_chart(const TrendSpec&
     return view;
 }
 
-extern "C" Q_DECL_EXPORT QWidget* orvanta_dashboard_pie_chart(const PieSpec& spec, QWidget* parent)
+extern "C" Q_DECL_EXPORT QWidget* orvanta_dashboard_pie_chart(const PieSpec& figure, QWidget* parent)
 {
     auto* pie = new QPieSeries;
     QChart* chart = bareChart();
     QChartView* view = viewOf(chart, parent);
     auto* tip = new HoverTip(view);
-    for (const PieSpec::Slice& part : spec.slices) {
+    for (const PieSpec::Slice& part : figure.slices) {
         QPieSlice* slice = pie->append(part.label, std::max(part.value, 0.0));
         slice->setColor(part.color);
-        slice->setBorderColor(spec.border);
+        slice->setBorderColor(figure.border);
         slice->setBorderWidth(2);
         slice->setLabelVisible(!part.label.isEmpty());
         slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
@@ -218,20 +218,20 @@ extern "C" Q_DECL_EXPORT QWidget* orvanta_dashboard_pie_chart(const PieSpec& spe
         });
     }
     chart->addSeries(pie);
-    pie->setPieSize(spec.pieSize);
-    pie->setHoleSize(spec.holeSize);
+    pie->setPieSize(figure.pieSize);
+    pie->setHoleSize(figure.holeSize);
     return view;
 }
 
-extern "C" Q_DECL_EXPORT QWidget* orvanta_dashboard_bar_chart(const BarSpec& spec, QWidget* parent)
+extern "C" Q_DECL_EXPORT QWidget* orvanta_dashboard_bar_chart(const BarSpec& figure, QWidget* parent)
 {
     // One set per bar, each with its only bar at its own place, so every bar has its colour.
     auto* series = new QStackedBarSeries;
     QStringList categories;
     QStringList tips;
-    const qsizetype n = spec.bars.size();
+    const qsizetype n = figure.bars.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const BarSpec::Bar& bar = spec.bars[i];
+        const BarSpec::Bar& bar = figure.bars[i];
         auto* set = new QBarSet(bar.name);
         for (qsizetype j = 0; j < n; ++j)
             *set << (j == i ? bar.value : 0.0);
@@ -244,15 +244,15 @@ extern "C" Q_DECL_EXPORT QWidget* orvanta_dashboard_bar_chart(const BarSpec& spe
         categories.append(category);
         tips.append(bar.tip);
     }
-    series->setBarWidth(spec.barWidth);
+    series->setBarWidth(figure.barWidth);
     QChart* chart = bareChart();
     chart->addSeries(series);
     auto* x = new QBarCategoryAxis;
     x->append(categories);
-    x->setLabelsColor(spec.axes.labels);
+    x->setLabelsColor(figure.axes.labels);
     x->setGridLineVisible(false);
     x->setLineVisible(false);
-    QCategoryAxis* y = valueAxis(spec.yLabels, spec.top, spec.axes);
+    QCategoryAxis* y = valueAxis(figure.yLabels, figure.top, figure.axes);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);

@@ -80,9 +80,9 @@ struct BarSpec
     AxisLook axes;
 };
 
-using TrendChartFunction = QWidget* (*)(const TrendSpec& spec, QWidget* parent);
-using PieChartFunction = QWidget* (*)(const PieSpec& spec, QWidget* parent);
-using BarChartFunction = QWidget* (*)(const BarSpec& spec, QWidget* parent);
+using TrendChartFunction = QWidget* (*)(const TrendSpec& figure, QWidget* parent);
+using PieChartFunction = QWidget* (*)(const PieSpec& figure, QWidget* parent);
+using BarChartFunction = QWidget* (*)(const BarSpec& figure, QWidget* parent);
 
 // The module's file name without the platform's prefix and suffix, and its entry points.
 inline constexpr char moduleName[] = "dashboard_charts";
