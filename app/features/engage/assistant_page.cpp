@@ -9,9 +9,11 @@
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/choice_chip.h"
 #include "core/widgets/edit_session.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/instant_control.h"
 #include "core/widgets/page_scroll_area.h"
 #include "core/widgets/routes.h"
+#include "core/widgets/text_direction.h"
 #include "core/widgets/ui.h"
 #include "features/engage/engage_models.h"
 #include "features/engage/engage_widgets.h"
@@ -136,6 +138,7 @@ QPlainTextEdit* twoLineField(const QString& placeholder, QWidget* parent, const 
     field->setObjectName(QString::fromLatin1(name));
     field->setPlaceholderText(placeholder);
     field->setFixedHeight(60);
+    followTypedDirection(field);
     return field;
 }
 
@@ -229,18 +232,26 @@ void AssistantPage::edit(const std::function<void(AssistantSettings&)>& change)
     }
 }
 
+namespace {
+
+// The overview answer: the settings as form values and the three blocks the
+// overview tab shows, each an object (missing or of another kind: empty).
+Json readOverview(const Json& answer)
+{
+    const Json data = answer::dataObject(answer);
+    const Json& settings = json::field(data, "settings");
+    Json out{{"values", valuesOf(AssistantSettings::fromJson(settings.is_object() ? settings : Json::object()))}};
+    for (const char* key : {"status", "kpi_7d", "ab_test_7d"})
+        out[key] = json::field(data, key).is_object() ? json::field(data, key) : Json::object();
+    return out;
+}
+
+} // namespace
+
 OwnedTask<> AssistantPage::load(LoadMode mode)
 {
     co_await state().load(
-        mode, [this] { return m_session.api().get(QStringLiteral("/channels/instagram/smart-assistant/overview")); },
-        [](const Json& answer) {
-            const Json data = answer::dataObject(answer);
-            const Json& settings = json::field(data, "settings");
-            Json out{{"values", valuesOf(AssistantSettings::fromJson(settings.is_object() ? settings : Json::object()))}};
-            for (const char* key : {"status", "kpi_7d", "ab_test_7d"})
-                out[key] = json::field(data, key).is_object() ? json::field(data, key) : Json::object();
-            return out;
-        },
+        mode, [this] { return m_session.api().get(QStringLiteral("/channels/instagram/smart-assistant/overview")); }, &readOverview,
         [this](Json&& loaded) {
             m_status = loaded["status"];
             m_kpi = loaded["kpi_7d"];
@@ -251,18 +262,15 @@ OwnedTask<> AssistantPage::load(LoadMode mode)
 
 OwnedTask<> AssistantPage::refreshOverviewQuiet()
 {
-    try {
-        const Json answer = co_await m_session.api().get(QStringLiteral("/channels/instagram/smart-assistant/overview"));
-        const Json data = answer::dataObject(answer);
-        auto block = [&](const char* key) { return json::field(data, key).is_object() ? json::field(data, key) : Json::object(); };
-        m_status = block("status");
-        m_kpi = block("kpi_7d");
-        m_ab = block("ab_test_7d");
-        if (state().hasContent())
-            render();
-    } catch (const ApiException&) {
-        // Quiet: the overview keeps what it showed.
-    }
+    // In the background: what is shown stays until the answer, a load the
+    // user asked for takes its place, and the form keeps what it holds.
+    co_await state().load(
+        LoadMode::background, [this] { return m_session.api().get(QStringLiteral("/channels/instagram/smart-assistant/overview")); }, &readOverview,
+        [this](Json&& loaded) {
+            m_status = loaded["status"];
+            m_kpi = loaded["kpi_7d"];
+            m_ab = loaded["ab_test_7d"];
+        });
 }
 
 OwnedTask<> AssistantPage::save(bool silent)
@@ -451,6 +459,7 @@ QWidget* AssistantPage::buildPersonaTab()
     m_instructions->setObjectName(QStringLiteral("instructions"));
     m_instructions->setPlaceholderText(tr2(u"مثلاً: فقط درباره محصولات خودمان حرف بزن؛ ارسال به شهرستان نداریم.", u"e.g. Only talk about our products; we don't ship nationwide."));
     m_instructions->setFixedHeight(110);
+    followTypedDirection(m_instructions);
     connect(m_instructions, &QPlainTextEdit::textChanged, this, [this] {
         QString text = m_instructions->toPlainText();
         if (text.size() > maxInstructions) {
@@ -673,14 +682,44 @@ QWidget* AssistantPage::buildRulesTab()
     m_suggestions->setObjectName(QStringLiteral("suggestionsSlider"));
     m_suggestions->setRange(1, 3);
     m_suggestions->setPageStep(1);
+    m_suggestions->setTickPosition(QSlider::TicksBelow);
+    m_suggestions->setTickInterval(1);
     m_form->bind(QStringLiteral("max_product_suggestions"), m_suggestions);
-    column->addWidget(m_suggestions);
+    // The number it stands at, beside it: a slider alone does not say it.
+    auto* suggestionsRow = new QHBoxLayout;
+    suggestionsRow->addWidget(m_suggestions, 1);
+    m_suggestionsValue = ui::label({}, ui::TextStyle::titleMedium, tab);
+    m_suggestionsValue->setObjectName(QStringLiteral("suggestionsValue"));
+    m_suggestionsValue->setMinimumWidth(24);
+    m_suggestionsValue->setAlignment(Qt::AlignCenter);
+    suggestionsRow->addWidget(m_suggestionsValue);
+    connect(m_suggestions, &QSlider::valueChanged, m_suggestionsValue, [label = m_suggestionsValue](int value) { label->setText(AppFormatters::integer(value)); });
+    column->addLayout(suggestionsRow);
     column->addWidget(ui::fieldLabel(tr2(u"بازگشت دستیار بعد از پاسخ انسانی", u"Resume assistant after human reply"), tab));
     column->addWidget(wrapped(ui::mutedLabel(tr2(u"اگر از اینباکس جواب دادید و مدتی پاسخی ندادید، با پیام بعدی مشتری اتوماسیون (و دستیار) دوباره فعال می‌شود.",
                                                  u"If you reply from the inbox and then stay silent, the next customer message can resume automation (and the assistant)."),
                                              ui::TextStyle::bodySmall, tab)));
-    m_resumeRow = new QVBoxLayout;
-    column->addLayout(m_resumeRow);
+    // Built once and only marked on render: a chip rebuilt under the
+    // keyboard would take the focus with it. They wrap on a narrow window.
+    auto* resumeBox = new QWidget(tab);
+    auto* resumeFlow = new FlowLayout(resumeBox);
+    resumeFlow->setContentsMargins(0, 0, 0, 0);
+    for (int minutes : resumeChoices) {
+        auto* chip = ui::button(minutes == 0 ? tr2(u"خاموش", u"Off") : AppFormatters::integer(minutes) + tr2(u" دقیقه", u" min"), ui::ButtonKind::outlined,
+                                {}, resumeBox);
+        chip->setObjectName(QStringLiteral("resume_") + QString::number(minutes));
+        chip->setCheckable(true);
+        chip->setProperty("minutes", minutes);
+        connect(chip, &QPushButton::clicked, this, [this, minutes] {
+            m_form->setValue(QStringLiteral("resume"), minutes);
+            // A second click on the chosen chip changes nothing but its check.
+            renderRules();
+        });
+        actions().guard(chip);
+        resumeFlow->addWidget(chip);
+        m_resumeChips << chip;
+    }
+    column->addWidget(resumeBox);
 
     auto* advanced = new QWidget;
     auto* adv = new QVBoxLayout(advanced);
@@ -691,8 +730,21 @@ QWidget* AssistantPage::buildRulesTab()
     m_hoursBox = new QWidget(advanced);
     auto* hoursColumn = new QVBoxLayout(m_hoursBox);
     hoursColumn->addWidget(ui::fieldLabel(QStringLiteral("روزهای فعالیت:"), m_hoursBox));
-    m_dayRow = new QVBoxLayout;
-    hoursColumn->addLayout(m_dayRow);
+    auto* days = new QWidget(m_hoursBox);
+    auto* dayFlow = new FlowLayout(days);
+    dayFlow->setContentsMargins(0, 0, 0, 0);
+    const QList<std::pair<int, QString>> dayNames{{6, QStringLiteral("شنبه")},     {0, QStringLiteral("یکشنبه")},   {1, QStringLiteral("دوشنبه")},
+                                                  {2, QStringLiteral("سه‌شنبه")},  {3, QStringLiteral("چهارشنبه")}, {4, QStringLiteral("پنجشنبه")},
+                                                  {5, QStringLiteral("جمعه")}};
+    for (const auto& [day, name] : dayNames) {
+        auto* chip = new QCheckBox(name, days);
+        chip->setObjectName(QStringLiteral("day_") + QString::number(day));
+        chip->setProperty("day", day);
+        connect(chip, &QCheckBox::clicked, this, [this, day](bool on) { edit([&](AssistantSettings& st) { st.toggleDay(day, on); }); });
+        dayFlow->addWidget(chip);
+        m_dayChips << chip;
+    }
+    hoursColumn->addWidget(days);
     auto* times = new QHBoxLayout;
     m_startButton = ui::button({}, ui::ButtonKind::outlined, QStringLiteral("schedule"), m_hoursBox);
     m_startButton->setObjectName(QStringLiteral("startTime"));
@@ -744,40 +796,16 @@ QWidget* AssistantPage::buildRulesTab()
 void AssistantPage::renderRules()
 {
     const AssistantSettings s = current();
-    clearLayout(m_resumeRow);
-    auto* resume = new QWidget;
-    auto* resumeLayout = new QHBoxLayout(resume);
-    resumeLayout->setContentsMargins(0, 0, 0, 0);
-    for (int minutes : resumeChoices) {
-        auto* chip = ui::button(minutes == 0 ? tr2(u"خاموش", u"Off") : AppFormatters::integer(minutes) + tr2(u" دقیقه", u" min"),
-                                minutes == s.humanIdleResumeMinutes ? ui::ButtonKind::filled : ui::ButtonKind::outlined, {}, resume);
-        chip->setObjectName(QStringLiteral("resume_") + QString::number(minutes));
-        chip->setCheckable(true);
-        chip->setChecked(minutes == s.humanIdleResumeMinutes);
-        connect(chip, &QPushButton::clicked, this, [this, minutes] { m_form->setValue(QStringLiteral("resume"), minutes); });
-        actions().guard(chip);
-        resumeLayout->addWidget(chip);
+    m_suggestionsValue->setText(AppFormatters::integer(m_suggestions->value()));
+    for (QPushButton* chip : m_resumeChips) {
+        const bool chosen = chip->property("minutes").toInt() == s.humanIdleResumeMinutes;
+        chip->setChecked(chosen);
+        ui::setButtonKind(chip, chosen ? ui::ButtonKind::filled : ui::ButtonKind::outlined);
     }
-    resumeLayout->addStretch(1);
-    m_resumeRow->addWidget(resume);
 
     m_hoursBox->setVisible(s.hoursEnabled);
-    clearLayout(m_dayRow);
-    auto* days = new QWidget;
-    auto* dayLayout = new QHBoxLayout(days);
-    dayLayout->setContentsMargins(0, 0, 0, 0);
-    const QList<std::pair<int, QString>> dayNames{{6, QStringLiteral("شنبه")},     {0, QStringLiteral("یکشنبه")},   {1, QStringLiteral("دوشنبه")},
-                                                  {2, QStringLiteral("سه‌شنبه")},  {3, QStringLiteral("چهارشنبه")}, {4, QStringLiteral("پنجشنبه")},
-                                                  {5, QStringLiteral("جمعه")}};
-    for (const auto& [day, name] : dayNames) {
-        auto* chip = new QCheckBox(name, days);
-        chip->setObjectName(QStringLiteral("day_") + QString::number(day));
-        chip->setChecked(s.days.contains(day));
-        connect(chip, &QCheckBox::clicked, this, [this, day](bool on) { edit([&](AssistantSettings& st) { st.toggleDay(day, on); }); });
-        dayLayout->addWidget(chip);
-    }
-    dayLayout->addStretch(1);
-    m_dayRow->addWidget(days);
+    for (QCheckBox* chip : m_dayChips)
+        chip->setChecked(s.days.contains(chip->property("day").toInt()));
     m_startButton->setText(QStringLiteral("از ساعت: ") + s.start);
     m_endButton->setText(QStringLiteral("تا ساعت: ") + s.end);
     auto over = [](const QString& text) {
@@ -796,11 +824,14 @@ OwnedTask<> AssistantPage::pickTime(bool start)
     const AssistantSettings s = current();
     const auto [hour, minute] = timeParts(start ? s.start : s.end, start ? 10 : 18);
     ScopedDialog<AppDialog> dialog(new AppDialog(this, QStringLiteral("timeDialog"), start ? QStringLiteral("از ساعت") : QStringLiteral("تا ساعت")));
-    auto* time = new QTimeEdit(QTime(hour, minute), dialog.get());
+    auto* time = new QTimeEdit(dialog.get());
     time->setObjectName(QStringLiteral("timeEdit"));
-    time->setDisplayFormat(QStringLiteral("HH:mm"));
-    // Hours then minutes, left to right, in both languages.
+    // Hours then minutes, left to right, in both languages. Set before the
+    // format: a time edit that is right to left when given its format puts
+    // the minutes first.
     time->setLayoutDirection(Qt::LeftToRight);
+    time->setDisplayFormat(QStringLiteral("HH:mm"));
+    time->setTime(QTime(hour, minute));
     dialog->body()->addWidget(time);
     dialog->addConfirmActions(tr2(u"تأیید", u"OK"));
     if (co_await dialog.exec() != QDialog::Accepted)

@@ -9,6 +9,7 @@
 #include "core/widgets/edit_session.h"
 #include "core/widgets/form_section_title.h"
 #include "core/widgets/inbox_catalog_picker.h"
+#include "core/widgets/text_direction.h"
 #include "core/widgets/ui.h"
 #include "features/engage/engage_widgets.h"
 
@@ -49,17 +50,29 @@ struct ActionFields
         form->setVisible(k == u"form");
         text->setVisible(k == u"text");
         why->hide();
+        // A new shop has no showcase or form yet: say where to make one
+        // before the owner looks for it in an empty list.
+        if ((k == u"vitrine" && pack->count() == 0) || (k == u"form" && form->count() == 0))
+            showMissing(k);
+    }
+    void showMissing(const QString& k) const
+    {
+        if (k == u"vitrine")
+            why->setText(pack->count() == 0 ? tr2(u"هنوز ویترینی نساخته‌اید؛ اول در زبانه «ویترین‌ها» یکی بسازید.",
+                                                  u"No showcase yet: make one in the Showcases tab first.")
+                                            : tr2(u"یک ویترین انتخاب کنید؛ بدون آن دکمه چیزی نمی‌فرستد.", u"Choose a showcase; without one the button sends nothing."));
+        else
+            why->setText(form->count() == 0 ? tr2(u"هنوز فرمی نساخته‌اید؛ اول در زبانه «فرم‌ها» یکی بسازید.", u"No form yet: make one in the Forms tab first.")
+                                            : tr2(u"یک فرم انتخاب کنید؛ بدون آن دکمه چیزی شروع نمی‌کند.", u"Choose a form; without one the button starts nothing."));
+        why->show();
     }
     // The payload, or none (and the reason shown) when a showcase or form is missing.
     std::optional<QString> payload() const
     {
         const QString k = kind->currentIndex() < 0 ? QStringLiteral("order") : kind->currentData().toString();
         auto result = payloadFromKind(k, text->text(), form->currentData().toString(), pack->currentData().toString());
-        if (!result) {
-            why->setText(k == u"vitrine" ? tr2(u"یک ویترین انتخاب کنید؛ بدون آن دکمه چیزی نمی‌فرستد.", u"Choose a showcase; without one the button sends nothing.")
-                                         : tr2(u"یک فرم انتخاب کنید؛ بدون آن دکمه چیزی شروع نمی‌کند.", u"Choose a form; without one the button starts nothing."));
-            why->show();
-        }
+        if (!result)
+            showMissing(k);
         return result;
     }
 };
@@ -241,6 +254,7 @@ OwnedTask<> EngagePage::editPack(int index)
     name->setToolTip(tr2(u"نام بسته ویترین", u"Showcase pack name"));
     sheet.column->addWidget(name);
     auto* intro = new QPlainTextEdit(pack.introText.value_or(QString()), sheet.body);
+    followTypedDirection(intro);
     intro->setObjectName(QStringLiteral("packIntro"));
     intro->setPlaceholderText(QStringLiteral("متن اختیاری که قبل از کارت‌ها ارسال می‌شود"));
     intro->setFixedHeight(64);
@@ -305,10 +319,11 @@ OwnedTask<> EngagePage::editPack(int index)
         QList<qint64> ids;
         for (const PackRow& row : *rows)
             ids << row.id;
-        const QString confirmText = QStringLiteral("تایید محصولات (") + AppFormatters::integer(rows->size()) + QStringLiteral(" انتخاب شده)");
-        launch(pick, [](QPushButton*, EngagePage* page, QList<qint64> ids, QString confirmText, std::shared_ptr<QList<PackRow>> rows,
+        launch(pick, [](QPushButton*, EngagePage* page, QList<qint64> ids, std::shared_ptr<QList<PackRow>> rows,
                         std::shared_ptr<std::function<void()>> redraw) -> OwnedTask<> {
-            const auto picked = co_await showInboxVitrinePicker(page, page->session(), confirmText, ids);
+            // The picker's own confirm text, whose count follows the picks: a
+            // count fixed when it opened read "0 selected" beside three ticks.
+            const auto picked = co_await showInboxVitrinePicker(page, page->session(), std::nullopt, ids);
             if (!picked || !picked->products)
                 co_return;
             Json products = Json::array();
@@ -317,7 +332,7 @@ OwnedTask<> EngagePage::editPack(int index)
             *rows = mergePicked(*rows, products);
             if (*redraw)
                 (*redraw)();
-        }(pick, this, ids, confirmText, rows, redraw));
+        }(pick, this, ids, rows, redraw));
     });
     (*redraw)();
     QPointer<AppFormSheet> frame = sheet.frame;

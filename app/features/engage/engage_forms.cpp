@@ -74,7 +74,7 @@ QWidget* EngagePage::buildFormsTab()
     header->addWidget(ui::label(tr2(u"پاسخ‌های اخیر", u"Recent submissions"), ui::TextStyle::titleMedium, tab), 1);
     m_copyCsv = ui::button(tr2(u"کپی CSV", u"Copy CSV"), ui::ButtonKind::text, QStringLiteral("content_copy"), tab);
     m_copyCsv->setObjectName(QStringLiteral("copyCsv"));
-    connect(m_copyCsv, &QPushButton::clicked, this, [this] { copyToClipboard(submissionsCsv(), tr2(u"CSV کپی شد", u"CSV copied")); });
+    connect(m_copyCsv, &QPushButton::clicked, this, [this] { copyToClipboard(submissionsCsv(), tr2(u"\u200fCSV کپی شد", u"CSV copied")); });
     header->addWidget(m_copyCsv);
     column->addLayout(header);
     m_submissionFilters = new QWidget(tab);
@@ -117,9 +117,9 @@ void EngagePage::renderForms()
             parts << tr2(u"کلید: ", u"Keys: ") + joinKeywords(form.keywords);
         parts << AppFormatters::integer(form.fields.size()) + tr2(u" فیلد", u" fields");
         if (form.postActionType == u"vitrine")
-            parts << QStringLiteral("ارسال ویترین");
+            parts << tr2(u"ارسال ویترین", u"Sends a showcase");
         else if (form.postActionType == u"discount_code")
-            parts << QStringLiteral("کد تخفیف");
+            parts << tr2(u"کد تخفیف", u"Discount code");
         parts << formPrefix + form.id;
         // Each part keeps its own direction: a Persian keyword beside "2 fields"
         // on an English screen read as one mixed run otherwise.
@@ -212,6 +212,15 @@ OwnedTask<> EngagePage::reloadForms()
     }
 }
 
+namespace {
+
+QString noPackYet()
+{
+    return tr2(u"هنوز ویترینی نساخته‌اید؛ اول در زبانه «ویترین‌ها» یکی بسازید.", u"No showcase yet: make one in the Showcases tab first.");
+}
+
+} // namespace
+
 OwnedTask<> EngagePage::editForm(int index)
 {
     const QList<FormDef> list = forms();
@@ -303,12 +312,13 @@ OwnedTask<> EngagePage::editForm(int index)
     qColumn->addLayout(qButtons);
     column->addWidget(questionBox);
 
-    column->addWidget(new FormSectionTitle(QStringLiteral("عملیات پس از تکمیل فرم"), QStringLiteral("پس از پاسخ به تمام سؤالات فرم، چه عملیاتی انجام شود؟")));
+    column->addWidget(new FormSectionTitle(tr2(u"عملیات پس از تکمیل فرم", u"After the form"),
+                                           tr2(u"پس از پاسخ به تمام سؤالات فرم، چه عملیاتی انجام شود؟", u"What happens once every question is answered?")));
     auto* post = new QComboBox(body);
     post->setObjectName(QStringLiteral("postAction"));
-    post->addItem(QStringLiteral("بدون عملیات اضافی (فقط پیام تشکر)"), QStringLiteral("none"));
-    post->addItem(QStringLiteral("ارسال بسته ویترین به مشتری"), QStringLiteral("vitrine"));
-    post->addItem(QStringLiteral("ارسال کد تخفیف به مشتری"), QStringLiteral("discount_code"));
+    post->addItem(tr2(u"بدون عملیات اضافی (فقط پیام تشکر)", u"Nothing more (thank-you message only)"), QStringLiteral("none"));
+    post->addItem(tr2(u"ارسال بسته ویترین به مشتری", u"Send the customer a showcase pack"), QStringLiteral("vitrine"));
+    post->addItem(tr2(u"ارسال کد تخفیف به مشتری", u"Send the customer a discount code"), QStringLiteral("discount_code"));
     post->setCurrentIndex(post->findData(form.postActionType));
     column->addWidget(post);
     auto* postPack = new QComboBox(body);
@@ -316,12 +326,17 @@ OwnedTask<> EngagePage::editForm(int index)
     postPack->setPlaceholderText(tr2(u"ویترین", u"Showcase"));
     fillNamedCombo(postPack, packNames(), form.postActionVitrineId.value_or(QString()));
     column->addWidget(postPack);
-    QLineEdit* code = field(QStringLiteral("کد تخفیف"), form.postActionDiscountCode.value_or(QString()), "discountCode");
+    // Its label comes and goes with it.
+    auto* codeLabel = ui::fieldLabel(tr2(u"کد تخفیف", u"Discount code"), body);
+    column->addWidget(codeLabel);
+    auto* code = new QLineEdit(form.postActionDiscountCode.value_or(QString()), body);
+    code->setObjectName(QStringLiteral("discountCode"));
+    column->addWidget(code);
     code->setPlaceholderText(QStringLiteral("OFF2026"));
-    auto* notify = new QCheckBox(QStringLiteral("اطلاع‌رسانی به اپراتور (انتقال به دست انسان)"), body);
+    auto* notify = new QCheckBox(tr2(u"اطلاع‌رسانی به اپراتور (انتقال به دست انسان)", u"Notify an operator (hand over to a person)"), body);
     notify->setChecked(form.notifyHuman);
     column->addWidget(notify);
-    column->addWidget(ui::mutedLabel(QStringLiteral("گفتگو را نیازمند بررسی مدیر قرار می‌دهد"), ui::TextStyle::bodySmall, body));
+    column->addWidget(ui::mutedLabel(tr2(u"گفتگو را نیازمند بررسی مدیر قرار می‌دهد", u"Marks the chat as needing the manager's review"), ui::TextStyle::bodySmall, body));
     auto* why = ui::errorLabel({}, body);
     why->setObjectName(QStringLiteral("formWhy"));
     why->setWordWrap(true);
@@ -367,7 +382,12 @@ OwnedTask<> EngagePage::editForm(int index)
         qOptions->setVisible(choice);
         const QString type = post->currentData().toString();
         postPack->setVisible(type == u"vitrine");
+        if (type == u"vitrine" && postPack->count() == 0) {
+            why->setText(noPackYet());
+            why->show();
+        }
         code->setVisible(type == u"discount_code");
+        codeLabel->setVisible(type == u"discount_code");
     };
     auto currentType = [typeChips, editing] {
         for (QPushButton* chip : typeChips)
@@ -402,7 +422,7 @@ OwnedTask<> EngagePage::editForm(int index)
         const QString type = post->currentIndex() < 0 ? form.postActionType : post->currentData().toString();
         const QString packId = postPack->currentIndex() < 0 ? form.postActionVitrineId.value_or(QString()) : postPack->currentData().toString();
         if (type == u"vitrine" && packId.isEmpty()) {
-            why->setText(tr2(u"برای «ارسال بسته ویترین» یک ویترین انتخاب کنید.", u"Choose a showcase for “send showcase pack”."));
+            why->setText(postPack->count() == 0 ? noPackYet() : tr2(u"برای «ارسال بسته ویترین» یک ویترین انتخاب کنید.", u"Choose a showcase for “send showcase pack”."));
             why->show();
             return;
         }

@@ -55,7 +55,7 @@ TEST_F(EngagePageTest, LoadsEverySetAndCopiesTheSubmissionsAsCsv)
     page->tabs()->setCurrentIndex(3);
     copy->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), csv);
-    EXPECT_TRUE(snacked(QStringLiteral("CSV کپی شد")));
+    EXPECT_TRUE(snacked(QStringLiteral("\u200fCSV کپی شد")));
 
     // Search narrows the list; the copy keeps every row.
     auto* list = page->findChild<RecordListView*>(QStringLiteral("submissionList"));
@@ -126,8 +126,12 @@ TEST_F(EngagePageTest, AShowcaseButtonNeedsAChosenShowcase)
     auto* kind = sheet->findChild<QComboBox*>(QStringLiteral("actionKind"));
     kind->setCurrentIndex(kind->findData(QStringLiteral("vitrine")));
     emit kind->activated(kind->currentIndex());
+    // Said at once, with where to make one, before the owner tries to confirm.
+    auto* why = sheet->findChild<QLabel*>(QStringLiteral("actionWhy"));
+    EXPECT_TRUE(why->isVisible());
+    EXPECT_TRUE(why->text().contains(QStringLiteral("«ویترین‌ها»")));
     sheet->findChild<QPushButton*>(QStringLiteral("confirm"))->click();
-    EXPECT_TRUE(sheet->findChild<QLabel*>(QStringLiteral("actionWhy"))->isVisible());
+    EXPECT_TRUE(why->isVisible());
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(shown(page, "questionRow"), 1);
     sheet->closeButton()->click();
