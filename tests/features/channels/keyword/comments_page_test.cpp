@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace orvanta::test {
 namespace {
 
@@ -108,6 +110,24 @@ TEST_F(CommentsPageTest, PostsPageAndTheSplitFollowsTheWidth)
     EXPECT_FALSE(page->isSplit());
 }
 
+TEST_F(CommentsPageTest, OnANarrowWindowAPostOpensItsOwnCommentsPage)
+{
+    auto* page = show(new InstagramCommentsPage(*session));
+    ASSERT_TRUE(waitUntil([&] { return page->state().hasContent(); }));
+    resizeRoot(800);
+    ASSERT_FALSE(page->isSplit());
+    launch(page, page->openPost(0));
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<InstagramMediaCommentsPage*>(navigator->currentPage()) != nullptr; }));
+    auto* pushed = qobject_cast<InstagramMediaCommentsPage*>(navigator->currentPage());
+    ASSERT_TRUE(waitUntil([&] { return pushed->panel()->state().hasContent(); }));
+    // The page has nothing of its own to load: no spinner stays over the comments.
+    EXPECT_TRUE(pushed->state().hasContent());
+    EXPECT_TRUE(pushed->panel()->isVisibleTo(pushed));
+    EXPECT_EQ(pushed->panel()->mediaId(), QString::fromStdString(firstPost));
+    EXPECT_FALSE(pushed->panel()->comments().empty());
+    ASSERT_TRUE(waitForIdle());
+}
+
 TEST_F(CommentsPageTest, APrivateReplyOffersTheChatUntilActedOn)
 {
     std::vector<qint64> opened;
@@ -142,7 +162,13 @@ TEST_F(CommentsPageTest, APrivateReplyOffersTheChatUntilActedOn)
     EXPECT_NE(bar->findChild<QPushButton*>(QStringLiteral("snackBarDismiss")), nullptr);
     action->click();
     ASSERT_TRUE(waitUntil([&] { return !opened.empty(); }));
-    EXPECT_EQ(opened[0], 9000);
+    // The chat it opens is one the inbox has, with the private reply in it.
+    const Json messages = run(session->api().get(QStringLiteral("/conversations/%1/messages").arg(opened[0])));
+    const Json& list = json::field(messages, "data");
+    ASSERT_TRUE(list.is_array()) << messages.dump();
+    EXPECT_TRUE(std::any_of(list.begin(), list.end(), [](const Json& m) {
+        return m.value("body", "") == "سلام، قیمت در دایرکت" && m.value("direction", "") == "outbound";
+    })) << messages.dump();
 }
 
 TEST_F(CommentsPageTest, APublicReplyNeverOffersTheChat)
