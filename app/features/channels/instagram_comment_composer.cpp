@@ -137,7 +137,7 @@ InstagramCommentComposer::InstagramCommentComposer(QString authorLabel, QString 
     m_field->setFixedHeight(m_field->fontMetrics().lineSpacing() * (inlineForm ? 3 : 4) + 18);
     m_actions->guard(m_field);
     column->addWidget(m_field);
-    m_counter = ui::mutedLabel(QStringLiteral("0/%1").arg(maxLength), ui::TextStyle::labelSmall, this);
+    m_counter = ui::mutedLabel(lengthCounter(0, maxLength), ui::TextStyle::labelSmall, this);
     m_counter->setAlignment(Qt::AlignTrailing);
     column->addWidget(m_counter);
     connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
@@ -148,7 +148,7 @@ InstagramCommentComposer::InstagramCommentComposer(QString authorLabel, QString 
             m_field->moveCursor(QTextCursor::End);
             text = m_field->toPlainText();
         }
-        m_counter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(maxLength));
+        m_counter->setText(lengthCounter(text.size(), maxLength));
     });
 
     auto* buttons = new QHBoxLayout;

@@ -659,6 +659,8 @@ OwnedTask<> KeywordAutomationPage::runSimulate()
         [this](QString&& result) {
             m_simulateResult->setText(result);
             m_simulateResult->setVisible(!result.isEmpty());
+            if (!result.isEmpty())
+                revealWhenLaidOut(m_simulateResult);
         });
 }
 

@@ -4,6 +4,8 @@
 #include "keyword_fixture.h"
 
 #include "core/page/page_state.h"
+#include "core/widgets/record_list_model.h"
+#include "core/widgets/record_list_view.h"
 #include "core/widgets/routes.h"
 
 #include <QLabel>
@@ -126,6 +128,23 @@ TEST_F(CommentsPageTest, OnANarrowWindowAPostOpensItsOwnCommentsPage)
     EXPECT_EQ(pushed->panel()->mediaId(), QString::fromStdString(firstPost));
     EXPECT_FALSE(pushed->panel()->comments().empty());
     ASSERT_TRUE(waitForIdle());
+}
+
+TEST_F(CommentsPageTest, TheChosenCommentStaysInSightAboveTheComposer)
+{
+    InstagramMediaCommentsPanel* panel = panelFor(QString::fromStdString(firstPost), true);
+    panel->window()->resize(900, 560);
+    ASSERT_TRUE(drainEvents());
+    RecordListView* list = panel->list();
+    const int last = list->records()->rowCount() - 1;
+    ASSERT_GT(last, 0);
+    run(panel->openComment(last));
+    ASSERT_NE(panel->composer(), nullptr);
+    // The composer took most of the height; the chosen (last) row is shown.
+    ASSERT_TRUE(waitUntil([&] {
+        const QRect row = list->rowRect(last);
+        return list->viewport()->height() < 300 && row.top() >= 0 && row.bottom() <= list->viewport()->height();
+    })) << list->viewport()->height() << " " << list->rowRect(last).top();
 }
 
 TEST_F(CommentsPageTest, APrivateReplyOffersTheChatUntilActedOn)

@@ -1,6 +1,8 @@
 #include "features/channels/instagram_dm_automation_page.h"
 #include "features/channels/widgets/instagram_keyword_rule_editor.h"
 #include "features/channels/widgets/keyword_form_parts.h"
+#include "core/l10n/locale_controller.h"
+#include "core/prefs/prefs.h"
 #include "keyword_fixture.h"
 
 #include <QCheckBox>
@@ -93,6 +95,16 @@ TEST_F(DmAutomationPageTest, CooldownLabelsAndChips)
     EXPECT_EQ(InstagramDmAutomationPage::cooldownLabel(90000), QStringLiteral("۲۴ ساعت"));
     EXPECT_EQ(InstagramDmAutomationPage::cooldownLabel(60), QStringLiteral("1 دقیقه"));
     EXPECT_EQ(InstagramDmAutomationPage::cooldownLabel(59), QStringLiteral("59 ثانیه"));
+    {
+        MemoryPrefs prefs;
+        LocaleController english(prefs);
+        english.setLocale(QStringLiteral("en"));
+        english.registerAsCurrent();
+        const std::pair<int, const char*> cases[] = {{1, "1 second"},   {59, "59 seconds"}, {60, "1 minute"}, {119, "1 minute"},
+                                                     {300, "5 minutes"}, {3600, "1 hour"},  {7200, "2 hours"}, {86400, "24 hours"}};
+        for (const auto& [seconds, text] : cases)
+            EXPECT_EQ(InstagramDmAutomationPage::cooldownLabel(seconds), QString::fromUtf8(text)) << seconds;
+    }
 
     scriptSettings(Json{{"enabled", true}, {"cooldown_seconds", 7200}, {"rules", Json::array()}});
     InstagramDmAutomationPage* page = open();
@@ -356,6 +368,36 @@ TEST_F(DmAutomationPageTest, TheSimulatorSaysWhatMatched)
     run(page->runSimulate());
     ASSERT_TRUE(waitForIdle());
     EXPECT_TRUE(sent("/channels/instagram/automations/simulate", "POST").empty());
+}
+
+TEST_F(DmAutomationPageTest, TheLocalBackendTestsAndNamesStoredRules)
+{
+    // Stored as the editor sends them: ids only, no names.
+    run(session->api().put(QString::fromStdString(dmPath),
+                           Json{{"enabled", true},
+                                {"cooldown_enabled", true},
+                                {"cooldown_seconds", 300},
+                                {"rules", Json::array({rule("kw_1", "قیمت"), rule("kw_2", "مانتو", Json{{"product_id", 410}, {"product_ids", {410}}})})}}));
+    InstagramDmAutomationPage* page = open();
+    ASSERT_EQ(page->rules().size(), 2);
+    EXPECT_EQ(page->rules().at(1).productName, QStringLiteral("مانتو تابستانه بلند"));
+    // The longest keyword in the text wins.
+    struct Case
+    {
+        const char* text;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"قیمت مانتو چنده؟", QStringLiteral("تطبیق: مانتو\nمحصول: مانتو تابستانه بلند")},
+        {"قیمت", QStringLiteral("تطبیق: قیمت")},
+        {"سلام", QStringLiteral("تطبیقی نبود")},
+    };
+    for (const Case& c : cases) {
+        page->simulateField()->setText(QString::fromUtf8(c.text));
+        run(page->runSimulate());
+        ASSERT_TRUE(waitForIdle());
+        EXPECT_EQ(page->simulateResult()->text(), c.shown) << c.text;
+    }
 }
 
 TEST_F(DmAutomationPageTest, EmbeddedHasItsOwnTitleRow)
