@@ -335,12 +335,14 @@ void AssistantPage::renderOverview()
         row->setProperty("tone", error ? "errorContainer" : "primaryContainer");
         row->setObjectName(QString::fromLatin1(name));
         auto* layout = new QHBoxLayout(row);
-        layout->addWidget(notice(text, error, row), 1);
+        layout->addWidget(notice(text, error, row));
+        // The link right after its line: on a wide window it sat at the far edge.
         if (!action.isEmpty() && onAction) {
             auto* button = ui::button(action, ui::ButtonKind::text, {}, row);
             connect(button, &QPushButton::clicked, this, onAction);
             layout->addWidget(button);
         }
+        layout->addStretch(1);
         m_notices->addWidget(row);
     };
     if (json::field(m_status, "platform_enabled") == Json(false))
@@ -365,7 +367,9 @@ void AssistantPage::renderOverview()
         add(QStringLiteral("شما ") + QString::number(pending) + QStringLiteral(" پاسخ در انتظار تأیید انسانی دارید."), false, QStringLiteral("بررسی و ارسال"),
             [this] { launch(this, openPendingSheet()); });
     m_notices->addWidget(ui::label(tr2(u"۷ روز اخیر", u"Last 7 days"), ui::TextStyle::titleSmall, tab));
-    auto* chips = new QHBoxLayout;
+    // The week's figures wrap on a narrow window rather than cut the last one.
+    auto* chipsBox = new QWidget(tab);
+    auto* chips = new FlowLayout(chipsBox);
     auto chip = [&](const QString& text, const char* name) {
         auto* label = ui::pill(text, palette().color(QPalette::AlternateBase), palette().color(QPalette::Text), tab);
         label->setObjectName(QString::fromLatin1(name));
@@ -381,9 +385,6 @@ void AssistantPage::renderOverview()
     pendingChip->setObjectName(QStringLiteral("pendingChip"));
     connect(pendingChip, &QPushButton::clicked, this, [this] { launch(this, openPendingSheet()); });
     chips->addWidget(pendingChip);
-    chips->addStretch(1);
-    auto* chipsBox = new QWidget(tab);
-    chipsBox->setLayout(chips);
     m_notices->addWidget(chipsBox);
     m_notices->addWidget(wrapped(ui::mutedLabel(tr2(u"حافظه خرید هر مشتری را در صفحهٔ همان مشتری ببینید یا پاک کنید.",
                                                     u"View or clear each customer's shopping memory on their profile."),
@@ -564,7 +565,9 @@ void AssistantPage::renderPersonas()
         connect(radio, &QRadioButton::clicked, this, [this, id = persona.id] {
             edit([&](AssistantSettings& st) { st.activePersonaId = id; });
         });
-        layout->addWidget(radio, 1);
+        // Its mark and its delete button beside its name, not at the far
+        // edge of a wide window.
+        layout->addWidget(radio);
         if (index == active)
             layout->addWidget(ui::mutedLabel(tr2(u"فعال", u"Active"), ui::TextStyle::bodySmall, row));
         if (s.personas.size() > 1) {
@@ -573,6 +576,7 @@ void AssistantPage::renderPersonas()
             connect(remove, &QToolButton::clicked, this, [this, id = persona.id] { edit([&](AssistantSettings& st) { st.removePersona(id); }); });
             layout->addWidget(remove);
         }
+        layout->addStretch(1);
         m_personaRows->addWidget(row);
     }
     if (active >= 0) {
@@ -687,12 +691,14 @@ QWidget* AssistantPage::buildRulesTab()
     m_form->bind(QStringLiteral("max_product_suggestions"), m_suggestions);
     // The number it stands at, beside it: a slider alone does not say it.
     auto* suggestionsRow = new QHBoxLayout;
+    m_suggestions->setMaximumWidth(420);
     suggestionsRow->addWidget(m_suggestions, 1);
     m_suggestionsValue = ui::label({}, ui::TextStyle::titleMedium, tab);
     m_suggestionsValue->setObjectName(QStringLiteral("suggestionsValue"));
     m_suggestionsValue->setMinimumWidth(24);
     m_suggestionsValue->setAlignment(Qt::AlignCenter);
     suggestionsRow->addWidget(m_suggestionsValue);
+    suggestionsRow->addStretch(1);
     connect(m_suggestions, &QSlider::valueChanged, m_suggestionsValue, [label = m_suggestionsValue](int value) { label->setText(AppFormatters::integer(value)); });
     column->addLayout(suggestionsRow);
     column->addWidget(ui::fieldLabel(tr2(u"بازگشت دستیار بعد از پاسخ انسانی", u"Resume assistant after human reply"), tab));

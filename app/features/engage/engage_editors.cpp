@@ -305,7 +305,8 @@ OwnedTask<> EngagePage::editPack(int index)
     sheet.column->addLayout(previewBox);
     auto labelPick = [rows, pick, previewBox, body = sheet.body] {
         pick->setText(rows->isEmpty() ? QStringLiteral("انتخاب محصولات کاتالوگ (تا ۱۰ محصول)")
-                                      : QStringLiteral("ویرایش / تغییر محصولات (") + AppFormatters::integer(rows->size()) + QStringLiteral("/۱۰)"));
+                                      : QStringLiteral("ویرایش / تغییر محصولات (") + AppFormatters::integer(rows->size()) + u'/'
+                                            + AppFormatters::integer(maxPackProducts) + u')');
         clearLayout(previewBox);
         if (!rows->isEmpty())
             previewBox->addWidget(packPreviewStrip(*rows, body));

@@ -120,12 +120,13 @@ void EngagePage::renderForms()
             parts << tr2(u"ارسال ویترین", u"Sends a showcase");
         else if (form.postActionType == u"discount_code")
             parts << tr2(u"کد تخفیف", u"Discount code");
-        parts << formPrefix + form.id;
         // Each part keeps its own direction: a Persian keyword beside "2 fields"
         // on an English screen read as one mixed run otherwise.
         for (QString& part : parts)
             part = QChar(0x2068) + part + QChar(0x2069);
-        auto* row = recordCard(form.name, parts.join(QStringLiteral("  •  ")), nullptr);
+        // The start command on a line of its own: wrapped in with the rest on
+        // a narrow window it left a dot hanging at the end of a line.
+        auto* row = recordCard(form.name, parts.join(QStringLiteral("  •  ")) + u'\n' + formPrefix + form.id, nullptr);
         row->setObjectName(QStringLiteral("formRow"));
         auto move = [this, i](int to) {
             QList<FormDef> edited = forms();
