@@ -52,9 +52,14 @@ InstagramCommentComposer::InstagramCommentComposer(QString authorLabel, QString 
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(8);
 
-    auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(ui::label(pick(QStringLiteral("پاسخ به کامنت"), QStringLiteral("Reply to comment")), ui::TextStyle::titleSmall, this), 1);
-    m_close = ui::iconButton(QStringLiteral("close"), pick(QStringLiteral("انصراف"), QStringLiteral("Cancel")), this);
+    // In its sheet the sheet's own header says this and closes it: one title, one close.
+    auto* titleBox = new QWidget(this);
+    titleBox->setObjectName(QStringLiteral("composerTitleRow"));
+    titleBox->setVisible(inlineForm);
+    auto* titleRow = new QHBoxLayout(titleBox);
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->addWidget(ui::label(pick(QStringLiteral("پاسخ به کامنت"), QStringLiteral("Reply to comment")), ui::TextStyle::titleSmall, titleBox), 1);
+    m_close = ui::iconButton(QStringLiteral("close"), pick(QStringLiteral("انصراف"), QStringLiteral("Cancel")), titleBox);
     m_close->setObjectName(QStringLiteral("composerClose"));
     m_actions->guard(m_close);
     connect(m_close, &QToolButton::clicked, this, [this] {
@@ -62,9 +67,12 @@ InstagramCommentComposer::InstagramCommentComposer(QString authorLabel, QString 
             m_callbacks.onCancel();
     });
     titleRow->addWidget(m_close);
-    column->addLayout(titleRow);
+    column->addWidget(titleBox);
 
-    QLabel* context = ui::mutedLabel(authorLabel + QLatin1Char('\n') + commentText, ui::TextStyle::bodySmall, this);
+    // The customer's words keep their own direction: marks of their direction
+    // at both ends hold a leading or trailing "؟" or "?" on its side.
+    const QChar mark = commentText.isRightToLeft() ? QChar(0x200F) : QChar(0x200E);
+    QLabel* context = ui::mutedLabel(authorLabel + QLatin1Char('\n') + mark + commentText + mark, ui::TextStyle::bodySmall, this);
     context->setObjectName(QStringLiteral("composerContext"));
     context->setWordWrap(true);
     context->setMaximumHeight(context->fontMetrics().lineSpacing() * 3 + 4);

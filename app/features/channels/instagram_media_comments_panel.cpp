@@ -279,7 +279,7 @@ void InstagramMediaCommentsPanel::render()
         row["text"] = json::text(comment, "text").toStdString();
         const QString timestamp = json::text(comment, "timestamp");
         row["date"] = timestamp.isEmpty() ? std::string() : AppFormatters::dateFromIso(timestamp, true).toStdString();
-        row["likes"] = likes > 0 ? (AppFormatters::integer(qint64(likes)) + pick(QStringLiteral(" لایک"), QStringLiteral(" likes"))).toStdString()
+        row["likes"] = likes > 0 ? (AppFormatters::integer(qint64(likes)) + pick(QStringLiteral(" لایک"), likes == 1 ? QStringLiteral(" like") : QStringLiteral(" likes"))).toStdString()
                                  : std::string();
         row["selected"] = m_inSplitView && selected && json::text(comment, "id") == *selected;
     }

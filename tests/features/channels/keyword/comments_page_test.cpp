@@ -254,6 +254,8 @@ TEST_F(CommentsPageTest, InTheSheetAFailedReplyKeepsItOpen)
     launch(panel, panel->openComment(0));
     InstagramCommentComposer* composer = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (composer = root->findChild<InstagramCommentComposer*>()) && composer->isVisible(); }));
+    // The sheet's header is the only title and close.
+    EXPECT_FALSE(composer->closeButton()->isVisibleTo(composer));
     composer->field()->setPlainText(QStringLiteral("سلام"));
     launch(composer, composer->submit());
     confirmReply();
