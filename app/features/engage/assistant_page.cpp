@@ -182,9 +182,12 @@ AssistantPage::AssistantPage(SessionState& session, QWidget* parent)
     m_tabs = new QTabWidget(content);
     m_tabs->setObjectName(QStringLiteral("assistantTabs"));
     m_tabs->setDocumentMode(true);
-    m_tabs->addTab(scrollingBody(buildOverview()), tr2(u"خلاصه", u"Overview"));
-    m_tabs->addTab(scrollingBody(buildPersonaTab()), tr2(u"شخصیت", u"Persona"));
-    m_tabs->addTab(scrollingBody(buildRulesTab()), tr2(u"قوانین", u"Rules"));
+    // A settings column: on a wide window a link stood far from its line and
+    // the fields and slider ran the whole width.
+    constexpr int columnWidth = 880;
+    m_tabs->addTab(scrollingBody(buildOverview(), columnWidth), tr2(u"خلاصه", u"Overview"));
+    m_tabs->addTab(scrollingBody(buildPersonaTab(), columnWidth), tr2(u"شخصیت", u"Persona"));
+    m_tabs->addTab(scrollingBody(buildRulesTab(), columnWidth), tr2(u"قوانین", u"Rules"));
     column->addWidget(m_tabs, 1);
     setContent(content);
     m_barSave = new ui::BusyButton(tr2(u"ذخیره", u"Save"), ui::ButtonKind::text);
@@ -335,14 +338,12 @@ void AssistantPage::renderOverview()
         row->setProperty("tone", error ? "errorContainer" : "primaryContainer");
         row->setObjectName(QString::fromLatin1(name));
         auto* layout = new QHBoxLayout(row);
-        layout->addWidget(notice(text, error, row));
-        // The link right after its line: on a wide window it sat at the far edge.
+        layout->addWidget(notice(text, error, row), 1);
         if (!action.isEmpty() && onAction) {
             auto* button = ui::button(action, ui::ButtonKind::text, {}, row);
             connect(button, &QPushButton::clicked, this, onAction);
             layout->addWidget(button);
         }
-        layout->addStretch(1);
         m_notices->addWidget(row);
     };
     if (json::field(m_status, "platform_enabled") == Json(false))
