@@ -839,6 +839,9 @@ OwnedTask<> AssistantPage::pickTime(bool start)
     time->setLayoutDirection(Qt::LeftToRight);
     time->setDisplayFormat(QStringLiteral("HH:mm"));
     time->setTime(QTime(hour, minute));
+    // Typed, or stepped with the arrow keys and the wheel: the theme draws a
+    // spin box's buttons as empty boxes.
+    time->setButtonSymbols(QAbstractSpinBox::NoButtons);
     dialog->body()->addWidget(time);
     dialog->addConfirmActions(tr2(u"تأیید", u"OK"));
     if (co_await dialog.exec() != QDialog::Accepted)
