@@ -69,13 +69,19 @@ InstagramCommentComposer::InstagramCommentComposer(QString authorLabel, QString 
     titleRow->addWidget(m_close);
     column->addWidget(titleBox);
 
-    // The customer's words keep their own direction: marks of their direction
-    // at both ends hold a leading or trailing "؟" or "?" on its side.
-    const QChar mark = commentText.isRightToLeft() ? QChar(0x200F) : QChar(0x200E);
-    QLabel* context = ui::mutedLabel(authorLabel + QLatin1Char('\n') + mark + commentText + mark, ui::TextStyle::bodySmall, this);
+    // "@name" keeps its "@" in front on a right-to-left screen, as in the list.
+    const QString author = authorLabel.startsWith(QLatin1Char('@')) ? QChar(0x200E) + authorLabel : authorLabel;
+    QLabel* authorLine = ui::mutedLabel(author, ui::TextStyle::bodySmall, this);
+    authorLine->setObjectName(QStringLiteral("composerAuthor"));
+    column->addWidget(authorLine);
+    // The customer's words run in their own direction ("سایز L دارید؟" on an
+    // English screen came out in the wrong order), on the screen's side.
+    QLabel* context = ui::mutedLabel(commentText, ui::TextStyle::bodySmall, this);
     context->setObjectName(QStringLiteral("composerContext"));
+    context->setLayoutDirection(commentText.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    context->setAlignment(Qt::AlignAbsolute | Qt::AlignTop | (AppFormatters::isFa() ? Qt::AlignRight : Qt::AlignLeft));
     context->setWordWrap(true);
-    context->setMaximumHeight(context->fontMetrics().lineSpacing() * 3 + 4);
+    context->setMaximumHeight(context->fontMetrics().lineSpacing() * 2 + 4);
     column->addWidget(context);
 
     // Both forms of the mode choice; the width decides which shows.

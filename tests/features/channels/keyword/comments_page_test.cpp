@@ -271,6 +271,21 @@ TEST_F(CommentsPageTest, InTheSheetAFailedReplyKeepsItOpen)
     EXPECT_EQ(sent(commentsOfFirst).size(), 2u);
 }
 
+TEST_F(CommentsPageTest, TheCommentAboveTheComposerRunsInItsOwnDirection)
+{
+    const std::pair<QString, Qt::LayoutDirection> cases[] = {
+        {QStringLiteral("سایز L دارید؟"), Qt::RightToLeft},
+        {QStringLiteral("price please?"), Qt::LeftToRight},
+    };
+    for (const auto& [text, direction] : cases) {
+        InstagramCommentComposer composer(QStringLiteral("@a"), text, {}, {}, true);
+        auto* context = composer.findChild<QLabel*>(QStringLiteral("composerContext"));
+        ASSERT_NE(context, nullptr);
+        EXPECT_EQ(context->text(), text);
+        EXPECT_EQ(context->layoutDirection(), direction) << text.toStdString();
+    }
+}
+
 TEST_F(CommentsPageTest, TheModeChoiceIsSegmentedFrom420)
 {
     InstagramCommentComposer composer(QStringLiteral("@a"), QStringLiteral("text"), {}, {}, true);
