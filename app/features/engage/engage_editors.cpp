@@ -106,6 +106,27 @@ ActionFields actionFields(QVBoxLayout* column, QWidget* parent, const QString& p
     return f;
 }
 
+// Under a title field: an editor confirmed without a title stays open and
+// says so, rather than closing on what was chosen.
+QLabel* titleWhy(QVBoxLayout* column, QWidget* parent)
+{
+    auto* why = ui::errorLabel({}, parent);
+    why->setObjectName(QStringLiteral("titleWhy"));
+    why->hide();
+    column->addWidget(why);
+    return why;
+}
+
+bool hasTitle(QLineEdit* title, QLabel* why)
+{
+    if (!title->text().trimmed().isEmpty())
+        return true;
+    why->setText(tr2(u"یک عنوان بنویسید.", u"Write a title first."));
+    why->show();
+    title->setFocus();
+    return false;
+}
+
 // A sheet whose Confirm button closes it with true once `accept` agrees.
 struct Sheet
 {
@@ -143,12 +164,13 @@ OwnedTask<> EngagePage::editQuestion(int index)
     title->setObjectName(QStringLiteral("questionTitle"));
     title->setPlaceholderText(tr2(u"متن سؤال", u"Question text"));
     sheet.column->addWidget(title);
+    QLabel* noTitle = titleWhy(sheet.column, sheet.body);
     const ActionFields fields = actionFields(sheet.column, sheet.body, isNew ? QString() : question.payload, packNames(), formNames());
     QPointer<AppFormSheet> frame = sheet.frame;
     std::optional<IceQuestion> result;
-    connect(sheet.confirm, &QPushButton::clicked, sheet.frame, [&, fields, frame] {
-        if (title->text().trimmed().isEmpty())
-            return closeSheet(frame, false), void();
+    connect(sheet.confirm, &QPushButton::clicked, sheet.frame, [&, fields, frame, noTitle] {
+        if (!hasTitle(title, noTitle))
+            return;
         const std::optional<QString> payload = fields.payload();
         if (!payload)
             return;
@@ -181,6 +203,7 @@ OwnedTask<> EngagePage::editMenuItem(int index)
     title->setObjectName(QStringLiteral("menuTitle"));
     title->setPlaceholderText(tr2(u"عنوان", u"Title"));
     sheet.column->addWidget(title);
+    QLabel* noTitle = titleWhy(sheet.column, sheet.body);
     sheet.column->addWidget(new FormSectionTitle(tr2(u"نوع", u"Type")));
     auto* postback = new QRadioButton(tr2(u"دستور دایرکت", u"DM command"), sheet.body);
     postback->setObjectName(QStringLiteral("typePostback"));
@@ -207,9 +230,9 @@ OwnedTask<> EngagePage::editMenuItem(int index)
     showType();
     QPointer<AppFormSheet> frame = sheet.frame;
     std::optional<MenuItem> result;
-    connect(sheet.confirm, &QPushButton::clicked, sheet.frame, [&, fields, frame] {
-        if (title->text().trimmed().isEmpty())
-            return closeSheet(frame, false), void();
+    connect(sheet.confirm, &QPushButton::clicked, sheet.frame, [&, fields, frame, noTitle] {
+        if (!hasTitle(title, noTitle))
+            return;
         MenuItem made;
         made.id = isNew ? QStringLiteral("pm_") + QString::number(nowMillis()) : item.id;
         made.title = title->text().trimmed();

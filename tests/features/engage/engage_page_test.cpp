@@ -138,6 +138,30 @@ TEST_F(EngagePageTest, AShowcaseButtonNeedsAChosenShowcase)
     ASSERT_TRUE(waitUntil([&] { return !root->findChild<AppFormSheet*>(QStringLiteral("questionEditor")); }));
 }
 
+TEST_F(EngagePageTest, AnEditorWithoutATitleStaysOpenWithWhatWasChosen)
+{
+    EngagePage* page = openPage();
+    launch(page, page->editMenuItem(-1));
+    auto* sheet = waitFor<AppFormSheet>(QStringLiteral("menuEditor"));
+    auto* kind = sheet->findChild<QComboBox*>(QStringLiteral("actionKind"));
+    kind->setCurrentIndex(kind->findData(QStringLiteral("track")));
+    emit kind->activated(kind->currentIndex());
+    sheet->findChild<QPushButton*>(QStringLiteral("confirm"))->click();
+    ASSERT_TRUE(drainEvents());
+    ASSERT_TRUE(sheet->isVisible());
+    auto* why = sheet->findChild<QLabel*>(QStringLiteral("titleWhy"));
+    ASSERT_TRUE(why);
+    EXPECT_TRUE(why->isVisible());
+    EXPECT_EQ(kind->currentData().toString(), QStringLiteral("track"));
+    EXPECT_FALSE(page->profileForm()->isDirty());
+
+    type(sheet->findChild<QLineEdit*>(QStringLiteral("menuTitle")), QStringLiteral("پیگیری"));
+    sheet->findChild<QPushButton*>(QStringLiteral("confirm"))->click();
+    ASSERT_TRUE(waitUntil([&] { return shown(page, "menuRow") == 1; }));
+    EXPECT_TRUE(page->profileForm()->isDirty());
+    EXPECT_TRUE(waitUntil([&] { return !root->findChild<AppFormSheet*>(QStringLiteral("menuEditor")); }));
+}
+
 TEST_F(EngagePageTest, SavingFormsKeepsTheOtherTabsEdits)
 {
     EngagePage* page = openPage();
