@@ -261,8 +261,11 @@ std::string botOf(const std::string& channel)
 Json filterOptions(DevServer& server, long long storeId, const std::string& bot)
 {
     const std::vector<AudienceMember> all = audienceOf(server, storeId, bot);
-    // Every city the audience lives in, the most common first.
+    // Every city the audience lives in: the sample's cities in their order,
+    // then any other a customer's address names.
     std::vector<std::pair<std::string, long long>> counted;
+    for (const char* city : audienceCities)
+        counted.emplace_back(city, 0);
     for (const AudienceMember& m : all) {
         auto found = std::find_if(counted.begin(), counted.end(), [&](const auto& c) { return c.first == m.city; });
         if (found == counted.end())
@@ -270,11 +273,11 @@ Json filterOptions(DevServer& server, long long storeId, const std::string& bot)
         else
             ++found->second;
     }
-    std::sort(counted.begin(), counted.end(),
-              [](const auto& a, const auto& b) { return a.second != b.second ? a.second > b.second : a.first < b.first; });
     Json cities = Json::array();
-    for (const auto& [city, count] : counted)
-        cities.push_back(Json{{"name", city}, {"count", count}});
+    for (const auto& [city, count] : counted) {
+        if (count > 0)
+            cities.push_back(Json{{"name", city}, {"count", count}});
+    }
     Json categories = Json::array();
     for (const Json& category : listOf(server, "categories")) {
         if (category.is_object() && ofStore(category, storeId))
