@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QToolButton>
@@ -553,8 +554,18 @@ OwnedTask<> KeywordAutomationPage::addOrEditRule(std::optional<int> position)
         rules[at] = *result;
     else
         rules.append(*result);
+    const int shown = at >= 0 ? at : int(rules.size()) - 1;
     setRules(std::move(rules));
+    revealRule(shown);
     co_await save();
+}
+
+void KeywordAutomationPage::revealRule(int row)
+{
+    // A new rule lands at the end of the list, often below the fold.
+    revealWhenLaidOut(m_ruleList->viewport(), [list = QPointer<RecordListView>(m_ruleList), row] {
+        return list && row < list->records()->rowCount() ? list->rowRect(row) : QRect();
+    });
 }
 
 OwnedTask<> KeywordAutomationPage::deleteRule(int position)
@@ -604,7 +615,9 @@ OwnedTask<> KeywordAutomationPage::applySuggestion(Json suggestion)
         co_return;
     QList<InstagramKeywordRuleDraft> rules = m_rules;
     rules.append(*result);
+    const int shown = int(rules.size()) - 1;
     setRules(std::move(rules));
+    revealRule(shown);
     co_await save();
 }
 

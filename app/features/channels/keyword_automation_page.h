@@ -73,6 +73,7 @@ public:
 
     // The editor on a rule (or a new one) and its result stored and saved.
     OwnedTask<> addOrEditRule(std::optional<int> position = std::nullopt);
+    void revealRule(int row);
     OwnedTask<> deleteRule(int position);
     OwnedTask<> applySuggestion(Json suggestion);
     OwnedTask<> runSimulate();

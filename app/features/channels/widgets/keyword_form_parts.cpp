@@ -9,9 +9,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace orvanta {
 
@@ -37,16 +40,37 @@ KeywordSwitchRow keywordSwitchRow(const QString& title, const QString& line, con
     return {widget, check, label};
 }
 
-void revealWhenLaidOut(QWidget* widget)
+void revealWhenLaidOut(QWidget* widget, std::function<QRect()> part)
 {
-    QTimer::singleShot(0, widget, [widget] {
-        for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
-            if (auto* area = qobject_cast<QScrollArea*>(up); area && area->widget() && area->widget()->isAncestorOf(widget)) {
-                area->ensureWidgetVisible(widget, 0, 8);
-                return;
-            }
+    QScrollArea* area = nullptr;
+    for (QWidget* up = widget->parentWidget(); up && !area; up = up->parentWidget()) {
+        auto* candidate = qobject_cast<QScrollArea*>(up);
+        if (candidate && candidate->widget() && candidate->widget()->isAncestorOf(widget))
+            area = candidate;
+    }
+    if (!area)
+        return;
+    const auto reveal = [widget, area, part] {
+        if (!part) {
+            area->ensureWidgetVisible(widget, 0, 8);
+            return;
         }
+        const QRect rect = part();
+        if (rect.isEmpty())
+            return;
+        const QPoint centre = widget->mapTo(area->widget(), rect.center());
+        area->ensureVisible(centre.x(), centre.y(), 0, rect.height() / 2 + 8);
+    };
+    QTimer::singleShot(0, widget, reveal);
+    // What grew may reach the scroll range only a little later (a list sizes
+    // itself to its rows after the layout pass): once more when the range
+    // follows, then no more.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, widget, [once, reveal] {
+        QObject::disconnect(*once);
+        reveal();
     });
+    QTimer::singleShot(1000, widget, [once] { QObject::disconnect(*once); });
 }
 
 QString lengthCounter(qsizetype used, qsizetype limit)

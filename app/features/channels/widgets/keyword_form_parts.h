@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -27,8 +30,9 @@ struct KeywordSwitchRow
 KeywordSwitchRow keywordSwitchRow(const QString& title, const QString& line, const QString& objectName, QWidget* parent);
 
 // Once the layout has settled, scrolls the nearest scroll area around
-// `widget` so that it is in view.
-void revealWhenLaidOut(QWidget* widget);
+// `widget` so that it is in view; with `part`, only that rectangle of it
+// (widget coordinates; an empty one reveals nothing).
+void revealWhenLaidOut(QWidget* widget, std::function<QRect()> part = {});
 
 // "12/300" under a limited field, in the screen's digits.
 QString lengthCounter(qsizetype used, qsizetype limit);

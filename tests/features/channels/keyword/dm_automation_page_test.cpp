@@ -2,6 +2,7 @@
 #include "features/channels/widgets/instagram_keyword_rule_editor.h"
 #include "features/channels/widgets/keyword_form_parts.h"
 #include "core/l10n/locale_controller.h"
+#include "core/widgets/record_list_view.h"
 #include "core/prefs/prefs.h"
 #include "keyword_fixture.h"
 
@@ -9,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace orvanta::test {
@@ -398,6 +401,38 @@ TEST_F(DmAutomationPageTest, TheLocalBackendTestsAndNamesStoredRules)
         ASSERT_TRUE(waitForIdle());
         EXPECT_EQ(page->simulateResult()->text(), c.shown) << c.text;
     }
+}
+
+TEST_F(DmAutomationPageTest, AnAddedRuleComesIntoView)
+{
+    Json rules = Json::array();
+    for (int i = 0; i < 8; ++i)
+        rules.push_back(rule(("kw_" + std::to_string(i)).c_str(), ("k" + std::to_string(i)).c_str()));
+    scriptSettings(Json{{"enabled", true}, {"rules", rules}});
+    resizeRoot(900, 500);
+    InstagramDmAutomationPage* page = open();
+    ASSERT_TRUE(waitForIdle());
+    RecordListView* list = page->ruleList();
+    auto* area = qobject_cast<QScrollArea*>(list->parentWidget());
+    for (QWidget* up = list->parentWidget(); up && !area; up = up->parentWidget())
+        area = qobject_cast<QScrollArea*>(up);
+    ASSERT_NE(area, nullptr);
+    const auto rowInView = [&](int row) {
+        const QPoint top = list->viewport()->mapTo(area->viewport(), list->rowRect(row).topLeft());
+        return top.y() >= 0 && top.y() + list->rowRect(row).height() <= area->viewport()->height();
+    };
+    ASSERT_FALSE(rowInView(7));
+    launch(page, page->addOrEditRule());
+    InstagramKeywordRuleEditor* editor = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (editor = root->findChild<InstagramKeywordRuleEditor*>()) != nullptr && editor->isVisible(); }));
+    editor->keywordField()->setText(QStringLiteral("تازه"));
+    editor->customField()->setPlainText(QStringLiteral("جواب"));
+    ASSERT_TRUE(editor->submit());
+    ASSERT_TRUE(waitUntil([&] { return page->rules().size() == 9 && rowInView(8); }))
+        << list->rowRect(8).y() << " list h " << list->height() << " vp " << list->viewport()->height() << " bar "
+        << area->verticalScrollBar()->value() << "/" << area->verticalScrollBar()->maximum() << " area vp " << area->viewport()->height()
+        << " at " << list->viewport()->mapTo(area->viewport(), list->rowRect(8).topLeft()).y();
+    ASSERT_TRUE(waitForIdle());
 }
 
 TEST_F(DmAutomationPageTest, EmbeddedHasItsOwnTitleRow)
