@@ -54,7 +54,9 @@ QWidget* EngagePage::buildFormsTab()
     m_formsBanner = unsavedBanner(tab);
     column->addWidget(m_formsBanner);
     column->addWidget(howToCard(InstagramCopy::formHowToTitle(), InstagramCopy::formHowToBody(), tab));
-    column->addWidget(ui::mutedLabel(InstagramCopy::saveLater(), ui::TextStyle::bodySmall, tab));
+    auto* note = ui::mutedLabel(InstagramCopy::saveLater(), ui::TextStyle::bodySmall, tab);
+    note->setObjectName(QStringLiteral("formsSaveNote"));
+    column->addWidget(note);
     m_formRows = new QVBoxLayout;
     column->addLayout(m_formRows);
     m_forms->bindValue(QStringLiteral("forms"), Json::array());
@@ -108,6 +110,8 @@ QWidget* EngagePage::buildFormsTab()
 void EngagePage::renderForms()
 {
     m_formsBanner->setVisible(m_forms->isDirty());
+    // The note says what the banner says: one of them at a time.
+    findChild<QLabel*>(QStringLiteral("formsSaveNote"))->setVisible(!m_forms->isDirty());
     const QList<FormDef> list = forms();
     clearLayout(m_formRows);
     for (int i = 0; i < list.size(); ++i) {

@@ -174,8 +174,12 @@ TEST_F(EngagePageTest, SavingFormsKeepsTheOtherTabsEdits)
         if (!row->property("removed").toBool())
             rows << row;
     ASSERT_EQ(rows.size(), 2);
+    auto* note = page->findChild<QLabel*>(QStringLiteral("formsSaveNote"));
+    EXPECT_TRUE(note->isVisibleTo(page));
     rows[1]->findChild<QToolButton*>(QStringLiteral("deleteButton"))->click();
     ASSERT_TRUE(page->formsForm()->isDirty());
+    // The banner says it now; the note would say the same twice.
+    EXPECT_FALSE(note->isVisibleTo(page));
     page->findChild<QPushButton*>(QStringLiteral("saveForms"))->click();
     ASSERT_TRUE(waitUntil([&] { return sent("GET", "/channels/instagram/forms").size() == 2; }));
     ASSERT_TRUE(waitForIdle());
@@ -184,6 +188,7 @@ TEST_F(EngagePageTest, SavingFormsKeepsTheOtherTabsEdits)
     EXPECT_EQ(sent("GET", "/channels/instagram/story-automation").size(), 1u) << "the stories are not read again";
     EXPECT_TRUE(page->storyForm()->isDirty());
     EXPECT_EQ(shown(page, "formRow"), 1);
+    EXPECT_TRUE(note->isVisibleTo(page));
     EXPECT_TRUE(snacked(QStringLiteral("فرم‌ها ذخیره شد")));
 }
 
