@@ -139,8 +139,9 @@ ExpansionSection::ExpansionSection(const QString& title, const QString& subtitle
     m_less->hide();
     row->addWidget(m_more);
     row->addWidget(m_less);
+    // As tall as the title's line and a little air, like the form's other titles.
     m_title->ensurePolished();
-    m_header->setFixedHeight(qMax(32, m_title->sizeHint().height() + 8));
+    m_header->setFixedHeight(qMax(32, m_title->fontMetrics().height() + 12));
     column->addWidget(m_header);
     m_subtitle->setWordWrap(true);
     m_subtitle->setVisible(!subtitle.isEmpty());
