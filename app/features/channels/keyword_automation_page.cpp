@@ -709,6 +709,16 @@ EditSession::Save KeywordAutomationPage::saveSpec()
             .preferAnswerMessage = false};
 }
 
+QString KeywordAutomationPage::copiedText(int copied, bool fromDms)
+{
+    // Plain digits; English says "1 rule", not "1 rules".
+    const bool one = copied == 1;
+    return QString::number(copied)
+           + (fromDms ? pick(QStringLiteral(" قانون از دایرکت کپی شد"), one ? QStringLiteral(" rule copied from DMs") : QStringLiteral(" rules copied from DMs"))
+                      : pick(QStringLiteral(" قانون از کامنت کپی شد"),
+                             one ? QStringLiteral(" rule copied from comments") : QStringLiteral(" rules copied from comments")));
+}
+
 OwnedTask<> KeywordAutomationPage::copyFromOther()
 {
     if (!m_form->isLoaded() || !state().hasContent())
@@ -759,9 +769,7 @@ OwnedTask<> KeywordAutomationPage::copyFromOther()
     busy.release();
     // The count is told only once the copied rules are stored.
     if (co_await save()) {
-        showSnack(m_kind.comment ? QString::number(copied) + pick(QStringLiteral(" قانون از دایرکت کپی شد"), QStringLiteral(" rules copied from DMs"))
-                                 : QString::number(copied)
-                        + pick(QStringLiteral(" قانون از کامنت کپی شد"), QStringLiteral(" rules copied from comments")));
+        showSnack(copiedText(copied, m_kind.comment));
     }
 }
 

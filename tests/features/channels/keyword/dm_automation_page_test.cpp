@@ -107,6 +107,9 @@ TEST_F(DmAutomationPageTest, CooldownLabelsAndChips)
                                                      {300, "5 minutes"}, {3600, "1 hour"},  {7200, "2 hours"}, {86400, "24 hours"}};
         for (const auto& [seconds, text] : cases)
             EXPECT_EQ(InstagramDmAutomationPage::cooldownLabel(seconds), QString::fromUtf8(text)) << seconds;
+        // The copy's count reads singular for one too.
+        EXPECT_EQ(KeywordAutomationPage::copiedText(1, true), QStringLiteral("1 rule copied from DMs"));
+        EXPECT_EQ(KeywordAutomationPage::copiedText(2, false), QStringLiteral("2 rules copied from comments"));
     }
 
     scriptSettings(Json{{"enabled", true}, {"cooldown_seconds", 7200}, {"rules", Json::array()}});
