@@ -139,7 +139,7 @@ InstagramCommentAutomationPage::InstagramCommentAutomationPage(SessionState& ses
                                               replaceReplyBoxes(texts);
                                           }});
     for (const char* key : {"enabled", "public_reply_enabled", "human_delay_enabled"})
-        InstantControl::inForm(*m_form, QString::fromLatin1(key), [this] { return saveSpec(); });
+        InstantControl::inForm(*m_form, QString::fromLatin1(key), [this] { return saveRequest(); });
     connect(m_publicReply, &QCheckBox::toggled, this, [this](bool on) { m_boxesPart->setVisible(on); });
 
     QVBoxLayout* c = column();

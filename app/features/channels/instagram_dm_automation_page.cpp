@@ -59,8 +59,8 @@ InstagramDmAutomationPage::InstagramDmAutomationPage(SessionState& session, bool
     m_form->bind(QStringLiteral("enabled"), m_enabled);
     m_form->bind(QStringLiteral("cooldown_enabled"), m_cooldown);
     m_form->bindValue(QStringLiteral("cooldown_seconds"), 300);
-    InstantControl::inForm(*m_form, QStringLiteral("enabled"), [this] { return saveSpec(); });
-    InstantControl::inForm(*m_form, QStringLiteral("cooldown_enabled"), [this] { return saveSpec(); });
+    InstantControl::inForm(*m_form, QStringLiteral("enabled"), [this] { return saveRequest(); });
+    InstantControl::inForm(*m_form, QStringLiteral("cooldown_enabled"), [this] { return saveRequest(); });
     connect(m_cooldown, &QCheckBox::toggled, this, [this] { renderSettings(); });
 
     QVBoxLayout* c = column();

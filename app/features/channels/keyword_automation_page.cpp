@@ -699,10 +699,10 @@ OwnedTask<bool> KeywordAutomationPage::save()
 {
     if (!m_form->isLoaded() || !state().hasContent())
         co_return false;
-    co_return co_await m_form->save(saveSpec());
+    co_return co_await m_form->save(saveRequest());
 }
 
-EditSession::Save KeywordAutomationPage::saveSpec()
+EditSession::Save KeywordAutomationPage::saveRequest()
 {
     return {.request = [this](const Json& values) { return m_session.api().put(m_kind.settingsPath, body(values)); },
             .successText = savedText(),

@@ -125,7 +125,7 @@ protected:
     void buildActions(const QString& title, bool embedded);
     // The extra body keys of the simulator (the comment page's post id).
     virtual Json simulateExtra() const { return Json::object(); }
-    EditSession::Save saveSpec();
+    EditSession::Save saveRequest();
     static QString pick(const QString& fa, const QString& en);
 
     SessionState& m_session;
