@@ -385,8 +385,13 @@ TEST_F(OnboardingTourTest, EveryCardShowsItsWholeTextWithoutScrolling)
         SCOPED_TRACE(step);
         auto* scroll = overlay()->card()->findChild<QScrollArea*>();
         ASSERT_NE(scroll, nullptr);
+        // The card settles after the step changes (its layout and its move
+        // run from the event loop): wait for the settled card, then check it.
+        EXPECT_TRUE(test::waitUntil([&] {
+            return !scroll->verticalScrollBar()->isVisible()
+                   && scroll->viewport()->height() >= scroll->widget()->heightForWidth(scroll->viewport()->width());
+        }));
         EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
-        EXPECT_GE(scroll->viewport()->height(), scroll->widget()->heightForWidth(scroll->viewport()->width()));
         if (step < 4)
             pressNext();
     }
