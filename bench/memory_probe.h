@@ -157,7 +157,7 @@ inline void printResidentAccount(const char* when, std::size_t top = 16)
     std::printf("  resident set %s, by what is mapped:\n", when);
     for (const MappedShare& share : kinds)
         std::printf("    %7.1f MB  %s\n", double(share.rssKb) / 1024.0, share.what.c_str());
-    if (code.sizeKb > 0)
+    if (code.sizeKb >= 1024)
         std::printf("    the program's code: %.1f MB resident of %.1f MB\n", double(code.rssKb) / 1024.0,
                     double(code.sizeKb) / 1024.0);
     std::printf("    largest:\n");
