@@ -130,8 +130,11 @@ void RecordListModel::setRecords(Json records)
         *m_whole = std::move(records);
     } else {
         resetRows();
-        // The array's own slots become the rows: nothing is copied.
+        // The array's own slots become the rows: nothing is copied. A decoded
+        // array keeps the room it grew into; a long list gives that back.
         m_rows = std::move(records.get_ref<Json::array_t&>());
+        if (m_rows.capacity() > m_rows.size() + m_rows.size() / 8 + 64)
+            m_rows.shrink_to_fit();
         m_used.assign(m_rows.size(), false);
         schedulePacking();
     }
