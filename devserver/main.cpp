@@ -190,10 +190,16 @@ int main(int argc, char** argv)
     };
     // The service's support staff answers the newest platform ticket that waits for them
     // (the fallback answers from the same data).
-    auto operatorReply = [&] {
-        const auto ticket = orvanta::devserver::addOperatorReply(primary);
+    // "t 4115" answers that ticket (its number in the app, or its id).
+    auto operatorReply = [&](const std::string& line) {
+        std::optional<long long> asked;
+        if (const auto digit = line.find_first_of("0123456789"); digit != std::string::npos)
+            asked = std::atoll(line.c_str() + digit);
+        const auto ticket = orvanta::devserver::addOperatorReply(primary, asked);
         if (ticket)
-            std::cout << "support answered platform ticket " << *ticket << std::endl;
+            std::cout << "support answered platform ticket id " << *ticket << std::endl;
+        else if (asked)
+            std::cout << "no platform ticket " << *asked << std::endl;
         else
             std::cout << "no platform ticket waits for an answer" << std::endl;
     };
@@ -222,7 +228,7 @@ int main(int argc, char** argv)
     std::cout << "type tg and Enter to finish the Telegram connection a team member started (tg TOKEN: that one)" << std::endl;
     std::cout << "type bf and Enter to make the next bot broadcast fail part way" << std::endl;
     std::cout << "type a and Enter to open Instagram to the stores on its connection waitlist" << std::endl;
-    std::cout << "press Enter to add an order to store 1 (type 2 and Enter for store 2); type t and Enter to answer a support ticket";
+    std::cout << "press Enter to add an order to store 1 (type 2 and Enter for store 2); type t and Enter to answer a support ticket (t 4115: that one)";
     if (newOrderEvery > 0)
         std::cout << "; adding one to store 1 every " << newOrderEvery << " s";
     std::cout << "\ntype m and Enter to have a customer write to store 2's Instagram inbox (m and a conversation id: in that chat; m new: a new customer)";
@@ -265,7 +271,7 @@ int main(int argc, char** argv)
             if (line.find('m') != std::string::npos)
                 customerWrites(line);
             else if (line.find('t') != std::string::npos)
-                operatorReply();
+                operatorReply(line);
             else
                 addOrder(line.find('2') != std::string::npos ? 2 : 1);
         }

@@ -4,10 +4,12 @@
 // Bale Safir's test message. The audience is the store's sample customers of
 // that bot and a few hundred more made from a fixed pattern, so filters and
 // paging have something to show.
+#include "inbox_data.h"
 #include "seed_routes.h"
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -52,12 +54,48 @@ std::vector<long long> storeCategoryIds(DevServer& server, long long storeId)
     return ids;
 }
 
+// What the store's orders say of each customer who placed them.
+struct Bought
+{
+    long long count = 0;
+    long long newestMs = 0;
+};
+
+std::map<long long, Bought> boughtBy(DevServer& server, long long storeId)
+{
+    std::map<long long, Bought> out;
+    for (const Json& order : listOf(server, "orders")) {
+        if (!order.is_object() || !ofStore(order, storeId) || !order.contains("customer") || !order["customer"].is_object())
+            continue;
+        const auto id = idOf(order["customer"].value("id", Json()));
+        if (!id)
+            continue;
+        Bought& bought = out[*id];
+        ++bought.count;
+        const Json at = order.value("created_at", Json());
+        bought.newestMs = std::max(bought.newestMs, at.is_string() ? inbox::millisOf(at.get<std::string>()) : 0LL);
+    }
+    return out;
+}
+
+// The city of a customer's first address ("مشهد، احمدآباد، …"), or none.
+std::string cityOf(const Json& customer)
+{
+    const Json meta = customer.value("meta", Json::object());
+    const Json addresses = meta.is_object() ? meta.value("addresses", Json::array()) : Json::array();
+    if (!addresses.is_array() || addresses.empty() || !addresses[0].is_string())
+        return {};
+    const std::string address = addresses[0].get<std::string>();
+    return trimmed(address.substr(0, address.find("\u060C")));
+}
+
 std::vector<AudienceMember> audienceOf(DevServer& server, long long storeId, const std::string& bot)
 {
     std::vector<AudienceMember> members;
     const std::vector<long long> categories = storeCategoryIds(server, storeId);
     auto shape = [&](AudienceMember& m, long long n) {
-        m.city = audienceCities[n % std::size(audienceCities)];
+        if (m.city.empty())
+            m.city = audienceCities[n % std::size(audienceCities)];
         if (m.lastOrderDays < 0 && m.ordersCount > 0)
             m.lastOrderDays = (n * 7) % 120;
         if (m.ordersCount > 0 && !categories.empty()) {
@@ -69,12 +107,21 @@ std::vector<AudienceMember> audienceOf(DevServer& server, long long storeId, con
         m.abandonedCart = n % 6 == 1;
         m.hasWallet = n % 4 == 2;
     };
-    // The store's own customers who reached it through this bot.
+    // The store's own customers who reached it through this bot, with their
+    // orders, last order and city read from the orders and addresses the
+    // customer pages show.
+    const std::map<long long, Bought> bought = boughtBy(server, storeId);
+    const long long now = inbox::millisOf(nowIso());
     for (const Json& customer : listOf(server, "customers")) {
         if (!customer.is_object() || !ofStore(customer, storeId) || customer.value("channel", Json()) != bot)
             continue;
         AudienceMember m;
-        m.ordersCount = customer.value("orders_count", Json(0)).is_number() ? customer["orders_count"].get<long long>() : 0;
+        if (const auto id = idOf(customer.value("id", Json())); id && bought.count(*id)) {
+            const Bought& own = bought.at(*id);
+            m.ordersCount = own.count;
+            m.lastOrderDays = own.newestMs > 0 ? std::max(0LL, (now - own.newestMs) / (24LL * 3600 * 1000)) : -1;
+        }
+        m.city = cityOf(customer);
         m.row = Json{{"id", customer.value("id", Json())},
                      {"name", customer.value("name", Json())},
                      {"phone", customer.value("phone", Json())},
@@ -214,9 +261,20 @@ std::string botOf(const std::string& channel)
 Json filterOptions(DevServer& server, long long storeId, const std::string& bot)
 {
     const std::vector<AudienceMember> all = audienceOf(server, storeId, bot);
+    // Every city the audience lives in: the sample's cities in their order,
+    // then any other a customer's address names.
+    std::vector<std::pair<std::string, long long>> counted;
+    for (const char* city : audienceCities)
+        counted.emplace_back(city, 0);
+    for (const AudienceMember& m : all) {
+        auto found = std::find_if(counted.begin(), counted.end(), [&](const auto& c) { return c.first == m.city; });
+        if (found == counted.end())
+            counted.emplace_back(m.city, 1);
+        else
+            ++found->second;
+    }
     Json cities = Json::array();
-    for (const char* city : audienceCities) {
-        const auto count = std::count_if(all.begin(), all.end(), [&](const AudienceMember& m) { return m.city == city; });
+    for (const auto& [city, count] : counted) {
         if (count > 0)
             cities.push_back(Json{{"name", city}, {"count", count}});
     }

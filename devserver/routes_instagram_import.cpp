@@ -204,6 +204,25 @@ Json ownPost(const std::string& origin, const std::string& page, int n)
     return post;
 }
 
+// The post's picture on the product, as the service keeps the pictures of
+// the page's posts it turns into drafts.
+void attachPostImage(DevServer& server, long long storeId, const Json& created, const std::string& page, const std::string& postId)
+{
+    const auto productId = idOf(created.value("id", Json()));
+    Json* product = productId ? catalog::findProduct(server, storeId, *productId) : nullptr;
+    const int n = std::atoi(postId.c_str()) - 17900;
+    if (!product || page.empty() || n < 0 || n >= kOwnPosts || postId != "17" + std::to_string(900 + n))
+        return;
+    long long next = 1;
+    for (const Json& each : server.data().value("products", Json::array())) {
+        for (const Json& image : each.value("images", Json::array()))
+            next = std::max(next, idOf(image.value("id", Json())).value_or(0) + 1);
+    }
+    const Json image{{"id", next}, {"url", "/product-import/instagram/media/" + codeOf(page, n) + ".jpg"}};
+    (*product)["images"] = Json::array({image});
+    (*product)["primary_image"] = image;
+}
+
 int ownPostOf(const std::string& page, const std::string& text)
 {
     for (int n = 0; n < kOwnPosts; ++n) {
@@ -289,8 +308,10 @@ void registerBackendRoutes(DevServer& server)
             create.body = product.dump();
             const Reply reply = catalog::createProductFor(server, create);
             const Json answer = Json::parse(reply.body, nullptr, false);
-            if (reply.status == 201 && answer.is_object())
+            if (reply.status == 201 && answer.is_object()) {
+                attachPostImage(server, storeIdOf(caller), answer["data"], connectedUsername(server, caller), postId);
                 created.push_back(Json{{"id", answer["data"].value("id", Json())}, {"name", name}, {"post_id", postId}});
+            }
             else
                 errors.push_back(Json{{"post_id", postId}, {"message", answer.is_object() ? answer.value("message", std::string("خطا")) : "خطا"}});
         }

@@ -2,6 +2,8 @@
 // comment rule sets with their statistics, keyword suggestions, the reply
 // simulator, the account's recent posts, each post's comments with their
 // replies, and answering a comment publicly or in private.
+#include "catalog_data.h"
+#include "inbox_data.h"
 #include "instagram_keyword.h"
 #include "seed_routes.h"
 
@@ -222,6 +224,48 @@ std::optional<Json> findComment(const Json& state, const std::string& id)
     return std::nullopt;
 }
 
+// The store's Instagram chat with the commenter, opened by the private reply
+// when there is none yet; the reply is its newest message.
+long long privateReplyChat(DevServer& server, long long storeId, const Json& body, const std::string& message)
+{
+    const std::string username = trimmed(keywordText(body, "username"));
+    const std::string fromId = trimmed(keywordText(body, "from_id"));
+    Json* chat = nullptr;
+    for (Json& conversation : inbox::conversations(server)) {
+        if (!ofStore(conversation, storeId) || keywordText(conversation, "channel") != "instagram")
+            continue;
+        const Json& customer = conversation.value("customer", Json::object());
+        if (!username.empty() && trimmed(keywordText(customer, "username")) == username) {
+            chat = &conversation;
+            break;
+        }
+    }
+    if (!chat) {
+        Json& customers = listOf(server, "customers");
+        const long long customerId = std::max<long long>(3000, nextId(customers));
+        const Json name = username.empty() ? Json() : Json(username);
+        customers.push_back(Json{{"id", customerId}, {"store_id", storeId}, {"name", nullptr}, {"phone", nullptr},
+                                 {"channel", "instagram"}, {"external_id", fromId.empty() ? Json() : Json(fromId)},
+                                 {"username", name}, {"email", nullptr}, {"orders_count", 0}, {"total_spent", 0},
+                                 {"created_at", nowIso()}, {"updated_at", nowIso()}, {"wallet_balance", 0},
+                                 {"meta", Json::object()}, {"admin_notes", nullptr}, {"wallet_transactions", Json::array()},
+                                 {"wallet_topups", Json::array()}, {"person_id", nullptr}});
+        Json& list = inbox::conversations(server);
+        list.push_back(Json{{"id", std::max<long long>(1000, nextId(list))},
+                            {"store_id", storeId},
+                            {"channel", "instagram"},
+                            {"customer", Json{{"id", customerId}, {"name", nullptr}, {"username", name}, {"profile_pic", nullptr}, {"phone", nullptr}}},
+                            {"unread_count", 0},
+                            {"automation_paused", false},
+                            {"self_serve_checkout", nullptr},
+                            {"messages", Json::array()},
+                            {"pending_replies", Json::array()}});
+        chat = &list.back();
+    }
+    inbox::append(server, *chat, "outbound", "text", message, Json{{"private_reply", true}});
+    return chat->value("id", 0LL);
+}
+
 Reply replyToComment(DevServer& server, const Caller& caller, const RecordedRequest& request, const std::string& commentId)
 {
     Json& state = storeState(server, storeIdOf(caller));
@@ -249,8 +293,7 @@ Reply replyToComment(DevServer& server, const Caller& caller, const RecordedRequ
         data["public"] = reply;
     }
     if (mode != "public") {
-        const long long conversation = state.value("next_conversation", 9000LL);
-        state["next_conversation"] = conversation + 1;
+        const long long conversation = privateReplyChat(server, storeIdOf(caller), body, message);
         state["used_this_hour"] = state.value("used_this_hour", 0LL) + 1;
         data["private"] = Json{{"conversation_id", conversation}, {"recipient", keywordText(body, "username")}};
     }
@@ -312,7 +355,7 @@ std::optional<Reply> storeSettings(Json& settings, const Json& body, bool commen
     return std::nullopt;
 }
 
-Json simulateReply(const Json& state, const Json& body)
+Json simulateReply(DevServer& server, long long storeId, const Json& state, const Json& body)
 {
     const std::string channel = keywordText(body, "channel") == "comment" ? "comment" : "dm";
     const std::string text = lowerAscii(trimmed(keywordText(body, "text")));
@@ -321,10 +364,12 @@ Json simulateReply(const Json& state, const Json& body)
     const Json& settings = state[channel];
     if (!settings.value("enabled", false))
         notes.push_back(channel == "dm" ? "پاسخ کلیدواژه خاموش است؛ در دایرکت واقعی پاسخی نمی‌رود." : "پاسخ کامنت خاموش است؛ روی پست واقعی پاسخی نمی‌رود.");
+    // Kept alive past the loop: the best match points into it.
+    const Json rules = settings.value("rules", Json::array());
     const Json* best = nullptr;
     size_t bestLength = 0;
     bool scopedOut = false;
-    for (const Json& rule : settings.value("rules", Json::array())) {
+    for (const Json& rule : rules) {
         const std::string keyword = lowerAscii(trimmed(keywordText(rule, "keyword")));
         if (keyword.empty() || rule.value("enabled", true) == false || text.find(keyword) == std::string::npos)
             continue;
@@ -347,13 +392,44 @@ Json simulateReply(const Json& state, const Json& body)
         if (!keywordText(*best, "vitrine_id").empty())
             matched["vitrine_id"] = keywordText(*best, "vitrine_id");
         const auto product = idOf(best->value("product_id", Json()));
-        if (product)
-            matched["product_name"] = "محصول #" + std::to_string(*product);
+        if (product) {
+            const Json* found = catalog::findProduct(server, storeId, *product);
+            const std::string name = found ? keywordText(*found, "name") : std::string();
+            matched["product_name"] = name.empty() ? "محصول #" + std::to_string(*product) : name;
+        }
         if (best->value("require_follow", false) == true)
             data["notes"].push_back("این قانون اول فالو را می‌خواهد.");
         data["matched"] = matched;
     }
     return data;
+}
+
+// The rules as the service serves them: each with the names of its products,
+// which the client shows and never sends back.
+Json withProductNames(DevServer& server, long long storeId, Json settings)
+{
+    Json& rules = settings["rules"];
+    if (!rules.is_array())
+        return settings;
+    for (Json& rule : rules) {
+        if (!rule.is_object())
+            continue;
+        Json ids = rule.value("product_ids", Json::array());
+        if (!ids.is_array() || ids.empty())
+            ids = rule.value("product_id", Json()).is_null() ? Json::array() : Json::array({rule["product_id"]});
+        Json names = Json::array();
+        for (const Json& id : ids) {
+            const auto product = idOf(id);
+            const Json* found = product ? catalog::findProduct(server, storeId, *product) : nullptr;
+            names.push_back(found ? keywordText(*found, "name") : std::string());
+        }
+        rule.erase("product_name");
+        if (names.empty())
+            rule.erase("product_names");
+        else
+            rule["product_names"] = names;
+    }
+    return settings;
 }
 
 template<typename Work>
@@ -374,18 +450,18 @@ void registerInstagramKeywordRoutes(DevServer& server)
         const std::string base = comment ? "/channels/instagram/comment-automations" : "/channels/instagram/dm-automations";
         const char* key = comment ? "comment" : "dm";
         server.route("GET", base, [&server, key, comment](const RecordedRequest& r, const std::smatch&) {
-            return withInstagram(server, r, [&](const Caller&, Json& state) {
-                Json data = state[key];
+            return withInstagram(server, r, [&](const Caller& caller, Json& state) {
+                Json data = withProductNames(server, storeIdOf(caller), state[key]);
                 if (comment)
                     data["rate_limit"] = rateLimitOf(state);
                 return Reply::json(Json{{"data", data}});
             });
         });
         server.route("PUT", base, [&server, key, comment](const RecordedRequest& r, const std::smatch&) {
-            return withInstagram(server, r, [&](const Caller&, Json& state) {
+            return withInstagram(server, r, [&](const Caller& caller, Json& state) {
                 if (auto refused = storeSettings(state[key], r.json(), comment))
                     return *refused;
-                Json data = state[key];
+                Json data = withProductNames(server, storeIdOf(caller), state[key]);
                 if (comment)
                     data["rate_limit"] = rateLimitOf(state);
                 return Reply::json(Json{{"message", "ذخیره شد."}, {"data", data}});
@@ -415,10 +491,10 @@ void registerInstagramKeywordRoutes(DevServer& server)
         });
     });
     server.route("POST", "/channels/instagram/automations/simulate", [&server](const RecordedRequest& r, const std::smatch&) {
-        return withInstagram(server, r, [&](const Caller&, Json& state) {
+        return withInstagram(server, r, [&](const Caller& caller, Json& state) {
             if (trimmed(keywordText(r.json(), "text")).empty())
                 return Reply::validation("text", "متن نمونه الزامی است.");
-            return Reply::json(Json{{"data", simulateReply(state, r.json())}});
+            return Reply::json(Json{{"data", simulateReply(server, storeIdOf(caller), state, r.json())}});
         });
     });
     server.route("GET", "/channels/instagram/recent-media", [&server](const RecordedRequest& r, const std::smatch&) {

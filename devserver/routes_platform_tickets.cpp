@@ -61,7 +61,9 @@ std::optional<long long> addOperatorReply(DevServer& server, std::optional<long 
     std::lock_guard lock(server.mutex());
     Json* chosen = nullptr;
     for (Json& ticket : tickets(server)) {
-        if (ticketId ? idOf(ticket.value("id", Json())) != ticketId : ticket.value("status", std::string()) == "closed")
+        // The one asked for by its id or by the number the app shows.
+        const bool asked = ticketId && (idOf(ticket.value("id", Json())) == ticketId || idOf(ticket.value("number", Json())) == ticketId);
+        if (ticketId ? !asked : ticket.value("status", std::string()) == "closed")
             continue;
         const Json& messages = ticket["messages"];
         const bool waitsForUs = messages.is_array() && !messages.empty() && messages.back().value("author_type", Json()) != "platform";

@@ -43,8 +43,9 @@ bool payTopup(DevServer& server, const std::string& token);
 void registerActivityRoutes(DevServer& server);
 // Adds an entry to the store's activity log (actor null: the system).
 void logActivity(DevServer& server, long long storeId, const Json* actor, const std::string& summary);
-// The operator answers a platform ticket: the given one, else the newest one
-// still waiting for an answer (locks the mutex). The ticket's id, or none.
+// The operator answers a platform ticket: the given one (by id or by the
+// number the app shows), else the newest one still waiting for an answer, of
+// any store (locks the mutex). The ticket's id, or none.
 std::optional<long long> addOperatorReply(DevServer& server, std::optional<long long> ticketId = std::nullopt);
 // The member opened the Telegram link they started (the given token, else the
 // newest): their Telegram counts as linked (locks the mutex). Why not, or none.

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
+#include <set>
 
 using namespace orvanta::devserver;
 
@@ -109,6 +111,57 @@ TEST_F(SampleAgreementTest, MostCustomersBoughtAndTheBuyersAudienceCountsTheirOr
         EXPECT_EQ(audience("buyers"), reachableBuyers) << store;
         EXPECT_EQ(audience("buyers") + audience("non_buyers"), audience("all")) << store;
     }
+}
+
+TEST_F(SampleAgreementTest, TheBotAudienceCountsOrdersAsTheCustomerPagesDo)
+{
+    // The Telegram bot's customers as the customer list counts their orders.
+    std::map<long long, long long> ordersOf;
+    for (int page = 1;; ++page) {
+        const auto [status, list] = call("GET", "/customers?per_page=100&page=" + std::to_string(page));
+        ASSERT_EQ(status, 200);
+        for (const Json& item : list["data"]) {
+            if (item.value("channel", std::string()) == "telegram")
+                ordersOf[item["id"].get<long long>()] = item.value("orders_count", 0LL);
+        }
+        if (page >= list.value("last_page", 1))
+            break;
+    }
+    // The store's own rows of an audience (the rest are made up beside them).
+    auto audience = [&](const std::string& query) {
+        std::map<long long, long long> rows;
+        for (int page = 1;; ++page) {
+            const auto [status, answer] =
+                call("GET", "/channels/telegram/broadcast/audience?per_page=100&page=" + std::to_string(page) + "&" + query);
+            EXPECT_EQ(status, 200) << query;
+            if (status != 200)
+                break;
+            for (const Json& row : answer["data"]["customers"]) {
+                const long long id = row.value("id", 0LL);
+                if (ordersOf.count(id))
+                    rows[id] = row.value("orders_count", -1LL);
+            }
+            if (page >= answer["data"]["meta"].value("last_page", 1))
+                break;
+        }
+        return rows;
+    };
+    const std::map<long long, long long> everyone = audience("segment=all");
+    EXPECT_EQ(everyone, ordersOf);
+    std::set<long long> bought;
+    for (const auto& [id, count] : ordersOf) {
+        if (count > 0)
+            bought.insert(id);
+    }
+    ASSERT_FALSE(bought.empty());
+    ASSERT_LT(bought.size(), ordersOf.size());
+    std::set<long long> buyers;
+    for (const auto& [id, count] : audience("segment=buyers"))
+        buyers.insert(id);
+    EXPECT_EQ(buyers, bought);
+    // A recent order needs an order at all.
+    for (const auto& [id, count] : audience("segment=all&ordered_within_days=90"))
+        EXPECT_TRUE(bought.count(id)) << id;
 }
 
 TEST_F(SampleAgreementTest, ActivitySentencesSayWhatTheySpeakOf)

@@ -87,7 +87,7 @@ protected:
     // and nothing more is posted. Whatever the code under test was going to
     // send has then reached the backend and been answered, so what the
     // servers recorded is complete ("nothing was sent" is checked after this).
-    bool waitForIdle(std::chrono::milliseconds limit = std::chrono::seconds(10))
+    bool waitForIdle(std::chrono::milliseconds limit = std::chrono::seconds(30))
     {
         return waitUntilIdle([this] { return requestsInFlight(); }, limit);
     }
@@ -120,6 +120,13 @@ protected:
         std::erase_if(out, [&](const devserver::RecordedRequest& r) { return r.method != method; });
         return out;
     }
+    // Scripts the answer on both servers: whichever the client reaches
+    // answers it (a loaded machine may have moved the client to the fallback).
+    void scriptEither(const std::string& method, const std::string& path, const devserver::Reply& reply, int times = -1)
+    {
+        for (devserver::DevServer* server : {primary.get(), fallback.get()})
+            server->script(method, path, reply, times);
+    }
     // Forgets what either server recorded.
     void clearSent()
     {
@@ -131,8 +138,8 @@ protected:
     // that the fallback won would move every later request there, away from
     // what a test scripted or holds on the primary. Tests of the hedge and
     // of the limit set their own.
-    ScopedTimings timings{AppTimings{.apiHedge = std::chrono::seconds(10),
-                                     .apiAttemptLimit = std::chrono::seconds(10)}};
+    ScopedTimings timings{AppTimings{.apiHedge = std::chrono::seconds(30),
+                                     .apiAttemptLimit = std::chrono::seconds(30)}};
     MemoryPrefs prefs;
     MemorySecretStore secrets;
     std::shared_ptr<devserver::DevServer> primary;

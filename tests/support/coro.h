@@ -113,7 +113,9 @@ inline const QString& waitTimerName()
 // condition is checked each time the loop has handled what was pending, and
 // every few milliseconds for what other threads change (the local backend);
 // in between the thread sleeps in the loop.
-inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10))
+// The limit only ends a wait that failed: a passing test never waits it out,
+// and the stress stage runs several sanitized copies on each CPU.
+inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30))
 {
     if (done())
         return true;
@@ -145,7 +147,7 @@ inline bool waitUntil(const std::function<bool()>& done, std::chrono::millisecon
 
 // Runs the event loop until every event posted before this call (queued
 // calls and zero-time single shots among them) has been handled.
-inline bool drainEvents(std::chrono::milliseconds limit = std::chrono::seconds(10))
+inline bool drainEvents(std::chrono::milliseconds limit = std::chrono::seconds(30))
 {
     const auto reached = std::make_shared<bool>(false);
     QMetaObject::invokeMethod(
@@ -199,7 +201,7 @@ private:
 // coroutine an answer resumed has run on to its next wait, queued resumes
 // and settles included, and posted nothing more. Work on other threads and
 // timers still to fire are not waited for.
-inline bool waitUntilIdle(const std::function<int()>& busy, std::chrono::milliseconds limit = std::chrono::seconds(10))
+inline bool waitUntilIdle(const std::function<int()>& busy, std::chrono::milliseconds limit = std::chrono::seconds(30))
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + limit;
@@ -224,7 +226,7 @@ inline bool waitUntilIdle(const std::function<int()>& busy, std::chrono::millise
 }
 
 // waitUntilIdle with nothing in flight to count: for tests without a backend.
-inline bool waitUntilQuiet(std::chrono::milliseconds limit = std::chrono::seconds(10))
+inline bool waitUntilQuiet(std::chrono::milliseconds limit = std::chrono::seconds(30))
 {
     return waitUntilIdle([] { return 0; }, limit);
 }

@@ -1,6 +1,6 @@
 // The Instagram store's start menu and showcase page (its four tabs and the
-// pack and form editors) and the smart assistant (its three tabs and the
-// pending replies sheet).
+// pack and form editors) and the smart assistant (its three tabs, its
+// working hours and the pending replies sheet).
 #include "snapshot_registry.h"
 
 #include "core/async/launch.h"
@@ -10,7 +10,9 @@
 #include "features/engage/engage_page.h"
 #include "features/engage/pending_replies_sheet.h"
 
+#include <QCheckBox>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QWidget>
 
 using namespace orvanta;
@@ -89,6 +91,15 @@ ORVANTA_SNAPSHOT_SCREEN(assistant_persona, "assistant_persona", [](Environment& 
 
 ORVANTA_SNAPSHOT_SCREEN(assistant_rules, "assistant_rules", [](Environment& env) -> QWidget* {
     assistantOn(env, 2);
+    return nullptr;
+})
+
+// The advanced rules open with working hours on: the days, the times and
+// the keyword fields.
+ORVANTA_SNAPSHOT_SCREEN(assistant_hours, "assistant_hours", [](Environment& env) -> QWidget* {
+    AssistantPage* page = assistantOn(env, 2);
+    page->findChild<QToolButton*>(QStringLiteral("advancedToggle"))->click();
+    page->findChild<QCheckBox*>(QStringLiteral("hoursSwitch"))->click();
     return nullptr;
 })
 

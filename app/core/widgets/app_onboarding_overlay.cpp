@@ -207,8 +207,10 @@ void AppOnboardingOverlay::buildCard()
     m_card->setAttribute(Qt::WA_NoMousePropagation);
     m_card->setLayoutDirection(Qt::RightToLeft);
     auto* cardLayout = new QVBoxLayout(m_card);
-    // The card's 1 px border already insets its contents.
+    // The card's 1 px border already insets its contents; no gap between the
+    // text and the buttons either, which the card's measured height leaves out.
     cardLayout->setContentsMargins(0, 0, 0, 0);
+    cardLayout->setSpacing(0);
     auto* scroll = new PageScrollArea(m_card);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

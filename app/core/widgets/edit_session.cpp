@@ -413,15 +413,15 @@ void EditSession::refreshButton()
     button->setEnabled(canSave() && !m_saving && !m_actions->isBusy());
 }
 
-OwnedTask<bool> EditSession::save(Save spec)
+OwnedTask<bool> EditSession::save(Save saving)
 {
     if (m_saving || (m_actions->isBusy() && canSave())) {
-        m_followUp = std::move(spec);
+        m_followUp = std::move(saving);
         co_return false;
     }
     if (!canSave())
         co_return false;
-    bool saved = co_await runSave(spec);
+    bool saved = co_await runSave(saving);
     while (saved && m_followUp) {
         Save next = *std::exchange(m_followUp, std::nullopt);
         if (!isDirty())
@@ -432,7 +432,7 @@ OwnedTask<bool> EditSession::save(Save spec)
     co_return saved;
 }
 
-OwnedTask<bool> EditSession::runSave(Save spec)
+OwnedTask<bool> EditSession::runSave(Save saving)
 {
     m_saving = true;
     clearFieldErrors();
@@ -451,17 +451,17 @@ OwnedTask<bool> EditSession::runSave(Save spec)
         }
         return false;
     };
-    const bool reload = dropStaleLoad() || spec.reload;
+    const bool reload = dropStaleLoad() || saving.reload;
     const AppLocalizations& l10n = AppLocalizations::current();
     PageActions::Action action;
-    if (spec.steps)
-        action.steps = [steps = spec.steps, sent](SaveSteps& s) { return steps(sent, s); };
+    if (saving.steps)
+        action.steps = [steps = saving.steps, sent](SaveSteps& s) { return steps(sent, s); };
     else
-        action.request = [request = spec.request, sent] { return request(sent); };
-    action.successText = spec.quiet ? QString() : spec.successText.isEmpty() ? l10n.pick(QStringLiteral("ذخیره شد"), QStringLiteral("Saved")) : spec.successText;
-    action.preferAnswerMessage = !spec.quiet && spec.preferAnswerMessage;
+        action.request = [request = saving.request, sent] { return request(sent); };
+    action.successText = saving.quiet ? QString() : saving.successText.isEmpty() ? l10n.pick(QStringLiteral("ذخیره شد"), QStringLiteral("Saved")) : saving.successText;
+    action.preferAnswerMessage = !saving.quiet && saving.preferAnswerMessage;
     action.reload = reload;
-    action.onSuccess = [this, sent, stored = spec.stored, dropStaleLoad](const Json& answer) {
+    action.onSuccess = [this, sent, stored = saving.stored, dropStaleLoad](const Json& answer) {
         dropStaleLoad();
         Json kept = Json::object();
         try {
@@ -474,7 +474,7 @@ OwnedTask<bool> EditSession::runSave(Save spec)
         accept(sent, kept);
         emit saved(answer);
     };
-    action.onFailure = [this, onFailure = spec.onFailure](const ApiException& refusal) {
+    action.onFailure = [this, onFailure = saving.onFailure](const ApiException& refusal) {
         showFieldErrors(refusal);
         if (onFailure)
             onFailure(refusal);

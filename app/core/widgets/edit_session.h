@@ -175,7 +175,7 @@ private:
     void userEdited(const QString& key);
     void accept(const Json& sent, const Json& stored);
     void refreshButton();
-    OwnedTask<bool> runSave(Save spec);
+    OwnedTask<bool> runSave(Save saving);
 
     QWidget* m_owner;
     PageActions* m_actions;

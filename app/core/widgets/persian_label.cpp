@@ -23,7 +23,15 @@ QString forDisplay(QString text)
 
 QLabel* persianLabel(const QString& text, ui::TextStyle style, Tone tone)
 {
-    QLabel* label = tone == Tone::muted ? ui::mutedLabel(forDisplay(text), style) : ui::label(forDisplay(text), style);
+    QLabel* label = tone == Tone::muted ? ui::mutedLabel(QString(), style) : ui::label(QString(), style);
+    // Qt places a wrapped plain-text line of right-to-left text a space too
+    // far left, so a line that nearly fills the label loses the end of its
+    // last word at the left edge; the rich-text layout places it right. The
+    // text is escaped and still shows as written.
+    QString html = forDisplay(text).toHtmlEscaped();
+    html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    label->setTextFormat(Qt::RichText);
+    label->setText(html);
     label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     return label;
 }

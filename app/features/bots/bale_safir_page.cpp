@@ -377,7 +377,7 @@ void BaleSafirPage::render()
     m_lastSent->setToolTip(m_lastSent->text());
 }
 
-EditSession::Save BaleSafirPage::saveSpec()
+EditSession::Save BaleSafirPage::saveRequest()
 {
     ApiClient& api = session().api();
     return {.request =

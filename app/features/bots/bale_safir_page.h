@@ -50,7 +50,7 @@ public:
 protected:
     OwnedTask<> load(LoadMode mode) override;
     void render() override;
-    EditSession::Save saveSpec() override;
+    EditSession::Save saveRequest() override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

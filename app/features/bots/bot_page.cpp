@@ -58,7 +58,7 @@ BotPage::~BotPage() = default;
 
 void BotPage::save()
 {
-    launch(this, m_form->save(saveSpec()), {.context = QStringLiteral("save ") + objectName()});
+    launch(this, m_form->save(saveRequest()), {.context = QStringLiteral("save ") + objectName()});
 }
 
 QPushButton* BotPage::addSaveButton(const QString& label, QWidget* parent)

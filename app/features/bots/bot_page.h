@@ -46,7 +46,7 @@ public:
 protected:
     SessionState& session() const { return m_session; }
     BotSection section(const QString& key) const { return BotSection(m_bale, key); }
-    virtual EditSession::Save saveSpec() = 0;
+    virtual EditSession::Save saveRequest() = 0;
 
     // A filled save button of the page; its label reads "در حال ذخیره…" while
     // a save runs.

@@ -426,7 +426,7 @@ OwnedTask<> TelegramHomePage::load(LoadMode mode)
         });
 }
 
-EditSession::Save TelegramHomePage::saveSpec()
+EditSession::Save TelegramHomePage::saveRequest()
 {
     const BotSection home = section(QStringLiteral("home"));
     ApiClient& api = session().api();

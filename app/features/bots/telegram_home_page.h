@@ -53,7 +53,7 @@ public:
 
 protected:
     OwnedTask<> load(LoadMode mode) override;
-    EditSession::Save saveSpec() override;
+    EditSession::Save saveRequest() override;
 
 private:
     struct Loaded

@@ -218,7 +218,7 @@ OwnedTask<> TelegramKeyboardPage::load(LoadMode mode)
         });
 }
 
-EditSession::Save TelegramKeyboardPage::saveSpec()
+EditSession::Save TelegramKeyboardPage::saveRequest()
 {
     const BotSection keyboard = section(QStringLiteral("keyboard"));
     ApiClient& api = session().api();

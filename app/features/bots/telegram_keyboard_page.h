@@ -43,7 +43,7 @@ public:
 
 protected:
     OwnedTask<> load(LoadMode mode) override;
-    EditSession::Save saveSpec() override;
+    EditSession::Save saveRequest() override;
 
 private:
     struct Loaded

@@ -168,7 +168,7 @@ OwnedTask<> TelegramLockPage::load(LoadMode mode)
         [this](Json&& values) { form().setLoaded(values); });
 }
 
-EditSession::Save TelegramLockPage::saveSpec()
+EditSession::Save TelegramLockPage::saveRequest()
 {
     const BotSection lock = section(QStringLiteral("lock"));
     ApiClient& api = session().api();

@@ -283,7 +283,7 @@ OwnedTask<Json> TelegramMenuPage::saveBoth(Json values, SaveSteps& steps)
     co_return co_await steps.run(QStringLiteral("دکمه\u200Cهای منو"), section(QStringLiteral("menu")).put(api, menuBody(values)));
 }
 
-EditSession::Save TelegramMenuPage::saveSpec()
+EditSession::Save TelegramMenuPage::saveRequest()
 {
     // The page keeps the items as edited, new custom keys included.
     return {.steps = [this](const Json& values, SaveSteps& steps) { return saveBoth(values, steps); }, .successText = savedText()};

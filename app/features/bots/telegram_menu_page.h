@@ -48,7 +48,7 @@ public:
 
 protected:
     OwnedTask<> load(LoadMode mode) override;
-    EditSession::Save saveSpec() override;
+    EditSession::Save saveRequest() override;
 
 private:
     QWidget* buildContent();

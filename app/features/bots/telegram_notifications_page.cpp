@@ -268,7 +268,7 @@ void TelegramNotificationsPage::showLoaded(const Json& values)
     form().setLoaded(values);
 }
 
-EditSession::Save TelegramNotificationsPage::saveSpec()
+EditSession::Save TelegramNotificationsPage::saveRequest()
 {
     const BotSection notifications = section();
     ApiClient& api = session().api();

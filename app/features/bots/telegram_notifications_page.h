@@ -40,7 +40,7 @@ public:
 
 protected:
     void showLoaded(const Json& values) override;
-    EditSession::Save saveSpec() override;
+    EditSession::Save saveRequest() override;
 
 private:
     QWidget* buildContent();

@@ -371,7 +371,7 @@ OwnedTask<> TelegramPaymentPage::load(LoadMode mode)
         [this](Json&& values) { form().setLoaded(values); });
 }
 
-EditSession::Save TelegramPaymentPage::saveSpec()
+EditSession::Save TelegramPaymentPage::saveRequest()
 {
     const BotSection payment = section(QStringLiteral("payment"));
     ApiClient& api = session().api();

@@ -177,7 +177,7 @@ Json TelegramSupportPage::bodyOf(const Json& values)
     return body;
 }
 
-EditSession::Save TelegramSupportPage::saveSpec()
+EditSession::Save TelegramSupportPage::saveRequest()
 {
     return plainSave(true);
 }

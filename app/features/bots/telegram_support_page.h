@@ -29,7 +29,7 @@ public:
     static Json bodyOf(const Json& values);
 
 protected:
-    EditSession::Save saveSpec() override;
+    EditSession::Save saveRequest() override;
 
 private:
     QWidget* buildContent();

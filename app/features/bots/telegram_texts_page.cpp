@@ -315,7 +315,7 @@ OwnedTask<> TelegramTextsPage::load(LoadMode mode)
         [this](Json&& items) { applyItems(std::move(items)); });
 }
 
-EditSession::Save TelegramTextsPage::saveSpec()
+EditSession::Save TelegramTextsPage::saveRequest()
 {
     const BotSection textsSection = section(QStringLiteral("texts"));
     ApiClient& api = session().api();

@@ -51,7 +51,7 @@ public:
 
 protected:
     OwnedTask<> load(LoadMode mode) override;
-    EditSession::Save saveSpec() override;
+    EditSession::Save saveRequest() override;
 
 private:
     QWidget* buildContent();

@@ -98,7 +98,7 @@ OwnedTask<> PriceSpreadsheets::importPrices()
     snack(QStringLiteral("فایل در صف پردازش است…"), 120s, true);
     try {
         const Json job = co_await catalog_job::poll(this, m_page.session().api(), catalog_job::idFrom(*answer));
-        co_await m_page.reloadAndWait(LoadMode::quiet);
+        co_await m_page.reloadKeepingPlace();
         if (SnackBarHost* host = SnackBarHost::of(&m_page))
             host->hideCurrent();
         if (catalog_job::failed(job))

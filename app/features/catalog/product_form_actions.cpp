@@ -161,19 +161,19 @@ OwnedTask<> ProductFormPage::save()
         co_return;
     const bool creating = !m_id;
     auto created = std::make_shared<std::optional<qint64>>();
-    EditSession::Save spec;
-    spec.steps = [this, creating, created](const Json&, SaveSteps& steps) {
+    EditSession::Save saving;
+    saving.steps = [this, creating, created](const Json&, SaveSteps& steps) {
         return creating ? createSteps(steps, created) : updateSteps(steps);
     };
-    spec.successText = QStringLiteral("محصول ایجاد شد.");
-    spec.quiet = !creating;
-    spec.onFailure = [this, creating](const ApiException& failure) {
+    saving.successText = QStringLiteral("محصول ایجاد شد.");
+    saving.quiet = !creating;
+    saving.onFailure = [this, creating](const ApiException& failure) {
         if (creating && failure.outcomeUnknown())
             setCreateUnknown(failure.reason());
         else
             showFailure(failure);
     };
-    if (!co_await m_form->save(std::move(spec)))
+    if (!co_await m_form->save(std::move(saving)))
         co_return;
     if (creating) {
         if (*created)

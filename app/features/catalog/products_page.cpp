@@ -256,6 +256,11 @@ OwnedTask<> ProductsPage::loadMore()
         m_list->setLoadingMore(false);
         co_return;
     }
+    co_await appendNextPage();
+}
+
+OwnedTask<> ProductsPage::appendNextPage()
+{
     const ProductListFilters filters = m_filters;
     ApiClient* api = &m_session.api();
     co_await state().loadMore(

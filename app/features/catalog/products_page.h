@@ -79,6 +79,9 @@ public:
 
     OwnedTask<> openProduct(qint64 id);
     OwnedTask<> keepPlace(RecordListView::Place place);
+    // A quiet reload after a change made elsewhere (an uploaded price sheet):
+    // the row the user was on stays where it was.
+    OwnedTask<> reloadKeepingPlace();
     // A list far down is brought back a page at a time, to this many pages.
     static constexpr int maxPagesToKeepPlace = 60;
     OwnedTask<> openQuickImport();
@@ -135,6 +138,9 @@ private:
     void runSearch();
     void resetForStore();
     OwnedTask<> loadMore();
+    // The next page, also while the page is busy (the work that holds it
+    // reloaded the list and brings the user's place back).
+    OwnedTask<> appendNextPage();
     void applyFirstPage(answer::ListPage&& page);
 
     SessionState& m_session;

@@ -75,6 +75,13 @@ OwnedTask<> ProductsPage::openProduct(qint64 id)
     co_await keepPlace(place);
 }
 
+OwnedTask<> ProductsPage::reloadKeepingPlace()
+{
+    const RecordListView::Place place = m_list->place();
+    co_await reloadAndWait(LoadMode::quiet);
+    co_await keepPlace(place);
+}
+
 // The reload holds the first page only: the pages down to the row the user
 // was on come back before the list scrolls to it.
 OwnedTask<> ProductsPage::keepPlace(RecordListView::Place place)
@@ -86,11 +93,19 @@ OwnedTask<> ProductsPage::keepPlace(RecordListView::Place place)
         if (state().isLoadingMore())
             co_await qCoro(&state(), &PageState::changed);
         else
-            co_await loadMore();
+            co_await appendNextPage();
         if (m_list->records()->rowCount() == before && !state().isLoadingMore())
             break;
     }
-    m_list->restorePlace(place);
+    if (!m_list->restorePlace(place))
+        co_return;
+    // A row at the end of what is loaded cannot come up to where it was: the
+    // next page gives the list the room below it.
+    const int row = m_list->records()->rowOf(*place.id);
+    if (m_list->rowRect(row).top() != -place.offset && state().canLoadMore() && !state().isLoadingMore()) {
+        co_await appendNextPage();
+        m_list->restorePlace(place);
+    }
 }
 
 OwnedTask<> ProductsPage::openQuickImport()

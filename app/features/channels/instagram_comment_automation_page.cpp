@@ -139,7 +139,7 @@ InstagramCommentAutomationPage::InstagramCommentAutomationPage(SessionState& ses
                                               replaceReplyBoxes(texts);
                                           }});
     for (const char* key : {"enabled", "public_reply_enabled", "human_delay_enabled"})
-        InstantControl::inForm(*m_form, QString::fromLatin1(key), [this] { return saveSpec(); });
+        InstantControl::inForm(*m_form, QString::fromLatin1(key), [this] { return saveRequest(); });
     connect(m_publicReply, &QCheckBox::toggled, this, [this](bool on) { m_boxesPart->setVisible(on); });
 
     QVBoxLayout* c = column();
@@ -219,14 +219,14 @@ void InstagramCommentAutomationPage::appendReplyBox(const QString& text)
     line->addWidget(box, 1);
     auto* counter = ui::mutedLabel({}, ui::TextStyle::labelSmall, row);
     // As wide as the longest count, so every box of the list is as wide as the others.
-    counter->setMinimumWidth(counter->fontMetrics().horizontalAdvance(QStringLiteral("300/300")));
+    counter->setMinimumWidth(counter->fontMetrics().horizontalAdvance(lengthCounter(300, 300)));
     counter->setAlignment(Qt::AlignCenter);
     line->addWidget(counter);
     QToolButton* remove = ui::iconButton(QStringLiteral("delete"), pick(QStringLiteral("حذف"), QStringLiteral("Delete")), row);
     remove->setObjectName(QStringLiteral("removeReplyBox"));
     line->addWidget(remove);
     layout->addLayout(line);
-    const auto count = [box, counter] { counter->setText(QStringLiteral("%1/300").arg(box->text().size())); };
+    const auto count = [box, counter] { counter->setText(lengthCounter(box->text().size(), 300)); };
     connect(box, &QLineEdit::textChanged, counter, count);
     count();
     connect(box, &QLineEdit::textEdited, this, [this] { m_form->noteEdited(QStringLiteral("public_reply_texts")); });
@@ -265,7 +265,7 @@ void InstagramCommentAutomationPage::renderBoxes()
     for (int i = 0; i < m_boxes.size(); ++i) {
         QWidget* row = m_boxes.at(i)->parentWidget();
         row->findChild<QLabel*>(QStringLiteral("replyBoxLabel"))
-            ->setText(pick(QStringLiteral("متن جواب عمومی "), QStringLiteral("Public reply text ")) + QString::number(i + 1));
+            ->setText(pick(QStringLiteral("متن جواب عمومی "), QStringLiteral("Public reply text ")) + AppFormatters::plainNumber(i + 1));
         m_boxes.at(i)->setPlaceholderText(hintFor(i));
         row->findChild<QToolButton*>(QStringLiteral("removeReplyBox"))->setVisible(m_boxes.size() > minReplyBoxes);
     }

@@ -52,9 +52,14 @@ InstagramCommentComposer::InstagramCommentComposer(QString authorLabel, QString 
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(8);
 
-    auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(ui::label(pick(QStringLiteral("پاسخ به کامنت"), QStringLiteral("Reply to comment")), ui::TextStyle::titleSmall, this), 1);
-    m_close = ui::iconButton(QStringLiteral("close"), pick(QStringLiteral("انصراف"), QStringLiteral("Cancel")), this);
+    // In its sheet the sheet's own header says this and closes it: one title, one close.
+    auto* titleBox = new QWidget(this);
+    titleBox->setObjectName(QStringLiteral("composerTitleRow"));
+    titleBox->setVisible(inlineForm);
+    auto* titleRow = new QHBoxLayout(titleBox);
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->addWidget(ui::label(pick(QStringLiteral("پاسخ به کامنت"), QStringLiteral("Reply to comment")), ui::TextStyle::titleSmall, titleBox), 1);
+    m_close = ui::iconButton(QStringLiteral("close"), pick(QStringLiteral("انصراف"), QStringLiteral("Cancel")), titleBox);
     m_close->setObjectName(QStringLiteral("composerClose"));
     m_actions->guard(m_close);
     connect(m_close, &QToolButton::clicked, this, [this] {
@@ -62,12 +67,21 @@ InstagramCommentComposer::InstagramCommentComposer(QString authorLabel, QString 
             m_callbacks.onCancel();
     });
     titleRow->addWidget(m_close);
-    column->addLayout(titleRow);
+    column->addWidget(titleBox);
 
-    QLabel* context = ui::mutedLabel(authorLabel + QLatin1Char('\n') + commentText, ui::TextStyle::bodySmall, this);
+    // "@name" keeps its "@" in front on a right-to-left screen, as in the list.
+    const QString author = authorLabel.startsWith(QLatin1Char('@')) ? QChar(0x200E) + authorLabel : authorLabel;
+    QLabel* authorLine = ui::mutedLabel(author, ui::TextStyle::bodySmall, this);
+    authorLine->setObjectName(QStringLiteral("composerAuthor"));
+    column->addWidget(authorLine);
+    // The customer's words run in their own direction ("سایز L دارید؟" on an
+    // English screen came out in the wrong order), on the screen's side.
+    QLabel* context = ui::mutedLabel(commentText, ui::TextStyle::bodySmall, this);
     context->setObjectName(QStringLiteral("composerContext"));
+    context->setLayoutDirection(commentText.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    context->setAlignment(Qt::AlignAbsolute | Qt::AlignTop | (AppFormatters::isFa() ? Qt::AlignRight : Qt::AlignLeft));
     context->setWordWrap(true);
-    context->setMaximumHeight(context->fontMetrics().lineSpacing() * 3 + 4);
+    context->setMaximumHeight(context->fontMetrics().lineSpacing() * 2 + 4);
     column->addWidget(context);
 
     // Both forms of the mode choice; the width decides which shows.
@@ -137,7 +151,7 @@ InstagramCommentComposer::InstagramCommentComposer(QString authorLabel, QString 
     m_field->setFixedHeight(m_field->fontMetrics().lineSpacing() * (inlineForm ? 3 : 4) + 18);
     m_actions->guard(m_field);
     column->addWidget(m_field);
-    m_counter = ui::mutedLabel(QStringLiteral("0/%1").arg(maxLength), ui::TextStyle::labelSmall, this);
+    m_counter = ui::mutedLabel(lengthCounter(0, maxLength), ui::TextStyle::labelSmall, this);
     m_counter->setAlignment(Qt::AlignTrailing);
     column->addWidget(m_counter);
     connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
@@ -148,7 +162,7 @@ InstagramCommentComposer::InstagramCommentComposer(QString authorLabel, QString 
             m_field->moveCursor(QTextCursor::End);
             text = m_field->toPlainText();
         }
-        m_counter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(maxLength));
+        m_counter->setText(lengthCounter(text.size(), maxLength));
     });
 
     auto* buttons = new QHBoxLayout;

@@ -258,6 +258,9 @@ InstagramMediaCommentsPage::InstagramMediaCommentsPage(SessionState& session, co
 {
     setObjectName(QStringLiteral("mediaCommentsPage"));
     setContent(new AppContentFrame(m_panel, 1280));
+    // The panel loads and shows its own states; the page itself has nothing
+    // to load and would otherwise spin over it for ever.
+    reload();
 }
 
 } // namespace orvanta

@@ -123,6 +123,7 @@ InstagramConnectPage::InstagramConnectPage(SessionState& session, std::optional<
     setContent(scrollingBody(content));
     state().setContent();
     connect(&actions(), &PageActions::busyChanged, this, [this] { render(); });
+    connect(m_accessState, &PageState::changed, this, [this] { render(); });
     // Once the store is let in, the owner comes back to this card: a way to look again.
     if (AppBar* bar = appBar()) {
         m_waitRefresh = ui::iconButton(QStringLiteral("refresh"), connectText(QStringLiteral("بروزرسانی"), QStringLiteral("Refresh")));
@@ -345,7 +346,7 @@ InstagramConnectPage::Body InstagramConnectPage::body() const
 {
     if (isConnected())
         return Body::connected;
-    if (m_loadingAccess)
+    if (m_accessState->isLoading())
         return Body::loading;
     const bool gate = m_access && json::field(*m_access, "gate_enabled") == true && json::field(*m_access, "can_connect") != true;
     return gate ? Body::waitlist : Body::connect;
@@ -462,12 +463,8 @@ QString InstagramConnectPage::sanitizeWaitlistValue(const QString& text)
 
 OwnedTask<> InstagramConnectPage::loadAccess(bool showLoading)
 {
-    if (showLoading) {
-        m_loadingAccess = true;
-        render();
-    }
     const bool applied = co_await m_accessState->load(
-        LoadMode::quiet, [this] { return m_session.api().get(QStringLiteral("/channels/instagram/access")); },
+        showLoading ? LoadMode::loud : LoadMode::quiet, [this] { return m_session.api().get(QStringLiteral("/channels/instagram/access")); },
         [](const Json& answer) {
             const Json& data = json::field(answer, "data");
             return data.is_object() ? data : Json::object();
@@ -484,8 +481,6 @@ OwnedTask<> InstagramConnectPage::loadAccess(bool showLoading)
         });
     if (!applied && m_accessState->hasError())
         actions().tell(m_accessState->errorMessage());
-    if (showLoading)
-        m_loadingAccess = false;
     render();
 }
 

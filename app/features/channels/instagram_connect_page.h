@@ -92,7 +92,6 @@ private:
     std::optional<Json> m_channel;
     std::optional<Json> m_access;
     PageState* m_accessState;
-    bool m_loadingAccess = true;
     bool m_awaitingOAuth = false;
     int m_polls = 0;
     bool m_disconnected = false;

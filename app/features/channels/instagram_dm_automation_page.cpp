@@ -59,8 +59,8 @@ InstagramDmAutomationPage::InstagramDmAutomationPage(SessionState& session, bool
     m_form->bind(QStringLiteral("enabled"), m_enabled);
     m_form->bind(QStringLiteral("cooldown_enabled"), m_cooldown);
     m_form->bindValue(QStringLiteral("cooldown_seconds"), 300);
-    InstantControl::inForm(*m_form, QStringLiteral("enabled"), [this] { return saveSpec(); });
-    InstantControl::inForm(*m_form, QStringLiteral("cooldown_enabled"), [this] { return saveSpec(); });
+    InstantControl::inForm(*m_form, QStringLiteral("enabled"), [this] { return saveRequest(); });
+    InstantControl::inForm(*m_form, QStringLiteral("cooldown_enabled"), [this] { return saveRequest(); });
     connect(m_cooldown, &QCheckBox::toggled, this, [this] { renderSettings(); });
 
     QVBoxLayout* c = column();
@@ -87,11 +87,15 @@ QString InstagramDmAutomationPage::cooldownLabel(int seconds)
 {
     if (seconds >= 86400)
         return pick(QStringLiteral("۲۴ ساعت"), QStringLiteral("24 hours"));
+    // Plain digits on both screens; English says "1 minute", not "1 minutes".
+    const auto words = [](int count, const QString& fa, const QString& one, const QString& many) {
+        return QString::number(count) + pick(fa, count == 1 ? one : many);
+    };
     if (seconds >= 3600)
-        return QString::number(seconds / 3600) + pick(QStringLiteral(" ساعت"), QStringLiteral(" hours"));
+        return words(seconds / 3600, QStringLiteral(" ساعت"), QStringLiteral(" hour"), QStringLiteral(" hours"));
     if (seconds >= 60)
-        return QString::number(seconds / 60) + pick(QStringLiteral(" دقیقه"), QStringLiteral(" minutes"));
-    return QString::number(seconds) + pick(QStringLiteral(" ثانیه"), QStringLiteral(" seconds"));
+        return words(seconds / 60, QStringLiteral(" دقیقه"), QStringLiteral(" minute"), QStringLiteral(" minutes"));
+    return words(seconds, QStringLiteral(" ثانیه"), QStringLiteral(" second"), QStringLiteral(" seconds"));
 }
 
 int InstagramDmAutomationPage::cooldownOf(const Json& value)

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -173,6 +174,12 @@ InstagramMediaCommentsPanel::InstagramMediaCommentsPanel(SessionState& session, 
     m_list->setRowDelegate(m_delegate);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->records()->setIdReader([](const Json& row) { return json::count(json::field(row, "place")); });
+    // The composer under the list takes most of its height: the list shrinks
+    // after a comment is chosen, and the chosen one stays in sight.
+    connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (m_selected)
+            keepSelectedInView();
+    });
     column->addWidget(m_list, 1);
     connect(m_list, &RecordListView::rowActivated, this, [this](int row) { launch(this, openComment(row)); });
     connect(m_list, &RecordListView::rowPartClicked, this, [this](int row, int) { launch(this, openComment(row)); });
@@ -272,7 +279,7 @@ void InstagramMediaCommentsPanel::render()
         row["text"] = json::text(comment, "text").toStdString();
         const QString timestamp = json::text(comment, "timestamp");
         row["date"] = timestamp.isEmpty() ? std::string() : AppFormatters::dateFromIso(timestamp, true).toStdString();
-        row["likes"] = likes > 0 ? (AppFormatters::integer(qint64(likes)) + pick(QStringLiteral(" لایک"), QStringLiteral(" likes"))).toStdString()
+        row["likes"] = likes > 0 ? (AppFormatters::integer(qint64(likes)) + pick(QStringLiteral(" لایک"), likes == 1 ? QStringLiteral(" like") : QStringLiteral(" likes"))).toStdString()
                                  : std::string();
         row["selected"] = m_inSplitView && selected && json::text(comment, "id") == *selected;
     }
@@ -288,6 +295,17 @@ void InstagramMediaCommentsPanel::render()
     m_hint->setVisible(m_inSplitView && content && !m_selected && !m_comments.empty());
 }
 
+void InstagramMediaCommentsPanel::keepSelectedInView()
+{
+    RecordListModel* rows = m_list->records();
+    for (int i = 0; i < rows->rowCount(); ++i) {
+        if (json::field(rows->record(i), "selected") == Json(true)) {
+            m_list->scrollTo(rows->index(i), QAbstractItemView::EnsureVisible);
+            return;
+        }
+    }
+}
+
 OwnedTask<> InstagramMediaCommentsPanel::openComment(int row)
 {
     const Json& record = m_list->records()->record(row);
@@ -298,6 +316,7 @@ OwnedTask<> InstagramMediaCommentsPanel::openComment(int row)
         m_selected = comment;
         showComposer(comment);
         render();
+        keepSelectedInView();
         co_return;
     }
     co_await openComposerSheet(comment);

@@ -74,6 +74,7 @@ private:
     InstagramCommentComposer* makeComposer(const Json& comment, bool inlineForm, std::function<void()> onCancel,
                                            std::function<void()> afterSent);
     void render();
+    void keepSelectedInView();
     void showComposer(const std::optional<Json>& comment);
     void tell(const QString& text);
     QCoro::Task<Json> fetch(int page);

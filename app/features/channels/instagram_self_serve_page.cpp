@@ -148,7 +148,7 @@ QCheckBox* InstagramSelfServePage::addSwitch(QVBoxLayout* column, const QString&
         m_masterSubtitle = note;
     m_toggles.insert(key, box);
     m_form->bind(key, box);
-    InstantControl::inForm(*m_form, key, [this] { return saveSpec(); });
+    InstantControl::inForm(*m_form, key, [this] { return saveRequest(); });
     return box;
 }
 
@@ -536,7 +536,7 @@ OwnedTask<Json> InstagramSelfServePage::saveAll(const Json& values, SaveSteps& s
     co_return answer;
 }
 
-EditSession::Save InstagramSelfServePage::saveSpec()
+EditSession::Save InstagramSelfServePage::saveRequest()
 {
     return {.steps = [this](const Json& values, SaveSteps& steps) { return saveAll(values, steps); },
             .stored =
@@ -565,7 +565,7 @@ EditSession::Save InstagramSelfServePage::saveSpec()
 
 OwnedTask<bool> InstagramSelfServePage::save()
 {
-    co_return co_await m_form->save(saveSpec());
+    co_return co_await m_form->save(saveRequest());
 }
 
 OwnedTask<> InstagramSelfServePage::openAndReload(RouteId id)

@@ -85,7 +85,7 @@ private:
         std::optional<Json> inbox;
     };
     QCheckBox* addSwitch(QVBoxLayout* column, const QString& key, const QString& title, const QString& subtitle);
-    EditSession::Save saveSpec();
+    EditSession::Save saveRequest();
     OwnedTask<Json> saveAll(const Json& values, SaveSteps& steps);
     OwnedTask<> openAndReload(RouteId id);
     void refreshProducts();

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QToolButton>
@@ -553,8 +554,18 @@ OwnedTask<> KeywordAutomationPage::addOrEditRule(std::optional<int> position)
         rules[at] = *result;
     else
         rules.append(*result);
+    const int shown = at >= 0 ? at : int(rules.size()) - 1;
     setRules(std::move(rules));
+    revealRule(shown);
     co_await save();
+}
+
+void KeywordAutomationPage::revealRule(int row)
+{
+    // A new rule lands at the end of the list, often below the fold.
+    revealWhenLaidOut(m_ruleList->viewport(), [list = QPointer<RecordListView>(m_ruleList), row] {
+        return list && row < list->records()->rowCount() ? list->rowRect(row) : QRect();
+    });
 }
 
 OwnedTask<> KeywordAutomationPage::deleteRule(int position)
@@ -604,7 +615,9 @@ OwnedTask<> KeywordAutomationPage::applySuggestion(Json suggestion)
         co_return;
     QList<InstagramKeywordRuleDraft> rules = m_rules;
     rules.append(*result);
+    const int shown = int(rules.size()) - 1;
     setRules(std::move(rules));
+    revealRule(shown);
     co_await save();
 }
 
@@ -659,6 +672,8 @@ OwnedTask<> KeywordAutomationPage::runSimulate()
         [this](QString&& result) {
             m_simulateResult->setText(result);
             m_simulateResult->setVisible(!result.isEmpty());
+            if (!result.isEmpty())
+                revealWhenLaidOut(m_simulateResult);
         });
 }
 
@@ -684,14 +699,24 @@ OwnedTask<bool> KeywordAutomationPage::save()
 {
     if (!m_form->isLoaded() || !state().hasContent())
         co_return false;
-    co_return co_await m_form->save(saveSpec());
+    co_return co_await m_form->save(saveRequest());
 }
 
-EditSession::Save KeywordAutomationPage::saveSpec()
+EditSession::Save KeywordAutomationPage::saveRequest()
 {
     return {.request = [this](const Json& values) { return m_session.api().put(m_kind.settingsPath, body(values)); },
             .successText = savedText(),
             .preferAnswerMessage = false};
+}
+
+QString KeywordAutomationPage::copiedText(int copied, bool fromDms)
+{
+    // Plain digits; English says "1 rule", not "1 rules".
+    const bool one = copied == 1;
+    return QString::number(copied)
+           + (fromDms ? pick(QStringLiteral(" قانون از دایرکت کپی شد"), one ? QStringLiteral(" rule copied from DMs") : QStringLiteral(" rules copied from DMs"))
+                      : pick(QStringLiteral(" قانون از کامنت کپی شد"),
+                             one ? QStringLiteral(" rule copied from comments") : QStringLiteral(" rules copied from comments")));
 }
 
 OwnedTask<> KeywordAutomationPage::copyFromOther()
@@ -744,9 +769,7 @@ OwnedTask<> KeywordAutomationPage::copyFromOther()
     busy.release();
     // The count is told only once the copied rules are stored.
     if (co_await save()) {
-        showSnack(m_kind.comment ? QString::number(copied) + pick(QStringLiteral(" قانون از دایرکت کپی شد"), QStringLiteral(" rules copied from DMs"))
-                                 : QString::number(copied)
-                        + pick(QStringLiteral(" قانون از کامنت کپی شد"), QStringLiteral(" rules copied from comments")));
+        showSnack(copiedText(copied, m_kind.comment));
     }
 }
 

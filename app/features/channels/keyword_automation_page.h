@@ -73,6 +73,7 @@ public:
 
     // The editor on a rule (or a new one) and its result stored and saved.
     OwnedTask<> addOrEditRule(std::optional<int> position = std::nullopt);
+    void revealRule(int row);
     OwnedTask<> deleteRule(int position);
     OwnedTask<> applySuggestion(Json suggestion);
     OwnedTask<> runSimulate();
@@ -81,6 +82,8 @@ public:
     // Saves the whole settings; whether this save (or the one it was folded into) landed.
     OwnedTask<bool> save();
     // The simulator's result text for an answer.
+    // The count message of a copy: from the DM rules (on the comment page) or from the comment rules.
+    static QString copiedText(int copied, bool fromDms);
     static QString simulationText(const Json& answer, bool fa);
     // The rule a suggestion makes (the editor opens on it).
     static InstagramKeywordRuleDraft ruleFromSuggestion(const Json& suggestion);
@@ -122,7 +125,7 @@ protected:
     void buildActions(const QString& title, bool embedded);
     // The extra body keys of the simulator (the comment page's post id).
     virtual Json simulateExtra() const { return Json::object(); }
-    EditSession::Save saveSpec();
+    EditSession::Save saveRequest();
     static QString pick(const QString& fa, const QString& en);
 
     SessionState& m_session;

@@ -207,7 +207,7 @@ RevenueTrendChart::RevenueTrendChart(const Json& series, bool desktop, QWidget* 
     }
     const AppColors& colors = AppContext::of(this).colors();
     const int n = int(points.size());
-    dashboard_charts::TrendSpec figure;
+    dashboard_charts::TrendFigure figure;
     for (int i = 0; i < n; ++i)
         figure.values.append(numberOf(json::field(*points[i], "revenue"), true));
     figure.top = dashboard::trendAxisTop(figure.values);
@@ -253,7 +253,7 @@ ChannelPieChart::ChannelPieChart(const Json& byChannel, bool desktop, QWidget* p
     const int radius = desktop ? 72 : 58;
     const int hole = desktop ? 36 : 28;
     const int height = desktop ? 280 : 250;
-    dashboard_charts::PieSpec figure;
+    dashboard_charts::PieFigure figure;
     figure.border = AppContext::of(this).colors().surface;
     // The chart is square around the pie; the sizes follow the fixed radii.
     figure.pieSize = std::min(1.0, 2.0 * radius / (height - 8));
@@ -317,7 +317,7 @@ OrderStatusBarChart::OrderStatusBarChart(const Json& statusCounts, bool desktop,
     }
     const AppColors& colors = AppContext::of(this).colors();
     const QColor barColors[] = {colors.tertiary, colors.secondary, colors.primary, colors.onSurfaceVariant, colors.error};
-    dashboard_charts::BarSpec figure;
+    dashboard_charts::BarFigure figure;
     for (int i = 0; i < 5; ++i) {
         const QString label = AppLabels::orderStatus(dashboard::chartStatuses[i]);
         figure.bars.append({double(counts[i]), label, dashboard::cutAxisLabel(label),

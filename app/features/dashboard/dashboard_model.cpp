@@ -128,7 +128,8 @@ QList<KpiFigure> summaryCards(const Json& summary, const Json& caps)
     if (granted(caps, "support") && hasObject(summary, "tickets")) {
         const Json& t = summary["tickets"];
         cards.append({"tickets", fa(u"تیکت\u200Cهای باز"), integerText(countOf(t, "open")),
-                      fa(u"بدون مسئول ") + integerText(countOf(t, "unassigned")) + fa(u" · من ") + integerText(countOf(t, "mine")),
+                      AppFormatters::mendSeparators(fa(u"بدون مسئول ") + integerText(countOf(t, "unassigned")) + fa(u" · من ")
+                                                    + integerText(countOf(t, "mine"))),
                       "support_agent", false, false, RouteId::support, {}});
     }
     if (granted(caps, "inbox") && hasObject(summary, "inbox")) {

@@ -80,12 +80,15 @@ DashboardPage::DashboardPage(SessionState& session, const QString& period, QWidg
     , m_session(session)
     , m_state(new PageState(this))
 {
-    if (period == QLatin1String("today") || period == QLatin1String("30d"))
-        m_period = period;
     // The shell builds its tab again on a language or theme change and hands
-    // this back, so the chosen period stays.
-    setProperty(shellSectionProperty, m_period);
+    // back what carriedSection() left, so the chosen period and tab stay.
+    const QStringList carried = period.split(QLatin1Char(':'));
+    if (carried.value(0) == QLatin1String("today") || carried.value(0) == QLatin1String("30d"))
+        m_period = carried.value(0);
     buildFrame();
+    if (carried.value(1) == QLatin1String("reports"))
+        m_tabs->setCurrentIndex(1);
+    carrySection();
     launch(this, load(), {.context = QStringLiteral("load the dashboard")});
     m_alert = new NewOrderAlert(this, m_session, [this] { launch(this, load(true)); });
     m_alert->start();
@@ -144,6 +147,7 @@ void DashboardPage::buildFrame()
     m_body = new TabStack(this);
     column->addWidget(m_body, 1);
     connect(m_tabs, &QTabBar::currentChanged, this, [this] {
+        carrySection();
         QWidget* shown = m_body->currentWidget();
         if (m_reportsStale && m_tabs->currentIndex() == 1)
             refreshReports();
@@ -224,8 +228,13 @@ void DashboardPage::setPeriod(const QString& period)
     if (period == m_period)
         return;
     m_period = period;
-    setProperty(shellSectionProperty, m_period);
+    carrySection();
     launch(this, load());
+}
+
+void DashboardPage::carrySection()
+{
+    setProperty(shellSectionProperty, m_tabs && m_tabs->currentIndex() == 1 ? m_period + QStringLiteral(":reports") : m_period);
 }
 
 void DashboardPage::toggleSound()

@@ -36,7 +36,8 @@ class DashboardPage final : public QWidget
     Q_DISABLE_COPY_MOVE(DashboardPage)
 
 public:
-    // Opens on the period given ("today", "7d" or "30d"; "7d" for anything else).
+    // Opens on the period given ("today", "7d" or "30d"; "7d" for anything
+    // else), on the reports tab when ":reports" follows it.
     explicit DashboardPage(SessionState& session, const QString& period = {}, QWidget* parent = nullptr);
     // Shows a summary it is given, without loading or polling (previews and
     // benchmarks).
@@ -71,6 +72,8 @@ protected:
 
 private:
     void buildFrame();
+    // What the shell hands back after rebuilding its tab: the period and the tab shown.
+    void carrySection();
     void applyState();
     void rebuildTabs();
     // The reports tab is built when it is first shown: its charts load Qt
@@ -102,7 +105,7 @@ private:
     bool m_reportsStale = true;
     // The store whose summary is shown; another one on show means a reload.
     std::optional<qint64> m_shownStore;
-    QTabBar* m_tabs;
+    QTabBar* m_tabs = nullptr;
     QToolButton* m_sound;
     QToolButton* m_refresh;
     QStackedWidget* m_body;

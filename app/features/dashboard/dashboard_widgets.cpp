@@ -28,6 +28,13 @@ QColor accentFor(const QWidget* widget)
     return AppContext::of(widget).theme().dark ? QColor::fromRgba(0xFF34D399) : QColor::fromRgba(dashboardAccent);
 }
 
+// A text runs in its own script's direction, so a Persian caption on an
+// English screen keeps its figure at its end.
+int textDirection(const QString& text)
+{
+    return text.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+}
+
 } // namespace
 
 // ---- KpiCard ----------------------------------------------------------------
@@ -130,7 +137,8 @@ void PaintedCard::drawText(QPainter& painter, const QRect& box, const QFont& fon
 {
     painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(box, int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft) | vertical) | Qt::TextWordWrap, text);
+    painter.drawText(box, int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft) | vertical) | Qt::TextWordWrap | textDirection(text),
+                     text);
 }
 
 // As a wrapped label's: the height is that of the texts on one line each; a
@@ -227,7 +235,8 @@ void CardItem::drawText(QPainter& painter, const QRect& box, const QFont& font, 
 {
     painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(box, int(QStyle::visualAlignment(direction(), Qt::AlignLeft) | vertical) | Qt::TextWordWrap, text);
+    painter.drawText(box, int(QStyle::visualAlignment(direction(), Qt::AlignLeft) | vertical) | Qt::TextWordWrap | textDirection(text),
+                     text);
 }
 
 // As the widget it stands for: clipped to its place, its look under its

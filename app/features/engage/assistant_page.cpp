@@ -9,9 +9,11 @@
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/choice_chip.h"
 #include "core/widgets/edit_session.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/instant_control.h"
 #include "core/widgets/page_scroll_area.h"
 #include "core/widgets/routes.h"
+#include "core/widgets/text_direction.h"
 #include "core/widgets/ui.h"
 #include "features/engage/engage_models.h"
 #include "features/engage/engage_widgets.h"
@@ -29,7 +31,6 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTabWidget>
-#include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -130,15 +131,6 @@ QLabel* notice(const QString& text, bool error, QWidget* parent)
     return label;
 }
 
-QPlainTextEdit* twoLineField(const QString& placeholder, QWidget* parent, const char* name)
-{
-    auto* field = new QPlainTextEdit(parent);
-    field->setObjectName(QString::fromLatin1(name));
-    field->setPlaceholderText(placeholder);
-    field->setFixedHeight(60);
-    return field;
-}
-
 // Sets a field's text unless the user is typing in it.
 void showText(QPlainTextEdit* field, const QString& text)
 {
@@ -147,8 +139,6 @@ void showText(QPlainTextEdit* field, const QString& text)
         field->setPlainText(text);
     }
 }
-
-const int resumeChoices[] = {0, 15, 30, 60, 120};
 
 } // namespace
 
@@ -179,9 +169,12 @@ AssistantPage::AssistantPage(SessionState& session, QWidget* parent)
     m_tabs = new QTabWidget(content);
     m_tabs->setObjectName(QStringLiteral("assistantTabs"));
     m_tabs->setDocumentMode(true);
-    m_tabs->addTab(scrollingBody(buildOverview()), tr2(u"خلاصه", u"Overview"));
-    m_tabs->addTab(scrollingBody(buildPersonaTab()), tr2(u"شخصیت", u"Persona"));
-    m_tabs->addTab(scrollingBody(buildRulesTab()), tr2(u"قوانین", u"Rules"));
+    // A settings column: on a wide window a link stood far from its line and
+    // the fields and slider ran the whole width.
+    constexpr int columnWidth = 880;
+    m_tabs->addTab(scrollingBody(buildOverview(), columnWidth), tr2(u"خلاصه", u"Overview"));
+    m_tabs->addTab(scrollingBody(buildPersonaTab(), columnWidth), tr2(u"شخصیت", u"Persona"));
+    m_tabs->addTab(scrollingBody(buildRulesTab(), columnWidth), tr2(u"قوانین", u"Rules"));
     column->addWidget(m_tabs, 1);
     setContent(content);
     m_barSave = new ui::BusyButton(tr2(u"ذخیره", u"Save"), ui::ButtonKind::text);
@@ -229,18 +222,26 @@ void AssistantPage::edit(const std::function<void(AssistantSettings&)>& change)
     }
 }
 
+namespace {
+
+// The overview answer: the settings as form values and the three blocks the
+// overview tab shows, each an object (missing or of another kind: empty).
+Json readOverview(const Json& answer)
+{
+    const Json data = answer::dataObject(answer);
+    const Json& settings = json::field(data, "settings");
+    Json out{{"values", valuesOf(AssistantSettings::fromJson(settings.is_object() ? settings : Json::object()))}};
+    for (const char* key : {"status", "kpi_7d", "ab_test_7d"})
+        out[key] = json::field(data, key).is_object() ? json::field(data, key) : Json::object();
+    return out;
+}
+
+} // namespace
+
 OwnedTask<> AssistantPage::load(LoadMode mode)
 {
     co_await state().load(
-        mode, [this] { return m_session.api().get(QStringLiteral("/channels/instagram/smart-assistant/overview")); },
-        [](const Json& answer) {
-            const Json data = answer::dataObject(answer);
-            const Json& settings = json::field(data, "settings");
-            Json out{{"values", valuesOf(AssistantSettings::fromJson(settings.is_object() ? settings : Json::object()))}};
-            for (const char* key : {"status", "kpi_7d", "ab_test_7d"})
-                out[key] = json::field(data, key).is_object() ? json::field(data, key) : Json::object();
-            return out;
-        },
+        mode, [this] { return m_session.api().get(QStringLiteral("/channels/instagram/smart-assistant/overview")); }, &readOverview,
         [this](Json&& loaded) {
             m_status = loaded["status"];
             m_kpi = loaded["kpi_7d"];
@@ -251,18 +252,15 @@ OwnedTask<> AssistantPage::load(LoadMode mode)
 
 OwnedTask<> AssistantPage::refreshOverviewQuiet()
 {
-    try {
-        const Json answer = co_await m_session.api().get(QStringLiteral("/channels/instagram/smart-assistant/overview"));
-        const Json data = answer::dataObject(answer);
-        auto block = [&](const char* key) { return json::field(data, key).is_object() ? json::field(data, key) : Json::object(); };
-        m_status = block("status");
-        m_kpi = block("kpi_7d");
-        m_ab = block("ab_test_7d");
-        if (state().hasContent())
-            render();
-    } catch (const ApiException&) {
-        // Quiet: the overview keeps what it showed.
-    }
+    // In the background: what is shown stays until the answer, a load the
+    // user asked for takes its place, and the form keeps what it holds.
+    co_await state().load(
+        LoadMode::background, [this] { return m_session.api().get(QStringLiteral("/channels/instagram/smart-assistant/overview")); }, &readOverview,
+        [this](Json&& loaded) {
+            m_status = loaded["status"];
+            m_kpi = loaded["kpi_7d"];
+            m_ab = loaded["ab_test_7d"];
+        });
 }
 
 OwnedTask<> AssistantPage::save(bool silent)
@@ -357,7 +355,9 @@ void AssistantPage::renderOverview()
         add(QStringLiteral("شما ") + QString::number(pending) + QStringLiteral(" پاسخ در انتظار تأیید انسانی دارید."), false, QStringLiteral("بررسی و ارسال"),
             [this] { launch(this, openPendingSheet()); });
     m_notices->addWidget(ui::label(tr2(u"۷ روز اخیر", u"Last 7 days"), ui::TextStyle::titleSmall, tab));
-    auto* chips = new QHBoxLayout;
+    // The week's figures wrap on a narrow window rather than cut the last one.
+    auto* chipsBox = new QWidget(tab);
+    auto* chips = new FlowLayout(chipsBox);
     auto chip = [&](const QString& text, const char* name) {
         auto* label = ui::pill(text, palette().color(QPalette::AlternateBase), palette().color(QPalette::Text), tab);
         label->setObjectName(QString::fromLatin1(name));
@@ -373,9 +373,6 @@ void AssistantPage::renderOverview()
     pendingChip->setObjectName(QStringLiteral("pendingChip"));
     connect(pendingChip, &QPushButton::clicked, this, [this] { launch(this, openPendingSheet()); });
     chips->addWidget(pendingChip);
-    chips->addStretch(1);
-    auto* chipsBox = new QWidget(tab);
-    chipsBox->setLayout(chips);
     m_notices->addWidget(chipsBox);
     m_notices->addWidget(wrapped(ui::mutedLabel(tr2(u"حافظه خرید هر مشتری را در صفحهٔ همان مشتری ببینید یا پاک کنید.",
                                                     u"View or clear each customer's shopping memory on their profile."),
@@ -451,6 +448,7 @@ QWidget* AssistantPage::buildPersonaTab()
     m_instructions->setObjectName(QStringLiteral("instructions"));
     m_instructions->setPlaceholderText(tr2(u"مثلاً: فقط درباره محصولات خودمان حرف بزن؛ ارسال به شهرستان نداریم.", u"e.g. Only talk about our products; we don't ship nationwide."));
     m_instructions->setFixedHeight(110);
+    followTypedDirection(m_instructions);
     connect(m_instructions, &QPlainTextEdit::textChanged, this, [this] {
         QString text = m_instructions->toPlainText();
         if (text.size() > maxInstructions) {
@@ -555,7 +553,9 @@ void AssistantPage::renderPersonas()
         connect(radio, &QRadioButton::clicked, this, [this, id = persona.id] {
             edit([&](AssistantSettings& st) { st.activePersonaId = id; });
         });
-        layout->addWidget(radio, 1);
+        // Its mark and its delete button beside its name, not at the far
+        // edge of a wide window.
+        layout->addWidget(radio);
         if (index == active)
             layout->addWidget(ui::mutedLabel(tr2(u"فعال", u"Active"), ui::TextStyle::bodySmall, row));
         if (s.personas.size() > 1) {
@@ -564,6 +564,7 @@ void AssistantPage::renderPersonas()
             connect(remove, &QToolButton::clicked, this, [this, id = persona.id] { edit([&](AssistantSettings& st) { st.removePersona(id); }); });
             layout->addWidget(remove);
         }
+        layout->addStretch(1);
         m_personaRows->addWidget(row);
     }
     if (active >= 0) {
@@ -650,163 +651,6 @@ OwnedTask<> AssistantPage::runPreview()
         m_previewButton->setBusy(false);
         showSnack(failure.message());
     }
-}
-
-// ---- Rules tab.
-
-QWidget* AssistantPage::buildRulesTab()
-{
-    auto* tab = new QWidget;
-    auto* column = new QVBoxLayout(tab);
-    auto* handoff = switchRow(tr2(u"اجازهٔ شروع خرید از دستیار", u"Allow assistant to start checkout"),
-                              tr2(u"با انتخاب مشتری، مسیر خرید در دایرکت شروع شود", u"When the customer picks a product, start DM checkout"), tab);
-    handoff->setObjectName(QStringLiteral("handoffSwitch"));
-    m_form->bind(QStringLiteral("allow_checkout_handoff"), handoff);
-    column->addWidget(handoff->parentWidget());
-    auto* audio = switchRow(QStringLiteral("پاسخ خودکار به پیام‌های صوتی (ویس)"),
-                            QStringLiteral("تبدیل ویس مشتری به متن و پاسخ‌دهی هوشمند بر اساس موجودی و کاتالوگ"), tab);
-    audio->setObjectName(QStringLiteral("audioSwitch"));
-    m_form->bind(QStringLiteral("allow_audio_replies"), audio);
-    column->addWidget(audio->parentWidget());
-    column->addWidget(ui::fieldLabel(tr2(u"حداکثر پیشنهاد محصول", u"Max product suggestions"), tab));
-    m_suggestions = new QSlider(Qt::Horizontal, tab);
-    m_suggestions->setObjectName(QStringLiteral("suggestionsSlider"));
-    m_suggestions->setRange(1, 3);
-    m_suggestions->setPageStep(1);
-    m_form->bind(QStringLiteral("max_product_suggestions"), m_suggestions);
-    column->addWidget(m_suggestions);
-    column->addWidget(ui::fieldLabel(tr2(u"بازگشت دستیار بعد از پاسخ انسانی", u"Resume assistant after human reply"), tab));
-    column->addWidget(wrapped(ui::mutedLabel(tr2(u"اگر از اینباکس جواب دادید و مدتی پاسخی ندادید، با پیام بعدی مشتری اتوماسیون (و دستیار) دوباره فعال می‌شود.",
-                                                 u"If you reply from the inbox and then stay silent, the next customer message can resume automation (and the assistant)."),
-                                             ui::TextStyle::bodySmall, tab)));
-    m_resumeRow = new QVBoxLayout;
-    column->addLayout(m_resumeRow);
-
-    auto* advanced = new QWidget;
-    auto* adv = new QVBoxLayout(advanced);
-    auto* hours = new QCheckBox(tr2(u"فقط در ساعات کاری پاسخ بده", u"Reply only during working hours"), advanced);
-    hours->setObjectName(QStringLiteral("hoursSwitch"));
-    m_form->bind(QStringLiteral("hours_enabled"), hours);
-    adv->addWidget(hours);
-    m_hoursBox = new QWidget(advanced);
-    auto* hoursColumn = new QVBoxLayout(m_hoursBox);
-    hoursColumn->addWidget(ui::fieldLabel(QStringLiteral("روزهای فعالیت:"), m_hoursBox));
-    m_dayRow = new QVBoxLayout;
-    hoursColumn->addLayout(m_dayRow);
-    auto* times = new QHBoxLayout;
-    m_startButton = ui::button({}, ui::ButtonKind::outlined, QStringLiteral("schedule"), m_hoursBox);
-    m_startButton->setObjectName(QStringLiteral("startTime"));
-    m_endButton = ui::button({}, ui::ButtonKind::outlined, QStringLiteral("schedule"), m_hoursBox);
-    m_endButton->setObjectName(QStringLiteral("endTime"));
-    connect(m_startButton, &QPushButton::clicked, this, [this] { launch(this, pickTime(true)); });
-    connect(m_endButton, &QPushButton::clicked, this, [this] { launch(this, pickTime(false)); });
-    times->addWidget(m_startButton);
-    times->addWidget(m_endButton);
-    times->addStretch(1);
-    hoursColumn->addLayout(times);
-    adv->addWidget(m_hoursBox);
-    adv->addWidget(ui::fieldLabel(tr2(u"پیام خارج از ساعت", u"Outside-hours message"), advanced));
-    m_outside = twoLineField({}, advanced, "outsideMessage");
-    m_form->bind(QStringLiteral("outside_message"), m_outside);
-    adv->addWidget(m_outside);
-    adv->addWidget(ui::fieldLabel(tr2(u"موضوعات ممنوع", u"Forbidden topics"), advanced));
-    m_forbiddenRules = twoLineField(tr2(u"با ویرگول جدا کنید", u"Comma-separated"), advanced, "forbiddenRules");
-    connect(m_forbiddenRules, &QPlainTextEdit::textChanged, this, [this] { setForbiddenText(m_forbiddenRules->toPlainText()); });
-    adv->addWidget(m_forbiddenRules);
-    adv->addWidget(ui::fieldLabel(tr2(u"ارجاع به انسان", u"Escalate to human"), advanced));
-    m_escalation = twoLineField(tr2(u"کلیدواژه‌هایی مثل شکایت، مرجوعی (با ویرگول)", u"Keywords like complaint, return (comma-separated)"), advanced, "escalation");
-    m_form->bind(QStringLiteral("escalation"), m_escalation);
-    adv->addWidget(m_escalation);
-    m_escalationNote = ui::errorLabel({}, advanced);
-    m_escalationNote->setObjectName(QStringLiteral("escalationNote"));
-    adv->addWidget(m_escalationNote);
-    auto* approvalSwitch = new QCheckBox(tr2(u"قبل از ارسال، برای کلمات حساس تأیید بگیر", u"Require approval for sensitive keywords before sending"), advanced);
-    approvalSwitch->setObjectName(QStringLiteral("approvalSwitch"));
-    m_form->bind(QStringLiteral("approval_enabled"), approvalSwitch);
-    adv->addWidget(approvalSwitch);
-    adv->addWidget(ui::fieldLabel(tr2(u"تأیید انسانی", u"Human approval"), advanced));
-    m_approval = twoLineField(tr2(u"کلیدواژه‌های حساس (با ویرگول)", u"Sensitive keywords (comma-separated)"), advanced, "approvalKeywords");
-    m_form->bind(QStringLiteral("approval_keywords"), m_approval);
-    adv->addWidget(m_approval);
-    m_approvalNote = ui::errorLabel({}, advanced);
-    m_approvalNote->setObjectName(QStringLiteral("approvalNote"));
-    adv->addWidget(m_approvalNote);
-    column->addWidget(expandableSection(tr2(u"تنظیمات پیشرفته", u"Advanced settings"), {}, advanced, "advancedToggle", tab));
-    auto* save = new ui::BusyButton(tr2(u"ذخیره", u"Save"), ui::ButtonKind::filled, tab);
-    save->setObjectName(QStringLiteral("saveRules"));
-    m_form->setSaveButton(save);
-    connect(save, &QPushButton::clicked, this, [this] { launch(this, this->save(false)); });
-    column->addWidget(save, 0, Qt::AlignLeading);
-    column->addStretch(1);
-    return tab;
-}
-
-void AssistantPage::renderRules()
-{
-    const AssistantSettings s = current();
-    clearLayout(m_resumeRow);
-    auto* resume = new QWidget;
-    auto* resumeLayout = new QHBoxLayout(resume);
-    resumeLayout->setContentsMargins(0, 0, 0, 0);
-    for (int minutes : resumeChoices) {
-        auto* chip = ui::button(minutes == 0 ? tr2(u"خاموش", u"Off") : AppFormatters::integer(minutes) + tr2(u" دقیقه", u" min"),
-                                minutes == s.humanIdleResumeMinutes ? ui::ButtonKind::filled : ui::ButtonKind::outlined, {}, resume);
-        chip->setObjectName(QStringLiteral("resume_") + QString::number(minutes));
-        chip->setCheckable(true);
-        chip->setChecked(minutes == s.humanIdleResumeMinutes);
-        connect(chip, &QPushButton::clicked, this, [this, minutes] { m_form->setValue(QStringLiteral("resume"), minutes); });
-        actions().guard(chip);
-        resumeLayout->addWidget(chip);
-    }
-    resumeLayout->addStretch(1);
-    m_resumeRow->addWidget(resume);
-
-    m_hoursBox->setVisible(s.hoursEnabled);
-    clearLayout(m_dayRow);
-    auto* days = new QWidget;
-    auto* dayLayout = new QHBoxLayout(days);
-    dayLayout->setContentsMargins(0, 0, 0, 0);
-    const QList<std::pair<int, QString>> dayNames{{6, QStringLiteral("شنبه")},     {0, QStringLiteral("یکشنبه")},   {1, QStringLiteral("دوشنبه")},
-                                                  {2, QStringLiteral("سه‌شنبه")},  {3, QStringLiteral("چهارشنبه")}, {4, QStringLiteral("پنجشنبه")},
-                                                  {5, QStringLiteral("جمعه")}};
-    for (const auto& [day, name] : dayNames) {
-        auto* chip = new QCheckBox(name, days);
-        chip->setObjectName(QStringLiteral("day_") + QString::number(day));
-        chip->setChecked(s.days.contains(day));
-        connect(chip, &QCheckBox::clicked, this, [this, day](bool on) { edit([&](AssistantSettings& st) { st.toggleDay(day, on); }); });
-        dayLayout->addWidget(chip);
-    }
-    dayLayout->addStretch(1);
-    m_dayRow->addWidget(days);
-    m_startButton->setText(QStringLiteral("از ساعت: ") + s.start);
-    m_endButton->setText(QStringLiteral("تا ساعت: ") + s.end);
-    auto over = [](const QString& text) {
-        return splitKeywords(text).size() > maxKeywords
-            ? tr2(u"فقط ۳۰ کلیدواژه اول نگه داشته می‌شود.", u"Only the first 30 keywords are kept.")
-            : QString();
-    };
-    m_escalationNote->setText(over(m_escalation->toPlainText()));
-    m_escalationNote->setVisible(!m_escalationNote->text().isEmpty());
-    m_approvalNote->setText(over(m_approval->toPlainText()));
-    m_approvalNote->setVisible(!m_approvalNote->text().isEmpty());
-}
-
-OwnedTask<> AssistantPage::pickTime(bool start)
-{
-    const AssistantSettings s = current();
-    const auto [hour, minute] = timeParts(start ? s.start : s.end, start ? 10 : 18);
-    ScopedDialog<AppDialog> dialog(new AppDialog(this, QStringLiteral("timeDialog"), start ? QStringLiteral("از ساعت") : QStringLiteral("تا ساعت")));
-    auto* time = new QTimeEdit(QTime(hour, minute), dialog.get());
-    time->setObjectName(QStringLiteral("timeEdit"));
-    time->setDisplayFormat(QStringLiteral("HH:mm"));
-    // Hours then minutes, left to right, in both languages.
-    time->setLayoutDirection(Qt::LeftToRight);
-    dialog->body()->addWidget(time);
-    dialog->addConfirmActions(tr2(u"تأیید", u"OK"));
-    if (co_await dialog.exec() != QDialog::Accepted)
-        co_return;
-    const QString chosen = timeText(time->time().hour(), time->time().minute());
-    m_form->setValue(start ? QStringLiteral("start") : QStringLiteral("end"), chosen.toStdString());
 }
 
 } // namespace orvanta::engage

@@ -3,6 +3,8 @@
 #include "core/widgets/app_page.h"
 #include "features/engage/assistant_settings.h"
 
+#include <QList>
+
 #include <optional>
 
 class QAbstractButton;
@@ -96,9 +98,10 @@ private:
     QLabel* m_trafficLine = nullptr;
     QLabel* m_abLine = nullptr;
     QSlider* m_suggestions = nullptr;
-    QVBoxLayout* m_resumeRow = nullptr;
+    QLabel* m_suggestionsValue = nullptr;
+    QList<QPushButton*> m_resumeChips;
     QWidget* m_hoursBox = nullptr;
-    QVBoxLayout* m_dayRow = nullptr;
+    QList<QCheckBox*> m_dayChips;
     QPushButton* m_startButton = nullptr;
     QPushButton* m_endButton = nullptr;
     QPlainTextEdit* m_outside = nullptr;

@@ -9,6 +9,7 @@
 #include "core/widgets/edit_session.h"
 #include "core/widgets/form_section_title.h"
 #include "core/widgets/inbox_catalog_picker.h"
+#include "core/widgets/text_direction.h"
 #include "core/widgets/ui.h"
 #include "features/engage/engage_widgets.h"
 
@@ -49,17 +50,29 @@ struct ActionFields
         form->setVisible(k == u"form");
         text->setVisible(k == u"text");
         why->hide();
+        // A new shop has no showcase or form yet: say where to make one
+        // before the owner looks for it in an empty list.
+        if ((k == u"vitrine" && pack->count() == 0) || (k == u"form" && form->count() == 0))
+            showMissing(k);
+    }
+    void showMissing(const QString& k) const
+    {
+        if (k == u"vitrine")
+            why->setText(pack->count() == 0 ? tr2(u"هنوز ویترینی نساخته‌اید؛ اول در زبانه «ویترین‌ها» یکی بسازید.",
+                                                  u"No showcase yet: make one in the Showcases tab first.")
+                                            : tr2(u"یک ویترین انتخاب کنید؛ بدون آن دکمه چیزی نمی‌فرستد.", u"Choose a showcase; without one the button sends nothing."));
+        else
+            why->setText(form->count() == 0 ? tr2(u"هنوز فرمی نساخته‌اید؛ اول در زبانه «فرم‌ها» یکی بسازید.", u"No form yet: make one in the Forms tab first.")
+                                            : tr2(u"یک فرم انتخاب کنید؛ بدون آن دکمه چیزی شروع نمی‌کند.", u"Choose a form; without one the button starts nothing."));
+        why->show();
     }
     // The payload, or none (and the reason shown) when a showcase or form is missing.
     std::optional<QString> payload() const
     {
         const QString k = kind->currentIndex() < 0 ? QStringLiteral("order") : kind->currentData().toString();
         auto result = payloadFromKind(k, text->text(), form->currentData().toString(), pack->currentData().toString());
-        if (!result) {
-            why->setText(k == u"vitrine" ? tr2(u"یک ویترین انتخاب کنید؛ بدون آن دکمه چیزی نمی‌فرستد.", u"Choose a showcase; without one the button sends nothing.")
-                                         : tr2(u"یک فرم انتخاب کنید؛ بدون آن دکمه چیزی شروع نمی‌کند.", u"Choose a form; without one the button starts nothing."));
-            why->show();
-        }
+        if (!result)
+            showMissing(k);
         return result;
     }
 };
@@ -91,6 +104,27 @@ ActionFields actionFields(QVBoxLayout* column, QWidget* parent, const QString& p
     QObject::connect(f.kind, &QComboBox::activated, parent, [f] { f.refresh(); });
     f.refresh();
     return f;
+}
+
+// Under a title field: an editor confirmed without a title stays open and
+// says so, rather than closing on what was chosen.
+QLabel* titleWhy(QVBoxLayout* column, QWidget* parent)
+{
+    auto* why = ui::errorLabel({}, parent);
+    why->setObjectName(QStringLiteral("titleWhy"));
+    why->hide();
+    column->addWidget(why);
+    return why;
+}
+
+bool hasTitle(QLineEdit* title, QLabel* why)
+{
+    if (!title->text().trimmed().isEmpty())
+        return true;
+    why->setText(tr2(u"یک عنوان بنویسید.", u"Write a title first."));
+    why->show();
+    title->setFocus();
+    return false;
 }
 
 // A sheet whose Confirm button closes it with true once `accept` agrees.
@@ -130,12 +164,13 @@ OwnedTask<> EngagePage::editQuestion(int index)
     title->setObjectName(QStringLiteral("questionTitle"));
     title->setPlaceholderText(tr2(u"متن سؤال", u"Question text"));
     sheet.column->addWidget(title);
+    QLabel* noTitle = titleWhy(sheet.column, sheet.body);
     const ActionFields fields = actionFields(sheet.column, sheet.body, isNew ? QString() : question.payload, packNames(), formNames());
     QPointer<AppFormSheet> frame = sheet.frame;
     std::optional<IceQuestion> result;
-    connect(sheet.confirm, &QPushButton::clicked, sheet.frame, [&, fields, frame] {
-        if (title->text().trimmed().isEmpty())
-            return closeSheet(frame, false), void();
+    connect(sheet.confirm, &QPushButton::clicked, sheet.frame, [&, fields, frame, noTitle] {
+        if (!hasTitle(title, noTitle))
+            return;
         const std::optional<QString> payload = fields.payload();
         if (!payload)
             return;
@@ -168,6 +203,7 @@ OwnedTask<> EngagePage::editMenuItem(int index)
     title->setObjectName(QStringLiteral("menuTitle"));
     title->setPlaceholderText(tr2(u"عنوان", u"Title"));
     sheet.column->addWidget(title);
+    QLabel* noTitle = titleWhy(sheet.column, sheet.body);
     sheet.column->addWidget(new FormSectionTitle(tr2(u"نوع", u"Type")));
     auto* postback = new QRadioButton(tr2(u"دستور دایرکت", u"DM command"), sheet.body);
     postback->setObjectName(QStringLiteral("typePostback"));
@@ -194,9 +230,9 @@ OwnedTask<> EngagePage::editMenuItem(int index)
     showType();
     QPointer<AppFormSheet> frame = sheet.frame;
     std::optional<MenuItem> result;
-    connect(sheet.confirm, &QPushButton::clicked, sheet.frame, [&, fields, frame] {
-        if (title->text().trimmed().isEmpty())
-            return closeSheet(frame, false), void();
+    connect(sheet.confirm, &QPushButton::clicked, sheet.frame, [&, fields, frame, noTitle] {
+        if (!hasTitle(title, noTitle))
+            return;
         MenuItem made;
         made.id = isNew ? QStringLiteral("pm_") + QString::number(nowMillis()) : item.id;
         made.title = title->text().trimmed();
@@ -241,6 +277,7 @@ OwnedTask<> EngagePage::editPack(int index)
     name->setToolTip(tr2(u"نام بسته ویترین", u"Showcase pack name"));
     sheet.column->addWidget(name);
     auto* intro = new QPlainTextEdit(pack.introText.value_or(QString()), sheet.body);
+    followTypedDirection(intro);
     intro->setObjectName(QStringLiteral("packIntro"));
     intro->setPlaceholderText(QStringLiteral("متن اختیاری که قبل از کارت‌ها ارسال می‌شود"));
     intro->setFixedHeight(64);
@@ -291,7 +328,8 @@ OwnedTask<> EngagePage::editPack(int index)
     sheet.column->addLayout(previewBox);
     auto labelPick = [rows, pick, previewBox, body = sheet.body] {
         pick->setText(rows->isEmpty() ? QStringLiteral("انتخاب محصولات کاتالوگ (تا ۱۰ محصول)")
-                                      : QStringLiteral("ویرایش / تغییر محصولات (") + AppFormatters::integer(rows->size()) + QStringLiteral("/۱۰)"));
+                                      : QStringLiteral("ویرایش / تغییر محصولات (") + AppFormatters::integer(rows->size()) + u'/'
+                                            + AppFormatters::integer(maxPackProducts) + u')');
         clearLayout(previewBox);
         if (!rows->isEmpty())
             previewBox->addWidget(packPreviewStrip(*rows, body));
@@ -305,10 +343,11 @@ OwnedTask<> EngagePage::editPack(int index)
         QList<qint64> ids;
         for (const PackRow& row : *rows)
             ids << row.id;
-        const QString confirmText = QStringLiteral("تایید محصولات (") + AppFormatters::integer(rows->size()) + QStringLiteral(" انتخاب شده)");
-        launch(pick, [](QPushButton*, EngagePage* page, QList<qint64> ids, QString confirmText, std::shared_ptr<QList<PackRow>> rows,
+        launch(pick, [](QPushButton*, EngagePage* page, QList<qint64> ids, std::shared_ptr<QList<PackRow>> rows,
                         std::shared_ptr<std::function<void()>> redraw) -> OwnedTask<> {
-            const auto picked = co_await showInboxVitrinePicker(page, page->session(), confirmText, ids);
+            // The picker's own confirm text, whose count follows the picks: a
+            // count fixed when it opened read "0 selected" beside three ticks.
+            const auto picked = co_await showInboxVitrinePicker(page, page->session(), std::nullopt, ids);
             if (!picked || !picked->products)
                 co_return;
             Json products = Json::array();
@@ -317,7 +356,7 @@ OwnedTask<> EngagePage::editPack(int index)
             *rows = mergePicked(*rows, products);
             if (*redraw)
                 (*redraw)();
-        }(pick, this, ids, confirmText, rows, redraw));
+        }(pick, this, ids, rows, redraw));
     });
     (*redraw)();
     QPointer<AppFormSheet> frame = sheet.frame;

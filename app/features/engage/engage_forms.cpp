@@ -54,7 +54,9 @@ QWidget* EngagePage::buildFormsTab()
     m_formsBanner = unsavedBanner(tab);
     column->addWidget(m_formsBanner);
     column->addWidget(howToCard(InstagramCopy::formHowToTitle(), InstagramCopy::formHowToBody(), tab));
-    column->addWidget(ui::mutedLabel(InstagramCopy::saveLater(), ui::TextStyle::bodySmall, tab));
+    auto* note = ui::mutedLabel(InstagramCopy::saveLater(), ui::TextStyle::bodySmall, tab);
+    note->setObjectName(QStringLiteral("formsSaveNote"));
+    column->addWidget(note);
     m_formRows = new QVBoxLayout;
     column->addLayout(m_formRows);
     m_forms->bindValue(QStringLiteral("forms"), Json::array());
@@ -74,7 +76,7 @@ QWidget* EngagePage::buildFormsTab()
     header->addWidget(ui::label(tr2(u"پاسخ‌های اخیر", u"Recent submissions"), ui::TextStyle::titleMedium, tab), 1);
     m_copyCsv = ui::button(tr2(u"کپی CSV", u"Copy CSV"), ui::ButtonKind::text, QStringLiteral("content_copy"), tab);
     m_copyCsv->setObjectName(QStringLiteral("copyCsv"));
-    connect(m_copyCsv, &QPushButton::clicked, this, [this] { copyToClipboard(submissionsCsv(), tr2(u"CSV کپی شد", u"CSV copied")); });
+    connect(m_copyCsv, &QPushButton::clicked, this, [this] { copyToClipboard(submissionsCsv(), tr2(u"\u200fCSV کپی شد", u"CSV copied")); });
     header->addWidget(m_copyCsv);
     column->addLayout(header);
     m_submissionFilters = new QWidget(tab);
@@ -108,6 +110,8 @@ QWidget* EngagePage::buildFormsTab()
 void EngagePage::renderForms()
 {
     m_formsBanner->setVisible(m_forms->isDirty());
+    // The note says what the banner says: one of them at a time.
+    findChild<QLabel*>(QStringLiteral("formsSaveNote"))->setVisible(!m_forms->isDirty());
     const QList<FormDef> list = forms();
     clearLayout(m_formRows);
     for (int i = 0; i < list.size(); ++i) {
@@ -117,15 +121,16 @@ void EngagePage::renderForms()
             parts << tr2(u"کلید: ", u"Keys: ") + joinKeywords(form.keywords);
         parts << AppFormatters::integer(form.fields.size()) + tr2(u" فیلد", u" fields");
         if (form.postActionType == u"vitrine")
-            parts << QStringLiteral("ارسال ویترین");
+            parts << tr2(u"ارسال ویترین", u"Sends a showcase");
         else if (form.postActionType == u"discount_code")
-            parts << QStringLiteral("کد تخفیف");
-        parts << formPrefix + form.id;
+            parts << tr2(u"کد تخفیف", u"Discount code");
         // Each part keeps its own direction: a Persian keyword beside "2 fields"
         // on an English screen read as one mixed run otherwise.
         for (QString& part : parts)
             part = QChar(0x2068) + part + QChar(0x2069);
-        auto* row = recordCard(form.name, parts.join(QStringLiteral("  •  ")), nullptr);
+        // The start command on a line of its own: wrapped in with the rest on
+        // a narrow window it left a dot hanging at the end of a line.
+        auto* row = recordCard(form.name, parts.join(QStringLiteral("  •  ")) + u'\n' + formPrefix + form.id, nullptr);
         row->setObjectName(QStringLiteral("formRow"));
         auto move = [this, i](int to) {
             QList<FormDef> edited = forms();
@@ -211,6 +216,15 @@ OwnedTask<> EngagePage::reloadForms()
         showSnack(failure.message());
     }
 }
+
+namespace {
+
+QString noPackYet()
+{
+    return tr2(u"هنوز ویترینی نساخته‌اید؛ اول در زبانه «ویترین‌ها» یکی بسازید.", u"No showcase yet: make one in the Showcases tab first.");
+}
+
+} // namespace
 
 OwnedTask<> EngagePage::editForm(int index)
 {
@@ -303,12 +317,13 @@ OwnedTask<> EngagePage::editForm(int index)
     qColumn->addLayout(qButtons);
     column->addWidget(questionBox);
 
-    column->addWidget(new FormSectionTitle(QStringLiteral("عملیات پس از تکمیل فرم"), QStringLiteral("پس از پاسخ به تمام سؤالات فرم، چه عملیاتی انجام شود؟")));
+    column->addWidget(new FormSectionTitle(tr2(u"عملیات پس از تکمیل فرم", u"After the form"),
+                                           tr2(u"پس از پاسخ به تمام سؤالات فرم، چه عملیاتی انجام شود؟", u"What happens once every question is answered?")));
     auto* post = new QComboBox(body);
     post->setObjectName(QStringLiteral("postAction"));
-    post->addItem(QStringLiteral("بدون عملیات اضافی (فقط پیام تشکر)"), QStringLiteral("none"));
-    post->addItem(QStringLiteral("ارسال بسته ویترین به مشتری"), QStringLiteral("vitrine"));
-    post->addItem(QStringLiteral("ارسال کد تخفیف به مشتری"), QStringLiteral("discount_code"));
+    post->addItem(tr2(u"بدون عملیات اضافی (فقط پیام تشکر)", u"Nothing more (thank-you message only)"), QStringLiteral("none"));
+    post->addItem(tr2(u"ارسال بسته ویترین به مشتری", u"Send the customer a showcase pack"), QStringLiteral("vitrine"));
+    post->addItem(tr2(u"ارسال کد تخفیف به مشتری", u"Send the customer a discount code"), QStringLiteral("discount_code"));
     post->setCurrentIndex(post->findData(form.postActionType));
     column->addWidget(post);
     auto* postPack = new QComboBox(body);
@@ -316,12 +331,17 @@ OwnedTask<> EngagePage::editForm(int index)
     postPack->setPlaceholderText(tr2(u"ویترین", u"Showcase"));
     fillNamedCombo(postPack, packNames(), form.postActionVitrineId.value_or(QString()));
     column->addWidget(postPack);
-    QLineEdit* code = field(QStringLiteral("کد تخفیف"), form.postActionDiscountCode.value_or(QString()), "discountCode");
+    // Its label comes and goes with it.
+    auto* codeLabel = ui::fieldLabel(tr2(u"کد تخفیف", u"Discount code"), body);
+    column->addWidget(codeLabel);
+    auto* code = new QLineEdit(form.postActionDiscountCode.value_or(QString()), body);
+    code->setObjectName(QStringLiteral("discountCode"));
+    column->addWidget(code);
     code->setPlaceholderText(QStringLiteral("OFF2026"));
-    auto* notify = new QCheckBox(QStringLiteral("اطلاع‌رسانی به اپراتور (انتقال به دست انسان)"), body);
+    auto* notify = new QCheckBox(tr2(u"اطلاع‌رسانی به اپراتور (انتقال به دست انسان)", u"Notify an operator (hand over to a person)"), body);
     notify->setChecked(form.notifyHuman);
     column->addWidget(notify);
-    column->addWidget(ui::mutedLabel(QStringLiteral("گفتگو را نیازمند بررسی مدیر قرار می‌دهد"), ui::TextStyle::bodySmall, body));
+    column->addWidget(ui::mutedLabel(tr2(u"گفتگو را نیازمند بررسی مدیر قرار می‌دهد", u"Marks the chat as needing the manager's review"), ui::TextStyle::bodySmall, body));
     auto* why = ui::errorLabel({}, body);
     why->setObjectName(QStringLiteral("formWhy"));
     why->setWordWrap(true);
@@ -367,7 +387,12 @@ OwnedTask<> EngagePage::editForm(int index)
         qOptions->setVisible(choice);
         const QString type = post->currentData().toString();
         postPack->setVisible(type == u"vitrine");
+        if (type == u"vitrine" && postPack->count() == 0) {
+            why->setText(noPackYet());
+            why->show();
+        }
         code->setVisible(type == u"discount_code");
+        codeLabel->setVisible(type == u"discount_code");
     };
     auto currentType = [typeChips, editing] {
         for (QPushButton* chip : typeChips)
@@ -402,7 +427,7 @@ OwnedTask<> EngagePage::editForm(int index)
         const QString type = post->currentIndex() < 0 ? form.postActionType : post->currentData().toString();
         const QString packId = postPack->currentIndex() < 0 ? form.postActionVitrineId.value_or(QString()) : postPack->currentData().toString();
         if (type == u"vitrine" && packId.isEmpty()) {
-            why->setText(tr2(u"برای «ارسال بسته ویترین» یک ویترین انتخاب کنید.", u"Choose a showcase for “send showcase pack”."));
+            why->setText(postPack->count() == 0 ? noPackYet() : tr2(u"برای «ارسال بسته ویترین» یک ویترین انتخاب کنید.", u"Choose a showcase for “send showcase pack”."));
             why->show();
             return;
         }

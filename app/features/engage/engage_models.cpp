@@ -93,6 +93,13 @@ QString nameOf(const QList<NamedId>& list, const QString& id, bool* found)
     return {};
 }
 
+// A name inside quotes: a Persian name on an English line (or a Latin one on
+// a Persian line) would otherwise pull the closing quote to its own side.
+QString isolated(const QString& text)
+{
+    return QChar(0x2068) + text + QChar(0x2069);
+}
+
 } // namespace
 
 QStringList payloadKinds()
@@ -150,11 +157,11 @@ QString actionLabel(const QString& payload, const QList<NamedId>& vitrines, cons
     bool found = false;
     if (p.startsWith(vitrinePrefix)) {
         const QString name = nameOf(vitrines, p.mid(vitrinePrefix.size()), &found);
-        return found ? pick(u"ویترین «", u"Showcase “") + name + pick(u"»", u"”") : kindLabel(QStringLiteral("vitrine"));
+        return found ? pick(u"ویترین «", u"Showcase “") + isolated(name) + pick(u"»", u"”") : kindLabel(QStringLiteral("vitrine"));
     }
     if (p.startsWith(formPrefix)) {
         const QString name = nameOf(forms, p.mid(formPrefix.size()), &found);
-        return found ? pick(u"فرم «", u"Form “") + name + pick(u"»", u"”") : kindLabel(QStringLiteral("form"));
+        return found ? pick(u"فرم «", u"Form “") + isolated(name) + pick(u"»", u"”") : kindLabel(QStringLiteral("form"));
     }
     if (!p.isEmpty())
         return p;

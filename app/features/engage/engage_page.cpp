@@ -375,7 +375,9 @@ QWidget* EngagePage::buildVitrinesTab()
     m_vitrinesBanner = unsavedBanner(tab);
     column->addWidget(m_vitrinesBanner);
     column->addWidget(howToCard(InstagramCopy::vitrineHowToTitle(), InstagramCopy::vitrineHowToBody(), tab));
-    column->addWidget(ui::mutedLabel(InstagramCopy::saveLater(), ui::TextStyle::bodySmall, tab));
+    auto* note = ui::mutedLabel(InstagramCopy::saveLater(), ui::TextStyle::bodySmall, tab);
+    note->setObjectName(QStringLiteral("packsSaveNote"));
+    column->addWidget(note);
     m_packRows = new QVBoxLayout;
     column->addLayout(m_packRows);
     m_vitrines->bindValue(packsKey, Json::array());
@@ -401,6 +403,8 @@ QWidget* EngagePage::buildVitrinesTab()
 void EngagePage::renderVitrines()
 {
     m_vitrinesBanner->setVisible(m_vitrines->isDirty());
+    // The note says what the banner says: one of them at a time.
+    findChild<QLabel*>(QStringLiteral("packsSaveNote"))->setVisible(!m_vitrines->isDirty());
     const QList<Vitrine> list = packs();
     clearLayout(m_packRows);
     for (int i = 0; i < list.size(); ++i) {

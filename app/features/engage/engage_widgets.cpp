@@ -5,6 +5,7 @@
 #include "core/widgets/app_cached_image.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/plain_tool_tip.h"
+#include "core/widgets/text_direction.h"
 #include "core/widgets/ui.h"
 #include "core/l10n/instagram_copy.h"
 
@@ -16,6 +17,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -42,6 +44,16 @@ QLabel* unsavedBanner(QWidget* parent)
     banner->setWordWrap(true);
     banner->setVisible(false);
     return banner;
+}
+
+QPlainTextEdit* twoLineField(const QString& placeholder, QWidget* parent, const char* name)
+{
+    auto* field = new QPlainTextEdit(parent);
+    field->setObjectName(QString::fromLatin1(name));
+    field->setPlaceholderText(placeholder);
+    field->setFixedHeight(60);
+    followTypedDirection(field);
+    return field;
 }
 
 QCheckBox* switchRow(const QString& title, const QString& subtitle, QWidget* parent)

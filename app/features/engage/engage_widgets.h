@@ -27,6 +27,8 @@ QLabel* wrapped(QLabel* label);
 QLabel* unsavedBanner(QWidget* parent);
 // A switch with its title and subtitle; its parent row is what a layout adds.
 QCheckBox* switchRow(const QString& title, const QString& subtitle, QWidget* parent);
+// A two-line text field that lays out by what is typed in it.
+QPlainTextEdit* twoLineField(const QString& placeholder, QWidget* parent, const char* name);
 // A tinted card with a lightbulb, a title and a body.
 QFrame* howToCard(const QString& title, const QString& body, QWidget* parent);
 // A card whose title row opens and closes the body under it (closed at

@@ -15,6 +15,7 @@
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
 #include "core/widgets/row_buttons.h"
+#include "core/widgets/text_direction.h"
 #include "core/widgets/ui.h"
 #include "features/engage/pending_reply_delegate.h"
 
@@ -131,6 +132,7 @@ OwnedTask<> PendingRepliesSheet::editDraft(qint64 id)
 {
     ScopedDialog<AppDialog> dialog(new AppDialog(this, QStringLiteral("draftDialog"), QStringLiteral("ویرایش پیش‌نویس پاسخ")));
     auto* field = new QPlainTextEdit(draftText(id), dialog.get());
+    followTypedDirection(field);
     field->setObjectName(QStringLiteral("draftField"));
     field->setMinimumHeight(140);
     dialog->body()->addWidget(field);

@@ -51,7 +51,7 @@ void wrapped(QPainter* painter, const QRect& box, const QString& text, const QFo
     painter->setClipRect(box, Qt::IntersectClip);
     painter->setFont(font);
     painter->setPen(color);
-    painter->drawText(box, textFlags | Qt::AlignTop | (rtl ? Qt::AlignRight : Qt::AlignLeft), text);
+    painter->drawText(box, textFlags | Qt::AlignTop | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), text);
     painter->restore();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/l10n/app_formatters.h"
 #include "features/engage/engage_models.h"
+#include "features/engage/engage_widgets.h"
 
 #include <QPainter>
 #include <QPalette>
@@ -49,8 +50,10 @@ void SubmissionRowDelegate::paintRow(QPainter* painter, const QRect& rect, const
     painter->drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     const QRect inner = rect.adjusted(12, 8, -12, -8);
     const int line = inner.height() / 3;
-    const Qt::Alignment lead = Qt::AlignVCenter | (state.rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
-    const Qt::Alignment trail = Qt::AlignVCenter | (state.rightToLeft ? Qt::AlignLeft : Qt::AlignRight);
+    // Absolute: the painter already reads right to left on a Persian screen
+    // and would flip a plain AlignRight back to the left edge.
+    const Qt::Alignment lead = Qt::AlignVCenter | Qt::AlignAbsolute | (state.rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    const Qt::Alignment trail = Qt::AlignVCenter | Qt::AlignAbsolute | (state.rightToLeft ? Qt::AlignLeft : Qt::AlignRight);
     QFont bold = view->font();
     bold.setBold(true);
     painter->setFont(bold);
@@ -67,7 +70,7 @@ void SubmissionRowDelegate::paintRow(QPainter* painter, const QRect& rect, const
     if (!customer.isEmpty()) {
         painter->setPen(palette.color(QPalette::Link));
         painter->drawText(QRect(inner.left(), inner.top() + line, inner.width(), line), lead,
-                          plain.elidedText(QStringLiteral("مشتری: ") + customer.simplified(), Qt::ElideRight, inner.width()));
+                          plain.elidedText(tr2(u"مشتری: ", u"Customer: ") + customer.simplified(), Qt::ElideRight, inner.width()));
     }
     painter->setPen(palette.color(QPalette::Text));
     painter->drawText(QRect(inner.left(), inner.top() + 2 * line, inner.width(), line), lead,

@@ -10,6 +10,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_content_frame.h"
 #include "core/widgets/choice_chip.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/open_url_sheet.h"
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/routes.h"
@@ -342,16 +343,18 @@ QWidget* StoreSmsWalletPage::buildLogSection()
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(ui::faLabel(QStringLiteral("لاگ پیامک‌ها"), ui::TextStyle::titleMedium, section));
     column->addWidget(ui::faMutedLabel(QStringLiteral("هر پیامک ارسال‌شده یا شارژ کیف پول در اینجا ثبت می‌شود."), ui::TextStyle::bodySmall, section));
-    auto* chips = new QHBoxLayout;
+    // Seven chips in one row would hold a narrow window wider than itself:
+    // they wrap onto a second row instead.
+    auto* chipRow = new QWidget(section);
+    auto* chips = new FlowLayout(chipRow, 8, 8);
     for (const sms::Choice& filter : sms::transactionFilters()) {
-        QPushButton* chip = ui::choiceChip(filter.label, filter.key == m_txFilter, section);
+        QPushButton* chip = ui::choiceChip(filter.label, filter.key == m_txFilter, chipRow);
         chip->setObjectName(QStringLiteral("txFilter_") + (filter.key.isEmpty() ? QStringLiteral("all") : filter.key));
         connect(chip, &QPushButton::clicked, this, [this, key = filter.key] { launch(this, setTransactionFilter(key)); });
         chips->addWidget(chip);
         m_filterChips << chip;
     }
-    chips->addStretch(1);
-    column->addLayout(chips);
+    column->addWidget(chipRow);
     auto* rows = new QWidget(section);
     rows->setObjectName(QStringLiteral("transactions"));
     m_txRows = new QVBoxLayout(rows);
@@ -415,12 +418,16 @@ void StoreSmsWalletPage::renderTransactions()
         QStringList details{AppFormatters::jalaliFromIso(json::field(tx, "created_at"))};
         const QString phone = json::text(tx, "phone");
         if (!phone.isEmpty())
-            details << QStringLiteral("شماره: ") + AppFormatters::phoneDisplay(phone);
+            // Isolated, so the number's groups keep their order inside the Persian line.
+            details << QStringLiteral("شماره: ") + ui::ltrIsolate(AppFormatters::phoneDisplay(phone));
         const QString note = json::text(tx, "note");
         if (!note.isEmpty())
             details << note;
         details << QStringLiteral("مانده: ") + AppFormatters::money(sms::wholeNumber(json::field(tx, "balance_after")));
-        texts->addWidget(ui::faMutedLabel(details.join(QStringLiteral(" · ")), ui::TextStyle::bodySmall, row));
+        // Beside a Persian digit a middle dot reads as zero.
+        QLabel* detail = ui::faMutedLabel(AppFormatters::joined(details), ui::TextStyle::bodySmall, row);
+        detail->setObjectName(QStringLiteral("transactionDetails"));
+        texts->addWidget(detail);
         line->addLayout(texts, 1);
         QLabel* amount = ui::label(sms::transactionSign(tx) + AppFormatters::money(sms::wholeNumber(json::field(tx, "amount"))), ui::TextStyle::titleSmall, row);
         amount->setObjectName(QStringLiteral("transactionAmount"));

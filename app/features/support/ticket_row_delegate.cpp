@@ -1,6 +1,7 @@
 #include "features/support/ticket_row_delegate.h"
 
 #include "core/extensions/app_context.h"
+#include "core/l10n/app_formatters.h"
 #include "core/widgets/row_painter.h"
 #include "features/support/platform_ticket_labels.h"
 
@@ -35,8 +36,9 @@ TicketRowDelegate::~TicketRowDelegate() = default;
 
 QString TicketRowDelegate::titleOf(const Json& ticket)
 {
-    return QStringLiteral("#") + ticketNumberText(json::field(ticket, "number")) + QStringLiteral(" · ")
-           + ticketStatusLabel(json::field(ticket, "status"));
+    // Beside a Persian digit a middle dot reads as zero.
+    return AppFormatters::mendSeparators(QStringLiteral("#") + ticketNumberText(json::field(ticket, "number"))
+                                         + QStringLiteral(" · ") + ticketStatusLabel(json::field(ticket, "status")));
 }
 
 int TicketRowDelegate::rowHeight(const Json& record, int width) const

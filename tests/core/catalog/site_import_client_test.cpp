@@ -210,6 +210,35 @@ TEST_F(SiteImportTest, DetectionTriesThePlatformsInOrderAndRemembersTheAnswer)
     EXPECT_EQ(client.masterkala().cachedPrefix(siteAddress(*masterkala)), QStringLiteral("/api/3.0.1/"));
 }
 
+TEST_F(SiteImportTest, AnAddressWithoutASchemeIsTriedOverHttpsThenHttp)
+{
+    const QString typed = QStringLiteral("127.0.0.1:%1/shop").arg(woo->port());
+    const QString https = QStringLiteral("https://127.0.0.1:%1").arg(woo->port());
+    EXPECT_EQ(SiteImportClient::candidateBases(typed), QStringList({https, siteAddress(*woo)}));
+    EXPECT_EQ(SiteImportClient::candidateBases(QStringLiteral(" HTTP://shop.ir/a ")), QStringList{QStringLiteral("http://shop.ir")});
+
+    SiteImportClient client(http);
+    const SiteImportTarget found = run(client.locate(typed));
+    EXPECT_EQ(found.platform, SiteImportPlatform::wooCommerce);
+    EXPECT_EQ(found.base, siteAddress(*woo));
+    // Remembered whole: asked again, as each search does, nothing is sent
+    // and the base that answered stays.
+    woo->clearRequests();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const SiteImportTarget again = run(client.locate(typed));
+        EXPECT_EQ(again.base, siteAddress(*woo));
+        EXPECT_EQ(again.platform, SiteImportPlatform::wooCommerce);
+    }
+    EXPECT_TRUE(woo->requests().empty());
+    ASSERT_EQ(run(client.search(typed, QStringLiteral("کاسه"))).size(), 1);
+    ASSERT_EQ(run(client.search(found.base, QStringLiteral("کاسه"))).size(), 1);
+    EXPECT_EQ(woo->requests().size(), 2u);
+
+    // A scheme the user typed is the only one tried.
+    EXPECT_EQ(importFailure(client.detect(https)), kUnsupported);
+}
+
 TEST_F(SiteImportTest, ASiteOfNoKnownPlatformIsUnsupportedAndNotRemembered)
 {
     SiteImportClient client(http);

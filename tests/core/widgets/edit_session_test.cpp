@@ -90,11 +90,11 @@ public:
         form->bind(QStringLiteral("enabled"), enabled);
         form->bindValue(QStringLiteral("tags"), Json::array());
         form->setSaveButton(saveButton);
-        connect(saveButton, &QPushButton::clicked, this, [this] { launch(this, form->save(saveSpec())); });
+        connect(saveButton, &QPushButton::clicked, this, [this] { launch(this, form->save(saveRequest())); });
         reload();
     }
 
-    EditSession::Save saveSpec()
+    EditSession::Save saveRequest()
     {
         return {.request = [this](const Json& values) { return m_saves.answer(values); },
                 .stored = [](const Json& answer) { return answer::dataObject(answer); }};
@@ -218,7 +218,7 @@ TEST_F(EditSessionTest, AnEditDuringTheSaveSurvivesItsAnswerAndStaysUnsaved)
     Gate answer;
     // The backend stores the title in its own form.
     saves.replies = {{.answer = formRecord("اول (ذخیره)"), .gate = answer}};
-    launch(page, page->form->save(page->saveSpec()));
+    launch(page, page->form->save(page->saveRequest()));
     ASSERT_TRUE(page->form->isSaving());
     EXPECT_TRUE(page->title->isEnabled()) << "typing goes on during a save";
     type(page->title, QStringLiteral("دوم"));
@@ -237,7 +237,7 @@ TEST_F(EditSessionTest, AnEditDuringTheSaveSurvivesItsAnswerAndStaysUnsaved)
     FormTestPage* second = open();
     Gate slow;
     saves.replies = {{.answer = formRecord("کافه", true), .gate = slow}};
-    launch(second, second->form->save(second->saveSpec()));
+    launch(second, second->form->save(second->saveRequest()));
     slow.open();
     ASSERT_TRUE(test::waitUntil([&] { return !second->form->isSaving(); }));
     EXPECT_TRUE(second->enabled->isChecked());
@@ -250,11 +250,11 @@ TEST_F(EditSessionTest, ASaveAskedForDuringASaveSendsTheLatestValuesOnceAfterIt)
     Gate first;
     saves.replies = {{.gate = first}, {}};
     type(page->title, QStringLiteral("یک"));
-    launch(page, page->form->save(page->saveSpec()));
+    launch(page, page->form->save(page->saveRequest()));
     type(page->title, QStringLiteral("دو"));
-    launch(page, page->form->save(page->saveSpec()));
+    launch(page, page->form->save(page->saveRequest()));
     type(page->title, QStringLiteral("سه"));
-    launch(page, page->form->save(page->saveSpec()));
+    launch(page, page->form->save(page->saveRequest()));
     ASSERT_EQ(saves.sent.size(), 1u) << "one save at a time";
     first.open();
     ASSERT_TRUE(test::waitUntil([&] { return saves.sent.size() == 2 && !page->form->isSaving(); }));
@@ -297,7 +297,7 @@ TEST_F(EditSessionTest, AFormWhoseLoadFailedOffersNoSave)
         ASSERT_TRUE(test::waitUntil([&] { return page->state().hasError(); }));
         EXPECT_FALSE(page->form->canSave());
         EXPECT_FALSE(page->saveButton->isEnabled());
-        EXPECT_FALSE(test::run(page->form->save(page->saveSpec())));
+        EXPECT_FALSE(test::run(page->form->save(page->saveRequest())));
         EXPECT_TRUE(saves.sent.empty());
         navigator->popPage(page);
     }
@@ -348,7 +348,7 @@ TEST_F(EditSessionTest, AnInstantControlGoesBackWhenItsSaveFails)
 {
     // In a form: the switch saves the whole form.
     FormTestPage* page = open();
-    InstantControl::inForm(*page->form, QStringLiteral("enabled"), [page] { return page->saveSpec(); });
+    InstantControl::inForm(*page->form, QStringLiteral("enabled"), [page] { return page->saveRequest(); });
     Gate refusal;
     saves.replies = {{.failure = ApiException(QStringLiteral("اجازه ندارید"), 403), .gate = refusal}};
     page->enabled->click();

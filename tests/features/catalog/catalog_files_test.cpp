@@ -168,6 +168,28 @@ TEST_F(CatalogFilesTest, AnUploadIsQueuedWaitedForAndItsResultShownWhileTheListS
     dialog->accept();
     ASSERT_TRUE(waitUntil([&] { return !page->isBulkBusy(); }));
 
+    // The list, reloaded after the sheet, is where the user left it, also on
+    // the last row of a page (the list cannot load more by itself meanwhile).
+    RecordListView* list = page->list();
+    for (int i = 0; i < 4 && page->products().size() < 45; ++i) {
+        scrollToEnd();
+        settle();
+    }
+    list->scrollToRow(39);
+    ASSERT_TRUE(drainEvents());
+    const RecordListView::Place before = list->place();
+    ASSERT_TRUE(before.id.has_value());
+    ASSERT_EQ(list->records()->rowOf(*before.id) / 20, 1) << "the place is on the second page";
+    picked = fileWith(QByteArray("شناسه تنوع,قیمت\n5001,2000000\n"), QStringLiteral("prices.csv"));
+    launch(page, page->spreadsheets()->importPrices());
+    dialog = waitForOpen<AppDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(list->place().id, before.id);
+    EXPECT_EQ(list->place().offset, before.offset);
+    dialog->accept();
+    ASSERT_TRUE(waitUntil([&] { return !page->isBulkBusy(); }));
+    EXPECT_EQ(variantOnBackend(5001)["price"], 2000000);
+
     // A file the backend cannot read is refused at once: its message, no dialog.
     resetSnacks();
     picked = fileWith(QByteArray("PK\x03\x04garbage", 11), QStringLiteral("broken.xlsx"));

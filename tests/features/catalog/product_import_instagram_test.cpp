@@ -32,7 +32,7 @@ TEST_F(ImportSourcesTest, TheStoresOwnPageListsThroughTheBackendPageByPage)
     ASSERT_TRUE(waitUntil([&] { return hold->arrived() == 1; }));
     EXPECT_TRUE(importPage->instagramLoadingMore());
     EXPECT_FALSE(importPage->morePostsButton()->isEnabled());
-    run(importPage->loadInstagramProfile(QStringLiteral("termeh.wear"), true, false));
+    run(importPage->loadMoreInstagramPosts());
     hold->release();
     ASSERT_TRUE(waitUntil([&] { return !importPage->instagramLoadingMore(); }));
     EXPECT_EQ(importPage->instagramPosts().size(), 24);
@@ -63,6 +63,32 @@ TEST_F(ImportSourcesTest, TheStoresOwnPageListsThroughTheBackendPageByPage)
     held->release();
     ASSERT_TRUE(waitUntil([&] { return !importPage->actions().isBusy(); }));
     EXPECT_TRUE(noticeText().contains(QStringLiteral("termeh.wear")));
+}
+
+TEST_F(ImportSourcesTest, ANextPageOnItsWayIsDroppedWhenThePageIsListedAgain)
+{
+    openInstagram();
+    resolve(QStringLiteral("@termeh.wear"));
+    ASSERT_EQ(importPage->instagramPosts().size(), 12);
+    auto more = primary->hold("GET", kProfile);
+    importPage->morePostsButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return more->arrived() == 1; }));
+    resolve(QStringLiteral("@termeh.wear"));
+    ASSERT_EQ(importPage->instagramPosts().size(), 12);
+    EXPECT_FALSE(importPage->instagramLoadingMore());
+    EXPECT_TRUE(importPage->morePostsButton()->isEnabled());
+    // The late answer for the grid that was emptied adds nothing to the new one.
+    more->release();
+    ASSERT_TRUE(waitForIdle());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(importPage->instagramPosts().size(), 12);
+    EXPECT_TRUE(importPage->instagramHasMore());
+    // The next page is asked for again, from the new first page's cursor.
+    importPage->morePostsButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return importPage->instagramPosts().size() == 24; }));
+    const auto listed = sentToEither("GET", kProfile);
+    ASSERT_EQ(listed.size(), 4u);
+    EXPECT_EQ(listed.at(3).queryValue("cursor"), "12");
 }
 
 TEST_F(ImportSourcesTest, APublicPageIsReadFromTheDeviceWithNoNextPageOffered)
@@ -160,6 +186,17 @@ TEST_F(ImportSourcesTest, TheOwnPagesPostsAreImportedByTheBackendInOneRequest)
     EXPECT_TRUE(items[0].contains("price"));
     EXPECT_EQ(items[0]["image_urls"].size(), 1u);
     EXPECT_TRUE(sentToEither("POST", "/products").empty());
+    {
+        // Each draft keeps its post's picture.
+        std::lock_guard lock(primary->mutex());
+        const Json& products = primary->data()["products"];
+        ASSERT_GE(products.size(), 4u);
+        for (std::size_t i = products.size() - 4; i < products.size(); ++i) {
+            ASSERT_EQ(products[i]["images"].size(), 1u);
+            EXPECT_TRUE(products[i]["images"][0]["url"].get<std::string>().starts_with("/product-import/instagram/media/Tw"));
+            EXPECT_EQ(products[i]["primary_image"], products[i]["images"][0]);
+        }
+    }
     // More than one product: no editor.
     EXPECT_TRUE(editorCalls.empty());
 }

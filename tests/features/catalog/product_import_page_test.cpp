@@ -175,7 +175,6 @@ TEST_F(ProductImportPageTest, WhileASearchRunsTheSearchAndTheListAreBusy)
     auto* button = importPage->findChild<QPushButton*>(QStringLiteral("importSearchButton"));
     EXPECT_FALSE(button->isEnabled());
     EXPECT_EQ(button->text(), QStringLiteral("در حال دریافت…"));
-    EXPECT_FALSE(importPage->findChild<QWidget*>(QStringLiteral("importSearchIcon"))->isEnabled());
     EXPECT_FALSE(importPage->sourceButton(ImportSource::torob)->isEnabled());
     // Enter in the field starts no second search.
     QTest::keyClick(importPage->queryField(), Qt::Key_Return);

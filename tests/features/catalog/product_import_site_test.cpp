@@ -1,5 +1,8 @@
 #include "import_sources_fixture.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
+
 #include <gtest/gtest.h>
 
 using namespace orvanta;
@@ -30,6 +33,34 @@ TEST_F(ImportSourcesTest, ASiteSearchNamesItsPlatformAndAHitOpensOnTheSiteThatLi
     EXPECT_TRUE(shopfa->requests().empty());
     // Nothing of the shop's reached the backend.
     EXPECT_TRUE(requestsUnder("/products").empty());
+}
+
+TEST_F(ImportSourcesTest, TheContinueBarMovesTheChosenHitUpInsteadOfCoveringIt)
+{
+    root->resize(500, 640);
+    openImport();
+    importPage->chooseSource(ImportSource::site);
+    // Typed without a scheme: the local site answers over http.
+    importPage->siteField()->setText(QStringLiteral("127.0.0.1:%1").arg(shopfa->port()));
+    search(ImportSource::site, QStringLiteral("a"));
+    ASSERT_EQ(importPage->hits().size(), 3);
+    EXPECT_EQ(importPage->detectedPlatform(), QStringLiteral("شاپفا"));
+    auto* scroll = importPage->findChild<QScrollArea*>(QStringLiteral("importScroll"));
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    RecordListView* list = importPage->hitList();
+    const auto lastHitBottom = [&] { return list->viewport()->mapTo(scroll->viewport(), list->rowRect(2).bottomLeft()).y(); };
+    const int before = scroll->viewport()->height();
+    ASSERT_LE(lastHitBottom(), before);
+
+    clickHit(2, true);
+    ASSERT_EQ(importPage->selectedIds().size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return scroll->viewport()->height() < before; }));
+    QCoreApplication::processEvents();
+    EXPECT_LE(lastHitBottom(), scroll->viewport()->height());
+    EXPECT_GT(lastHitBottom(), 0);
 }
 
 TEST_F(ImportSourcesTest, ASiteOfNoKnownPlatformAndABadAddressShowTheirOwnLine)

@@ -124,7 +124,7 @@ TEST(DashboardModelTest, TheTenSummaryCards)
     EXPECT_EQ(cards[1].subtitle, QStringLiteral("نسبت به قبل +") + n(12) + QStringLiteral("٪"));
     EXPECT_TRUE(cards[1].highlight && cards[1].emphasise);
     EXPECT_FALSE(cards[1].route.has_value());
-    EXPECT_EQ(cards[2].subtitle, QStringLiteral("بدون مسئول ") + n(2) + QStringLiteral(" · من ") + n(1));
+    EXPECT_EQ(cards[2].subtitle, QStringLiteral("بدون مسئول ") + n(2) + QStringLiteral("، من ") + n(1));
     EXPECT_EQ(cards[3].subtitle, QStringLiteral("پنجره باز ") + n(3));
     EXPECT_EQ(cards[4].value, AppFormatters::money(qint64(90000)));
     EXPECT_EQ(cards[4].subtitle, QStringLiteral("پیامک و دستیار هوشمند"));

@@ -7,14 +7,18 @@
 #include "engage_fixture.h"
 #include "seed_routes.h"
 
+#include "core/l10n/app_formatters.h"
 #include "core/widgets/edit_session.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QTabWidget>
+#include <QTimeEdit>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -124,6 +128,41 @@ TEST_F(AssistantPageTest, ToneChipsAndTheAppBarSave)
     EXPECT_TRUE(barSave->isHidden());
 }
 
+TEST_F(AssistantPageTest, HoursReadHoursThenMinutesAndChipsKeepTheFocus)
+{
+    AssistantPage* page = openPage();
+    page->tabs()->setCurrentIndex(2);
+    page->findChild<QCheckBox*>(QStringLiteral("hoursSwitch"))->click();
+    // The picker opens on the stored start, hours first even on a Persian
+    // screen (a right-to-left time edit would put the minutes first).
+    page->findChild<QPushButton*>(QStringLiteral("startTime"))->click();
+    auto* dialog = waitFor<AppDialog>(QStringLiteral("timeDialog"));
+    auto* time = dialog->findChild<QTimeEdit*>(QStringLiteral("timeEdit"));
+    EXPECT_EQ(time->sectionAt(0), QDateTimeEdit::HourSection);
+    EXPECT_EQ(time->text(), QStringLiteral("10:00"));
+    time->setTime(QTime(9, 30));
+    dialog->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return page->current().start == QStringLiteral("09:30"); }));
+    EXPECT_EQ(page->findChild<QPushButton*>(QStringLiteral("startTime"))->text(), QStringLiteral("از ساعت: 09:30"));
+
+    // A day chip stays the same widget, so the keyboard keeps its place.
+    auto* friday = page->findChild<QCheckBox*>(QStringLiteral("day_5"));
+    EXPECT_FALSE(friday->isChecked());
+    friday->setFocus();
+    friday->click();
+    EXPECT_TRUE(page->current().days.contains(5));
+    EXPECT_EQ(page->findChild<QCheckBox*>(QStringLiteral("day_5")), friday);
+    EXPECT_TRUE(friday->isChecked());
+    EXPECT_TRUE(friday->hasFocus() || !friday->isActiveWindow());
+
+    // The slider says the number it stands at.
+    auto* slider = page->findChild<QSlider*>(QStringLiteral("suggestionsSlider"));
+    auto* value = page->findChild<QLabel*>(QStringLiteral("suggestionsValue"));
+    EXPECT_EQ(value->text(), AppFormatters::integer(slider->value()));
+    slider->setValue(1);
+    EXPECT_EQ(value->text(), QStringLiteral("۱"));
+}
+
 TEST_F(AssistantPageTest, ATrialChargesTheWalletAndPersonasAreLimited)
 {
     {
@@ -155,6 +194,45 @@ TEST_F(AssistantPageTest, ATrialChargesTheWalletAndPersonasAreLimited)
     EXPECT_TRUE(snacked(QStringLiteral("حداکثر ۳ شخصیت")));
     EXPECT_EQ(page->current().personas.size(), 3);
     EXPECT_TRUE(page->form()->isDirty());
+}
+
+TEST_F(AssistantPageTest, TheOverviewRefreshesQuietlyAndKeepsTheFormsEdits)
+{
+    {
+        std::lock_guard lock(primary->mutex());
+        devserver::smsWalletOf(*primary, 2)["balance"] = 100000;
+    }
+    AssistantPage* page = openPage();
+    const QString before = walletLine(page);
+    page->tabs()->setCurrentIndex(1);
+    auto* instructions = page->findChild<QPlainTextEdit*>(QStringLiteral("instructions"));
+    type(instructions, QStringLiteral("کوتاه جواب بده"));
+    ASSERT_TRUE(page->form()->isDirty());
+
+    // While the refresh after a trial is on its way the page stays as it is.
+    auto held = primary->hold("GET", "/channels/instagram/smart-assistant/overview");
+    type(page->findChild<QPlainTextEdit*>(QStringLiteral("previewText")), QStringLiteral("سلام"));
+    page->findChild<QPushButton*>(QStringLiteral("tryReply"))->click();
+    ASSERT_TRUE(waitUntil([&] { return held->arrived() == 1; }));
+    EXPECT_TRUE(page->state().hasContent());
+    EXPECT_TRUE(page->tabs()->isVisible());
+    EXPECT_EQ(walletLine(page), before);
+    held->release();
+    ASSERT_TRUE(waitUntil([&] { return walletLine(page) != before; }));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_TRUE(page->form()->isDirty());
+    EXPECT_EQ(instructions->toPlainText(), QStringLiteral("کوتاه جواب بده"));
+
+    // A refresh that fails keeps the overview on screen and says why.
+    const QString charged = walletLine(page);
+    for (auto* server : {primary.get(), fallback.get()})
+        server->script("GET", "/channels/instagram/smart-assistant/overview", devserver::Reply::error(422, "سرویس در دسترس نیست."));
+    page->findChild<QPushButton*>(QStringLiteral("tryReply"))->click();
+    ASSERT_TRUE(snacked(QStringLiteral("سرویس در دسترس نیست.")));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_TRUE(page->state().hasContent());
+    EXPECT_EQ(walletLine(page), charged);
+    EXPECT_EQ(instructions->toPlainText(), QStringLiteral("کوتاه جواب بده"));
 }
 
 TEST_F(AssistantPageTest, PendingRepliesAreApprovedFromTheSheet)

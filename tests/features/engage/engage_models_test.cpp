@@ -29,9 +29,9 @@ TEST(EngageModels, PayloadKindsAndLabels)
         {QStringLiteral("سفارش"), QStringLiteral("order"), QStringLiteral("شروع خرید")},
         {QString(), QStringLiteral("order"), QStringLiteral("بدون عمل")},
         {QStringLiteral("وضعیت"), QStringLiteral("track"), QStringLiteral("پیگیری سفارش")},
-        {QStringLiteral("vitrine:send:v1"), QStringLiteral("vitrine"), QStringLiteral("ویترین «پرفروش»")},
+        {QStringLiteral("vitrine:send:v1"), QStringLiteral("vitrine"), QStringLiteral("ویترین «\u2068پرفروش\u2069»")},
         {QStringLiteral("vitrine:send:gone"), QStringLiteral("vitrine"), QStringLiteral("ارسال ویترین")},
-        {QStringLiteral("form:start:f1"), QStringLiteral("form"), QStringLiteral("فرم «ثبت‌نام»")},
+        {QStringLiteral("form:start:f1"), QStringLiteral("form"), QStringLiteral("فرم «\u2068ثبت‌نام\u2069»")},
         {QStringLiteral("form:start:"), QStringLiteral("form"), QStringLiteral("شروع فرم")},
         {QStringLiteral(" راهنما "), QStringLiteral("text"), QStringLiteral("راهنما")},
     };
@@ -61,7 +61,7 @@ TEST(EngageModels, EnglishLabels)
     english.setLocale(QStringLiteral("en"));
     english.registerAsCurrent();
     EXPECT_EQ(actionLabel(QStringLiteral("خرید"), packs, forms), QStringLiteral("Start checkout"));
-    EXPECT_EQ(actionLabel(QStringLiteral("vitrine:send:v1"), packs, forms), QStringLiteral("Showcase “پرفروش”"));
+    EXPECT_EQ(actionLabel(QStringLiteral("vitrine:send:v1"), packs, forms), QStringLiteral("Showcase “\u2068پرفروش\u2069”"));
     EXPECT_EQ(actionLabel(QString(), packs, forms), QStringLiteral("No action"));
     const Json subs = Json::array({Json{{"form_name", "A"}}});
     EXPECT_EQ(submissionsCsv(subs, false), QStringLiteral("Form,Customer\nA,"));

@@ -55,7 +55,7 @@ TEST_F(EngagePageTest, LoadsEverySetAndCopiesTheSubmissionsAsCsv)
     page->tabs()->setCurrentIndex(3);
     copy->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), csv);
-    EXPECT_TRUE(snacked(QStringLiteral("CSV کپی شد")));
+    EXPECT_TRUE(snacked(QStringLiteral("\u200fCSV کپی شد")));
 
     // Search narrows the list; the copy keeps every row.
     auto* list = page->findChild<RecordListView*>(QStringLiteral("submissionList"));
@@ -126,12 +126,40 @@ TEST_F(EngagePageTest, AShowcaseButtonNeedsAChosenShowcase)
     auto* kind = sheet->findChild<QComboBox*>(QStringLiteral("actionKind"));
     kind->setCurrentIndex(kind->findData(QStringLiteral("vitrine")));
     emit kind->activated(kind->currentIndex());
+    // Said at once, with where to make one, before the owner tries to confirm.
+    auto* why = sheet->findChild<QLabel*>(QStringLiteral("actionWhy"));
+    EXPECT_TRUE(why->isVisible());
+    EXPECT_TRUE(why->text().contains(QStringLiteral("«ویترین‌ها»")));
     sheet->findChild<QPushButton*>(QStringLiteral("confirm"))->click();
-    EXPECT_TRUE(sheet->findChild<QLabel*>(QStringLiteral("actionWhy"))->isVisible());
+    EXPECT_TRUE(why->isVisible());
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(shown(page, "questionRow"), 1);
     sheet->closeButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !root->findChild<AppFormSheet*>(QStringLiteral("questionEditor")); }));
+}
+
+TEST_F(EngagePageTest, AnEditorWithoutATitleStaysOpenWithWhatWasChosen)
+{
+    EngagePage* page = openPage();
+    launch(page, page->editMenuItem(-1));
+    auto* sheet = waitFor<AppFormSheet>(QStringLiteral("menuEditor"));
+    auto* kind = sheet->findChild<QComboBox*>(QStringLiteral("actionKind"));
+    kind->setCurrentIndex(kind->findData(QStringLiteral("track")));
+    emit kind->activated(kind->currentIndex());
+    sheet->findChild<QPushButton*>(QStringLiteral("confirm"))->click();
+    ASSERT_TRUE(drainEvents());
+    ASSERT_TRUE(sheet->isVisible());
+    auto* why = sheet->findChild<QLabel*>(QStringLiteral("titleWhy"));
+    ASSERT_TRUE(why);
+    EXPECT_TRUE(why->isVisible());
+    EXPECT_EQ(kind->currentData().toString(), QStringLiteral("track"));
+    EXPECT_FALSE(page->profileForm()->isDirty());
+
+    type(sheet->findChild<QLineEdit*>(QStringLiteral("menuTitle")), QStringLiteral("پیگیری"));
+    sheet->findChild<QPushButton*>(QStringLiteral("confirm"))->click();
+    ASSERT_TRUE(waitUntil([&] { return shown(page, "menuRow") == 1; }));
+    EXPECT_TRUE(page->profileForm()->isDirty());
+    EXPECT_TRUE(waitUntil([&] { return !root->findChild<AppFormSheet*>(QStringLiteral("menuEditor")); }));
 }
 
 TEST_F(EngagePageTest, SavingFormsKeepsTheOtherTabsEdits)
@@ -146,8 +174,12 @@ TEST_F(EngagePageTest, SavingFormsKeepsTheOtherTabsEdits)
         if (!row->property("removed").toBool())
             rows << row;
     ASSERT_EQ(rows.size(), 2);
+    auto* note = page->findChild<QLabel*>(QStringLiteral("formsSaveNote"));
+    EXPECT_TRUE(note->isVisibleTo(page));
     rows[1]->findChild<QToolButton*>(QStringLiteral("deleteButton"))->click();
     ASSERT_TRUE(page->formsForm()->isDirty());
+    // The banner says it now; the note would say the same twice.
+    EXPECT_FALSE(note->isVisibleTo(page));
     page->findChild<QPushButton*>(QStringLiteral("saveForms"))->click();
     ASSERT_TRUE(waitUntil([&] { return sent("GET", "/channels/instagram/forms").size() == 2; }));
     ASSERT_TRUE(waitForIdle());
@@ -156,6 +188,7 @@ TEST_F(EngagePageTest, SavingFormsKeepsTheOtherTabsEdits)
     EXPECT_EQ(sent("GET", "/channels/instagram/story-automation").size(), 1u) << "the stories are not read again";
     EXPECT_TRUE(page->storyForm()->isDirty());
     EXPECT_EQ(shown(page, "formRow"), 1);
+    EXPECT_TRUE(note->isVisibleTo(page));
     EXPECT_TRUE(snacked(QStringLiteral("فرم‌ها ذخیره شد")));
 }
 

@@ -47,13 +47,13 @@ TEST_F(ChatPanelTest, LoadsTheChatAndItsSettingsOnlyWhenNoneWereGiven)
 
 TEST_F(ChatPanelTest, LoadsWithoutSettingsWhenOnlyTheyFailAndShowsAFailedLoadsMessage)
 {
-    primary->script("GET", "/channels/instagram/inbox-settings", Reply::error(500, "x"), 1);
+    scriptEither("GET", "/channels/instagram/inbox-settings", Reply::error(500, "x"), 1);
     InboxChatPanel* panel = openChat(301);
     EXPECT_TRUE(panel->state().hasContent());
     EXPECT_FALSE(panel->settings());
     EXPECT_EQ(panel->messages().size(), 5u);
 
-    primary->script("GET", "/conversations/301/messages", Reply::error(500, "سرویس در دسترس نیست"), 1);
+    scriptEither("GET", "/conversations/301/messages", Reply::error(500, "سرویس در دسترس نیست"), 1);
     panel->reload(LoadMode::loud);
     ASSERT_TRUE(test::waitUntil([&] { return panel->state().hasError(); }));
     auto* error = panel->findChild<AppErrorState*>(QStringLiteral("chatError"));
@@ -67,12 +67,12 @@ TEST_F(ChatPanelTest, LoadsWithoutSettingsWhenOnlyTheyFailAndShowsAFailedLoadsMe
 
 TEST_F(ChatPanelTest, PollsAfterTheLastServerIdAndAddsOnlyUnseenMessages)
 {
-    primary->script("GET", "/conversations/301/messages", test::listReply(Json::array()), 1);
+    scriptEither("GET", "/conversations/301/messages", test::listReply(Json::array()), 1);
     InboxChatPanel* panel = openChat(301);
     ASSERT_TRUE(panel->messages().empty());
     clearSent();
     // No history: no cursor at all.
-    primary->script("GET", "/conversations/301/messages",
+    scriptEither("GET", "/conversations/301/messages",
                     test::listReply(Json::array({Json{{"id", 50}, {"direction", "inbound"}, {"type", "text"}, {"body", "سلام"}}})), 1);
     test::run(panel->pollMessages());
     ASSERT_EQ(sent("/conversations/301/messages").size(), 1u);
@@ -81,7 +81,7 @@ TEST_F(ChatPanelTest, PollsAfterTheLastServerIdAndAddsOnlyUnseenMessages)
     EXPECT_EQ(changes, 1);
 
     // A message already shown comes again beside a new one: only the new one is added.
-    primary->script("GET", "/conversations/301/messages",
+    scriptEither("GET", "/conversations/301/messages",
                     test::listReply(Json::array({Json{{"id", 50}, {"direction", "inbound"}, {"body", "سلام"}},
                                                  Json{{"id", 51}, {"direction", "inbound"}, {"body", "هستید؟"}}})),
                     1);
@@ -91,7 +91,7 @@ TEST_F(ChatPanelTest, PollsAfterTheLastServerIdAndAddsOnlyUnseenMessages)
     EXPECT_EQ(changes, 2);
 
     // Only what is shown: nothing changes, nobody is told.
-    primary->script("GET", "/conversations/301/messages", test::listReply(Json::array({Json{{"id", 51}, {"direction", "inbound"}}})), 1);
+    scriptEither("GET", "/conversations/301/messages", test::listReply(Json::array({Json{{"id", 51}, {"direction", "inbound"}}})), 1);
     test::run(panel->pollMessages());
     EXPECT_EQ(test::ChatTest::messageIds(panel), (QList<qint64>{50, 51}));
     EXPECT_EQ(changes, 2);
@@ -110,8 +110,8 @@ TEST_F(ChatPanelTest, AWriteOnTheBackendShowsWithinOnePoll)
 TEST_F(ChatPanelTest, APollAnswerOlderThanALoadIsDropped)
 {
     InboxChatPanel* panel = openChat(302);
-    const auto held = primary->holdHere("GET", "/conversations/302/messages");
-    primary->script("GET", "/conversations/302/messages",
+    const auto held = primary->hold("GET", "/conversations/302/messages");
+    scriptEither("GET", "/conversations/302/messages",
                     test::listReply(Json::array({Json{{"id", 999999}, {"direction", "inbound"}, {"body", "دیر"}}})), 1);
     launch(panel, panel->pollMessages());
     ASSERT_TRUE(test::waitUntil([&] { return held->arrived() == 1; }));
@@ -140,7 +140,7 @@ TEST_F(ChatPanelTest, TheMessagingWindowCountsOnlyOnInstagram)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        primary->script("GET", "/conversations/303", Reply::json(Json{{"data", c.record}}), 1);
+        scriptEither("GET", "/conversations/303", Reply::json(Json{{"data", c.record}}), 1);
         InboxChatPanel* panel = openChat(303);
         EXPECT_EQ(panel->canReply(), c.open);
         EXPECT_EQ(panel->closedBanner()->isVisibleTo(panel), !c.open);
@@ -165,7 +165,7 @@ TEST_F(ChatPanelTest, TheHeaderNamesTheCustomerOrSaysWhoItIs)
         {"", QString(), QString()},
     };
     for (const Case& c : cases) {
-        primary->script("GET", "/conversations/303", Reply::json(Json{{"data", test::chatRecord("instagram", true, c.name)}}), 1);
+        scriptEither("GET", "/conversations/303", Reply::json(Json{{"data", test::chatRecord("instagram", true, c.name)}}), 1);
         InboxChatPanel* panel = openChat(303);
         EXPECT_EQ(panel->headerName()->text(), c.header);
         EXPECT_EQ(panel->pageTitle(), c.title);
@@ -188,7 +188,7 @@ TEST_F(ChatPanelTest, AMediaTileOpensOnlyWebLinks)
     const auto image = [](qint64 id, const char* url) {
         return Json{{"id", id}, {"direction", "inbound"}, {"type", "image"}, {"body", "تصویر"}, {"meta", Json{{"url", url}}}};
     };
-    primary->script("GET", "/conversations/302/messages",
+    scriptEither("GET", "/conversations/302/messages",
                     test::listReply(Json::array({image(1, "javascript:alert(1)"), image(2, "file:///etc/passwd"), image(3, "tg://resolve?domain=x"),
                                                  image(4, "https://cdn.example.ir/a.jpg"), image(5, "/media/inbox/1")})),
                     1);

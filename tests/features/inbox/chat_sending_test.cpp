@@ -53,7 +53,7 @@ protected:
 TEST_F(ChatSendingTest, ATextShowsAtOnceAndTakesTheServersId)
 {
     InboxChatPanel* panel = openChat(301);
-    const auto held = primary->holdHere("POST", "/conversations/301/messages");
+    const auto held = primary->hold("POST", "/conversations/301/messages");
     panel->composer()->field()->setPlainText(QStringLiteral("  ارسال امروز  "));
     panel->composer()->sendButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return held->arrived() == 1; }));
@@ -78,7 +78,7 @@ TEST_F(ChatSendingTest, AFailedSendPutsTheTextBackUnlessSomethingNewWasTyped)
 {
     InboxChatPanel* panel = openChat(301);
     const int shown = int(panel->messages().size());
-    primary->script("POST", "/conversations/301/messages", Reply::error(422, "پنجره بسته است"), 1);
+    scriptEither("POST", "/conversations/301/messages", Reply::error(422, "پنجره بسته است"), 1);
     panel->composer()->field()->setPlainText(QStringLiteral("سلام"));
     test::run(panel->sendFromReplyBox());
     EXPECT_EQ(int(panel->messages().size()), shown);
@@ -87,8 +87,8 @@ TEST_F(ChatSendingTest, AFailedSendPutsTheTextBackUnlessSomethingNewWasTyped)
     EXPECT_EQ(changes, 0);
 
     // Typed while the send was on its way: the new text stays.
-    const auto held = primary->holdHere("POST", "/conversations/301/messages");
-    primary->script("POST", "/conversations/301/messages", Reply::error(500, "خطا"), 1);
+    const auto held = primary->hold("POST", "/conversations/301/messages");
+    scriptEither("POST", "/conversations/301/messages", Reply::error(500, "خطا"), 1);
     launch(panel, panel->sendFromReplyBox());
     ASSERT_TRUE(test::waitUntil([&] { return held->arrived() == 1; }));
     panel->composer()->setText(QStringLiteral("متن تازه"));
@@ -112,7 +112,7 @@ TEST_F(ChatSendingTest, AnAnswerWithoutAnIdReloadsTheChat)
 {
     InboxChatPanel* panel = openChat(301);
     clearSent();
-    primary->script("POST", "/conversations/301/messages", Reply::json(Json{{"data", Json{{"body", "x"}}}}), 1);
+    scriptEither("POST", "/conversations/301/messages", Reply::json(Json{{"data", Json{{"body", "x"}}}}), 1);
     test::run(panel->sendText(QStringLiteral("سلام"), true));
     EXPECT_EQ(sent("/conversations/301/messages").size(), 1u);
     EXPECT_FALSE(hasTemporary(panel));
@@ -123,9 +123,9 @@ TEST_F(ChatSendingTest, TheServersCopyBroughtByAPollIsShownOnce)
 {
     InboxChatPanel* panel = openChat(301);
     const Json copy{{"id", 880001}, {"direction", "outbound"}, {"type", "text"}, {"body", "یک بار"}, {"sent_at", "2026-12-14T10:00:00.000Z"}};
-    const auto held = primary->holdHere("POST", "/conversations/301/messages");
-    primary->script("POST", "/conversations/301/messages", Reply::json(Json{{"data", copy}}, 201), 1);
-    primary->script("GET", "/conversations/301/messages", test::listReply(Json::array({copy})), 1);
+    const auto held = primary->hold("POST", "/conversations/301/messages");
+    scriptEither("POST", "/conversations/301/messages", Reply::json(Json{{"data", copy}}, 201), 1);
+    scriptEither("GET", "/conversations/301/messages", test::listReply(Json::array({copy})), 1);
     launch(panel, panel->sendText(QStringLiteral("یک بار"), true));
     ASSERT_TRUE(test::waitUntil([&] { return held->arrived() == 1; }));
     // A poll already on its way when the send began brings the copy first.
@@ -144,7 +144,7 @@ TEST_F(ChatSendingTest, MediaGoesWithItsCaptionAndTheCaptionIsFetchedAtOnce)
     EXPECT_TRUE(panel->composer()->mediaStrip()->isVisibleTo(panel));
     EXPECT_EQ(panel->composer()->mediaText()->text(), QStringLiteral("تصویر آماده ارسال"));
     panel->composer()->setText(QStringLiteral(" این رنگ "));
-    const auto held = primary->holdHere("POST", "/conversations/302/media");
+    const auto held = primary->hold("POST", "/conversations/302/media");
     launch(panel, panel->sendFromReplyBox());
     ASSERT_TRUE(test::waitUntil([&] { return held->arrived() == 1; }));
     // The picked picture shows until the server's copy comes.
@@ -152,7 +152,7 @@ TEST_F(ChatSendingTest, MediaGoesWithItsCaptionAndTheCaptionIsFetchedAtOnce)
     EXPECT_LT(temporary, 0);
     EXPECT_TRUE(panel->bubbles()->hasLocalPreview(temporary));
     EXPECT_FALSE(panel->composer()->mediaStrip()->isVisibleTo(panel));
-    const auto posted = primary->requestsTo("/conversations/302/media");
+    const auto posted = sent("/conversations/302/media", "POST");
     clearSent();
     held->release();
     // Told twice, as a poll that found messages and as a send.
@@ -191,7 +191,7 @@ TEST_F(ChatSendingTest, AFailedMediaSendPutsTheMediaAndCaptionBack)
     const PickedInstagramMedia media{png(), QStringLiteral("a.png"), QStringLiteral("image")};
     panel->setPendingMedia(media);
     panel->composer()->setText(QStringLiteral("کپشن"));
-    primary->script("POST", "/conversations/302/media", Reply::validation("file", "حجم فایل حداکثر ۲۵ مگابایت است."), 1);
+    scriptEither("POST", "/conversations/302/media", Reply::validation("file", "حجم فایل حداکثر ۲۵ مگابایت است."), 1);
     test::run(panel->sendFromReplyBox());
     EXPECT_EQ(int(panel->messages().size()), shown);
     ASSERT_TRUE(panel->pendingMedia());

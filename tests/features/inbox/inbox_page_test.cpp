@@ -65,14 +65,14 @@ TEST_F(InboxPageTest, AChipChosenAgainClearsTheFilter)
 
 TEST_F(InboxPageTest, APollMergesWhatChangedAndNeverRemovesARow)
 {
-    primary->script("GET", "/conversations",
+    scriptEither("GET", "/conversations",
                     test::listReply(Json::array({test::conversationRecord(1, "2026-12-14T10:00:03.000Z"), test::conversationRecord(2, "2026-12-14T10:00:02.000Z"),
                                            test::conversationRecord(3, "2026-12-14T10:00:01.000Z")})),
                     1);
     InboxPage* page = open();
     EXPECT_EQ(ids(page->conversations()), (QList<qint64>{1, 2, 3}));
     clearSent();
-    primary->script("GET", "/conversations",
+    scriptEither("GET", "/conversations",
                     test::listReply(Json::array({test::conversationRecord(2, "2026-12-14T10:00:04.000Z", 1), test::conversationRecord(9, "2026-12-14T09:00:00.000Z")})),
                     1);
     test::run(page->pollList());
@@ -89,13 +89,13 @@ TEST_F(InboxPageTest, APollMergesWhatChangedAndNeverRemovesARow)
 TEST_F(InboxPageTest, AnEmptyDeltaAsksOnceMoreAndRedrawsOnlyWhatChanged)
 {
     const Json rows = Json::array({test::conversationRecord(1, "2026-12-14T10:00:03.000Z", 1), test::conversationRecord(2, "2026-12-14T10:00:02.000Z")});
-    primary->script("GET", "/conversations", test::listReply(rows), 1);
+    scriptEither("GET", "/conversations", test::listReply(rows), 1);
     InboxPage* page = open();
     clearSent();
     // Nothing newer and the same unread sum and newest time: nothing changes.
     // (The newest script answers first.)
-    primary->script("GET", "/conversations", test::listReply(rows), 1);
-    primary->script("GET", "/conversations", test::listReply(Json::array()), 1);
+    scriptEither("GET", "/conversations", test::listReply(rows), 1);
+    scriptEither("GET", "/conversations", test::listReply(Json::array()), 1);
     int redraws = 0;
     QObject::connect(page->list()->records(), &QAbstractItemModel::modelReset, page, [&] { ++redraws; });
     test::run(page->pollList());
@@ -106,8 +106,8 @@ TEST_F(InboxPageTest, AnEmptyDeltaAsksOnceMoreAndRedrawsOnlyWhatChanged)
     // Read on another device: the sum changed, the list is the server's.
     Json read = rows;
     read[0]["unread_count"] = 0;
-    primary->script("GET", "/conversations", test::listReply(Json::array({read[1], read[0]})), 1);
-    primary->script("GET", "/conversations", test::listReply(Json::array()), 1);
+    scriptEither("GET", "/conversations", test::listReply(Json::array({read[1], read[0]})), 1);
+    scriptEither("GET", "/conversations", test::listReply(Json::array()), 1);
     test::run(page->pollList());
     EXPECT_EQ(redraws, 1);
     EXPECT_EQ(ids(page->conversations()), (QList<qint64>{2, 1}));
@@ -118,8 +118,8 @@ TEST_F(InboxPageTest, APollKeepsOneRequestInFlightAndDropsAnswersOlderThanALoad)
 {
     InboxPage* page = open();
     clearSent();
-    const auto held = primary->holdHere("GET", "/conversations");
-    primary->script("GET", "/conversations", test::listReply(Json::array({test::conversationRecord(77, "2099-01-01T00:00:00.000Z", 3)})), 1);
+    const auto held = primary->hold("GET", "/conversations");
+    scriptEither("GET", "/conversations", test::listReply(Json::array({test::conversationRecord(77, "2099-01-01T00:00:00.000Z", 3)})), 1);
     launch(page, page->pollList());
     ASSERT_TRUE(test::waitUntil([&] { return held->arrived() == 1; }));
     // A second tick while the first waits sends nothing.
@@ -136,7 +136,7 @@ TEST_F(InboxPageTest, APollKeepsOneRequestInFlightAndDropsAnswersOlderThanALoad)
 
 TEST_F(InboxPageTest, TheSearchFiltersRowsOnTheMachine)
 {
-    primary->script("GET", "/conversations",
+    scriptEither("GET", "/conversations",
                     test::listReply(Json::array({test::conversationRecord(1, "2026-12-14T10:00:03.000Z", 0, "SARA Ahmadi"),
                                            test::conversationRecord(2, "2026-12-14T10:00:02.000Z", 0, "نگار"),
                                            test::conversationRecord(3, "2026-12-14T10:00:01.000Z", 0, "مینا")})),

@@ -2,17 +2,21 @@
 #include "core/widgets/onboarding_controller.h"
 #include "core/widgets/onboarding_service.h"
 #include "core/widgets/onboarding_tours.h"
+#include "core/widgets/persian_label.h"
 #include "support/page_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <memory>
 
 using namespace orvanta;
 
@@ -369,4 +373,49 @@ TEST_F(OnboardingTourTest, TheSpotlightFollowsItsTargetAndScrollsToIt)
     const std::optional<QRectF> rect = overlay()->spotlightRect();
     ASSERT_TRUE(rect);
     EXPECT_EQ(rect->height(), 100);
+}
+
+TEST_F(OnboardingTourTest, EveryCardShowsItsWholeTextWithoutScrolling)
+{
+    // The card is measured as tall as its text and buttons: text that fits
+    // is never scrolled behind a scroll bar.
+    startTour(true);
+    ASSERT_TRUE(test::drainEvents());
+    for (int step = 0; step < 5; ++step) {
+        SCOPED_TRACE(step);
+        auto* scroll = overlay()->card()->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+        EXPECT_GE(scroll->viewport()->height(), scroll->widget()->heightForWidth(scroll->viewport()->width()));
+        if (step < 4)
+            pressNext();
+    }
+}
+
+// The first line of a wrapped Persian text starts at the label's right edge
+// at every width: laid out a space too far left, it lost the end of its last
+// word at the left edge.
+TEST(PersianLabelTest, AWrappedLineStartsAtTheRightEdge)
+{
+    QLabel* label = onboarding::persianLabel(
+        QStringLiteral("روش\u200Cهای پرداخت، کد تخفیف، آدرس و کارت\u200Cبه\u200Cکارت را از اینجا تنظیم کنید."),
+        ui::TextStyle::bodyMedium);
+    const std::unique_ptr<QLabel> owned(label);
+    const int oneLine = label->heightForWidth(10000);
+    for (int width = 200; width <= 380; width += 2) {
+        label->resize(width, label->heightForWidth(width));
+        QImage image(label->size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        label->render(&image);
+        int rightmost = -1;
+        for (int y = 0; y < std::min(oneLine, image.height()); ++y) {
+            for (int x = image.width() - 1; x > rightmost; --x) {
+                if (qGray(image.pixel(x, y)) < 200) {
+                    rightmost = x;
+                    break;
+                }
+            }
+        }
+        EXPECT_GE(rightmost, width - 3) << "width " << width;
+    }
 }

@@ -667,7 +667,7 @@ TEST_F(ShellPageTest, TheAppsOwnTableOpensTheOrdersTabAndOrderLinks)
     ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<OrderDetailPage*>(top()) != nullptr; }));
 }
 
-TEST_F(ShellPageTest, ALanguageChangeKeepsTheDashboardsPeriod)
+TEST_F(ShellPageTest, ALanguageChangeKeepsTheDashboardsPeriodAndTab)
 {
     registerAppRoutes();
     signIn();
@@ -675,6 +675,7 @@ TEST_F(ShellPageTest, ALanguageChangeKeepsTheDashboardsPeriod)
     auto* dashboard = qobject_cast<DashboardPage*>(shell->bodyPage());
     ASSERT_NE(dashboard, nullptr);
     dashboard->setPeriod(QStringLiteral("30d"));
+    dashboard->tabBar()->setCurrentIndex(1);
     ASSERT_TRUE(waitForIdle());
 
     locale.setLocale(QStringLiteral("en"));
@@ -683,6 +684,7 @@ TEST_F(ShellPageTest, ALanguageChangeKeepsTheDashboardsPeriod)
     ASSERT_NE(rebuilt, nullptr);
     EXPECT_NE(rebuilt, dashboard);
     EXPECT_EQ(rebuilt->period(), QStringLiteral("30d"));
+    EXPECT_EQ(rebuilt->tabBar()->currentIndex(), 1);
     ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(sentToEither("/dashboard/summary").back().queryValue("period"), std::optional<std::string>("30d"));
 

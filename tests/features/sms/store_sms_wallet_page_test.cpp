@@ -88,6 +88,11 @@ TEST_F(WalletPageTest, SeededWalletPackagesAndLog)
     EXPECT_TRUE(kinds.contains(QStringLiteral("پاسخ دستیار به دایرکت")));
     EXPECT_TRUE(kinds.contains(QStringLiteral("legacy_notice")));
     EXPECT_TRUE(kinds.contains(QStringLiteral("دستیار هوشمند (ویس)")));
+    // Persian digits in each line: parts joined with a Persian comma, as a middle dot reads as zero.
+    const QStringList lines = titles(page->transactionRows(), "transactionDetails");
+    EXPECT_EQ(lines.size(), 30);
+    for (const QString& details : lines)
+        EXPECT_FALSE(details.contains(QStringLiteral(" · "))) << details.toStdString();
     const QStringList statuses = titles(page->topupRows(), "topupStatus");
     EXPECT_EQ(statuses, (QStringList{QStringLiteral("در انتظار"), QStringLiteral("ناموفق"), QStringLiteral("پرداخت‌شده")}));
     EXPECT_EQ(sent("GET", "/sms-wallet/transactions").back().rawQuery, "per_page=30");
@@ -304,3 +309,13 @@ TEST_F(WalletPageTest, KeyOfSpacesIsNoPanelAndTheTestGoesOutInAsciiDigits)
 }
 
 } // namespace
+
+TEST_F(WalletPageTest, NothingHoldsTheBodyWiderThanANarrowWindow)
+{
+    // The log's seven filter chips wrap rather than stand in one row that
+    // pushed the cards past a 500 px window's edge.
+    StoreSmsWalletPage* page = openWallet();
+    auto* body = page->findChild<QWidget*>(QStringLiteral("walletBody"));
+    ASSERT_NE(body, nullptr);
+    EXPECT_LE(body->minimumSizeHint().width(), 460);
+}

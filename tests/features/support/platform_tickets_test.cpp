@@ -1,6 +1,7 @@
 #include "features/support/platform_tickets_page.h"
 
 #include "core/async/launch.h"
+#include "core/l10n/app_formatters.h"
 #include "core/l10n/locale_controller.h"
 #include "core/prefs/prefs.h"
 #include "core/timings.h"
@@ -11,6 +12,7 @@
 #include "features/support/new_ticket_dialog.h"
 #include "features/support/platform_ticket_detail_page.h"
 #include "features/support/platform_ticket_labels.h"
+#include "features/support/ticket_row_delegate.h"
 #include "seed_routes.h"
 #include "support/page_fixture.h"
 
@@ -40,6 +42,9 @@ TEST(PlatformTicketLabelsTest, StatusLabels)
     for (const auto& [status, label] : list)
         EXPECT_EQ(ticketStatusLabel(status), label) << status.dump();
     EXPECT_EQ(ticketDetailStatusLabel(Json()), QStringLiteral("باز"));
+    // A middle dot beside a Persian digit reads as zero.
+    EXPECT_EQ(TicketRowDelegate::titleOf(Json{{"number", 4115}, {"status", "open"}}),
+              QStringLiteral("#") + ticketNumberText(Json(4115)) + AppFormatters::separator() + QStringLiteral("باز"));
     EXPECT_EQ(ticketDetailStatusLabel(Json("escalated")), QStringLiteral("escalated"));
     EXPECT_EQ(MessageBubbleDelegate::authorOf(Json{{"author_type", "platform"}, {"user", nullptr}}), QStringLiteral("پشتیبانی اروانتا"));
     EXPECT_EQ(MessageBubbleDelegate::authorOf(Json{{"author_type", "platform"}, {"user", {{"name", " "}}}}), QStringLiteral("پشتیبانی اروانتا"));

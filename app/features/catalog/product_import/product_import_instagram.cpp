@@ -113,8 +113,7 @@ QWidget* ProductImportPage::buildInstagramBox(QWidget* parent)
     m_more = ui::button(QStringLiteral("پست‌های بیشتر"), ui::ButtonKind::outlined, {}, m_gridBox);
     m_more->setObjectName(QStringLiteral("instagramMorePosts"));
     connect(m_more, &QPushButton::clicked, this, [this] {
-        if (m_pageUsername)
-            launch(this, loadInstagramProfile(*m_pageUsername, m_ownPage, false), {.context = QStringLiteral("more Instagram posts")});
+        launch(this, loadMoreInstagramPosts(), {.context = QStringLiteral("more Instagram posts")});
     });
     grid->addWidget(m_more, 0, Qt::AlignHCenter);
     layout->addWidget(m_gridBox);
@@ -136,8 +135,15 @@ QList<InstagramImportPost> ProductImportPage::selectedPosts() const
     return chosen;
 }
 
+bool ProductImportPage::instagramLoadingMore() const
+{
+    return m_morePosts->isFetching();
+}
+
 void ProductImportPage::resetInstagramState()
 {
+    // A next page on its way belongs to the grid being emptied.
+    m_morePosts->invalidate();
     m_preview.reset();
     m_posts.clear();
     m_pageUsername.reset();
@@ -204,8 +210,9 @@ void ProductImportPage::refreshInstagram()
     m_grid->setSelected(m_selectedPosts);
     // A page read from its public profile has no next page: the button would add nothing.
     m_more->setVisible(m_hasMore && m_ownPage);
-    m_more->setEnabled(!m_loadingMore);
-    m_more->setText(m_loadingMore ? QStringLiteral("در حال بارگذاری…") : QStringLiteral("پست‌های بیشتر"));
+    const bool loadingMore = instagramLoadingMore();
+    m_more->setEnabled(!loadingMore);
+    m_more->setText(loadingMore ? QStringLiteral("در حال بارگذاری…") : QStringLiteral("پست‌های بیشتر"));
 }
 
 OwnedTask<> ProductImportPage::loadInstagramContext()
@@ -260,7 +267,7 @@ OwnedTask<> ProductImportPage::runInstagramResolve()
                 username.remove(0, 1);
             // The first page is loaded under this page's busy hold.
             busy.release();
-            co_await loadInstagramProfile(username, result.ownPage, true);
+            co_await loadInstagramProfile(username, result.ownPage);
             co_return;
         }
         InstagramImportPost post = result.preview ? *result.preview
@@ -273,52 +280,76 @@ OwnedTask<> ProductImportPage::runInstagramResolve()
     refresh();
 }
 
-OwnedTask<> ProductImportPage::loadInstagramProfile(QString username, bool ownPage, bool reset)
+OwnedTask<> ProductImportPage::loadInstagramProfile(QString username, bool ownPage)
 {
-    BusyScope busy;
-    if (reset) {
-        busy = actions().hold();
-        if (!busy)
-            co_return;
-        m_error.clear();
-        m_posts.clear();
-        m_pageUsername = username;
-        m_ownPage = ownPage;
-        m_cursor.reset();
-        m_hasMore = false;
-        m_selectedPosts.clear();
-        m_preview.reset();
-    } else {
-        if (m_loadingMore || !m_hasMore)
-            co_return;
-        m_loadingMore = true;
-    }
+    BusyScope busy = actions().hold();
+    if (!busy)
+        co_return;
+    resetInstagramState();
+    m_error.clear();
+    m_pageUsername = username;
+    m_ownPage = ownPage;
     refresh();
     try {
-        const InstagramPostsPage page =
-            co_await m_instagram.listProfilePosts(username, reset ? std::nullopt : m_cursor, ownPage);
-        if (reset) {
-            m_posts = page.posts;
-        } else {
+        const InstagramPostsPage page = co_await m_instagram.listProfilePosts(username, std::nullopt, ownPage);
+        m_posts = page.posts;
+        m_cursor = page.cursor;
+        m_hasMore = page.hasMore;
+        if (page.posts.isEmpty())
+            m_error = QStringLiteral("پستی در این پیج پیدا نشد.");
+    } catch (const std::exception& e) {
+        m_error = failureText(e);
+    }
+    refresh();
+}
+
+namespace {
+
+// A next page, or why it could not be read (told on the page's error line).
+struct MorePosts
+{
+    std::optional<InstagramPostsPage> page;
+    QString failure;
+};
+
+} // namespace
+
+OwnedTask<> ProductImportPage::loadMoreInstagramPosts()
+{
+    if (!m_pageUsername || !m_hasMore || m_morePosts->isFetching())
+        co_return;
+    m_error.clear();
+    const QString username = *m_pageUsername;
+    const std::optional<QString> cursor = m_cursor;
+    const bool ownPage = m_ownPage;
+    const InstagramImportCoordinator& instagram = m_instagram;
+    co_await m_morePosts->load(
+        LoadMode::quiet,
+        [&instagram, username, cursor, ownPage]() -> QCoro::Task<MorePosts> {
+            try {
+                co_return MorePosts{co_await instagram.listProfilePosts(username, cursor, ownPage), {}};
+            } catch (const std::exception& e) {
+                co_return MorePosts{std::nullopt, failureText(e)};
+            }
+        },
+        [](const MorePosts& more) { return more; },
+        [this](MorePosts&& more) {
+            if (!more.page) {
+                m_error = more.failure;
+                return;
+            }
             QSet<QString> listed;
             for (const InstagramImportPost& post : std::as_const(m_posts))
                 listed.insert(post.id);
-            for (const InstagramImportPost& post : page.posts) {
+            for (const InstagramImportPost& post : std::as_const(more.page->posts)) {
                 if (!listed.contains(post.id)) {
                     m_posts << post;
                     listed.insert(post.id);
                 }
             }
-        }
-        m_cursor = page.cursor;
-        m_hasMore = page.hasMore;
-        if (reset && page.posts.isEmpty())
-            m_error = QStringLiteral("پستی در این پیج پیدا نشد.");
-    } catch (const std::exception& e) {
-        m_error = failureText(e);
-    }
-    m_loadingMore = false;
-    refresh();
+            m_cursor = more.page->cursor;
+            m_hasMore = more.page->hasMore;
+        });
 }
 
 OwnedTask<> ProductImportPage::openInstagramPostForm(InstagramImportPost post)

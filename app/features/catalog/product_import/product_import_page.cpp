@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -81,6 +82,9 @@ ProductImportPage::ProductImportPage(SessionState& session, QWidget* parent)
     m_images = new ImportRemoteImage(m_http, 120, this);
     // Only the tiles on screen keep their pictures.
     m_instagramImages = new ImportRemoteImage(m_instagramHttp, InstagramPostGrid::keptPictures, this);
+    m_morePosts = new PageState(this);
+    m_morePosts->setContent();
+    connect(m_morePosts, &PageState::changed, this, [this] { refresh(); });
     buildFrame();
     refresh();
     reload();
@@ -142,20 +146,15 @@ void ProductImportPage::buildFrame()
     search->addWidget(buildSiteBox(m_searchBox));
     m_queryLabel = ui::faLabel({}, ui::TextStyle::labelLarge, m_searchBox);
     search->addWidget(m_queryLabel);
-    auto* fieldRow = new QHBoxLayout;
-    fieldRow->setSpacing(8);
     m_query = new QLineEdit(m_searchBox);
     m_query->setObjectName(QStringLiteral("importQuery"));
     m_query->setClearButtonEnabled(true);
     m_query->addAction(AppAssets::icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
     followTypedDirection(m_query);
     connect(m_query, &QLineEdit::returnPressed, this, [this] { launch(this, runSearch(), {.context = QStringLiteral("import search")}); });
-    fieldRow->addWidget(m_query, 1);
-    auto* searchIcon = ui::iconButton(QStringLiteral("search"), QStringLiteral("جستجو"), m_searchBox);
-    searchIcon->setObjectName(QStringLiteral("importSearchIcon"));
-    connect(searchIcon, &QToolButton::clicked, this, [this] { launch(this, runSearch(), {.context = QStringLiteral("import search")}); });
-    fieldRow->addWidget(searchIcon);
-    search->addLayout(fieldRow);
+    // The field's own magnifier and the search button below it are the
+    // search controls: a third beside the field read as a second field.
+    search->addWidget(m_query);
     m_search = ui::button(QStringLiteral("جستجو"), ui::ButtonKind::filled, QStringLiteral("search"), m_searchBox);
     m_search->setObjectName(QStringLiteral("importSearchButton"));
     connect(m_search, &QPushButton::clicked, this, [this] { launch(this, runSearch(), {.context = QStringLiteral("import search")}); });
@@ -164,7 +163,6 @@ void ProductImportPage::buildFrame()
     buttonRow->addStretch(1);
     search->addLayout(buttonRow);
     layout->addWidget(m_searchBox);
-    actions().guard(searchIcon);
     actions().guard(m_search);
 
     m_errorLabel = ui::errorLabel({}, column);
@@ -209,6 +207,7 @@ void ProductImportPage::buildFrame()
     layout->addStretch(1);
 
     auto* scroll = new PageScrollArea;
+    m_scroll = scroll;
     scroll->setObjectName(QStringLiteral("importScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -348,6 +347,22 @@ void ProductImportPage::refreshSelection()
     m_list->viewport()->update();
 }
 
+void ProductImportPage::keepViewBottom()
+{
+    // The bar takes its height from the scroll area: what was at the bottom of
+    // the view (the card just chosen, often) moves up instead of under it.
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    const int height = m_scroll->viewport()->height();
+    const int bottom = bar->value() + height;
+    disconnect(m_keepBottom);
+    m_keepBottom = connect(bar, &QScrollBar::rangeChanged, this, [this, bar, height, bottom] {
+        disconnect(m_keepBottom);
+        const int now = m_scroll->viewport()->height();
+        if (now < height)
+            bar->setValue(bottom - now);
+    });
+}
+
 void ProductImportPage::refresh()
 {
     const bool busy = actions().isBusy();
@@ -374,7 +389,10 @@ void ProductImportPage::refresh()
     m_clear->setVisible(inSelectionMode());
     m_clear->setText(QStringLiteral("پاک (") + AppFormatters::integer(qint64(m_selected.size())) + QStringLiteral(")"));
     const qsizetype posts = selectedPosts().size();
-    m_continueBar->setVisible(inSelectionMode() || posts > 0);
+    const bool continueShown = inSelectionMode() || posts > 0;
+    if (continueShown && m_continueBar->isHidden())
+        keepViewBottom();
+    m_continueBar->setVisible(continueShown);
     m_continue->setText(inSelectionMode() ? QStringLiteral("ادامه با ") + AppFormatters::integer(qint64(m_selected.size()))
                                                 + QStringLiteral(" محصول انتخاب‌شده")
                                           : QStringLiteral("ادامه با ") + AppFormatters::integer(qint64(posts))
@@ -454,7 +472,7 @@ QCoro::Task<ProductImportDraft> ProductImportPage::fetchDraftForHit(const Produc
         break;
     }
     // A hit opens against the site of the search that listed it.
-    return m_site.fetchProduct(m_siteBase.value_or(WooCommerceImportClient::normalizeBaseUrl(m_siteField->text())), hit.id);
+    return m_site.fetchProduct(m_siteBase.value_or(m_siteField->text()), hit.id);
 }
 
 OwnedTask<> ProductImportPage::runSearch()
@@ -490,11 +508,12 @@ OwnedTask<> ProductImportPage::runSearch()
             hits = co_await m_basalam.search(query);
             break;
         case ImportSource::site: {
-            const QString base = WooCommerceImportClient::normalizeBaseUrl(m_siteField->text());
-            m_siteBase = base;
-            const SiteImportPlatform platform = co_await m_site.detect(base);
-            hits = co_await m_site.search(base, query);
-            m_platformLabel = SiteImportClient::platformLabel(platform);
+            m_siteBase.reset();
+            // The base that answered: an address typed without a scheme may be http.
+            const SiteImportTarget site = co_await m_site.locate(m_siteField->text());
+            m_siteBase = site.base;
+            hits = co_await m_site.search(site.base, query);
+            m_platformLabel = SiteImportClient::platformLabel(site.platform);
             break;
         }
         case ImportSource::instagram:

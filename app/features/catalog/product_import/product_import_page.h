@@ -19,6 +19,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 
 namespace orvanta {
 class ImportHttpClient;
@@ -74,7 +75,7 @@ public:
     const std::optional<QString>& instagramPageUsername() const { return m_pageUsername; }
     bool instagramOwnPage() const { return m_ownPage; }
     bool instagramHasMore() const { return m_hasMore; }
-    bool instagramLoadingMore() const { return m_loadingMore; }
+    bool instagramLoadingMore() const;
     // The listed posts whose ids are selected, in grid order.
     QList<InstagramImportPost> selectedPosts() const;
     InstagramPostGrid* postGrid() const { return m_grid; }
@@ -96,7 +97,9 @@ public:
 
     OwnedTask<> loadInstagramContext();
     OwnedTask<> runInstagramResolve();
-    OwnedTask<> loadInstagramProfile(QString username, bool ownPage, bool reset);
+    // A page's first posts, and its next ones after the last cursor.
+    OwnedTask<> loadInstagramProfile(QString username, bool ownPage);
+    OwnedTask<> loadMoreInstagramPosts();
     void toggleInstagramPost(const QString& id);
     void clearInstagramSelection();
     OwnedTask<> openInstagramPostForm(InstagramImportPost post);
@@ -118,6 +121,7 @@ private:
     void refreshInstagramNotice();
     void refreshPreviewImage();
     void closeWith(bool result);
+    void keepViewBottom();
     void refresh();
     void refreshHits();
     void refreshSelection();
@@ -149,7 +153,9 @@ private:
     bool m_ownPage = false;
     std::optional<QString> m_cursor;
     bool m_hasMore = false;
-    bool m_loadingMore = false;
+    // The next pages of the grid: one at a time, and one asked for a page the
+    // grid no longer shows is dropped.
+    PageState* m_morePosts = nullptr;
     QSet<QString> m_selectedPosts;
 
     ImportRemoteImage* m_images = nullptr;
@@ -174,7 +180,6 @@ private:
     QWidget* m_searchBox = nullptr;
     QLabel* m_queryLabel = nullptr;
     QLineEdit* m_query = nullptr;
-    QPushButton* m_searchIcon = nullptr;
     QPushButton* m_search = nullptr;
     QLabel* m_errorLabel = nullptr;
     QWidget* m_resultsHeader = nullptr;
@@ -183,6 +188,8 @@ private:
     QLabel* m_resultsHint = nullptr;
     RecordListView* m_list = nullptr;
     ImportHitDelegate* m_hitDelegate = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QMetaObject::Connection m_keepBottom;
     QWidget* m_continueBar = nullptr;
     QPushButton* m_continue = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "core/widgets/row_painter.h"
 
 #include <QPainter>
+#include <QTextOption>
 #include <QTextLayout>
 
 namespace orvanta {
@@ -95,8 +96,13 @@ void InstagramCommentRowDelegate::paintRow(QPainter* painter, const QRect& rect,
     if (bodyHeight > 0) {
         painter->setFont(body);
         painter->setPen(c.text);
-        const Qt::Alignment align = Qt::AlignLeading | Qt::AlignTop;
-        painter->drawText(QRect(texts.left(), y, texts.width(), bodyHeight), int(align | Qt::TextWordWrap), text);
+        // A customer's words run in their own direction ("سایز L دارید؟" on an
+        // English screen kept its question mark at the wrong end), on the
+        // screen's side of the row.
+        QTextOption option(Qt::AlignTop | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
+        option.setWrapMode(QTextOption::WordWrap);
+        option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        painter->drawText(QRectF(texts.left(), y, texts.width(), bodyHeight), text, option);
         y += bodyHeight + commentGap;
     }
     const QString likes = json::text(record, "likes");

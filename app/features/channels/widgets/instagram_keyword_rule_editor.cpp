@@ -318,7 +318,7 @@ void InstagramKeywordRuleEditor::buildMore()
     followCount->setAlignment(Qt::AlignTrailing);
     followColumn->addWidget(followCount);
     const auto countFollow = [this, followCount] {
-        followCount->setText(QStringLiteral("%1/300").arg(m_followText->toPlainText().size()));
+        followCount->setText(lengthCounter(m_followText->toPlainText().size(), 300));
     };
     connect(m_followText, &QPlainTextEdit::textChanged, followCount, countFollow);
     countFollow();
@@ -612,6 +612,13 @@ void InstagramKeywordRuleEditor::addQuickReply()
     m_draft.quickReplies.append({text, text});
     m_qrField->clear();
     refreshQuickReplies();
+    // The chips grew above the field: keep the field in view for the next one.
+    if (m_qrAddRow->isVisibleTo(this)) {
+        m_qrField->setFocus();
+        revealWhenLaidOut(m_qrAddRow);
+    } else {
+        revealWhenLaidOut(m_qrChips->parentWidget());
+    }
 }
 
 void InstagramKeywordRuleEditor::refreshQuickReplies()

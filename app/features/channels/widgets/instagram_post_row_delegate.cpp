@@ -68,9 +68,12 @@ void postCaptionLines(QPainter* painter, const QRect& box, const QString& text, 
         first = text.left(cut);
         rest = text.mid(cut).trimmed();
     }
-    row_paint::text(painter, QRect(box.left(), box.top(), box.width(), lineHeight), first, font, color);
+    // A caption keeps its own direction on either screen: marks of it at both
+    // ends hold a leading or trailing "!" or "؟" on its side.
+    const QChar mark = text.isRightToLeft() ? QChar(0x200F) : QChar(0x200E);
+    row_paint::text(painter, QRect(box.left(), box.top(), box.width(), lineHeight), mark + first + mark, font, color);
     if (!rest.isEmpty())
-        row_paint::text(painter, QRect(box.left(), box.top() + lineHeight, box.width(), lineHeight), rest, font, color);
+        row_paint::text(painter, QRect(box.left(), box.top() + lineHeight, box.width(), lineHeight), mark + rest + mark, font, color);
 }
 
 } // namespace

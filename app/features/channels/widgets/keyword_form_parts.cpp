@@ -1,12 +1,20 @@
 #include "features/channels/widgets/keyword_form_parts.h"
 
 #include "core/l10n/app_formatters.h"
+#include "core/widgets/app_icon_view.h"
 #include "core/widgets/ui.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace orvanta {
 
@@ -32,9 +40,79 @@ KeywordSwitchRow keywordSwitchRow(const QString& title, const QString& line, con
     return {widget, check, label};
 }
 
+void revealWhenLaidOut(QWidget* widget, std::function<QRect()> part)
+{
+    QScrollArea* area = nullptr;
+    for (QWidget* up = widget->parentWidget(); up && !area; up = up->parentWidget()) {
+        auto* candidate = qobject_cast<QScrollArea*>(up);
+        if (candidate && candidate->widget() && candidate->widget()->isAncestorOf(widget))
+            area = candidate;
+    }
+    if (!area)
+        return;
+    const auto reveal = [widget, area, part] {
+        if (!part) {
+            area->ensureWidgetVisible(widget, 0, 8);
+            return;
+        }
+        const QRect rect = part();
+        if (rect.isEmpty())
+            return;
+        const QPoint centre = widget->mapTo(area->widget(), rect.center());
+        area->ensureVisible(centre.x(), centre.y(), 0, rect.height() / 2 + 8);
+    };
+    QTimer::singleShot(0, widget, reveal);
+    // What grew may reach the scroll range only a little later (a list sizes
+    // itself to its rows after the layout pass): once more when the range
+    // follows, then no more.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, widget, [once, reveal] {
+        QObject::disconnect(*once);
+        reveal();
+    });
+    QTimer::singleShot(1000, widget, [once] { QObject::disconnect(*once); });
+}
+
+QString lengthCounter(qsizetype used, qsizetype limit)
+{
+    return AppFormatters::plainNumber(used) + QLatin1Char('/') + AppFormatters::plainNumber(limit);
+}
+
+namespace {
+
+// The section's header row: its title where a form's section titles stand and
+// the open/close chevron at the end. It draws no button face (a pressed tool
+// button reads as a grey bar among plain headings), only its focus.
+class ExpansionHeader final : public QToolButton
+{
+public:
+    explicit ExpansionHeader(QWidget* parent)
+        : QToolButton(parent)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!hasFocus())
+            return;
+        // A tint rather than an outline: an outline would cross the title,
+        // which starts at the very edge like the other titles of the form.
+        QColor tint = palette().color(QPalette::Highlight);
+        tint.setAlphaF(0.14f);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        painter.drawRoundedRect(QRectF(rect()), 6, 6);
+    }
+};
+
+} // namespace
+
 ExpansionSection::ExpansionSection(const QString& title, const QString& subtitle, QWidget* parent)
     : QWidget(parent)
-    , m_header(new QToolButton(this))
+    , m_header(new ExpansionHeader(this))
     , m_subtitle(ui::mutedLabel(subtitle, ui::TextStyle::bodySmall, this))
     , m_body(new QWidget(this))
     , m_bodyLayout(new QVBoxLayout(m_body))
@@ -43,12 +121,27 @@ ExpansionSection::ExpansionSection(const QString& title, const QString& subtitle
     column->setContentsMargins(0, 4, 0, 4);
     column->setSpacing(2);
     m_header->setObjectName(QStringLiteral("expansionHeader"));
-    m_header->setText(title);
-    m_header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_header->setArrowType(Qt::DownArrow);
-    m_header->setAutoRaise(true);
+    m_header->setAccessibleName(title);
     m_header->setCheckable(true);
+    m_header->setCursor(Qt::PointingHandCursor);
+    // Reached by Tab; a click leaves no focus mark on a heading.
+    m_header->setFocusPolicy(Qt::TabFocus);
     m_header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(m_header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    m_title = ui::label(title, ui::TextStyle::titleSmall, m_header);
+    m_title->setObjectName(QStringLiteral("expansionTitle"));
+    m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(m_title, 1);
+    m_more = new AppIconView(QStringLiteral("expand_more"), 22, {}, AppAssets::IconStyle::Outlined, m_header);
+    m_less = new AppIconView(QStringLiteral("expand_less"), 22, {}, AppAssets::IconStyle::Outlined, m_header);
+    m_less->hide();
+    row->addWidget(m_more);
+    row->addWidget(m_less);
+    // As tall as the title's line and a little air, like the form's other titles.
+    m_title->ensurePolished();
+    m_header->setFixedHeight(qMax(32, m_title->fontMetrics().height() + 12));
     column->addWidget(m_header);
     m_subtitle->setWordWrap(true);
     m_subtitle->setVisible(!subtitle.isEmpty());
@@ -57,7 +150,28 @@ ExpansionSection::ExpansionSection(const QString& title, const QString& subtitle
     m_bodyLayout->setSpacing(8);
     column->addWidget(m_body);
     m_body->setVisible(false);
-    connect(m_header, &QToolButton::clicked, this, [this] { setExpanded(!m_expanded); });
+    connect(m_header, &QToolButton::clicked, this, [this] {
+        setExpanded(!m_expanded);
+        if (m_expanded)
+            QTimer::singleShot(0, this, [this] { reveal(); });
+    });
+}
+
+void ExpansionSection::reveal()
+{
+    // Opened by hand: bring what opened into view, its header first when it is
+    // taller than the view.
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(up);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(this))
+            continue;
+        const QPoint top = mapTo(area->widget(), QPoint(0, 0));
+        const int room = area->viewport()->height();
+        const int bottom = top.y() + qMin(height(), room);
+        area->ensureVisible(top.x(), bottom, 0, 0);
+        area->ensureVisible(top.x(), top.y(), 0, 0);
+        return;
+    }
 }
 
 void ExpansionSection::setSubtitle(const QString& subtitle)
@@ -72,7 +186,8 @@ void ExpansionSection::setExpanded(bool expanded)
     if (expanded == m_expanded)
         return;
     m_expanded = expanded;
-    m_header->setArrowType(expanded ? Qt::UpArrow : Qt::DownArrow);
+    m_more->setVisible(!expanded);
+    m_less->setVisible(expanded);
     m_body->setVisible(expanded);
     emit expandedChanged(expanded);
 }

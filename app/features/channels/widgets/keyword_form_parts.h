@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -9,6 +12,8 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace orvanta {
+
+class AppIconView;
 
 namespace keyword_text {
 // The Persian text on Persian screens, else the English one.
@@ -24,8 +29,17 @@ struct KeywordSwitchRow
 };
 KeywordSwitchRow keywordSwitchRow(const QString& title, const QString& line, const QString& objectName, QWidget* parent);
 
+// Once the layout has settled, scrolls the nearest scroll area around
+// `widget` so that it is in view; with `part`, only that rectangle of it
+// (widget coordinates; an empty one reveals nothing).
+void revealWhenLaidOut(QWidget* widget, std::function<QRect()> part = {});
+
+// "12/300" under a limited field, in the screen's digits.
+QString lengthCounter(qsizetype used, qsizetype limit);
+
 // A section that opens and closes under its header: a title, a muted
-// subtitle, and a body shown only while expanded.
+// subtitle, and a body shown only while expanded. Opened by hand, it scrolls
+// what it shows into view.
 class ExpansionSection final : public QWidget
 {
     Q_OBJECT
@@ -44,7 +58,12 @@ signals:
     void expandedChanged(bool expanded);
 
 private:
+    void reveal();
+
     QToolButton* m_header;
+    QLabel* m_title = nullptr;
+    AppIconView* m_more = nullptr;
+    AppIconView* m_less = nullptr;
     QLabel* m_subtitle;
     QWidget* m_body;
     QVBoxLayout* m_bodyLayout;

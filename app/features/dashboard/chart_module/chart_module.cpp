@@ -137,7 +137,7 @@ QCategoryAxis* valueAxis(const QList<AxisLabel>& labels, double top, const AxisL
 
 using namespace orvanta::dashboard_charts;
 
-extern "C" Q_DECL_EXPORT QWidget* orvanta_dashboard_trend_chart(const TrendSpec& figure, QWidget* parent)
+extern "C" Q_DECL_EXPORT QWidget* orvanta_dashboard_trend_chart(const TrendFigure& figure, QWidget* parent)
 {
     const int n = int(figure.values.size());
     auto* line = new QLineSeries;
@@ -192,13 +192,13 @@ extern "C" Q_DECL_EXPORT QWidget* orvanta_dashboard_trend_chart(const TrendSpec&
     return view;
 }
 
-extern "C" Q_DECL_EXPORT QWidget* orvanta_dashboard_pie_chart(const PieSpec& figure, QWidget* parent)
+extern "C" Q_DECL_EXPORT QWidget* orvanta_dashboard_pie_chart(const PieFigure& figure, QWidget* parent)
 {
     auto* pie = new QPieSeries;
     QChart* chart = bareChart();
     QChartView* view = viewOf(chart, parent);
     auto* tip = new HoverTip(view);
-    for (const PieSpec::Slice& part : figure.slices) {
+    for (const PieFigure::Slice& part : figure.slices) {
         QPieSlice* slice = pie->append(part.label, std::max(part.value, 0.0));
         slice->setColor(part.color);
         slice->setBorderColor(figure.border);
@@ -223,7 +223,7 @@ extern "C" Q_DECL_EXPORT QWidget* orvanta_dashboard_pie_chart(const PieSpec& fig
     return view;
 }
 
-extern "C" Q_DECL_EXPORT QWidget* orvanta_dashboard_bar_chart(const BarSpec& figure, QWidget* parent)
+extern "C" Q_DECL_EXPORT QWidget* orvanta_dashboard_bar_chart(const BarFigure& figure, QWidget* parent)
 {
     // One set per bar, each with its only bar at its own place, so every bar has its colour.
     auto* series = new QStackedBarSeries;
@@ -231,7 +231,7 @@ extern "C" Q_DECL_EXPORT QWidget* orvanta_dashboard_bar_chart(const BarSpec& fig
     QStringList tips;
     const qsizetype n = figure.bars.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const BarSpec::Bar& bar = figure.bars[i];
+        const BarFigure::Bar& bar = figure.bars[i];
         auto* set = new QBarSet(bar.name);
         for (qsizetype j = 0; j < n; ++j)
             *set << (j == i ? bar.value : 0.0);

@@ -29,7 +29,7 @@ struct AxisLook
 };
 
 // A line over a filled area, one point a day.
-struct TrendSpec
+struct TrendFigure
 {
     QList<double> values;
     double top = 0;
@@ -44,7 +44,7 @@ struct TrendSpec
 };
 
 // A ring of slices.
-struct PieSpec
+struct PieFigure
 {
     struct Slice
     {
@@ -62,7 +62,7 @@ struct PieSpec
 };
 
 // One bar a category, each in its own colour.
-struct BarSpec
+struct BarFigure
 {
     struct Bar
     {
@@ -80,9 +80,9 @@ struct BarSpec
     AxisLook axes;
 };
 
-using TrendChartFunction = QWidget* (*)(const TrendSpec& figure, QWidget* parent);
-using PieChartFunction = QWidget* (*)(const PieSpec& figure, QWidget* parent);
-using BarChartFunction = QWidget* (*)(const BarSpec& figure, QWidget* parent);
+using TrendChartFunction = QWidget* (*)(const TrendFigure& figure, QWidget* parent);
+using PieChartFunction = QWidget* (*)(const PieFigure& figure, QWidget* parent);
+using BarChartFunction = QWidget* (*)(const BarFigure& figure, QWidget* parent);
 
 // The module's file name without the platform's prefix and suffix, and its entry points.
 inline constexpr char moduleName[] = "dashboard_charts";

@@ -4,11 +4,15 @@
 #include "keyword_fixture.h"
 
 #include "core/page/page_state.h"
+#include "core/widgets/record_list_model.h"
+#include "core/widgets/record_list_view.h"
 #include "core/widgets/routes.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace orvanta::test {
 namespace {
@@ -108,6 +112,41 @@ TEST_F(CommentsPageTest, PostsPageAndTheSplitFollowsTheWidth)
     EXPECT_FALSE(page->isSplit());
 }
 
+TEST_F(CommentsPageTest, OnANarrowWindowAPostOpensItsOwnCommentsPage)
+{
+    auto* page = show(new InstagramCommentsPage(*session));
+    ASSERT_TRUE(waitUntil([&] { return page->state().hasContent(); }));
+    resizeRoot(800);
+    ASSERT_FALSE(page->isSplit());
+    launch(page, page->openPost(0));
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<InstagramMediaCommentsPage*>(navigator->currentPage()) != nullptr; }));
+    auto* pushed = qobject_cast<InstagramMediaCommentsPage*>(navigator->currentPage());
+    ASSERT_TRUE(waitUntil([&] { return pushed->panel()->state().hasContent(); }));
+    // The page has nothing of its own to load: no spinner stays over the comments.
+    EXPECT_TRUE(pushed->state().hasContent());
+    EXPECT_TRUE(pushed->panel()->isVisibleTo(pushed));
+    EXPECT_EQ(pushed->panel()->mediaId(), QString::fromStdString(firstPost));
+    EXPECT_FALSE(pushed->panel()->comments().empty());
+    ASSERT_TRUE(waitForIdle());
+}
+
+TEST_F(CommentsPageTest, TheChosenCommentStaysInSightAboveTheComposer)
+{
+    InstagramMediaCommentsPanel* panel = panelFor(QString::fromStdString(firstPost), true);
+    panel->window()->resize(900, 560);
+    ASSERT_TRUE(drainEvents());
+    RecordListView* list = panel->list();
+    const int last = list->records()->rowCount() - 1;
+    ASSERT_GT(last, 0);
+    run(panel->openComment(last));
+    ASSERT_NE(panel->composer(), nullptr);
+    // The composer took most of the height; the chosen (last) row is shown.
+    ASSERT_TRUE(waitUntil([&] {
+        const QRect row = list->rowRect(last);
+        return list->viewport()->height() < 300 && row.top() >= 0 && row.bottom() <= list->viewport()->height();
+    })) << list->viewport()->height() << " " << list->rowRect(last).top();
+}
+
 TEST_F(CommentsPageTest, APrivateReplyOffersTheChatUntilActedOn)
 {
     std::vector<qint64> opened;
@@ -142,7 +181,13 @@ TEST_F(CommentsPageTest, APrivateReplyOffersTheChatUntilActedOn)
     EXPECT_NE(bar->findChild<QPushButton*>(QStringLiteral("snackBarDismiss")), nullptr);
     action->click();
     ASSERT_TRUE(waitUntil([&] { return !opened.empty(); }));
-    EXPECT_EQ(opened[0], 9000);
+    // The chat it opens is one the inbox has, with the private reply in it.
+    const Json messages = run(session->api().get(QStringLiteral("/conversations/%1/messages").arg(opened[0])));
+    const Json& list = json::field(messages, "data");
+    ASSERT_TRUE(list.is_array()) << messages.dump();
+    EXPECT_TRUE(std::any_of(list.begin(), list.end(), [](const Json& m) {
+        return m.value("body", "") == "سلام، قیمت در دایرکت" && m.value("direction", "") == "outbound";
+    })) << messages.dump();
 }
 
 TEST_F(CommentsPageTest, APublicReplyNeverOffersTheChat)
@@ -209,6 +254,8 @@ TEST_F(CommentsPageTest, InTheSheetAFailedReplyKeepsItOpen)
     launch(panel, panel->openComment(0));
     InstagramCommentComposer* composer = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (composer = root->findChild<InstagramCommentComposer*>()) && composer->isVisible(); }));
+    // The sheet's header is the only title and close.
+    EXPECT_FALSE(composer->closeButton()->isVisibleTo(composer));
     composer->field()->setPlainText(QStringLiteral("سلام"));
     launch(composer, composer->submit());
     confirmReply();
@@ -222,6 +269,21 @@ TEST_F(CommentsPageTest, InTheSheetAFailedReplyKeepsItOpen)
     ASSERT_TRUE(waitUntil([&] { return root->findChild<InstagramCommentComposer*>() == nullptr || !root->findChild<InstagramCommentComposer*>()->isVisible(); }));
     ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(sent(commentsOfFirst).size(), 2u);
+}
+
+TEST_F(CommentsPageTest, TheCommentAboveTheComposerRunsInItsOwnDirection)
+{
+    const std::pair<QString, Qt::LayoutDirection> cases[] = {
+        {QStringLiteral("سایز L دارید؟"), Qt::RightToLeft},
+        {QStringLiteral("price please?"), Qt::LeftToRight},
+    };
+    for (const auto& [text, direction] : cases) {
+        InstagramCommentComposer composer(QStringLiteral("@a"), text, {}, {}, true);
+        auto* context = composer.findChild<QLabel*>(QStringLiteral("composerContext"));
+        ASSERT_NE(context, nullptr);
+        EXPECT_EQ(context->text(), text);
+        EXPECT_EQ(context->layoutDirection(), direction) << text.toStdString();
+    }
 }
 
 TEST_F(CommentsPageTest, TheModeChoiceIsSegmentedFrom420)

@@ -1,12 +1,17 @@
 #include "features/channels/instagram_dm_automation_page.h"
 #include "features/channels/widgets/instagram_keyword_rule_editor.h"
 #include "features/channels/widgets/keyword_form_parts.h"
+#include "core/l10n/locale_controller.h"
+#include "core/widgets/record_list_view.h"
+#include "core/prefs/prefs.h"
 #include "keyword_fixture.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace orvanta::test {
@@ -93,6 +98,19 @@ TEST_F(DmAutomationPageTest, CooldownLabelsAndChips)
     EXPECT_EQ(InstagramDmAutomationPage::cooldownLabel(90000), QStringLiteral("۲۴ ساعت"));
     EXPECT_EQ(InstagramDmAutomationPage::cooldownLabel(60), QStringLiteral("1 دقیقه"));
     EXPECT_EQ(InstagramDmAutomationPage::cooldownLabel(59), QStringLiteral("59 ثانیه"));
+    {
+        MemoryPrefs prefs;
+        LocaleController english(prefs);
+        english.setLocale(QStringLiteral("en"));
+        english.registerAsCurrent();
+        const std::pair<int, const char*> cases[] = {{1, "1 second"},   {59, "59 seconds"}, {60, "1 minute"}, {119, "1 minute"},
+                                                     {300, "5 minutes"}, {3600, "1 hour"},  {7200, "2 hours"}, {86400, "24 hours"}};
+        for (const auto& [seconds, text] : cases)
+            EXPECT_EQ(InstagramDmAutomationPage::cooldownLabel(seconds), QString::fromUtf8(text)) << seconds;
+        // The copy's count reads singular for one too.
+        EXPECT_EQ(KeywordAutomationPage::copiedText(1, true), QStringLiteral("1 rule copied from DMs"));
+        EXPECT_EQ(KeywordAutomationPage::copiedText(2, false), QStringLiteral("2 rules copied from comments"));
+    }
 
     scriptSettings(Json{{"enabled", true}, {"cooldown_seconds", 7200}, {"rules", Json::array()}});
     InstagramDmAutomationPage* page = open();
@@ -356,6 +374,68 @@ TEST_F(DmAutomationPageTest, TheSimulatorSaysWhatMatched)
     run(page->runSimulate());
     ASSERT_TRUE(waitForIdle());
     EXPECT_TRUE(sent("/channels/instagram/automations/simulate", "POST").empty());
+}
+
+TEST_F(DmAutomationPageTest, TheLocalBackendTestsAndNamesStoredRules)
+{
+    // Stored as the editor sends them: ids only, no names.
+    run(session->api().put(QString::fromStdString(dmPath),
+                           Json{{"enabled", true},
+                                {"cooldown_enabled", true},
+                                {"cooldown_seconds", 300},
+                                {"rules", Json::array({rule("kw_1", "قیمت"), rule("kw_2", "مانتو", Json{{"product_id", 410}, {"product_ids", {410}}})})}}));
+    InstagramDmAutomationPage* page = open();
+    ASSERT_EQ(page->rules().size(), 2);
+    EXPECT_EQ(page->rules().at(1).productName, QStringLiteral("مانتو تابستانه بلند"));
+    // The longest keyword in the text wins.
+    struct Case
+    {
+        const char* text;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"قیمت مانتو چنده؟", QStringLiteral("تطبیق: مانتو\nمحصول: مانتو تابستانه بلند")},
+        {"قیمت", QStringLiteral("تطبیق: قیمت")},
+        {"سلام", QStringLiteral("تطبیقی نبود")},
+    };
+    for (const Case& c : cases) {
+        page->simulateField()->setText(QString::fromUtf8(c.text));
+        run(page->runSimulate());
+        ASSERT_TRUE(waitForIdle());
+        EXPECT_EQ(page->simulateResult()->text(), c.shown) << c.text;
+    }
+}
+
+TEST_F(DmAutomationPageTest, AnAddedRuleComesIntoView)
+{
+    Json rules = Json::array();
+    for (int i = 0; i < 8; ++i)
+        rules.push_back(rule(("kw_" + std::to_string(i)).c_str(), ("k" + std::to_string(i)).c_str()));
+    scriptSettings(Json{{"enabled", true}, {"rules", rules}});
+    resizeRoot(900, 500);
+    InstagramDmAutomationPage* page = open();
+    ASSERT_TRUE(waitForIdle());
+    RecordListView* list = page->ruleList();
+    auto* area = qobject_cast<QScrollArea*>(list->parentWidget());
+    for (QWidget* up = list->parentWidget(); up && !area; up = up->parentWidget())
+        area = qobject_cast<QScrollArea*>(up);
+    ASSERT_NE(area, nullptr);
+    const auto rowInView = [&](int row) {
+        const QPoint top = list->viewport()->mapTo(area->viewport(), list->rowRect(row).topLeft());
+        return top.y() >= 0 && top.y() + list->rowRect(row).height() <= area->viewport()->height();
+    };
+    ASSERT_FALSE(rowInView(7));
+    launch(page, page->addOrEditRule());
+    InstagramKeywordRuleEditor* editor = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (editor = root->findChild<InstagramKeywordRuleEditor*>()) != nullptr && editor->isVisible(); }));
+    editor->keywordField()->setText(QStringLiteral("تازه"));
+    editor->customField()->setPlainText(QStringLiteral("جواب"));
+    ASSERT_TRUE(editor->submit());
+    ASSERT_TRUE(waitUntil([&] { return page->rules().size() == 9 && rowInView(8); }))
+        << list->rowRect(8).y() << " list h " << list->height() << " vp " << list->viewport()->height() << " bar "
+        << area->verticalScrollBar()->value() << "/" << area->verticalScrollBar()->maximum() << " area vp " << area->viewport()->height()
+        << " at " << list->viewport()->mapTo(area->viewport(), list->rowRect(8).topLeft()).y();
+    ASSERT_TRUE(waitForIdle());
 }
 
 TEST_F(DmAutomationPageTest, EmbeddedHasItsOwnTitleRow)

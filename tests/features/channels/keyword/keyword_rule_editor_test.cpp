@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
 
 namespace orvanta::test {
 namespace {
@@ -140,6 +142,35 @@ TEST_F(KeywordRuleEditorTest, QuickRepliesStopAtThirteenAndWarnWhenUnknown)
     // Without quick replies offered no button is ever unmatched.
     InstagramKeywordRuleEditor* comment = make(draft(R"({"keyword": "k", "quick_replies": [{"label": "x"}]})"), {.showPostScope = true});
     EXPECT_FALSE(comment->hasUnmatchedQuickReply());
+}
+
+TEST_F(KeywordRuleEditorTest, WhatOpensOrGrowsInTheScrollingSheetComesIntoView)
+{
+    // As in its sheet: the editor scrolls inside a short view.
+    auto area = std::make_unique<QScrollArea>();
+    area->setWidgetResizable(true);
+    auto* e = new InstagramKeywordRuleEditor(*session, draft(R"({"keyword": "k", "custom_text": "t"})"), {.showQuickReplies = true});
+    area->setWidget(e);
+    area->setParent(root.get(), Qt::Window);
+    area->resize(520, 360);
+    area->show();
+    ASSERT_TRUE(drainEvents());
+    const auto inView = [&](QWidget* w) {
+        const QRect rect(w->mapTo(area->viewport(), QPoint(0, 0)), w->size());
+        return rect.top() >= 0 && rect.bottom() <= area->viewport()->height();
+    };
+    QToolButton* header = e->moreOptions()->header();
+    ASSERT_FALSE(inView(header)) << "the section starts below the fold";
+    header->click();
+    ASSERT_TRUE(e->moreOptions()->isExpanded());
+    ASSERT_TRUE(waitUntil([&] { return inView(header); }));
+    // Each added button pushes the field down; it stays in view for the next.
+    for (int i = 0; i < 8; ++i) {
+        e->quickReplyField()->setText(QStringLiteral("سفارش"));
+        e->addQuickReply();
+        ASSERT_TRUE(waitUntil([&] { return inView(e->quickReplyAddRow()); })) << i;
+    }
+    EXPECT_EQ(e->draft().quickReplies.size(), 8);
 }
 
 TEST_F(KeywordRuleEditorTest, PickersFillTheProducts)
