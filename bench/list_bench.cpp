@@ -85,7 +85,10 @@ Json discountSamples = Json::array();
 
 Json orders(int first, int count)
 {
+    // At its own size: room left in the array would be the list's to give
+    // back, and the heap per row would count it as the list's gain.
     Json list = Json::array();
+    list.get_ref<Json::array_t&>().reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
         Json order = samples[size_t(first + i) % samples.size()];
         order["id"] = 500000 + first + i;

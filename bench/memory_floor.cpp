@@ -44,6 +44,6 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     std::printf("figure floor %ld %ld\n", orvanta::bench::rssKb(), orvanta::bench::heapInUseKb());
     if (argc > 2 && qstrcmp(argv[2], "--account") == 0)
-        orvanta::bench::printResidentAccount("of the floor", 400);
+        orvanta::bench::printResidentAccount("of the floor");
     return 0;
 }

@@ -5,6 +5,7 @@
 // what is mapped (heap, Qt libraries, other libraries, fonts …).
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -57,10 +58,23 @@ struct MappedShare
     long rssKb = 0;
 };
 
+// The program's own machine code: how much of it is resident against its
+// size. The kernel maps a file's cached pages around each one touched (64 KB
+// at a time), so code touched anywhere makes its neighbours resident too.
+struct CodeShare
+{
+    long rssKb = 0;
+    long sizeKb = 0;
+};
+
 // The resident set by what is mapped, largest first; `top` more lines name
 // the largest single files.
-inline std::vector<MappedShare> residentAccount(std::vector<MappedShare>* files = nullptr)
+inline std::vector<MappedShare> residentAccount(std::vector<MappedShare>* files = nullptr, CodeShare* code = nullptr)
 {
+    char self[4096] = {};
+    const ssize_t selfLength = readlink("/proc/self/exe", self, sizeof self - 1);
+    const std::string program = selfLength > 0 ? std::string(self, std::size_t(selfLength)) : std::string();
+    bool inCode = false;
     FILE* smaps = std::fopen("/proc/self/smaps", "r");
     if (!smaps)
         return {};
@@ -104,11 +118,16 @@ inline std::vector<MappedShare> residentAccount(std::vector<MappedShare>* files 
             current = line + consumed;
             while (!current.empty() && (current.back() == '\n' || current.back() == ' '))
                 current.pop_back();
+            inCode = code && !program.empty() && current == program && perms[2] == 'x';
+            if (inCode)
+                code->sizeKb += long((end - start) / 1024);
             continue;
         }
         if (std::strncmp(line, "Rss:", 4) == 0) {
             const long kb = std::atol(line + 4);
             byKind[kindOf(current)] += kb;
+            if (inCode)
+                code->rssKb += kb;
             if (!current.empty() && current[0] != '[')
                 byFile[current.substr(current.rfind('/') + 1)] += kb;
             else
@@ -133,10 +152,14 @@ inline std::vector<MappedShare> residentAccount(std::vector<MappedShare>* files 
 inline void printResidentAccount(const char* when, std::size_t top = 16)
 {
     std::vector<MappedShare> files;
-    const std::vector<MappedShare> kinds = residentAccount(&files);
+    CodeShare code;
+    const std::vector<MappedShare> kinds = residentAccount(&files, &code);
     std::printf("  resident set %s, by what is mapped:\n", when);
     for (const MappedShare& share : kinds)
         std::printf("    %7.1f MB  %s\n", double(share.rssKb) / 1024.0, share.what.c_str());
+    if (code.sizeKb >= 1024)
+        std::printf("    the program's code: %.1f MB resident of %.1f MB\n", double(code.rssKb) / 1024.0,
+                    double(code.sizeKb) / 1024.0);
     std::printf("    largest:\n");
     for (std::size_t i = 0; i < std::min(top, files.size()); ++i)
         std::printf("    %7.1f MB  %s\n", double(files[i].rssKb) / 1024.0, files[i].what.c_str());

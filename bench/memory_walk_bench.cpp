@@ -10,7 +10,8 @@
 // Budgets: after the sign-in at most 1.5x the floor's resident set; after ten
 // passes at most 50 MB; from the first pass to the tenth under 2 MB more.
 //
-// With --account the walk also prints its resident set by what is mapped.
+// With --account the floor and the walk also print their resident sets by
+// what is mapped, and how much of the program's code is resident.
 //
 // usage: memory_walk_bench [--passes N] [--account]
 #include "dev_server.h"
@@ -121,6 +122,13 @@ int main(int argc, char** argv)
         const auto f = figures->at("floor");
         if (!floor || f.first < floor->first)
             floor = f;
+    }
+    if (account) {
+        // Where the floor's own resident set goes, to read the walk's beside.
+        if (!runChild(ORVANTA_MEMORY_FLOOR, {ORVANTA_FONTS_FOLDER, "--account"}, true)) {
+            std::fprintf(stderr, "the floor's process failed\n");
+            return 1;
+        }
     }
     std::vector<std::string> walkArgs{primary.baseUrl(), fallback->baseUrl(), std::to_string(passes)};
     if (account)

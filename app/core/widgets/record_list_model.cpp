@@ -5,6 +5,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace orvanta {
 
@@ -26,24 +27,32 @@ const Json& nullRecord()
     return none;
 }
 
-std::string pack(const Json& record)
+Json pack(const Json& record, std::optional<qint64> id)
 {
     // Written once into a buffer that keeps its room, then copied at its own
-    // size: a string grown byte by byte would keep up to twice the room.
-    static std::string scratch;
+    // size: a vector grown byte by byte would keep up to twice the room.
+    static std::vector<std::uint8_t> scratch;
     scratch.clear();
     Json::to_msgpack(record, scratch);
-    return std::string(scratch);
+    std::vector<std::uint8_t> bytes(scratch.begin(), scratch.end());
+    return id ? Json::binary(std::move(bytes), std::uint64_t(*id)) : Json::binary(std::move(bytes));
 }
 
-Json unpack(const std::string& packed)
+Json unpack(const Json& packed)
 {
-    Json record = Json::from_msgpack(packed.cbegin(), packed.cend(), true, false);
+    const Json::binary_t& bytes = packed.get_binary();
+    Json record = Json::from_msgpack(bytes.cbegin(), bytes.cend(), true, false);
     if (record.is_discarded()) {
         qCWarning(lcRecords) << "a packed record did not read back";
         return Json();
     }
     return record;
+}
+
+std::optional<qint64> packedId(const Json& packed)
+{
+    const Json::binary_t& bytes = packed.get_binary();
+    return bytes.has_subtype() ? std::optional<qint64>(qint64(bytes.subtype())) : std::nullopt;
 }
 
 } // namespace
@@ -106,6 +115,7 @@ Qt::ItemFlags RecordListModel::flags(const QModelIndex& index) const
 void RecordListModel::resetRows() const
 {
     m_rows.clear();
+    m_used.clear();
     m_opened.clear();
     m_packFrom = 0;
     m_packedRows = 0;
@@ -120,12 +130,12 @@ void RecordListModel::setRecords(Json records)
         *m_whole = std::move(records);
     } else {
         resetRows();
-        // A vector keeps its room: a long list followed by a short one gives it back.
-        if (m_rows.capacity() > 2 * records.size() + 64)
-            std::vector<Row>().swap(m_rows);
-        m_rows.reserve(records.size());
-        for (Json& record : records)
-            m_rows.push_back(Row{.open = std::move(record)});
+        // The array's own slots become the rows: nothing is copied. A decoded
+        // array keeps the room it grew into; a long list gives that back.
+        m_rows = std::move(records.get_ref<Json::array_t&>());
+        if (m_rows.capacity() > m_rows.size() + m_rows.size() / 8 + 64)
+            m_rows.shrink_to_fit();
+        m_used.assign(m_rows.size(), false);
         schedulePacking();
     }
     endResetModel();
@@ -155,7 +165,8 @@ void RecordListModel::appendRecords(Json records)
             m_whole->push_back(std::move(record));
     } else {
         for (Json& record : records)
-            m_rows.push_back(Row{.open = std::move(record)});
+            m_rows.push_back(std::move(record));
+        m_used.resize(m_rows.size(), false);
         schedulePacking();
     }
     endInsertRows();
@@ -168,15 +179,11 @@ void RecordListModel::setRecord(int row, Json record)
     if (m_whole) {
         (*m_whole)[size_t(row)] = std::move(record);
     } else {
-        Row& kept = m_rows[size_t(row)];
-        if (!kept.packed.empty()) {
-            std::string().swap(kept.packed);
+        Json& slot = m_rows[size_t(row)];
+        if (isPacked(slot) || m_opened.erase(row) > 0)
             --m_packedRows;
-        }
         // Assigned in place: a reference to the row's record sees the new one.
-        kept.open = std::move(record);
-        kept.isOpen = true;
-        kept.id.reset();
+        slot = std::move(record);
         m_packFrom = std::min(m_packFrom, size_t(row));
         schedulePacking();
     }
@@ -188,10 +195,11 @@ const Json& RecordListModel::records() const
     if (!m_whole) {
         Json all = Json::array();
         all.get_ref<Json::array_t&>().reserve(m_rows.size());
-        for (Row& row : m_rows)
-            all.push_back(row.isOpen ? std::move(row.open) : unpack(row.packed));
+        for (Json& slot : m_rows)
+            all.push_back(isPacked(slot) ? unpack(slot) : std::move(slot));
         resetRows();
-        std::vector<Row>().swap(m_rows);
+        std::vector<Json>().swap(m_rows);
+        std::vector<bool>().swap(m_used);
         m_pack.stop();
         m_trim.stop();
         m_whole = std::move(all);
@@ -205,23 +213,27 @@ const Json& RecordListModel::record(int row) const
         return nullRecord();
     if (m_whole)
         return (*m_whole)[size_t(row)];
-    Row& kept = m_rows[size_t(row)];
-    kept.used = true;
-    if (!kept.isOpen) {
-        kept.open = unpack(kept.packed);
-        kept.isOpen = true;
-        m_opened.push_back(row);
+    Json& slot = m_rows[size_t(row)];
+    m_used[size_t(row)] = true;
+    if (isPacked(slot)) {
+        // Opened in place; the packed bytes wait aside for the trim.
+        Json record = unpack(slot);
+        m_opened.emplace(row, std::move(slot));
+        slot = std::move(record);
         if (!m_trim.isActive())
             m_trim.start();
     }
-    return kept.open;
+    return slot;
 }
 
-std::optional<qint64> RecordListModel::idOf(const Row& row) const
+std::optional<qint64> RecordListModel::idOf(int row) const
 {
-    if (!row.packed.empty())
-        return row.id;
-    return m_readId(row.open);
+    const Json& slot = m_rows[size_t(row)];
+    if (isPacked(slot))
+        return packedId(slot);
+    if (const auto opened = m_opened.find(row); opened != m_opened.end())
+        return packedId(opened->second);
+    return m_readId(slot);
 }
 
 std::optional<qint64> RecordListModel::idAt(int row) const
@@ -230,7 +242,7 @@ std::optional<qint64> RecordListModel::idAt(int row) const
         return std::nullopt;
     if (m_whole)
         return m_readId((*m_whole)[size_t(row)]);
-    return idOf(m_rows[size_t(row)]);
+    return idOf(row);
 }
 
 int RecordListModel::rowOf(qint64 id) const
@@ -246,10 +258,18 @@ void RecordListModel::setIdReader(IdReader reader)
 {
     m_readId = std::move(reader);
     // Ids kept with packed rows were read the old way.
-    for (Row& row : m_rows) {
-        if (!row.packed.empty())
-            row.id = m_readId(row.isOpen ? row.open : unpack(row.packed));
+    const auto reread = [this](Json& packed, const Json& record) {
+        if (const auto id = m_readId(record))
+            packed.get_binary().set_subtype(std::uint64_t(*id));
+        else
+            packed.get_binary().clear_subtype();
+    };
+    for (Json& slot : m_rows) {
+        if (isPacked(slot))
+            reread(slot, unpack(slot));
     }
+    for (auto& [row, packed] : m_opened)
+        reread(packed, m_rows[size_t(row)]);
 }
 
 void RecordListModel::schedulePacking()
@@ -268,20 +288,19 @@ void RecordListModel::packSome(const QDeadlineTimer& deadline)
     if (m_whole)
         return;
     while (m_packFrom < m_rows.size()) {
-        Row& row = m_rows[m_packFrom++];
-        if (row.packed.empty() && row.isOpen) {
-            row.id = m_readId(row.open);
-            row.packed = pack(row.open);
+        const int row = int(m_packFrom++);
+        Json& slot = m_rows[size_t(row)];
+        if (!isPacked(slot) && !m_opened.contains(row)) {
+            Json packed = pack(slot, m_readId(slot));
             ++m_packedRows;
-            if (row.used) {
+            if (m_used[size_t(row)]) {
                 // On screen now: closed by a trim once unread.
-                row.used = false;
-                m_opened.push_back(int(m_packFrom - 1));
+                m_used[size_t(row)] = false;
+                m_opened.emplace(row, std::move(packed));
                 if (!m_trim.isActive())
                     m_trim.start();
             } else {
-                row.open = Json();
-                row.isOpen = false;
+                slot = std::move(packed);
             }
         }
         if (deadline.hasExpired())
@@ -291,24 +310,16 @@ void RecordListModel::packSome(const QDeadlineTimer& deadline)
 
 void RecordListModel::trimOpened()
 {
-    std::vector<int> still;
-    for (int index : m_opened) {
-        if (index < 0 || size_t(index) >= m_rows.size())
-            continue;
-        Row& row = m_rows[size_t(index)];
-        if (!row.isOpen || row.packed.empty())
-            continue;
-        if (row.used) {
-            row.used = false;
-            still.push_back(index);
+    for (auto opened = m_opened.begin(); opened != m_opened.end();) {
+        const auto row = size_t(opened->first);
+        if (m_used[row]) {
+            m_used[row] = false;
+            ++opened;
         } else {
-            row.open = Json();
-            row.isOpen = false;
+            m_rows[row] = std::move(opened->second);
+            opened = m_opened.erase(opened);
         }
     }
-    std::sort(still.begin(), still.end());
-    still.erase(std::unique(still.begin(), still.end()), still.end());
-    m_opened = std::move(still);
     if (!m_opened.empty())
         m_trim.start();
 }

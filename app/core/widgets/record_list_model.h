@@ -9,7 +9,7 @@
 
 #include <functional>
 #include <optional>
-#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace orvanta {
@@ -91,33 +91,27 @@ signals:
     void selectionChanged();
 
 private:
-    struct Row
-    {
-        // The record's MessagePack bytes; empty until packed.
-        std::string packed;
-        // The record as Json: not packed yet, or opened from `packed`.
-        Json open;
-        bool isOpen = true;
-        // Read since the last trim.
-        bool used = false;
-        // Read from the record when it was packed.
-        std::optional<qint64> id;
-    };
-
+    // A row's slot is the record as Json, or once packed a binary value of its
+    // MessagePack bytes with the record's id as the binary's subtype (none
+    // when the record has no id). A row costs no more than the array slot it
+    // came in: the array's own slots are taken over.
+    static bool isPacked(const Json& slot) { return slot.is_binary(); }
     void rowsChanged(int first, int last);
     void schedulePacking();
     void packSome(const QDeadlineTimer& deadline);
     void trimOpened();
-    std::optional<qint64> idOf(const Row& row) const;
+    std::optional<qint64> idOf(int row) const;
     void resetRows() const;
 
     // Mutable: records() turns them into m_whole, and reading a packed row
     // opens it; neither changes what the model holds.
-    mutable std::vector<Row> m_rows;
+    mutable std::vector<Json> m_rows;
+    // Rows read since the last trim, one bit each.
+    mutable std::vector<bool> m_used;
+    // The packed slots of rows opened in place, to be put back when unread.
+    mutable std::unordered_map<int, Json> m_opened;
     // Set once records() was asked for: the records as one array from then on.
     mutable std::optional<Json> m_whole;
-    // Packed rows opened since, to be closed again when unread.
-    mutable std::vector<int> m_opened;
     mutable QTimer m_trim;
     mutable QTimer m_pack;
     mutable std::size_t m_packFrom = 0;

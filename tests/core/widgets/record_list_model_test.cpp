@@ -98,6 +98,34 @@ TEST(RecordListModelTest, IdsAndSelectionHoldForPackedRows)
     EXPECT_EQ(model.selectedIdsInOrder(), (QList<qint64>{3}));
 }
 
+// A packed row read is opened in place; its id, a new id reader and the whole
+// array still see it as the others.
+TEST(RecordListModelTest, AnOpenedRowKeepsItsIdAndReadsBackWithTheRest)
+{
+    RecordListModel model;
+    const Json original = awkwardRecords();
+    model.setRecords(original);
+    model.packNow();
+    EXPECT_EQ(model.record(1), original[1]);
+    EXPECT_EQ(model.idAt(1), 8);
+    EXPECT_EQ(model.rowOf(8), 1);
+
+    model.setIdReader([](const Json& record) -> std::optional<qint64> {
+        return record.contains("z") ? std::optional<qint64>(record.value("z", 0) + 100) : std::nullopt;
+    });
+    EXPECT_EQ(model.idAt(1), 101);
+    EXPECT_EQ(model.idAt(0), std::nullopt);
+    EXPECT_EQ(model.packedRowCount(), int(original.size()));
+
+    // Replacing a packed row that was never opened unpacks only that row.
+    model.setRecord(2, Json{{"id", 90}, {"z", 5}});
+    EXPECT_EQ(model.packedRowCount(), int(original.size()) - 1);
+    EXPECT_EQ(model.idAt(2), 105);
+    Json expected = original;
+    expected[2] = Json{{"id", 90}, {"z", 5}};
+    EXPECT_EQ(model.records().dump(), expected.dump());
+}
+
 TEST(RecordListModelTest, ARowReplacedIsReadNewAndPackedAgain)
 {
     RecordListModel model;
