@@ -121,9 +121,9 @@ void EngagePage::renderForms()
             parts << tr2(u"کلید: ", u"Keys: ") + joinKeywords(form.keywords);
         parts << AppFormatters::integer(form.fields.size()) + tr2(u" فیلد", u" fields");
         if (form.postActionType == u"vitrine")
-            parts << tr2(u"ارسال ویترین", u"Sends a showcase");
+            parts << QStringLiteral("ارسال ویترین");
         else if (form.postActionType == u"discount_code")
-            parts << tr2(u"کد تخفیف", u"Discount code");
+            parts << QStringLiteral("کد تخفیف");
         // Each part keeps its own direction: a Persian keyword beside "2 fields"
         // on an English screen read as one mixed run otherwise.
         for (QString& part : parts)
@@ -317,13 +317,13 @@ OwnedTask<> EngagePage::editForm(int index)
     qColumn->addLayout(qButtons);
     column->addWidget(questionBox);
 
-    column->addWidget(new FormSectionTitle(tr2(u"عملیات پس از تکمیل فرم", u"After the form"),
-                                           tr2(u"پس از پاسخ به تمام سؤالات فرم، چه عملیاتی انجام شود؟", u"What happens once every question is answered?")));
+    column->addWidget(new FormSectionTitle(QStringLiteral("عملیات پس از تکمیل فرم"),
+                                           QStringLiteral("پس از پاسخ به تمام سؤالات فرم، چه عملیاتی انجام شود؟")));
     auto* post = new QComboBox(body);
     post->setObjectName(QStringLiteral("postAction"));
-    post->addItem(tr2(u"بدون عملیات اضافی (فقط پیام تشکر)", u"Nothing more (thank-you message only)"), QStringLiteral("none"));
-    post->addItem(tr2(u"ارسال بسته ویترین به مشتری", u"Send the customer a showcase pack"), QStringLiteral("vitrine"));
-    post->addItem(tr2(u"ارسال کد تخفیف به مشتری", u"Send the customer a discount code"), QStringLiteral("discount_code"));
+    post->addItem(QStringLiteral("بدون عملیات اضافی (فقط پیام تشکر)"), QStringLiteral("none"));
+    post->addItem(QStringLiteral("ارسال بسته ویترین به مشتری"), QStringLiteral("vitrine"));
+    post->addItem(QStringLiteral("ارسال کد تخفیف به مشتری"), QStringLiteral("discount_code"));
     post->setCurrentIndex(post->findData(form.postActionType));
     column->addWidget(post);
     auto* postPack = new QComboBox(body);
@@ -332,16 +332,16 @@ OwnedTask<> EngagePage::editForm(int index)
     fillNamedCombo(postPack, packNames(), form.postActionVitrineId.value_or(QString()));
     column->addWidget(postPack);
     // Its label comes and goes with it.
-    auto* codeLabel = ui::fieldLabel(tr2(u"کد تخفیف", u"Discount code"), body);
+    auto* codeLabel = ui::fieldLabel(QStringLiteral("کد تخفیف"), body);
     column->addWidget(codeLabel);
     auto* code = new QLineEdit(form.postActionDiscountCode.value_or(QString()), body);
     code->setObjectName(QStringLiteral("discountCode"));
     column->addWidget(code);
     code->setPlaceholderText(QStringLiteral("OFF2026"));
-    auto* notify = new QCheckBox(tr2(u"اطلاع‌رسانی به اپراتور (انتقال به دست انسان)", u"Notify an operator (hand over to a person)"), body);
+    auto* notify = new QCheckBox(QStringLiteral("اطلاع‌رسانی به اپراتور (انتقال به دست انسان)"), body);
     notify->setChecked(form.notifyHuman);
     column->addWidget(notify);
-    column->addWidget(ui::mutedLabel(tr2(u"گفتگو را نیازمند بررسی مدیر قرار می‌دهد", u"Marks the chat as needing the manager's review"), ui::TextStyle::bodySmall, body));
+    column->addWidget(ui::mutedLabel(QStringLiteral("گفتگو را نیازمند بررسی مدیر قرار می‌دهد"), ui::TextStyle::bodySmall, body));
     auto* why = ui::errorLabel({}, body);
     why->setObjectName(QStringLiteral("formWhy"));
     why->setWordWrap(true);
