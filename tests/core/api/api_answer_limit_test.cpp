@@ -229,6 +229,9 @@ TEST_F(CappedBodyTest, EveryVerbTakesTheBodyInPiecesOfTheReadBuffer)
         const Read endless = read(reply, limit);
         EXPECT_TRUE(endless.overLimit);
         EXPECT_GT(largest, 0);
-        EXPECT_LE(largest, CappedBody::kReadBuffer);
+        // The network thread stops at the buffer's size, but what it sent
+        // before the reader caught up may wait beside it: on a loaded machine
+        // one read found 1.75 buffers. Unbounded, one read held megabytes.
+        EXPECT_LE(largest, 4 * CappedBody::kReadBuffer);
     }
 }
