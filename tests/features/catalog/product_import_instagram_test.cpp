@@ -80,7 +80,7 @@ TEST_F(ImportSourcesTest, ANextPageOnItsWayIsDroppedWhenThePageIsListedAgain)
     // The late answer for the grid that was emptied adds nothing to the new one.
     more->release();
     ASSERT_TRUE(waitForIdle());
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(drainEvents());
     EXPECT_EQ(importPage->instagramPosts().size(), 12);
     EXPECT_TRUE(importPage->instagramHasMore());
     // The next page is asked for again, from the new first page's cursor.

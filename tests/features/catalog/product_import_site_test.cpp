@@ -49,7 +49,7 @@ TEST_F(ImportSourcesTest, TheContinueBarMovesTheChosenHitUpInsteadOfCoveringIt)
     QScrollBar* bar = scroll->verticalScrollBar();
     ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
     bar->setValue(bar->maximum());
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(drainEvents());
     RecordListView* list = importPage->hitList();
     const auto lastHitBottom = [&] { return list->viewport()->mapTo(scroll->viewport(), list->rowRect(2).bottomLeft()).y(); };
     const int before = scroll->viewport()->height();
@@ -58,7 +58,8 @@ TEST_F(ImportSourcesTest, TheContinueBarMovesTheChosenHitUpInsteadOfCoveringIt)
     clickHit(2, true);
     ASSERT_EQ(importPage->selectedIds().size(), 1);
     ASSERT_TRUE(waitUntil([&] { return scroll->viewport()->height() < before; }));
-    QCoreApplication::processEvents();
+    // The view moves the card up once the bar has taken its room.
+    EXPECT_TRUE(waitUntil([&] { return lastHitBottom() <= scroll->viewport()->height(); }));
     EXPECT_LE(lastHitBottom(), scroll->viewport()->height());
     EXPECT_GT(lastHitBottom(), 0);
 }
