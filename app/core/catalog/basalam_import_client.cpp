@@ -1,7 +1,6 @@
 #include "core/catalog/basalam_import_client.h"
 
 #include "config/app_config.h"
-#include "core/catalog/import_json.h"
 #include "core/catalog/marketplace_request.h"
 #include "core/catalog/product_import_exception.h"
 #include "core/l10n/app_formatters.h"
@@ -32,14 +31,7 @@ QCoro::Task<QList<ProductImportSearchHit>> searchBasalam(std::shared_ptr<ImportH
         && (query.contains(QLatin1String("basalam")) || query.contains(QLatin1String("/product"))
             || allDigits.match(AppFormatters::toEnDigits(query)).hasMatch())) {
         const ProductImportDraft draft = co_await fetchBasalamProduct(http, *id);
-        ProductImportSearchHit hit;
-        hit.id = QString::number(*id);
-        hit.title = draft.name;
-        if (!draft.imageUrls.isEmpty())
-            hit.imageUrl = draft.imageUrls.first();
-        if (draft.price)
-            hit.priceLabel = import_json::tomanLabel(*draft.price);
-        co_return QList<ProductImportSearchHit>{hit};
+        co_return QList<ProductImportSearchHit>{hitFromDraft(QString::number(*id), draft)};
     }
     const QUrl url = marketplaceUrl(AppConfig::importOrigins().basalamApi, QStringLiteral("/v1/products"),
                                     {{QStringLiteral("query"), query},

@@ -1,7 +1,6 @@
 #include "core/catalog/digikala_import_client.h"
 
 #include "config/app_config.h"
-#include "core/catalog/import_json.h"
 #include "core/catalog/marketplace_request.h"
 #include "core/catalog/product_import_exception.h"
 #include "core/l10n/app_formatters.h"
@@ -34,14 +33,7 @@ QCoro::Task<QList<ProductImportSearchHit>> searchDigikala(std::shared_ptr<Import
         && (query.contains(QLatin1String("dkp")) || query.contains(QLatin1String("digikala"))
             || allDigits.match(AppFormatters::toEnDigits(query)).hasMatch())) {
         const ProductImportDraft draft = co_await fetchDigikalaProduct(http, *id);
-        ProductImportSearchHit hit;
-        hit.id = QString::number(*id);
-        hit.title = draft.name;
-        if (!draft.imageUrls.isEmpty())
-            hit.imageUrl = draft.imageUrls.first();
-        if (draft.price)
-            hit.priceLabel = import_json::tomanLabel(*draft.price);
-        co_return QList<ProductImportSearchHit>{hit};
+        co_return QList<ProductImportSearchHit>{hitFromDraft(QString::number(*id), draft)};
     }
     const QUrl url = marketplaceUrl(AppConfig::importOrigins().digikalaApi, QStringLiteral("/v1/search/"),
                                     {{QStringLiteral("q"), query}, {QStringLiteral("page"), QStringLiteral("1")}});

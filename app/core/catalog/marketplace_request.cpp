@@ -1,6 +1,7 @@
 #include "core/catalog/marketplace_request.h"
 
 #include "config/app_config.h"
+#include "core/catalog/import_json.h"
 #include "core/catalog/product_import_exception.h"
 #include "core/timings.h"
 
@@ -109,6 +110,18 @@ QCoro::Task<Json> getMarketplaceJson(std::shared_ptr<ImportHttpClient> http, Mar
                                                                                   : source.connectionText);
     }
     co_return readMarketplaceAnswer(source, response);
+}
+
+ProductImportSearchHit hitFromDraft(QString id, const ProductImportDraft& draft)
+{
+    ProductImportSearchHit hit;
+    hit.id = std::move(id);
+    hit.title = draft.name;
+    if (!draft.imageUrls.isEmpty())
+        hit.imageUrl = draft.imageUrls.first();
+    if (draft.price)
+        hit.priceLabel = import_json::tomanLabel(*draft.price);
+    return hit;
 }
 
 } // namespace orvanta

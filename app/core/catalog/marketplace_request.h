@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/catalog/import_http_client.h"
+#include "core/catalog/product_import_draft.h"
 #include "core/json.h"
 
 #include <QString>
@@ -47,5 +48,9 @@ Json readMarketplaceAnswer(const MarketplaceSource& source, const ImportHttpResp
 // no connection, the time limit and a body past the size limit are
 // ProductImportException too.
 QCoro::Task<Json> getMarketplaceJson(std::shared_ptr<ImportHttpClient> http, MarketplaceSource source, QUrl url);
+
+// The one hit a search shows when its words were a product's own link or id
+// and the product was fetched at once.
+ProductImportSearchHit hitFromDraft(QString id, const ProductImportDraft& draft);
 
 } // namespace orvanta

@@ -1,7 +1,6 @@
 #include "core/catalog/torob_import_client.h"
 
 #include "config/app_config.h"
-#include "core/catalog/import_json.h"
 #include "core/catalog/marketplace_request.h"
 #include "core/catalog/product_import_exception.h"
 
@@ -54,14 +53,7 @@ QCoro::Task<QList<ProductImportSearchHit>> searchTorob(std::shared_ptr<ImportHtt
             // Not a product Torob gives: the words are searched instead.
         }
         if (draft) {
-            ProductImportSearchHit hit;
-            hit.id = *key;
-            hit.title = draft->name;
-            if (!draft->imageUrls.isEmpty())
-                hit.imageUrl = draft->imageUrls.first();
-            if (draft->price)
-                hit.priceLabel = import_json::tomanLabel(*draft->price);
-            co_return QList<ProductImportSearchHit>{hit};
+            co_return QList<ProductImportSearchHit>{hitFromDraft(*key, *draft)};
         }
     }
     const QUrl url = marketplaceUrl(AppConfig::importOrigins().torobApi, QStringLiteral("/v4/base-product/search/"),

@@ -25,6 +25,17 @@ Json InstagramMediaItem::toJson() const
 
 namespace instagram_media {
 
+QString iconName(const QString& type)
+{
+    if (type == QLatin1String("video"))
+        return QStringLiteral("videocam");
+    if (type == QLatin1String("audio"))
+        return QStringLiteral("mic");
+    if (type == QLatin1String("file"))
+        return QStringLiteral("description");
+    return QStringLiteral("image");
+}
+
 QList<InstagramMediaItem> itemsOf(const Json& list)
 {
     QList<InstagramMediaItem> items;

@@ -31,6 +31,10 @@ struct InstagramMediaItem
 
 namespace instagram_media {
 
+// The icon drawn for an attachment of the type ("image", "video", "audio",
+// anything else a file).
+QString iconName(const QString& type);
+
 // The items of a list; entries that are no objects are skipped.
 QList<InstagramMediaItem> itemsOf(const Json& list);
 Json toJson(const QList<InstagramMediaItem>& items);

@@ -21,17 +21,6 @@ namespace {
 
 constexpr int thumbSide = 44;
 
-QString iconFor(const QString& type)
-{
-    if (type == QLatin1String("video"))
-        return QStringLiteral("videocam");
-    if (type == QLatin1String("audio"))
-        return QStringLiteral("mic");
-    if (type == QLatin1String("file"))
-        return QStringLiteral("description");
-    return QStringLiteral("image");
-}
-
 } // namespace
 
 InstagramMediaAttachField::InstagramMediaAttachField(SessionState& session, PageActions* actions, const QString& title,
@@ -164,7 +153,7 @@ QWidget* InstagramMediaAttachField::buildCard(int index)
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(10);
-    auto iconView = [name = iconFor(item.type), color = colors.onSurfaceVariant] {
+    auto iconView = [name = instagram_media::iconName(item.type), color = colors.onSurfaceVariant] {
         return new AppIconView(name, 24, color);
     };
     if (item.type == QLatin1String("image") && !item.url.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "features/inbox/chat_composer.h"
 
 #include "core/extensions/app_context.h"
+#include "core/media/instagram_media_item.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/progress_ring.h"
@@ -35,17 +36,6 @@ ProgressRing* ringOn(QWidget* button, int side, const QColor& color)
     ring->move((side - ringSize) / 2, (side - ringSize) / 2);
     ring->hide();
     return ring;
-}
-
-QString iconOfType(const QString& type)
-{
-    if (type == QLatin1String("video"))
-        return QStringLiteral("videocam");
-    if (type == QLatin1String("audio"))
-        return QStringLiteral("mic");
-    if (type == QLatin1String("file"))
-        return QStringLiteral("description");
-    return QStringLiteral("image");
 }
 
 } // namespace
@@ -173,7 +163,7 @@ void ChatComposer::setPendingMedia(const std::optional<PickedInstagramMedia>& me
                                            .copy(0, 0, thumbSide, thumbSide));
     }
     if (thumb.isNull())
-        thumb = AppAssets::icon(iconOfType(media->type), AppAssets::IconStyle::Outlined, AppContext::of(this).colors().onSurfaceVariant)
+        thumb = AppAssets::icon(instagram_media::iconName(media->type), AppAssets::IconStyle::Outlined, AppContext::of(this).colors().onSurfaceVariant)
                     .pixmap(28, 28);
     m_thumbnail->setPixmap(thumb);
 }
