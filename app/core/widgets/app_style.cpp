@@ -8,6 +8,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyleOption>
+#include <QTextLayout>
+
+#include <cmath>
 
 namespace orvanta {
 
@@ -17,6 +20,48 @@ QColor faded(QColor color, qreal opacity)
 {
     color.setAlphaF(float(color.alphaF() * opacity));
     return color;
+}
+
+// Qt's own wrapping of plain text sets each wrapped right-to-left line a
+// space's width too far left (it keeps the space a line broke at on the line's
+// left end), so a line that nearly fills the rectangle loses the end of its
+// last word at the left edge. The text layout aligns those lines itself and
+// breaks them where Qt measured them (a label's height stays right). Mnemonics
+// keep Qt's path.
+bool drawsWrappedRightToLeft(const QPainter* painter, int flags, const QString& text)
+{
+    if (!(flags & Qt::TextWordWrap) || (flags & Qt::TextShowMnemonic && text.contains(QLatin1Char('&'))))
+        return false;
+    const Qt::LayoutDirection direction = painter->layoutDirection();
+    return direction == Qt::RightToLeft || (direction == Qt::LayoutDirectionAuto && text.isRightToLeft());
+}
+
+void drawWrappedRightToLeft(QPainter* painter, const QRect& rect, int flags, const QString& text)
+{
+    QTextOption option(Qt::Alignment(flags) & Qt::AlignHorizontal_Mask);
+    option.setWrapMode(QTextOption::WordWrap);
+    option.setTextDirection(Qt::RightToLeft);
+    QString lines = text;
+    lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(lines, painter->font(), painter->device());
+    layout.setTextOption(option);
+    const qreal leading = QFontMetricsF(painter->font(), painter->device()).leading();
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(rect.width());
+        // On whole pixels, as Qt places the lines it measured.
+        height = std::ceil(height + leading);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    qreal top = rect.y();
+    if (flags & Qt::AlignBottom)
+        top += rect.height() - height;
+    else if (flags & Qt::AlignVCenter)
+        top += (rect.height() - height) / 2;
+    layout.draw(painter, QPointF(rect.x(), top));
 }
 
 } // namespace
@@ -58,6 +103,14 @@ void AppStyle::drawItemText(QPainter* painter, const QRect& rect, int flags, con
         painter->save();
         painter->setLayoutDirection(button->layoutDirection());
         QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
+        painter->restore();
+        return;
+    }
+    if (!text.isEmpty() && drawsWrappedRightToLeft(painter, flags, text)) {
+        painter->save();
+        if (textRole != QPalette::NoRole)
+            painter->setPen(QPen(palette.brush(textRole), painter->pen().widthF()));
+        drawWrappedRightToLeft(painter, rect, flags, text);
         painter->restore();
         return;
     }
