@@ -219,38 +219,29 @@ OwnedTask<> EngagePage::reloadForms()
 
 namespace {
 
-QString noPackYet()
+// A new form starts by asking the customer's name.
+FormDef newForm()
 {
-    return tr2(u"هنوز ویترینی نساخته‌اید؛ اول در زبانه «ویترین‌ها» یکی بسازید.", u"No showcase yet: make one in the Showcases tab first.");
+    FormDef form;
+    FormField first;
+    first.id = QStringLiteral("name");
+    first.label = QStringLiteral("نام");
+    form.fields << first;
+    return form;
 }
 
-} // namespace
-
-OwnedTask<> EngagePage::editForm(int index)
+// The form's name, start keyword, texts and switch.
+struct FormDetails
 {
-    const QList<FormDef> list = forms();
-    const bool isNew = index < 0 || index >= list.size();
-    FormDef form;
-    if (!isNew) {
-        form = list[index];
-    } else {
-        FormField first;
-        first.id = QStringLiteral("name");
-        first.label = QStringLiteral("نام");
-        form.fields << first;
-    }
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    auto* cancel = ui::button(tr2(u"انصراف", u"Cancel"), ui::ButtonKind::text);
-    auto* confirm = ui::button(tr2(u"تأیید", u"Confirm"), ui::ButtonKind::filled);
-    confirm->setObjectName(QStringLiteral("confirm"));
-    auto* frame = new AppFormSheet(isNew ? tr2(u"فرم جدید", u"New form") : tr2(u"ویرایش فرم", u"Edit form"), body, new AppSheetActions({cancel, confirm}));
-    frame->setObjectName(QStringLiteral("formEditor"));
-    connect(cancel, &QPushButton::clicked, frame, [frame] { closeSheet(frame, false); });
+    QLineEdit* name;
+    QLineEdit* keywords;
+    QLineEdit* intro;
+    QLineEdit* thanks;
+    QCheckBox* active;
+};
 
-    column->addWidget(new FormSectionTitle(tr2(u"اطلاعات فرم", u"Form details"),
-                                           tr2(u"با کلیدواژه شروع، یا از منوی شروع / استوری با «شروع فرم» به مشتری نشان داده می‌شود.",
-                                               u"Shown via a start keyword, or from the start menu / stories with “Start form”.")));
+FormDetails formDetails(QVBoxLayout* column, QWidget* body, const FormDef& form)
+{
     auto field = [&](const QString& label, const QString& text, const char* name) {
         column->addWidget(ui::fieldLabel(label, body));
         auto* edit = new QLineEdit(text, body);
@@ -268,14 +259,23 @@ OwnedTask<> EngagePage::editForm(int index)
     auto* active = new QCheckBox(tr2(u"فعال", u"Active"), body);
     active->setChecked(form.enabled);
     column->addWidget(active);
+    return {name, keywords, intro, thanks, active};
+}
 
-    column->addWidget(new FormSectionTitle(tr2(u"سؤالات فرم", u"Form questions"), tr2(u"به ترتیب از مشتری پرسیده می‌شوند", u"Asked of the customer in order")));
-    auto* questionRows = new QVBoxLayout;
-    column->addLayout(questionRows);
-    auto* addQuestion = ui::button(tr2(u"افزودن سؤال", u"Add question"), ui::ButtonKind::outlined, QStringLiteral("add"), body);
-    addQuestion->setObjectName(QStringLiteral("addFormQuestion"));
-    column->addWidget(addQuestion, 0, Qt::AlignLeading);
-    // The question editor.
+// The editor of one question, under the form's list of questions.
+struct QuestionBox
+{
+    QWidget* box;
+    QLabel* heading;
+    QLineEdit* label;
+    QList<QPushButton*> typeChips;
+    QLineEdit* options;
+    QPushButton* close;
+    QPushButton* apply;
+};
+
+QuestionBox buildQuestionBox(QWidget* body)
+{
     auto* questionBox = ui::card(body);
     questionBox->setObjectName(QStringLiteral("questionBox"));
     auto* qColumn = new QVBoxLayout(questionBox);
@@ -315,10 +315,21 @@ OwnedTask<> EngagePage::editForm(int index)
     qButtons->addStretch(1);
     qButtons->addWidget(qApply);
     qColumn->addLayout(qButtons);
-    column->addWidget(questionBox);
+    return {questionBox, qHeading, qLabel, typeChips, qOptions, qClose, qApply};
+}
 
-    column->addWidget(new FormSectionTitle(QStringLiteral("عملیات پس از تکمیل فرم"),
-                                           QStringLiteral("پس از پاسخ به تمام سؤالات فرم، چه عملیاتی انجام شود؟")));
+// What happens once a customer has answered every question.
+struct PostActionFields
+{
+    QComboBox* post;
+    QComboBox* pack;
+    QLabel* codeLabel;
+    QLineEdit* code;
+    QCheckBox* notify;
+};
+
+PostActionFields postActionFields(QVBoxLayout* column, QWidget* body, const FormDef& form, const QList<NamedId>& packs)
+{
     auto* post = new QComboBox(body);
     post->setObjectName(QStringLiteral("postAction"));
     post->addItem(QStringLiteral("بدون عملیات اضافی (فقط پیام تشکر)"), QStringLiteral("none"));
@@ -329,7 +340,7 @@ OwnedTask<> EngagePage::editForm(int index)
     auto* postPack = new QComboBox(body);
     postPack->setObjectName(QStringLiteral("postPack"));
     postPack->setPlaceholderText(tr2(u"ویترین", u"Showcase"));
-    fillNamedCombo(postPack, packNames(), form.postActionVitrineId.value_or(QString()));
+    fillNamedCombo(postPack, packs, form.postActionVitrineId.value_or(QString()));
     column->addWidget(postPack);
     // Its label comes and goes with it.
     auto* codeLabel = ui::fieldLabel(QStringLiteral("کد تخفیف"), body);
@@ -342,6 +353,47 @@ OwnedTask<> EngagePage::editForm(int index)
     notify->setChecked(form.notifyHuman);
     column->addWidget(notify);
     column->addWidget(ui::mutedLabel(QStringLiteral("گفتگو را نیازمند بررسی مدیر قرار می‌دهد"), ui::TextStyle::bodySmall, body));
+    return {post, postPack, codeLabel, code, notify};
+}
+
+QString noPackYet()
+{
+    return tr2(u"هنوز ویترینی نساخته‌اید؛ اول در زبانه «ویترین‌ها» یکی بسازید.", u"No showcase yet: make one in the Showcases tab first.");
+}
+
+} // namespace
+
+OwnedTask<> EngagePage::editForm(int index)
+{
+    const QList<FormDef> list = forms();
+    const bool isNew = index < 0 || index >= list.size();
+    const FormDef form = isNew ? newForm() : list[index];
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    auto* cancel = ui::button(tr2(u"انصراف", u"Cancel"), ui::ButtonKind::text);
+    auto* confirm = ui::button(tr2(u"تأیید", u"Confirm"), ui::ButtonKind::filled);
+    confirm->setObjectName(QStringLiteral("confirm"));
+    auto* frame = new AppFormSheet(isNew ? tr2(u"فرم جدید", u"New form") : tr2(u"ویرایش فرم", u"Edit form"), body, new AppSheetActions({cancel, confirm}));
+    frame->setObjectName(QStringLiteral("formEditor"));
+    connect(cancel, &QPushButton::clicked, frame, [frame] { closeSheet(frame, false); });
+
+    column->addWidget(new FormSectionTitle(tr2(u"اطلاعات فرم", u"Form details"),
+                                           tr2(u"با کلیدواژه شروع، یا از منوی شروع / استوری با «شروع فرم» به مشتری نشان داده می‌شود.",
+                                               u"Shown via a start keyword, or from the start menu / stories with “Start form”.")));
+    const auto [name, keywords, intro, thanks, active] = formDetails(column, body, form);
+
+    column->addWidget(new FormSectionTitle(tr2(u"سؤالات فرم", u"Form questions"), tr2(u"به ترتیب از مشتری پرسیده می‌شوند", u"Asked of the customer in order")));
+    auto* questionRows = new QVBoxLayout;
+    column->addLayout(questionRows);
+    auto* addQuestion = ui::button(tr2(u"افزودن سؤال", u"Add question"), ui::ButtonKind::outlined, QStringLiteral("add"), body);
+    addQuestion->setObjectName(QStringLiteral("addFormQuestion"));
+    column->addWidget(addQuestion, 0, Qt::AlignLeading);
+    const auto [questionBox, qHeading, qLabel, typeChips, qOptions, qClose, qApply] = buildQuestionBox(body);
+    column->addWidget(questionBox);
+
+    column->addWidget(new FormSectionTitle(QStringLiteral("عملیات پس از تکمیل فرم"),
+                                           QStringLiteral("پس از پاسخ به تمام سؤالات فرم، چه عملیاتی انجام شود؟")));
+    const auto [post, postPack, codeLabel, code, notify] = postActionFields(column, body, form, packNames());
     auto* why = ui::errorLabel({}, body);
     why->setObjectName(QStringLiteral("formWhy"));
     why->setWordWrap(true);
