@@ -39,6 +39,13 @@ namespace orvanta {
 
 namespace {
 
+void addSection(QVBoxLayout* column, QWidget* form, const QString& text)
+{
+    QLabel* heading = ui::label(text, ui::TextStyle::titleMedium, form);
+    heading->setContentsMargins(0, 12, 0, 4);
+    column->addWidget(heading);
+}
+
 const char* const pickerTitles[3] = {"محدود به محصولات", "محدود به دسته\u200Cها", "لیست سفید مشتریان"};
 const char* const sheetTitles[3] = {"انتخاب محصولات", "انتخاب دسته\u200Cها", "انتخاب مشتریان"};
 
@@ -197,23 +204,11 @@ OwnedTask<> DiscountCodeFormPage::load(LoadMode)
     state().setContent();
 }
 
-QWidget* DiscountCodeFormPage::buildForm()
+// The name, the code and what it takes off.
+void DiscountCodeFormPage::buildGeneral(QVBoxLayout* column, QWidget* form)
 {
-    auto* scroll = new PageScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* form = new QWidget;
-    auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(16, 16, 16, 24);
-    column->setSpacing(6);
-    const auto section = [&](const QString& text) {
-        QLabel* heading = ui::label(text, ui::TextStyle::titleMedium, form);
-        heading->setContentsMargins(0, 12, 0, 4);
-        column->addWidget(heading);
-    };
     const discounts::FormValues& v = m_start;
-
-    section(QStringLiteral("عمومی"));
+    addSection(column, form, QStringLiteral("عمومی"));
     m_title = field(column, QStringLiteral("نام داخلی (اختیاری)"), v.title, form);
     m_title->setObjectName(QStringLiteral("discountTitle"));
     column->addWidget(ui::fieldLabel(QStringLiteral("کد"), form));
@@ -250,8 +245,13 @@ QWidget* DiscountCodeFormPage::buildForm()
     m_maxDiscount->setObjectName(QStringLiteral("discountCap"));
     m_maxDiscount->setValidator(validator(amountPattern(), m_maxDiscount));
     column->addWidget(m_capRow);
+}
 
-    section(QStringLiteral("محدودیت\u200Cها"));
+// Who may use it, how often and on what.
+void DiscountCodeFormPage::buildLimits(QVBoxLayout* column, QWidget* form)
+{
+    const discounts::FormValues& v = m_start;
+    addSection(column, form, QStringLiteral("محدودیت\u200Cها"));
     m_minAmount = field(column, QStringLiteral("حداقل مبلغ سفارش"), v.minAmount, form);
     m_minAmount->setObjectName(QStringLiteral("discountMinimum"));
     m_minAmount->setValidator(validator(amountPattern(), m_minAmount));
@@ -295,8 +295,13 @@ QWidget* DiscountCodeFormPage::buildForm()
         connect(m_tiles[i], &QPushButton::clicked, this, [this, i] { launch(this, pickIds(i)); });
         column->addWidget(m_tiles[i]);
     }
+}
 
-    section(QStringLiteral("زمان\u200Cبندی"));
+// When it runs.
+void DiscountCodeFormPage::buildSchedule(QVBoxLayout* column, QWidget* form)
+{
+    const discounts::FormValues& v = m_start;
+    addSection(column, form, QStringLiteral("زمان\u200Cبندی"));
     const auto dateRow = [&](const QString& label, QLabel*& value, QPushButton*& button, bool start) {
         auto* row = new QHBoxLayout;
         auto* texts = new QVBoxLayout;
@@ -321,8 +326,13 @@ QWidget* DiscountCodeFormPage::buildForm()
     m_active = new QCheckBox(QStringLiteral("فعال"), form);
     m_active->setChecked(v.isActive);
     column->addWidget(m_active);
+}
 
-    section(QStringLiteral("ربات تلگرام"));
+// What the Telegram bot says of it, and its worked example.
+void DiscountCodeFormPage::buildBotAndPreview(QVBoxLayout* column, QWidget* form)
+{
+    const discounts::FormValues& v = m_start;
+    addSection(column, form, QStringLiteral("ربات تلگرام"));
     m_autoSuggest = new QCheckBox(QStringLiteral("پیشنهاد در صفحه پرداخت"), form);
     m_autoSuggest->setChecked(v.autoSuggest);
     column->addWidget(m_autoSuggest);
@@ -336,7 +346,7 @@ QWidget* DiscountCodeFormPage::buildForm()
     m_internalNote->setFixedHeight(m_internalNote->fontMetrics().lineSpacing() * 2 + 16);
     column->addWidget(m_internalNote);
 
-    section(QStringLiteral("پیش\u200Cنمایش"));
+    addSection(column, form, QStringLiteral("پیش\u200Cنمایش"));
     const QString currency = json::text(m_session.currentStore(), "currency");
     m_previewAmount = field(column, QStringLiteral("مبلغ سبد نمونه (") + (currency.isEmpty() ? QStringLiteral("IRR") : currency) + QStringLiteral(")"),
                             QStringLiteral("200000"), form);
@@ -350,6 +360,21 @@ QWidget* DiscountCodeFormPage::buildForm()
     m_previewResult->setWordWrap(true);
     m_previewResult->hide();
     column->addWidget(m_previewResult);
+}
+
+QWidget* DiscountCodeFormPage::buildForm()
+{
+    auto* scroll = new PageScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* form = new QWidget;
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(16, 16, 16, 24);
+    column->setSpacing(6);
+    buildGeneral(column, form);
+    buildLimits(column, form);
+    buildSchedule(column, form);
+    buildBotAndPreview(column, form);
 
     m_save = ui::button(isEditing() ? QStringLiteral("ذخیره تغییرات") : QStringLiteral("ایجاد کد"), ui::ButtonKind::filled, {}, form);
     m_save->setObjectName(QStringLiteral("saveDiscount"));
@@ -357,7 +382,7 @@ QWidget* DiscountCodeFormPage::buildForm()
     column->addWidget(m_save);
     column->addStretch(1);
 
-    m_type->setCurrentIndex(qMax(0, m_type->findData(v.type)));
+    m_type->setCurrentIndex(qMax(0, m_type->findData(m_start.type)));
     connect(m_type, &QComboBox::currentIndexChanged, this, [this](int) { setType(m_type->currentData().toString()); });
     connect(m_code, &QLineEdit::textChanged, this, &DiscountCodeFormPage::refreshCopy);
     connect(m_generate, &QPushButton::clicked, this, [this] { launch(this, generateCode()); });

@@ -12,6 +12,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QVBoxLayout;
 class QPushButton;
 class QToolButton;
 
@@ -78,6 +79,10 @@ protected:
 
 private:
     QWidget* buildForm();
+    void buildGeneral(QVBoxLayout* column, QWidget* form);
+    void buildLimits(QVBoxLayout* column, QWidget* form);
+    void buildSchedule(QVBoxLayout* column, QWidget* form);
+    void buildBotAndPreview(QVBoxLayout* column, QWidget* form);
     void refreshTiles();
     void refreshDates();
     void refreshCopy();
