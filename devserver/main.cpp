@@ -58,90 +58,83 @@ int refuse(int port, const char* role)
               << ": the port is taken (another local backend?); not starting\n";
     return 1;
 }
-} // namespace
 
-int main(int argc, char** argv)
+namespace dev = orvanta::devserver;
+
+// What the command line asks for.
+struct Arguments
 {
-    // Label PDFs, the invoices and the sample pictures are drawn with Qt, without a screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication gui(argc, argv);
     int port = 8787;
     int fallbackPort = 8788;
     int newOrderEvery = 0;
+    int newMessageEvery = 0;
     // Writes the server refuses, to watch how a page takes a refusal: "PATCH /sms-wallet/settings".
     std::vector<std::pair<std::string, std::string>> refused;
-    int newMessageEvery = 0;
     // Outside sites the product importer reads, each on a port of its own (0: not played).
     int wooPort = 0;
     int shopfaPort = 0;
     int masterkalaPort = 0;
     int instagramPort = 0;
-    orvanta::devserver::DevServer::Options options;
+    dev::DevServer::Options options;
+};
+
+// None when only the usage was asked for.
+std::optional<Arguments> readArguments(int argc, char** argv)
+{
+    Arguments a;
     // A shop builder's sync takes about half a minute here, to be watched.
-    options.syncRunMillis = 30000;
+    a.options.syncRunMillis = 30000;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
         if (arg == "--port")
-            port = std::atoi(next().c_str());
+            a.port = std::atoi(next().c_str());
         else if (arg == "--fallback-port")
-            fallbackPort = std::atoi(next().c_str());
+            a.fallbackPort = std::atoi(next().c_str());
         else if (arg == "--data")
-            options.dataDir = next();
+            a.options.dataDir = next();
         else if (arg == "--sync-run-seconds")
-            options.syncRunMillis = std::atoi(next().c_str()) * 1000;
+            a.options.syncRunMillis = std::atoi(next().c_str()) * 1000;
         else if (arg == "--new-order-every")
-            newOrderEvery = std::atoi(next().c_str());
+            a.newOrderEvery = std::atoi(next().c_str());
         else if (arg == "--woo-port")
-            wooPort = std::atoi(next().c_str());
+            a.wooPort = std::atoi(next().c_str());
         else if (arg == "--shopfa-port")
-            shopfaPort = std::atoi(next().c_str());
+            a.shopfaPort = std::atoi(next().c_str());
         else if (arg == "--masterkala-port")
-            masterkalaPort = std::atoi(next().c_str());
+            a.masterkalaPort = std::atoi(next().c_str());
         else if (arg == "--instagram-port")
-            instagramPort = std::atoi(next().c_str());
+            a.instagramPort = std::atoi(next().c_str());
         else if (arg == "--new-message-every")
-            newMessageEvery = std::atoi(next().c_str());
+            a.newMessageEvery = std::atoi(next().c_str());
         else if (arg == "--offer-update")
             // A version may follow; the default is newer than any build of the client so far.
-            options.offeredVersion = i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0 ? next() : "1.5.0";
+            a.options.offeredVersion = i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0 ? next() : "1.5.0";
         else if (arg == "--refuse") {
             std::istringstream words(next());
             std::string method;
             std::string path;
             words >> method >> path;
             if (!method.empty() && !path.empty())
-                refused.emplace_back(method, path);
+                a.refused.emplace_back(method, path);
         } else if (arg == "--help" || arg == "-h") {
             std::cout << "usage: orvanta-devserver [--port N] [--fallback-port N] [--data DIR] [--new-order-every SECONDS] [--new-message-every SECONDS]"
                          " [--offer-update [VERSION]] [--sync-run-seconds N] [--refuse \"METHOD /path\"]..."
                          " [--woo-port N] [--shopfa-port N] [--masterkala-port N] [--instagram-port N]\n";
-            return 0;
+            return std::nullopt;
         }
     }
+    return a;
+}
 
-    // A port another server holds is refused, not shared: a client of this
-    // one would get the other's answers (another shop, another session).
-    if (portTaken(port))
-        return refuse(port, "");
-    if (fallbackPort > 0 && fallbackPort != port && portTaken(fallbackPort))
-        return refuse(fallbackPort, " for the fallback");
-    orvanta::devserver::DevServer primary(options);
-    // Taken meanwhile: still refused.
-    if (primary.start(port) <= 0)
-        return refuse(port, "");
-    // The fallback answers from the same data, as the hosted service's second base does.
-    const auto fallback = orvanta::devserver::DevServer::fallbackFor(primary);
-    if (fallbackPort > 0 && fallback->start(fallbackPort) <= 0)
-        return refuse(fallbackPort, " for the fallback");
-
-    // The shop sites and Instagram's public pages, without the sample data.
-    std::vector<std::unique_ptr<orvanta::devserver::DevServer>> sites;
-    const auto playSite = [&](int sitePort, void (*registerSite)(orvanta::devserver::DevServer&), const char* what) {
+// The shop sites and Instagram's public pages, without the sample data.
+std::vector<std::unique_ptr<dev::DevServer>> playSites(const Arguments& a)
+{
+    std::vector<std::unique_ptr<dev::DevServer>> sites;
+    const auto playSite = [&](int sitePort, void (*registerSite)(dev::DevServer&), const char* what) {
         if (sitePort <= 0)
             return;
-        auto site = std::make_unique<orvanta::devserver::DevServer>(orvanta::devserver::DevServer::Options{.seed = false});
+        auto site = std::make_unique<dev::DevServer>(dev::DevServer::Options{.seed = false});
         registerSite(*site);
         // A taken port leaves that site out; the backend itself still serves.
         if (portTaken(sitePort) || site->start(sitePort) <= 0) {
@@ -151,14 +144,149 @@ int main(int argc, char** argv)
         std::cout << what << " on http://127.0.0.1:" << sitePort << std::endl;
         sites.push_back(std::move(site));
     };
-    namespace sitesNs = orvanta::devserver::sites;
-    playSite(wooPort, sitesNs::registerWooCommerceSite, "a WooCommerce shop");
-    playSite(shopfaPort, sitesNs::registerShopfaSite, "a Shopfa shop");
-    playSite(masterkalaPort, sitesNs::registerMasterkalaSite, "a Masterkala-like shop");
-    playSite(instagramPort, sitesNs::registerInstagramWeb, "Instagram's public pages");
+    playSite(a.wooPort, dev::sites::registerWooCommerceSite, "a WooCommerce shop");
+    playSite(a.shopfaPort, dev::sites::registerShopfaSite, "a Shopfa shop");
+    playSite(a.masterkalaPort, dev::sites::registerMasterkalaSite, "a Masterkala-like shop");
+    playSite(a.instagramPort, dev::sites::registerInstagramWeb, "Instagram's public pages");
+    return sites;
+}
 
-    for (const auto& [method, path] : refused) {
-        const auto refusal = orvanta::devserver::Reply::error(403, "این تغییر در این نسخه آزمایشی پذیرفته نمی\u200cشود.");
+// The number a console line names ("t 4115", "m 308"), if any.
+std::optional<long long> numberIn(const std::string& line)
+{
+    if (const auto digit = line.find_first_of("0123456789"); digit != std::string::npos)
+        return std::atoll(line.c_str() + digit);
+    return std::nullopt;
+}
+
+void addOrder(dev::DevServer& primary, long long storeId)
+{
+    const auto order = dev::addGeneratedOrder(primary, storeId);
+    std::cout << "new order #" << order.value("id", 0LL) << " for store " << storeId << std::endl;
+}
+
+// A customer of the Instagram store (store 2) writes a direct message: "m 308"
+// in that chat, "m new" a customer who never wrote before.
+void customerWrites(dev::DevServer& primary, const std::string& line)
+{
+    const bool newcomer = line.find("new") != std::string::npos;
+    const auto written = dev::addCustomerMessage(primary, numberIn(line), newcomer);
+    std::cout << (written.newCustomer ? "a new customer wrote in conversation " : "a customer wrote in conversation ")
+              << written.conversationId << std::endl;
+}
+
+// The service's support staff answers the newest platform ticket that waits for
+// them (the fallback answers from the same data); "t 4115" answers that ticket
+// (its number in the app, or its id).
+void operatorReply(dev::DevServer& primary, const std::string& line)
+{
+    const std::optional<long long> asked = numberIn(line);
+    const auto ticket = dev::addOperatorReply(primary, asked);
+    if (ticket)
+        std::cout << "support answered platform ticket id " << *ticket << std::endl;
+    else if (asked)
+        std::cout << "no platform ticket " << *asked << std::endl;
+    else
+        std::cout << "no platform ticket waits for an answer" << std::endl;
+}
+
+// The WordPress plugin's handshake with a store API key, as a shop's site
+// would make it: "wp KEY [SITE]".
+void handshake(dev::DevServer& primary, const std::string& line)
+{
+    std::istringstream words(line.substr(2));
+    std::string key;
+    std::string site = "https://shop.example.ir";
+    words >> key >> site;
+    const auto refused = [&] {
+        std::lock_guard data(primary.mutex());
+        return dev::wordpressHandshake(primary, key, site);
+    }();
+    std::cout << (refused ? "handshake refused: " + *refused : "WordPress plugin connected from " + site) << std::endl;
+}
+
+// A member opens the Telegram link they started in the app: "tg [TOKEN]".
+void linkTelegram(dev::DevServer& primary, const std::string& line)
+{
+    std::istringstream words(line.substr(2));
+    std::string token;
+    words >> token;
+    const auto refused = dev::completeTelegramLink(primary, token);
+    std::cout << (refused ? "Telegram not linked: " + *refused : std::string("Telegram linked")) << std::endl;
+}
+
+void printKeys(const Arguments& a)
+{
+    std::cout << "type wp, a store API key and Enter to connect the WordPress plugin with it" << std::endl;
+    std::cout << "type tg and Enter to finish the Telegram connection a team member started (tg TOKEN: that one)" << std::endl;
+    std::cout << "type bf and Enter to make the next bot broadcast fail part way" << std::endl;
+    std::cout << "type a and Enter to open Instagram to the stores on its connection waitlist" << std::endl;
+    std::cout << "press Enter to add an order to store 1 (type 2 and Enter for store 2); type t and Enter to answer a support ticket (t 4115: that one)";
+    if (a.newOrderEvery > 0)
+        std::cout << "; adding one to store 1 every " << a.newOrderEvery << " s";
+    std::cout << "\ntype m and Enter to have a customer write to store 2's Instagram inbox (m and a conversation id: in that chat; m new: a new customer)";
+    if (a.newMessageEvery > 0)
+        std::cout << "; one writes every " << a.newMessageEvery << " s";
+    std::cout << "\ntype c and Enter for a new comment under store 2's newest Instagram post; p and Enter pauses or resumes its private replies"
+              << std::endl;
+}
+
+// One line typed at the console.
+void answerLine(dev::DevServer& primary, const std::string& line)
+{
+    if (line.rfind("wp", 0) == 0)
+        handshake(primary, line);
+    else if (line.rfind("tg", 0) == 0)
+        linkTelegram(primary, line);
+    else if (line == "bf") {
+        dev::failNextBroadcast(primary);
+        std::cout << "the next bot broadcast fails part way" << std::endl;
+    } else if (line == "c")
+        std::cout << "a customer commented on Instagram post " << dev::addInstagramComment(primary, 2) << std::endl;
+    else if (line == "p")
+        std::cout << (dev::toggleInstagramRatePause(primary, 2) ? "Instagram private replies paused (hourly cap reached)"
+                                                               : "Instagram private replies resumed")
+                  << std::endl;
+    else if (line == "a")
+        std::cout << "Instagram opened to " << dev::approveInstagramWaitlist(primary) << " waiting store(s)" << std::endl;
+    else if (line.find('m') != std::string::npos)
+        customerWrites(primary, line);
+    else if (line.find('t') != std::string::npos)
+        operatorReply(primary, line);
+    else
+        addOrder(primary, line.find('2') != std::string::npos ? 2 : 1);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Label PDFs, the invoices and the sample pictures are drawn with Qt, without a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication gui(argc, argv);
+    const std::optional<Arguments> arguments = readArguments(argc, argv);
+    if (!arguments)
+        return 0;
+    const Arguments& a = *arguments;
+
+    // A port another server holds is refused, not shared: a client of this
+    // one would get the other's answers (another shop, another session).
+    if (portTaken(a.port))
+        return refuse(a.port, "");
+    if (a.fallbackPort > 0 && a.fallbackPort != a.port && portTaken(a.fallbackPort))
+        return refuse(a.fallbackPort, " for the fallback");
+    dev::DevServer primary(a.options);
+    // Taken meanwhile: still refused.
+    if (primary.start(a.port) <= 0)
+        return refuse(a.port, "");
+    // The fallback answers from the same data, as the hosted service's second base does.
+    const auto fallback = dev::DevServer::fallbackFor(primary);
+    if (a.fallbackPort > 0 && fallback->start(a.fallbackPort) <= 0)
+        return refuse(a.fallbackPort, " for the fallback");
+    const auto sites = playSites(a);
+
+    for (const auto& [method, path] : a.refused) {
+        const auto refusal = dev::Reply::error(403, "این تغییر در این نسخه آزمایشی پذیرفته نمی\u200cشود.");
         primary.script(method, path, refusal);
         fallback->script(method, path, refusal);
         std::cout << "refusing " << method << " " << path << std::endl;
@@ -170,129 +298,30 @@ int main(int argc, char** argv)
               << "sign in with phone " << served.loginPhone << " and code " << served.loginCode << std::endl;
     if (!served.offeredVersion.empty())
         std::cout << "the download manifest offers version " << served.offeredVersion << " for Windows" << std::endl;
-
-    // New orders while the demo runs, so the new-order alert can be seen.
-    auto addOrder = [&](long long storeId) {
-        const auto order = orvanta::devserver::addGeneratedOrder(primary, storeId);
-        std::cout << "new order #" << order.value("id", 0LL) << " for store " << storeId << std::endl;
-    };
-    // A customer of the Instagram store (store 2) writes a direct message.
-    auto customerWrites = [&](const std::string& line) {
-        // "m 308" writes in that chat.
-        std::optional<long long> chat;
-        if (const auto digit = line.find_first_of("0123456789"); digit != std::string::npos)
-            chat = std::atoll(line.c_str() + digit);
-        // "m new": a customer who never wrote before.
-        const bool newcomer = line.find("new") != std::string::npos;
-        const auto written = orvanta::devserver::addCustomerMessage(primary, chat, newcomer);
-        std::cout << (written.newCustomer ? "a new customer wrote in conversation " : "a customer wrote in conversation ")
-                  << written.conversationId << std::endl;
-    };
-    // The service's support staff answers the newest platform ticket that waits for them
-    // (the fallback answers from the same data).
-    // "t 4115" answers that ticket (its number in the app, or its id).
-    auto operatorReply = [&](const std::string& line) {
-        std::optional<long long> asked;
-        if (const auto digit = line.find_first_of("0123456789"); digit != std::string::npos)
-            asked = std::atoll(line.c_str() + digit);
-        const auto ticket = orvanta::devserver::addOperatorReply(primary, asked);
-        if (ticket)
-            std::cout << "support answered platform ticket id " << *ticket << std::endl;
-        else if (asked)
-            std::cout << "no platform ticket " << *asked << std::endl;
-        else
-            std::cout << "no platform ticket waits for an answer" << std::endl;
-    };
-    // The WordPress plugin's handshake with a store API key, as a shop's site
-    // would make it: "wp KEY [SITE]".
-    auto handshake = [&](const std::string& line) {
-        std::istringstream words(line.substr(2));
-        std::string key;
-        std::string site = "https://shop.example.ir";
-        words >> key >> site;
-        const auto refused = [&] {
-            std::lock_guard data(primary.mutex());
-            return orvanta::devserver::wordpressHandshake(primary, key, site);
-        }();
-        std::cout << (refused ? "handshake refused: " + *refused : "WordPress plugin connected from " + site) << std::endl;
-    };
-    // A member opens the Telegram link they started in the app: "tg [TOKEN]".
-    auto linkTelegram = [&](const std::string& line) {
-        std::istringstream words(line.substr(2));
-        std::string token;
-        words >> token;
-        const auto refused = orvanta::devserver::completeTelegramLink(primary, token);
-        std::cout << (refused ? "Telegram not linked: " + *refused : std::string("Telegram linked")) << std::endl;
-    };
-    std::cout << "type wp, a store API key and Enter to connect the WordPress plugin with it" << std::endl;
-    std::cout << "type tg and Enter to finish the Telegram connection a team member started (tg TOKEN: that one)" << std::endl;
-    std::cout << "type bf and Enter to make the next bot broadcast fail part way" << std::endl;
-    std::cout << "type a and Enter to open Instagram to the stores on its connection waitlist" << std::endl;
-    std::cout << "press Enter to add an order to store 1 (type 2 and Enter for store 2); type t and Enter to answer a support ticket (t 4115: that one)";
-    if (newOrderEvery > 0)
-        std::cout << "; adding one to store 1 every " << newOrderEvery << " s";
-    std::cout << "\ntype m and Enter to have a customer write to store 2's Instagram inbox (m and a conversation id: in that chat; m new: a new customer)";
-    if (newMessageEvery > 0)
-        std::cout << "; one writes every " << newMessageEvery << " s";
-    std::cout << "\ntype c and Enter for a new comment under store 2's newest Instagram post; p and Enter pauses or resumes its private replies"
-              << std::endl;
+    printKeys(a);
     std::thread input([&] {
         std::string line;
-        while (!g_stop && std::getline(std::cin, line)) {
-            if (g_stop)
-                break;
-            if (line.rfind("wp", 0) == 0) {
-                handshake(line);
-                continue;
-            }
-            if (line.rfind("tg", 0) == 0) {
-                linkTelegram(line);
-                continue;
-            }
-            if (line == "bf") {
-                orvanta::devserver::failNextBroadcast(primary);
-                std::cout << "the next bot broadcast fails part way" << std::endl;
-                continue;
-            }
-            if (line == "c") {
-                std::cout << "a customer commented on Instagram post " << orvanta::devserver::addInstagramComment(primary, 2) << std::endl;
-                continue;
-            }
-            if (line == "p") {
-                std::cout << (orvanta::devserver::toggleInstagramRatePause(primary, 2) ? "Instagram private replies paused (hourly cap reached)"
-                                                                                     : "Instagram private replies resumed")
-                          << std::endl;
-                continue;
-            }
-            if (line == "a") {
-                std::cout << "Instagram opened to " << orvanta::devserver::approveInstagramWaitlist(primary) << " waiting store(s)" << std::endl;
-                continue;
-            }
-            if (line.find('m') != std::string::npos)
-                customerWrites(line);
-            else if (line.find('t') != std::string::npos)
-                operatorReply(line);
-            else
-                addOrder(line.find('2') != std::string::npos ? 2 : 1);
-        }
+        while (!g_stop && std::getline(std::cin, line) && !g_stop)
+            answerLine(primary, line);
     });
     input.detach();
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+    // New orders and messages while the demo runs, so their alerts can be seen.
     auto lastAdded = std::chrono::steady_clock::now();
     auto lastWritten = lastAdded;
     int written = 0;
     while (!g_stop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (newOrderEvery > 0 && std::chrono::steady_clock::now() - lastAdded >= std::chrono::seconds(newOrderEvery)) {
+        if (a.newOrderEvery > 0 && std::chrono::steady_clock::now() - lastAdded >= std::chrono::seconds(a.newOrderEvery)) {
             lastAdded = std::chrono::steady_clock::now();
-            addOrder(1);
+            addOrder(primary, 1);
         }
-        if (newMessageEvery > 0 && std::chrono::steady_clock::now() - lastWritten >= std::chrono::seconds(newMessageEvery)) {
+        if (a.newMessageEvery > 0 && std::chrono::steady_clock::now() - lastWritten >= std::chrono::seconds(a.newMessageEvery)) {
             lastWritten = std::chrono::steady_clock::now();
             // Now and then a customer who never wrote before.
-            customerWrites(++written % 4 == 0 ? "new" : "");
+            customerWrites(primary, ++written % 4 == 0 ? "new" : "");
         }
     }
     return 0;
