@@ -152,18 +152,9 @@ QCheckBox* InstagramSelfServePage::addSwitch(QVBoxLayout* column, const QString&
     return box;
 }
 
-InstagramSelfServePage::InstagramSelfServePage(SessionState& session, QWidget* parent)
-    : AppPage(InstagramCopy::checkout(), parent)
-    , m_session(session)
-    , m_form(new EditSession(this))
+// The promotion, or what stops checkout in DM from running.
+void InstagramSelfServePage::buildBlocker(QVBoxLayout* column, const AppColors& colors)
 {
-    setObjectName(QStringLiteral("instagramSelfServePage"));
-    const AppColors& colors = AppContext::of(this).colors();
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setSpacing(8);
-    column->addWidget(wrapped(ui::mutedLabel(InstagramCopy::checkoutVsVitrine(), ui::TextStyle::bodySmall)));
-    column->addWidget(wrapped(ui::label(InstagramCopy::switchesInstant(), ui::TextStyle::bodySmall)));
     m_promo = wrapped(ui::label(checkoutText(QStringLiteral("برای فروش خودکار این را روشن کنید تا مشتری با «سفارش» یا «خرید» در دایرکت خرید کند."),
                                      QStringLiteral("Turn this on for auto sales so the customer can buy in DM with “order” or “buy”.")),
                                 ui::TextStyle::bodyMedium));
@@ -190,7 +181,11 @@ InstagramSelfServePage::InstagramSelfServePage(SessionState& session, QWidget* p
     column->addWidget(m_blocker);
     connect(m_openProducts, &QPushButton::clicked, this, [this] { launch(this, openAndReload(RouteId::products)); });
     connect(m_openPayment, &QPushButton::clicked, this, [this] { launch(this, openAndReload(RouteId::storePayment)); });
+}
 
+// The switches with their texts, the start words and the payment method.
+void InstagramSelfServePage::buildSwitches(QVBoxLayout* column)
+{
     addSwitch(column, QStringLiteral("enabled"), checkoutText(QStringLiteral("فعال\u200Cسازی خرید در دایرکت"), QStringLiteral("Enable checkout in DM")), {});
     addSwitch(column, QStringLiteral("discount_codes_enabled"), checkoutText(QStringLiteral("کد تخفیف در چکاوت"), QStringLiteral("Discount code at checkout")),
               checkoutText(QStringLiteral("روی صفحه پرداخت دکمهٔ اختیاری «کد تخفیف» نشان داده می\u200Cشود؛ بدون کد مسیر کوتاه می\u200Cماند"),
@@ -250,6 +245,11 @@ InstagramSelfServePage::InstagramSelfServePage(SessionState& session, QWidget* p
     column->addWidget(ui::mutedLabel(checkoutText(QStringLiteral("اگر چند روش فعال باشد، در منوی متنی پیشنهاد می\u200Cشود"),
                                           QStringLiteral("If several methods are active, they are offered in the text menu")),
                                      ui::TextStyle::bodySmall));
+}
+
+// The pick list's length and the unfinished checkout's expiry.
+void InstagramSelfServePage::buildSliders(QVBoxLayout* column)
+{
     const auto sliderRow = [&](const QString& title, QSlider*& slider, QLabel*& value, int low, int high, int step, const char* name) {
         column->addWidget(ui::label(title, ui::TextStyle::titleSmall));
         auto* row = new QHBoxLayout;
@@ -277,7 +277,11 @@ InstagramSelfServePage::InstagramSelfServePage(SessionState& session, QWidget* p
         if (v % 10)
             m_timeoutSlider->setValue((v + 5) / 10 * 10);
     });
+}
 
+// The first menu's products and the help and support attachments.
+void InstagramSelfServePage::buildProductsAndMedia(QVBoxLayout* column, SessionState& session)
+{
     auto* productsHead = new QHBoxLayout;
     productsHead->addWidget(ui::label(checkoutText(QStringLiteral("محصولات منوی اول"), QStringLiteral("First-menu products")), ui::TextStyle::titleSmall), 1);
     QPushButton* add = ui::button(checkoutText(QStringLiteral("افزودن"), QStringLiteral("Add")), ui::ButtonKind::tonal, QStringLiteral("add"));
@@ -316,6 +320,25 @@ InstagramSelfServePage::InstagramSelfServePage(SessionState& session, QWidget* p
                                       [this](const Json& v) { m_support->setItems(instagram_media::itemsOf(v)); }});
     connect(m_help, &InstagramMediaAttachField::itemsEdited, this, [this] { m_form->noteEdited(QStringLiteral("help_media_items")); });
     connect(m_support, &InstagramMediaAttachField::itemsEdited, this, [this] { m_form->noteEdited(QStringLiteral("support_media_items")); });
+}
+
+InstagramSelfServePage::InstagramSelfServePage(SessionState& session, QWidget* parent)
+    : AppPage(InstagramCopy::checkout(), parent)
+    , m_session(session)
+    , m_form(new EditSession(this))
+{
+    setObjectName(QStringLiteral("instagramSelfServePage"));
+    const AppColors& colors = AppContext::of(this).colors();
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setSpacing(8);
+    column->addWidget(wrapped(ui::mutedLabel(InstagramCopy::checkoutVsVitrine(), ui::TextStyle::bodySmall)));
+    column->addWidget(wrapped(ui::label(InstagramCopy::switchesInstant(), ui::TextStyle::bodySmall)));
+    buildBlocker(column, colors);
+
+    buildSwitches(column);
+    buildSliders(column);
+    buildProductsAndMedia(column, session);
 
     auto* saveButton = new ui::BusyButton(checkoutText(QStringLiteral("ذخیره تنظیمات"), QStringLiteral("Save settings")), ui::ButtonKind::filled);
     saveButton->setObjectName(QStringLiteral("saveSelfServe"));

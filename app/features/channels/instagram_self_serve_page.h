@@ -16,6 +16,7 @@ class QVBoxLayout;
 
 namespace orvanta {
 class InstagramMediaAttachField;
+struct AppColors;
 class SessionState;
 } // namespace orvanta
 
@@ -85,6 +86,10 @@ private:
         std::optional<Json> inbox;
     };
     QCheckBox* addSwitch(QVBoxLayout* column, const QString& key, const QString& title, const QString& subtitle);
+    void buildBlocker(QVBoxLayout* column, const AppColors& colors);
+    void buildSwitches(QVBoxLayout* column);
+    void buildSliders(QVBoxLayout* column);
+    void buildProductsAndMedia(QVBoxLayout* column, SessionState& session);
     EditSession::Save saveRequest();
     OwnedTask<Json> saveAll(const Json& values, SaveSteps& steps);
     OwnedTask<> openAndReload(RouteId id);

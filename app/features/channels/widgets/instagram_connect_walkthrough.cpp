@@ -178,6 +178,136 @@ QWidget* stepPage(const QString& icon, const QColor& iconColor, const QString& t
     return scroll;
 }
 
+// Step 1: into Instagram's settings.
+QWidget* settingsStep(const AppColors& colors)
+{
+    return stepPage(QStringLiteral("smartphone"), colors.primary, QStringLiteral("مرحله ۱: باز کردن اینستاگرام و ورود به تنظیمات"),
+                        QStringLiteral("ابتدا باید وارد تنظیمات پیج فروشگاه خود در اپلیکیشن اینستاگرام شوید:"),
+                        {frame(QStringLiteral("person"), QStringLiteral("صفحه پروفایل اینستاگرام (Instagram Profile)"), colors.outline,
+                               rows({{"۱", "Profile tab (bottom-right)", QStringLiteral("تب پروفایل (آیکون پایین سمت راست)"),
+                                      QStringLiteral("وارد اپ اینستاگرام شده و به صفحه پروفایل خود بروید")},
+                                     {"۲", "Menu icon (☰ top-right)", QStringLiteral("منوی سه\u200Cخط (☰ گوشه بالای صفحه)"),
+                                      QStringLiteral("روی سه خط افقی بالای صفحه پروفایل کلیک کنید")},
+                                     {"۳", "Settings and activity", QStringLiteral("تنظیمات و فعالیت (یا تنظیمات)"),
+                                      QStringLiteral("اولین گزینه در منوی باز شده را انتخاب کنید"), true}},
+                                    colors)),
+                         infoBox(colors.primary, QStringLiteral("lightbulb"),
+                                 QStringLiteral("نکته مهم: اگر در اینستاگرام چند اکانت دارید، حتماً مطمئن شوید که اکانت فروشگاه فعال است و وارد "
+                                                "تنظیمات پیج فروشگاه شده\u200Cاید."))},
+                        colors);
+}
+
+// Step 2: a professional account.
+QWidget* professionalStep(const AppColors& colors)
+{
+    auto* chips = new QWidget;
+    auto* chipFlow = new FlowLayout(chips);
+    chipFlow->setContentsMargins(0, 0, 0, 0);
+    chipFlow->addWidget(chipBadge(QStringLiteral("✓ Creator (سازنده)"), true));
+    chipFlow->addWidget(chipBadge(QStringLiteral("✓ Business (کسب\u200Cوکار)"), true));
+    chipFlow->addWidget(chipBadge(QStringLiteral("Personal (شخصی - پشتیبانی نمی\u200Cشود)"), false));
+    QList<QWidget*> twoRows = rows({{"۱", "Account type and tools", QStringLiteral("نوع حساب و ابزارها"),
+                                     QStringLiteral("در تنظیمات اسکرول کنید و این گزینه را بزنید")},
+                                    {"۲", "Switch to professional account", QStringLiteral("جابه\u200Cجایی به حساب حرفه\u200Cای"),
+                                     QStringLiteral("این گزینه را بزنید و دکمه\u200Cهای ادامه را طی کنید"), true}},
+                                   colors);
+    twoRows << chips;
+    return stepPage(QStringLiteral("storefront"), colors.primary, QStringLiteral("مرحله ۲: تبدیل پیج به حساب حرفه\u200Cای (Professional)"),
+                        QStringLiteral("اینستاگرام فقط به حساب\u200Cهای تجاری (Business) یا سازنده (Creator) اجازه پاسخ خودکار دایرکت و اتصال را می\u200Cدهد:"),
+                        {frame(QStringLiteral("settings"), QStringLiteral("مسیر در تنظیمات اینستاگرام (Settings)"), colors.outline, twoRows),
+                         infoBox(darkGreen, QStringLiteral("check_circle"),
+                                 QStringLiteral("آیا از قبل پیج شما حرفه\u200Cای است؟ اگر دکمه Professional dashboard (داشبورد حرفه\u200Cای) را روی صفحه "
+                                                "پروفایل خود می\u200Cبینید، این مرحله از قبل انجام شده است و می\u200Cتوانید به مرحله بعد بروید."))},
+                        colors);
+}
+
+// Step 3: access to messages and story replies.
+QWidget* messagesStep(const AppColors& colors)
+{
+    auto* toggle = new QFrame;
+    toggle->setObjectName(QStringLiteral("walkthroughToggle"));
+    toggle->setStyleSheet(QStringLiteral("QFrame#walkthroughToggle { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                              .arg(tint(green, 0.08), tint(green, 0.5)));
+    auto* toggleRow = new QHBoxLayout(toggle);
+    toggleRow->addWidget(new AppIconView(QStringLiteral("toggle_on"), 28, green));
+    auto* toggleTexts = new QVBoxLayout;
+    QLabel* allow = plain(QStringLiteral("Allow access to messages"), ui::TextStyle::labelLarge, toggle);
+    QFont allowFont = allow->font();
+    allowFont.setBold(true);
+    allow->setFont(allowFont);
+    allow->setStyleSheet(QStringLiteral("border: none;"));
+    QLabel* allowFa = plain(QStringLiteral("(اجازه دسترسی به پیام\u200Cها) - کلید را روشن کنید"), ui::TextStyle::bodySmall, toggle);
+    allowFa->setStyleSheet(QStringLiteral("border: none;"));
+    toggleTexts->addWidget(allow);
+    toggleTexts->addWidget(allowFa);
+    toggleRow->addLayout(toggleTexts, 1);
+    QLabel* on = ui::label(QStringLiteral("ON روشن"), ui::TextStyle::labelMedium, toggle);
+    on->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 10px; padding: 2px 8px; border: none;").arg(green.name()));
+    toggleRow->addWidget(on);
+    QList<QWidget*> first = rows({{"۱", "Messages and story replies", QStringLiteral("پیام\u200Cها و پاسخ\u200Cهای استوری"),
+                                   QStringLiteral("در تنظیمات وارد این بخش شوید")},
+                                  {"۲", "Message requests / controls", QStringLiteral("درخواست\u200Cهای پیام (یا کنترل\u200Cهای پیام)"),
+                                   QStringLiteral("روی این گزینه کلیک کنید"), true}},
+                                 colors);
+    first << toggle;
+    auto* back = new QFrame;
+    back->setObjectName(QStringLiteral("walkthroughBack"));
+    back->setStyleSheet(QStringLiteral("QFrame#walkthroughBack { background: %1; border-radius: 8px; }").arg(tint(colors.primary, 0.08)));
+    auto* backRow = new QHBoxLayout(back);
+    backRow->addWidget(new AppIconView(QStringLiteral("arrow_upward"), 18, colors.primary));
+    QLabel* backText = plain(QStringLiteral("سپس با دکمه فلش بالا یک مرحله به عقب برگردید و بخش دوم را تنظیم کنید:"), ui::TextStyle::bodyMedium, back);
+    QFont backFont = backText->font();
+    backFont.setBold(true);
+    backText->setFont(backFont);
+    backRow->addWidget(backText, 1);
+    return stepPage(QStringLiteral("mark_chat_read"), orange, QStringLiteral("مرحله ۳: دسترسی به دایرکت و پاسخ استوری"),
+                        QStringLiteral("در تنظیمات اینستاگرام وارد «Messages and story replies» شوید و این دو بخش را تنظیم کنید:"),
+                        {frame(QStringLiteral("chat"), QStringLiteral("بخش اول: دسترسی به دایرکت (Allow access to messages)"), orange, first), back,
+                         frame(QStringLiteral("auto_stories"), QStringLiteral("بخش دوم: پاسخ به استوری\u200Cها (Story replies)"), colors.primary,
+                               rows({{"۳", "Story replies", QStringLiteral("پاسخ\u200Cهای استوری"), QStringLiteral("روی این گزینه کلیک کنید")},
+                                     {"۴", "Allow story replies from everybody", QStringLiteral("اجازه پاسخ به استوری از طرف همه (Everyone)"),
+                                      QStringLiteral("این گزینه را انتخاب و تیک بزنید"), true}},
+                                    colors)),
+                         infoBox(colors.primary, QStringLiteral("lightbulb"),
+                                 QStringLiteral("تنظیم Story replies برای ارسال خودکار ویترین، کاتالوگ و کوپن به کسانی که استوری شما را ریپلای "
+                                                "می\u200Cکنند یا پیج شما را منشن می\u200Cکنند الزامی است."))},
+                        colors);
+}
+
+// Step 4: back here, to the connect button.
+QWidget* connectButtonStep(const AppColors& colors)
+{
+    auto* picture = new QFrame;
+    picture->setObjectName(QStringLiteral("walkthroughConnectPicture"));
+    picture->setStyleSheet(QStringLiteral("QFrame#walkthroughConnectPicture { background: %1; border-radius: 10px; }").arg(colors.primary.name()));
+    auto* pictureRow = new QHBoxLayout(picture);
+    pictureRow->addStretch(1);
+    pictureRow->addWidget(new AppIconView(QStringLiteral("link"), 20, colors.onPrimary));
+    QLabel* pictureText = ui::label(QStringLiteral("اتصال اینستاگرام (روی این دکمه بزنید)"), ui::TextStyle::labelLarge, picture);
+    QFont pictureFont = pictureText->font();
+    pictureFont.setBold(true);
+    pictureText->setFont(pictureFont);
+    pictureText->setStyleSheet(QStringLiteral("color: %1;").arg(colors.onPrimary.name()));
+    pictureRow->addWidget(pictureText);
+    pictureRow->addStretch(1);
+    QLabel* line2 = plain(QStringLiteral("۲. روی دکمه آبی\u200Cرنگ «اتصال اینستاگرام» کلیک کنید."), ui::TextStyle::bodyMedium, nullptr);
+    QFont line2Font = line2->font();
+    line2Font.setBold(true);
+    line2->setFont(line2Font);
+    QLabel* line3 = plain(QStringLiteral("۳. با زدن این دکمه، پنجره مرورگر باز می\u200Cشود که صفحهٔ ورود رسمی خود اینستاگرام (Meta) است."),
+                          ui::TextStyle::bodySmall, nullptr);
+    line3->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(colors.onSurfaceVariant.name()));
+    return stepPage(QStringLiteral("touch_app"), colors.primary, QStringLiteral("مرحله ۴: بازگشت به اروانتا و زدن دکمه اتصال"),
+                        QStringLiteral("کار در اپلیکیشن اینستاگرام تمام شد! حالا به اروانتا برگردید تا فرآیند اتصال را آغاز کنید:"),
+                        {frame(QStringLiteral("apps"), QStringLiteral("در اپلیکیشن اروانتا (Orvanta App)"), colors.primary,
+                               {plain(QStringLiteral("۱. از اینستاگرام خارج شده و به همین صفحه در اروانتا برگردید."), ui::TextStyle::bodyMedium, nullptr),
+                                line2, picture, line3}),
+                         infoBox(teal, QStringLiteral("shield"),
+                                 QStringLiteral("امنیت ۱۰۰٪ تضمین\u200Cشده: شما رمز عبور پیج را در اروانتا وارد نمی\u200Cکنید. لاگین در سایت رسمی متا (Meta) "
+                                                "انجام می\u200Cشود و اروانتا دسترسی به رمز شما ندارد."))},
+                        colors);
+}
+
 } // namespace
 
 InstagramConnectWalkthrough::InstagramConnectWalkthrough(std::function<void()> onConnect, QWidget* parent)
@@ -238,120 +368,8 @@ InstagramConnectWalkthrough::InstagramConnectWalkthrough(std::function<void()> o
     m_strip = new QWidget(m_viewport);
     m_viewport->installEventFilter(this);
 
-    // The five steps.
-    m_pages << stepPage(QStringLiteral("smartphone"), colors.primary, QStringLiteral("مرحله ۱: باز کردن اینستاگرام و ورود به تنظیمات"),
-                        QStringLiteral("ابتدا باید وارد تنظیمات پیج فروشگاه خود در اپلیکیشن اینستاگرام شوید:"),
-                        {frame(QStringLiteral("person"), QStringLiteral("صفحه پروفایل اینستاگرام (Instagram Profile)"), colors.outline,
-                               rows({{"۱", "Profile tab (bottom-right)", QStringLiteral("تب پروفایل (آیکون پایین سمت راست)"),
-                                      QStringLiteral("وارد اپ اینستاگرام شده و به صفحه پروفایل خود بروید")},
-                                     {"۲", "Menu icon (☰ top-right)", QStringLiteral("منوی سه\u200Cخط (☰ گوشه بالای صفحه)"),
-                                      QStringLiteral("روی سه خط افقی بالای صفحه پروفایل کلیک کنید")},
-                                     {"۳", "Settings and activity", QStringLiteral("تنظیمات و فعالیت (یا تنظیمات)"),
-                                      QStringLiteral("اولین گزینه در منوی باز شده را انتخاب کنید"), true}},
-                                    colors)),
-                         infoBox(colors.primary, QStringLiteral("lightbulb"),
-                                 QStringLiteral("نکته مهم: اگر در اینستاگرام چند اکانت دارید، حتماً مطمئن شوید که اکانت فروشگاه فعال است و وارد "
-                                                "تنظیمات پیج فروشگاه شده\u200Cاید."))},
-                        colors);
-
-    auto* chips = new QWidget;
-    auto* chipFlow = new FlowLayout(chips);
-    chipFlow->setContentsMargins(0, 0, 0, 0);
-    chipFlow->addWidget(chipBadge(QStringLiteral("✓ Creator (سازنده)"), true));
-    chipFlow->addWidget(chipBadge(QStringLiteral("✓ Business (کسب\u200Cوکار)"), true));
-    chipFlow->addWidget(chipBadge(QStringLiteral("Personal (شخصی - پشتیبانی نمی\u200Cشود)"), false));
-    QList<QWidget*> twoRows = rows({{"۱", "Account type and tools", QStringLiteral("نوع حساب و ابزارها"),
-                                     QStringLiteral("در تنظیمات اسکرول کنید و این گزینه را بزنید")},
-                                    {"۲", "Switch to professional account", QStringLiteral("جابه\u200Cجایی به حساب حرفه\u200Cای"),
-                                     QStringLiteral("این گزینه را بزنید و دکمه\u200Cهای ادامه را طی کنید"), true}},
-                                   colors);
-    twoRows << chips;
-    m_pages << stepPage(QStringLiteral("storefront"), colors.primary, QStringLiteral("مرحله ۲: تبدیل پیج به حساب حرفه\u200Cای (Professional)"),
-                        QStringLiteral("اینستاگرام فقط به حساب\u200Cهای تجاری (Business) یا سازنده (Creator) اجازه پاسخ خودکار دایرکت و اتصال را می\u200Cدهد:"),
-                        {frame(QStringLiteral("settings"), QStringLiteral("مسیر در تنظیمات اینستاگرام (Settings)"), colors.outline, twoRows),
-                         infoBox(darkGreen, QStringLiteral("check_circle"),
-                                 QStringLiteral("آیا از قبل پیج شما حرفه\u200Cای است؟ اگر دکمه Professional dashboard (داشبورد حرفه\u200Cای) را روی صفحه "
-                                                "پروفایل خود می\u200Cبینید، این مرحله از قبل انجام شده است و می\u200Cتوانید به مرحله بعد بروید."))},
-                        colors);
-
-    auto* toggle = new QFrame;
-    toggle->setObjectName(QStringLiteral("walkthroughToggle"));
-    toggle->setStyleSheet(QStringLiteral("QFrame#walkthroughToggle { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                              .arg(tint(green, 0.08), tint(green, 0.5)));
-    auto* toggleRow = new QHBoxLayout(toggle);
-    toggleRow->addWidget(new AppIconView(QStringLiteral("toggle_on"), 28, green));
-    auto* toggleTexts = new QVBoxLayout;
-    QLabel* allow = plain(QStringLiteral("Allow access to messages"), ui::TextStyle::labelLarge, toggle);
-    QFont allowFont = allow->font();
-    allowFont.setBold(true);
-    allow->setFont(allowFont);
-    allow->setStyleSheet(QStringLiteral("border: none;"));
-    QLabel* allowFa = plain(QStringLiteral("(اجازه دسترسی به پیام\u200Cها) - کلید را روشن کنید"), ui::TextStyle::bodySmall, toggle);
-    allowFa->setStyleSheet(QStringLiteral("border: none;"));
-    toggleTexts->addWidget(allow);
-    toggleTexts->addWidget(allowFa);
-    toggleRow->addLayout(toggleTexts, 1);
-    QLabel* on = ui::label(QStringLiteral("ON روشن"), ui::TextStyle::labelMedium, toggle);
-    on->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 10px; padding: 2px 8px; border: none;").arg(green.name()));
-    toggleRow->addWidget(on);
-    QList<QWidget*> first = rows({{"۱", "Messages and story replies", QStringLiteral("پیام\u200Cها و پاسخ\u200Cهای استوری"),
-                                   QStringLiteral("در تنظیمات وارد این بخش شوید")},
-                                  {"۲", "Message requests / controls", QStringLiteral("درخواست\u200Cهای پیام (یا کنترل\u200Cهای پیام)"),
-                                   QStringLiteral("روی این گزینه کلیک کنید"), true}},
-                                 colors);
-    first << toggle;
-    auto* back = new QFrame;
-    back->setObjectName(QStringLiteral("walkthroughBack"));
-    back->setStyleSheet(QStringLiteral("QFrame#walkthroughBack { background: %1; border-radius: 8px; }").arg(tint(colors.primary, 0.08)));
-    auto* backRow = new QHBoxLayout(back);
-    backRow->addWidget(new AppIconView(QStringLiteral("arrow_upward"), 18, colors.primary));
-    QLabel* backText = plain(QStringLiteral("سپس با دکمه فلش بالا یک مرحله به عقب برگردید و بخش دوم را تنظیم کنید:"), ui::TextStyle::bodyMedium, back);
-    QFont backFont = backText->font();
-    backFont.setBold(true);
-    backText->setFont(backFont);
-    backRow->addWidget(backText, 1);
-    m_pages << stepPage(QStringLiteral("mark_chat_read"), orange, QStringLiteral("مرحله ۳: دسترسی به دایرکت و پاسخ استوری"),
-                        QStringLiteral("در تنظیمات اینستاگرام وارد «Messages and story replies» شوید و این دو بخش را تنظیم کنید:"),
-                        {frame(QStringLiteral("chat"), QStringLiteral("بخش اول: دسترسی به دایرکت (Allow access to messages)"), orange, first), back,
-                         frame(QStringLiteral("auto_stories"), QStringLiteral("بخش دوم: پاسخ به استوری\u200Cها (Story replies)"), colors.primary,
-                               rows({{"۳", "Story replies", QStringLiteral("پاسخ\u200Cهای استوری"), QStringLiteral("روی این گزینه کلیک کنید")},
-                                     {"۴", "Allow story replies from everybody", QStringLiteral("اجازه پاسخ به استوری از طرف همه (Everyone)"),
-                                      QStringLiteral("این گزینه را انتخاب و تیک بزنید"), true}},
-                                    colors)),
-                         infoBox(colors.primary, QStringLiteral("lightbulb"),
-                                 QStringLiteral("تنظیم Story replies برای ارسال خودکار ویترین، کاتالوگ و کوپن به کسانی که استوری شما را ریپلای "
-                                                "می\u200Cکنند یا پیج شما را منشن می\u200Cکنند الزامی است."))},
-                        colors);
-
-    auto* picture = new QFrame;
-    picture->setObjectName(QStringLiteral("walkthroughConnectPicture"));
-    picture->setStyleSheet(QStringLiteral("QFrame#walkthroughConnectPicture { background: %1; border-radius: 10px; }").arg(colors.primary.name()));
-    auto* pictureRow = new QHBoxLayout(picture);
-    pictureRow->addStretch(1);
-    pictureRow->addWidget(new AppIconView(QStringLiteral("link"), 20, colors.onPrimary));
-    QLabel* pictureText = ui::label(QStringLiteral("اتصال اینستاگرام (روی این دکمه بزنید)"), ui::TextStyle::labelLarge, picture);
-    QFont pictureFont = pictureText->font();
-    pictureFont.setBold(true);
-    pictureText->setFont(pictureFont);
-    pictureText->setStyleSheet(QStringLiteral("color: %1;").arg(colors.onPrimary.name()));
-    pictureRow->addWidget(pictureText);
-    pictureRow->addStretch(1);
-    QLabel* line2 = plain(QStringLiteral("۲. روی دکمه آبی\u200Cرنگ «اتصال اینستاگرام» کلیک کنید."), ui::TextStyle::bodyMedium, nullptr);
-    QFont line2Font = line2->font();
-    line2Font.setBold(true);
-    line2->setFont(line2Font);
-    QLabel* line3 = plain(QStringLiteral("۳. با زدن این دکمه، پنجره مرورگر باز می\u200Cشود که صفحهٔ ورود رسمی خود اینستاگرام (Meta) است."),
-                          ui::TextStyle::bodySmall, nullptr);
-    line3->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(colors.onSurfaceVariant.name()));
-    m_pages << stepPage(QStringLiteral("touch_app"), colors.primary, QStringLiteral("مرحله ۴: بازگشت به اروانتا و زدن دکمه اتصال"),
-                        QStringLiteral("کار در اپلیکیشن اینستاگرام تمام شد! حالا به اروانتا برگردید تا فرآیند اتصال را آغاز کنید:"),
-                        {frame(QStringLiteral("apps"), QStringLiteral("در اپلیکیشن اروانتا (Orvanta App)"), colors.primary,
-                               {plain(QStringLiteral("۱. از اینستاگرام خارج شده و به همین صفحه در اروانتا برگردید."), ui::TextStyle::bodyMedium, nullptr),
-                                line2, picture, line3}),
-                         infoBox(teal, QStringLiteral("shield"),
-                                 QStringLiteral("امنیت ۱۰۰٪ تضمین\u200Cشده: شما رمز عبور پیج را در اروانتا وارد نمی\u200Cکنید. لاگین در سایت رسمی متا (Meta) "
-                                                "انجام می\u200Cشود و اروانتا دسترسی به رمز شما ندارد."))},
-                        colors);
+    // The five steps; the last one may start the connection itself.
+    m_pages << settingsStep(colors) << professionalStep(colors) << messagesStep(colors) << connectButtonStep(colors);
 
     QList<QWidget*> last{frame(QStringLiteral("lock"), QStringLiteral("درگاه رسمی اینستاگرام (Instagram Login by Meta)"), green,
                                rows({{"۱", "Log in with Username & Password", QStringLiteral("ورود با نام\u200Cکاربری و رمز پیج فروشگاه"),
