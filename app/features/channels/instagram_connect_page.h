@@ -79,6 +79,7 @@ protected:
     OwnedTask<> load(LoadMode mode) override;
 
 private:
+    static QString connectText(const QString& fa, const QString& en);
     enum class Work { none, opening, refreshing, sending };
     void buildConnected(QVBoxLayout* column);
     void buildWaitlist(QVBoxLayout* column);
