@@ -45,7 +45,7 @@ TEST_F(ImportHttpClientTest, OnlyHttpAndHttpsAreEverFetched)
         EXPECT_EQ(failureKind(QUrl(address)), ImportHttpError::Kind::refused);
     }
     ASSERT_TRUE(waitForIdle());
-    EXPECT_TRUE(primary->requests().empty());
+    EXPECT_TRUE(allSentToEither().empty());
     EXPECT_TRUE(ImportHttpClient::isFetchable(QUrl(QStringLiteral("HTTPS://Example.com/a.png"))));
 }
 
@@ -99,7 +99,8 @@ TEST_F(ImportHttpClientTest, EnsureSessionGivesTheOneEmptySession)
         EXPECT_EQ(run(http->ensureSession(*api)), ImportProxySession::empty());
     EXPECT_EQ(http->proxySession(), ImportProxySession::empty());
     ASSERT_TRUE(waitForIdle());
-    EXPECT_TRUE(primary->requests().empty());
+    // Nor did it ask the backend for one.
+    EXPECT_TRUE(allSentToEither().empty());
 }
 
 } // namespace
