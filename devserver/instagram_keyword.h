@@ -15,5 +15,8 @@ std::string addInstagramComment(DevServer& server, long long storeId);
 // Pauses private replies as Meta's hourly cap would, or lifts the pause
 // (locks the mutex); whether it is paused now.
 bool toggleInstagramRatePause(DevServer& server, long long storeId);
+// The DM and comment automations as the Instagram home reads them: each one's
+// switch and its number of rules. Call with server.mutex() held.
+Json instagramKeywordFeatures(DevServer& server, long long storeId);
 
 } // namespace orvanta::devserver

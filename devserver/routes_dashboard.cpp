@@ -1,6 +1,7 @@
 // The home screens: the dashboard summary worked out from the sample orders,
 // the Instagram automation status and the assistant's briefings.
 #include "dashboard_routes.h"
+#include "instagram_keyword.h"
 #include "seed_routes.h"
 
 #include <algorithm>
@@ -325,21 +326,21 @@ Json summaryOf(DevServer& server, const Caller& caller, const std::string& perio
     return summary;
 }
 
-Json automationStatusOf(bool connected)
+// What the store's automation pages have stored, so the Instagram home agrees
+// with the pages it opens. Both namings are served: the home's badges read
+// rules_count, story_reply and lead_form; the automation card rule_count,
+// story_automation and forms. Nothing runs while Instagram is not connected.
+Json automationStatusOf(DevServer& server, long long storeId, bool connected)
 {
-    auto feature = [](bool on) { return Json{{"enabled", on}}; };
-    // Both namings are served: the home's badges read rules_count, story_reply
-    // and lead_form; the automation card rule_count, story_automation and forms.
-    Json features{{"self_serve", feature(connected)},
-                  {"welcome", feature(connected)},
-                  {"dm_automation", Json{{"enabled", connected}, {"rule_count", 3}, {"rules_count", 3}}},
-                  {"comment_automation", Json{{"enabled", false}, {"rule_count", 0}, {"rules_count", 0}}},
-                  {"fuzzy_search", feature(connected)},
-                  {"story_automation", feature(false)},
-                  {"story_reply", feature(connected)},
-                  {"lead_form", feature(false)},
-                  {"forms", Json{{"active_count", connected ? 1 : 0}}},
-                  {"smart_assistant", feature(false)}};
+    Json features = Json::object();
+    for (const Json& part : {instagramSellFeatures(server, storeId), instagramKeywordFeatures(server, storeId),
+                             instagramEngageFeatures(server, storeId)})
+        features.update(part);
+    if (!connected) {
+        for (auto& [key, feature] : features.items())
+            if (feature.contains("enabled"))
+                feature["enabled"] = false;
+    }
     Json warnings = Json::array();
     if (connected)
         warnings.push_back(Json{{"code", "token_expiring"}, {"message", "توکن دسترسی اینستاگرام تا ۵ روز دیگر منقضی می‌شود."}});
@@ -402,7 +403,7 @@ void registerDashboardRoutes(DevServer& server)
             if (text(channel, "type") == "instagram")
                 connected = channel.value("is_active", false) == true;
         });
-        return Reply::json(Json{{"data", automationStatusOf(connected)}});
+        return Reply::json(Json{{"data", automationStatusOf(server, storeIdOf(caller), connected)}});
     });
     server.route("GET", "/coo/briefings/([^/]+)", [&server](const RecordedRequest& request, const std::smatch& match) {
         std::lock_guard lock(server.mutex());

@@ -477,6 +477,22 @@ void registerEngageRoutes(DevServer& server)
     });
 }
 
+Json instagramEngageFeatures(DevServer& server, long long storeId)
+{
+    Json& engage = engageOf(server, storeId);
+    long long activeForms = 0;
+    for (const Json& form : engage.value("forms", Json::array()))
+        if (form.is_object() && form.value("enabled", Json()) == Json(true))
+            ++activeForms;
+    const bool story = engage.value("story", Json::object()).value("enabled", Json()) == Json(true);
+    const bool assistant = engage.value("assistant", Json::object()).value("enabled", Json()) == Json(true);
+    return Json{{"story_automation", Json{{"enabled", story}}},
+                {"story_reply", Json{{"enabled", story}}},
+                {"lead_form", Json{{"enabled", activeForms > 0}}},
+                {"forms", Json{{"active_count", activeForms}}},
+                {"smart_assistant", Json{{"enabled", assistant}}}};
+}
+
 void queueApprovalReply(DevServer& server, Json& conversation, const std::string& text)
 {
     const long long storeId = idOf(conversation.value("store_id", Json())).value_or(0);

@@ -537,4 +537,16 @@ bool toggleInstagramRatePause(DevServer& server, long long storeId)
     return paused;
 }
 
+Json instagramKeywordFeatures(DevServer& server, long long storeId)
+{
+    Json& state = storeState(server, storeId);
+    const auto feature = [&state](const char* key) {
+        const Json part = state.value(key, Json::object());
+        const Json rules = part.value("rules", Json::array());
+        const size_t count = rules.is_array() ? rules.size() : 0;
+        return Json{{"enabled", part.value("enabled", Json()) == Json(true)}, {"rule_count", count}, {"rules_count", count}};
+    };
+    return Json{{"dm_automation", feature("dm")}, {"comment_automation", feature("comment")}};
+}
+
 } // namespace orvanta::devserver

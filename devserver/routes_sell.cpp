@@ -502,6 +502,15 @@ Reply registerReceipt(DevServer& server, const RecordedRequest& request, const C
 
 } // namespace
 
+Json instagramSellFeatures(DevServer& server, long long storeId)
+{
+    const Json selfServe = selfServeShown(server, storeId);
+    const auto on = [](const Json& record, const char* key) { return Json{{"enabled", record.value(key, Json()) == Json(true)}}; };
+    return Json{{"self_serve", on(selfServe, "enabled")},
+                {"fuzzy_search", on(selfServe, "fuzzy_search_enabled")},
+                {"welcome", on(welcomeOf(server, storeId), "enabled")}};
+}
+
 int approveInstagramWaitlist(DevServer& server)
 {
     std::lock_guard lock(server.mutex());

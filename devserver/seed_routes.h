@@ -67,6 +67,9 @@ void registerInboxRoutes(DevServer& server);
 void registerSellRoutes(DevServer& server);
 // Opens Instagram to the stores waiting on the connection waitlist; how many (locks the mutex).
 int approveInstagramWaitlist(DevServer& server);
+// Checkout in DM, its product search and the first-DM welcome as the Instagram
+// home reads them ({"enabled"} each). Call with server.mutex() held.
+Json instagramSellFeatures(DevServer& server, long long storeId);
 // The chat of store 2 that waits for a card receipt, if any (locks the mutex).
 std::optional<long long> receiptChat(DevServer& server);
 // A customer of the Instagram store writes: in the given chat, else in one of
@@ -95,6 +98,9 @@ void registerEngageRoutes(DevServer& server);
 // holds sensitive replies for approval, one naming its keywords waits as a
 // pending reply.
 void queueApprovalReply(DevServer& server, Json& conversation, const std::string& text);
+// Story replies, lead forms and the smart assistant as the Instagram home
+// reads them. Call with server.mutex() held.
+Json instagramEngageFeatures(DevServer& server, long long storeId);
 // The store's SMS wallet (made when it has none), which also pays the assistant.
 Json& smsWalletOf(DevServer& server, long long storeId);
 

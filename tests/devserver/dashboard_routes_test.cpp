@@ -33,6 +33,15 @@ protected:
         return {res ? res->status : 0, res ? Json::parse(res->body, nullptr, false) : Json()};
     }
 
+    int put(const std::string& path, const Json& body, int store = 2)
+    {
+        httplib::Client client = orvanta::test::routeClient(server.port());
+        const httplib::Headers headers{{"Authorization", "Bearer " + signIn("09120000001")}, {"X-Store-Id", std::to_string(store)}};
+        const auto res = client.Put(("/api" + path).c_str(), headers, body.dump(), "application/json");
+        EXPECT_TRUE(res) << path;
+        return res ? res->status : 0;
+    }
+
     DevServer server;
 };
 
@@ -88,6 +97,47 @@ TEST_F(DashboardRoutesTest, WalletAutomationAndBriefings)
     EXPECT_EQ(get("/coo/briefings/2").second["data"]["type"], "friday_inventory_audit");
     EXPECT_EQ(get("/coo/briefings/3").first, 404);
     EXPECT_EQ(get("/coo/briefings/x").first, 404);
+}
+
+// The Instagram home reads what the automation pages stored, not a canned
+// record: each switch and count follows its page's save.
+TEST_F(DashboardRoutesTest, AutomationStatusFollowsWhatThePagesSaved)
+{
+    const auto features = [&](int store = 2) { return get("/channels/instagram/automation-status", store).second["data"]["features"]; };
+    const Json seeded = features();
+    EXPECT_EQ(seeded["dm_automation"], (Json{{"enabled", true}, {"rule_count", 1}, {"rules_count", 1}}));
+    EXPECT_EQ(seeded["comment_automation"], (Json{{"enabled", false}, {"rule_count", 0}, {"rules_count", 0}}));
+    EXPECT_EQ(seeded["smart_assistant"]["enabled"], false);
+    EXPECT_EQ(seeded["forms"]["active_count"], 2);
+    EXPECT_EQ(seeded["lead_form"]["enabled"], true);
+    EXPECT_EQ(seeded["welcome"]["enabled"], true);
+
+    Json assistant = get("/channels/instagram/smart-assistant/overview", 2).second["data"]["settings"];
+    assistant["enabled"] = true;
+    ASSERT_EQ(put("/channels/instagram/smart-assistant", assistant), 200);
+    const Json rule{{"keyword", "قیمت"}, {"custom_text", "سلام"}};
+    ASSERT_EQ(put("/channels/instagram/dm-automations",
+                  Json{{"enabled", false}, {"cooldown_seconds", 300}, {"rules", Json::array({rule, rule, rule})}}),
+              200);
+    ASSERT_EQ(put("/channels/instagram/comment-automations", Json{{"enabled", true}, {"rules", Json::array({rule})}}), 200);
+    Json forms = get("/channels/instagram/forms", 2).second["data"]["forms"];
+    ASSERT_EQ(forms.size(), 2u);
+    forms[0]["enabled"] = false;
+    ASSERT_EQ(put("/channels/instagram/forms", Json{{"forms", forms}}), 200);
+    ASSERT_EQ(put("/channels/instagram/welcome", Json{{"enabled", false}, {"text", ""}}), 200);
+
+    const Json saved = features();
+    EXPECT_EQ(saved["smart_assistant"]["enabled"], true);
+    EXPECT_EQ(saved["dm_automation"], (Json{{"enabled", false}, {"rule_count", 3}, {"rules_count", 3}}));
+    EXPECT_EQ(saved["comment_automation"], (Json{{"enabled", true}, {"rule_count", 1}, {"rules_count", 1}}));
+    EXPECT_EQ(saved["forms"]["active_count"], 1);
+    EXPECT_EQ(saved["welcome"]["enabled"], false);
+
+    // A store without Instagram runs nothing, whatever it stored.
+    const Json unconnected = features(1);
+    for (const auto& [key, feature] : unconnected.items())
+        if (feature.contains("enabled"))
+            EXPECT_EQ(feature["enabled"], false) << key;
 }
 
 } // namespace

@@ -265,6 +265,8 @@ QHash<QString, QString> sheetTokens(const AppThemeData& theme)
         // The arrow drawn in on-surface-variant of each theme (the file's only colour).
         {QStringLiteral("comboArrow"), theme.dark ? QStringLiteral(":/assets/ui/arrow_drop_down_dark.svg")
                                             : QStringLiteral(":/assets/ui/arrow_drop_down_light.svg")},
+        {QStringLiteral("spinUpArrow"), theme.dark ? QStringLiteral(":/assets/ui/arrow_drop_up_dark.svg")
+                                             : QStringLiteral(":/assets/ui/arrow_drop_up_light.svg")},
         {QStringLiteral("text"), css(c.text)},
         {QStringLiteral("fieldFill"), css(theme.fieldFill)},
         {QStringLiteral("cardBorder"), css(withAlpha(c.outlineVariant, 0.6))},
@@ -362,6 +364,13 @@ QComboBox::down-arrow { image: url(@comboArrow); width: 24px; height: 24px; }
 QComboBox QAbstractItemView { background-color: @surfaceContainer; color: @onSurface; border: 1px solid @outlineVariant;
     padding: 4px 0px; outline: 0px; selection-background-color: @secondaryContainer; selection-color: @onSecondaryContainer; }
 QComboBox QAbstractItemView::item { min-height: 36px; padding: 0px 12px; border-radius: 0px; }
+QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { subcontrol-origin: border; width: 24px; border: none;
+    background: transparent; }
+QAbstractSpinBox::up-button { subcontrol-position: top right; }
+QAbstractSpinBox::down-button { subcontrol-position: bottom right; }
+QAbstractSpinBox::up-arrow { image: url(@spinUpArrow); width: 20px; height: 20px; }
+QAbstractSpinBox::down-arrow { image: url(@comboArrow); width: 20px; height: 20px; }
+QAbstractSpinBox::up-arrow:disabled, QAbstractSpinBox::down-arrow:disabled { image: none; }
 
 QPushButton { min-width: @buttonMinWidthpx; min-height: @buttonMinHeightpx; padding: @buttonPaddingVpx @buttonPaddingHpx;
     border-radius: @buttonRadiuspx; border: 1px solid @outline; background-color: transparent; color: @primary;

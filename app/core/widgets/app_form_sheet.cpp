@@ -49,8 +49,9 @@ AppFormSheet::AppFormSheet(const QString& title, QWidget* body, QWidget* footer,
     m_title->setTextFormat(Qt::PlainText);
     m_title->setText(title);
     m_title->setWordWrap(true);
-    // Right-aligned in both directions.
-    m_title->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    // Beside the close button at the leading edge: right in Persian, its
+    // mirror in English.
+    m_title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     m_title->setProperty("textStyle", QStringLiteral("titleLarge"));
 
     auto* header = new QHBoxLayout;

@@ -268,6 +268,8 @@ InboxCatalogPicker::InboxCatalogPicker(SessionState& session, Options options, Q
     auto* header = new QHBoxLayout;
     header->setContentsMargins(sidePadding, 0, 8, 0);
     m_title = ui::label(showcase ? QStringLiteral("ویترین محصولات") : QStringLiteral("ارسال از کاتالوگ"), ui::TextStyle::titleMedium, this);
+    // The window it opens in is named after it.
+    setWindowTitle(m_title->text());
     m_close = ui::iconButton(QStringLiteral("close"), QStringLiteral("بستن"), this);
     m_close->setObjectName(QStringLiteral("catalogPickerClose"));
     header->addWidget(m_title, 1);
@@ -431,8 +433,8 @@ void InboxCatalogPicker::refreshSelection()
         return;
     m_productList->records()->setSelectedIds(QSet<qint64>(m_selected.begin(), m_selected.end()));
     m_productList->viewport()->update();
-    // The counter in ASCII digits, the default button in Persian ones.
-    m_counter->setText(QStringLiteral("تا ۱۰ محصول انتخاب کنید (") + QString::number(m_selected.size()) + QStringLiteral("/10)"));
+    m_counter->setText(QStringLiteral("تا ۱۰ محصول انتخاب کنید (") + AppFormatters::integer(m_selected.size()) + QLatin1Char('/')
+                       + AppFormatters::integer(catalog_picker::maxShowcase) + QLatin1Char(')'));
     m_confirm->setText(m_options.confirmButtonText.value_or(defaultConfirmText(int(m_selected.size()))));
     m_confirm->setEnabled(!m_selected.isEmpty());
 }

@@ -393,7 +393,8 @@ void LoginPage::refresh()
     m_dots->setStep(onCode ? 1 : 0);
     m_steps->setCurrentIndex(onCode ? 1 : 0);
     if (onCode) {
-        const QString masked = leftToRight(LoginPhone::mask(normalizedPhone()));
+        const QString phone = LoginPhone::mask(normalizedPhone());
+        const QString masked = leftToRight(l10n.pick(AppFormatters::toFaDigits(phone), phone));
         m_title->setText(l10n.pick(QStringLiteral("کد تأیید"), QStringLiteral("Verification code")));
         m_subtitle->setText(l10n.pick(QStringLiteral("کد ارسال\u200cشده به ") + masked + QStringLiteral(" را وارد کنید"),
                                       QStringLiteral("Enter the code sent to ") + masked));

@@ -9,19 +9,18 @@
 #include "core/widgets/app_spacing.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/page_scroll_area.h"
+#include "core/widgets/reveal.h"
 #include "core/widgets/text_direction.h"
 #include "core/widgets/ui.h"
 #include "core/widgets/width_class_watcher.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -310,20 +309,11 @@ void revealAdded(QWidget* card, QWidget* focus)
 {
     if (!card)
         return;
-    QTimer::singleShot(0, card, [card, focus = QPointer<QWidget>(focus)] {
-        // The card's place is known once the layouts above it have run.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        for (QWidget* w = card->parentWidget(); w; w = w->parentWidget()) {
-            if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
-                scroll->ensureWidgetVisible(card, 0, 24);
-                if (focus)
-                    scroll->ensureWidgetVisible(focus, 0, 24);
-                break;
-            }
-        }
-        if (focus)
-            focus->setFocus(Qt::OtherFocusReason);
-    });
+    ui::revealWhenLaidOut(card, {.margin = 24});
+    if (!focus)
+        return;
+    ui::revealWhenLaidOut(focus, {.margin = 24});
+    QTimer::singleShot(0, focus, [focus] { focus->setFocus(Qt::OtherFocusReason); });
 }
 
 } // namespace form_ui

@@ -15,6 +15,7 @@
 #include "core/widgets/page_scroll_area.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
+#include "core/widgets/reveal.h"
 #include "core/widgets/routes.h"
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/telegram_html.h"
@@ -29,7 +30,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -398,14 +398,7 @@ void TelegramBroadcastPage::showStatusCard()
 {
     // Under a long audience list the card would open out of sight: the send
     // brings it into view, so its progress is seen.
-    QTimer::singleShot(0, m_statusCard, [card = m_statusCard] {
-        for (QWidget* up = card->parentWidget(); up; up = up->parentWidget()) {
-            if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
-                scroll->ensureWidgetVisible(card, 0, 0);
-                return;
-            }
-        }
-    });
+    ui::revealWhenLaidOut(m_statusCard, {.margin = 0});
 }
 
 void TelegramBroadcastPage::render()

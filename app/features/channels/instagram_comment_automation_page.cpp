@@ -322,9 +322,9 @@ QStringList InstagramCommentAutomationPage::ruleLineParts(const InstagramKeyword
 {
     QStringList parts;
     if (!rule.mediaIds.isEmpty())
-        parts << QString::number(rule.mediaIds.size()) + pick(QStringLiteral(" پست"), rule.mediaIds.size() == 1 ? QStringLiteral(" post") : QStringLiteral(" posts"));
+        parts << AppFormatters::integer(rule.mediaIds.size()) + pick(QStringLiteral(" پست"), rule.mediaIds.size() == 1 ? QStringLiteral(" post") : QStringLiteral(" posts"));
     if (!rule.mediaItems.isEmpty())
-        parts << QString::number(rule.mediaItems.size()) + pick(QStringLiteral(" پیوست"), rule.mediaItems.size() == 1 ? QStringLiteral(" attachment") : QStringLiteral(" attachments"));
+        parts << AppFormatters::integer(rule.mediaItems.size()) + pick(QStringLiteral(" پیوست"), rule.mediaItems.size() == 1 ? QStringLiteral(" attachment") : QStringLiteral(" attachments"));
     return parts;
 }
 

@@ -1,6 +1,7 @@
 #include "features/channels/instagram_dm_automation_page.h"
 
 #include "core/async/launch.h"
+#include "core/l10n/app_formatters.h"
 #include "core/l10n/instagram_copy.h"
 #include "core/widgets/choice_chip.h"
 #include "core/widgets/flow_layout.h"
@@ -135,9 +136,9 @@ QStringList InstagramDmAutomationPage::ruleLineParts(const InstagramKeywordRuleD
     if (rule.customText && rule.replyType != InstagramReplyType::text)
         parts << pick(QStringLiteral("متن سفارشی"), QStringLiteral("Custom text"));
     if (!rule.mediaItems.isEmpty())
-        parts << QString::number(rule.mediaItems.size()) + pick(QStringLiteral(" پیوست"), rule.mediaItems.size() == 1 ? QStringLiteral(" attachment") : QStringLiteral(" attachments"));
+        parts << AppFormatters::integer(rule.mediaItems.size()) + pick(QStringLiteral(" پیوست"), rule.mediaItems.size() == 1 ? QStringLiteral(" attachment") : QStringLiteral(" attachments"));
     if (!rule.quickReplies.isEmpty())
-        parts << QString::number(rule.quickReplies.size()) + pick(QStringLiteral(" دکمه"), rule.quickReplies.size() == 1 ? QStringLiteral(" button") : QStringLiteral(" buttons"));
+        parts << AppFormatters::integer(rule.quickReplies.size()) + pick(QStringLiteral(" دکمه"), rule.quickReplies.size() == 1 ? QStringLiteral(" button") : QStringLiteral(" buttons"));
     return parts;
 }
 

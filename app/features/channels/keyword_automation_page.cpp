@@ -19,6 +19,7 @@
 #include "core/widgets/plain_tool_tip.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
+#include "core/widgets/reveal.h"
 #include "core/widgets/ui.h"
 #include "features/channels/widgets/instagram_keyword_rule_editor.h"
 #include "features/channels/widgets/keyword_form_parts.h"
@@ -443,7 +444,7 @@ void KeywordAutomationPage::renderRules()
         if (rule.requireFollow)
             parts << pick(QStringLiteral("فالو اجباری"), QStringLiteral("Must follow"));
         parts << (rule.enabled ? pick(QStringLiteral("فعال"), QStringLiteral("On")) : pick(QStringLiteral("غیرفعال"), QStringLiteral("Off")));
-        Json record{{"place", i}, {"keyword", rule.keyword.toStdString()}, {"line", parts.join(QStringLiteral(" · ")).toStdString()}};
+        Json record{{"place", i}, {"keyword", rule.keyword.toStdString()}, {"line", AppFormatters::joined(parts).toStdString()}};
         if (!m_kind.comment) {
             record["editTip"] = pick(QStringLiteral("ویرایش"), QStringLiteral("Edit")).toStdString();
             record["deleteTip"] = pick(QStringLiteral("حذف"), QStringLiteral("Delete")).toStdString();
@@ -563,9 +564,9 @@ OwnedTask<> KeywordAutomationPage::addOrEditRule(std::optional<int> position)
 void KeywordAutomationPage::revealRule(int row)
 {
     // A new rule lands at the end of the list, often below the fold.
-    revealWhenLaidOut(m_ruleList->viewport(), [list = QPointer<RecordListView>(m_ruleList), row] {
+    ui::revealWhenLaidOut(m_ruleList->viewport(), {.part = [list = QPointer<RecordListView>(m_ruleList), row] {
         return list && row < list->records()->rowCount() ? list->rowRect(row) : QRect();
-    });
+    }});
 }
 
 OwnedTask<> KeywordAutomationPage::deleteRule(int position)
@@ -673,7 +674,7 @@ OwnedTask<> KeywordAutomationPage::runSimulate()
             m_simulateResult->setText(result);
             m_simulateResult->setVisible(!result.isEmpty());
             if (!result.isEmpty())
-                revealWhenLaidOut(m_simulateResult);
+                ui::revealWhenLaidOut(m_simulateResult);
         });
 }
 

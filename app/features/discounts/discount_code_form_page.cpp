@@ -447,7 +447,7 @@ void DiscountCodeFormPage::refreshTiles()
 {
     for (int i = 0; i < 3; ++i) {
         m_pickerSubtitles[i]->setText(m_ids[i].isEmpty() ? QStringLiteral("بدون محدودیت")
-                                                         : QString::number(m_ids[i].size()) + QStringLiteral(" مورد انتخاب شده"));
+                                                         : AppFormatters::integer(m_ids[i].size()) + QStringLiteral(" مورد انتخاب شده"));
     }
 }
 

@@ -97,10 +97,12 @@ QString usage(const Json& record)
     const Json& maxUses = json::field(record, "max_uses");
     const std::optional<double> usedValue = json::number(json::field(record, "used_count"));
     const qint64 used = usedValue ? json::truncated(*usedValue).value_or(0) : 0;
-    QString most = maxUses.is_null() ? QStringLiteral("∞") : json::text(maxUses);
-    if (most.isEmpty())
-        most = QStringLiteral("-"); // no number a limit can be (1e300)
-    return QStringLiteral("مصرف: ") + QString::number(used) + QStringLiteral(" / ") + most;
+    QString most = QStringLiteral("∞");
+    if (const std::optional<double> limit = json::number(maxUses))
+        most = AppFormatters::integer(*limit);
+    else if (!maxUses.is_null())
+        most = json::text(maxUses).isEmpty() ? QStringLiteral("-") : json::text(maxUses); // no number a limit can be (1e300)
+    return QStringLiteral("مصرف: ") + AppFormatters::integer(used) + QStringLiteral(" / ") + most;
 }
 
 QString summary(const Json& code)
@@ -121,7 +123,7 @@ QString summary(const Json& code)
     const QString status = listStatusLabel(json::field(code, "status"));
     if (!status.isEmpty())
         parts << status;
-    return parts.join(QStringLiteral(" · "));
+    return AppFormatters::joined(parts);
 }
 
 QString rowTitle(const Json& code)
@@ -133,7 +135,10 @@ QList<std::pair<QString, QString>> reportFigures(const Json& report)
 {
     const auto plain = [&report](const char* key) {
         const Json& value = json::field(report, key);
-        return value.is_null() ? QStringLiteral("0") : json::text(value);
+        if (value.is_null())
+            return AppFormatters::integer(0);
+        const std::optional<double> count = json::number(value);
+        return count ? AppFormatters::integer(*count) : json::text(value);
     };
     return {{QStringLiteral("کدها"), plain("codes_total")},
             {QStringLiteral("فعال"), plain("codes_active")},

@@ -56,7 +56,8 @@ QString importFailure(QCoro::Task<T>&& task)
 }
 
 // The local backend plays the marketplaces; the importer reads them through
-// a client of its own.
+// a client of its own, straight from their origins on the primary's port with
+// no fallback: the primary's log is the one place their requests can reach.
 class ImportTest : public BackendTest
 {
 protected:
@@ -75,17 +76,6 @@ protected:
     }
 
     int requestsInFlight() const override { return BackendTest::requestsInFlight() + (http ? http->requestsInFlight() : 0); }
-
-    // The requests that reached the local backend under a path prefix.
-    std::vector<devserver::RecordedRequest> requestsUnder(const std::string& prefix) const
-    {
-        std::vector<devserver::RecordedRequest> found;
-        for (const auto& request : primary->requests()) {
-            if (request.path.rfind(prefix, 0) == 0)
-                found.push_back(request);
-        }
-        return found;
-    }
 
     std::shared_ptr<ImportHttpClient> http;
 };

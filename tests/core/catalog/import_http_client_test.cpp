@@ -45,7 +45,7 @@ TEST_F(ImportHttpClientTest, OnlyHttpAndHttpsAreEverFetched)
         EXPECT_EQ(failureKind(QUrl(address)), ImportHttpError::Kind::refused);
     }
     ASSERT_TRUE(waitForIdle());
-    EXPECT_TRUE(primary->requests().empty());
+    EXPECT_TRUE(allSentToEither().empty());
     EXPECT_TRUE(ImportHttpClient::isFetchable(QUrl(QStringLiteral("HTTPS://Example.com/a.png"))));
 }
 
@@ -62,14 +62,18 @@ TEST_F(ImportHttpClientTest, StatusesComeBackUnjudgedWithTheirBodies)
 
 TEST_F(ImportHttpClientTest, ASilentServerEndsInTheTimeLimitAndABrokenOneInTransport)
 {
-    AppTimings timings = AppTimings::current();
-    timings.importRequestLimit = std::chrono::milliseconds(250);
-    const ScopedTimings shorter(timings);
-    const auto held = primary->hold("GET", "/market/slow");
-    EXPECT_EQ(failureKind(local("/market/slow")), ImportHttpError::Kind::timeout);
-    held->release();
+    {
+        AppTimings timings = AppTimings::current();
+        timings.importRequestLimit = std::chrono::milliseconds(250);
+        const ScopedTimings shorter(timings);
+        const auto held = primary->hold("GET", "/market/slow");
+        EXPECT_EQ(failureKind(local("/market/slow")), ImportHttpError::Kind::timeout);
+        held->release();
+    }
 
     // Every time: the network layer sends a GET again once on a new connection.
+    // Under the usual limit: both tries may take longer than the short one on a
+    // loaded machine, and would then end as a time-out.
     primary->script("GET", "/market/broken", Reply::closeSilently());
     EXPECT_EQ(failureKind(local("/market/broken")), ImportHttpError::Kind::transport);
     primary->clearScripts();
@@ -99,7 +103,8 @@ TEST_F(ImportHttpClientTest, EnsureSessionGivesTheOneEmptySession)
         EXPECT_EQ(run(http->ensureSession(*api)), ImportProxySession::empty());
     EXPECT_EQ(http->proxySession(), ImportProxySession::empty());
     ASSERT_TRUE(waitForIdle());
-    EXPECT_TRUE(primary->requests().empty());
+    // Nor did it ask the backend for one.
+    EXPECT_TRUE(allSentToEither().empty());
 }
 
 } // namespace

@@ -103,7 +103,7 @@ TEST_F(ImportRemoteImageTest, OnlyWebAddressesAreFetched)
         EXPECT_EQ(images.state(url), ImportRemoteImage::State::none);
     }
     ASSERT_TRUE(waitForIdle());
-    EXPECT_TRUE(primary->requests().empty());
+    EXPECT_TRUE(allSentToEither().empty());
 }
 
 } // namespace

@@ -117,11 +117,7 @@ TEST(ProductImportBatchSaverTest, TypesStatusesAndAttributesAsSent)
 }
 
 class ProductImportBatchSaverSaveTest : public BackendTest
-{
-protected:
-    // What reached either server at a path.
-    size_t sentTo(const std::string& path) const { return primary->requestsTo(path).size() + fallback->requestsTo(path).size(); }
-};
+{};
 
 TEST_F(ProductImportBatchSaverSaveTest, AVariableDraftWithoutASpanningAttributeIsRefusedBeforeAnyRequest)
 {
@@ -136,22 +132,22 @@ TEST_F(ProductImportBatchSaverSaveTest, AVariableDraftWithoutASpanningAttributeI
         EXPECT_EQ(e.message(), QStringLiteral("محصول متغیر بدون ویژگی وریانت‌ساز."));
     }
     ASSERT_TRUE(waitForIdle());
-    EXPECT_EQ(sentTo("/products"), 0u);
+    EXPECT_TRUE(sentToEither("/products").empty());
 }
 
 TEST_F(ProductImportBatchSaverSaveTest, TheNewProductGetsItsPicturesAttached)
 {
-    primary->script("POST", "/products", Reply::json(Json{{"data", Json{{"id", 901}}}}, 201), 1);
-    primary->script("POST", "/products/901/images", Reply::json(Json{{"data", Json{{"id", 1}}}}, 201));
+    scriptEither("POST", "/products", Reply::json(Json{{"data", Json{{"id", 901}}}}, 201), 1);
+    scriptEither("POST", "/products/901/images", Reply::json(Json{{"data", Json{{"id", 1}}}}, 201));
     ProductImportDraft draft = simpleDraft();
     draft.imageUrls = {QStringLiteral("//cdn/a.jpg"), QStringLiteral("https://cdn/b.jpg"), QStringLiteral("file:///etc/passwd"),
                        QStringLiteral("https://cdn/b.jpg")};
     EXPECT_EQ(run(ProductImportBatchSaver().saveDraft(*api, draft, QStringLiteral("draft"))), 901);
-    const auto posts = primary->requestsTo("/products");
+    const auto posts = sentToEither("POST", "/products");
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].json(), ProductImportBatchSaver::body(draft, QStringLiteral("draft")));
     QStringList attached;
-    for (const auto& request : primary->requestsTo("/products/901/images"))
+    for (const auto& request : sentToEither("/products/901/images"))
         attached << QString::fromStdString(request.json().value("url", std::string()));
     attached.sort();
     EXPECT_EQ(attached, (QStringList{QStringLiteral("https://cdn/a.jpg"), QStringLiteral("https://cdn/b.jpg")}));
@@ -161,20 +157,20 @@ TEST_F(ProductImportBatchSaverSaveTest, A2xxWithoutAReadableIdIsSavedWithItsIdUn
 {
     for (const Json& answer : {Json{{"data", Json::object()}}, Json{{"data", Json{{"id", "abc"}}}}, Json{{"message", "ok"}}}) {
         SCOPED_TRACE(answer.dump());
-        primary->script("POST", "/products", Reply::json(answer, 201), 1);
+        scriptEither("POST", "/products", Reply::json(answer, 201), 1);
         ProductImportDraft draft = simpleDraft();
         draft.imageUrls = {QStringLiteral("https://cdn/a.jpg")};
         EXPECT_EQ(run(ProductImportBatchSaver().saveDraft(*api, draft, QStringLiteral("draft"))), std::nullopt);
     }
     ASSERT_TRUE(waitForIdle());
-    EXPECT_EQ(sentTo("/products"), 3u);
-    for (const auto& request : primary->requests())
+    EXPECT_EQ(sentToEither("/products").size(), 3u);
+    for (const auto& request : allSentToEither())
         EXPECT_EQ(request.path.find("/images"), std::string::npos) << request.path;
 }
 
 TEST_F(ProductImportBatchSaverSaveTest, ARefusalPassesToTheCaller)
 {
-    primary->script("POST", "/products", Reply::validation("name", "نام تکراری است."), 1);
+    scriptEither("POST", "/products", Reply::validation("name", "نام تکراری است."), 1);
     try {
         (void)run(ProductImportBatchSaver().saveDraft(*api, simpleDraft(), QStringLiteral("active")));
         FAIL() << "no refusal";
@@ -182,7 +178,7 @@ TEST_F(ProductImportBatchSaverSaveTest, ARefusalPassesToTheCaller)
         EXPECT_EQ(e.statusCode(), 422);
         EXPECT_EQ(e.message(), QStringLiteral("نام تکراری است."));
     }
-    EXPECT_EQ(sentTo("/products"), 1u);
+    EXPECT_EQ(sentToEither("/products").size(), 1u);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -121,12 +122,35 @@ TEST(AppFormSheetTest, CloseActionLoadingAndLayout)
     form.setLoading(false);
     EXPECT_TRUE(body->isVisible());
     EXPECT_EQ(form.titleLabel()->textFormat(), Qt::PlainText);
-    EXPECT_TRUE(form.titleLabel()->alignment() & Qt::AlignRight);
-    EXPECT_TRUE(form.titleLabel()->alignment() & Qt::AlignAbsolute);
     EXPECT_EQ(body->mapTo(form.scrollArea()->widget(), QPoint(0, 0)).x(), 20);
     EXPECT_EQ(form.height() - footer->geometry().bottom() - 1, 16);
     QTest::mouseClick(form.closeButton(), Qt::LeftButton);
     EXPECT_EQ(closes, 1);
+}
+
+// The close button and the title sit together at the leading edge: on the
+// right in Persian, mirrored on the left in English.
+TEST(AppFormSheetTest, HeaderMirrorsWithTheDirection)
+{
+    for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        AppFormSheet form(QStringLiteral("عنوان"), new QLabel(QStringLiteral("body")));
+        form.setLayoutDirection(direction);
+        form.resize(500, 600);
+        form.show();
+        QLabel* title = form.titleLabel();
+        QToolButton* close = form.closeButton();
+        const Qt::Alignment shown = QStyle::visualAlignment(title->layoutDirection(), title->alignment());
+        if (direction == Qt::RightToLeft) {
+            EXPECT_GT(close->x(), title->x());
+            EXPECT_GE(close->geometry().right(), form.width() - 12 - 1);
+            EXPECT_TRUE(shown & Qt::AlignRight);
+        } else {
+            EXPECT_LT(close->x(), title->x());
+            EXPECT_LE(close->x(), 12);
+            EXPECT_TRUE(shown & Qt::AlignLeft);
+        }
+    }
 }
 
 TEST(AppSheetActionsTest, StackedOnCompactRowAtTheEndOtherwise)

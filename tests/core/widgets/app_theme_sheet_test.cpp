@@ -167,6 +167,40 @@ TEST(AppThemeTest, AComboBoxArrowSitsOnTheFieldItself)
     }
 }
 
+// A spin box's step buttons show their arrows (an up one over a down one, in
+// the field's arrow colour), not empty boxes.
+TEST(AppThemeTest, ASpinBoxShowsItsStepArrows)
+{
+    for (const bool isDark : {false, true}) {
+        SCOPED_TRACE(isDark);
+        const AppThemeData theme = AppTheme::forDark(isDark);
+        QWidget root;
+        root.setPalette(theme.palette());
+        root.setStyleSheet(theme.styleSheet());
+        auto* box = new QSpinBox(&root);
+        box->setRange(0, 10);
+        box->setValue(5);
+        box->setGeometry(10, 10, 200, 52);
+        root.resize(220, 72);
+        const QImage shot = root.grab().toImage();
+        const auto glyphIn = [&](int top, int bottom) {
+            for (int y = top; y <= bottom; ++y) {
+                for (int x = box->geometry().right() - 26; x <= box->geometry().right() - 2; ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    if (std::abs(c.red() - theme.colors.onSurfaceVariant.red()) < 24
+                        && std::abs(c.green() - theme.colors.onSurfaceVariant.green()) < 24
+                        && std::abs(c.blue() - theme.colors.onSurfaceVariant.blue()) < 24)
+                        return true;
+                }
+            }
+            return false;
+        };
+        const int middle = box->geometry().center().y();
+        EXPECT_TRUE(glyphIn(box->geometry().top() + 4, middle - 1)) << "no up arrow";
+        EXPECT_TRUE(glyphIn(middle + 1, box->geometry().bottom() - 4)) << "no down arrow";
+    }
+}
+
 TEST(AppThemeTest, AWideButtonKeepsItsTextBesideItsIconInBothDirections)
 {
     const AppThemeData theme = AppTheme::light();

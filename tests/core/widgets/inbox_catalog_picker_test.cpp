@@ -51,15 +51,6 @@ protected:
 
     void scriptProducts(Json list) { primary->script("GET", "/products", devserver::Reply::json(Json{{"data", std::move(list)}})); }
 
-    std::vector<devserver::RecordedRequest> sent(const std::string& path) const
-    {
-        std::vector<devserver::RecordedRequest> all;
-        for (const devserver::DevServer* server : {primary.get(), fallback.get()})
-            for (const auto& request : server->requestsTo(path))
-                all.push_back(request);
-        return all;
-    }
-
     template<typename Open>
     InboxCatalogPicker* open(Open opener)
     {
@@ -145,38 +136,35 @@ TEST_F(CatalogPickerTest, AsksForActiveProductsAndCategoriesAndSearches)
     ScopedTimings fast{AppTimings{.pickerSearchDebounce = std::chrono::milliseconds(1)}};
     picker = openCatalog();
     ASSERT_TRUE(picker);
-    ASSERT_EQ(sent("/products").size(), 1u);
-    const auto first = sent("/products").front();
+    ASSERT_EQ(sentToEither("/products").size(), 1u);
+    const auto first = sentToEither("/products").front();
     EXPECT_EQ(first.queryValue("status"), "active");
     EXPECT_EQ(first.queryValue("per_page"), "30");
     EXPECT_FALSE(first.queryValue("q"));
-    EXPECT_EQ(sent("/categories").front().queryValue("active"), "1");
+    EXPECT_EQ(sentToEither("/categories").front().queryValue("active"), "1");
     ASSERT_TRUE(picker->tabs());
     EXPECT_EQ(picker->tabs()->count(), 2);
     EXPECT_EQ(picker->productList()->records()->rowCount(), 12);
     EXPECT_EQ(picker->categoryList()->records()->rowCount(), 2);
 
-    primary->clearRequests();
-    fallback->clearRequests();
+    clearSent();
     picker->searchField()->setText(QStringLiteral(" کفش ۱ "));
-    ASSERT_TRUE(test::waitUntil([&] { return sent("/categories").size() == 1 && !picker->state().isFetching(); }));
-    EXPECT_EQ(sent("/products").front().queryValue("q"), "کفش 1");
-    EXPECT_EQ(sent("/categories").front().queryValue("q"), "کفش 1");
+    ASSERT_TRUE(test::waitUntil([&] { return sentToEither("/categories").size() == 1 && !picker->state().isFetching(); }));
+    EXPECT_EQ(sentToEither("/products").front().queryValue("q"), "کفش 1");
+    EXPECT_EQ(sentToEither("/categories").front().queryValue("q"), "کفش 1");
 
     // The filter button of a category lists its products on the products tab.
     picker->tabs()->setCurrentIndex(1);
-    primary->clearRequests();
-    fallback->clearRequests();
+    clearSent();
     picker->filterByCategory(picker->categories()[0]);
-    ASSERT_TRUE(test::waitUntil([&] { return sent("/products").size() == 1 && !picker->state().isFetching(); }));
-    EXPECT_EQ(sent("/products").front().queryValue("category_id"), "5");
+    ASSERT_TRUE(test::waitUntil([&] { return sentToEither("/products").size() == 1 && !picker->state().isFetching(); }));
+    EXPECT_EQ(sentToEither("/products").front().queryValue("category_id"), "5");
     EXPECT_EQ(picker->tabs()->currentIndex(), 0);
     EXPECT_TRUE(picker->clearFilterButton()->isVisible());
-    primary->clearRequests();
-    fallback->clearRequests();
+    clearSent();
     picker->clearFilterButton()->click();
-    ASSERT_TRUE(test::waitUntil([&] { return sent("/products").size() == 1 && !picker->state().isFetching(); }));
-    EXPECT_FALSE(sent("/products").front().queryValue("category_id"));
+    ASSERT_TRUE(test::waitUntil([&] { return sentToEither("/products").size() == 1 && !picker->state().isFetching(); }));
+    EXPECT_FALSE(sentToEither("/products").front().queryValue("category_id"));
     EXPECT_FALSE(picker->clearFilterButton()->isVisible());
 
     picker->closeButton()->click();
@@ -223,8 +211,10 @@ TEST_F(CatalogPickerTest, TheShowcaseKeepsItsOrderAndLimit)
 {
     picker = openShowcase({12, 99});
     ASSERT_TRUE(picker);
-    // ASCII digits in the counter, Persian ones on the default button.
-    EXPECT_EQ(picker->counterLabel()->text(), QStringLiteral("تا ۱۰ محصول انتخاب کنید (2/10)"));
+    // Persian digits in the counter and on the default button; the window
+    // is named after the picker.
+    EXPECT_EQ(picker->counterLabel()->text(), QStringLiteral("تا ۱۰ محصول انتخاب کنید (۲/۱۰)"));
+    EXPECT_EQ(picker->windowTitle(), QStringLiteral("ویترین محصولات"));
     EXPECT_EQ(picker->confirmButton()->text(), QStringLiteral("انتخاب ویترین (۲/۱۰)"));
     EXPECT_TRUE(picker->productList()->records()->isSelected(11));
     for (qint64 id = 1; id <= 8; ++id)
@@ -238,7 +228,7 @@ TEST_F(CatalogPickerTest, TheShowcaseKeepsItsOrderAndLimit)
     tap(3);
     EXPECT_EQ(picker->selectedIds().size(), 9);
     tap(10);
-    EXPECT_EQ(picker->counterLabel()->text(), QStringLiteral("تا ۱۰ محصول انتخاب کنید (10/10)"));
+    EXPECT_EQ(picker->counterLabel()->text(), QStringLiteral("تا ۱۰ محصول انتخاب کنید (۱۰/۱۰)"));
     picker->confirmButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return done; }));
     ASSERT_TRUE(result && result->products);

@@ -18,17 +18,6 @@ using Saved = std::optional<QList<InboxQuickReply>>;
 class QuickRepliesTest : public PageTest
 {
 protected:
-    // What reached either server.
-    std::vector<devserver::RecordedRequest> sent(const std::string& path, const std::string& method) const
-    {
-        std::vector<devserver::RecordedRequest> all;
-        for (const devserver::DevServer* server : {primary.get(), fallback.get()})
-            for (const auto& request : server->requestsTo(path))
-                if (request.method == method)
-                    all.push_back(request);
-        return all;
-    }
-
     QuickRepliesDialog* open(QList<InboxQuickReply> replies)
     {
         done = false;
@@ -82,14 +71,14 @@ TEST_F(QuickRepliesTest, KeepsCompleteRepliesTrimmedAndMarksAHalfFilledOne)
     dialog->confirmActions()->confirmButton()->click();
     EXPECT_TRUE(waitForIdle());
     // Nothing sent; the card says why.
-    EXPECT_TRUE(sent("/channels/instagram/inbox-settings", "PUT").empty());
+    EXPECT_TRUE(sentToEither("PUT", "/channels/instagram/inbox-settings").empty());
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->card(1)->findChild<QLabel*>(QStringLiteral("quickReplyError"))->isVisibleTo(dialog));
     dialog->bodyField(1)->setPlainText(QStringLiteral("  متن  "));
     dialog->confirmActions()->confirmButton()->click();
     ASSERT_TRUE(waitUntil([&] { return done; }));
-    ASSERT_EQ(sent("/channels/instagram/inbox-settings", "PUT").size(), 1u);
-    const Json body = sent("/channels/instagram/inbox-settings", "PUT")[0].json();
+    ASSERT_EQ(sentToEither("PUT", "/channels/instagram/inbox-settings").size(), 1u);
+    const Json body = sentToEither("PUT", "/channels/instagram/inbox-settings")[0].json();
     ASSERT_EQ(body["quick_replies"].size(), 2u);
     EXPECT_EQ(body["quick_replies"][0], (Json{{"id", ""}, {"label", "سلام"}, {"body", "درود"}}));
     EXPECT_EQ(body["quick_replies"][1]["label"], "فقط برچسب");
@@ -120,7 +109,7 @@ TEST_F(QuickRepliesTest, CancelWaitsForTheSaveAndARefusalKeepsTheCards)
     dialog->bodyField(0)->clear();
     dialog->confirmActions()->confirmButton()->click();
     ASSERT_TRUE(waitUntil([&] { return done; }));
-    EXPECT_EQ(sent("/channels/instagram/inbox-settings", "PUT").back().json(), (Json{{"quick_replies", Json::array()}}));
+    EXPECT_EQ(sentToEither("PUT", "/channels/instagram/inbox-settings").back().json(), (Json{{"quick_replies", Json::array()}}));
     ASSERT_TRUE(saved);
     EXPECT_TRUE(saved->isEmpty());
 }

@@ -63,7 +63,7 @@ protected:
             app->navigator().setRoot(new QWidget);
         EXPECT_TRUE(waitForIdle());
         app.reset();
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(test::drainEvents());
         Prefs::setCurrent(nullptr);
         BackendTest::TearDown();
     }

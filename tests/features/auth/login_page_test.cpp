@@ -146,7 +146,7 @@ TEST_F(LoginPageTest, SendGoesOutWithAsciiDigitsAndOpensTheCodeStep)
     EXPECT_EQ(sent[0].json(), (Json{{"phone", "09120000001"}}));
     EXPECT_EQ(sent[0].header("x-store-id"), std::nullopt);
     EXPECT_EQ(page->titleLabel()->text(), QStringLiteral("کد تأیید"));
-    EXPECT_TRUE(page->subtitleLabel()->text().contains(QStringLiteral("0912***0001")));
+    EXPECT_TRUE(page->subtitleLabel()->text().contains(QStringLiteral("۰۹۱۲***۰۰۰۱")));
     // The countdown is a count: Persian digits on a Persian screen.
     EXPECT_EQ(page->resendButton()->text(), QStringLiteral("ارسال مجدد کد (۶۰)"));
     EXPECT_FALSE(page->resendButton()->isEnabled());
@@ -404,7 +404,7 @@ TEST_F(LoginPageTest, TestModeTakesInternationalNumbersAndShowsTheDisclosedCode)
     EXPECT_EQ(page->codeField()->text(), QStringLiteral("12345"));
     EXPECT_TRUE(page->sandboxLabel()->isVisible());
     EXPECT_EQ(page->sandboxLabel()->text(), QStringLiteral("حالت تست — کد: 12345"));
-    EXPECT_TRUE(page->subtitleLabel()->text().contains(QStringLiteral("4915***345678")));
+    EXPECT_TRUE(page->subtitleLabel()->text().contains(QStringLiteral("۴۹۱۵***۳۴۵۶۷۸")));
 
     // Entering the code step again puts the code back.
     page->codeField()->clear();
@@ -427,7 +427,7 @@ TEST_F(LoginPageTest, TestModeWithoutADisclosedCodeShowsNoCodeOfItsOwn)
     EXPECT_TRUE(page->sandboxLabel()->isVisible());
     EXPECT_EQ(page->sandboxLabel()->text(), QStringLiteral("حالت تست"));
     EXPECT_TRUE(page->codeField()->text().isEmpty());
-    EXPECT_TRUE(page->subtitleLabel()->text().contains(QStringLiteral("49151234")));
+    EXPECT_TRUE(page->subtitleLabel()->text().contains(QStringLiteral("۴۹۱۵۱۲۳۴")));
     EXPECT_FALSE(page->subtitleLabel()->text().contains(QStringLiteral("***")));
 }
 
@@ -442,6 +442,7 @@ TEST_F(LoginPageTest, EnglishTexts)
     sendCode();
     EXPECT_EQ(page->titleLabel()->text(), QStringLiteral("Verification code"));
     EXPECT_TRUE(page->subtitleLabel()->text().startsWith(QStringLiteral("Enter the code sent to ")));
+    EXPECT_TRUE(page->subtitleLabel()->text().contains(QStringLiteral("0912***0001")));
     EXPECT_EQ(page->resendButton()->text(), QStringLiteral("Resend code (60)"));
     EXPECT_EQ(page->changeNumberButton()->text(), QStringLiteral("Change number"));
     typeCode(QStringLiteral("12"));

@@ -44,7 +44,7 @@ protected:
     {
         closeDialogs();
         root.reset();
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(drainEvents());
         PageTest::TearDown();
         engine.reset();
     }
@@ -120,7 +120,7 @@ protected:
             if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
                 dialog->reject();
         }
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(drainEvents());
     }
 
     // Answers the dialog the page opens next.

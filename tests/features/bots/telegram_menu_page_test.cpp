@@ -155,7 +155,7 @@ TEST_F(MenuPageTest, TheSeededMenuIsSortedAndSavedInItsNewOrder)
     EXPECT_EQ(menu["items"][1]["key"], "home");
     EXPECT_EQ(menu["items"][0]["kind"], "system");
     // The keyboard went first, with its three keys only.
-    const auto all = primary->requests();
+    const auto all = allSentToEither();
     int keyboardAt = -1;
     int menuAt = -1;
     for (int i = 0; i < int(all.size()); ++i) {

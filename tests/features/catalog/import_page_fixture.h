@@ -50,7 +50,7 @@ protected:
     {
         closeDialogs();
         root.reset();
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(drainEvents());
         PageTest::TearDown();
     }
 
@@ -62,7 +62,8 @@ protected:
     {
         closed.emplace(navigator->push(page));
         EXPECT_TRUE(waitUntil([&] { return page->state().hasContent(); }));
-        QCoreApplication::processEvents();
+        // Whatever the first load started has run too.
+        EXPECT_TRUE(waitForIdle());
         return page;
     }
 
@@ -83,7 +84,9 @@ protected:
         // The page is busy from the click until the search ends.
         importPage->findChild<QPushButton*>(QStringLiteral("importSearchButton"))->click();
         ASSERT_TRUE(waitUntil([&] { return !importPage->actions().isBusy(); }));
-        QCoreApplication::processEvents();
+        // The search stores its hits before it lets go of the page; a request
+        // a test holds may still be in flight, so this is no wait for idle.
+        ASSERT_TRUE(drainEvents());
     }
 
     // A click on a hit's row: its body, or its check box.
@@ -94,7 +97,7 @@ protected:
         const bool rtl = list->layoutDirection() == Qt::RightToLeft;
         const QPoint at = onCheckBox ? QPoint(rtl ? rect.right() - 26 : rect.left() + 26, rect.center().y()) : rect.center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(drainEvents());
     }
 
     // A marketplace's search answer with `count` Digikala products numbered from 1.
@@ -140,7 +143,7 @@ protected:
             if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
                 dialog->reject();
         }
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(drainEvents());
     }
 
     bool waitForSnack(const QString& text) { return waitUntil([&] { return snacks.contains(text); }); }

@@ -38,8 +38,9 @@ protected:
             selectStore(2);
         openImport();
         importPage->chooseSource(ImportSource::instagram);
-        ASSERT_TRUE(waitUntil([&] { return !importPage->actions().isBusy() && requestsInFlight() == 0; }));
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitUntil([&] { return !importPage->actions().isBusy(); }));
+        // The context is shown and whatever its answer started has run.
+        ASSERT_TRUE(waitForIdle());
     }
 
     void resolve(const QString& input) { search(ImportSource::instagram, input); }
@@ -48,7 +49,7 @@ protected:
     {
         catalog::InstagramPostGrid* grid = importPage->postGrid();
         QTest::mouseClick(grid, Qt::LeftButton, {}, grid->tileRect(index).center());
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(drainEvents());
     }
 
     QStringList ids(const QList<InstagramImportPost>& posts) const

@@ -253,7 +253,8 @@ TEST_F(ProductFormPageTest, TextTypedIntoTheDescriptionIsNotLostWithoutAQuestion
         ASSERT_NE(ask, nullptr);
         EXPECT_EQ(ask->objectName(), QStringLiteral("leaveDialog"));
         ask->reject();
-        QCoreApplication::processEvents();
+        // Staying shows as no close: read once the page has acted on the answer.
+        ASSERT_TRUE(waitForIdle());
         EXPECT_FALSE(closed->isReady());
         EXPECT_EQ(description->toPlainText(), typed);
 

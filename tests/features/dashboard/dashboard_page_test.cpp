@@ -332,7 +332,7 @@ TEST_F(DashboardPageTest, AFailedBackgroundReloadNeverTakesTheNewPeriodsPlace)
         EXPECT_TRUE(chip->isChecked());
         // A reload that comes while another load is on its way sends nothing.
         if (!c.backgroundFirst)
-            EXPECT_EQ(summaries() + fallback->requestsTo("/dashboard/summary").size(), before + 1);
+            EXPECT_EQ(summaries(), before + 1);
         primary->clearScripts();
         fallback->clearScripts();
         page->setPeriod(QStringLiteral("7d"));

@@ -73,10 +73,11 @@ TEST_F(InstagramHomePageTest, AConnectedStoreShowsItsAutomationAndBadges)
     EXPECT_EQ(automationReads(), 1u);
     EXPECT_NE(page->findChild<InstagramAutomationStatusCard*>(), nullptr);
     EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("instagramStatusSubtitle"))->text(), QStringLiteral("@termeh.wear"));
-    // Only tools whose page exists are listed; the badge reads rules_count.
+    // Only tools whose page exists are listed; the badge reads rules_count
+    // (the one DM rule the local backend seeds).
     QWidget* keywords = page->findChild<QWidget*>(QStringLiteral("tool_keywords"));
     ASSERT_NE(keywords, nullptr);
-    EXPECT_EQ(keywords->findChild<QLabel*>(QStringLiteral("toolBadge"))->text(), QStringLiteral("3 قانون"));
+    EXPECT_EQ(keywords->findChild<QLabel*>(QStringLiteral("toolBadge"))->text(), QStringLiteral("1 قانون"));
     EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("tool_commentToDm")), nullptr);
 }
 

@@ -75,7 +75,7 @@ TEST_F(DiscountPagesTest, TheListShowsTheReportTheCodesAndTheirStatuses)
     EXPECT_EQ(list->templates().size(), 3u);
     const auto values = list->reportCard()->findChildren<QLabel*>(QStringLiteral("reportValue"));
     ASSERT_EQ(values.size(), 4);
-    EXPECT_EQ(values[0]->text(), QStringLiteral("6"));
+    EXPECT_EQ(values[0]->text(), QStringLiteral("۶"));
 }
 
 TEST_F(DiscountPagesTest, SearchAndStatusFilterReload)
@@ -232,7 +232,7 @@ TEST_F(DiscountPagesTest, TheDetailShowsStatsConditionsAndUses)
         QWidget* line = detail->body()->findChild<QWidget*>(QString::fromLatin1(row));
         return line ? line->findChild<QLabel*>(QStringLiteral("value"))->text() : QStringLiteral("<none>");
     };
-    EXPECT_EQ(value("statUsage"), QStringLiteral("12 / 100"));
+    EXPECT_EQ(value("statUsage"), QStringLiteral("۱۲ / ۱۰۰"));
     EXPECT_NE(value("infoHint"), QStringLiteral("<none>"));
     EXPECT_EQ(value("infoNote"), QStringLiteral("<none>"));
     // The percentage and its cap, as the form set them.

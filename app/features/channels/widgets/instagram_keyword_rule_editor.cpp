@@ -18,6 +18,7 @@
 #include "core/widgets/progress_ring.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
+#include "core/widgets/reveal.h"
 #include "core/widgets/search_field.h"
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/ui.h"
@@ -615,9 +616,9 @@ void InstagramKeywordRuleEditor::addQuickReply()
     // The chips grew above the field: keep the field in view for the next one.
     if (m_qrAddRow->isVisibleTo(this)) {
         m_qrField->setFocus();
-        revealWhenLaidOut(m_qrAddRow);
+        ui::revealWhenLaidOut(m_qrAddRow);
     } else {
-        revealWhenLaidOut(m_qrChips->parentWidget());
+        ui::revealWhenLaidOut(m_qrChips->parentWidget());
     }
 }
 

@@ -2,19 +2,16 @@
 
 #include "core/l10n/app_formatters.h"
 #include "core/widgets/app_icon_view.h"
+#include "core/widgets/reveal.h"
 #include "core/widgets/ui.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <memory>
 
 namespace orvanta {
 
@@ -38,39 +35,6 @@ KeywordSwitchRow keywordSwitchRow(const QString& title, const QString& line, con
     label->setVisible(!line.isEmpty());
     column->addWidget(label);
     return {widget, check, label};
-}
-
-void revealWhenLaidOut(QWidget* widget, std::function<QRect()> part)
-{
-    QScrollArea* area = nullptr;
-    for (QWidget* up = widget->parentWidget(); up && !area; up = up->parentWidget()) {
-        auto* candidate = qobject_cast<QScrollArea*>(up);
-        if (candidate && candidate->widget() && candidate->widget()->isAncestorOf(widget))
-            area = candidate;
-    }
-    if (!area)
-        return;
-    const auto reveal = [widget, area, part] {
-        if (!part) {
-            area->ensureWidgetVisible(widget, 0, 8);
-            return;
-        }
-        const QRect rect = part();
-        if (rect.isEmpty())
-            return;
-        const QPoint centre = widget->mapTo(area->widget(), rect.center());
-        area->ensureVisible(centre.x(), centre.y(), 0, rect.height() / 2 + 8);
-    };
-    QTimer::singleShot(0, widget, reveal);
-    // What grew may reach the scroll range only a little later (a list sizes
-    // itself to its rows after the layout pass): once more when the range
-    // follows, then no more.
-    auto once = std::make_shared<QMetaObject::Connection>();
-    *once = QObject::connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, widget, [once, reveal] {
-        QObject::disconnect(*once);
-        reveal();
-    });
-    QTimer::singleShot(1000, widget, [once] { QObject::disconnect(*once); });
 }
 
 QString lengthCounter(qsizetype used, qsizetype limit)
@@ -153,7 +117,7 @@ ExpansionSection::ExpansionSection(const QString& title, const QString& subtitle
     connect(m_header, &QToolButton::clicked, this, [this] {
         setExpanded(!m_expanded);
         if (m_expanded)
-            QTimer::singleShot(0, this, [this] { reveal(); });
+            reveal();
     });
 }
 
@@ -161,17 +125,7 @@ void ExpansionSection::reveal()
 {
     // Opened by hand: bring what opened into view, its header first when it is
     // taller than the view.
-    for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
-        auto* area = qobject_cast<QScrollArea*>(up);
-        if (!area || !area->widget() || !area->widget()->isAncestorOf(this))
-            continue;
-        const QPoint top = mapTo(area->widget(), QPoint(0, 0));
-        const int room = area->viewport()->height();
-        const int bottom = top.y() + qMin(height(), room);
-        area->ensureVisible(top.x(), bottom, 0, 0);
-        area->ensureVisible(top.x(), top.y(), 0, 0);
-        return;
-    }
+    ui::revealWhenLaidOut(this, {.margin = 0});
 }
 
 void ExpansionSection::setSubtitle(const QString& subtitle)

@@ -1,10 +1,7 @@
 #pragma once
 
-#include <QRect>
 #include <QString>
 #include <QWidget>
-
-#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -28,11 +25,6 @@ struct KeywordSwitchRow
     QLabel* line = nullptr;
 };
 KeywordSwitchRow keywordSwitchRow(const QString& title, const QString& line, const QString& objectName, QWidget* parent);
-
-// Once the layout has settled, scrolls the nearest scroll area around
-// `widget` so that it is in view; with `part`, only that rectangle of it
-// (widget coordinates; an empty one reveals nothing).
-void revealWhenLaidOut(QWidget* widget, std::function<QRect()> part = {});
 
 // "12/300" under a limited field, in the screen's digits.
 QString lengthCounter(qsizetype used, qsizetype limit);

@@ -47,16 +47,6 @@ protected:
         return page;
     }
 
-    std::vector<devserver::RecordedRequest> sent(const std::string& path, const std::string& method = "GET") const
-    {
-        std::vector<devserver::RecordedRequest> all;
-        for (const devserver::DevServer* server : {primary.get(), fallback.get()})
-            for (const auto& request : server->requestsTo(path))
-                if (request.method == method)
-                    all.push_back(request);
-        return all;
-    }
-
     void dismissSnacks()
     {
         snackBars->clearQueue();
@@ -122,7 +112,7 @@ TEST_F(ConnectPageTest, RefreshingTheWaitlistShowsTheConnectButtonOnceLetIn)
     ASSERT_TRUE(waitUntil([&] { return page->body() == Body::connect; }));
     EXPECT_TRUE(waitForIdle());
     EXPECT_FALSE(page->waitlistRefreshButton()->isVisible());
-    EXPECT_EQ(sent("/channels").size(), 1u);
+    EXPECT_EQ(sentToEither("GET", "/channels").size(), 1u);
     EXPECT_EQ(page->pageIdField()->text(), QStringLiteral("typed"));
 }
 
@@ -139,13 +129,13 @@ TEST_F(ConnectPageTest, TheWaitlistCleansWhatWasTypedAndPrefillsThePhone)
     dismissSnacks();
     run(page->submitAccessRequest());
     EXPECT_EQ(snackBars->lastShown(), QStringLiteral("آیدی پیج اینستاگرام را وارد کنید"));
-    EXPECT_TRUE(sent("/channels/instagram/access-request", "POST").empty());
+    EXPECT_TRUE(sentToEither("POST", "/channels/instagram/access-request").empty());
     page->pageIdField()->setText(QStringLiteral("\u200F۱۷۸۴۱۴۰۰۰۰"));
     page->phoneField()->setText(QStringLiteral("۰۹۱۲۳۴۵۶۷۸۹"));
     run(page->submitAccessRequest());
     EXPECT_TRUE(waitForIdle());
-    ASSERT_EQ(sent("/channels/instagram/access-request", "POST").size(), 1u);
-    EXPECT_EQ(sent("/channels/instagram/access-request", "POST")[0].json(),
+    ASSERT_EQ(sentToEither("POST", "/channels/instagram/access-request").size(), 1u);
+    EXPECT_EQ(sentToEither("POST", "/channels/instagram/access-request")[0].json(),
               (Json{{"instagram_user_id", "1784140000"}, {"contact_phone", "09123456789"}}));
     EXPECT_EQ(page->waitlistStatus()->text(), QStringLiteral("در صف انتظار انتشار — بعد از انتشار رسمی پیامک می\u200Cگیرید"));
     EXPECT_EQ(static_cast<ui::BusyButton*>(page->waitlistButton())->label(), QStringLiteral("به\u200Cروزرسانی صف انتظار"));
@@ -178,9 +168,9 @@ TEST_F(ConnectPageTest, TheBrowsersConsentConnectsAndIsAnnouncedOnce)
     EXPECT_TRUE(opened[0].contains(QStringLiteral("/channels/instagram/oauth/")));
     EXPECT_TRUE(page->isAwaitingOAuth());
     // All 15 polls run out; the watch stays on.
-    ASSERT_TRUE(waitUntil([&] { return sent("/channels").size() >= 15; }));
+    ASSERT_TRUE(waitUntil([&] { return sentToEither("GET", "/channels").size() >= 15; }));
     EXPECT_TRUE(waitForIdle());
-    EXPECT_EQ(sent("/channels").size(), 15u);
+    EXPECT_EQ(sentToEither("GET", "/channels").size(), 15u);
     EXPECT_TRUE(page->isAwaitingOAuth());
 
     // Back in the app after the consent: the check finds the account and tells it once.
@@ -212,17 +202,17 @@ TEST_F(ConnectPageTest, SixChecksOnReturnEndTheWatch)
     // A return while not watching does nothing.
     page->appResumed();
     EXPECT_TRUE(waitForIdle());
-    EXPECT_TRUE(sent("/channels").empty());
+    EXPECT_TRUE(sentToEither("GET", "/channels").empty());
     run(page->connectOAuth());
     page->appResumed();
     ASSERT_TRUE(waitUntil([&] { return !page->isAwaitingOAuth(); }));
     EXPECT_TRUE(waitForIdle());
-    EXPECT_EQ(sent("/channels").size(), 6u);
+    EXPECT_EQ(sentToEither("GET", "/channels").size(), 6u);
     page->appResumed();
     EXPECT_TRUE(waitForIdle());
-    EXPECT_EQ(sent("/channels").size(), 6u);
+    EXPECT_EQ(sentToEither("GET", "/channels").size(), 6u);
     ASSERT_TRUE(waitUntil([&] { return !page->isPolling(); }));
-    EXPECT_EQ(sent("/channels").size(), 6u);
+    EXPECT_EQ(sentToEither("GET", "/channels").size(), 6u);
 
     // A browser that does not open: told, no watch.
     browserOpens = false;

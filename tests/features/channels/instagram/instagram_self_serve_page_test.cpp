@@ -36,16 +36,6 @@ protected:
         return page;
     }
 
-    std::vector<devserver::RecordedRequest> sent(const std::string& path, const std::string& method) const
-    {
-        std::vector<devserver::RecordedRequest> all;
-        for (const devserver::DevServer* server : {primary.get(), fallback.get()})
-            for (const auto& request : server->requestsTo(path))
-                if (request.method == method)
-                    all.push_back(request);
-        return all;
-    }
-
     void scriptSelfServe(Json data) { primary->script("GET", "/channels/instagram/self-serve", devserver::Reply::json(Json{{"data", std::move(data)}})); }
 };
 
@@ -95,7 +85,7 @@ TEST_F(SelfServePageTest, ReadsDefaultsClampsAndTheDefaultMethod)
     primary->clearScripts();
     ASSERT_TRUE(run(page->save()));
     EXPECT_TRUE(waitForIdle());
-    const Json body = sent("/channels/instagram/self-serve", "PUT").back().json();
+    const Json body = sentToEither("PUT", "/channels/instagram/self-serve").back().json();
     EXPECT_EQ(body["max_catalog_list"], 50);
     EXPECT_EQ(body["enabled"], true);
     EXPECT_EQ(body["catalog_product_ids"], Json::array({401}));
@@ -115,19 +105,19 @@ TEST_F(SelfServePageTest, ASwitchSavesAtOnceAndGoesBackWhenItFails)
     QCheckBox* preview = page->toggle(QStringLiteral("send_product_preview"));
     ASSERT_FALSE(preview->isChecked());
     preview->click();
-    ASSERT_TRUE(waitUntil([&] { return sent("/channels/instagram/self-serve", "PUT").size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return sentToEither("PUT", "/channels/instagram/self-serve").size() == 1; }));
     EXPECT_TRUE(waitForIdle());
-    EXPECT_EQ(sent("/channels/instagram/self-serve", "PUT")[0].json()["send_product_preview"], true);
-    EXPECT_EQ(sent("/channels/instagram/welcome", "PUT").size(), 1u);
-    EXPECT_EQ(sent("/channels/instagram/inbox-settings", "PUT")[0].json(), (Json{{"product_links", Json{{"telegram", true}, {"bale", false}}}}));
+    EXPECT_EQ(sentToEither("PUT", "/channels/instagram/self-serve")[0].json()["send_product_preview"], true);
+    EXPECT_EQ(sentToEither("PUT", "/channels/instagram/welcome").size(), 1u);
+    EXPECT_EQ(sentToEither("PUT", "/channels/instagram/inbox-settings")[0].json(), (Json{{"product_links", Json{{"telegram", true}, {"bale", false}}}}));
 
     primary->script("PUT", "/channels/instagram/self-serve", devserver::Reply::error(500, "خراب شد"), 1);
     page->toggle(QStringLiteral("require_follow"))->click();
-    ASSERT_TRUE(waitUntil([&] { return sent("/channels/instagram/self-serve", "PUT").size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return sentToEither("PUT", "/channels/instagram/self-serve").size() == 2; }));
     EXPECT_TRUE(waitForIdle());
     EXPECT_FALSE(page->toggle(QStringLiteral("require_follow"))->isChecked());
     // Nothing after a failed self-serve write.
-    EXPECT_EQ(sent("/channels/instagram/welcome", "PUT").size(), 1u);
+    EXPECT_EQ(sentToEither("PUT", "/channels/instagram/welcome").size(), 1u);
 }
 
 TEST_F(SelfServePageTest, AResourceThatCouldNotBeReadIsNotWrittenAndAFailedWriteIsTold)
@@ -139,8 +129,8 @@ TEST_F(SelfServePageTest, AResourceThatCouldNotBeReadIsNotWrittenAndAFailedWrite
     snackBars->clearQueue();
     run(page->save());
     EXPECT_TRUE(waitForIdle());
-    EXPECT_TRUE(sent("/channels/instagram/welcome", "PUT").empty());
-    EXPECT_EQ(sent("/channels/instagram/self-serve", "PUT").size(), 1u);
+    EXPECT_TRUE(sentToEither("PUT", "/channels/instagram/welcome").empty());
+    EXPECT_EQ(sentToEither("PUT", "/channels/instagram/self-serve").size(), 1u);
     EXPECT_NE(snackBars->lastShown(), QStringLiteral("تنظیمات خرید در دایرکت ذخیره شد."));
     EXPECT_TRUE(snackBars->lastShown().contains(QStringLiteral("لینک\u200Cها ذخیره نشد"))) << snackBars->lastShown().toStdString();
 }

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 
 namespace orvanta::test {
@@ -169,6 +170,23 @@ TEST_F(CommentAutomationPageTest, SimulatorSendsTheTrimmedPostId)
     ASSERT_EQ(posts.size(), 2u);
     EXPECT_EQ(posts[0].json(), (Json{{"channel", "comment"}, {"text", "قیمت"}}));
     EXPECT_EQ(posts[1].json(), (Json{{"channel", "comment"}, {"text", "قیمت"}, {"media_id", "1790"}}));
+}
+
+// Counts on a rule's card are in the screen's digits, joined without a dot
+// that would read as a Persian zero.
+TEST_F(CommentAutomationPageTest, RuleCardsCountPostsAndAttachmentsInPersianDigits)
+{
+    Json ids = Json::array();
+    for (int i = 1; i <= 12; ++i)
+        ids.push_back(std::to_string(1000 + i));
+    InstagramCommentAutomationPage* page = open(Json{
+        {"rules", Json::array({Json{{"id", "kw_1"}, {"keyword", "قیمت"}, {"custom_text", "سلام"}, {"media_ids", ids},
+                                    {"media_items", Json::array({Json{{"type", "image"}, {"url", "/a.jpg"}}})}}})}});
+    const Json& cards = page->ruleList()->records()->records();
+    ASSERT_EQ(cards.size(), 1u);
+    const QString line = QString::fromStdString(cards[0]["line"].get<std::string>());
+    EXPECT_TRUE(line.contains(QStringLiteral("۱۲ پست، ۱ پیوست، "))) << line.toStdString();
+    EXPECT_FALSE(line.contains(QRegularExpression(QStringLiteral("[0-9·]")))) << line.toStdString();
 }
 
 TEST_F(CommentAutomationPageTest, NoRecipientsSaysSo)
