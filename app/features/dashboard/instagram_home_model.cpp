@@ -79,7 +79,7 @@ std::optional<QString> ruleCount(bool isFa, const Json& features, const char* ke
     const std::optional<qint64> whole = entry.is_object() && count.is_number() ? json::wholePart(count) : std::nullopt;
     if (!whole)
         return std::nullopt;
-    return QString::number(*whole) + (isFa ? fa(u" کلیدواژه") : QStringLiteral(" keywords"));
+    return QString::number(*whole) + (isFa ? fa(u" کلیدواژه") : *whole == 1 ? QStringLiteral(" keyword") : QStringLiteral(" keywords"));
 }
 
 namespace {
@@ -105,7 +105,7 @@ std::optional<QString> engageDetail(bool isFa, const Json& features)
     const qint64 forms = activeForms(features);
     if (forms < 1)
         return std::nullopt;
-    return QString::number(forms) + (isFa ? fa(u" فرم فعال") : QStringLiteral(" active forms"));
+    return QString::number(forms) + (isFa ? fa(u" فرم فعال") : forms == 1 ? QStringLiteral(" active form") : QStringLiteral(" active forms"));
 }
 
 Json featuresOf(const Json& status)

@@ -91,6 +91,9 @@ TEST(InstagramHomeModelTest, AutomationCardRows)
     const QList<FeatureRow> en = automationRows(status, false);
     EXPECT_EQ(en[2].detail, QStringLiteral("0 keywords"));
     EXPECT_EQ(en[5].detail, QStringLiteral("2 active forms"));
+    // One is singular in English.
+    EXPECT_EQ(ruleCount(false, Json{{"dm_automation", {{"rule_count", 1}}}}, "dm_automation"), QStringLiteral("1 keyword"));
+    EXPECT_EQ(engageDetail(false, Json{{"forms", {{"active_count", 1}}}}), QStringLiteral("1 active form"));
     EXPECT_EQ(en[1].label, QStringLiteral("First-DM welcome"));
     EXPECT_EQ(automationWarnings(status), (QStringList{QStringLiteral("توکن"), QString()}));
 
