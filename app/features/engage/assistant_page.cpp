@@ -334,7 +334,7 @@ void AssistantPage::renderOverview()
         [this] { openRoute(int(RouteId::faqAdmin)); });
     const qint64 pending = json::wholePart(json::field(m_status, "pending_approvals")).value_or(0);
     if (pending > 0)
-        add(QStringLiteral("شما ") + QString::number(pending) + QStringLiteral(" پاسخ در انتظار تأیید انسانی دارید."), false, QStringLiteral("بررسی و ارسال"),
+        add(QStringLiteral("شما ") + AppFormatters::integer(pending) + QStringLiteral(" پاسخ در انتظار تأیید انسانی دارید."), false, QStringLiteral("بررسی و ارسال"),
             [this] { launch(this, openPendingSheet()); });
     m_notices->addWidget(ui::label(tr2(u"۷ روز اخیر", u"Last 7 days"), ui::TextStyle::titleSmall, tab));
     // The week's figures wrap on a narrow window rather than cut the last one.
@@ -347,10 +347,10 @@ void AssistantPage::renderOverview()
     };
     const qint64 replies = json::wholePart(json::field(m_kpi, "replies")).value_or(0);
     const qint64 errors = json::wholePart(json::field(m_kpi, "errors")).value_or(0);
-    chip(QString::number(replies) + tr2(u" پاسخ", u" replies"), "kpiReplies");
+    chip(AppFormatters::integer(replies) + tr2(u" پاسخ", u" replies"), "kpiReplies");
     chip(tr2(u"هزینه: ", u"Cost: ") + AppFormatters::money(json::number(json::field(m_kpi, "cost_toman")).value_or(0)), "kpiCost");
-    chip(QString::number(errors) + tr2(u" خطا", u" errors"), "kpiErrors");
-    auto* pendingChip = ui::button(QString::number(pending) + tr2(u" در انتظار تأیید", u" awaiting approval"),
+    chip(AppFormatters::integer(errors) + tr2(u" خطا", u" errors"), "kpiErrors");
+    auto* pendingChip = ui::button(AppFormatters::integer(pending) + tr2(u" در انتظار تأیید", u" awaiting approval"),
                                    pending > 0 ? ui::ButtonKind::tonal : ui::ButtonKind::outlined, pending > 0 ? QStringLiteral("pending_actions") : QString(), tab);
     pendingChip->setObjectName(QStringLiteral("pendingChip"));
     connect(pendingChip, &QPushButton::clicked, this, [this] { launch(this, openPendingSheet()); });
