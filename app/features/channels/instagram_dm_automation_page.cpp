@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 InstagramDmAutomationPage::InstagramDmAutomationPage(SessionState& session, bool embedded)
     : KeywordAutomationPage(session,
@@ -165,4 +165,4 @@ void InstagramDmAutomationPage::renderSettings()
     recipientDetails()->setVisible(!json::field(stats(), "recipients").empty());
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

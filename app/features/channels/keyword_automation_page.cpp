@@ -34,7 +34,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 namespace {
 
@@ -773,4 +773,4 @@ OwnedTask<> KeywordAutomationPage::copyFromOther()
     }
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -35,7 +35,7 @@
 #include <QSet>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 namespace {
 
@@ -893,4 +893,4 @@ OwnedTask<std::optional<InstagramKeywordRuleDraft>> showInstagramKeywordRuleEdit
     co_return result.value<InstagramKeywordRuleDraft>();
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -16,7 +16,7 @@
 
 #include <memory>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 QString keyword_text::pick(const QString& fa, const QString& en)
 {
@@ -192,4 +192,4 @@ void ExpansionSection::setExpanded(bool expanded)
     emit expandedChanged(expanded);
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

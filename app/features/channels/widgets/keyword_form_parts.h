@@ -12,8 +12,10 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace orvanta {
-
 class AppIconView;
+} // namespace orvanta
+
+namespace orvanta::channels {
 
 namespace keyword_text {
 // The Persian text on Persian screens, else the English one.
@@ -70,4 +72,4 @@ private:
     bool m_expanded = false;
 };
 
-} // namespace orvanta
+} // namespace orvanta::channels
