@@ -27,6 +27,8 @@
 #include <cstdio>
 #include <memory>
 
+using namespace orvanta::dashboard;
+
 namespace {
 
 using namespace orvanta;

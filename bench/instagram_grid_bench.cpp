@@ -32,6 +32,8 @@
 #endif
 #endif
 
+using namespace orvanta::catalog;
+
 namespace {
 
 using namespace orvanta;

@@ -64,6 +64,15 @@
 #include <memory>
 #include <string>
 
+using namespace orvanta::inventory;
+using namespace orvanta::helpdesk;
+using namespace orvanta::discounts;
+using namespace orvanta::channels;
+using namespace orvanta::catalog;
+using namespace orvanta::orders;
+using namespace orvanta::customers;
+using namespace orvanta::activity;
+
 namespace {
 
 using namespace orvanta;

@@ -50,6 +50,9 @@
 #include <set>
 #include <string>
 
+using namespace orvanta::shell;
+using namespace orvanta::auth;
+
 namespace {
 
 using namespace orvanta;

@@ -27,6 +27,8 @@
 
 #include <cstdio>
 
+using namespace orvanta::catalog;
+
 namespace {
 
 using namespace orvanta;

@@ -34,6 +34,21 @@
 #include <cmath>
 #include <limits>
 
+using namespace orvanta::team;
+using namespace orvanta::sms;
+using namespace orvanta::inventory;
+using namespace orvanta::helpdesk;
+using namespace orvanta::discounts;
+using namespace orvanta::dashboard;
+using namespace orvanta::channels;
+using namespace orvanta::catalog;
+using namespace orvanta::todos;
+using namespace orvanta::support;
+using namespace orvanta::store;
+using namespace orvanta::orders;
+using namespace orvanta::order_documents;
+using namespace orvanta::customers;
+
 namespace orvanta::record_sweep {
 
 namespace {

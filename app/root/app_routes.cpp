@@ -27,24 +27,24 @@ namespace orvanta {
 void registerAppRoutes()
 {
     Routes::clear();
-    registerOnboardingRoutes();
-    registerOrdersRoutes();
-    registerCustomersRoutes();
-    registerCatalogRoutes();
-    registerStoreRoutes();
-    registerTeamRoutes();
-    registerTodosRoutes();
-    registerActivityRoutes();
-    registerSupportRoutes();
-    registerDownloadsRoutes();
-    registerChannelsRoutes();
+    onboarding::registerOnboardingRoutes();
+    orders::registerOrdersRoutes();
+    customers::registerCustomersRoutes();
+    catalog::registerCatalogRoutes();
+    store::registerStoreRoutes();
+    team::registerTeamRoutes();
+    todos::registerTodosRoutes();
+    activity::registerActivityRoutes();
+    support::registerSupportRoutes();
+    downloads::registerDownloadsRoutes();
+    channels::registerChannelsRoutes();
     bots::registerBotsRoutes();
-    registerOrderDocumentsRoutes();
-    registerHelpdeskRoutes();
-    registerSmsRoutes();
-    registerDashboardRoutes();
-    registerInventoryRoutes();
-    registerDiscountsRoutes();
+    order_documents::registerOrderDocumentsRoutes();
+    helpdesk::registerHelpdeskRoutes();
+    sms::registerSmsRoutes();
+    dashboard::registerDashboardRoutes();
+    inventory::registerInventoryRoutes();
+    discounts::registerDiscountsRoutes();
     inbox::registerInboxRoutes();
     engage::registerEngageRoutes();
 }

@@ -119,9 +119,9 @@ QWidget* OrvantaApp::home() const
 
 void OrvantaApp::refresh()
 {
-    const bool signingIn = qobject_cast<LoginPage*>(m_home.data()) && m_session && m_session->isLoggedIn();
+    const bool signingIn = qobject_cast<auth::LoginPage*>(m_home.data()) && m_session && m_session->isLoggedIn();
     // The shell hands over only after the user's own sign-out.
-    if (qobject_cast<ShellPage*>(m_home.data()) && !(m_session && m_session->isLoggedIn())) {
+    if (qobject_cast<shell::ShellPage*>(m_home.data()) && !(m_session && m_session->isLoggedIn())) {
         qCInfo(lcSession) << "signed out by the user";
         m_leavingSession = true;
     }
@@ -194,8 +194,8 @@ OwnedTask<> OrvantaApp::signInAgain()
     m_sessionBanner->hide();
     m_leavingSession = true;
     rebuild();
-    if (auto* login = qobject_cast<LoginPage*>(m_home.data()); login && !phone.isEmpty()) {
-        LoginPage::Draft draft;
+    if (auto* login = qobject_cast<auth::LoginPage*>(m_home.data()); login && !phone.isEmpty()) {
+        auth::LoginPage::Draft draft;
         draft.phone = phone;
         login->restore(draft);
     }
@@ -255,7 +255,7 @@ void OrvantaApp::onAppearanceChanged()
     // The shell refreshes in place: its tab and the pages pushed over it stay,
     // and its first-frame work (quick-setup check, pending link) does not run
     // again. The loading and sign-in pages are built again.
-    if (auto* shell = qobject_cast<ShellPage*>(m_home.data())) {
+    if (auto* shell = qobject_cast<shell::ShellPage*>(m_home.data())) {
         shell->refreshAppearance();
         m_context->notifyAppearanceChanged();
         emit rebuilt();
@@ -270,16 +270,16 @@ void OrvantaApp::rebuild()
     // What the old home holds that the user would miss: the shell's tab, what
     // was typed on the sign-in page.
     int shellTab = 0;
-    if (auto* shell = qobject_cast<ShellPage*>(m_home.data()))
+    if (auto* shell = qobject_cast<shell::ShellPage*>(m_home.data()))
         shellTab = shell->currentTab();
-    std::optional<LoginPage::Draft> loginDraft;
-    if (auto* login = qobject_cast<LoginPage*>(m_home.data()))
+    std::optional<auth::LoginPage::Draft> loginDraft;
+    if (auto* login = qobject_cast<auth::LoginPage*>(m_home.data()))
         loginDraft = login->draft();
 
     // A shell whose session went without a sign-out (the user or the token
     // gone) stays, with the banner saying so: never a silent sign-in page.
     const bool leaving = std::exchange(m_leavingSession, false);
-    if (!leaving && qobject_cast<ShellPage*>(m_home.data()) && !m_booting && !(m_session && m_session->isLoggedIn())) {
+    if (!leaving && qobject_cast<shell::ShellPage*>(m_home.data()) && !m_booting && !(m_session && m_session->isLoggedIn())) {
         qCWarning(lcSession) << "the session ended without a sign-out; the banner offers to sign in again";
         if (m_sessionBanner->isHidden())
             showSessionEnded();
@@ -290,11 +290,11 @@ void OrvantaApp::rebuild()
     if (m_booting) {
         page = buildLoadingScreen(m_locale.isFa());
     } else if (m_session && m_session->isLoggedIn()) {
-        auto* shell = new ShellPage(*m_session, m_theme, m_locale, [this] { refresh(); });
+        auto* shell = new shell::ShellPage(*m_session, m_theme, m_locale, [this] { refresh(); });
         shell->setCurrentTab(shellTab);
         page = shell;
     } else {
-        auto* login = new LoginPage(ensureSession(), m_locale, [this] { refresh(); });
+        auto* login = new auth::LoginPage(ensureSession(), m_locale, [this] { refresh(); });
         if (loginDraft)
             login->restore(*loginDraft);
         page = login;

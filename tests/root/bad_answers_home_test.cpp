@@ -10,6 +10,11 @@
 
 #include "support/bad_answers.h"
 
+using namespace orvanta::team;
+using namespace orvanta::sms;
+using namespace orvanta::dashboard;
+using namespace orvanta::todos;
+
 using namespace orvanta;
 using namespace orvanta::test;
 

@@ -10,6 +10,14 @@
 
 #include "support/bad_answers.h"
 
+using namespace orvanta::inventory;
+using namespace orvanta::helpdesk;
+using namespace orvanta::discounts;
+using namespace orvanta::catalog;
+using namespace orvanta::support;
+using namespace orvanta::customers;
+using namespace orvanta::activity;
+
 using namespace orvanta;
 using namespace orvanta::test;
 

@@ -11,6 +11,11 @@
 
 #include "support/bad_answers.h"
 
+using namespace orvanta::channels;
+using namespace orvanta::store;
+using namespace orvanta::order_documents;
+using namespace orvanta::customers;
+
 using namespace orvanta;
 using namespace orvanta::test;
 

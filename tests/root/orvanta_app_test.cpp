@@ -24,6 +24,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace orvanta::shell;
+using namespace orvanta::orders;
+using namespace orvanta::auth;
+
 using namespace orvanta;
 using devserver::Reply;
 

@@ -17,6 +17,13 @@
 #include "features/todos/task_dialog.h"
 #include "features/todos/todos_page.h"
 
+using namespace orvanta::team;
+using namespace orvanta::todos;
+using namespace orvanta::support;
+using namespace orvanta::store;
+using namespace orvanta::downloads;
+using namespace orvanta::activity;
+
 using namespace orvanta;
 using snapshot::Environment;
 

@@ -9,6 +9,8 @@
 #include "features/catalog/product_bulk_actions.h"
 #include "features/catalog/products_page.h"
 
+using namespace orvanta::catalog;
+
 using namespace orvanta;
 using snapshot::Environment;
 

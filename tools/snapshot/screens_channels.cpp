@@ -14,6 +14,8 @@
 
 #include <QPlainTextEdit>
 
+using namespace orvanta::channels;
+
 using namespace orvanta;
 using snapshot::Environment;
 

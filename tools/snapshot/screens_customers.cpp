@@ -9,6 +9,8 @@
 
 #include <QTabWidget>
 
+using namespace orvanta::customers;
+
 using namespace orvanta;
 using snapshot::Environment;
 

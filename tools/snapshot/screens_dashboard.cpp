@@ -13,6 +13,8 @@
 
 #include <QTabBar>
 
+using namespace orvanta::dashboard;
+
 using namespace orvanta;
 using snapshot::Environment;
 

@@ -11,6 +11,9 @@
 #include "features/sms/sms_marketing_page.h"
 #include "features/sms/store_sms_wallet_page.h"
 
+using namespace orvanta::sms;
+using namespace orvanta::helpdesk;
+
 using namespace orvanta;
 using snapshot::Environment;
 

@@ -18,6 +18,8 @@
 
 #include <memory>
 
+using namespace orvanta::catalog;
+
 using namespace orvanta;
 using catalog::ImportSource;
 using catalog::ProductImportPage;

@@ -13,6 +13,9 @@
 #include <QLineEdit>
 #include <QTabWidget>
 
+using namespace orvanta::inventory;
+using namespace orvanta::discounts;
+
 using namespace orvanta;
 using snapshot::Environment;
 

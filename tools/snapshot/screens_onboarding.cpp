@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace orvanta::onboarding;
+
 using namespace orvanta;
 using devserver::Json;
 using devserver::Reply;

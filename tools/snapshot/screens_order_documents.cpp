@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+using namespace orvanta::order_documents;
+
 using namespace orvanta;
 using snapshot::Environment;
 

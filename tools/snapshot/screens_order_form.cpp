@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+using namespace orvanta::orders;
+
 using namespace orvanta;
 using snapshot::Environment;
 

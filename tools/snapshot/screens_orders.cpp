@@ -13,6 +13,8 @@
 #include <QTextCursor>
 #include <QLineEdit>
 
+using namespace orvanta::orders;
+
 using namespace orvanta;
 using snapshot::Environment;
 

@@ -10,6 +10,8 @@
 
 #include <QLineEdit>
 
+using namespace orvanta::catalog;
+
 using namespace orvanta;
 using snapshot::Environment;
 

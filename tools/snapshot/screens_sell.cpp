@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+using namespace orvanta::channels;
+
 using namespace orvanta;
 using snapshot::Environment;
 

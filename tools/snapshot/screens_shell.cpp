@@ -18,6 +18,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace orvanta::shell;
+using namespace orvanta::auth;
+
 using namespace orvanta;
 using snapshot::Environment;
 

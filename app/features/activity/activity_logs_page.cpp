@@ -17,7 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::activity {
 
 namespace {
 
@@ -153,4 +153,4 @@ void ActivityLogsPage::applyWidth()
     m_list->relayoutRows();
 }
 
-} // namespace orvanta
+} // namespace orvanta::activity

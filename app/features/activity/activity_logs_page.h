@@ -9,11 +9,14 @@ class QLabel;
 class QToolButton;
 
 namespace orvanta {
-
-class ActivityRowDelegate;
 class RecordListView;
 class SessionState;
 class WidthClassWatcher;
+} // namespace orvanta
+
+namespace orvanta::activity {
+
+class ActivityRowDelegate;
 
 // The store's audit trail, 20 entries a page with endless scrolling: for the
 // whole store, or for one member (embedded in the member's page, without a
@@ -59,4 +62,4 @@ private:
     WidthClassWatcher* m_watcher;
 };
 
-} // namespace orvanta
+} // namespace orvanta::activity

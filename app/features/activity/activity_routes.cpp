@@ -3,7 +3,7 @@
 #include "core/widgets/routes.h"
 #include "features/activity/activity_logs_page.h"
 
-namespace orvanta {
+namespace orvanta::activity {
 
 // The shell opens the whole store's log; the member page embeds one member's
 // (its id, the page without a frame of its own).
@@ -15,4 +15,4 @@ void registerActivityRoutes()
     });
 }
 
-} // namespace orvanta
+} // namespace orvanta::activity

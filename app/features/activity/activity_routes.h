@@ -1,7 +1,7 @@
 #pragma once
 
-namespace orvanta {
+namespace orvanta::activity {
 
 void registerActivityRoutes();
 
-} // namespace orvanta
+} // namespace orvanta::activity

@@ -8,7 +8,7 @@
 #include <QTextLayout>
 #include <QWidget>
 
-namespace orvanta {
+namespace orvanta::activity {
 
 namespace {
 
@@ -175,4 +175,4 @@ void ActivityRowDelegate::paintRow(QPainter* painter, const QRect& rect, const J
     row_paint::text(painter, QRect(content.left(), y, content.width(), f.timeHeight), t.time, f.time, c.onSurfaceVariant);
 }
 
-} // namespace orvanta
+} // namespace orvanta::activity

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace orvanta {
+namespace orvanta::activity {
 
 // What an entry of the activity log shows, as the screen writes it.
 struct ActivityTexts
@@ -56,4 +56,4 @@ private:
     row_paint::FontCache<Fonts> m_fonts{&makeFonts};
 };
 
-} // namespace orvanta
+} // namespace orvanta::activity

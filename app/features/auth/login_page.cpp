@@ -31,7 +31,7 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::auth {
 
 using namespace login_detail;
 
@@ -503,4 +503,4 @@ void LoginPage::resizeEvent(QResizeEvent* event)
     m_outer->setContentsMargins(AppSpacing::pagePadding(this));
 }
 
-} // namespace orvanta
+} // namespace orvanta::auth

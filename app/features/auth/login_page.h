@@ -21,22 +21,22 @@ class QVariantAnimation;
 class QVBoxLayout;
 
 namespace orvanta {
-
 class PageActions;
 class PageState;
-
 class LocaleController;
 class SessionState;
+namespace ui {
+class BusyButton;
+} // namespace ui
+} // namespace orvanta
+
+namespace orvanta::auth {
 
 namespace login_detail {
 class StepCardHost;
 class StepDots;
 class TermsRow;
 } // namespace login_detail
-
-namespace ui {
-class BusyButton;
-} // namespace ui
 
 // Phone-number and one-time-code sign-in. Calls onSignedIn once the session
 // holds the signed-in user.
@@ -176,4 +176,4 @@ private:
     QLabel* m_errorLabel = nullptr;
 };
 
-} // namespace orvanta
+} // namespace orvanta::auth

@@ -21,7 +21,7 @@
 
 #include <stdexcept>
 
-namespace orvanta {
+namespace orvanta::auth {
 
 using namespace login_detail;
 
@@ -203,4 +203,4 @@ void LoginPage::startResendCooldown()
     refresh();
 }
 
-} // namespace orvanta
+} // namespace orvanta::auth

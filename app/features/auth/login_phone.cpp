@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-namespace orvanta {
+namespace orvanta::auth {
 
 namespace {
 
@@ -119,4 +119,4 @@ OtpConfig OtpConfig::read(const Json& answer, OtpConfig start)
     return config;
 }
 
-} // namespace orvanta
+} // namespace orvanta::auth

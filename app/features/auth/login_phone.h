@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace orvanta {
+namespace orvanta::auth {
 
 // The rules of the sign-in page's two fields, apart from any widget.
 struct LoginPhone
@@ -51,4 +51,4 @@ struct OtpConfig
     static OtpConfig read(const Json& answer, OtpConfig start);
 };
 
-} // namespace orvanta
+} // namespace orvanta::auth

@@ -20,7 +20,7 @@
 
 #include <cmath>
 
-namespace orvanta::login_detail {
+namespace orvanta::auth::login_detail {
 
 namespace {
 
@@ -286,4 +286,4 @@ BottomSheet::Options termsSheetOptions()
     return options;
 }
 
-} // namespace orvanta::login_detail
+} // namespace orvanta::auth::login_detail

@@ -15,7 +15,7 @@ class QCheckBox;
 class QGraphicsOpacityEffect;
 class QVariantAnimation;
 
-namespace orvanta::login_detail {
+namespace orvanta::auth::login_detail {
 
 constexpr int phoneMaxLength = 11;
 constexpr int sandboxPhoneMaxLength = 16;
@@ -125,4 +125,4 @@ QWidget* termsSheet(const QString& title, const QString& content, bool accepted,
                     std::function<void()> onAgree);
 BottomSheet::Options termsSheetOptions();
 
-} // namespace orvanta::login_detail
+} // namespace orvanta::auth::login_detail

@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QWidget>
 
-namespace orvanta {
+namespace orvanta::catalog {
 
 namespace {
 
@@ -134,4 +134,4 @@ void BarcodeLineDelegate::paintRow(QPainter* painter, const QRect& rect, const J
                     c.onSurfaceVariant);
 }
 
-} // namespace orvanta
+} // namespace orvanta::catalog

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace orvanta {
+namespace orvanta::catalog {
 
 // A line of the label sheet: the product's name, the variant, its barcode
 // and stock, and at the end the −, the number of copies (tap to type it)
@@ -52,4 +52,4 @@ private:
     row_paint::FontCache<Fonts> m_fonts{&makeFonts};
 };
 
-} // namespace orvanta
+} // namespace orvanta::catalog

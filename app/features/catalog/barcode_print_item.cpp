@@ -1,6 +1,6 @@
 #include "features/catalog/barcode_print_item.h"
 
-namespace orvanta {
+namespace orvanta::catalog {
 
 namespace {
 
@@ -112,4 +112,4 @@ QList<BarcodePrintItem> barcodeItemsFromJson(const Json& list)
     return items;
 }
 
-} // namespace orvanta
+} // namespace orvanta::catalog

@@ -7,8 +7,10 @@
 #include <QString>
 
 namespace orvanta {
-
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::catalog {
 
 // One line of the label sheet: a variant and how many labels to print for it.
 struct BarcodePrintItem
@@ -44,4 +46,4 @@ Json barcodePrintBody(const QString& preset, bool showPrice, bool showStoreName,
 Json barcodeItemsToJson(const QList<BarcodePrintItem>& items);
 QList<BarcodePrintItem> barcodeItemsFromJson(const Json& list);
 
-} // namespace orvanta
+} // namespace orvanta::catalog

@@ -31,11 +31,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::catalog {
 
 namespace {
 
-QString failureText(const std::exception& e)
+QString printFailureText(const std::exception& e)
 {
     return pluginFailureMessage(e).value_or(QString::fromUtf8(e.what()));
 }
@@ -360,7 +360,7 @@ OwnedTask<> BarcodePrintSheet::handlePrint()
         if (!co_await pdf_output::share(*bytes, name))
             showSnack(QStringLiteral("چاپ ناموفق بود: ") + QStringLiteral("برنامه\u200cای برای باز کردن PDF پیدا نشد."));
     } catch (const std::exception& e) {
-        showSnack(QStringLiteral("چاپ ناموفق بود: ") + failureText(e));
+        showSnack(QStringLiteral("چاپ ناموفق بود: ") + printFailureText(e));
     }
 }
 
@@ -400,4 +400,4 @@ OwnedTask<> BarcodePrintSheet::editItemCopies(int line)
     addCopy(line, copies - int(m_items.at(line).copies));
 }
 
-} // namespace orvanta
+} // namespace orvanta::catalog

@@ -17,12 +17,14 @@ class QPushButton;
 class QToolButton;
 
 namespace orvanta {
-
 class PageActions;
 class ProgressRing;
 struct AppColors;
 class RecordListView;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::catalog {
 
 // The label sheet: the variants to label with their copies, the label
 // format and what the labels show; the backend renders the PDF, which is
@@ -108,4 +110,4 @@ private:
     QIcon m_printIcon;
 };
 
-} // namespace orvanta
+} // namespace orvanta::catalog

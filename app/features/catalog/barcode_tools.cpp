@@ -13,7 +13,7 @@
 
 #include <QUrl>
 
-namespace orvanta {
+namespace orvanta::catalog {
 
 namespace {
 
@@ -79,4 +79,4 @@ OwnedTask<> BarcodeTools::printSelected()
     launch(&m_page, BarcodePrintSheet::show(&m_page, std::move(items), m_page.session()));
 }
 
-} // namespace orvanta
+} // namespace orvanta::catalog

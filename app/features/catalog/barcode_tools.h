@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-namespace orvanta {
+namespace orvanta::catalog {
 
 class ProductsPage;
 
@@ -28,4 +28,4 @@ private:
     ProductsPage& m_page;
 };
 
-} // namespace orvanta
+} // namespace orvanta::catalog

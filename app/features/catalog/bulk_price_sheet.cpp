@@ -19,7 +19,7 @@
 
 #include <cmath>
 
-namespace orvanta {
+namespace orvanta::catalog {
 
 namespace {
 
@@ -275,4 +275,4 @@ QCoro::Task<std::optional<BulkPriceDialogResult>> showBulkPriceDialog(QWidget* c
     co_return result.value<BulkPriceDialogResult>();
 }
 
-} // namespace orvanta
+} // namespace orvanta::catalog

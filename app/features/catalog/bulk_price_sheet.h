@@ -11,7 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace orvanta {
+namespace orvanta::catalog {
 
 // How the new prices are reached; the backend does the arithmetic.
 enum class BulkPriceMode { set, adjustAmount, adjustPercent };
@@ -102,6 +102,6 @@ QCoro::Task<std::optional<BulkPriceDialogResult>> showBulkPriceDialog(QWidget* c
                                                                       int selectedCount, bool pushPricesEnabled,
                                                                       std::optional<BulkPriceSheet::Restore> restore = std::nullopt);
 
-} // namespace orvanta
+} // namespace orvanta::catalog
 
-Q_DECLARE_METATYPE(orvanta::BulkPriceDialogResult)
+Q_DECLARE_METATYPE(orvanta::catalog::BulkPriceDialogResult)

@@ -8,7 +8,7 @@
 #include <QCoroTimer>
 #include <QUrl>
 
-namespace orvanta::catalog_job {
+namespace orvanta::catalog::catalog_job {
 
 namespace {
 
@@ -113,4 +113,4 @@ ImportReport importReport(const Json& job)
     return report;
 }
 
-} // namespace orvanta::catalog_job
+} // namespace orvanta::catalog::catalog_job

@@ -10,8 +10,10 @@
 #include <optional>
 
 namespace orvanta {
-
 class ApiClient;
+} // namespace orvanta
+
+namespace orvanta::catalog {
 
 // A price change or a spreadsheet upload the backend queued: its id comes
 // with the answer that queued it, and the list polls it until it ends.
@@ -51,4 +53,4 @@ ImportReport importReport(const Json& job);
 
 } // namespace catalog_job
 
-} // namespace orvanta
+} // namespace orvanta::catalog

@@ -8,7 +8,7 @@
 #include "features/catalog/product_import/product_import_page.h"
 #include "features/catalog/products_page.h"
 
-namespace orvanta {
+namespace orvanta::catalog {
 
 namespace {
 
@@ -44,4 +44,4 @@ void registerCatalogRoutes()
     Routes::addPage(RouteId::categories, [](const RouteArgs& a) -> QWidget* { return new CategoriesPage(*a.session); });
 }
 
-} // namespace orvanta
+} // namespace orvanta::catalog

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace orvanta {
+namespace orvanta::catalog {
 
 // The products tab, the product editor, the quick import, the categories and the label sheet.
 void registerCatalogRoutes();
 
-} // namespace orvanta
+} // namespace orvanta::catalog

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace orvanta::catalog_ui {
+namespace orvanta::catalog::catalog_ui {
 
 QLabel* sectionHeading(const QString& text, QWidget* parent)
 {
@@ -31,4 +31,4 @@ QFrame* noticeBox(const QString& text, const QColor& background, const QColor& b
     return box;
 }
 
-} // namespace orvanta::catalog_ui
+} // namespace orvanta::catalog::catalog_ui

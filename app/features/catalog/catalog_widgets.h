@@ -8,7 +8,7 @@ class QLabel;
 class QWidget;
 
 // Small pieces the catalog's sheets and the product list share.
-namespace orvanta::catalog_ui {
+namespace orvanta::catalog::catalog_ui {
 
 // A small heading over a group of controls.
 QLabel* sectionHeading(const QString& text, QWidget* parent = nullptr);
@@ -16,4 +16,4 @@ QLabel* sectionHeading(const QString& text, QWidget* parent = nullptr);
 QFrame* noticeBox(const QString& text, const QColor& background, const QColor& border, const QColor& foreground,
                   QWidget* parent = nullptr);
 
-} // namespace orvanta::catalog_ui
+} // namespace orvanta::catalog::catalog_ui

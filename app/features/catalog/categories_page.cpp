@@ -26,7 +26,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 
-namespace orvanta {
+namespace orvanta::catalog {
 
 CategoriesPage::CategoriesPage(SessionState& session, QWidget* parent)
     : AppPage(QStringLiteral("دسته‌بندی‌ها"), parent)
@@ -329,4 +329,4 @@ OwnedTask<> CategoriesPage::move(int index, int delta)
                             }});
 }
 
-} // namespace orvanta
+} // namespace orvanta::catalog

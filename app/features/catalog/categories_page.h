@@ -9,9 +9,11 @@ class QVBoxLayout;
 class QPushButton;
 
 namespace orvanta {
-
 class EditSession;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::catalog {
 
 // The store's categories: one flat list in the backend's order, created,
 // edited, deleted and moved up or down (the whole order sent, one reorder at
@@ -57,4 +59,4 @@ private:
     QPushButton* m_add = nullptr;
 };
 
-} // namespace orvanta
+} // namespace orvanta::catalog

@@ -5,7 +5,7 @@
 
 #include <QVariantMap>
 
-namespace orvanta::pdf_output {
+namespace orvanta::catalog::pdf_output {
 
 namespace {
 
@@ -32,4 +32,4 @@ QCoro::Task<bool> share(QByteArray bytes, QString name)
     return call(QStringLiteral("sharePdf"), std::move(bytes), std::move(name));
 }
 
-} // namespace orvanta::pdf_output
+} // namespace orvanta::catalog::pdf_output

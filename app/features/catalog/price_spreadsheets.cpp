@@ -19,7 +19,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::catalog {
 
 namespace {
 
@@ -144,4 +144,4 @@ OwnedTask<> PriceSpreadsheets::showResult(const Json& job)
     co_await dialog.exec();
 }
 
-} // namespace orvanta
+} // namespace orvanta::catalog

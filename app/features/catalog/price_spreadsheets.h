@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QString>
 
-namespace orvanta {
+namespace orvanta::catalog {
 
 class ProductsPage;
 
@@ -39,4 +39,4 @@ private:
     QDate m_today;
 };
 
-} // namespace orvanta
+} // namespace orvanta::catalog

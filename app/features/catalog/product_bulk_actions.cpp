@@ -20,7 +20,7 @@
 
 #include <QMenu>
 
-namespace orvanta {
+namespace orvanta::catalog {
 
 namespace {
 
@@ -267,4 +267,4 @@ OwnedTask<> ProductBulkActions::changePrices()
     }
 }
 
-} // namespace orvanta
+} // namespace orvanta::catalog

@@ -10,7 +10,7 @@
 
 class QMenu;
 
-namespace orvanta {
+namespace orvanta::catalog {
 
 class ProductsPage;
 
@@ -52,4 +52,4 @@ private:
     ProductsPage& m_page;
 };
 
-} // namespace orvanta
+} // namespace orvanta::catalog

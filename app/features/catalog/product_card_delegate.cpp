@@ -14,7 +14,7 @@
 
 #include <cmath>
 
-namespace orvanta {
+namespace orvanta::catalog {
 
 namespace {
 
@@ -27,7 +27,7 @@ constexpr int menuSize = 32;
 constexpr int menuIcon = 20;
 constexpr int dotSize = 8;
 constexpr int lineGap = 2;
-constexpr int thumbRadius = 8;
+constexpr int cardThumbRadius = 8;
 constexpr int bottomHeight = 28;
 
 QColor withAlpha(QColor color, qreal alpha)
@@ -235,7 +235,7 @@ void ProductCardDelegate::paintThumb(QPainter* painter, const QRect& box, const 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     QPainterPath clip;
-    clip.addRoundedRect(QRectF(box), thumbRadius, thumbRadius);
+    clip.addRoundedRect(QRectF(box), cardThumbRadius, cardThumbRadius);
     const std::optional<QString> url = product_record::thumbUrl(record);
     const qreal ratio = painter->device()->devicePixelRatioF();
     const QImage image = url && !url->trimmed().isEmpty() && m_images
@@ -362,4 +362,4 @@ void ProductCardDelegate::paintGrid(QPainter* painter, const Geometry& g, const 
     row_paint::text(painter, bottom.rest(), product_record::stockLabel(record), f.small, inStock ? c.primary : c.error);
 }
 
-} // namespace orvanta
+} // namespace orvanta::catalog

@@ -8,8 +8,10 @@
 #include <optional>
 
 namespace orvanta {
-
 class RowImageCache;
+} // namespace orvanta
+
+namespace orvanta::catalog {
 
 // A product of the product list as a card: one row in a one-column list
 // (dense), a top and a bottom row in a grid of two or three columns. Each
@@ -76,4 +78,4 @@ private:
     row_paint::FontCache<Fonts> m_fonts{&makeFonts};
 };
 
-} // namespace orvanta
+} // namespace orvanta::catalog

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::catalog {
 
 namespace {
 
@@ -100,4 +100,4 @@ QWidget* buildProductFilters(const ProductListFilters& filters, const ProductSta
     return content;
 }
 
-} // namespace orvanta
+} // namespace orvanta::catalog

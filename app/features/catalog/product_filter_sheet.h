@@ -7,7 +7,7 @@
 
 class QWidget;
 
-namespace orvanta {
+namespace orvanta::catalog {
 
 struct ProductStatusCounts
 {
@@ -21,4 +21,4 @@ struct ProductStatusCounts
 QWidget* buildProductFilters(const ProductListFilters& filters, const ProductStatusCounts& counts,
                              const Json& categories, std::function<void(ProductListFilters)> choose);
 
-} // namespace orvanta
+} // namespace orvanta::catalog

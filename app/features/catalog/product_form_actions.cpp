@@ -41,7 +41,7 @@
 
 #include <cmath>
 
-namespace orvanta {
+namespace orvanta::catalog {
 
 using namespace product_form;
 
@@ -423,4 +423,4 @@ void ProductFormPage::printLabels()
     launch(this, Routes::open(RouteId::barcodeLabels, args), {.context = QStringLiteral("print labels")});
 }
 
-} // namespace orvanta
+} // namespace orvanta::catalog

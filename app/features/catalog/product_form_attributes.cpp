@@ -14,7 +14,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-namespace orvanta {
+namespace orvanta::catalog {
 
 using namespace product_form;
 
@@ -129,4 +129,4 @@ void ProductFormPage::onAttributesEdited()
         rebuildCreateVariants();
 }
 
-} // namespace orvanta
+} // namespace orvanta::catalog

@@ -12,7 +12,7 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
-namespace orvanta {
+namespace orvanta::catalog {
 
 namespace {
 
@@ -135,4 +135,4 @@ void ResponsiveRow::resizeEvent(QResizeEvent* event)
     }
 }
 
-} // namespace orvanta
+} // namespace orvanta::catalog

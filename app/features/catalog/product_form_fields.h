@@ -10,7 +10,7 @@ class QLabel;
 class QLineEdit;
 class QBoxLayout;
 
-namespace orvanta {
+namespace orvanta::catalog {
 
 // A captioned input of the product editor. A price shows its amount as money
 // under it while it reads above 0; a price or stock that is not blank and
@@ -66,4 +66,4 @@ QFrame* productRowCard(QWidget* parent = nullptr);
 // deletes it later (it may be the sender of the signal being handled).
 void discard(QWidget* widget);
 
-} // namespace orvanta
+} // namespace orvanta::catalog

@@ -25,7 +25,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 
-namespace orvanta {
+namespace orvanta::catalog {
 
 namespace {
 
@@ -340,4 +340,4 @@ OwnedTask<> ProductFormPage::deleteImage(qint64 imageId)
                             .onFailure = [this](const ApiException& failure) { showFailure(failure); }});
 }
 
-} // namespace orvanta
+} // namespace orvanta::catalog

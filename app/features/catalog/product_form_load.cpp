@@ -18,7 +18,7 @@
 
 #include <cmath>
 
-namespace orvanta {
+namespace orvanta::catalog {
 
 using namespace product_form;
 
@@ -243,4 +243,4 @@ Json ProductFormPage::loadedValues(const Json& product) const
     return values;
 }
 
-} // namespace orvanta
+} // namespace orvanta::catalog

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvanta::product_form {
+namespace orvanta::catalog::product_form {
 
 std::optional<Json> parseNumJson(const QString& text)
 {
@@ -312,4 +312,4 @@ QString scannedBarcode(const QVariant& hit)
     return hit.toMap().value(QStringLiteral("variant")).toMap().value(QStringLiteral("barcode")).toString().trimmed();
 }
 
-} // namespace orvanta::product_form
+} // namespace orvanta::catalog::product_form

@@ -13,7 +13,7 @@
 // What the product editor computes without any widget: reading typed
 // numbers, the attribute rows and their variant matrix, the request bodies,
 // the labels of stored variants and the bot links.
-namespace orvanta::product_form {
+namespace orvanta::catalog::product_form {
 
 // Persian and Arabic-Indic digits as ASCII; commas, Arabic commas and spaces
 // dropped. An integer without a point, a decimal with one, none otherwise.
@@ -96,4 +96,4 @@ QString uploadFileName(const QString& path, int position);
 // The barcode a barcode lookup's hit carries, or empty.
 QString scannedBarcode(const QVariant& hit);
 
-} // namespace orvanta::product_form
+} // namespace orvanta::catalog::product_form

@@ -40,7 +40,7 @@
 
 #include <cmath>
 
-namespace orvanta {
+namespace orvanta::catalog {
 
 using namespace product_form;
 
@@ -466,4 +466,4 @@ bool ProductFormPage::goBack()
     return AppPage::goBack();
 }
 
-} // namespace orvanta
+} // namespace orvanta::catalog

@@ -24,17 +24,20 @@ class QVBoxLayout;
 class QWidget;
 
 namespace orvanta {
-
 class EditSession;
-class ProductNumberField;
 class SaveSteps;
 class SessionState;
-struct BarcodePrintItem;
-struct CreateVariantSeed;
 namespace ui {
 class BusyButton;
 class SectionCard;
 }
+} // namespace orvanta
+
+namespace orvanta::catalog {
+
+class ProductNumberField;
+struct BarcodePrintItem;
+struct CreateVariantSeed;
 
 // The one screen that creates and edits a product: simple or variable, its
 // attributes and variants, images, categories, status; in edit mode the
@@ -248,4 +251,4 @@ private:
     bool m_frameBuilt = false;
 };
 
-} // namespace orvanta
+} // namespace orvanta::catalog

@@ -17,7 +17,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-namespace orvanta {
+namespace orvanta::catalog {
 
 using namespace product_form;
 
@@ -257,4 +257,4 @@ void ProductFormPage::setMatrixValue(const Json& value)
     }
 }
 
-} // namespace orvanta
+} // namespace orvanta::catalog

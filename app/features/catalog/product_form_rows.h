@@ -15,7 +15,7 @@ class QLineEdit;
 class QToolButton;
 class QWidget;
 
-namespace orvanta {
+namespace orvanta::catalog {
 
 class ProductNumberField;
 
@@ -67,4 +67,4 @@ struct ProductFormPage::EditVariantRow
     bool inactive() const { return status == QLatin1String("inactive"); }
 };
 
-} // namespace orvanta
+} // namespace orvanta::catalog

@@ -25,7 +25,7 @@
 #include <QToolButton>
 #include <QVariantMap>
 
-namespace orvanta {
+namespace orvanta::catalog {
 
 using namespace product_form;
 
@@ -368,4 +368,4 @@ OwnedTask<> ProductFormPage::deactivateVariant(int index)
                             .onFailure = [this](const ApiException& failure) { showFailure(failure); }});
 }
 
-} // namespace orvanta
+} // namespace orvanta::catalog

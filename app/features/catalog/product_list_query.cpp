@@ -1,6 +1,6 @@
 #include "features/catalog/product_list_query.h"
 
-namespace orvanta {
+namespace orvanta::catalog {
 
 const QList<ProductSort>& productSorts()
 {
@@ -99,4 +99,4 @@ Query priceExportQuery(const ProductListFilters& filters, const QList<qint64>& s
     return query;
 }
 
-} // namespace orvanta
+} // namespace orvanta::catalog

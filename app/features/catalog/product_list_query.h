@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace orvanta {
+namespace orvanta::catalog {
 
 // Orders of the product list, in the sort menu's order.
 enum class ProductSort { newest, oldest, nameAsc, nameDesc, priceAsc, priceDesc, status };
@@ -45,4 +45,4 @@ Query productListQuery(const ProductListFilters& filters, int page);
 // never a page or a sort.
 Query priceExportQuery(const ProductListFilters& filters, const QList<qint64>& selection, bool selectedOnly);
 
-} // namespace orvanta
+} // namespace orvanta::catalog

@@ -2,7 +2,7 @@
 
 #include "core/l10n/app_formatters.h"
 
-namespace orvanta::product_record {
+namespace orvanta::catalog::product_record {
 
 std::optional<qint64> idOf(const Json& product)
 {
@@ -76,4 +76,4 @@ std::optional<QString> categoryName(const Json& categories, std::optional<qint64
     return std::nullopt;
 }
 
-} // namespace orvanta::product_record
+} // namespace orvanta::catalog::product_record

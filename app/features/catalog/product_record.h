@@ -8,7 +8,7 @@
 
 // Reading a product of the product list (and its categories) the way the
 // list shows it; each reader takes what the backend sent as it is.
-namespace orvanta::product_record {
+namespace orvanta::catalog::product_record {
 
 // "id": an integer as it is, another number cut toward zero, decimal text
 // read; none for anything else and for ids not above zero.
@@ -34,4 +34,4 @@ bool isFromWordpress(const Json& product);
 // no loaded category matches or the one that does has no name.
 std::optional<QString> categoryName(const Json& categories, std::optional<qint64> id);
 
-} // namespace orvanta::product_record
+} // namespace orvanta::catalog::product_record

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-namespace orvanta {
+namespace orvanta::catalog {
 
 const QStringList& ProductSelectionBar::buttonNames()
 {
@@ -86,4 +86,4 @@ QToolButton* ProductSelectionBar::button(const QString& name) const
     return m_buttons->findChild<QToolButton*>(name);
 }
 
-} // namespace orvanta
+} // namespace orvanta::catalog

@@ -7,8 +7,10 @@ class QPushButton;
 class QToolButton;
 
 namespace orvanta {
-
 class ProgressRing;
+} // namespace orvanta
+
+namespace orvanta::catalog {
 
 // Shown instead of the summary line while products are selected: the
 // count, "صفحه" (select every loaded product) and the bulk buttons, or a
@@ -45,4 +47,4 @@ private:
     QWidget* m_buttons;
 };
 
-} // namespace orvanta
+} // namespace orvanta::catalog

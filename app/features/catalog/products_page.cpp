@@ -45,7 +45,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::catalog {
 
 namespace {
 
@@ -537,4 +537,4 @@ void ProductsPage::fillQuickActions(QMenu& menu, int row)
     m_bulk->fillQuickActions(menu, m_list->records()->record(row));
 }
 
-} // namespace orvanta
+} // namespace orvanta::catalog

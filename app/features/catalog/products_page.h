@@ -17,20 +17,23 @@ class QStackedWidget;
 class QToolButton;
 
 namespace orvanta {
-
 class AppEmptyState;
 class AppFilterButton;
+class ProgressRing;
+class RecordListView;
+class RowImageCache;
+class SessionState;
+class WidthClassWatcher;
+} // namespace orvanta
+
+namespace orvanta::catalog {
+
 class BarcodeTools;
 class PriceSpreadsheets;
 class ProductBulkActions;
 class ProductCardDelegate;
 class ProductSelectionBar;
 class ProductsToolbar;
-class ProgressRing;
-class RecordListView;
-class RowImageCache;
-class SessionState;
-class WidthClassWatcher;
 
 // The store's products as a grid of cards, page by page: search, filters,
 // sort, a selection for bulk work and a menu of catalog tools. A page body
@@ -172,4 +175,4 @@ private:
     WidthClassWatcher* m_watcher = nullptr;
 };
 
-} // namespace orvanta
+} // namespace orvanta::catalog

@@ -16,7 +16,7 @@
 #include <QCoroSignal>
 #include <QPointer>
 
-namespace orvanta {
+namespace orvanta::catalog {
 
 namespace {
 
@@ -153,4 +153,4 @@ OwnedTask<> ProductsPage::seedDemoProducts()
         host->show(QStringLiteral("۳ محصول نمونه با موفقیت ایجاد شدند."), std::chrono::seconds(4));
 }
 
-} // namespace orvanta
+} // namespace orvanta::catalog

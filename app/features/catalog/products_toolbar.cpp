@@ -11,7 +11,7 @@
 #include <QMenu>
 #include <QToolButton>
 
-namespace orvanta {
+namespace orvanta::catalog {
 
 namespace {
 
@@ -89,4 +89,4 @@ void ProductsToolbar::setScanAvailable(bool available)
     m_scan->setVisible(available);
 }
 
-} // namespace orvanta
+} // namespace orvanta::catalog

@@ -12,8 +12,10 @@ class QMenu;
 class QToolButton;
 
 namespace orvanta {
-
 class AppFilterButton;
+} // namespace orvanta
+
+namespace orvanta::catalog {
 
 // The product list's toolbar: the search field (with its clear and scan
 // buttons), the filter button, the sort menu and the tools button.
@@ -44,7 +46,7 @@ signals:
     void clearRequested();
     void scanRequested();
     void filtersRequested();
-    void sortChosen(orvanta::ProductSort sort);
+    void sortChosen(orvanta::catalog::ProductSort sort);
     // The tools menu is about to open: fill it now.
     void toolsMenuRequested(QMenu* menu);
 
@@ -59,4 +61,4 @@ private:
     ProductSort m_sort = ProductSort::newest;
 };
 
-} // namespace orvanta
+} // namespace orvanta::catalog

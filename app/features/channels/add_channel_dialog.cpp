@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 AddChannelDialog::AddChannelDialog(SessionState& session, const QString& platform, QWidget* parent)
     : AppDialog(parent, QStringLiteral("addChannelDialog"),
@@ -62,4 +62,4 @@ OwnedTask<bool> AddChannelDialog::verify()
     co_return true;
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

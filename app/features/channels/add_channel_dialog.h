@@ -7,9 +7,11 @@ class QLineEdit;
 class QProgressBar;
 
 namespace orvanta {
-
 class PageActions;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::channels {
 
 // Looks a channel up for the Telegram or the Bale bot before it joins the
 // composer's list: the typed id or @name goes to the backend, which answers
@@ -38,4 +40,4 @@ private:
     Json m_channel = Json::object();
 };
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -7,7 +7,7 @@
 
 #include <QPainter>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 namespace {
 
@@ -68,4 +68,4 @@ QString ApiKeyRowDelegate::accessibleText(const Json& record) const
     return json::text(record, "name") + QStringLiteral("، ") + subtitle(record);
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -2,7 +2,7 @@
 
 #include "core/widgets/record_row_delegate.h"
 
-namespace orvanta {
+namespace orvanta::channels {
 
 // A store API key: its name over its prefix and last use, and a delete
 // button at the end (dimmed while the page is busy).
@@ -29,4 +29,4 @@ private:
     bool m_actionsEnabled = true;
 };
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -13,7 +13,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 namespace {
 
@@ -238,4 +238,4 @@ QWidget* buildInstagramBody(const ChannelsHubData& data, const HubBodyActions& a
     return body;
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

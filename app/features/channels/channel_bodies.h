@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace orvanta {
+namespace orvanta::channels {
 
 // What the hub does after a page it pushed was closed.
 enum class OnReturn { nothing, reload, reloadWhenTrue };
@@ -31,4 +31,4 @@ QWidget* buildTelegramBody(const ChannelsHubData& data, const ChannelsOnboarding
 QWidget* buildBaleBody(const ChannelsHubData& data, const HubBodyActions& actions);
 QWidget* buildInstagramBody(const ChannelsHubData& data, const HubBodyActions& actions);
 
-} // namespace orvanta
+} // namespace orvanta::channels

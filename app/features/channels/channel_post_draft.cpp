@@ -4,7 +4,7 @@
 
 #include <QUrl>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 const QString ChannelPostDraft::customChannel = QStringLiteral("__custom__");
 
@@ -194,4 +194,4 @@ QList<std::pair<QString, QString>> ChannelPostDraft::formFields(const Json& body
     return fields;
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 // One product text template or call-to-action type: its wire value and label.
 struct ChannelPostChoice
@@ -69,4 +69,4 @@ struct ChannelPostDraft
     static QList<std::pair<QString, QString>> formFields(const Json& body);
 };
 
-} // namespace orvanta
+} // namespace orvanta::channels

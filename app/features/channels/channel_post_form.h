@@ -14,13 +14,14 @@ class QRadioButton;
 class QVBoxLayout;
 
 namespace orvanta {
-
 class CoverImageView;
 class ProgressRing;
-
 namespace ui {
 class BusyButton;
 }
+} // namespace orvanta
+
+namespace orvanta::channels {
 
 // The composer's form, laid out once: product and templates, picture, text,
 // target channels, call-to-action button and send time, then the save
@@ -93,4 +94,4 @@ private:
     void buildTime(QVBoxLayout* column);
 };
 
-} // namespace orvanta
+} // namespace orvanta::channels

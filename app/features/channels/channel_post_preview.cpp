@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 namespace {
 
@@ -155,4 +155,4 @@ void ChannelPostPreview::restyle()
                                    .arg(look.buttonBack.name(), look.buttonText.name()));
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

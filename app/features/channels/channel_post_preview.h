@@ -10,9 +10,11 @@ class QLabel;
 class QPushButton;
 
 namespace orvanta {
-
 class AppCachedImage;
 class CoverImageView;
+} // namespace orvanta
+
+namespace orvanta::channels {
 
 // The post as a channel would show it: a dark Telegram-like or a light
 // Bale-like card with the picture, the text and the button under it.
@@ -64,4 +66,4 @@ private:
     QPushButton* m_back;
 };
 
-} // namespace orvanta
+} // namespace orvanta::channels

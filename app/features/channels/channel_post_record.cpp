@@ -4,7 +4,7 @@
 
 #include <QUrl>
 
-namespace orvanta::channel_post {
+namespace orvanta::channels::channel_post {
 
 Status statusOf(const Json& post)
 {
@@ -85,4 +85,4 @@ QString path(const Json& post, const QString& tail)
     return QStringLiteral("/channel-posts/") + QString::fromLatin1(QUrl::toPercentEncoding(QString::number(*id))) + tail;
 }
 
-} // namespace orvanta::channel_post
+} // namespace orvanta::channels::channel_post

@@ -5,7 +5,7 @@
 #include <QString>
 
 // Reading a channel post record as the posts list shows it.
-namespace orvanta::channel_post {
+namespace orvanta::channels::channel_post {
 
 enum class Status { draft, scheduled, published, failed };
 
@@ -26,4 +26,4 @@ bool canCancelSchedule(Status status);
 // The post's own path, its id encoded as one segment; empty without an id.
 QString path(const Json& post, const QString& tail = {});
 
-} // namespace orvanta::channel_post
+} // namespace orvanta::channels::channel_post

@@ -10,7 +10,7 @@
 #include <QTextLayout>
 #include <QWidget>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 namespace {
 
@@ -259,4 +259,4 @@ QString ChannelPostRowDelegate::accessibleText(const Json& record) const
         + QStringLiteral("، ") + channel_post::dateLine(record);
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

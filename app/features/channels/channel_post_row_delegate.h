@@ -8,9 +8,12 @@
 #include <optional>
 
 namespace orvanta {
+struct AppColors;
+} // namespace orvanta
+
+namespace orvanta::channels {
 
 class ThumbnailCache;
-struct AppColors;
 
 // A channel post as a card: its status badge, target icons and menu button;
 // its picture, title and the start of its text; the send error; and when it
@@ -50,4 +53,4 @@ private:
     row_paint::FontCache<Fonts> m_fonts{&makeFonts};
 };
 
-} // namespace orvanta
+} // namespace orvanta::channels

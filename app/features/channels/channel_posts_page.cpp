@@ -29,7 +29,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 namespace {
 
@@ -245,4 +245,4 @@ OwnedTask<> ChannelPostsPage::deletePost(Json post)
                             .successText = QStringLiteral("پست با موفقیت حذف شد.")});
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -9,10 +9,13 @@ class QPushButton;
 class QTabBar;
 
 namespace orvanta {
-
-class ChannelPostRowDelegate;
 class RecordListView;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::channels {
+
+class ChannelPostRowDelegate;
 class ThumbnailCache;
 
 // The store's posts to its Telegram and Bale channels in four tabs by status
@@ -62,4 +65,4 @@ private:
     QPoint m_press{-1, -1};
 };
 
-} // namespace orvanta
+} // namespace orvanta::channels

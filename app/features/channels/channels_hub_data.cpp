@@ -6,7 +6,7 @@
 #include "core/l10n/app_formatters.h"
 #include "core/session/session_state.h"
 
-namespace orvanta {
+namespace orvanta::channels {
 
 namespace {
 
@@ -165,4 +165,4 @@ QString lockSubtitle(int channels)
 
 } // namespace channels_hub
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -11,8 +11,10 @@
 #include <optional>
 
 namespace orvanta {
-
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::channels {
 
 // One of the seven sections the Bale bot may set apart from Telegram, in the
 // order they are asked for and listed.
@@ -85,4 +87,4 @@ QString lockSubtitle(int channels);
 
 } // namespace channels_hub
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -24,7 +24,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 namespace {
 
@@ -248,4 +248,4 @@ OwnedTask<> ChannelsPage::beforeStep(const OnboardingStep& step)
         co_await QCoro::sleepFor(pause);
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

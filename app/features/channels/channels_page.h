@@ -12,9 +12,12 @@ class QScrollArea;
 class QToolButton;
 
 namespace orvanta {
-
 class OnboardingController;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::channels {
+
 class WebStoreBody;
 
 // One sales channel's hub, chosen by its focus for the page's life: the
@@ -74,4 +77,4 @@ private:
     bool m_loadedOnce = false;
 };
 
-} // namespace orvanta
+} // namespace orvanta::channels

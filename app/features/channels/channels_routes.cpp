@@ -9,7 +9,7 @@
 #include "features/channels/instagram_comments_page.h"
 #include "features/channels/instagram_dm_automation_page.h"
 
-namespace orvanta {
+namespace orvanta::channels {
 
 namespace {
 
@@ -44,4 +44,4 @@ void registerChannelsRoutes()
     });
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

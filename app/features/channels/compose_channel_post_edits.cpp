@@ -17,7 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 void ComposeChannelPostPage::bindForm()
 {
@@ -115,4 +115,4 @@ OwnedTask<> ComposeChannelPostPage::save()
         navigator->popPage(this, QVariant(true));
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

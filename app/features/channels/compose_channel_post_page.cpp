@@ -42,7 +42,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 namespace {
 
@@ -535,4 +535,4 @@ void ComposeChannelPostPage::refreshPreview()
     m_previewView->setButtonLabel(d.previewButtonLabel());
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

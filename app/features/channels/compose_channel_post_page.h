@@ -10,15 +10,18 @@ class QStackedWidget;
 class QToolButton;
 
 namespace orvanta {
-
-class ChannelPostForm;
 class EditSession;
-class ChannelPostPreview;
 class SessionState;
-
 namespace ui {
 class BusyButton;
 }
+} // namespace orvanta
+
+namespace orvanta::channels {
+
+class ChannelPostForm;
+class ChannelPostPreview;
+
 
 // Writes one post for the store's Telegram channel, its Bale channel or both,
 // sent at once or at a set time: a new post, one from a product (its text
@@ -112,4 +115,4 @@ private:
     ui::BusyButton* m_barSave = nullptr;
 };
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -16,7 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 namespace {
 
@@ -383,4 +383,4 @@ void InstagramCommentAutomationPage::renderRateLimit()
     m_rateCard->setStyleSheet(QStringLiteral("QFrame#rateLimitCard { background: %1; border-radius: 12px; }").arg(tint.name()));
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

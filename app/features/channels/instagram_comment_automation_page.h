@@ -5,7 +5,7 @@
 class QCheckBox;
 class QProgressBar;
 
-namespace orvanta {
+namespace orvanta::channels {
 
 // "Comment to DM": the rules that answer a keyword written under a post with
 // a private message, the public reply texts posted under the comment, the
@@ -70,4 +70,4 @@ private:
     QLabel* m_noRecipients;
 };
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -19,7 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 namespace {
 
@@ -264,4 +264,4 @@ OwnedTask<> InstagramCommentComposer::suggestAi()
     tell(pick(QStringLiteral("پیش‌نویس در فیلد قرار گرفت؛ ویرایش کنید و ارسال کنید."), QStringLiteral("Draft placed in the field — edit and send.")));
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -15,8 +15,10 @@ class QPushButton;
 class QToolButton;
 
 namespace orvanta {
-
 class PageActions;
+} // namespace orvanta
+
+namespace orvanta::channels {
 
 // The reply to one comment: its text, how it goes out (publicly under the
 // comment, as a private message to its author, or both), the inbox's canned
@@ -83,4 +85,4 @@ private:
     QPushButton* m_send;
 };
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -26,7 +26,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 namespace {
 
@@ -263,4 +263,4 @@ InstagramMediaCommentsPage::InstagramMediaCommentsPage(SessionState& session, co
     reload();
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -11,12 +11,15 @@ class QStackedWidget;
 class QToolButton;
 
 namespace orvanta {
-
 class AppEmptyState;
-class InstagramMediaCommentsPanel;
-class InstagramPostRowDelegate;
 class RecordListView;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::channels {
+
+class InstagramMediaCommentsPanel;
+class InstagramPostRowDelegate;
 
 // "Manual comment replies": the account's recent posts; on a desktop-wide
 // window the chosen post's comments stand beside the list, on narrower ones
@@ -87,4 +90,4 @@ private:
     InstagramMediaCommentsPanel* m_panel;
 };
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 InstagramDmAutomationPage::InstagramDmAutomationPage(SessionState& session, bool embedded)
     : KeywordAutomationPage(session,
@@ -166,4 +166,4 @@ void InstagramDmAutomationPage::renderSettings()
     recipientDetails()->setVisible(!json::field(stats(), "recipients").empty());
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

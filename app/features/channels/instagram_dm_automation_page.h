@@ -4,7 +4,7 @@
 
 class QCheckBox;
 
-namespace orvanta {
+namespace orvanta::channels {
 
 // "Keyword replies": the rules that answer a keyword written in a direct
 // message, the master switch and the gap before one rule answers the same
@@ -45,4 +45,4 @@ private:
     QList<QPushButton*> m_chips;
 };
 
-} // namespace orvanta
+} // namespace orvanta::channels

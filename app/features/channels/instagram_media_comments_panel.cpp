@@ -30,7 +30,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 namespace {
 
@@ -449,4 +449,4 @@ OwnedTask<> InstagramMediaCommentsPanel::editQuickReplies()
     render();
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

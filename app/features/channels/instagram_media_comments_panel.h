@@ -15,12 +15,15 @@ class QStackedWidget;
 class QVBoxLayout;
 
 namespace orvanta {
-
-class InstagramCommentComposer;
-class InstagramCommentRowDelegate;
 class PageState;
 class RecordListView;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::channels {
+
+class InstagramCommentComposer;
+class InstagramCommentRowDelegate;
 
 // What a comment shows and who it came from.
 namespace instagram_comment {
@@ -96,4 +99,4 @@ private:
     InstagramCommentComposer* m_composer = nullptr;
 };
 
-} // namespace orvanta
+} // namespace orvanta::channels

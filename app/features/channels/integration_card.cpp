@@ -17,7 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 namespace {
 
@@ -246,4 +246,4 @@ void IntegrationCard::refresh()
     m_disconnect->setEnabled(!locked);
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

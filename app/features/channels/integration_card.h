@@ -12,8 +12,11 @@ class QPushButton;
 class QToolButton;
 
 namespace orvanta {
-
 class AppIconView;
+} // namespace orvanta
+
+namespace orvanta::channels {
+
 class SyncProgressBar;
 
 // One hosted shop builder's card: an expandable tile with the shop address
@@ -98,4 +101,4 @@ private:
     QPushButton* m_disconnect = nullptr;
 };
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -35,7 +35,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 namespace {
 
@@ -774,4 +774,4 @@ OwnedTask<> KeywordAutomationPage::copyFromOther()
     }
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -15,15 +15,18 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace orvanta {
-
-class ExpansionSection;
 class FlowLayout;
-class KeywordRuleRowDelegate;
 class RecordListView;
 class SessionState;
 namespace ui {
 class BusyButton;
 }
+} // namespace orvanta
+
+namespace orvanta::channels {
+
+class ExpansionSection;
+class KeywordRuleRowDelegate;
 
 // What tells the two keyword rule pages apart.
 struct KeywordAutomationKind
@@ -183,4 +186,4 @@ private:
     KeywordRuleRowDelegate* m_ruleDelegate = nullptr;
 };
 
-} // namespace orvanta
+} // namespace orvanta::channels

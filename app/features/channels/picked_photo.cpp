@@ -2,7 +2,7 @@
 
 #include <QImageReader>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 QSize PickedPhoto::decodeSize(const QSize& original, const QSize& bound)
 {
@@ -32,4 +32,4 @@ std::optional<PickedPhoto> PickedPhoto::read(const QString& path, QSize bound)
     return PickedPhoto{path, std::move(image)};
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

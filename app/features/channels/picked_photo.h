@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 // A photo chosen on this machine for a post: the file, which is uploaded as
 // it is, and one picture of it, decoded once no larger than the composer
@@ -28,4 +28,4 @@ struct PickedPhoto
     static QSize decodeSize(const QSize& original, const QSize& bound);
 };
 
-} // namespace orvanta
+} // namespace orvanta::channels

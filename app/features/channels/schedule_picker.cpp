@@ -9,7 +9,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 namespace {
 
@@ -63,4 +63,4 @@ QCoro::Task<std::optional<QDateTime>> SchedulePicker::pick(QWidget* parent, std:
     co_return QDateTime(day->selectedDate(), chosen, Qt::LocalTime);
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -7,7 +7,7 @@
 
 class QWidget;
 
-namespace orvanta {
+namespace orvanta::channels {
 
 // The composer's send time: a (Gregorian) day from today to 90 days on and an
 // hour and minute. It opens on the time already set, else an hour from now.
@@ -26,4 +26,4 @@ public:
     SchedulePicker() = delete;
 };
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -8,7 +8,7 @@
 
 #include <QPainter>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 namespace {
 
@@ -69,4 +69,4 @@ QString SyncLogRowDelegate::accessibleText(const Json& record) const
     return t.title + QStringLiteral("، ") + t.counts + QStringLiteral("، ") + t.when;
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

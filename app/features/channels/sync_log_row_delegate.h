@@ -2,7 +2,7 @@
 
 #include "core/widgets/record_row_delegate.h"
 
-namespace orvanta {
+namespace orvanta::channels {
 
 // What a sync-log row says, in the words and digits of the screen.
 struct SyncLogTexts
@@ -28,4 +28,4 @@ public:
     QString accessibleText(const Json& record) const override;
 };
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 SyncLogSection::SyncLogSection(QSet<QString> channels, const QString& emptyText, QWidget* parent)
     : QWidget(parent)
@@ -51,4 +51,4 @@ void SyncLogSection::setLogs(const Json& logs)
     m_list->records()->setRecords(std::move(shown));
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -8,8 +8,10 @@
 class QLabel;
 
 namespace orvanta {
-
 class RecordListView;
+} // namespace orvanta
+
+namespace orvanta::channels {
 
 // The sync log of some channels: the first ten runs of theirs, in the
 // backend's order, or a line saying there are none yet.
@@ -36,4 +38,4 @@ private:
     RecordListView* m_list;
 };
 
-} // namespace orvanta
+} // namespace orvanta::channels

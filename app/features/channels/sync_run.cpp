@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace orvanta::sync_run {
+namespace orvanta::channels::sync_run {
 
 namespace {
 
@@ -110,4 +110,4 @@ QString docsUrl(const QString& platform)
     return known.contains(platform) ? root + QStringLiteral("/channels/") + platform : root;
 }
 
-} // namespace orvanta::sync_run
+} // namespace orvanta::channels::sync_run

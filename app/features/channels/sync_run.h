@@ -8,7 +8,7 @@
 #include <optional>
 
 // Reading a sync run (a sync-log record) as the shop-builder cards show it.
-namespace orvanta::sync_run {
+namespace orvanta::channels::sync_run {
 
 // A run polled this long after it started is given up.
 inline constexpr int giveUpMinutes = 25;
@@ -32,4 +32,4 @@ bool tooLong(const QDateTime& start, const QDateTime& now);
 // The documentation page of a platform, under the knowledge base's root.
 QString docsUrl(const QString& platform);
 
-} // namespace orvanta::sync_run
+} // namespace orvanta::channels::sync_run

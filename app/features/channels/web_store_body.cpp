@@ -15,7 +15,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 QWidget* pageColumn(QWidget* content, const QWidget* context)
 {
@@ -102,4 +102,4 @@ void WebStoreBody::setData(const ChannelsHubData& data, bool reloadBuilders)
         launch(m_integrations, m_integrations->load(), {.context = QStringLiteral("reload the shop builders")});
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

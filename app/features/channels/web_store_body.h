@@ -10,9 +10,12 @@ class QStackedWidget;
 class QTabBar;
 
 namespace orvanta {
-
 class PageActions;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::channels {
+
 class SyncLogSection;
 class WebStoreIntegrationsSection;
 class WordpressPluginTab;
@@ -56,4 +59,4 @@ QWidget* pageColumn(QWidget* content, const QWidget* context);
 // The same in a scroll area of its own.
 QScrollArea* pageScroll(QWidget* content, QWidget* parent = nullptr);
 
-} // namespace orvanta
+} // namespace orvanta::channels

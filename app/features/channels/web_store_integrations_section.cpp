@@ -20,7 +20,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 namespace {
 
@@ -435,4 +435,4 @@ OwnedTask<> WebStoreIntegrationsSection::onSyncFinished(QString platform, Json r
     refresh();
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -17,10 +17,13 @@ class QStackedWidget;
 class QTimer;
 
 namespace orvanta {
-
-class IntegrationCard;
 class PageState;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::channels {
+
+class IntegrationCard;
 
 // The four hosted shop builders (mixin, shopfa, portal, sazito): connect a
 // shop by its address and token, start a sync and follow it, pause, resume
@@ -107,4 +110,4 @@ private:
     QMap<QString, IntegrationCard*> m_cards;
 };
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -11,7 +11,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 namespace {
 
@@ -101,4 +101,4 @@ WordpressPluginGuide::WordpressPluginGuide(QWidget* parent)
     column->addWidget(box);
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -4,7 +4,7 @@
 
 class QLabel;
 
-namespace orvanta {
+namespace orvanta::channels {
 
 // How to connect a WordPress shop: four numbered steps and the addresses the
 // plugin needs (the hub and the plugin's download).
@@ -22,4 +22,4 @@ private:
     QLabel* m_hubUrl;
 };
 
-} // namespace orvanta
+} // namespace orvanta::channels

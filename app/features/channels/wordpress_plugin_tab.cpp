@@ -30,7 +30,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 namespace {
 
@@ -349,4 +349,4 @@ void WordpressPluginTab::copyCreatedKey()
     showSnack(this, QStringLiteral("کپی شد"));
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

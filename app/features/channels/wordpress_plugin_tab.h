@@ -15,11 +15,14 @@ class QLineEdit;
 class QPushButton;
 
 namespace orvanta {
-
-class ApiKeyRowDelegate;
 class PageActions;
 class RecordListView;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::channels {
+
+class ApiKeyRowDelegate;
 class SyncLogSection;
 class ToggleSwitch;
 
@@ -100,4 +103,4 @@ private:
     SyncLogSection* m_syncLogs = nullptr;
 };
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -20,7 +20,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::customers {
 
 namespace {
 
@@ -209,4 +209,4 @@ OwnedTask<> CustomerDetailPage::reviewTopup(Json topup, bool approve)
     showSnack(message);
 }
 
-} // namespace orvanta
+} // namespace orvanta::customers

@@ -28,7 +28,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::customers {
 
 CustomerDetailPage::CustomerDetailPage(SessionState& session, qint64 customerId, QWidget* parent)
     : AppPage(QStringLiteral("مشتری"), parent)
@@ -226,4 +226,4 @@ OwnedTask<> CustomerDetailPage::openAllOrders()
     co_await Routes::open(RouteId::orders, std::move(args));
 }
 
-} // namespace orvanta
+} // namespace orvanta::customers

@@ -10,11 +10,14 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace orvanta {
-
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::customers {
+
 namespace customer_detail {
 struct Handlers;
-}
+} // namespace customer_detail
 
 // One customer: profile, linked identities, the assistant's memory, the
 // store-credit wallet with its top-ups and transactions, the loyalty
@@ -73,4 +76,4 @@ private:
     int m_tabIndex = 0;
 };
 
-} // namespace orvanta
+} // namespace orvanta::customers

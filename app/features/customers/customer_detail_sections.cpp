@@ -17,7 +17,7 @@
 
 #include <cmath>
 
-namespace orvanta::customer_detail {
+namespace orvanta::customers::customer_detail {
 
 namespace {
 
@@ -379,4 +379,4 @@ QWidget* loyaltyCard(const Json& standing, const Handlers& on)
     return card;
 }
 
-} // namespace orvanta::customer_detail
+} // namespace orvanta::customers::customer_detail

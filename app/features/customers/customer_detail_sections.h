@@ -12,7 +12,7 @@ class QWidget;
 
 // The parts of the customer page, built from the customer record: the
 // summary card (profile and wallet), the loyalty card and the three tabs.
-namespace orvanta::customer_detail {
+namespace orvanta::customers::customer_detail {
 
 struct Handlers
 {
@@ -52,4 +52,4 @@ QWidget* ordersTab(const Json& customer, const Handlers& on);
 QWidget* topupsTab(const Json& customer, const Handlers& on);
 QWidget* transactionsTab(const Json& customer);
 
-} // namespace orvanta::customer_detail
+} // namespace orvanta::customers::customer_detail

@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 // The customer page's three tabs: orders, wallet top-ups and wallet transactions.
-namespace orvanta::customer_detail {
+namespace orvanta::customers::customer_detail {
 
 namespace {
 
@@ -249,4 +249,4 @@ QWidget* transactionsTab(const Json& customer)
     return listPage(rows, true, nullptr);
 }
 
-} // namespace orvanta::customer_detail
+} // namespace orvanta::customers::customer_detail

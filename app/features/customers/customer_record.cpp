@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace orvanta::customer_record {
+namespace orvanta::customers::customer_record {
 
 const QStringList& channelCodes()
 {
@@ -105,4 +105,4 @@ std::optional<double> decimal(const QString& typed)
     return text.toDouble();
 }
 
-} // namespace orvanta::customer_record
+} // namespace orvanta::customers::customer_record

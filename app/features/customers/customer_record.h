@@ -9,7 +9,7 @@
 
 // Reading customer records as the backend may write them: any key may be
 // missing, numbers may come as text.
-namespace orvanta::customer_record {
+namespace orvanta::customers::customer_record {
 
 // The sales channels every list and filter offers, in this order.
 const QStringList& channelCodes();
@@ -43,4 +43,4 @@ std::optional<double> decimal(const QString& typed);
 // A typed whole number with Persian or Arabic digits accepted.
 std::optional<qint64> whole(const QString& typed);
 
-} // namespace orvanta::customer_record
+} // namespace orvanta::customers::customer_record

@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QWidget>
 
-namespace orvanta {
+namespace orvanta::customers {
 
 namespace {
 
@@ -156,4 +156,4 @@ void CustomerRowDelegate::paintRow(QPainter* painter, const QRect& rect, const J
     row_paint::text(painter, nextLine(f.balanceHeight), t.balance, f.balance, c.primary);
 }
 
-} // namespace orvanta
+} // namespace orvanta::customers

@@ -8,8 +8,10 @@
 #include <optional>
 
 namespace orvanta {
-
 struct AppColors;
+} // namespace orvanta
+
+namespace orvanta::customers {
 
 // What a customer's row shows, written as the screen shows it.
 struct CustomerRowTexts
@@ -53,4 +55,4 @@ private:
     row_paint::FontCache<Fonts> m_fonts{&makeFonts};
 };
 
-} // namespace orvanta
+} // namespace orvanta::customers

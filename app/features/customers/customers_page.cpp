@@ -33,7 +33,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::customers {
 
 namespace {
 
@@ -305,4 +305,4 @@ void CustomersPage::render()
     }
 }
 
-} // namespace orvanta
+} // namespace orvanta::customers

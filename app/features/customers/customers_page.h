@@ -13,12 +13,15 @@ class QLabel;
 class QAction;
 
 namespace orvanta {
-
 class AppFilterButton;
-class CustomerRowDelegate;
 class RecordListView;
 class SessionState;
 class WidthClassWatcher;
+} // namespace orvanta
+
+namespace orvanta::customers {
+
+class CustomerRowDelegate;
 
 // The current store's customers, twenty at a time, searchable by name,
 // phone or id and narrowed to one channel. A shell tab: no app bar of its
@@ -94,4 +97,4 @@ private:
     WidthClassWatcher* m_watcher = nullptr;
 };
 
-} // namespace orvanta
+} // namespace orvanta::customers

@@ -5,7 +5,7 @@
 #include "features/customers/customers_page.h"
 #include "features/customers/loyalty_settings_page.h"
 
-namespace orvanta {
+namespace orvanta::customers {
 
 void registerCustomersRoutes()
 {
@@ -14,4 +14,4 @@ void registerCustomersRoutes()
     Routes::addPage(RouteId::loyalty, [](const RouteArgs& a) -> QWidget* { return new LoyaltySettingsPage(*a.session); });
 }
 
-} // namespace orvanta
+} // namespace orvanta::customers

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace orvanta {
+namespace orvanta::customers {
 
 // The customer list, the customer page and the loyalty club.
 void registerCustomersRoutes();
 
-} // namespace orvanta
+} // namespace orvanta::customers

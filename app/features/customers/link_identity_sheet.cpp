@@ -31,7 +31,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::customers {
 
 namespace {
 
@@ -272,4 +272,4 @@ QCoro::Task<std::optional<qint64>> showLinkIdentitySheet(QWidget* context, qint6
     co_return result.value<qint64>();
 }
 
-} // namespace orvanta
+} // namespace orvanta::customers

@@ -16,11 +16,13 @@ class QPushButton;
 class QToolButton;
 
 namespace orvanta {
-
 class AppDialogActions;
 class PageState;
 class RecordListView;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::customers {
 
 // Picks another customer of the store who is the same buyer on another
 // channel: a channel, a search, a row. Returns the chosen id; the customer
@@ -69,4 +71,4 @@ private:
 // Opens the sheet over the context; completes with the chosen customer's id.
 QCoro::Task<std::optional<qint64>> showLinkIdentitySheet(QWidget* context, qint64 customerId, SessionState& session);
 
-} // namespace orvanta
+} // namespace orvanta::customers

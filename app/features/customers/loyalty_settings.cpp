@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace orvanta::loyalty {
+namespace orvanta::customers::loyalty {
 
 namespace {
 
@@ -189,4 +189,4 @@ Json putTier(Json tiers, std::optional<int> index, Json tier)
     return sorted;
 }
 
-} // namespace orvanta::loyalty
+} // namespace orvanta::customers::loyalty

@@ -9,7 +9,7 @@
 
 // The loyalty club's settings as the page holds them: switches, the texts of
 // the number fields as typed, and the tier table.
-namespace orvanta::loyalty {
+namespace orvanta::customers::loyalty {
 
 struct Settings
 {
@@ -68,4 +68,4 @@ Json putTier(Json tiers, std::optional<int> index, Json tier);
 // The message when a field holds no number.
 QString notANumberMessage();
 
-} // namespace orvanta::loyalty
+} // namespace orvanta::customers::loyalty

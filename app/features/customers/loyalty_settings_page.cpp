@@ -22,7 +22,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-namespace orvanta {
+namespace orvanta::customers {
 
 namespace {
 
@@ -314,4 +314,4 @@ void LoyaltySettingsPage::deleteTier(int index)
     m_form->noteEdited(QStringLiteral("settings"));
 }
 
-} // namespace orvanta
+} // namespace orvanta::customers

@@ -19,13 +19,15 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace orvanta {
-
 class AppEmptyState;
 class EditSession;
 class SessionState;
 namespace ui {
 class BusyButton;
 }
+} // namespace orvanta
+
+namespace orvanta::customers {
 
 // The loyalty club: the customers' wallet, cashback with its tiers and
 // expiry, the refer-a-friend programme, and the club's figures.
@@ -102,4 +104,4 @@ private:
     QVBoxLayout* m_analyticsColumn = nullptr;
 };
 
-} // namespace orvanta
+} // namespace orvanta::customers

@@ -26,7 +26,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::customers {
 
 namespace {
 
@@ -464,4 +464,4 @@ void LoyaltySettingsPage::refreshAnalytics()
     m_analyticsColumn->addStretch(1);
 }
 
-} // namespace orvanta
+} // namespace orvanta::customers

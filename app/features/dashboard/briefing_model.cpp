@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-namespace orvanta::briefing {
+namespace orvanta::dashboard::briefing {
 
 std::optional<Json> record(const Json& reply)
 {
@@ -84,4 +84,4 @@ QList<Action> actions(const Json& suggested)
     return list;
 }
 
-} // namespace orvanta::briefing
+} // namespace orvanta::dashboard::briefing

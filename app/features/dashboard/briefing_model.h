@@ -9,7 +9,7 @@
 #include <optional>
 
 // What the briefing sheet reads out of a briefing.
-namespace orvanta::briefing {
+namespace orvanta::dashboard::briefing {
 
 // The reply's "data" when it is there and not null, else the reply itself;
 // none when the reply (or its record) is not a map.
@@ -40,4 +40,4 @@ struct Action
 };
 QList<Action> actions(const Json& suggested);
 
-} // namespace orvanta::briefing
+} // namespace orvanta::dashboard::briefing

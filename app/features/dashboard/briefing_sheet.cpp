@@ -23,7 +23,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::dashboard {
 
 namespace {
 
@@ -250,4 +250,4 @@ QCoro::Task<> showBriefingDetailSheet(QWidget* context, qint64 briefingId, Sessi
     co_await showAppFormSheet(context, new BriefingDetailSheet(session, briefingId));
 }
 
-} // namespace orvanta
+} // namespace orvanta::dashboard

@@ -11,10 +11,12 @@
 class QStackedWidget;
 
 namespace orvanta {
-
 class AppFormSheet;
 class PageState;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::dashboard {
 
 // One briefing of the AI operations assistant, opened from its link: kind
 // and time, the written analysis, key figures and the day's suggested
@@ -49,4 +51,4 @@ private:
 // completes when it is closed.
 QCoro::Task<> showBriefingDetailSheet(QWidget* context, qint64 briefingId, SessionState& session);
 
-} // namespace orvanta
+} // namespace orvanta::dashboard

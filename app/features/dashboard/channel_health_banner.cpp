@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvanta {
+namespace orvanta::dashboard {
 
 namespace {
 
@@ -89,8 +89,6 @@ private:
 
 // ---- ChannelHealthBanner ----------------------------------------------------
 
-namespace dashboard {
-
 ChannelHealthBanner::ChannelHealthBanner(const Json& health, QMargins margins, QWidget* parent)
     : ItemPanel({}, parent)
     , m_margins(margins)
@@ -154,6 +152,4 @@ QString ChannelHealthBanner::channelTitle(const Json& channel)
     return dashboard::channelTitle(channel);
 }
 
-} // namespace dashboard
-
-} // namespace orvanta
+} // namespace orvanta::dashboard

@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvanta {
+namespace orvanta::dashboard {
 
 // ---- BarRow -----------------------------------------------------------------
 
@@ -173,4 +173,4 @@ void InsightTile::paintParts(QPainter& painter, int width) const
     drawText(painter, parts.message, theme().text.bodySmall.font, m_text, m_message);
 }
 
-} // namespace orvanta
+} // namespace orvanta::dashboard

@@ -24,7 +24,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvanta {
+namespace orvanta::dashboard {
 
 namespace {
 
@@ -331,4 +331,4 @@ OrderStatusBarChart::OrderStatusBarChart(const Json& statusCounts, bool desktop,
     setChart(chartModule().bar(figure, this), desktop ? 260 : 230);
 }
 
-} // namespace orvanta
+} // namespace orvanta::dashboard

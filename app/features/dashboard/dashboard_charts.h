@@ -8,7 +8,7 @@
 class QLabel;
 class QVBoxLayout;
 
-namespace orvanta {
+namespace orvanta::dashboard {
 
 // The report components of the dashboard: each draws one piece of the
 // summary and keeps nothing. Chart texts are Persian in both languages;
@@ -104,4 +104,4 @@ private:
     int m_tiles = 0;
 };
 
-} // namespace orvanta
+} // namespace orvanta::dashboard

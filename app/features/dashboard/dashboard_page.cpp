@@ -35,7 +35,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::dashboard {
 
 namespace {
 
@@ -440,4 +440,4 @@ OwnedTask<> DashboardPage::open(RouteId route, QString section)
     co_await load();
 }
 
-} // namespace orvanta
+} // namespace orvanta::dashboard

@@ -20,10 +20,12 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace orvanta {
-
 class NewOrderAlert;
 class PageState;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::dashboard {
 
 // The store's home in the full workspace: the summary of a period (today, 7
 // or 30 days) on two tabs, a summary and reports, with the new-order alert
@@ -118,4 +120,4 @@ private:
     Json m_firstSaleShown;
 };
 
-} // namespace orvanta
+} // namespace orvanta::dashboard

@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvanta {
+namespace orvanta::dashboard {
 
 namespace {
 
@@ -160,4 +160,4 @@ DashboardInsightsCard::DashboardInsightsCard(const Json& insights, QWidget* pare
     setAccessibleDescription(spoken.join(QLatin1Char('\n')));
 }
 
-} // namespace orvanta
+} // namespace orvanta::dashboard

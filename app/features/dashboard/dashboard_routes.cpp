@@ -5,7 +5,7 @@
 #include "features/dashboard/dashboard_page.h"
 #include "features/dashboard/instagram_home_page.h"
 
-namespace orvanta {
+namespace orvanta::dashboard {
 
 namespace {
 
@@ -29,4 +29,4 @@ void registerDashboardRoutes()
     Routes::addSheet(RouteId::briefing, openBriefing);
 }
 
-} // namespace orvanta
+} // namespace orvanta::dashboard

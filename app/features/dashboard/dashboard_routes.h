@@ -1,8 +1,8 @@
 #pragma once
 
-namespace orvanta {
+namespace orvanta::dashboard {
 
 // The store dashboard, the Instagram home and the briefing sheet.
 void registerDashboardRoutes();
 
-} // namespace orvanta
+} // namespace orvanta::dashboard

@@ -19,7 +19,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::dashboard {
 
 namespace {
 
@@ -280,4 +280,4 @@ QWidget* DashboardPage::buildReports()
     return tab;
 }
 
-} // namespace orvanta
+} // namespace orvanta::dashboard

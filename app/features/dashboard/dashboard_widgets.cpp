@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvanta {
+namespace orvanta::dashboard {
 
 namespace {
 
@@ -451,4 +451,4 @@ void WorkTile::paintEvent(QPaintEvent* event)
     drawText(painter, parts.title, look.text.bodySmall.font, look.colors.onSurfaceVariant, m_titleText);
 }
 
-} // namespace orvanta
+} // namespace orvanta::dashboard

@@ -17,8 +17,11 @@ class QPainter;
 class QVBoxLayout;
 
 namespace orvanta {
-
 struct AppThemeData;
+} // namespace orvanta
+
+namespace orvanta::dashboard {
+
 class TextItem;
 
 // The dashboard's accent (tab indicator, selected chip, money cards).
@@ -357,8 +360,6 @@ private:
     qint64 m_count;
 };
 
-namespace dashboard {
-
 // The warning about sales channels with a problem; hidden when there is none.
 // (The channels area has a banner of one channel's own health by the same
 // name, hence the namespace.)
@@ -391,6 +392,4 @@ private:
     TextItem* m_body = nullptr;
 };
 
-} // namespace dashboard
-
-} // namespace orvanta
+} // namespace orvanta::dashboard

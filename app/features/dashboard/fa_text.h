@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace orvanta {
+namespace orvanta::dashboard {
 
 // The Persian texts of the home screens are written in the source as UTF-16.
 inline QString fa(const char16_t* text)
@@ -10,4 +10,4 @@ inline QString fa(const char16_t* text)
     return QString::fromUtf16(text);
 }
 
-} // namespace orvanta
+} // namespace orvanta::dashboard

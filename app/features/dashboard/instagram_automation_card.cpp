@@ -13,7 +13,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::dashboard {
 
 namespace {
 
@@ -118,4 +118,4 @@ InstagramAutomationStatusCard::InstagramAutomationStatusCard(SessionState& sessi
     }
 }
 
-} // namespace orvanta
+} // namespace orvanta::dashboard

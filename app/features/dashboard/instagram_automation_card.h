@@ -7,8 +7,10 @@
 #include <functional>
 
 namespace orvanta {
-
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::dashboard {
 
 // Which Instagram automations are on, one row each, with the backend's
 // warnings below. A row opens the settings page of its automation (when
@@ -27,4 +29,4 @@ private:
     std::function<void()> m_onChanged;
 };
 
-} // namespace orvanta
+} // namespace orvanta::dashboard

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvanta::instagram_home {
+namespace orvanta::dashboard::instagram_home {
 
 namespace {
 
@@ -149,4 +149,4 @@ QStringList automationWarnings(const Json& status)
     return lines;
 }
 
-} // namespace orvanta::instagram_home
+} // namespace orvanta::dashboard::instagram_home

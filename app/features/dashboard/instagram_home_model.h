@@ -10,7 +10,7 @@
 #include <optional>
 
 // What the Instagram home and its automation card read out of their records.
-namespace orvanta::instagram_home {
+namespace orvanta::dashboard::instagram_home {
 
 struct ChannelInfo
 {
@@ -55,4 +55,4 @@ QStringList automationWarnings(const Json& status);
 // The features map of an automation status (empty when it is not a map).
 Json featuresOf(const Json& status);
 
-} // namespace orvanta::instagram_home
+} // namespace orvanta::dashboard::instagram_home

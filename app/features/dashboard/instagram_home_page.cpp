@@ -38,7 +38,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::dashboard {
 
 InstagramWorkspaceHomePage::InstagramWorkspaceHomePage(SessionState& session, std::function<void()> onOpenInbox,
                                                        QWidget* parent)
@@ -306,4 +306,4 @@ OwnedTask<> InstagramWorkspaceHomePage::open(RouteId route, QString section, boo
     co_await load();
 }
 
-} // namespace orvanta
+} // namespace orvanta::dashboard

@@ -18,10 +18,12 @@ class QStackedWidget;
 class QToolButton;
 
 namespace orvanta {
-
 class OnboardingController;
 class PageState;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::dashboard {
 
 // The home of a store that sells in Instagram DMs: whether the account is
 // connected, today's work, the setup cards, channel health, the automation
@@ -98,4 +100,4 @@ private:
     QPointer<QWidget> m_quickSetupCard;
 };
 
-} // namespace orvanta
+} // namespace orvanta::dashboard

@@ -20,7 +20,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::dashboard {
 
 namespace {
 
@@ -262,4 +262,4 @@ QWidget* InstagramWorkspaceHomePage::toolsCard(QWidget* parent)
     return card;
 }
 
-} // namespace orvanta
+} // namespace orvanta::dashboard

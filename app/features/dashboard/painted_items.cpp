@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvanta {
+namespace orvanta::dashboard {
 
 QFont themeFont(const QWidget* widget, ui::TextStyle style)
 {
@@ -330,4 +330,4 @@ void PaintedLabel::changeEvent(QEvent* event)
     }
 }
 
-} // namespace orvanta
+} // namespace orvanta::dashboard

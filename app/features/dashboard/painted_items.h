@@ -16,7 +16,7 @@ class QLayout;
 class QPainter;
 class QTextLayout;
 
-namespace orvanta {
+namespace orvanta::dashboard {
 
 // A part of a card that the card draws itself where its layout puts it: a
 // dashboard has dozens of such parts (headings, captions, bars, figures),
@@ -174,4 +174,4 @@ private:
     TextItem m_text;
 };
 
-} // namespace orvanta
+} // namespace orvanta::dashboard

@@ -25,7 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::discounts {
 
 namespace {
 
@@ -222,4 +222,4 @@ void DiscountCodeDetailPage::copyInvite()
         host->show(QStringLiteral("متن دعوت کپی شد"), std::chrono::milliseconds(4000));
 }
 
-} // namespace orvanta
+} // namespace orvanta::discounts

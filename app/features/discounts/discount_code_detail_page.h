@@ -10,8 +10,10 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace orvanta {
-
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::discounts {
 
 // One stored discount code: its state, kind and channel, usage figures,
 // conditions and latest uses; opens the form and copies the invitation.
@@ -46,4 +48,4 @@ private:
     QToolButton* m_copy = nullptr;
 };
 
-} // namespace orvanta
+} // namespace orvanta::discounts

@@ -35,7 +35,7 @@
 
 #include <vector>
 
-namespace orvanta {
+namespace orvanta::discounts {
 
 namespace {
 
@@ -618,4 +618,4 @@ void DiscountCodeFormPage::copyInvite()
     snack(QStringLiteral("متن دعوت کپی شد"));
 }
 
-} // namespace orvanta
+} // namespace orvanta::discounts

@@ -17,9 +17,11 @@ class QPushButton;
 class QToolButton;
 
 namespace orvanta {
-
 class EditSession;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::discounts {
 
 // Creates a discount code, blank or from a template's defaults, or edits a
 // stored one; generates a code on the server, previews the discount on a
@@ -134,4 +136,4 @@ private:
     QToolButton* m_copy = nullptr;
 };
 
-} // namespace orvanta
+} // namespace orvanta::discounts

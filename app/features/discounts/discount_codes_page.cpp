@@ -44,7 +44,7 @@
 
 #include <vector>
 
-namespace orvanta {
+namespace orvanta::discounts {
 
 namespace {
 
@@ -346,4 +346,4 @@ OwnedTask<> DiscountCodesPage::remove(Json code)
     co_await actions().run({.request = [this, path] { return m_session.api().del(path); }});
 }
 
-} // namespace orvanta
+} // namespace orvanta::discounts

@@ -12,11 +12,14 @@ class QPushButton;
 class QToolButton;
 
 namespace orvanta {
-
 class AppFilterButton;
-class DiscountRowDelegate;
 class RecordListView;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::discounts {
+
+class DiscountRowDelegate;
 
 // The store's discount codes: an overall report, the codes with a search and
 // a status filter, and the way to create (blank or from a template), open,
@@ -75,4 +78,4 @@ private:
     QPushButton* m_create = nullptr;
 };
 
-} // namespace orvanta
+} // namespace orvanta::discounts

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QWidget>
 
-namespace orvanta {
+namespace orvanta::discounts {
 
 namespace {
 
@@ -104,4 +104,4 @@ void DiscountRowDelegate::paintRow(QPainter* painter, const QRect& rect, const J
                     discounts::summary(record), f.small, c.onSurfaceVariant);
 }
 
-} // namespace orvanta
+} // namespace orvanta::discounts

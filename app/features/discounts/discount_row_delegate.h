@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace orvanta {
+namespace orvanta::discounts {
 
 // A discount code in the list: a tag in the status colour, the code with its
 // kind, the summary line, and the edit and delete buttons.
@@ -48,4 +48,4 @@ private:
     row_paint::FontCache<Fonts> m_fonts{&makeFonts};
 };
 
-} // namespace orvanta
+} // namespace orvanta::discounts

@@ -1,7 +1,7 @@
 #pragma once
 
-namespace orvanta {
+namespace orvanta::discounts {
 
 void registerDiscountsRoutes();
 
-} // namespace orvanta
+} // namespace orvanta::discounts

@@ -21,7 +21,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::downloads {
 
 QList<DownloadsPage::Item> DownloadsPage::items()
 {
@@ -152,4 +152,4 @@ bool DownloadsPage::eventFilter(QObject* watched, QEvent* event)
     return AppPage::eventFilter(watched, event);
 }
 
-} // namespace orvanta
+} // namespace orvanta::downloads

@@ -8,7 +8,7 @@
 class QLabel;
 class QPushButton;
 
-namespace orvanta {
+namespace orvanta::downloads {
 
 // The permanent download links of the service's own deliverables, each to
 // open or copy. Built from the active API base each time it is drawn.
@@ -53,4 +53,4 @@ private:
     QList<QPushButton*> m_copy;
 };
 
-} // namespace orvanta
+} // namespace orvanta::downloads

@@ -3,11 +3,11 @@
 #include "core/widgets/routes.h"
 #include "features/downloads/downloads_page.h"
 
-namespace orvanta {
+namespace orvanta::downloads {
 
 void registerDownloadsRoutes()
 {
     Routes::addPage(RouteId::downloads, [](const RouteArgs&) -> QWidget* { return new DownloadsPage; });
 }
 
-} // namespace orvanta
+} // namespace orvanta::downloads

@@ -1,7 +1,7 @@
 #pragma once
 
-namespace orvanta {
+namespace orvanta::downloads {
 
 void registerDownloadsRoutes();
 
-} // namespace orvanta
+} // namespace orvanta::downloads

@@ -27,7 +27,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::helpdesk {
 
 namespace {
 
@@ -261,4 +261,4 @@ OwnedTask<> FaqAdminPage::seedDefaults()
                             .reload = false});
 }
 
-} // namespace orvanta
+} // namespace orvanta::helpdesk

@@ -11,9 +11,12 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace orvanta {
+class SessionState;
+} // namespace orvanta
+
+namespace orvanta::helpdesk {
 
 class FaqCategoryCard;
-class SessionState;
 
 // The store's FAQ knowledge base: categories of questions and answers that
 // the bots, the assistant and the help desk answer from; searched, edited,
@@ -67,4 +70,4 @@ private:
     QList<FaqCategoryCard*> m_cards;
 };
 
-} // namespace orvanta
+} // namespace orvanta::helpdesk

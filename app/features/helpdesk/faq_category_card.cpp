@@ -11,7 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::helpdesk {
 
 namespace {
 
@@ -144,4 +144,4 @@ void FaqCategoryCard::buildArticles()
     m_column->addWidget(m_articles);
 }
 
-} // namespace orvanta
+} // namespace orvanta::helpdesk

@@ -10,7 +10,7 @@ class QLabel;
 class QToolButton;
 class QVBoxLayout;
 
-namespace orvanta {
+namespace orvanta::helpdesk {
 
 // One FAQ category: folder icon, title, article count, edit and delete; its
 // articles are built only once it is opened.
@@ -60,4 +60,4 @@ private:
     QVBoxLayout* m_column;
 };
 
-} // namespace orvanta
+} // namespace orvanta::helpdesk

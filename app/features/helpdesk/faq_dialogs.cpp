@@ -14,7 +14,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::helpdesk {
 
 namespace {
 
@@ -138,4 +138,4 @@ OwnedTask<bool> FaqArticleDialog::submit()
     co_return saved.has_value();
 }
 
-} // namespace orvanta
+} // namespace orvanta::helpdesk

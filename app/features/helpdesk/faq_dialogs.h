@@ -10,9 +10,11 @@ class QLineEdit;
 class QPlainTextEdit;
 
 namespace orvanta {
-
 class PageActions;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::helpdesk {
 
 // A new FAQ category, or one to rename and switch on or off. It stays open
 // with what was typed and the refusal until the save succeeds.
@@ -72,4 +74,4 @@ private:
     QLabel* m_fieldError;
 };
 
-} // namespace orvanta
+} // namespace orvanta::helpdesk

@@ -10,12 +10,10 @@
 
 #include <optional>
 
-namespace orvanta {
+namespace orvanta::helpdesk {
 
 // The help desk's own words for tickets and their messages: filters, labels,
 // colours and the small rules the list, the ticket and the FAQ share.
-namespace helpdesk {
-
 struct Choice
 {
     QString key;
@@ -68,6 +66,4 @@ QString withAnswer(const QString& typed, const QString& answer);
 // "پیگیری تیکت #" and the number, or the page's id when the ticket has none.
 QString taskTitle(const Json& ticket, qint64 id);
 
-} // namespace helpdesk
-
-} // namespace orvanta
+} // namespace orvanta::helpdesk

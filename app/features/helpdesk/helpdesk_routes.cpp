@@ -4,7 +4,7 @@
 #include "features/helpdesk/faq_admin_page.h"
 #include "features/helpdesk/support_tickets_page.h"
 
-namespace orvanta {
+namespace orvanta::helpdesk {
 
 void registerHelpdeskRoutes()
 {
@@ -18,4 +18,4 @@ void registerHelpdeskRoutes()
     Routes::addPage(RouteId::faqAdmin, [](const RouteArgs& a) -> QWidget* { return new FaqAdminPage(*a.session); });
 }
 
-} // namespace orvanta
+} // namespace orvanta::helpdesk

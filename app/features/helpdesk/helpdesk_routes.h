@@ -1,8 +1,8 @@
 #pragma once
 
-namespace orvanta {
+namespace orvanta::helpdesk {
 
 // The help desk's pages: the customer tickets and the FAQ.
 void registerHelpdeskRoutes();
 
-} // namespace orvanta
+} // namespace orvanta::helpdesk

@@ -12,7 +12,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
-namespace orvanta {
+namespace orvanta::helpdesk {
 
 namespace {
 
@@ -122,4 +122,4 @@ OwnedTask<> SupportTicketDetailPage::insertFaqAnswer()
     m_reply->setFocus();
 }
 
-} // namespace orvanta
+} // namespace orvanta::helpdesk

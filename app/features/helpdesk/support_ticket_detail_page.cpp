@@ -37,7 +37,7 @@
 
 #include <cmath>
 
-namespace orvanta {
+namespace orvanta::helpdesk {
 
 namespace {
 
@@ -368,4 +368,4 @@ OwnedTask<> SupportTicketDetailPage::callCustomer()
         co_await openExternalUrl(*url);
 }
 
-} // namespace orvanta
+} // namespace orvanta::helpdesk

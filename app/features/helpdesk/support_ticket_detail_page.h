@@ -15,11 +15,14 @@ class QPushButton;
 class QToolButton;
 
 namespace orvanta {
-
 class ProgressRing;
 class RecordListView;
 class EditSession;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::helpdesk {
+
 class TicketThreadDelegate;
 struct AssigneeChoice;
 
@@ -120,4 +123,4 @@ private:
     QToolButton* m_todo;
 };
 
-} // namespace orvanta
+} // namespace orvanta::helpdesk

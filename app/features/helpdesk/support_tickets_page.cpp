@@ -24,7 +24,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::helpdesk {
 
 namespace {
 
@@ -242,4 +242,4 @@ OwnedTask<> SupportTicketsPage::openTicket(qint64 id)
         m_list->scrollToTop();
 }
 
-} // namespace orvanta
+} // namespace orvanta::helpdesk

@@ -10,9 +10,11 @@ class QPushButton;
 class QToolButton;
 
 namespace orvanta {
-
 class RecordListView;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::helpdesk {
 
 // The store's help desk: its customers' tickets from the channels, narrowed
 // by assignee, status, channel and a submitted search, each opening its page.
@@ -67,4 +69,4 @@ private:
     RecordListView* m_list;
 };
 
-} // namespace orvanta
+} // namespace orvanta::helpdesk

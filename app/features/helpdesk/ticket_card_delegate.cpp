@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QWidget>
 
-namespace orvanta {
+namespace orvanta::helpdesk {
 
 namespace {
 
@@ -123,4 +123,4 @@ void TicketCardDelegate::paintRow(QPainter* painter, const QRect& rect, const Js
                     text.labelSmall.font, c.outline, Qt::AlignLeft | Qt::AlignAbsolute);
 }
 
-} // namespace orvanta
+} // namespace orvanta::helpdesk

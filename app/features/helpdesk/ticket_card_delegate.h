@@ -2,7 +2,7 @@
 
 #include "core/widgets/record_row_delegate.h"
 
-namespace orvanta {
+namespace orvanta::helpdesk {
 
 // A customer ticket as a card: "#number", its status badge and channel; the
 // subject in at most two lines; the customer and the assignee; the time of
@@ -25,4 +25,4 @@ public:
     QString accessibleText(const Json& record) const override;
 };
 
-} // namespace orvanta
+} // namespace orvanta::helpdesk

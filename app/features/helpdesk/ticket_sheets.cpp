@@ -16,7 +16,7 @@
 
 #include <algorithm>
 
-namespace orvanta {
+namespace orvanta::helpdesk {
 
 namespace {
 
@@ -217,4 +217,4 @@ QCoro::Task<std::optional<QString>> pickFaqAnswer(QWidget* context, Json categor
     co_return result.toMap().value(QStringLiteral("answer")).toString();
 }
 
-} // namespace orvanta
+} // namespace orvanta::helpdesk

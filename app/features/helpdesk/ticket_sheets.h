@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace orvanta {
+namespace orvanta::helpdesk {
 
 // What the assignee sheet chose: nobody (clears the assignee) or a member.
 struct AssigneeChoice
@@ -28,4 +28,4 @@ QCoro::Task<std::optional<QString>> pickFaqAnswer(QWidget* context, Json categor
 QWidget* assigneeSheetContent(const Json& members);
 QWidget* faqSheetContent(const Json& categories);
 
-} // namespace orvanta
+} // namespace orvanta::helpdesk

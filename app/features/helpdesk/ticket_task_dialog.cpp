@@ -12,7 +12,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::helpdesk {
 
 TicketTaskDialog::TicketTaskDialog(QWidget* parent, SessionState& session, QString path, const QString& title, const QString& description)
     : AppDialog(parent, QStringLiteral("ticketTaskDialog"), QStringLiteral("ایجاد کار مرتبط با تیکت"))
@@ -60,4 +60,4 @@ OwnedTask<bool> TicketTaskDialog::submit()
     co_return made.has_value();
 }
 
-} // namespace orvanta
+} // namespace orvanta::helpdesk

@@ -6,9 +6,11 @@ class QLineEdit;
 class QPlainTextEdit;
 
 namespace orvanta {
-
 class PageActions;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::helpdesk {
 
 // A follow-up task for a ticket: a title (required) and a description. It
 // stays open with what was typed and the refusal until the task exists.
@@ -37,4 +39,4 @@ private:
     QLabel* m_titleError;
 };
 
-} // namespace orvanta
+} // namespace orvanta::helpdesk

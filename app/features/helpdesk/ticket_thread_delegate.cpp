@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QWidget>
 
-namespace orvanta {
+namespace orvanta::helpdesk {
 
 namespace {
 
@@ -135,4 +135,4 @@ void TicketThreadDelegate::paintRow(QPainter* painter, const QRect& rect, const 
                     foreground, Qt::AlignLeft | Qt::AlignAbsolute);
 }
 
-} // namespace orvanta
+} // namespace orvanta::helpdesk

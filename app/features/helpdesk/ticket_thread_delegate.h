@@ -2,7 +2,7 @@
 
 #include "core/widgets/record_row_delegate.h"
 
-namespace orvanta {
+namespace orvanta::helpdesk {
 
 // One message of a customer ticket as a bubble at most 85 % wide: the
 // customer's at the right edge, staff replies at the left, internal notes at
@@ -31,4 +31,4 @@ private:
     Json m_ticket = Json::object();
 };
 
-} // namespace orvanta
+} // namespace orvanta::helpdesk

@@ -22,7 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::inventory {
 
 BarcodeHitValues barcodeHitValues(const BarcodeLookupResult& result)
 {
@@ -368,4 +368,4 @@ void BarcodeScannerDialog::refresh()
     m_barcodeLine->setVisible(!values.barcode.isEmpty());
 }
 
-} // namespace orvanta
+} // namespace orvanta::inventory

@@ -15,9 +15,11 @@ class QPushButton;
 class QToolButton;
 
 namespace orvanta {
-
 class PageState;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::inventory {
 
 // What the result panel shows of a hit.
 struct BarcodeHitValues
@@ -109,4 +111,4 @@ private:
     bool m_focused = false;
 };
 
-} // namespace orvanta
+} // namespace orvanta::inventory

@@ -4,7 +4,7 @@
 #include "features/inventory/barcode_scanner_dialog.h"
 #include "features/inventory/stocks_page.h"
 
-namespace orvanta {
+namespace orvanta::inventory {
 
 namespace {
 
@@ -25,4 +25,4 @@ void registerInventoryRoutes()
     Routes::addSheet(RouteId::barcodeScanner, openLookup);
 }
 
-} // namespace orvanta
+} // namespace orvanta::inventory

@@ -1,7 +1,7 @@
 #pragma once
 
-namespace orvanta {
+namespace orvanta::inventory {
 
 void registerInventoryRoutes();
 
-} // namespace orvanta
+} // namespace orvanta::inventory

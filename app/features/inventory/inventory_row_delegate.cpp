@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QWidget>
 
-namespace orvanta {
+namespace orvanta::inventory {
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr int lineGap = 6;
 constexpr int chipHeight = 26;
 constexpr int buttonSize = 36;
 
-const Json& objectAt(const Json& record, const char* key)
+const Json& rowObjectAt(const Json& record, const char* key)
 {
     static const Json empty = Json::object();
     const Json& value = json::field(record, key);
@@ -267,7 +267,7 @@ void InventoryRowDelegate::paintLowStock(QPainter* painter, const QRect& rect, c
     const QString name = json::text(row, "product_name");
     row_paint::text(painter, QRect(texts.left(), top, texts.width(), f.titleHeight), name.isEmpty() ? QStringLiteral("کالا") : name,
                     f.title, c.text);
-    const QString warehouse = json::text(objectAt(row, "warehouse"), "name");
+    const QString warehouse = json::text(rowObjectAt(row, "warehouse"), "name");
     const QString sub = (warehouse.isEmpty() ? QStringLiteral("-") : warehouse) + QStringLiteral(" · موجود: ")
                         + AppFormatters::integer(inventory::wholeOf(row, "on_hand")) + QStringLiteral(" عدد / آستانه هشدار: ")
                         + AppFormatters::integer(inventory::wholeOf(row, "threshold"));
@@ -303,9 +303,9 @@ void InventoryRowDelegate::paintMovement(QPainter* painter, const QRect& rect, c
                                                                     : AppFormatters::jalaliFromIso(json::field(row, "created_at"), true);
     const int timeWidth = QFontMetrics(f.small).horizontalAdvance(time) + 4;
     row_paint::text(painter, second.takeEnd(timeWidth), time, f.small, c.onSurfaceVariant);
-    const QString warehouse = json::text(objectAt(row, "warehouse"), "name");
+    const QString warehouse = json::text(rowObjectAt(row, "warehouse"), "name");
     QString where = QStringLiteral("انبار: ") + (warehouse.isEmpty() ? QStringLiteral("-") : warehouse);
-    const QString user = json::text(objectAt(row, "user"), "name");
+    const QString user = json::text(rowObjectAt(row, "user"), "name");
     if (!user.isEmpty())
         where += QStringLiteral("   توسط: ") + user;
     row_paint::text(painter, second.rest(), where, f.small, c.onSurfaceVariant);
@@ -319,4 +319,4 @@ void InventoryRowDelegate::paintMovement(QPainter* painter, const QRect& rect, c
     }
 }
 
-} // namespace orvanta
+} // namespace orvanta::inventory

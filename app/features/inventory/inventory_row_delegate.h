@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace orvanta {
+namespace orvanta::inventory {
 
 // The painted cards of the inventory page: stock rows, low-stock rows and
 // stock movements, each list with its own delegate of the matching kind.
@@ -54,4 +54,4 @@ private:
     row_paint::FontCache<Fonts> m_fonts{&makeFonts};
 };
 
-} // namespace orvanta
+} // namespace orvanta::inventory

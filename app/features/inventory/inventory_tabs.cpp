@@ -30,7 +30,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::inventory {
 
 namespace {
 
@@ -304,4 +304,4 @@ void StocksPage::renderReports()
     }
 }
 
-} // namespace orvanta
+} // namespace orvanta::inventory

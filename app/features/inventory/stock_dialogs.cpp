@@ -30,7 +30,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::inventory {
 
 namespace {
 
@@ -430,4 +430,4 @@ OwnedTask<> StocksPage::saveReservationHours()
                             .reload = false});
 }
 
-} // namespace orvanta
+} // namespace orvanta::inventory

@@ -38,7 +38,7 @@
 
 #include <vector>
 
-namespace orvanta {
+namespace orvanta::inventory {
 
 namespace {
 
@@ -369,4 +369,4 @@ OwnedTask<> StocksPage::scanBarcode()
     co_await loadStocks(true);
 }
 
-} // namespace orvanta
+} // namespace orvanta::inventory

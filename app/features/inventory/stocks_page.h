@@ -15,11 +15,14 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace orvanta {
-
 class AppDialog;
-class InventoryRowDelegate;
 class RecordListView;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::inventory {
+
+class InventoryRowDelegate;
 
 // The inventory: stock per variant and warehouse, the warehouses with the
 // reservation time, low stock, and sales with the stock movements. A page
@@ -133,4 +136,4 @@ private:
     RecordListView* m_movementList = nullptr;
 };
 
-} // namespace orvanta
+} // namespace orvanta::inventory

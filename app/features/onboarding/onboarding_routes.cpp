@@ -8,7 +8,7 @@
 
 #include <QPointer>
 
-namespace orvanta {
+namespace orvanta::onboarding {
 
 namespace {
 
@@ -39,4 +39,4 @@ void registerOnboardingRoutes()
     });
 }
 
-} // namespace orvanta
+} // namespace orvanta::onboarding

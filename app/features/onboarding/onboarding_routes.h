@@ -1,9 +1,9 @@
 #pragma once
 
-namespace orvanta {
+namespace orvanta::onboarding {
 
 // The quick-setup wizard, which the shell opens when the user or the store
 // still needs setup.
 void registerOnboardingRoutes();
 
-} // namespace orvanta
+} // namespace orvanta::onboarding

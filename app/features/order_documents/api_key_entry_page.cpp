@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::order_documents {
 
 ApiKeyEntryPage::ApiKeyEntryPage(QWidget* parent)
     : AppPage(QStringLiteral("اسکن یا ورود API Key"), parent)
@@ -65,4 +65,4 @@ void ApiKeyEntryPage::onKeyDetected(const QString& text)
         navigator->popPage(this, key);
 }
 
-} // namespace orvanta
+} // namespace orvanta::order_documents

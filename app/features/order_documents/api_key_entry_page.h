@@ -5,7 +5,7 @@
 class QLineEdit;
 class QPushButton;
 
-namespace orvanta {
+namespace orvanta::order_documents {
 
 // Where the user pastes or types the Shetab key on the desktop (there is no
 // camera scanner here). Pushed as a route; its result is the trimmed key.
@@ -29,4 +29,4 @@ private:
     bool m_closed = false;
 };
 
-} // namespace orvanta
+} // namespace orvanta::order_documents

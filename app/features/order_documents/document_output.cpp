@@ -9,7 +9,7 @@
 
 #include <stdexcept>
 
-namespace orvanta {
+namespace orvanta::order_documents {
 
 namespace {
 
@@ -79,4 +79,4 @@ QCoro::Task<> printOrderInvoicePdf(QWidget* context, QByteArray bytes, QString f
         host->show(printFailedPrefix() + failureText(printFailure));
 }
 
-} // namespace orvanta
+} // namespace orvanta::order_documents

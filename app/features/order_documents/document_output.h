@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace orvanta {
+namespace orvanta::order_documents {
 
 // Ready PDF documents of the backend go to the platform's printing and
 // share-or-save facility, both behind the printing plugin's channel.
@@ -32,4 +32,4 @@ inline QCoro::Task<> printShippingLabelPdf(QWidget* context, QByteArray bytes, Q
 // The text form of a failure, as the sheets show it.
 QString failureText(std::exception_ptr failure);
 
-} // namespace orvanta
+} // namespace orvanta::order_documents

@@ -25,7 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::order_documents {
 
 namespace {
 
@@ -351,4 +351,4 @@ QCoro::Task<> ShippingLabelPrintSheet::show(QWidget* context, QList<qint64> ids,
     return DocumentPrintSheet::show(context, PrintSheetKind::label(), std::move(ids), session, std::move(initialOrder));
 }
 
-} // namespace orvanta
+} // namespace orvanta::order_documents

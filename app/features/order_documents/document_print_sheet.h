@@ -16,12 +16,14 @@ class QLabel;
 class QPushButton;
 
 namespace orvanta {
-
 class AppFormSheet;
 class ProgressRing;
 class PageActions;
 class PageState;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::order_documents {
 
 // The print sheet of one order or a batch: the recipient (one order only)
 // and the party details the backend prints in place of its own, then the
@@ -109,4 +111,4 @@ struct ShippingLabelPrintSheet final
                               std::optional<Json> initialOrder = std::nullopt);
 };
 
-} // namespace orvanta
+} // namespace orvanta::order_documents

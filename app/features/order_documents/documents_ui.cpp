@@ -15,7 +15,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace orvanta::documents_ui {
+namespace orvanta::order_documents::documents_ui {
 
 QPushButton* chip(const QString& text, QWidget* parent)
 {
@@ -139,4 +139,4 @@ QWidget* scrollingPage(QWidget* content, const QString& objectName)
     return scroll;
 }
 
-} // namespace orvanta::documents_ui
+} // namespace orvanta::order_documents::documents_ui

@@ -12,7 +12,7 @@ class QPushButton;
 class QVBoxLayout;
 
 // Pieces the order documents' settings pages share.
-namespace orvanta::documents_ui {
+namespace orvanta::order_documents::documents_ui {
 
 // A choice chip: outlined, tonal while selected.
 QPushButton* chip(const QString& text, QWidget* parent = nullptr);
@@ -59,4 +59,4 @@ QFrame* infoBox(const QString& text, const QColor& background, const QColor& for
 // most 1280 wide with the page margins of the window's width class.
 QWidget* scrollingPage(QWidget* content, const QString& objectName);
 
-} // namespace orvanta::documents_ui
+} // namespace orvanta::order_documents::documents_ui

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvanta {
+namespace orvanta::order_documents {
 
 namespace {
 
@@ -226,4 +226,4 @@ double scaleAt(int position)
 
 } // namespace layout_settings
 
-} // namespace orvanta
+} // namespace orvanta::order_documents

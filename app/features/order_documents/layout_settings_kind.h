@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-namespace orvanta {
+namespace orvanta::order_documents {
 
 // One show switch of a layout and its key in the record.
 struct LayoutFlag
@@ -102,4 +102,4 @@ double scaleAt(int position);
 
 } // namespace layout_settings
 
-} // namespace orvanta
+} // namespace orvanta::order_documents

@@ -17,7 +17,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::order_documents {
 
 namespace {
 
@@ -332,4 +332,4 @@ OwnedTask<> LayoutSettingsPage::saveNow()
                             .successText = m_kind.savedMessage});
 }
 
-} // namespace orvanta
+} // namespace orvanta::order_documents

@@ -15,13 +15,14 @@ class QPushButton;
 class QSlider;
 
 namespace orvanta {
-
 class FlowLayout;
 class SessionState;
-
 namespace ui {
 class BusyButton;
 }
+} // namespace orvanta
+
+namespace orvanta::order_documents {
 
 // The layout of a document the backend renders (the invoice or the postal
 // label): theme, size, font scale, accent colour, what it shows and the
@@ -105,4 +106,4 @@ private:
     QPushButton* m_save = nullptr;
 };
 
-} // namespace orvanta
+} // namespace orvanta::order_documents

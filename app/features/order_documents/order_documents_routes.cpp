@@ -6,7 +6,7 @@
 #include "features/order_documents/shipping_settings_page.h"
 #include "features/order_documents/store_payment_page.h"
 
-namespace orvanta {
+namespace orvanta::order_documents {
 
 namespace {
 
@@ -34,4 +34,4 @@ void registerOrderDocumentsRoutes()
     Routes::addPage(RouteId::storePayment, [](const RouteArgs& a) -> QWidget* { return new StorePaymentPage(*a.session); });
 }
 
-} // namespace orvanta
+} // namespace orvanta::order_documents

@@ -2,7 +2,7 @@
 
 #include "core/l10n/app_formatters.h"
 
-namespace orvanta {
+namespace orvanta::order_documents {
 
 namespace {
 
@@ -216,4 +216,4 @@ QString title(const PrintSheetKind& kind, const QList<qint64>& ids)
 
 } // namespace print_sheet
 
-} // namespace orvanta
+} // namespace orvanta::order_documents

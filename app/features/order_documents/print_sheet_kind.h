@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace orvanta {
+namespace orvanta::order_documents {
 
 // Where a recipient field of a print sheet takes its first text from.
 enum class PrintPrefill { recipientName, recipientPhone, shippingAddress, postalCode, trackingCode };
@@ -75,4 +75,4 @@ QString title(const PrintSheetKind& kind, const QList<qint64>& ids);
 
 } // namespace print_sheet
 
-} // namespace orvanta
+} // namespace orvanta::order_documents

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace orvanta {
+namespace orvanta::order_documents {
 
 namespace {
 
@@ -92,4 +92,4 @@ void QrCodeView::paintEvent(QPaintEvent*)
     painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
-} // namespace orvanta
+} // namespace orvanta::order_documents

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace orvanta {
+namespace orvanta::order_documents {
 
 // The modules of a QR code: size × size, true for dark.
 struct QrMatrix
@@ -49,4 +49,4 @@ private:
     QrMatrix m_matrix;
 };
 
-} // namespace orvanta
+} // namespace orvanta::order_documents

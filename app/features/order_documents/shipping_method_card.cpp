@@ -17,7 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::order_documents {
 
 namespace {
 
@@ -264,4 +264,4 @@ void ShippingMethodCard::refresh()
     emit changed();
 }
 
-} // namespace orvanta
+} // namespace orvanta::order_documents

@@ -12,7 +12,7 @@ class QComboBox;
 class QLabel;
 class QToolButton;
 
-namespace orvanta {
+namespace orvanta::order_documents {
 
 struct ShippingMethodDraft;
 
@@ -82,4 +82,4 @@ private:
     documents_ui::SwitchRow m_active{};
 };
 
-} // namespace orvanta
+} // namespace orvanta::order_documents

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace orvanta {
+namespace orvanta::order_documents {
 
 namespace {
 
@@ -241,4 +241,4 @@ QString iconFor(const ShippingMethodDraft& method)
 
 } // namespace shipping
 
-} // namespace orvanta
+} // namespace orvanta::order_documents

@@ -8,7 +8,7 @@
 #include <optional>
 #include <utility>
 
-namespace orvanta {
+namespace orvanta::order_documents {
 
 // One shipping method while the page edits it; the texts are what the fields
 // hold.
@@ -85,4 +85,4 @@ Json amountJson(double amount);
 
 } // namespace shipping
 
-} // namespace orvanta
+} // namespace orvanta::order_documents

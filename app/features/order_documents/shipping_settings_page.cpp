@@ -20,7 +20,7 @@
 
 #include <algorithm>
 
-namespace orvanta {
+namespace orvanta::order_documents {
 
 namespace {
 
@@ -332,4 +332,4 @@ OwnedTask<> ShippingSettingsPage::saveNow()
                             .successText = QStringLiteral("تنظیمات ارسال ذخیره شد")});
 }
 
-} // namespace orvanta
+} // namespace orvanta::order_documents

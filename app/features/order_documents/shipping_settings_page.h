@@ -14,13 +14,16 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace orvanta {
-
 class SessionState;
-class ShippingMethodCard;
-
 namespace ui {
 class BusyButton;
 }
+} // namespace orvanta
+
+namespace orvanta::order_documents {
+
+class ShippingMethodCard;
+
 
 // How orders reach customers: the master switch, the store-wide free-shipping
 // threshold and up to 20 methods, each with its cost type, price, tracking
@@ -93,4 +96,4 @@ private:
     ui::BusyButton* m_saveButton = nullptr;
 };
 
-} // namespace orvanta
+} // namespace orvanta::order_documents

@@ -24,7 +24,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::order_documents {
 
 namespace {
 
@@ -391,4 +391,4 @@ OwnedTask<> StorePaymentPage::openReaderApp()
         showSnack(QStringLiteral("باز کردن کافه\u200Cبازار ممکن نشد"));
 }
 
-} // namespace orvanta
+} // namespace orvanta::order_documents

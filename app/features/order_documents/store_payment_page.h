@@ -12,9 +12,12 @@ class QPushButton;
 class QToolButton;
 
 namespace orvanta {
+class SessionState;
+} // namespace orvanta
+
+namespace orvanta::order_documents {
 
 class QrCodeView;
-class SessionState;
 
 // The store's payment methods, shared by every channel: card to card,
 // Zarinpal and Shetab automatic verification with the key and endpoint the
@@ -106,4 +109,4 @@ private:
     QPushButton* m_save = nullptr;
 };
 
-} // namespace orvanta
+} // namespace orvanta::order_documents

@@ -9,7 +9,7 @@
 #define ORVANTA_SHETAB_APP_URL "https://cafebazaar.ir/app/ir.orvanta.shetab"
 #endif
 
-namespace orvanta::store_payment {
+namespace orvanta::order_documents::store_payment {
 
 namespace {
 
@@ -112,4 +112,4 @@ QString readerAppUrl()
     return QStringLiteral(ORVANTA_SHETAB_APP_URL);
 }
 
-} // namespace orvanta::store_payment
+} // namespace orvanta::order_documents::store_payment

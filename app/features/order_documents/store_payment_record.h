@@ -6,7 +6,7 @@
 
 #include <functional>
 
-namespace orvanta {
+namespace orvanta::order_documents {
 
 // The store's payment settings, shared by every sales channel.
 struct StorePaymentSettings
@@ -53,4 +53,4 @@ QString readerAppUrl();
 
 } // namespace store_payment
 
-} // namespace orvanta
+} // namespace orvanta::order_documents

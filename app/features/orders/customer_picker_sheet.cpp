@@ -7,7 +7,7 @@
 #include "features/orders/order_form_tile.h"
 #include "features/orders/order_line_draft.h"
 
-namespace orvanta {
+namespace orvanta::orders {
 
 CustomerPickerSheet::CustomerPickerSheet(SessionState& session, QWidget* parent)
     : OrderPickerSheet(session,
@@ -45,4 +45,4 @@ QWidget* CustomerPickerSheet::buildRow(const Json& customer, QWidget* parent)
     return row;
 }
 
-} // namespace orvanta
+} // namespace orvanta::orders

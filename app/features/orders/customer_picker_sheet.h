@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace orvanta {
+namespace orvanta::orders {
 
 // Searches the store's customers and closes with the one tapped.
 class CustomerPickerSheet final : public OrderPickerSheet
@@ -22,4 +22,4 @@ protected:
     QWidget* buildRow(const Json& customer, QWidget* parent) override;
 };
 
-} // namespace orvanta
+} // namespace orvanta::orders

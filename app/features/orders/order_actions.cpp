@@ -2,7 +2,7 @@
 
 #include "features/orders/order_record.h"
 
-namespace orvanta {
+namespace orvanta::orders {
 
 QList<OrderAction> orderActionsFor(const Json& order)
 {
@@ -22,4 +22,4 @@ QList<OrderAction> orderActionsFor(const Json& order)
     return {};
 }
 
-} // namespace orvanta
+} // namespace orvanta::orders

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-namespace orvanta {
+namespace orvanta::orders {
 
 // A step of the order's status workflow, as offered on its detail page.
 struct OrderAction
@@ -24,4 +24,4 @@ struct OrderAction
 // (a primary step and a destructive one) or none.
 QList<OrderAction> orderActionsFor(const Json& order);
 
-} // namespace orvanta
+} // namespace orvanta::orders

@@ -25,7 +25,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::orders {
 
 namespace {
 
@@ -293,4 +293,4 @@ void OrderBarcodeEntry::offerVariants(const Json& product)
         showChoices(product, variants);
 }
 
-} // namespace orvanta
+} // namespace orvanta::orders

@@ -15,9 +15,11 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace orvanta {
-
 class PageState;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::orders {
 
 // A variant found by its barcode, with its product.
 struct OrderBarcodeHit
@@ -93,6 +95,6 @@ private:
     PageState* m_lookup;
 };
 
-} // namespace orvanta
+} // namespace orvanta::orders
 
-Q_DECLARE_METATYPE(orvanta::OrderBarcodeHit)
+Q_DECLARE_METATYPE(orvanta::orders::OrderBarcodeHit)

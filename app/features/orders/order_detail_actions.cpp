@@ -21,7 +21,7 @@
 
 #include <cmath>
 
-namespace orvanta {
+namespace orvanta::orders {
 
 namespace {
 
@@ -388,4 +388,4 @@ OwnedTask<> OrderDetailPage::printShippingLabel()
     co_await print(RouteId::printLabels);
 }
 
-} // namespace orvanta
+} // namespace orvanta::orders

@@ -29,7 +29,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::orders {
 
 OrderDetailPage::OrderDetailPage(SessionState& session, qint64 orderId, QWidget* parent)
     : AppPage(titleOf(std::nullopt), parent)
@@ -369,4 +369,4 @@ void OrderDetailPage::runMenu(const QString& value)
         OrderLinks::open(RouteId::invoiceSettings, this, m_session);
 }
 
-} // namespace orvanta
+} // namespace orvanta::orders

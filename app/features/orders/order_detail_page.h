@@ -18,13 +18,15 @@ class QPushButton;
 class QScrollArea;
 
 namespace orvanta {
-
 class AppDialog;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::orders {
 
 namespace order_detail {
 struct Handlers;
-}
+} // namespace order_detail
 
 // One order of the current store with its status workflow and the actions
 // on it: receipt review, tracking, address and note edits, SMS and channel
@@ -132,4 +134,4 @@ private:
     QPointer<QWidget> m_busyIndicator;
 };
 
-} // namespace orvanta
+} // namespace orvanta::orders

@@ -21,7 +21,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace orvanta::order_detail {
+namespace orvanta::orders::order_detail {
 
 namespace {
 
@@ -504,4 +504,4 @@ void addWorkflowButtons(const QList<OrderAction>& steps, const Handlers& on, QLa
     }
 }
 
-} // namespace orvanta::order_detail
+} // namespace orvanta::orders::order_detail

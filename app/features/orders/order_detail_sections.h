@@ -12,7 +12,7 @@
 class QWidget;
 
 // The cards of the order detail page, each drawn from the order record.
-namespace orvanta::order_detail {
+namespace orvanta::orders::order_detail {
 
 // What the cards do when pressed. A handler left empty leaves its button out;
 // every control that changes the order goes through `guard`, so that it waits
@@ -58,4 +58,4 @@ ui::SectionCard* totalsCard(const Json& order, QWidget* parent);
 // layouts, or the bottom bar of compact ones).
 void addWorkflowButtons(const QList<OrderAction>& steps, const Handlers& on, QLayout* column, QWidget* parent);
 
-} // namespace orvanta::order_detail
+} // namespace orvanta::orders::order_detail

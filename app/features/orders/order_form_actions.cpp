@@ -21,7 +21,7 @@
 
 #include <memory>
 
-namespace orvanta {
+namespace orvanta::orders {
 
 namespace {
 
@@ -220,4 +220,4 @@ OwnedTask<> OrderFormPage::save()
         navigator->popPage(this, result);
 }
 
-} // namespace orvanta
+} // namespace orvanta::orders

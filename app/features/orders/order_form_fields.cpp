@@ -12,7 +12,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-namespace orvanta::order_form {
+namespace orvanta::orders::order_form {
 
 QString optionalHint()
 {
@@ -103,4 +103,4 @@ QComboBox* comboBox(const QString& objectName)
     return combo;
 }
 
-} // namespace orvanta::order_form
+} // namespace orvanta::orders::order_form

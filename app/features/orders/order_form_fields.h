@@ -11,7 +11,7 @@ class QPlainTextEdit;
 class QWidget;
 
 // The manual order form's fields, as every section of it builds them.
-namespace orvanta::order_form {
+namespace orvanta::orders::order_form {
 
 // The hint of a field that may stay empty.
 QString optionalHint();
@@ -38,4 +38,4 @@ QLineEdit* lineEdit(const QString& objectName, const QString& hint, const QStrin
 QPlainTextEdit* textArea(const QString& objectName, const QString& hint);
 QComboBox* comboBox(const QString& objectName);
 
-} // namespace orvanta::order_form
+} // namespace orvanta::orders::order_form

@@ -15,7 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::orders {
 
 namespace {
 
@@ -163,4 +163,4 @@ OrderFormLineTile::OrderFormLineTile(const OrderLineDraft& line, Actions actions
     }
 }
 
-} // namespace orvanta
+} // namespace orvanta::orders

@@ -9,7 +9,7 @@
 class QLabel;
 class QToolButton;
 
-namespace orvanta {
+namespace orvanta::orders {
 
 // One line of the manual order form: thumbnail, name, the price sum as a
 // link that edits the unit price, and minus, quantity, plus and delete.
@@ -49,4 +49,4 @@ private:
     QToolButton* m_remove;
 };
 
-} // namespace orvanta
+} // namespace orvanta::orders

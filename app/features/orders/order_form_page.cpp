@@ -30,7 +30,7 @@
 #include <QToolButton>
 #include <QUrl>
 
-namespace orvanta {
+namespace orvanta::orders {
 
 namespace {
 
@@ -375,4 +375,4 @@ void OrderFormPage::showSnack(const QString& text, int milliseconds)
         host->show(text, std::chrono::milliseconds(milliseconds));
 }
 
-} // namespace orvanta
+} // namespace orvanta::orders

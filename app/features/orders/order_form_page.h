@@ -22,15 +22,18 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace orvanta {
-
 class AppFieldError;
-class OrderFormTile;
 class ProgressRing;
 class SessionState;
-
 namespace ui {
 class BusyButton;
 }
+} // namespace orvanta
+
+namespace orvanta::orders {
+
+class OrderFormTile;
+
 
 // Records an order by hand: customer, lines, warehouse, shipping, payment,
 // status and discount, sent in one POST "/orders". Pushed as a full page;
@@ -199,4 +202,4 @@ private:
     ui::BusyButton* m_submit = nullptr;
 };
 
-} // namespace orvanta
+} // namespace orvanta::orders

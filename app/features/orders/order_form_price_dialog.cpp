@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::orders {
 
 OrderFormPriceDialog::OrderFormPriceDialog(double current, QWidget* parent)
     : QWidget(parent)
@@ -68,4 +68,4 @@ OwnedTask<std::optional<double>> OrderFormPriceDialog::ask(QWidget* context, dou
     co_return result.toDouble();
 }
 
-} // namespace orvanta
+} // namespace orvanta::orders

@@ -10,8 +10,10 @@ class QLabel;
 class QLineEdit;
 
 namespace orvanta {
-
 class AppDialogActions;
+} // namespace orvanta
+
+namespace orvanta::orders {
 
 // Asks for a line's unit price. Only an amount of at least 0 closes it;
 // anything else is said under the field and the dialog stays.
@@ -37,4 +39,4 @@ private:
     AppDialogActions* m_actions;
 };
 
-} // namespace orvanta
+} // namespace orvanta::orders

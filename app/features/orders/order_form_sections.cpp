@@ -35,7 +35,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::orders {
 
 namespace {
 
@@ -375,4 +375,4 @@ void OrderFormPage::refreshAppearance()
     refreshTotals();
 }
 
-} // namespace orvanta
+} // namespace orvanta::orders

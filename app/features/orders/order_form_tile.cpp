@@ -11,7 +11,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::orders {
 
 OrderFormTile::OrderFormTile(const QString& title, const QString& subtitle, QWidget* leading, QWidget* trailing,
                              QWidget* parent)
@@ -127,4 +127,4 @@ void OrderFormTile::keyPressEvent(QKeyEvent* event)
     }
 }
 
-} // namespace orvanta
+} // namespace orvanta::orders

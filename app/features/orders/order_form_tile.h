@@ -8,7 +8,7 @@ class QHBoxLayout;
 class QLayout;
 class QLabel;
 
-namespace orvanta {
+namespace orvanta::orders {
 
 // A tappable list row of the order form and its pickers: an optional leading
 // widget, a title over a muted subtitle (both plain text) and an optional
@@ -53,4 +53,4 @@ private:
     QWidget* m_trailing = nullptr;
 };
 
-} // namespace orvanta
+} // namespace orvanta::orders

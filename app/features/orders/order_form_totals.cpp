@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvanta {
+namespace orvanta::orders {
 
 std::optional<double> OrderFormTotals::parseAmount(const QString& text)
 {
@@ -45,4 +45,4 @@ OrderFormTotals OrderFormTotals::of(const QList<OrderLineDraft>& lines, const QS
     return totals;
 }
 
-} // namespace orvanta
+} // namespace orvanta::orders

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace orvanta {
+namespace orvanta::orders {
 
 // The amounts of the manual order form, worked out from its lines and the
 // two amount fields as they read now (never stored, so they follow every edit).
@@ -28,4 +28,4 @@ struct OrderFormTotals
     static QString amountText(double value);
 };
 
-} // namespace orvanta
+} // namespace orvanta::orders

@@ -8,7 +8,7 @@
 
 #include <limits>
 
-namespace orvanta {
+namespace orvanta::orders {
 
 namespace {
 
@@ -150,4 +150,4 @@ int OrderLineDraft::mergeInto(QList<OrderLineDraft>& lines, const OrderLineDraft
     return int(lines.size()) - 1;
 }
 
-} // namespace orvanta
+} // namespace orvanta::orders

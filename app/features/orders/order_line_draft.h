@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace orvanta {
+namespace orvanta::orders {
 
 // One line of the manual order form: a product variant with its price and
 // quantity. The form keeps at most one line per variant.
@@ -56,7 +56,7 @@ struct PickedCustomer
     Json record;
 };
 
-} // namespace orvanta
+} // namespace orvanta::orders
 
-Q_DECLARE_METATYPE(orvanta::OrderLineDraft)
-Q_DECLARE_METATYPE(orvanta::PickedCustomer)
+Q_DECLARE_METATYPE(orvanta::orders::OrderLineDraft)
+Q_DECLARE_METATYPE(orvanta::orders::PickedCustomer)

@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-namespace orvanta {
+namespace orvanta::orders {
 
 OrderLinks OrderLinks::current()
 {
@@ -42,4 +42,4 @@ void OrderLinks::open(RouteId page, QWidget* context, SessionState& session, qin
            {.context = QStringLiteral("open a page from the orders")});
 }
 
-} // namespace orvanta
+} // namespace orvanta::orders

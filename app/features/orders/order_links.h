@@ -11,8 +11,10 @@
 class QWidget;
 
 namespace orvanta {
-
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::orders {
 
 // Which pages and sheets of other areas the order screens can open right
 // now, read from the route registry: a button whose route nobody registered
@@ -42,4 +44,4 @@ struct OrderLinks
     static void open(RouteId page, QWidget* context, SessionState& session, qint64 id = 0);
 };
 
-} // namespace orvanta
+} // namespace orvanta::orders

@@ -4,7 +4,7 @@
 
 #include <QDateTime>
 
-namespace orvanta {
+namespace orvanta::orders {
 
 namespace {
 
@@ -135,4 +135,4 @@ QString orderQueueLabel(const QString& queue)
     return queue;
 }
 
-} // namespace orvanta
+} // namespace orvanta::orders

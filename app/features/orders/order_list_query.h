@@ -8,7 +8,7 @@
 #include <optional>
 #include <utility>
 
-namespace orvanta {
+namespace orvanta::orders {
 
 enum class OrderSort { Newest, Oldest, TotalDesc, TotalAsc };
 enum class OrderTimePreset { All, Today, Days7, Days30 };
@@ -49,4 +49,4 @@ QString orderSortLabel(OrderSort sort);
 QString orderTimePresetLabel(OrderTimePreset preset);
 QString orderQueueLabel(const QString& queue);
 
-} // namespace orvanta
+} // namespace orvanta::orders

@@ -18,7 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::orders {
 
 QList<Json> pickerListOf(const Json& answer)
 {
@@ -155,4 +155,4 @@ void OrderPickerSheet::refresh()
     }
 }
 
-} // namespace orvanta
+} // namespace orvanta::orders

@@ -13,9 +13,11 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace orvanta {
-
 class PageState;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::orders {
 
 // A form sheet that searches one of the store's lists: a search row, then a
 // progress ring, an error with retry, an empty state or one row per item.
@@ -81,4 +83,4 @@ private:
 // when that is a paged object; only the items that are objects.
 QList<Json> pickerListOf(const Json& answer);
 
-} // namespace orvanta
+} // namespace orvanta::orders

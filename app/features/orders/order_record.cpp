@@ -1,6 +1,6 @@
 #include "features/orders/order_record.h"
 
-namespace orvanta::order_record {
+namespace orvanta::orders::order_record {
 
 namespace {
 
@@ -120,4 +120,4 @@ QString messageKind(const Json& message)
     return kind.isEmpty() ? QStringLiteral("custom") : kind;
 }
 
-} // namespace orvanta::order_record
+} // namespace orvanta::orders::order_record

@@ -8,7 +8,7 @@
 
 // Reading an order as the backend sends it. The record stays the decoded
 // Json; these functions read its keys tolerantly, in one place.
-namespace orvanta::order_record {
+namespace orvanta::orders::order_record {
 
 // The object under key; missing, null or not an object reads as {}.
 Json object(const Json& record, const char* key);
@@ -48,4 +48,4 @@ QString recipientPhone(const Json& order);
 // The kind of a staff message; "custom" when missing.
 QString messageKind(const Json& message);
 
-} // namespace orvanta::order_record
+} // namespace orvanta::orders::order_record

@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QWidget>
 
-namespace orvanta {
+namespace orvanta::orders {
 
 namespace {
 
@@ -259,4 +259,4 @@ void OrderRowDelegate::paintCard(QPainter* painter, const QRect& content, const 
     row_paint::text(painter, nextLine(f.totalHeight), t.total, f.total, c.primary);
 }
 
-} // namespace orvanta
+} // namespace orvanta::orders

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace orvanta {
+namespace orvanta::orders {
 
 // What an order's row shows, written as the screen shows it.
 struct OrderRowTexts
@@ -57,4 +57,4 @@ private:
     row_paint::FontCache<Fonts> m_fonts{&makeFonts};
 };
 
-} // namespace orvanta
+} // namespace orvanta::orders

@@ -3,7 +3,7 @@
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_labels.h"
 
-namespace orvanta::orders_ui {
+namespace orvanta::orders::orders_ui {
 
 QLabel* statusBadge(const QString& statusCode, QWidget* parent)
 {
@@ -30,4 +30,4 @@ QLabel* statusBadge(const QString& statusCode, QWidget* parent)
     return badge;
 }
 
-} // namespace orvanta::orders_ui
+} // namespace orvanta::orders::orders_ui

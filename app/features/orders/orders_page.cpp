@@ -19,7 +19,7 @@
 
 #include <algorithm>
 
-namespace orvanta {
+namespace orvanta::orders {
 
 OrdersPage::OrdersPage(SessionState& session, QWidget* parent)
     : OrdersPage(session, Options{}, parent)
@@ -355,4 +355,4 @@ void OrdersPage::onRowLongPressed(int row)
     refreshToolbar();
 }
 
-} // namespace orvanta
+} // namespace orvanta::orders

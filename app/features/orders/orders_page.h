@@ -19,13 +19,16 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace orvanta {
-
 class AppFilterButton;
 class NewOrderAlert;
-class OrderRowDelegate;
 class RecordListView;
 class SessionState;
 class WidthClassWatcher;
+} // namespace orvanta
+
+namespace orvanta::orders {
+
+class OrderRowDelegate;
 
 // The current store's orders, page by page, with search, filters, sort, the
 // new-order alert and a selection for printing. A shell tab draws no bar of
@@ -171,4 +174,4 @@ private:
     NewOrderAlert* m_alert = nullptr;
 };
 
-} // namespace orvanta
+} // namespace orvanta::orders

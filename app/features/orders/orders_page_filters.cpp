@@ -21,7 +21,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::orders {
 
 namespace {
 
@@ -176,4 +176,4 @@ void OrdersPage::refreshChips()
     scroll->setVisible(f.hasActive());
 }
 
-} // namespace orvanta
+} // namespace orvanta::orders

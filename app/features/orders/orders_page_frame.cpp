@@ -32,7 +32,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::orders {
 
 namespace {
 
@@ -268,4 +268,4 @@ QWidget* OrdersPage::emptyState()
     return new AppEmptyState(QStringLiteral("هنوز سفارشی ثبت نشده است."), QStringLiteral("receipt_long"), action);
 }
 
-} // namespace orvanta
+} // namespace orvanta::orders

@@ -5,7 +5,7 @@
 #include "features/orders/order_form_page.h"
 #include "features/orders/orders_page.h"
 
-namespace orvanta {
+namespace orvanta::orders {
 
 void registerOrdersRoutes()
 {
@@ -26,4 +26,4 @@ void registerOrdersRoutes()
     });
 }
 
-} // namespace orvanta
+} // namespace orvanta::orders

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace orvanta {
+namespace orvanta::orders {
 
 // The order pages other areas open: the orders tab and one order.
 void registerOrdersRoutes();
 
-} // namespace orvanta
+} // namespace orvanta::orders

@@ -17,7 +17,7 @@
 #include <QToolButton>
 #include <QUrl>
 
-namespace orvanta {
+namespace orvanta::orders {
 
 namespace {
 
@@ -140,4 +140,4 @@ QWidget* ProductPickerSheet::buildRow(const Json& product, QWidget* parent)
     return row;
 }
 
-} // namespace orvanta
+} // namespace orvanta::orders

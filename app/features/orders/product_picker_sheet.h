@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace orvanta {
+namespace orvanta::orders {
 
 // Searches the store's active products; tapping one loads its variants and
 // closes with a line for its only active variant, or for the one chosen in
@@ -38,4 +38,4 @@ private:
     std::optional<qint64> m_pickingProductId;
 };
 
-} // namespace orvanta
+} // namespace orvanta::orders

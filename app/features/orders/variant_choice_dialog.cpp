@@ -11,7 +11,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::orders {
 
 VariantChoiceDialog::VariantChoiceDialog(const QString& title, const QStringList& options, QWidget* parent)
     : QWidget(parent)
@@ -62,4 +62,4 @@ OwnedTask<std::optional<int>> VariantChoiceDialog::choose(QWidget* context, cons
     co_return result.toInt();
 }
 
-} // namespace orvanta
+} // namespace orvanta::orders

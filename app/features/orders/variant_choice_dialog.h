@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace orvanta {
+namespace orvanta::orders {
 
 class OrderFormTile;
 
@@ -30,4 +30,4 @@ private:
     QList<OrderFormTile*> m_tiles;
 };
 
-} // namespace orvanta
+} // namespace orvanta::orders

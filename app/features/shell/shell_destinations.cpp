@@ -5,7 +5,7 @@
 #include <array>
 #include <utility>
 
-namespace orvanta {
+namespace orvanta::shell {
 
 namespace {
 
@@ -368,4 +368,4 @@ std::optional<int> AppShellDestinations::primaryIndexOf(ShellNavId id, Workspace
     return std::nullopt;
 }
 
-} // namespace orvanta
+} // namespace orvanta::shell

@@ -8,8 +8,10 @@
 #include <optional>
 
 namespace orvanta {
-
 class AppLocalizations;
+} // namespace orvanta
+
+namespace orvanta::shell {
 
 // Every place a signed-in user can go from the shell, in menu order.
 enum class ShellNavId {
@@ -166,4 +168,4 @@ struct AppShellDestinations
     static std::optional<int> primaryIndexOf(ShellNavId id, WorkspaceMode mode);
 };
 
-} // namespace orvanta
+} // namespace orvanta::shell

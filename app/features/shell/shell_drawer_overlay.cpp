@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace orvanta {
+namespace orvanta::shell {
 
 ShellDrawerOverlay::ShellDrawerOverlay(QWidget* shell, AppShellDrawer* drawer, std::function<void()> onDismiss)
     : QWidget(shell)
@@ -52,4 +52,4 @@ void ShellDrawerOverlay::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-} // namespace orvanta
+} // namespace orvanta::shell

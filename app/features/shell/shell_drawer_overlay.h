@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace orvanta {
+namespace orvanta::shell {
 
 class AppShellDrawer;
 
@@ -35,4 +35,4 @@ private:
     std::function<void()> m_onDismiss;
 };
 
-} // namespace orvanta
+} // namespace orvanta::shell

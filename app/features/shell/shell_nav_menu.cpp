@@ -15,7 +15,7 @@
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::shell {
 
 namespace {
 
@@ -392,4 +392,4 @@ void AppShellSidebar::paintEvent(QPaintEvent*)
     paintMenuBackground(this, false);
 }
 
-} // namespace orvanta
+} // namespace orvanta::shell

@@ -12,7 +12,7 @@
 class QLabel;
 class QScrollArea;
 
-namespace orvanta {
+namespace orvanta::shell {
 
 // Which menu entries lead somewhere; the shell hides the others.
 using ShellNavFilter = std::function<bool(ShellNavId)>;
@@ -118,4 +118,4 @@ private:
     ShellNavList* m_list;
 };
 
-} // namespace orvanta
+} // namespace orvanta::shell

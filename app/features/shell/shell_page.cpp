@@ -29,7 +29,7 @@
 
 #include <algorithm>
 
-namespace orvanta {
+namespace orvanta::shell {
 
 namespace {
 
@@ -459,4 +459,4 @@ std::function<void()> ShellPage::whileMounted(std::function<void(ShellPage&)> ca
     };
 }
 
-} // namespace orvanta
+} // namespace orvanta::shell

@@ -21,12 +21,14 @@
 class QVBoxLayout;
 
 namespace orvanta {
-
 class PageActions;
-
 class LocaleController;
 class SessionState;
 class ThemeController;
+} // namespace orvanta
+
+namespace orvanta::shell {
+
 struct NewStoreRequest;
 
 // The signed-in shell: primary tabs, menu and every page reached from it.
@@ -209,4 +211,4 @@ private:
     QPointer<QWidget> m_drawerOverlay;
 };
 
-} // namespace orvanta
+} // namespace orvanta::shell

@@ -10,7 +10,7 @@
 #include "features/shell/shell_sheets.h"
 
 
-namespace orvanta {
+namespace orvanta::shell {
 
 namespace {
 
@@ -229,4 +229,4 @@ OwnedTask<bool> ShellPage::runQuickSetupWizard(bool resume)
     co_return shown.toBool();
 }
 
-} // namespace orvanta
+} // namespace orvanta::shell

@@ -19,7 +19,7 @@
 
 #include <algorithm>
 
-namespace orvanta {
+namespace orvanta::shell {
 
 namespace {
 
@@ -263,4 +263,4 @@ void ShellPage::handleDeepLinkAction(const DeepLinkAction& action)
     }
 }
 
-} // namespace orvanta
+} // namespace orvanta::shell

@@ -1,6 +1,6 @@
 #include "features/shell/shell_pages.h"
 
-namespace orvanta {
+namespace orvanta::shell {
 
 std::optional<RouteId> ShellPages::routeOf(ShellNavId id, WorkspaceMode mode)
 {
@@ -96,4 +96,4 @@ bool ShellPages::isAvailable(ShellNavId id, WorkspaceMode mode)
     return isShellOwn(id) || has(id, mode);
 }
 
-} // namespace orvanta
+} // namespace orvanta::shell

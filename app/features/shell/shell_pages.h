@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace orvanta {
+namespace orvanta::shell {
 
 // Which route a menu entry leads to, and whether it leads anywhere yet.
 class ShellPages final
@@ -24,4 +24,4 @@ public:
     ShellPages() = delete;
 };
 
-} // namespace orvanta
+} // namespace orvanta::shell

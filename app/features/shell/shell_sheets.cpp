@@ -25,7 +25,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::shell {
 
 namespace {
 
@@ -446,4 +446,4 @@ QCoro::Task<> showThemeSheet(QWidget* context, ThemeController& controller)
     co_await showBottomSheet(context, content, BottomSheet::Options{});
 }
 
-} // namespace orvanta
+} // namespace orvanta::shell

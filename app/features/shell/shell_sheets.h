@@ -19,11 +19,12 @@ class QLineEdit;
 class QRadioButton;
 
 namespace orvanta {
-
 class PageActions;
-
 class AppDialogActions;
 class WorkspaceModeCards;
+} // namespace orvanta
+
+namespace orvanta::shell {
 
 // A row of a sheet: optional leading icon, title, optional subtitle, and a
 // check mark at the end when selected.
@@ -166,4 +167,4 @@ QCoro::Task<bool> showCreateStoreDialog(QWidget* context, CreateStoreForm::Submi
 QCoro::Task<bool> showWorkspaceModeSwitchDialog(QWidget* context, WorkspaceMode target);
 QCoro::Task<> showThemeSheet(QWidget* context, ThemeController& controller);
 
-} // namespace orvanta
+} // namespace orvanta::shell

@@ -18,7 +18,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 
-namespace orvanta {
+namespace orvanta::sms {
 
 namespace {
 
@@ -192,4 +192,4 @@ OwnedTask<> SmsMarketingPage::downloadSample()
     }
 }
 
-} // namespace orvanta
+} // namespace orvanta::sms

@@ -29,7 +29,7 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::sms {
 
 namespace {
 
@@ -483,4 +483,4 @@ OwnedTask<> SmsMarketingPage::openWallet()
     co_await load(LoadMode::loud);
 }
 
-} // namespace orvanta
+} // namespace orvanta::sms

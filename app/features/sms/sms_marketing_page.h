@@ -15,8 +15,10 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace orvanta {
-
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::sms {
 
 // SMS campaigns through the store's own gateway: one message with
 // per-customer variables, to a segment of the customers or to the numbers of
@@ -134,4 +136,4 @@ private:
     QVBoxLayout* m_history;
 };
 
-} // namespace orvanta
+} // namespace orvanta::sms

@@ -4,7 +4,7 @@
 #include "features/sms/sms_marketing_page.h"
 #include "features/sms/store_sms_wallet_page.h"
 
-namespace orvanta {
+namespace orvanta::sms {
 
 void registerSmsRoutes()
 {
@@ -13,4 +13,4 @@ void registerSmsRoutes()
     Routes::addPage(RouteId::smsMarketing, [](const RouteArgs& a) -> QWidget* { return new SmsMarketingPage(*a.session); });
 }
 
-} // namespace orvanta
+} // namespace orvanta::sms

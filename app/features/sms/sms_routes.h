@@ -1,8 +1,8 @@
 #pragma once
 
-namespace orvanta {
+namespace orvanta::sms {
 
 // The SMS wallet (with its sending settings and own gateway) and the SMS campaigns.
 void registerSmsRoutes();
 
-} // namespace orvanta
+} // namespace orvanta::sms

@@ -23,7 +23,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::sms {
 
 namespace {
 
@@ -444,4 +444,4 @@ OwnedTask<> StoreSmsWalletPage::testGateway()
                             .reload = false});
 }
 
-} // namespace orvanta
+} // namespace orvanta::sms

@@ -28,7 +28,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::sms {
 
 namespace {
 
@@ -461,4 +461,4 @@ void StoreSmsWalletPage::renderTopups()
     }
 }
 
-} // namespace orvanta
+} // namespace orvanta::sms

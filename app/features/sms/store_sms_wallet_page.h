@@ -15,9 +15,11 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace orvanta {
-
 class InstantControl;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::sms {
 
 // The store's prepaid SMS wallet: balance and its warning, top-ups through a
 // payment link, which SMS go out and through which gateway (the store's own
@@ -169,4 +171,4 @@ private:
     QPushButton* m_saveGateway;
 };
 
-} // namespace orvanta
+} // namespace orvanta::sms

@@ -30,7 +30,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 
-namespace orvanta {
+namespace orvanta::store {
 
 namespace {
 
@@ -409,4 +409,4 @@ void StoreInfoPage::applyWidth()
         pairLayout->setDirection(desktop ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
-} // namespace orvanta
+} // namespace orvanta::store

@@ -14,7 +14,6 @@ class QPushButton;
 class QWidget;
 
 namespace orvanta {
-
 class AppCachedImage;
 class EditSession;
 class ProgressRing;
@@ -23,6 +22,9 @@ class WidthClassWatcher;
 namespace ui {
 class BusyButton;
 }
+} // namespace orvanta
+
+namespace orvanta::store {
 
 // The store information every channel shows: the details, the picture and,
 // in the full workspace, the switch of the bots' about-the-store button.
@@ -97,4 +99,4 @@ private:
     WidthClassWatcher* m_watcher = nullptr;
 };
 
-} // namespace orvanta
+} // namespace orvanta::store

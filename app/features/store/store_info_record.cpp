@@ -3,7 +3,7 @@
 #include "core/api/answer_reader.h"
 #include "core/l10n/app_formatters.h"
 
-namespace orvanta {
+namespace orvanta::store {
 
 StoreInfoRecord StoreInfoRecord::fromJson(const Json& data)
 {
@@ -56,4 +56,4 @@ QString storeInfoUploadName(const QString& pickedPath)
     return name + QStringLiteral(".jpg");
 }
 
-} // namespace orvanta
+} // namespace orvanta::store

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace orvanta {
+namespace orvanta::store {
 
 // The store information record as the page edits it: the switch and the
 // nine texts, read and written by the record's rules.
@@ -38,4 +38,4 @@ Json storeInfoData(const Json& answer);
 // last extension, or "store_info" when the path ends in "\", then ".jpg".
 QString storeInfoUploadName(const QString& pickedPath);
 
-} // namespace orvanta
+} // namespace orvanta::store

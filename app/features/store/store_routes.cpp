@@ -3,11 +3,11 @@
 #include "core/widgets/routes.h"
 #include "features/store/store_info_page.h"
 
-namespace orvanta {
+namespace orvanta::store {
 
 void registerStoreRoutes()
 {
     Routes::addPage(RouteId::storeInfo, [](const RouteArgs& a) -> QWidget* { return new StoreInfoPage(*a.session); });
 }
 
-} // namespace orvanta
+} // namespace orvanta::store

@@ -1,7 +1,7 @@
 #pragma once
 
-namespace orvanta {
+namespace orvanta::store {
 
 void registerStoreRoutes();
 
-} // namespace orvanta
+} // namespace orvanta::store

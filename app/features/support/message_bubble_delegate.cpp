@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QWidget>
 
-namespace orvanta {
+namespace orvanta::support {
 
 namespace {
 
@@ -105,4 +105,4 @@ void MessageBubbleDelegate::paintRow(QPainter* painter, const QRect& rect, const
     painter->restore();
 }
 
-} // namespace orvanta
+} // namespace orvanta::support

@@ -2,7 +2,7 @@
 
 #include "core/widgets/record_row_delegate.h"
 
-namespace orvanta {
+namespace orvanta::support {
 
 // One message of a ticket as a bubble: the operator's staff at the left
 // edge, the store's own at the right edge with another colour, whatever the
@@ -31,4 +31,4 @@ private:
     QSize bubbleSize(const Json& message, int rowWidth) const;
 };
 
-} // namespace orvanta
+} // namespace orvanta::support

@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::support {
 
 namespace {
 
@@ -92,4 +92,4 @@ OwnedTask<bool> NewTicketDialog::submit()
     co_return true;
 }
 
-} // namespace orvanta
+} // namespace orvanta::support

@@ -10,9 +10,11 @@ class QLineEdit;
 class QPlainTextEdit;
 
 namespace orvanta {
-
 class PageActions;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::support {
 
 // A new ticket to the operator: subject and first message. It sends itself
 // and stays open with what was typed and the error until the ticket exists.
@@ -48,4 +50,4 @@ private:
     std::optional<qint64> m_created;
 };
 
-} // namespace orvanta
+} // namespace orvanta::support

@@ -30,7 +30,7 @@
 
 #include <cmath>
 
-namespace orvanta {
+namespace orvanta::support {
 
 namespace {
 
@@ -248,4 +248,4 @@ void PlatformTicketDetailPage::fitReplyHeight()
     m_reply->setVerticalScrollBarPolicy(lines < 4 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
 }
 
-} // namespace orvanta
+} // namespace orvanta::support

@@ -7,13 +7,16 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace orvanta {
-
 class EditSession;
-class MessageBubbleDelegate;
 class PagePoll;
 class ProgressRing;
 class RecordListView;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::support {
+
+class MessageBubbleDelegate;
 
 // One ticket to the operator: its messages top to bottom and, until it is
 // closed, a reply box. The operator's answers show while it is open (a poll,
@@ -69,4 +72,4 @@ private:
     PagePoll* m_poll = nullptr;
 };
 
-} // namespace orvanta
+} // namespace orvanta::support

@@ -2,7 +2,7 @@
 
 #include "core/l10n/app_formatters.h"
 
-namespace orvanta {
+namespace orvanta::support {
 
 const QList<TicketStatus>& ticketStatuses()
 {
@@ -40,4 +40,4 @@ QString ticketNumberText(const Json& number)
     return AppFormatters::isFa() ? AppFormatters::toFaDigits(text) : text;
 }
 
-} // namespace orvanta
+} // namespace orvanta::support

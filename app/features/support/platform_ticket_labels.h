@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-namespace orvanta {
+namespace orvanta::support {
 
 // The statuses of a ticket to the operator, in the order of the list's
 // filter chips; "all" is the filter's value for no filter.
@@ -24,4 +24,4 @@ QString ticketDetailStatusLabel(const Json& status);
 // The ticket's number as the screen shows it after "#".
 QString ticketNumberText(const Json& number);
 
-} // namespace orvanta
+} // namespace orvanta::support

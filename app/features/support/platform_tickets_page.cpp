@@ -22,7 +22,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 
-namespace orvanta {
+namespace orvanta::support {
 
 namespace {
 
@@ -154,4 +154,4 @@ OwnedTask<> PlatformTicketsPage::openTicket(qint64 id)
     co_await load(LoadMode::quiet);
 }
 
-} // namespace orvanta
+} // namespace orvanta::support

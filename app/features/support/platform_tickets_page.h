@@ -8,9 +8,12 @@ class QPushButton;
 class QToolButton;
 
 namespace orvanta {
-
 class RecordListView;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::support {
+
 class TicketRowDelegate;
 
 // The store's tickets to the service's support, filtered by status, and new
@@ -51,4 +54,4 @@ private:
     QPushButton* m_fab;
 };
 
-} // namespace orvanta
+} // namespace orvanta::support

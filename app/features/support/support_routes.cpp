@@ -4,7 +4,7 @@
 #include "features/support/platform_ticket_detail_page.h"
 #include "features/support/platform_tickets_page.h"
 
-namespace orvanta {
+namespace orvanta::support {
 
 void registerSupportRoutes()
 {
@@ -15,4 +15,4 @@ void registerSupportRoutes()
     });
 }
 
-} // namespace orvanta
+} // namespace orvanta::support

@@ -1,7 +1,7 @@
 #pragma once
 
-namespace orvanta {
+namespace orvanta::support {
 
 void registerSupportRoutes();
 
-} // namespace orvanta
+} // namespace orvanta::support

@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QWidget>
 
-namespace orvanta {
+namespace orvanta::support {
 
 namespace {
 
@@ -84,4 +84,4 @@ void TicketRowDelegate::paintRow(QPainter* painter, const QRect& rect, const Jso
                       int(Qt::AlignLeading | Qt::AlignTop | Qt::TextWordWrap), elided);
 }
 
-} // namespace orvanta
+} // namespace orvanta::support

@@ -2,7 +2,7 @@
 
 #include "core/widgets/record_row_delegate.h"
 
-namespace orvanta {
+namespace orvanta::support {
 
 // A ticket of the list: its icon, "#number · status" and the subject in at
 // most two lines, a divider under it.
@@ -23,4 +23,4 @@ public:
     QString accessibleText(const Json& record) const override;
 };
 
-} // namespace orvanta
+} // namespace orvanta::support

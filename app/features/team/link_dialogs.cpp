@@ -20,7 +20,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::team {
 
 void copyText(QWidget* context, const QString& text, const QString& label)
 {
@@ -180,4 +180,4 @@ OwnedTask<bool> AcceptInvitationDialog::submit()
     co_return true;
 }
 
-} // namespace orvanta
+} // namespace orvanta::team

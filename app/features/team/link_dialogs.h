@@ -12,9 +12,11 @@ class QLineEdit;
 class QPushButton;
 
 namespace orvanta {
-
 class PageActions;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::team {
 
 // Copies a text that is not blank and tells "<label> کپی شد"; a blank text does nothing.
 void copyText(QWidget* context, const QString& text, const QString& label);
@@ -109,4 +111,4 @@ private:
     QString m_message;
 };
 
-} // namespace orvanta
+} // namespace orvanta::team

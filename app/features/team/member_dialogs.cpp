@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::team {
 
 namespace {
 
@@ -277,4 +277,4 @@ OwnedTask<bool> InviteDialog::submit()
     co_return true;
 }
 
-} // namespace orvanta
+} // namespace orvanta::team

@@ -11,9 +11,11 @@ class QLabel;
 class QLineEdit;
 
 namespace orvanta {
-
 class PageActions;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::team {
 
 // A role choice with the responsibilities' tick boxes under it. Choosing a
 // role ticks its default responsibilities: in place of the ticks when the
@@ -119,4 +121,4 @@ private:
     QString m_url;
 };
 
-} // namespace orvanta
+} // namespace orvanta::team

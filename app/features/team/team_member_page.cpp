@@ -23,7 +23,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::team {
 
 namespace {
 
@@ -202,4 +202,4 @@ QWidget* TeamMemberPage::buildActivity()
     return area;
 }
 
-} // namespace orvanta
+} // namespace orvanta::team

@@ -9,8 +9,10 @@ class QPushButton;
 class QToolButton;
 
 namespace orvanta {
-
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::team {
 
 // One member of the team as the team page handed it over: who they are,
 // their role, Telegram and notifications, their responsibilities and their
@@ -54,4 +56,4 @@ private:
     QWidget* m_activity = nullptr;
 };
 
-} // namespace orvanta
+} // namespace orvanta::team

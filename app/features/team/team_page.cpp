@@ -22,7 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::team {
 
 namespace {
 
@@ -352,4 +352,4 @@ OwnedTask<> TeamPage::openMember(Json member)
     co_await this->actions().reload();
 }
 
-} // namespace orvanta
+} // namespace orvanta::team

@@ -6,10 +6,13 @@ class QMenu;
 class QToolButton;
 
 namespace orvanta {
-
 class RecordListView;
 class RowButtons;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::team {
+
 class TeamRowDelegate;
 
 // The store's team: its members, and for its managers the open invitations
@@ -77,4 +80,4 @@ private:
     QToolButton* m_invite = nullptr;
 };
 
-} // namespace orvanta
+} // namespace orvanta::team

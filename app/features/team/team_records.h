@@ -8,12 +8,12 @@
 #include <optional>
 
 namespace orvanta {
-
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::team {
 
 // Reading the team's records the way its pages show them.
-namespace team {
-
 // The viewer manages the current store: its role is "owner" or "admin".
 bool canManage(const SessionState& session);
 // The member is the signed-in user ("user"."id" against the session user's "id").
@@ -52,6 +52,4 @@ QString invitationPath(const Json& invitation);
 
 // Whether a text is opened rather than copied: a URI of http, https or tg.
 bool opensExternally(const QString& text);
-
-} // namespace team
-} // namespace orvanta
+} // namespace orvanta::team

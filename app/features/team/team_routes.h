@@ -1,7 +1,7 @@
 #pragma once
 
-namespace orvanta {
+namespace orvanta::team {
 
 void registerTeamRoutes();
 
-} // namespace orvanta
+} // namespace orvanta::team

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QWidget>
 
-namespace orvanta {
+namespace orvanta::team {
 
 namespace {
 
@@ -296,4 +296,4 @@ void TeamRowDelegate::paintInvitation(QPainter* painter, const QRect& rect, cons
     }
 }
 
-} // namespace orvanta
+} // namespace orvanta::team

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace orvanta {
+namespace orvanta::team {
 
 // The team page's one list: headings, member rows, a divider and invitation
 // cards, each a record {"kind", …} that the page makes from what it loaded.
@@ -60,4 +60,4 @@ private:
     row_paint::FontCache<Fonts> m_fonts{&makeFonts};
 };
 
-} // namespace orvanta
+} // namespace orvanta::team

@@ -23,7 +23,7 @@
 #include <QToolButton>
 #include <QUrl>
 
-namespace orvanta {
+namespace orvanta::todos {
 
 namespace {
 
@@ -351,4 +351,4 @@ OwnedTask<bool> TodoListDialog::submit()
     co_return true;
 }
 
-} // namespace orvanta
+} // namespace orvanta::todos

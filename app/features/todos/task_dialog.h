@@ -13,9 +13,11 @@ class QToolButton;
 class QAbstractButton;
 
 namespace orvanta {
-
 class PageActions;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::todos {
 
 // A task to create or edit. It sends itself and stays open with what was
 // typed and the error until the backend took it; "حذف" (for a task that
@@ -106,4 +108,4 @@ private:
     std::optional<qint64> m_created;
 };
 
-} // namespace orvanta
+} // namespace orvanta::todos

@@ -2,7 +2,7 @@
 
 #include "core/l10n/app_formatters.h"
 
-namespace orvanta {
+namespace orvanta::todos {
 
 namespace {
 
@@ -131,4 +131,4 @@ Json taskBody(const TaskDraft& draft)
     return body;
 }
 
-} // namespace orvanta
+} // namespace orvanta::todos

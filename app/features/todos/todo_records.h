@@ -10,7 +10,7 @@
 
 #include <optional>
 
-namespace orvanta {
+namespace orvanta::todos {
 
 // A value of a task field with its label and the colours of its badge (none
 // for a value without a badge).
@@ -67,4 +67,4 @@ struct TaskDraft
 // the deadline (in UTC) always, null when none.
 Json taskBody(const TaskDraft& draft);
 
-} // namespace orvanta
+} // namespace orvanta::todos

@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QWidget>
 
-namespace orvanta {
+namespace orvanta::todos {
 
 namespace {
 
@@ -258,4 +258,4 @@ void TodoRowDelegate::paintRow(QPainter* painter, const QRect& rect, const Json&
     }
 }
 
-} // namespace orvanta
+} // namespace orvanta::todos

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace orvanta {
+namespace orvanta::todos {
 
 // A task of the board: its tick box, the title (struck through when done),
 // the description in two lines at most, a wrapped row of badges and facts
@@ -53,4 +53,4 @@ private:
     row_paint::FontCache<Fonts> m_fonts{&makeFonts};
 };
 
-} // namespace orvanta
+} // namespace orvanta::todos

@@ -25,7 +25,7 @@
 #include <QToolButton>
 #include <QUrl>
 
-namespace orvanta {
+namespace orvanta::todos {
 
 namespace {
 
@@ -390,4 +390,4 @@ void TodosPage::fillMenu(QMenu& menu, int row)
     menu.addAction(QStringLiteral("ویرایش"), this, [this, task] { launch(this, openTask(task)); });
 }
 
-} // namespace orvanta
+} // namespace orvanta::todos

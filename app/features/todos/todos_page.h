@@ -12,10 +12,13 @@ class QPushButton;
 class QToolButton;
 
 namespace orvanta {
-
 class RecordListView;
 class RowButtons;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::todos {
+
 class TodoRowDelegate;
 
 // The staff's shared task board: the tasks of one list at a time, narrowed
@@ -98,4 +101,4 @@ private:
     RowButtons* m_buttons = nullptr;
 };
 
-} // namespace orvanta
+} // namespace orvanta::todos

@@ -3,11 +3,11 @@
 #include "core/widgets/routes.h"
 #include "features/todos/todos_page.h"
 
-namespace orvanta {
+namespace orvanta::todos {
 
 void registerTodosRoutes()
 {
     Routes::addPage(RouteId::todos, [](const RouteArgs& a) -> QWidget* { return new TodosPage(*a.session); });
 }
 
-} // namespace orvanta
+} // namespace orvanta::todos

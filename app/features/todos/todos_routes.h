@@ -1,7 +1,7 @@
 #pragma once
 
-namespace orvanta {
+namespace orvanta::todos {
 
 void registerTodosRoutes();
 
-} // namespace orvanta
+} // namespace orvanta::todos

@@ -32,6 +32,10 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace orvanta::catalog;
+using namespace orvanta::shell;
+using namespace orvanta::auth;
+
 using namespace orvanta;
 using catalog::CatalogImportReviewPage;
 using catalog::ImportSource;

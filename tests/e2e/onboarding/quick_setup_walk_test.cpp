@@ -28,6 +28,10 @@
 #include <QLineEdit>
 #include <QTest>
 
+using namespace orvanta::shell;
+using namespace orvanta::onboarding;
+using namespace orvanta::auth;
+
 using namespace orvanta;
 using S = QuickSetupStep;
 

@@ -50,6 +50,10 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace orvanta::shell;
+using namespace orvanta::orders;
+using namespace orvanta::auth;
+
 using namespace orvanta;
 using devserver::Json;
 

@@ -29,6 +29,9 @@
 
 #include <functional>
 
+using namespace orvanta::shell;
+using namespace orvanta::auth;
+
 using namespace orvanta;
 
 namespace {

@@ -13,6 +13,8 @@
 #include <QScrollBar>
 #include <QToolButton>
 
+using namespace orvanta::activity;
+
 using namespace orvanta;
 using devserver::Json;
 using devserver::Reply;

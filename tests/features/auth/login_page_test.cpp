@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace orvanta::auth;
+
 using namespace orvanta;
 using devserver::Reply;
 

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+using namespace orvanta::auth;
+
 using namespace orvanta;
 
 TEST(LoginPhoneTest, NormalisedNumbers)

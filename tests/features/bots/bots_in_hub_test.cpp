@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+using namespace orvanta::channels;
+
 using namespace orvanta;
 using namespace orvanta::bots;
 using devserver::Json;

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+using namespace orvanta::catalog;
+
 using namespace orvanta;
 using namespace orvanta::test;
 using namespace std::chrono_literals;

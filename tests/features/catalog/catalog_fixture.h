@@ -19,6 +19,8 @@
 #include <chrono>
 #include <map>
 
+using namespace orvanta::catalog;
+
 namespace orvanta::test {
 
 using devserver::Json;

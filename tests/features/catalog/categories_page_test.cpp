@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QToolButton>
 
+using namespace orvanta::catalog;
+
 using namespace orvanta;
 using namespace orvanta::test;
 

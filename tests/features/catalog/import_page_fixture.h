@@ -22,6 +22,8 @@
 #include <memory>
 #include <vector>
 
+using namespace orvanta::catalog;
+
 namespace orvanta::test {
 
 using devserver::Json;

@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 
+using namespace orvanta::catalog;
+
 namespace orvanta::test {
 
 using catalog::ImportSource;

@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QPushButton>
 
+using namespace orvanta::catalog;
+
 using namespace orvanta;
 using namespace orvanta::test;
 using namespace std::chrono_literals;

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace orvanta::catalog;
+
 namespace orvanta::test {
 
 using devserver::Json;

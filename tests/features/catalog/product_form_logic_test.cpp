@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+using namespace orvanta::catalog;
+
 using namespace orvanta;
-using namespace orvanta::product_form;
+using namespace orvanta::catalog::product_form;
 
 namespace {
 

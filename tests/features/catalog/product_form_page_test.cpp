@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 
+using namespace orvanta::catalog;
+
 using namespace orvanta;
 using namespace orvanta::test;
 

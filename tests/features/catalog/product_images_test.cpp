@@ -18,6 +18,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+using namespace orvanta::catalog;
+
 using namespace orvanta;
 using namespace orvanta::test;
 

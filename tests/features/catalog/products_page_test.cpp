@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QToolTip>
 
+using namespace orvanta::catalog;
+
 using namespace orvanta;
 using namespace orvanta::test;
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace orvanta::channels;
+
 namespace orvanta::test {
 
 // A signed-in owner of the seeded store (a Telegram bot connected, Bale and

@@ -21,6 +21,8 @@
 #include <QKeyEvent>
 #include <QToolButton>
 
+using namespace orvanta::customers;
+
 namespace orvanta::test {
 
 class CustomerPageTest : public PageTest

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orvanta::customers;
+
 using namespace orvanta;
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orvanta::customers;
+
 using namespace orvanta;
 
 namespace {

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+using namespace orvanta::dashboard;
+
 using namespace orvanta;
 using devserver::Reply;
 

@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <QToolTip>
 
+using namespace orvanta::dashboard;
+
 using namespace orvanta;
 using devserver::Reply;
 

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+using namespace orvanta::dashboard;
+
 using namespace orvanta;
-using namespace orvanta::instagram_home;
+using namespace orvanta::dashboard::instagram_home;
 
 TEST(InstagramHomeModelTest, TheLastInstagramItemWins)
 {

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QToolButton>
 
+using namespace orvanta::dashboard;
+
 using namespace orvanta;
 using devserver::Reply;
 

@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QWidget>
 
+using namespace orvanta::dashboard;
+
 using namespace orvanta;
 
 namespace {

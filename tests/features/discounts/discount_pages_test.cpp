@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace orvanta::discounts;
+
 using namespace orvanta;
 using devserver::Json;
 using devserver::Reply;

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+using namespace orvanta::downloads;
+
 using namespace orvanta;
 
 namespace {

@@ -17,6 +17,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
+using namespace orvanta::helpdesk;
+
 using namespace orvanta;
 using devserver::Json;
 using devserver::Reply;

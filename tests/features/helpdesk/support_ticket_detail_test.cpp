@@ -24,6 +24,8 @@
 #include <QRegularExpression>
 #include <QToolButton>
 
+using namespace orvanta::helpdesk;
+
 using namespace orvanta;
 using devserver::Json;
 using devserver::Reply;

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace orvanta::helpdesk;
+
 using namespace orvanta;
 using devserver::Json;
 using devserver::Reply;

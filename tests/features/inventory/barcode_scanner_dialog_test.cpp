@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace orvanta::inventory;
+
 using namespace orvanta;
 using devserver::Json;
 using devserver::Reply;

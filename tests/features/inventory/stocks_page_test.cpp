@@ -15,6 +15,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+using namespace orvanta::inventory;
+
 using namespace orvanta;
 using devserver::Json;
 using devserver::Reply;

@@ -16,6 +16,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace orvanta::onboarding;
+
 using namespace orvanta;
 using devserver::Json;
 using devserver::Reply;

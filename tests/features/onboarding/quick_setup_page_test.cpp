@@ -18,6 +18,8 @@
 
 #include <chrono>
 
+using namespace orvanta::onboarding;
+
 using namespace orvanta;
 using devserver::Json;
 using devserver::Reply;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orvanta::onboarding;
+
 using namespace orvanta;
 using devserver::Json;
 using devserver::Reply;

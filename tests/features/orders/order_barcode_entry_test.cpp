@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+using namespace orvanta::orders;
+
 using namespace orvanta;
 using devserver::Json;
 using devserver::Reply;

@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+using namespace orvanta::orders;
+
 using namespace orvanta;
 using devserver::Json;
 using devserver::Reply;

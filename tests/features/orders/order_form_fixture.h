@@ -15,6 +15,8 @@
 
 #include <optional>
 
+using namespace orvanta::orders;
+
 namespace orvanta::test {
 
 // The manual order form pushed over a root page, as the order list opens it,

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orvanta::orders;
+
 using namespace orvanta;
 
 namespace {

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+using namespace orvanta::orders;
+
 using namespace orvanta;
 using devserver::Json;
 using devserver::Reply;

@@ -20,6 +20,8 @@
 #include <QScrollArea>
 #include <QToolButton>
 
+using namespace orvanta::orders;
+
 using namespace orvanta;
 using devserver::Json;
 using devserver::Reply;

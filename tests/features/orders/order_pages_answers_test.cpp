@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace orvanta::orders;
+
 using namespace orvanta;
 using devserver::Json;
 using devserver::Reply;

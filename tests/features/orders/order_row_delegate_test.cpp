@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orvanta::orders;
+
 using namespace orvanta;
 
 namespace {

@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+using namespace orvanta::orders;
+
 using namespace orvanta;
 using devserver::Json;
 using devserver::Reply;
@@ -750,7 +752,7 @@ TEST_F(OrdersPageTest, TheCreateButtonOpensTheOrderFormAndANewOrderReloads)
     auto form = page->openManualOrder();
     ASSERT_TRUE(test::waitUntil([&] { return navigator->depth() == 2; }));
     QWidget* formPage = navigator->currentPage();
-    EXPECT_EQ(QString::fromLatin1(formPage->metaObject()->className()), QStringLiteral("orvanta::OrderFormPage"));
+    EXPECT_EQ(QString::fromLatin1(formPage->metaObject()->className()), QStringLiteral("orvanta::orders::OrderFormPage"));
 
     // Backing out reloads nothing; a created order reloads quietly.
     size_t before = listRequests();

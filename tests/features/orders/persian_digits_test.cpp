@@ -17,6 +17,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+using namespace orvanta::orders;
+
 using namespace orvanta;
 
 namespace {

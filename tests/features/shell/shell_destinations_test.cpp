@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+using namespace orvanta::shell;
+
 using namespace orvanta;
 
 namespace {

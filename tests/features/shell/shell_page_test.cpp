@@ -31,6 +31,11 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace orvanta::dashboard;
+using namespace orvanta::shell;
+using namespace orvanta::orders;
+using namespace orvanta::onboarding;
+
 using namespace orvanta;
 using devserver::Reply;
 

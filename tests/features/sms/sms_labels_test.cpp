@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orvanta::sms;
+
 using namespace orvanta;
 
 namespace {

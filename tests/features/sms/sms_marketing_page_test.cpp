@@ -20,6 +20,8 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+using namespace orvanta::sms;
+
 using namespace orvanta;
 using devserver::Json;
 using devserver::Reply;

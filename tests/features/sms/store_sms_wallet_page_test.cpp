@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace orvanta::sms;
+
 using namespace orvanta;
 using devserver::Json;
 using devserver::Reply;

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+using namespace orvanta::store;
+
 using namespace orvanta;
 using devserver::Json;
 using devserver::Reply;

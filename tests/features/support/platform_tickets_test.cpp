@@ -27,6 +27,8 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace orvanta::support;
+
 using namespace orvanta;
 using devserver::Json;
 using devserver::Reply;

@@ -28,6 +28,9 @@
 #include <QPushButton>
 #include <QToolButton>
 
+using namespace orvanta::team;
+using namespace orvanta::activity;
+
 using namespace orvanta;
 using devserver::Json;
 

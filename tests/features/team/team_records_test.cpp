@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace orvanta::team;
+
 using namespace orvanta;
 using devserver::Json;
 

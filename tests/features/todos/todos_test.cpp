@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QTimeZone>
 
+using namespace orvanta::todos;
+
 using namespace orvanta;
 using devserver::Json;
 using devserver::Reply;

@@ -8,11 +8,11 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 namespace {
 
-void tint(QFrame* frame, const QColor& background, const QColor& border = Qt::transparent)
+void tintFrame(QFrame* frame, const QColor& background, const QColor& border = Qt::transparent)
 {
     frame->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; border-radius: 12px; }")
                              .arg(frame->objectName(), background.name(QColor::HexArgb), border.name(QColor::HexArgb)));
@@ -31,7 +31,7 @@ ChannelStatusBlock::ChannelStatusBlock(bool connected, const QString& title, con
 {
     setObjectName(QStringLiteral("channelStatusBlock"));
     const AppColors& c = AppContext::of(parent).colors();
-    tint(this, connected ? c.primaryContainer : c.surfaceContainerHighest);
+    tintFrame(this, connected ? c.primaryContainer : c.surfaceContainerHighest);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(14);
@@ -60,7 +60,7 @@ ChannelHealthBanner::ChannelHealthBanner(const ChannelHealth& health, QWidget* p
     const AppColors& c = AppContext::of(parent).colors();
     const QColor background = health.down ? c.errorContainer : c.tertiaryContainer;
     const QColor foreground = health.down ? c.onErrorContainer : c.onTertiaryContainer;
-    tint(this, background, health.down ? c.error : c.tertiary);
+    tintFrame(this, background, health.down ? c.error : c.tertiary);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
@@ -82,4 +82,4 @@ ChannelHealthBanner::ChannelHealthBanner(const ChannelHealth& health, QWidget* p
     row->addLayout(texts, 1);
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

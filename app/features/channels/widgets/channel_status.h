@@ -6,7 +6,7 @@
 
 class QLabel;
 
-namespace orvanta {
+namespace orvanta::channels {
 
 // The rounded box that says whether a channel is connected: tinted and ticked
 // when it is, neutral with a broken link when not.
@@ -49,4 +49,4 @@ private:
     QLabel* m_message = nullptr;
 };
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -8,7 +8,7 @@
 #include <QTextOption>
 #include <QTextLayout>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 namespace {
 
@@ -127,4 +127,4 @@ RecordRowPart InstagramCommentRowDelegate::partAt(const Json& record, const QRec
     return RecordRowPart::body;
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

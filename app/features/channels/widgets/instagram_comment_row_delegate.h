@@ -2,7 +2,7 @@
 
 #include "core/widgets/record_row_delegate.h"
 
-namespace orvanta {
+namespace orvanta::channels {
 
 // A comment of a post (or, indented, a reply to it): its author, date, text
 // and likes, and a reply button. The record carries "author", "date",
@@ -27,4 +27,4 @@ public:
     RecordRowPart partAt(const Json& record, const QRect& rect, const QPoint& pos, bool rightToLeft) const override;
 };
 
-} // namespace orvanta
+} // namespace orvanta::channels

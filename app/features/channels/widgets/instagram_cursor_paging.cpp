@@ -1,6 +1,6 @@
 #include "features/channels/widgets/instagram_cursor_paging.h"
 
-namespace orvanta {
+namespace orvanta::channels {
 
 Json withCursorPaging(Json answer, int page)
 {
@@ -17,4 +17,4 @@ Json withCursorPaging(Json answer, int page)
     return answer;
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -2,7 +2,7 @@
 
 #include "core/json.h"
 
-namespace orvanta {
+namespace orvanta::channels {
 
 // Instagram lists page by cursor ("meta": "after", "has_more"). The list
 // core counts pages: this gives the answer of page `page` the page numbers
@@ -10,4 +10,4 @@ namespace orvanta {
 // cursor to ask with).
 Json withCursorPaging(Json answer, int page);
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -36,7 +36,7 @@
 #include <QSet>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 namespace {
 
@@ -894,4 +894,4 @@ OwnedTask<std::optional<InstagramKeywordRuleDraft>> showInstagramKeywordRuleEdit
     co_return result.value<InstagramKeywordRuleDraft>();
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -19,15 +19,18 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace orvanta {
-
-class ExpansionSection;
 class FlowLayout;
 class InstagramMediaAttachField;
-class InstagramPostRowDelegate;
 class PageState;
 class RecordListView;
 class SearchField;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::channels {
+
+class ExpansionSection;
+class InstagramPostRowDelegate;
 
 // The product and showcase pickers the editor opens: one product's record,
 // or the showcase's product records in order (none when closed without a
@@ -177,4 +180,4 @@ OwnedTask<std::optional<InstagramKeywordRuleDraft>> showInstagramKeywordRuleEdit
     QWidget* context, SessionState& session, InstagramKeywordRuleDraft initial, QStringList knownPayloads, bool showPostScope,
     bool showQuickReplies, QList<InstagramVitrinePackOption> vitrinePacks);
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QSet>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 namespace {
 
@@ -252,4 +252,4 @@ Json rulesToJson(const QList<InstagramKeywordRuleDraft>& rules)
     return list;
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 // What a keyword rule answers with. Not stored: read from the rule's products and pack.
 enum class InstagramReplyType { text, product, vitrine };
@@ -82,6 +82,6 @@ bool hasKeywordConflicts(const QList<InstagramKeywordRuleDraft>& rules);
 // The list's JSON, in order.
 Json rulesToJson(const QList<InstagramKeywordRuleDraft>& rules);
 
-} // namespace orvanta
+} // namespace orvanta::channels
 
-Q_DECLARE_METATYPE(orvanta::InstagramKeywordRuleDraft)
+Q_DECLARE_METATYPE(orvanta::channels::InstagramKeywordRuleDraft)

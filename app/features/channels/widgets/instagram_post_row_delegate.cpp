@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 namespace instagram_post {
 
@@ -174,4 +174,4 @@ QString InstagramPostRowDelegate::accessibleText(const Json& record) const
     return json::text(record, "label") + QStringLiteral("، ") + json::text(record, "type");
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

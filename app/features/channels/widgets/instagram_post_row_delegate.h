@@ -5,8 +5,10 @@
 #include <QSet>
 
 namespace orvanta {
-
 class RowImageCache;
+} // namespace orvanta
+
+namespace orvanta::channels {
 
 // What a post of GET /channels/instagram/recent-media shows.
 namespace instagram_post {
@@ -50,4 +52,4 @@ private:
     QString m_selected;
 };
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 
-namespace orvanta {
+namespace orvanta::channels {
 
 QString keyword_text::pick(const QString& fa, const QString& en)
 {
@@ -146,4 +146,4 @@ void ExpansionSection::setExpanded(bool expanded)
     emit expandedChanged(expanded);
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

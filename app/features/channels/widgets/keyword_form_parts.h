@@ -9,8 +9,10 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace orvanta {
-
 class AppIconView;
+} // namespace orvanta
+
+namespace orvanta::channels {
 
 namespace keyword_text {
 // The Persian text on Persian screens, else the English one.
@@ -62,4 +64,4 @@ private:
     bool m_expanded = false;
 };
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <QToolTip>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 namespace {
 
@@ -109,4 +109,4 @@ bool KeywordRuleRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* vie
     return true;
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -2,7 +2,7 @@
 
 #include "core/widgets/record_row_delegate.h"
 
-namespace orvanta {
+namespace orvanta::channels {
 
 // A keyword rule's card: the keyword over the reply's one line ("line"), an
 // edit and a delete button at the end (dimmed while the page writes).
@@ -33,4 +33,4 @@ private:
     bool m_actionsEnabled = true;
 };
 
-} // namespace orvanta
+} // namespace orvanta::channels

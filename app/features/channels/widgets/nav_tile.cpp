@@ -10,7 +10,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 NavTile::NavTile(const QString& icon, const QString& title, const QString& subtitle, std::function<void()> action,
                  QWidget* parent)
@@ -80,4 +80,4 @@ void NavTile::keyPressEvent(QKeyEvent* event)
     }
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -7,8 +7,10 @@
 class QLabel;
 
 namespace orvanta {
-
 class AppIconView;
+} // namespace orvanta
+
+namespace orvanta::channels {
 
 // An entry row of the channels hub: an icon, a title over its subtitle and a
 // chevron. Without an action it is disabled (muted, deaf to clicks); with one
@@ -42,4 +44,4 @@ private:
     AppIconView* m_chevron;
 };
 
-} // namespace orvanta
+} // namespace orvanta::channels

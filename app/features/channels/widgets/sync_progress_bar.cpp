@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 SyncProgressBar::SyncProgressBar(QWidget* parent)
     : QWidget(parent)
@@ -48,4 +48,4 @@ bool SyncProgressBar::isIndeterminate() const
     return m_bar->maximum() == 0;
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

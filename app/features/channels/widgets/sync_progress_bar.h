@@ -7,7 +7,7 @@
 class QLabel;
 class QProgressBar;
 
-namespace orvanta {
+namespace orvanta::channels {
 
 // A sync run's progress: a bar (moving while the run has no numbers) and
 // the caption under it.
@@ -33,4 +33,4 @@ private:
     QLabel* m_caption;
 };
 
-} // namespace orvanta
+} // namespace orvanta::channels

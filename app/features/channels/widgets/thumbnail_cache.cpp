@@ -12,7 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 ThumbnailCache::ThumbnailCache(QSize size, QObject* parent, qint64 maxBytes)
     : QObject(parent)
@@ -112,4 +112,4 @@ void ThumbnailCache::trim()
     }
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

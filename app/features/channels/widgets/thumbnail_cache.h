@@ -8,7 +8,7 @@
 
 class QNetworkReply;
 
-namespace orvanta {
+namespace orvanta::channels {
 
 // Small pictures for painted rows: each address fetched once (through the
 // images' disk cache), decoded no larger than the rows draw it, and kept
@@ -56,4 +56,4 @@ private:
     QList<QString> m_order;
 };
 
-} // namespace orvanta
+} // namespace orvanta::channels

@@ -4,7 +4,7 @@
 
 #include <QPainter>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 ToggleSwitch::ToggleSwitch(QWidget* parent)
     : QAbstractButton(parent)
@@ -55,4 +55,4 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     }
 }
 
-} // namespace orvanta
+} // namespace orvanta::channels

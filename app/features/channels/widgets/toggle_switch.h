@@ -2,7 +2,7 @@
 
 #include <QAbstractButton>
 
-namespace orvanta {
+namespace orvanta::channels {
 
 // A switch that shows a value it is told and asks for the other one when
 // pressed: the owner decides (after the backend answered) what it shows.
@@ -31,4 +31,4 @@ private:
     bool m_on = false;
 };
 
-} // namespace orvanta
+} // namespace orvanta::channels

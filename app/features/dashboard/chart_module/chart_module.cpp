@@ -20,7 +20,7 @@
 #include <cmath>
 #include <functional>
 
-namespace orvanta::dashboard_charts {
+namespace orvanta::dashboard::dashboard_charts {
 
 namespace {
 
@@ -133,9 +133,9 @@ QCategoryAxis* valueAxis(const QList<AxisLabel>& labels, double top, const AxisL
 
 } // namespace
 
-} // namespace orvanta::dashboard_charts
+} // namespace orvanta::dashboard::dashboard_charts
 
-using namespace orvanta::dashboard_charts;
+using namespace orvanta::dashboard::dashboard_charts;
 
 extern "C" Q_DECL_EXPORT QWidget* orvanta_dashboard_trend_chart(const TrendFigure& figure, QWidget* parent)
 {

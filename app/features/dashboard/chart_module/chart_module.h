@@ -12,7 +12,7 @@
 
 class QWidget;
 
-namespace orvanta::dashboard_charts {
+namespace orvanta::dashboard::dashboard_charts {
 
 // A label of an axis at a value; equal texts are kept apart by the module.
 struct AxisLabel
@@ -90,4 +90,4 @@ inline constexpr char trendChartSymbol[] = "orvanta_dashboard_trend_chart";
 inline constexpr char pieChartSymbol[] = "orvanta_dashboard_pie_chart";
 inline constexpr char barChartSymbol[] = "orvanta_dashboard_bar_chart";
 
-} // namespace orvanta::dashboard_charts
+} // namespace orvanta::dashboard::dashboard_charts

@@ -26,7 +26,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::onboarding {
 
 namespace {
 
@@ -235,4 +235,4 @@ QWidget* FirstSaleDashboardCard::buildButtons()
     return nullptr;
 }
 
-} // namespace orvanta
+} // namespace orvanta::onboarding

@@ -11,9 +11,11 @@
 class QPushButton;
 
 namespace orvanta {
-
 class PageState;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::onboarding {
 
 // Takes over from the quick-setup card once the store can sell: a short
 // checklist towards the first real order, with buttons to the pages that
@@ -61,4 +63,4 @@ private:
     QWidget* m_content = nullptr;
 };
 
-} // namespace orvanta
+} // namespace orvanta::onboarding

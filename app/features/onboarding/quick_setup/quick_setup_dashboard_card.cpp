@@ -19,7 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::onboarding {
 
 namespace {
 
@@ -162,4 +162,4 @@ void QuickSetupDashboardCard::rebuild()
     setVisible(true);
 }
 
-} // namespace orvanta
+} // namespace orvanta::onboarding

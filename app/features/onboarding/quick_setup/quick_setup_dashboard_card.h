@@ -14,10 +14,12 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace orvanta {
-
 class PageActions;
 class PageState;
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::onboarding {
 
 // The home pages' reminder of the setup still missing, for owners and
 // admins (the host decides who sees it). Shown once the wizard has been seen
@@ -68,4 +70,4 @@ private:
     QToolButton* m_dismiss = nullptr;
 };
 
-} // namespace orvanta
+} // namespace orvanta::onboarding

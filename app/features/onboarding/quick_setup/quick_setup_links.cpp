@@ -2,7 +2,7 @@
 
 #include "core/widgets/routes.h"
 
-namespace orvanta {
+namespace orvanta::onboarding {
 
 namespace {
 
@@ -34,4 +34,4 @@ QuickSetupLinks QuickSetupLinks::current()
     return links;
 }
 
-} // namespace orvanta
+} // namespace orvanta::onboarding

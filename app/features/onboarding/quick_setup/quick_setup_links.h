@@ -6,8 +6,10 @@
 #include <functional>
 
 namespace orvanta {
-
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::onboarding {
 
 // The pages of other areas that quick setup and its cards open, read from the
 // route registry: a step or card offers an action only while its page is
@@ -28,4 +30,4 @@ struct QuickSetupLinks
     static QuickSetupLinks current();
 };
 
-} // namespace orvanta
+} // namespace orvanta::onboarding

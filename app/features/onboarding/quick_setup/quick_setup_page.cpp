@@ -25,7 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::onboarding {
 
 namespace {
 
@@ -373,4 +373,4 @@ void QuickSetupPage::resizeEvent(QResizeEvent* event)
         scrolled->layout()->setContentsMargins(AppSpacing::pagePadding(this));
 }
 
-} // namespace orvanta
+} // namespace orvanta::onboarding

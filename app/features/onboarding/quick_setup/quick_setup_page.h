@@ -15,8 +15,10 @@ class QScrollArea;
 class QVBoxLayout;
 
 namespace orvanta {
-
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::onboarding {
 
 // The quick-setup wizard: leads a shop owner from an incomplete account to
 // a store that can sell (name, workspace mode, store, a first product, one
@@ -151,4 +153,4 @@ private:
     QPointer<QWidget> m_stepView;
 };
 
-} // namespace orvanta
+} // namespace orvanta::onboarding

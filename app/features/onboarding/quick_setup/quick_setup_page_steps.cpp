@@ -14,7 +14,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace orvanta {
+namespace orvanta::onboarding {
 
 namespace {
 
@@ -388,4 +388,4 @@ QWidget* QuickSetupPage::buildChannelSteps()
          }});
 }
 
-} // namespace orvanta
+} // namespace orvanta::onboarding

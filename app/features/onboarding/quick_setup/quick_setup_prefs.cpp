@@ -1,6 +1,6 @@
 #include "features/onboarding/quick_setup/quick_setup_prefs.h"
 
-namespace orvanta {
+namespace orvanta::onboarding {
 
 namespace {
 
@@ -88,4 +88,4 @@ QuickSetupPrefs QuickSetupPrefs::copyWith(const Changes& changes) const
     return next;
 }
 
-} // namespace orvanta
+} // namespace orvanta::onboarding

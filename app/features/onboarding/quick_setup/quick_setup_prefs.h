@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace orvanta {
+namespace orvanta::onboarding {
 
 // The wizard's steps in their order.
 enum class QuickSetupStep { welcome, profile, chooseWorkspace, store, product, chooseChannel, connect, finish };
@@ -77,4 +77,4 @@ struct QuickSetupPrefs
     }
 };
 
-} // namespace orvanta
+} // namespace orvanta::onboarding

@@ -7,7 +7,7 @@
 
 #include <stdexcept>
 
-namespace orvanta {
+namespace orvanta::onboarding {
 
 namespace {
 
@@ -159,4 +159,4 @@ QCoro::Task<bool> QuickSetupService::shouldLaunch(SessionState& session, bool re
     co_return status && status->shouldAutoLaunch();
 }
 
-} // namespace orvanta
+} // namespace orvanta::onboarding

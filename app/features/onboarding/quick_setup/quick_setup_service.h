@@ -9,8 +9,10 @@
 #include <optional>
 
 namespace orvanta {
-
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::onboarding {
 
 // The quick-setup progress in the preferences (Prefs::current()): per store
 // once a store id is known, per user before. Each change reads the whole
@@ -59,4 +61,4 @@ public:
     QuickSetupService() = delete;
 };
 
-} // namespace orvanta
+} // namespace orvanta::onboarding

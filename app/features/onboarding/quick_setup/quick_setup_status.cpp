@@ -9,7 +9,7 @@
 
 #include <stdexcept>
 
-namespace orvanta {
+namespace orvanta::onboarding {
 
 namespace {
 
@@ -206,4 +206,4 @@ QuickSetupStep QuickSetupStatus::resumeStep(bool fromStart) const
     return QuickSetupStep::finish;
 }
 
-} // namespace orvanta
+} // namespace orvanta::onboarding

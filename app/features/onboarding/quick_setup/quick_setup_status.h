@@ -9,8 +9,10 @@
 #include <optional>
 
 namespace orvanta {
-
 class SessionState;
+} // namespace orvanta
+
+namespace orvanta::onboarding {
 
 // Where the signed-in user and the current store stand on the way to a
 // store that can sell: a snapshot of the session, three backend reads and
@@ -57,4 +59,4 @@ struct QuickSetupStatus
     QuickSetupStep resumeStep(bool fromStart) const;
 };
 
-} // namespace orvanta
+} // namespace orvanta::onboarding

@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace orvanta::quick_setup {
+namespace orvanta::onboarding::quick_setup {
 
 namespace {
 
@@ -387,4 +387,4 @@ QWidget* finishStep(const FinishView& view)
     return step;
 }
 
-} // namespace orvanta::quick_setup
+} // namespace orvanta::onboarding::quick_setup

@@ -20,7 +20,7 @@
 class QLineEdit;
 class QWidget;
 
-namespace orvanta::quick_setup {
+namespace orvanta::onboarding::quick_setup {
 
 QString channelLabel(QuickSetupChannel channel);
 QString channelDescription(QuickSetupChannel channel);
@@ -110,4 +110,4 @@ void setStepBusy(QWidget* view, bool busy);
 // The refusal of the step's last save under it ("stepError"); hidden while empty.
 void setStepError(QWidget* view, const QString& error);
 
-} // namespace orvanta::quick_setup
+} // namespace orvanta::onboarding::quick_setup

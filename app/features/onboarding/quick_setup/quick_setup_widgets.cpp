@@ -17,7 +17,7 @@
 
 #include <algorithm>
 
-namespace orvanta::quick_setup {
+namespace orvanta::onboarding::quick_setup {
 
 namespace {
 
@@ -290,4 +290,4 @@ QWidget* statusBadge(bool connected)
     return badge;
 }
 
-} // namespace orvanta::quick_setup
+} // namespace orvanta::onboarding::quick_setup

@@ -12,7 +12,7 @@
 
 #include <functional>
 
-namespace orvanta::quick_setup {
+namespace orvanta::onboarding::quick_setup {
 
 using Action = std::function<void()>;
 using onboarding::persianLabel;
@@ -108,4 +108,4 @@ QWidget* statusRow(const QString& title, bool done);
 // "Connected" or "disconnected", with a coloured dot.
 QWidget* statusBadge(bool connected);
 
-} // namespace orvanta::quick_setup
+} // namespace orvanta::onboarding::quick_setup

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orvanta::channels;
+
 using namespace orvanta;
 using devserver::Reply;
 

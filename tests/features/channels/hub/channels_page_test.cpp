@@ -9,6 +9,8 @@
 
 #include <QPushButton>
 
+using namespace orvanta::channels;
+
 using namespace orvanta;
 using devserver::Reply;
 

@@ -13,6 +13,8 @@
 
 #include <QPushButton>
 
+using namespace orvanta::channels;
+
 using namespace orvanta;
 using devserver::Reply;
 

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+using namespace orvanta::channels;
+
 namespace orvanta::test {
 namespace {
 

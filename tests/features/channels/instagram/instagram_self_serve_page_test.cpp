@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QSlider>
 
+using namespace orvanta::channels;
+
 namespace orvanta::test {
 namespace {
 

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QToolButton>
 
+using namespace orvanta::channels;
+
 namespace orvanta::test {
 namespace {
 

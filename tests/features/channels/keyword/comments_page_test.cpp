@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+using namespace orvanta::channels;
+
 namespace orvanta::test {
 namespace {
 

@@ -14,6 +14,8 @@
 #include <QScrollBar>
 #include <QToolButton>
 
+using namespace orvanta::channels;
+
 namespace orvanta::test {
 namespace {
 

@@ -13,6 +13,8 @@
 #include <QScrollArea>
 #include <QToolButton>
 
+using namespace orvanta::channels;
+
 namespace orvanta::test {
 namespace {
 

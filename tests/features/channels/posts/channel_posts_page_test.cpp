@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QTabBar>
 
+using namespace orvanta::channels;
+
 using namespace orvanta;
 using devserver::Reply;
 

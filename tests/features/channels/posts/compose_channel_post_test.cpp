@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+using namespace orvanta::channels;
+
 using namespace orvanta;
 using devserver::Reply;
 

@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+using namespace orvanta::channels;
+
 using namespace orvanta;
 using devserver::Reply;
 

@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+using namespace orvanta::channels;
+
 using namespace orvanta;
 using devserver::Reply;
 

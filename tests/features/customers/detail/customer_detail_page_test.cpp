@@ -2,6 +2,8 @@
 
 #include <QPointer>
 
+using namespace orvanta::customers;
+
 using namespace orvanta;
 using devserver::Json;
 using devserver::Reply;

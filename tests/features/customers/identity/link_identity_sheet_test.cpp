@@ -4,6 +4,8 @@
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
 
+using namespace orvanta::customers;
+
 using namespace orvanta;
 using devserver::Json;
 using devserver::Reply;

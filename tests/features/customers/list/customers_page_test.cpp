@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+using namespace orvanta::customers;
+
 using namespace orvanta;
 using devserver::Json;
 using devserver::Reply;

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+using namespace orvanta::customers;
+
 using namespace orvanta;
 using devserver::Json;
 using devserver::Reply;

@@ -1,5 +1,7 @@
 #include "features/customers/customer_page_fixture.h"
 
+using namespace orvanta::customers;
+
 using namespace orvanta;
 using devserver::Json;
 using devserver::Reply;

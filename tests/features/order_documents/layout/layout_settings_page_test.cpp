@@ -13,6 +13,8 @@
 #include <QSlider>
 #include <QTest>
 
+using namespace orvanta::order_documents;
+
 namespace orvanta {
 namespace {
 

@@ -24,6 +24,8 @@
 
 #include <set>
 
+using namespace orvanta::order_documents;
+
 namespace orvanta {
 namespace {
 

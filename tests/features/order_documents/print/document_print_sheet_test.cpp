@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+using namespace orvanta::order_documents;
+
 namespace orvanta {
 namespace {
 

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+using namespace orvanta::order_documents;
+
 namespace orvanta {
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orvanta::order_documents;
+
 namespace orvanta {
 namespace {
 

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace orvanta::order_documents;
+
 namespace orvanta {
 namespace {
 
