@@ -1,4 +1,4 @@
-# Copies the Vazirmatn fonts and the Material icons (outlined and filled)
+# Copies the Vazirmatn fonts, the app's symbols font and the Material icons (outlined and filled)
 # from the npm packages that scripts/setup installs into <build>/data/assets,
 # where AppAssets finds them beside the program (and the tests one level up).
 set(_assets_out "${CMAKE_BINARY_DIR}/data/assets")
@@ -12,6 +12,10 @@ if(EXISTS "${_font_src}" AND EXISTS "${_icon_src}")
   foreach(_weight Regular Medium SemiBold Bold)
     list(APPEND _font_files "${_font_src}/Vazirmatn-${_weight}.ttf")
   endforeach()
+  # The symbols the app draws as text and Vazirmatn lacks (AppAssets makes it
+  # every family's first fallback).
+  list(APPEND _font_files "${CMAKE_SOURCE_DIR}/app/resources/fonts/OrvantaSymbols-Regular.ttf"
+    "${CMAKE_SOURCE_DIR}/app/resources/fonts/LICENSE-OrvantaSymbols.txt")
   set(_stamp "${CMAKE_BINARY_DIR}/data/assets.stamp")
   add_custom_command(OUTPUT "${_stamp}"
     COMMAND ${CMAKE_COMMAND} -E remove_directory "${_assets_out}/fonts"

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
@@ -130,6 +131,16 @@ QStringList registerFonts(bool regularOnly)
         for (const QString& family : QFontDatabase::applicationFontFamilies(id)) {
             if (!families.contains(family))
                 families.append(family);
+        }
+    }
+    // Vazirmatn lacks the arrows, crosses and isolates the app draws as text;
+    // without a fallback of its own Qt asks the system's fonts on every page
+    // and keeps what it found loaded for good.
+    const QString symbols = QStringLiteral("Orvanta Symbols");
+    if (families.contains(symbols)) {
+        for (const QString& family : std::as_const(families)) {
+            if (family != symbols && !QFont::substitutes(family).contains(symbols))
+                QFont::insertSubstitution(family, symbols);
         }
     }
     complete = !regularOnly;

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QFontDatabase>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QSet>
+#include <QTextLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -68,4 +72,59 @@ TEST(AppAssetsTest, LoadsVazirmatnRegularFirstThenEveryWeight)
     EXPECT_EQ(AppAssets::loadFonts(), families); // once
     // The other weights change nothing drawn in the regular one.
     EXPECT_EQ(regularText(), drawnFirst);
+}
+
+// Runs of glyphs a line of `text` is drawn with: its families, and whether any
+// glyph is missing (index 0 draws a box).
+struct DrawnWith
+{
+    QSet<QString> families;
+    bool missingGlyph = false;
+    qreal width = 0;
+};
+
+DrawnWith drawnWith(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    DrawnWith drawn;
+    drawn.width = line.naturalTextWidth();
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        drawn.families.insert(run.rawFont().familyName());
+        for (const quint32 index : run.glyphIndexes())
+            drawn.missingGlyph = drawn.missingGlyph || index == 0;
+    }
+    return drawn;
+}
+
+TEST(AppAssetsTest, TheSymbolsAndIsolatesTheAppDrawsNeedNoSystemFont)
+{
+    AppAssets::loadFonts();
+    const QSet<QString> ours{QStringLiteral("Vazirmatn"), QStringLiteral("Orvanta Symbols")};
+    const QString texts[] = {
+        QStringLiteral("→"), QStringLiteral("←"), QStringLiteral("✕"), QStringLiteral("فروردین ▾"),
+        QStringLiteral("۱۴۰۳ ▴"), QStringLiteral("● وضعیت: متصل"), QStringLiteral("★ تصویر اصلی"),
+        QStringLiteral("تلگرام ✓"), QStringLiteral("⊘"), QStringLiteral("منو (☰)"), QStringLiteral("⏷"),
+        QStringLiteral("نام (الف→ی)"),
+        QStringLiteral("قیمت \u2066۱۲۰٬۰۰۰\u2069 تومان"), QStringLiteral("پیج \u2068@shop.example\u2069 متصل است"),
+        QStringLiteral("\u2067متن\u2069 and text"),
+    };
+    for (const QFont::Weight weight : {QFont::Normal, QFont::Bold}) {
+        QFont font(QStringLiteral("Vazirmatn"));
+        font.setPixelSize(14);
+        font.setWeight(weight);
+        for (const QString& text : texts) {
+            const DrawnWith drawn = drawnWith(text, font);
+            EXPECT_TRUE(ours.contains(drawn.families)) << text.toStdString() << " weight " << weight << " also drew with "
+                                                       << QStringList(drawn.families.values()).join(u',').toStdString();
+            EXPECT_FALSE(drawn.missingGlyph) << text.toStdString();
+        }
+        // An isolate takes no room: a fallback that drops it instead puts
+        // Qt's clusters out of step and the line loses its words.
+        const QString plain = QStringLiteral("قیمت ۱۲۰٬۰۰۰ تومان برای @shop");
+        const QString isolated = QStringLiteral("قیمت \u2066۱۲۰٬۰۰۰\u2069 تومان برای \u2068@shop\u2069");
+        EXPECT_NEAR(drawnWith(isolated, font).width, drawnWith(plain, font).width, 1.0) << "weight " << weight;
+    }
 }
