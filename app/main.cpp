@@ -2,6 +2,7 @@
 #include "core/deeplink/deep_link_coordinator.h"
 #include "core/prefs/prefs.h"
 #include "core/prefs/secret_store.h"
+#include "core/utils/loader_tables.h"
 #include "core/widgets/app_assets.h"
 #include "engine/engine.h"
 #include "root/orvanta_app.h"
@@ -29,13 +30,15 @@ extern "C" Q_DECL_EXPORT QWidget* orvanta_app_main(orvanta::engine::Engine* engi
     auto secrets = std::make_unique<KeychainSecretStore>();
     Prefs::setCurrent(prefs.get());
     // What can wait starts after the first frame: the other font weights
-    // first, before any page that draws them is built.
+    // first, before any page that draws them is built; the module is loaded
+    // by then, so its relocation table is read for good.
     const OrvantaApp::StartGate afterFirstFrame = [engine](std::function<void()> start) {
         auto started = std::make_shared<bool>(false);
         auto run = [start = std::move(start), started] {
             if (std::exchange(*started, true))
                 return;
             AppAssets::loadFonts();
+            releaseLoaderTables();
             start();
         };
         if (engine)

@@ -17,6 +17,7 @@
 #include "core/prefs/prefs.h"
 #include "core/prefs/secret_store.h"
 #include "core/session/session_state.h"
+#include "core/utils/loader_tables.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/record_list_model.h"
@@ -422,11 +423,12 @@ int main(int argc, char** argv)
     MemorySecretStore secrets;
     Prefs::setCurrent(&prefs);
     // As the module's entry point starts it: the regular faces before the
-    // first frame, the other weights after it.
+    // first frame, the other weights and the loader tables' release after it.
     AppAssets::loadRegularFonts();
     const OrvantaApp::StartGate afterFirstFrame = [](std::function<void()> start) {
         QTimer::singleShot(0, [start = std::move(start)] {
             AppAssets::loadFonts();
+            releaseLoaderTables();
             start();
         });
     };
