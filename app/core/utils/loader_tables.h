@@ -4,13 +4,15 @@
 
 namespace orvanta {
 
-// Lets go of the resident pages of the relocation table of the module this
-// code is linked into. The loader reads the table once, while it loads the
-// module, and nothing reads it after; its pages (half a megabyte for the app)
-// would otherwise stay in the process's resident set for good. They stay in
-// the file's page cache, so a read after this costs a page fault, nothing
-// more. Only pages wholly inside the table and inside a read-only segment are
-// let go. Returns the bytes let go; 0 where the platform has no such tables.
+// Lets go of the resident pages of the relocation tables of every module
+// loaded so far (the app, Qt, the C++ library ...). The loader reads a
+// module's table once, while it loads it, and nothing reads it after; the
+// tables of the libraries the app loads at start come to several megabytes
+// that would otherwise stay in the process's resident set for good. The pages
+// stay in the files' page cache, so a read after this costs a page fault,
+// nothing more. Only pages wholly inside a table and inside a read-only
+// segment are let go. Returns the bytes let go; 0 where the platform has no
+// such tables.
 std::size_t releaseLoaderTables();
 
 } // namespace orvanta

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #if defined(__linux__)
-#include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
@@ -11,6 +12,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 #endif
 
 namespace {
@@ -49,14 +52,20 @@ int residentPages(std::uintptr_t start, std::uintptr_t end)
     return resident;
 }
 
-// This test program's relocation table, as the loader sees it.
-std::pair<std::uintptr_t, std::uintptr_t> relocationTable()
+struct Table
 {
-    std::pair<std::uintptr_t, std::uintptr_t> found{};
+    std::string module;
+    std::uintptr_t start = 0;
+    std::uintptr_t end = 0;
+};
+
+// The relocation table of every module loaded, as the loader sees it.
+std::vector<Table> relocationTables()
+{
+    std::vector<Table> tables;
     dl_iterate_phdr(
         [](dl_phdr_info* object, std::size_t, void* data) -> int {
-            // The first object is the program itself.
-            auto* out = static_cast<std::pair<std::uintptr_t, std::uintptr_t>*>(data);
+            auto* out = static_cast<std::vector<Table>*>(data);
             for (int i = 0; i < object->dlpi_phnum; ++i) {
                 if (object->dlpi_phdr[i].p_type != PT_DYNAMIC)
                     continue;
@@ -69,39 +78,52 @@ std::pair<std::uintptr_t, std::uintptr_t> relocationTable()
                     if (e->d_tag == DT_RELASZ)
                         size = e->d_un.d_val;
                 }
-                if (table < object->dlpi_addr)
+                if (table != 0 && table < object->dlpi_addr)
                     table += object->dlpi_addr;
-                *out = {table, table + size};
+                if (table != 0)
+                    out->push_back({object->dlpi_name && *object->dlpi_name ? object->dlpi_name : "the program", table,
+                                    table + size});
             }
-            return 1;
+            return 0;
         },
-        &found);
-    return found;
+        &tables);
+    return tables;
 }
 
 } // namespace
 
-TEST(LoaderTablesTest, LetsGoOfTheRelocationTableAndNothingTheLoaderWrote)
+TEST(LoaderTablesTest, LetsGoOfEveryRelocationTableAndNothingTheLoaderWrote)
 {
-    const auto [start, end] = relocationTable();
-    ASSERT_GT(end - start, 3 * 4096u) << "a test program this size has relocations spanning pages";
+    std::vector<Table> large;
+    for (const Table& table : relocationTables()) {
+        if (table.end - table.start > 3 * 4096u)
+            large.push_back(table);
+    }
+    // The program and the C++ and Qt libraries it links.
+    ASSERT_GE(large.size(), 3u);
     // What the loader reads stays resident until let go.
     volatile char touch = 0;
-    for (std::uintptr_t at = start; at < end; at += 4096)
-        touch = touch + *reinterpret_cast<const volatile char*>(at);
+    std::size_t total = 0;
+    for (const Table& table : large) {
+        for (std::uintptr_t at = table.start; at < table.end; at += 4096)
+            touch = touch + *reinterpret_cast<const volatile char*>(at);
+        total += table.end - table.start;
+    }
 
     const std::size_t released = orvanta::releaseLoaderTables();
-    EXPECT_GE(released, end - start - 2 * 4096);
-    EXPECT_LE(released, end - start);
-    EXPECT_LE(residentPages(start, end), 2) << "only the pages the table shares with other sections stay";
+    EXPECT_GE(released, total - 2 * 4096 * large.size());
+    for (const Table& table : large)
+        EXPECT_LE(residentPages(table.start, table.end), 2) << table.module << ": only the pages a table shares stay";
 
-    // The relocated pointers and the table itself still read as they did.
+    // The pointers the loader wrote, here and in Qt, still read as they did,
+    // and so does a table.
     EXPECT_EQ(relocated[0](), 1);
     EXPECT_EQ(relocated[1](), 2);
+    EXPECT_EQ(QString::number(42), QStringLiteral("42"));
     std::uint64_t first = 0;
-    std::memcpy(&first, reinterpret_cast<const void*>(start), sizeof first);
+    std::memcpy(&first, reinterpret_cast<const void*>(large.front().start), sizeof first);
     EXPECT_NE(first, 0u);
-    // Again: the same pages, let go again.
+    // Again: nothing breaks, the same pages go again.
     EXPECT_EQ(orvanta::releaseLoaderTables(), released);
 }
 
