@@ -2,6 +2,8 @@
 // states and each settings section of the Telegram bot.
 #include "snapshot_registry.h"
 
+#include "dev_server.h"
+
 #include "core/session/session_state.h"
 #include "core/widgets/navigator.h"
 #include "features/bots/bale_safir_page.h"

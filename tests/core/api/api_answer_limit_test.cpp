@@ -160,7 +160,15 @@ protected:
         return QNetworkRequest(QUrl(base(*primary) + QString::fromStdString(path)));
     }
 
-    Read read(const std::string& path, qint64 limit) { return read(network.get(request(path)), limit); }
+    // Each read on a connection of its own: Qt 6.4 now and then never sends a
+    // request it queued on the connection of a reply aborted just before (the
+    // server sees nothing, the reply waits for ever). The client's own requests
+    // have attempt limits for that; this reader has none.
+    Read read(const std::string& path, qint64 limit)
+    {
+        network.clearConnectionCache();
+        return read(network.get(request(path)), limit);
+    }
 
     Read read(QNetworkReply* reply, qint64 limit)
     {
@@ -204,6 +212,7 @@ TEST_F(CappedBodyTest, EveryVerbTakesTheBodyInPiecesOfTheReadBuffer)
     // buffer size set before it: such a body came in unbounded, megabytes in
     // one read, and the server kept sending long after the limit.
     const auto send = [this](const QByteArray& verb) -> QNetworkReply* {
+        network.clearConnectionCache(); // as read(): the verb before was aborted
         QNetworkRequest r = request("/endless");
         r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         const QByteArray body = QByteArrayLiteral("{}");

@@ -47,16 +47,22 @@ protected:
         return page;
     }
 
+    // The visible dialog of that name, now.
+    template<typename Dialog>
+    Dialog* shownDialog(const char* name)
+    {
+        for (Dialog* d : root->findChildren<Dialog*>(QString::fromLatin1(name)))
+            if (d->isVisible())
+                return d;
+        return nullptr;
+    }
+
+    // ... once it shows (a wait: not for asserting that none shows).
     template<typename Dialog>
     Dialog* dialog(const char* name)
     {
         Dialog* found = nullptr;
-        test::waitUntil([&] {
-            for (Dialog* d : root->findChildren<Dialog*>(QString::fromLatin1(name)))
-                if (d->isVisible())
-                    found = d;
-            return found != nullptr;
-        });
+        test::waitUntil([&] { return (found = shownDialog<Dialog>(name)) != nullptr; });
         return found;
     }
 
@@ -259,7 +265,7 @@ TEST_F(TeamPageTest, AnInvitationsLinkOpensAndItsTokenCopies)
     QTest::mouseClick(page->list()->viewport(), Qt::LeftButton, {}, token.center());
     ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::clipboard()->text() == json::text(invitation, "token"); }));
     ASSERT_TRUE(waitForIdle());
-    EXPECT_EQ(dialog<InviteShareDialog>("inviteShareDialog"), nullptr);
+    EXPECT_EQ(shownDialog<InviteShareDialog>("inviteShareDialog"), nullptr);
     setOsUrlOpenerForTesting({});
 }
 
