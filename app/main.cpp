@@ -30,8 +30,9 @@ extern "C" Q_DECL_EXPORT QWidget* orvanta_app_main(orvanta::engine::Engine* engi
     auto secrets = std::make_unique<KeychainSecretStore>();
     Prefs::setCurrent(prefs.get());
     // What can wait starts after the first frame: the other font weights
-    // first, before any page that draws them is built; the module is loaded
-    // by then, so its relocation table is read for good.
+    // first, before any page that draws them is built; the module and the
+    // libraries it needs are loaded by then, so their relocation tables are
+    // read for good.
     const OrvantaApp::StartGate afterFirstFrame = [engine](std::function<void()> start) {
         auto started = std::make_shared<bool>(false);
         auto run = [start = std::move(start), started] {
