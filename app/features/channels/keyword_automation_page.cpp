@@ -366,8 +366,8 @@ void KeywordAutomationPage::applyLoaded(Loaded&& loaded)
     Json values = readSettings(loaded.settings, loaded.stats);
     values["rules"] = rulesToJson(m_rules);
     m_form->setLoaded(values);
+    // The page's reader took what it needs of these stats (the settings' own figures come first).
     m_statsState->setContent();
-    onStats(loaded.stats);
 }
 
 void KeywordAutomationPage::render()
