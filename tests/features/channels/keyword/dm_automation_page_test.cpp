@@ -58,6 +58,30 @@ protected:
         const auto puts = sent(dmPath, "PUT");
         return puts.empty() ? Json() : puts.back().json();
     }
+
+    // Opens the editor on the rule at that place (a new one without) and gives it once it shows.
+    InstagramKeywordRuleEditor* openEditor(InstagramDmAutomationPage* page, std::optional<int> position)
+    {
+        launch(page, page->addOrEditRule(position));
+        InstagramKeywordRuleEditor* editor = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            for (InstagramKeywordRuleEditor* shown : root->findChildren<InstagramKeywordRuleEditor*>()) {
+                if (shown->isVisible())
+                    editor = shown;
+            }
+            return editor != nullptr;
+        }));
+        return editor;
+    }
+
+    // Keyword and custom text of each rule a save sent.
+    static std::vector<std::pair<std::string, std::string>> keywordsAndTexts(const Json& rules)
+    {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const Json& rule : rules)
+            out.emplace_back(rule.value("keyword", ""), rule.value("custom_text", ""));
+        return out;
+    }
 };
 
 TEST_F(DmAutomationPageTest, ReadsTheCooldownAndSwitches)
@@ -211,6 +235,50 @@ TEST_F(DmAutomationPageTest, ASaveAskedForDuringASaveIsFollowedByOneWithTheLates
     EXPECT_EQ(puts[1].json()["rules"], Json::array());
     EXPECT_TRUE(page->rules().isEmpty());
     EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("noRules"))->isVisible());
+}
+
+TEST_F(DmAutomationPageTest, AnEditReplacesTheRuleItWasOpenedOnWhateverTheIds)
+{
+    // Read without ids, both rules carry the same one.
+    scriptSettings(Json{{"enabled", true},
+                        {"rules", Json::array({Json{{"keyword", "a"}, {"custom_text", "x"}}, Json{{"keyword", "b"}, {"custom_text", "y"}}})}});
+    InstagramDmAutomationPage* page = open();
+    ASSERT_EQ(page->rules().size(), 2);
+    ASSERT_EQ(page->rules().at(0).id, page->rules().at(1).id);
+    using Saved = std::vector<std::pair<std::string, std::string>>;
+    struct Case
+    {
+        int position;
+        const char* text;
+        Saved saved;
+    };
+    const Case cases[] = {
+        {0, "x2", Saved{{"a", "x2"}, {"b", "y"}}},
+        {1, "y2", Saved{{"a", "x2"}, {"b", "y2"}}},
+    };
+    for (const Case& c : cases) {
+        clearSent();
+        InstagramKeywordRuleEditor* editor = openEditor(page, c.position);
+        ASSERT_NE(editor, nullptr);
+        editor->customField()->setPlainText(QString::fromUtf8(c.text));
+        ASSERT_TRUE(editor->submit());
+        ASSERT_TRUE(waitUntil([&] { return !sent(dmPath, "PUT").empty(); }));
+        ASSERT_TRUE(waitForIdle());
+        EXPECT_EQ(keywordsAndTexts(lastPut()["rules"]), c.saved) << c.position;
+        EXPECT_EQ(keywordsAndTexts(rulesToJson(page->rules())), c.saved) << c.position;
+    }
+
+    // The list changes while the editor is open: the edit still lands on the rule it was opened on.
+    InstagramKeywordRuleEditor* editor = openEditor(page, 1);
+    ASSERT_NE(editor, nullptr);
+    run(page->deleteRule(0));
+    ASSERT_TRUE(waitForIdle());
+    clearSent();
+    editor->customField()->setPlainText(QStringLiteral("y3"));
+    ASSERT_TRUE(editor->submit());
+    ASSERT_TRUE(waitUntil([&] { return !sent(dmPath, "PUT").empty(); }));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(keywordsAndTexts(lastPut()["rules"]), (Saved{{"b", "y3"}}));
 }
 
 TEST_F(DmAutomationPageTest, RuleCardsAndTheDuplicateWarning)
