@@ -179,7 +179,8 @@ QString KeywordAutomationPage::simulationText(const Json& answer, bool fa)
 
 OwnedTask<> KeywordAutomationPage::runSimulate()
 {
-    const QString text = AppFormatters::toEnDigits(m_simulateField->text()).trimmed();
+    // As typed, digits too: a customer's message reaches the rules unchanged, and rules keep their keywords as typed.
+    const QString text = m_simulateField->text().trimmed();
     if (text.isEmpty() || m_simulateState->isFetching())
         co_return;
     const bool fa = AppFormatters::isFa();

@@ -453,9 +453,10 @@ TEST_F(DmAutomationPageTest, TheLocalBackendTestsAndNamesStoredRules)
                            Json{{"enabled", true},
                                 {"cooldown_enabled", true},
                                 {"cooldown_seconds", 300},
-                                {"rules", Json::array({rule("kw_1", "قیمت"), rule("kw_2", "مانتو", Json{{"product_id", 410}, {"product_ids", {410}}})})}}));
+                                {"rules", Json::array({rule("kw_1", "قیمت"), rule("kw_2", "مانتو", Json{{"product_id", 410}, {"product_ids", {410}}}),
+                                                       rule("kw_3", "کد۱۲")})}}));
     InstagramDmAutomationPage* page = open();
-    ASSERT_EQ(page->rules().size(), 2);
+    ASSERT_EQ(page->rules().size(), 3);
     EXPECT_EQ(page->rules().at(1).productName, QStringLiteral("مانتو تابستانه بلند"));
     // The longest keyword in the text wins.
     struct Case
@@ -467,6 +468,8 @@ TEST_F(DmAutomationPageTest, TheLocalBackendTestsAndNamesStoredRules)
         {"قیمت مانتو چنده؟", QStringLiteral("تطبیق: مانتو\nمحصول: مانتو تابستانه بلند")},
         {"قیمت", QStringLiteral("تطبیق: قیمت")},
         {"سلام", QStringLiteral("تطبیقی نبود")},
+        // Sent as typed: a keyword written with Persian digits matches a sample written so.
+        {"کد۱۲ موجوده؟", QStringLiteral("تطبیق: کد۱۲")},
     };
     for (const Case& c : cases) {
         page->simulateField()->setText(QString::fromUtf8(c.text));
