@@ -138,11 +138,16 @@ TEST_F(DmAutomationPageTest, CooldownLabelsAndChips)
         EXPECT_EQ(KeywordAutomationPage::copiedText(2, false), QStringLiteral("2 rules copied from comments"));
     }
 
+    // A stored gap none of the chips offers selects no chip and is kept as it is.
     scriptSettings(Json{{"enabled", true}, {"cooldown_seconds", 7200}, {"rules", Json::array()}});
     InstagramDmAutomationPage* page = open();
-    for (QPushButton* chip : page->cooldownChips())
-        EXPECT_FALSE(chip->property("selected").toBool() && chip->isChecked()) << chip->objectName().toStdString();
-    EXPECT_TRUE(page->findChild<QLabel*>()->isVisible() || true);
+    ASSERT_EQ(page->cooldownChips().size(), 4);
+    for (QPushButton* chip : page->cooldownChips()) {
+        EXPECT_FALSE(chip->isChecked()) << chip->objectName().toStdString();
+        EXPECT_EQ(chip->property("variant").toString(), QStringLiteral("outlined")) << chip->objectName().toStdString();
+    }
+    EXPECT_EQ(page->form()->value(QStringLiteral("cooldown_seconds")), 7200);
+    EXPECT_TRUE(page->cooldownSection()->subtitle().endsWith(QStringLiteral("2 ساعت"))) << page->cooldownSection()->subtitle().toStdString();
     // A chip replaces the stored value and saves the whole settings.
     page->cooldownChips().at(2)->click();
     ASSERT_TRUE(waitUntil([&] { return !sent(dmPath, "PUT").empty(); }));
