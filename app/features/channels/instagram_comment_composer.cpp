@@ -14,10 +14,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace orvanta::channels {
 
@@ -113,8 +116,8 @@ InstagramCommentComposer::InstagramCommentComposer(QString authorLabel, QString 
     column->addWidget(m_chips);
 
     auto* replies = new QWidget;
-    auto* replyRow = new QHBoxLayout(replies);
-    replyRow->setContentsMargins(0, 0, 0, 0);
+    m_replyRow = new QHBoxLayout(replies);
+    m_replyRow->setContentsMargins(0, 0, 0, 0);
     m_canned = ui::actionChip(pick(QStringLiteral("پاسخ‌های آماده"), QStringLiteral("Canned replies")), QStringLiteral("settings"), replies);
     m_canned->setObjectName(QStringLiteral("cannedReplies"));
     m_actions->guard(m_canned);
@@ -122,20 +125,9 @@ InstagramCommentComposer::InstagramCommentComposer(QString authorLabel, QString 
         if (m_callbacks.onEditQuickReplies)
             launch(this, m_callbacks.onEditQuickReplies());
     });
-    replyRow->addWidget(m_canned);
-    for (const InboxQuickReply& reply : quickReplies) {
-        QPushButton* chip = ui::actionChip(reply.label, QStringLiteral("bolt"), replies);
-        chip->setObjectName(QStringLiteral("quickReplyChip"));
-        m_actions->guard(chip);
-        const QString body = reply.body;
-        connect(chip, &QPushButton::clicked, this, [this, body] {
-            m_field->setPlainText(body);
-            m_field->moveCursor(QTextCursor::End);
-        });
-        replyRow->addWidget(chip);
-        m_replyChips.append(chip);
-    }
-    replyRow->addStretch(1);
+    m_replyRow->addWidget(m_canned);
+    m_replyRow->addStretch(1);
+    setQuickReplies(quickReplies);
     auto* scroll = new QScrollArea(this);
     scroll->setWidget(replies);
     scroll->setWidgetResizable(true);
@@ -183,6 +175,27 @@ InstagramCommentComposer::InstagramCommentComposer(QString authorLabel, QString 
 }
 
 InstagramCommentComposer::~InstagramCommentComposer() = default;
+
+void InstagramCommentComposer::setQuickReplies(const QList<InboxQuickReply>& quickReplies)
+{
+    for (QPushButton* chip : std::as_const(m_replyChips))
+        delete chip;
+    m_replyChips.clear();
+    QWidget* row = m_canned->parentWidget();
+    for (const InboxQuickReply& reply : quickReplies) {
+        QPushButton* chip = ui::actionChip(reply.label, QStringLiteral("bolt"), row);
+        chip->setObjectName(QStringLiteral("quickReplyChip"));
+        m_actions->guard(chip);
+        const QString body = reply.body;
+        connect(chip, &QPushButton::clicked, this, [this, body] {
+            m_field->setPlainText(body);
+            m_field->moveCursor(QTextCursor::End);
+        });
+        // After the canned replies chip and the chips before it, ahead of the stretch.
+        m_replyRow->insertWidget(int(m_replyChips.size()) + 1, chip);
+        m_replyChips.append(chip);
+    }
+}
 
 void InstagramCommentComposer::setMode(const QString& mode)
 {

@@ -444,8 +444,9 @@ OwnedTask<> InstagramMediaCommentsPanel::editQuickReplies()
     if (!edited)
         co_return;
     m_settings = (m_settings ? *m_settings : InboxSettings::empty()).withQuickReplies(*edited);
-    if (m_selected)
-        showComposer(m_selected);
+    // The composer beside the list offers the new list and keeps what was typed and the mode.
+    if (m_composer)
+        m_composer->setQuickReplies(m_settings->quickReplies);
     render();
 }
 

@@ -4,11 +4,14 @@
 #include "keyword_fixture.h"
 
 #include "core/page/page_state.h"
+#include "core/widgets/app_dialog_actions.h"
+#include "core/widgets/inbox_quick_replies_sheet.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
 #include "core/widgets/routes.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -271,6 +274,38 @@ TEST_F(CommentsPageTest, InTheSheetAFailedReplyKeepsItOpen)
     ASSERT_TRUE(waitUntil([&] { return root->findChild<InstagramCommentComposer*>() == nullptr || !root->findChild<InstagramCommentComposer*>()->isVisible(); }));
     ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(sent(commentsOfFirst).size(), 2u);
+}
+
+// Coming back from the canned replies editor, the composer offers the new
+// list and keeps what was typed and the mode chosen.
+TEST_F(CommentsPageTest, EditingCannedRepliesKeepsAHalfWrittenReply)
+{
+    InstagramMediaCommentsPanel* panel = panelFor(QString::fromStdString(firstPost), true);
+    run(panel->openComment(0));
+    ASSERT_NE(panel->composer(), nullptr);
+    panel->composer()->setMode(QStringLiteral("private"));
+    panel->composer()->field()->setPlainText(QStringLiteral("سلام، قیمت"));
+    panel->composer()->cannedRepliesChip()->click();
+    auto* dialog = waitForDialog<QuickRepliesDialog>(QString());
+    ASSERT_NE(dialog, nullptr);
+    dialog->addCardButton()->click();
+    const int card = dialog->cardCount() - 1;
+    dialog->labelField(card)->setText(QStringLiteral("ارسال"));
+    dialog->bodyField(card)->setPlainText(QStringLiteral("ارسال رایگان است"));
+    dialog->confirmActions()->confirmButton()->click();
+    const auto offered = [&] {
+        return panel->settings() && std::any_of(panel->settings()->quickReplies.begin(), panel->settings()->quickReplies.end(),
+                                                [](const InboxQuickReply& r) { return r.label == QStringLiteral("ارسال"); });
+    };
+    ASSERT_TRUE(waitUntil(offered));
+    ASSERT_TRUE(waitForIdle());
+    InstagramCommentComposer* composer = panel->composer();
+    ASSERT_NE(composer, nullptr);
+    EXPECT_EQ(composer->field()->toPlainText(), QStringLiteral("سلام، قیمت"));
+    EXPECT_EQ(composer->mode(), QStringLiteral("private"));
+    ASSERT_EQ(composer->quickReplyChips().size(), panel->settings()->quickReplies.size());
+    composer->quickReplyChips().back()->click();
+    EXPECT_EQ(composer->field()->toPlainText(), QStringLiteral("ارسال رایگان است"));
 }
 
 TEST_F(CommentsPageTest, TheCommentAboveTheComposerRunsInItsOwnDirection)
