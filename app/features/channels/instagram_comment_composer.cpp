@@ -42,6 +42,26 @@ QList<ModeChoice> modeChoices()
             {"both", pick(QStringLiteral("هر دو"), QStringLiteral("Both")), "forum"}};
 }
 
+// A button's spinner while the scope lasts; the composer may be gone when it ends.
+class Spinning final
+{
+public:
+    explicit Spinning(ui::BusyButton* button)
+        : m_button(button)
+    {
+        button->setBusy(true);
+    }
+    ~Spinning()
+    {
+        if (m_button)
+            m_button->setBusy(false);
+    }
+    Q_DISABLE_COPY_MOVE(Spinning)
+
+private:
+    QPointer<ui::BusyButton> m_button;
+};
+
 } // namespace
 
 InstagramCommentComposer::InstagramCommentComposer(QString authorLabel, QString commentText, QList<InboxQuickReply> quickReplies,
@@ -256,10 +276,10 @@ OwnedTask<> InstagramCommentComposer::submit()
     dialog->addConfirmActions(pick(QStringLiteral("تأیید"), QStringLiteral("Confirm")));
     if (co_await dialog.exec() != QDialog::Accepted)
         co_return;
-    static_cast<ui::BusyButton*>(m_send)->setBusy(true);
-    const bool sent = m_callbacks.onSend ? co_await m_callbacks.onSend(text, m_mode) : false;
-    Q_UNUSED(sent);
-    static_cast<ui::BusyButton*>(m_send)->setBusy(false);
+    const Spinning spinning(static_cast<ui::BusyButton*>(m_send));
+    // The text stays in the field: a reply that went out closes the composer, one refused is sent again from here.
+    if (m_callbacks.onSend)
+        co_await m_callbacks.onSend(text, m_mode);
 }
 
 OwnedTask<> InstagramCommentComposer::suggestAi()
@@ -267,9 +287,11 @@ OwnedTask<> InstagramCommentComposer::suggestAi()
     auto busy = m_actions->hold();
     if (!busy || !m_callbacks.onSuggestAi)
         co_return;
-    static_cast<ui::BusyButton*>(m_ai)->setBusy(true);
-    const std::optional<QString> draft = co_await m_callbacks.onSuggestAi(m_mode);
-    static_cast<ui::BusyButton*>(m_ai)->setBusy(false);
+    std::optional<QString> draft;
+    {
+        const Spinning spinning(static_cast<ui::BusyButton*>(m_ai));
+        draft = co_await m_callbacks.onSuggestAi(m_mode);
+    }
     if (!draft || draft->trimmed().isEmpty())
         co_return;
     m_field->setPlainText(draft->trimmed());
