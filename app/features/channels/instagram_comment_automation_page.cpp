@@ -339,9 +339,12 @@ void InstagramCommentAutomationPage::onSaved(const Json& answer)
 
 void InstagramCommentAutomationPage::onStats(const Json& stats)
 {
+    // Stats without figures leave the card as it was: no figures is not "not paused".
     const Json& limit = json::field(stats, "rate_limit");
-    m_rateLimit = limit.is_object() ? limit : Json::object();
-    renderRateLimit();
+    if (limit.is_object()) {
+        m_rateLimit = limit;
+        renderRateLimit();
+    }
 }
 
 Json InstagramCommentAutomationPage::simulateExtra() const

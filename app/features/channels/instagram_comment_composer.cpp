@@ -14,10 +14,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace orvanta::channels {
 
@@ -38,6 +41,26 @@ QList<ModeChoice> modeChoices()
             {"private", pick(QStringLiteral("ارسال دایرکت"), QStringLiteral("Send DM")), "mail"},
             {"both", pick(QStringLiteral("هر دو"), QStringLiteral("Both")), "forum"}};
 }
+
+// A button's spinner while the scope lasts; the composer may be gone when it ends.
+class Spinning final
+{
+public:
+    explicit Spinning(ui::BusyButton* button)
+        : m_button(button)
+    {
+        button->setBusy(true);
+    }
+    ~Spinning()
+    {
+        if (m_button)
+            m_button->setBusy(false);
+    }
+    Q_DISABLE_COPY_MOVE(Spinning)
+
+private:
+    QPointer<ui::BusyButton> m_button;
+};
 
 } // namespace
 
@@ -113,8 +136,8 @@ InstagramCommentComposer::InstagramCommentComposer(QString authorLabel, QString 
     column->addWidget(m_chips);
 
     auto* replies = new QWidget;
-    auto* replyRow = new QHBoxLayout(replies);
-    replyRow->setContentsMargins(0, 0, 0, 0);
+    m_replyRow = new QHBoxLayout(replies);
+    m_replyRow->setContentsMargins(0, 0, 0, 0);
     m_canned = ui::actionChip(pick(QStringLiteral("پاسخ‌های آماده"), QStringLiteral("Canned replies")), QStringLiteral("settings"), replies);
     m_canned->setObjectName(QStringLiteral("cannedReplies"));
     m_actions->guard(m_canned);
@@ -122,20 +145,9 @@ InstagramCommentComposer::InstagramCommentComposer(QString authorLabel, QString 
         if (m_callbacks.onEditQuickReplies)
             launch(this, m_callbacks.onEditQuickReplies());
     });
-    replyRow->addWidget(m_canned);
-    for (const InboxQuickReply& reply : quickReplies) {
-        QPushButton* chip = ui::actionChip(reply.label, QStringLiteral("bolt"), replies);
-        chip->setObjectName(QStringLiteral("quickReplyChip"));
-        m_actions->guard(chip);
-        const QString body = reply.body;
-        connect(chip, &QPushButton::clicked, this, [this, body] {
-            m_field->setPlainText(body);
-            m_field->moveCursor(QTextCursor::End);
-        });
-        replyRow->addWidget(chip);
-        m_replyChips.append(chip);
-    }
-    replyRow->addStretch(1);
+    m_replyRow->addWidget(m_canned);
+    m_replyRow->addStretch(1);
+    setQuickReplies(quickReplies);
     auto* scroll = new QScrollArea(this);
     scroll->setWidget(replies);
     scroll->setWidgetResizable(true);
@@ -183,6 +195,27 @@ InstagramCommentComposer::InstagramCommentComposer(QString authorLabel, QString 
 }
 
 InstagramCommentComposer::~InstagramCommentComposer() = default;
+
+void InstagramCommentComposer::setQuickReplies(const QList<InboxQuickReply>& quickReplies)
+{
+    for (QPushButton* chip : std::as_const(m_replyChips))
+        delete chip;
+    m_replyChips.clear();
+    QWidget* row = m_canned->parentWidget();
+    for (const InboxQuickReply& reply : quickReplies) {
+        QPushButton* chip = ui::actionChip(reply.label, QStringLiteral("bolt"), row);
+        chip->setObjectName(QStringLiteral("quickReplyChip"));
+        m_actions->guard(chip);
+        const QString body = reply.body;
+        connect(chip, &QPushButton::clicked, this, [this, body] {
+            m_field->setPlainText(body);
+            m_field->moveCursor(QTextCursor::End);
+        });
+        // After the canned replies chip and the chips before it, ahead of the stretch.
+        m_replyRow->insertWidget(int(m_replyChips.size()) + 1, chip);
+        m_replyChips.append(chip);
+    }
+}
 
 void InstagramCommentComposer::setMode(const QString& mode)
 {
@@ -243,10 +276,10 @@ OwnedTask<> InstagramCommentComposer::submit()
     dialog->addConfirmActions(pick(QStringLiteral("تأیید"), QStringLiteral("Confirm")));
     if (co_await dialog.exec() != QDialog::Accepted)
         co_return;
-    static_cast<ui::BusyButton*>(m_send)->setBusy(true);
-    const bool sent = m_callbacks.onSend ? co_await m_callbacks.onSend(text, m_mode) : false;
-    Q_UNUSED(sent);
-    static_cast<ui::BusyButton*>(m_send)->setBusy(false);
+    const Spinning spinning(static_cast<ui::BusyButton*>(m_send));
+    // The text stays in the field: a reply that went out closes the composer, one refused is sent again from here.
+    if (m_callbacks.onSend)
+        co_await m_callbacks.onSend(text, m_mode);
 }
 
 OwnedTask<> InstagramCommentComposer::suggestAi()
@@ -254,9 +287,11 @@ OwnedTask<> InstagramCommentComposer::suggestAi()
     auto busy = m_actions->hold();
     if (!busy || !m_callbacks.onSuggestAi)
         co_return;
-    static_cast<ui::BusyButton*>(m_ai)->setBusy(true);
-    const std::optional<QString> draft = co_await m_callbacks.onSuggestAi(m_mode);
-    static_cast<ui::BusyButton*>(m_ai)->setBusy(false);
+    std::optional<QString> draft;
+    {
+        const Spinning spinning(static_cast<ui::BusyButton*>(m_ai));
+        draft = co_await m_callbacks.onSuggestAi(m_mode);
+    }
     if (!draft || draft->trimmed().isEmpty())
         co_return;
     m_field->setPlainText(draft->trimmed());

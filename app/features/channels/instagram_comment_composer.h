@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -60,6 +61,9 @@ public:
     QList<QPushButton*> quickReplyChips() const { return m_replyChips; }
     QPushButton* cannedRepliesChip() const { return m_canned; }
 
+    // Offers these canned replies; the text and the mode stay as they are.
+    void setQuickReplies(const QList<InboxQuickReply>& quickReplies);
+
     OwnedTask<> submit();
     OwnedTask<> suggestAi();
 
@@ -78,6 +82,7 @@ private:
     QWidget* m_chips;
     QList<QPushButton*> m_modeButtons;
     QPushButton* m_canned;
+    QHBoxLayout* m_replyRow;
     QList<QPushButton*> m_replyChips;
     QPlainTextEdit* m_field;
     QLabel* m_counter;

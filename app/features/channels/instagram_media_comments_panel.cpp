@@ -11,6 +11,7 @@
 #include "core/widgets/app_form_sheet.h"
 #include "core/widgets/close_sheet.h"
 #include "core/widgets/inbox_quick_replies_sheet.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
 #include "core/widgets/routes.h"
@@ -29,6 +30,8 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace orvanta::channels {
 
@@ -130,7 +133,14 @@ InstagramMediaCommentsPanel::InstagramMediaCommentsPanel(SessionState& session, 
     , m_mediaId(std::move(mediaId))
     , m_inSplitView(inSplitView)
     , m_state(new PageState(this))
+    , m_settingsState(new PageState(this))
+    , m_draftState(new PageState(this))
+    , m_actions(new PageActions(this))
 {
+    m_actions->setReload([this] { return load(); });
+    // A draft is asked for while the comments show; a failed one is told, the comments stay.
+    m_draftState->setContent();
+    connect(m_draftState, &PageState::notice, this, [this](const QString& message) { tell(message); });
     setObjectName(QStringLiteral("mediaCommentsPanel"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -253,14 +263,19 @@ OwnedTask<> InstagramMediaCommentsPanel::loadMore()
 
 OwnedTask<> InstagramMediaCommentsPanel::loadSettings()
 {
-    try {
-        const Json answer = co_await m_session.api().get(QStringLiteral("/channels/instagram/inbox-settings"));
-        const Json& data = json::field(answer, "data");
-        m_settings = data.is_object() && !data.empty() ? InboxSettings::fromJson(data) : InboxSettings::empty();
-    } catch (const ApiException&) {
-        // Without settings the composer offers no canned replies.
-    }
-    render();
+    // A failure leaves no settings: the composer then offers no canned replies.
+    co_await m_settingsState->load(
+        LoadMode::loud, [this] { return m_session.api().get(QStringLiteral("/channels/instagram/inbox-settings")); },
+        [](const Json& answer) {
+            const Json& data = json::field(answer, "data");
+            if (!data.is_null() && !data.is_object())
+                answer::throwUnreadable();
+            return data.is_object() && !data.empty() ? InboxSettings::fromJson(data) : InboxSettings::empty();
+        },
+        [this](InboxSettings&& settings) {
+            m_settings = std::move(settings);
+            render();
+        });
 }
 
 void InstagramMediaCommentsPanel::render()
@@ -362,14 +377,19 @@ void InstagramMediaCommentsPanel::showComposer(const std::optional<Json>& commen
 
 OwnedTask<> InstagramMediaCommentsPanel::openComposerSheet(Json comment)
 {
-    QPointer<InstagramCommentComposer> composer;
-    composer = makeComposer(
-        comment, false, [&composer] { if (composer) closeSheet(composer); },
-        [&composer] {
-            if (composer && isSheetOpen(composer))
-                closeSheet(composer, true);
+    // The callbacks may outlive this coroutine (a reply still on its way): they share the pointer, not this frame.
+    const auto composer = std::make_shared<QPointer<InstagramCommentComposer>>();
+    *composer = makeComposer(
+        comment, false,
+        [composer] {
+            if (*composer)
+                closeSheet(*composer);
+        },
+        [composer] {
+            if (*composer && isSheetOpen(*composer))
+                closeSheet(*composer, true);
         });
-    auto* frame = new AppFormSheet(pick(QStringLiteral("پاسخ به کامنت"), QStringLiteral("Reply to comment")), composer);
+    auto* frame = new AppFormSheet(pick(QStringLiteral("پاسخ به کامنت"), QStringLiteral("Reply to comment")), *composer);
     frame->setObjectName(QStringLiteral("commentReplySheet"));
     co_await showAppFormSheet(this, frame);
 }
@@ -379,17 +399,23 @@ OwnedTask<bool> InstagramMediaCommentsPanel::sendReply(Json comment, QString mes
     const QString id = json::text(comment, "id");
     if (id.isEmpty())
         co_return false;
-    Json answer;
-    try {
-        answer = co_await m_session.api().post(
-            QStringLiteral("/channels/instagram/comments/") + QString::fromLatin1(QUrl::toPercentEncoding(id)) + QStringLiteral("/reply"),
-            instagram_comment::replyBody(comment, message, mode));
-    } catch (const ApiException& e) {
-        tell(e.message());
-        if (e.outcomeUnknown())
-            launch(this, load());
-        co_return false;
-    }
+    const QString path = QStringLiteral("/channels/instagram/comments/") + QString::fromLatin1(QUrl::toPercentEncoding(id)) + QStringLiteral("/reply");
+    const Json body = instagram_comment::replyBody(comment, message, mode);
+    bool mayHaveLanded = false;
+    const std::optional<Json> answer = co_await m_actions->run(
+        {.request = [this, path, body] { return m_session.api().post(path, body); },
+         .onSuccess =
+             [this, mode](const Json& reply) {
+                 announceSent(reply, mode);
+                 m_selected.reset();
+                 showComposer(std::nullopt);
+             },
+         .onFailure = [&mayHaveLanded](const ApiException& failure) { mayHaveLanded = failure.outcomeUnknown(); }});
+    co_return answer.has_value() || mayHaveLanded;
+}
+
+void InstagramMediaCommentsPanel::announceSent(const Json& answer, const QString& mode)
+{
     const Json& conversation = json::field(json::field(json::field(answer, "data"), "private"), "conversation_id");
     const std::optional<qint64> conversationId = conversation.is_number() ? json::truncated(conversation.get<double>()) : std::nullopt;
     const Json& said = json::field(answer, "message");
@@ -406,10 +432,6 @@ OwnedTask<bool> InstagramMediaCommentsPanel::sendReply(Json comment, QString mes
     } else {
         tell(text);
     }
-    m_selected.reset();
-    showComposer(std::nullopt);
-    co_await load();
-    co_return true;
 }
 
 OwnedTask<std::optional<QString>> InstagramMediaCommentsPanel::suggestAiDraft(QString commentText, QString mode)
@@ -419,21 +441,19 @@ OwnedTask<std::optional<QString>> InstagramMediaCommentsPanel::suggestAiDraft(QS
         tell(pick(QStringLiteral("اول متن پیام یا کامنت مشتری لازم است."), QStringLiteral("Customer message or comment text is required first.")));
         co_return std::nullopt;
     }
-    Json answer;
-    try {
-        answer = co_await m_session.api().post(
-            QStringLiteral("/channels/instagram/smart-assistant/draft"),
-            Json{{"text", text.toStdString()}, {"channel", mode == QLatin1String("public") ? "comment_public" : "comment_private"}});
-    } catch (const ApiException& e) {
-        tell(e.message());
-        co_return std::nullopt;
-    }
-    const Json& data = json::field(answer, "data");
-    const QString draft = json::text(data, "draft").trimmed();
-    if (draft.isEmpty())
-        co_return std::nullopt;
-    const std::optional<double> cost = json::number(json::field(data, "cost_toman"));
-    tell(pick(QStringLiteral("هزینه: "), QStringLiteral("Cost: ")) + AppFormatters::money(cost.value_or(0)));
+    const Json body{{"text", text.toStdString()}, {"channel", mode == QLatin1String("public") ? "comment_public" : "comment_private"}};
+    std::optional<QString> draft;
+    co_await m_draftState->load(
+        LoadMode::background, [this, body] { return m_session.api().post(QStringLiteral("/channels/instagram/smart-assistant/draft"), body); },
+        [](const Json& answer) { return json::field(answer, "data"); },
+        [this, &draft](Json&& data) {
+            const QString made = json::text(data, "draft").trimmed();
+            if (made.isEmpty())
+                return;
+            const std::optional<double> cost = json::number(json::field(data, "cost_toman"));
+            tell(pick(QStringLiteral("هزینه: "), QStringLiteral("Cost: ")) + AppFormatters::money(cost.value_or(0)));
+            draft = made;
+        });
     co_return draft;
 }
 
@@ -444,8 +464,9 @@ OwnedTask<> InstagramMediaCommentsPanel::editQuickReplies()
     if (!edited)
         co_return;
     m_settings = (m_settings ? *m_settings : InboxSettings::empty()).withQuickReplies(*edited);
-    if (m_selected)
-        showComposer(m_selected);
+    // The composer beside the list offers the new list and keeps what was typed and the mode.
+    if (m_composer)
+        m_composer->setQuickReplies(m_settings->quickReplies);
     render();
 }
 

@@ -15,6 +15,7 @@ class QStackedWidget;
 class QVBoxLayout;
 
 namespace orvanta {
+class PageActions;
 class PageState;
 class RecordListView;
 class SessionState;
@@ -57,6 +58,8 @@ public:
     const std::optional<InboxSettings>& settings() const { return m_settings; }
     std::optional<QString> selectedId() const;
     PageState& state() const { return *m_state; }
+    // The panel's writes (the replies): a refused one keeps the composer and its text; one whose outcome is unknown reloads.
+    PageActions& actions() const { return *m_actions; }
     RecordListView* list() const { return m_list; }
     InstagramCommentComposer* composer() const { return m_composer; }
     QPushButton* loadMoreButton() const { return m_loadMore; }
@@ -65,7 +68,9 @@ public:
     OwnedTask<> load();
     OwnedTask<> loadMore();
     OwnedTask<> openComment(int row);
-    // Sends a reply; whether it went out.
+    // Sends a reply; whether the composer is done with it: it went out, or may
+    // have (the comments reloaded to show which, and it is not offered again).
+    // False when it was refused: the composer stays with its text.
     OwnedTask<bool> sendReply(Json comment, QString message, QString mode);
     OwnedTask<std::optional<QString>> suggestAiDraft(QString commentText, QString mode);
 
@@ -80,12 +85,16 @@ private:
     void keepSelectedInView();
     void showComposer(const std::optional<Json>& comment);
     void tell(const QString& text);
+    void announceSent(const Json& answer, const QString& mode);
     QCoro::Task<Json> fetch(int page);
 
     SessionState& m_session;
     const QString m_mediaId;
     const bool m_inSplitView;
     PageState* m_state;
+    PageState* m_settingsState;
+    PageState* m_draftState;
+    PageActions* m_actions;
     Json m_comments = Json::array();
     QString m_after;
     std::optional<Json> m_selected;

@@ -360,14 +360,19 @@ void KeywordAutomationPage::applyLoaded(Loaded&& loaded)
                 }
             }
         }
+        // A reload keeps each place's identity: an editor open on a rule still replaces it.
+        QList<quint64> keys = m_ruleKeys.mid(0, rules.size());
+        while (keys.size() < rules.size())
+            keys.append(++m_lastRuleKey);
         m_rules = std::move(rules);
+        m_ruleKeys = std::move(keys);
     }
     // One setLoaded for every field: a field set before its first load counts as edited.
     Json values = readSettings(loaded.settings, loaded.stats);
     values["rules"] = rulesToJson(m_rules);
     m_form->setLoaded(values);
+    // The page's reader took what it needs of these stats (the settings' own figures come first).
     m_statsState->setContent();
-    onStats(loaded.stats);
 }
 
 void KeywordAutomationPage::render()
@@ -442,11 +447,22 @@ void KeywordAutomationPage::renderStats()
     }
 }
 
-void KeywordAutomationPage::setRules(QList<InstagramKeywordRuleDraft> rules)
+void KeywordAutomationPage::setRules(QList<InstagramKeywordRuleDraft> rules, QList<quint64> keys)
 {
+    Q_ASSERT(rules.size() == keys.size());
     m_rules = std::move(rules);
+    m_ruleKeys = std::move(keys);
     m_form->setValue(QStringLiteral("rules"), rulesToJson(m_rules));
     render();
+}
+
+void KeywordAutomationPage::appendRule(const InstagramKeywordRuleDraft& rule)
+{
+    QList<InstagramKeywordRuleDraft> rules = m_rules;
+    QList<quint64> keys = m_ruleKeys;
+    rules.append(rule);
+    keys.append(++m_lastRuleKey);
+    setRules(std::move(rules), std::move(keys));
 }
 
 QStringList KeywordAutomationPage::knownPayloadsExcept(std::optional<int> position) const
@@ -463,27 +479,24 @@ OwnedTask<> KeywordAutomationPage::addOrEditRule(std::optional<int> position)
 {
     if (!m_form->isLoaded() || (position && (*position < 0 || *position >= m_rules.size())))
         co_return;
-    InstagramKeywordRuleDraft initial = position ? m_rules.at(*position).copy() : InstagramKeywordRuleDraft::empty();
+    const InstagramKeywordRuleDraft initial = position ? m_rules.at(*position).copy() : InstagramKeywordRuleDraft::empty();
+    const std::optional<quint64> opened = position ? std::optional(m_ruleKeys.at(*position)) : std::nullopt;
     std::optional<InstagramKeywordRuleDraft> result = co_await showInstagramKeywordRuleEditor(
         this, m_session, initial, knownPayloadsExcept(position), m_kind.comment, !m_kind.comment, m_packs);
     if (!result)
         co_return;
-    QList<InstagramKeywordRuleDraft> rules = m_rules;
-    // The list may have changed while the editor was open: the same rule by id.
-    int at = -1;
-    if (position) {
-        for (int i = 0; i < rules.size(); ++i) {
-            if (rules.at(i).id == initial.id)
-                at = i;
-        }
-    }
-    if (at >= 0)
+    // The list may have changed while the editor was open: the rule it was
+    // opened on, wherever it is now; gone meanwhile, the edit is not lost.
+    const int at = opened ? int(m_ruleKeys.indexOf(*opened)) : -1;
+    if (at < 0) {
+        appendRule(*result);
+        revealRule(int(m_rules.size()) - 1);
+    } else {
+        QList<InstagramKeywordRuleDraft> rules = m_rules;
         rules[at] = *result;
-    else
-        rules.append(*result);
-    const int shown = at >= 0 ? at : int(rules.size()) - 1;
-    setRules(std::move(rules));
-    revealRule(shown);
+        setRules(std::move(rules), m_ruleKeys);
+        revealRule(at);
+    }
     co_await save();
 }
 
@@ -500,8 +513,10 @@ OwnedTask<> KeywordAutomationPage::deleteRule(int position)
     if (!m_form->isLoaded() || position < 0 || position >= m_rules.size())
         co_return;
     QList<InstagramKeywordRuleDraft> rules = m_rules;
+    QList<quint64> keys = m_ruleKeys;
     rules.removeAt(position);
-    setRules(std::move(rules));
+    keys.removeAt(position);
+    setRules(std::move(rules), std::move(keys));
     co_await save();
 }
 

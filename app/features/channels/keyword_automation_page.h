@@ -145,7 +145,9 @@ private:
     };
     static Loaded readAll(const Json& answers);
     void applyLoaded(Loaded&& loaded);
-    void setRules(QList<InstagramKeywordRuleDraft> rules);
+    void setRules(QList<InstagramKeywordRuleDraft> rules, QList<quint64> keys);
+    // A rule added at the end of the list.
+    void appendRule(const InstagramKeywordRuleDraft& rule);
     void renderRules();
     void renderStats();
     void renderSuggestions();
@@ -154,6 +156,11 @@ private:
     void buildStats();
 
     QList<InstagramKeywordRuleDraft> m_rules;
+    // Which rule each place holds, kept through every change of the list: an
+    // editor's result replaces the rule it was opened on, whatever the ids say
+    // (rules read without one all share the same).
+    QList<quint64> m_ruleKeys;
+    quint64 m_lastRuleKey = 0;
     QList<InstagramVitrinePackOption> m_packs;
     Json m_suggestions = Json::array();
     Json m_stats = Json::object();

@@ -147,11 +147,8 @@ OwnedTask<> KeywordAutomationPage::applySuggestion(Json suggestion)
         this, m_session, rule, knownPayloadsExcept(std::nullopt), m_kind.comment, !m_kind.comment, m_packs);
     if (!result)
         co_return;
-    QList<InstagramKeywordRuleDraft> rules = m_rules;
-    rules.append(*result);
-    const int shown = int(rules.size()) - 1;
-    setRules(std::move(rules));
-    revealRule(shown);
+    appendRule(*result);
+    revealRule(int(m_rules.size()) - 1);
     co_await save();
 }
 
@@ -182,7 +179,8 @@ QString KeywordAutomationPage::simulationText(const Json& answer, bool fa)
 
 OwnedTask<> KeywordAutomationPage::runSimulate()
 {
-    const QString text = AppFormatters::toEnDigits(m_simulateField->text()).trimmed();
+    // As typed, digits too: a customer's message reaches the rules unchanged, and rules keep their keywords as typed.
+    const QString text = m_simulateField->text().trimmed();
     if (text.isEmpty() || m_simulateState->isFetching())
         co_return;
     const bool fa = AppFormatters::isFa();
@@ -250,6 +248,7 @@ OwnedTask<> KeywordAutomationPage::copyFromOther()
     for (const InstagramKeywordRuleDraft& rule : m_rules)
         seen.insert(normalizeInstagramKeyword(rule.keyword));
     QList<InstagramKeywordRuleDraft> rules = m_rules;
+    QList<quint64> keys = m_ruleKeys;
     int copied = 0;
     for (const InstagramKeywordRuleDraft& rule : source) {
         const QString keyword = normalizeInstagramKeyword(rule.keyword);
@@ -260,6 +259,7 @@ OwnedTask<> KeywordAutomationPage::copyFromOther()
         copy.quickReplies.clear();
         copy.mediaIds.clear();
         rules.append(copy);
+        keys.append(++m_lastRuleKey);
         seen.insert(keyword);
         ++copied;
     }
@@ -267,7 +267,7 @@ OwnedTask<> KeywordAutomationPage::copyFromOther()
         showSnack(pick(QStringLiteral("همه کلیدواژه‌ها از قبل وجود دارند"), QStringLiteral("All keywords already exist")));
         co_return;
     }
-    setRules(std::move(rules));
+    setRules(std::move(rules), std::move(keys));
     busy.release();
     // The count is told only once the copied rules are stored.
     if (co_await save()) {

@@ -134,6 +134,11 @@ void ExpansionSection::setSubtitle(const QString& subtitle)
     m_subtitle->setVisible(!subtitle.isEmpty());
 }
 
+QString ExpansionSection::subtitle() const
+{
+    return m_subtitle->text();
+}
+
 void ExpansionSection::setExpanded(bool expanded)
 {
     m_header->setChecked(expanded);

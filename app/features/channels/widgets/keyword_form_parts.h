@@ -45,6 +45,7 @@ public:
     QVBoxLayout* body() const { return m_bodyLayout; }
     QToolButton* header() const { return m_header; }
     void setSubtitle(const QString& subtitle);
+    QString subtitle() const;
     bool isExpanded() const { return m_expanded; }
     void setExpanded(bool expanded);
 

@@ -159,6 +159,52 @@ TEST_F(CommentAutomationPageTest, RateLimitCard)
     }
 }
 
+// The pause shows wherever its figures came from: the settings' own first,
+// then the stats'; stats without figures leave the card as it was.
+TEST_F(CommentAutomationPageTest, ThePauseShowsFromEitherSource)
+{
+    const Json paused{{"used_this_hour", 750}, {"percent", 100}, {"is_paused", true}, {"paused_until", "14:00"}};
+    const Json running{{"used_this_hour", 3}, {"percent", 1}};
+    struct Case
+    {
+        const char* name;
+        Json settings;
+        Json stats;
+    };
+    const Case cases[] = {
+        {"settings only", paused, Json()},
+        {"stats only", Json(), paused},
+        {"both", paused, running},
+    };
+    const QString pausedNote = QStringLiteral("اتوماسیون تا 14:00 متوقف است.");
+    InstagramCommentAutomationPage* page = nullptr;
+    for (const Case& c : cases) {
+        Json stats{{"total_sent", 1}};
+        if (!c.stats.is_null())
+            stats["rate_limit"] = c.stats;
+        scriptBoth("GET", commentSettingsPath + "/stats", devserver::Reply::json(Json{{"data", stats}}));
+        Json settings{{"rules", Json::array()}};
+        if (!c.settings.is_null())
+            settings["rate_limit"] = c.settings;
+        page = reopen(page, settings);
+        EXPECT_EQ(page->rateLine()->text(), QStringLiteral("750 از 750 فراخوانی در این ساعت")) << c.name;
+        EXPECT_TRUE(page->rateCard()->property("paused").toBool()) << c.name;
+        EXPECT_TRUE(page->rateNote()->text().startsWith(pausedNote)) << c.name << " " << page->rateNote()->text().toStdString();
+    }
+
+    // Stats without figures keep the pause; stats with their own replace it.
+    scriptBoth("GET", commentSettingsPath + "/stats", devserver::Reply::json(Json{{"data", Json{{"total_sent", 2}}}}));
+    run(page->reloadStats());
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(page->statValues().at(0)->text(), QStringLiteral("۲"));
+    EXPECT_TRUE(page->rateCard()->property("paused").toBool());
+    scriptBoth("GET", commentSettingsPath + "/stats", devserver::Reply::json(Json{{"data", Json{{"rate_limit", running}}}}));
+    run(page->reloadStats());
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_FALSE(page->rateCard()->property("paused").toBool());
+    EXPECT_EQ(page->rateLine()->text(), QStringLiteral("3 از 750 فراخوانی در این ساعت"));
+}
+
 TEST_F(CommentAutomationPageTest, SimulatorSendsTheTrimmedPostId)
 {
     InstagramCommentAutomationPage* page = open(Json{{"rules", Json::array()}});

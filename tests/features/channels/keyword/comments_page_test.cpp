@@ -4,11 +4,15 @@
 #include "keyword_fixture.h"
 
 #include "core/page/page_state.h"
+#include "core/widgets/app_dialog_actions.h"
+#include "core/widgets/close_sheet.h"
+#include "core/widgets/inbox_quick_replies_sheet.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
 #include "core/widgets/routes.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -42,6 +46,25 @@ protected:
         QDialog* dialog = waitForDialog(QStringLiteral("confirmCommentReply"));
         ASSERT_NE(dialog, nullptr);
         dialog->accept();
+    }
+
+    // The composer on screen (beside the list or in its sheet), or null.
+    InstagramCommentComposer* shownComposer() const
+    {
+        for (InstagramCommentComposer* composer : root->findChildren<InstagramCommentComposer*>()) {
+            if (composer->isVisible())
+                return composer;
+        }
+        return nullptr;
+    }
+
+    // Chooses the first comment and gives its composer once it shows.
+    InstagramCommentComposer* openFirst(InstagramMediaCommentsPanel* panel)
+    {
+        launch(panel, panel->openComment(0));
+        InstagramCommentComposer* composer = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (composer = shownComposer()) != nullptr; }));
+        return composer;
     }
 };
 
@@ -247,6 +270,17 @@ TEST_F(CommentsPageTest, TheAiDraftFillsTheFieldAfterTheCost)
     EXPECT_EQ(posts[0].json()["channel"], "comment_private");
     EXPECT_FALSE(panel->composer()->field()->toPlainText().isEmpty());
     EXPECT_TRUE(waitUntil([&] { return snackBars->lastShown() == QStringLiteral("پیش‌نویس در فیلد قرار گرفت؛ ویرایش کنید و ارسال کنید."); }));
+
+    // A refused draft is told and leaves the field as it was; a second one can be asked for.
+    ASSERT_TRUE(waitForIdle());
+    dismissSnacks();
+    const QString typed = panel->composer()->field()->toPlainText();
+    scriptBoth("POST", "/channels/instagram/smart-assistant/draft", devserver::Reply::error(402, "اعتبار کافی نیست."), 1);
+    run(panel->composer()->suggestAi());
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(snackBars->lastShown(), QStringLiteral("اعتبار کافی نیست."));
+    EXPECT_EQ(panel->composer()->field()->toPlainText(), typed);
+    EXPECT_TRUE(panel->composer()->aiButton()->isEnabled());
 }
 
 TEST_F(CommentsPageTest, InTheSheetAFailedReplyKeepsItOpen)
@@ -271,6 +305,101 @@ TEST_F(CommentsPageTest, InTheSheetAFailedReplyKeepsItOpen)
     ASSERT_TRUE(waitUntil([&] { return root->findChild<InstagramCommentComposer*>() == nullptr || !root->findChild<InstagramCommentComposer*>()->isVisible(); }));
     ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(sent(commentsOfFirst).size(), 2u);
+}
+
+// A refused reply stays in its composer to be sent again; one that may have
+// landed reloads the comments and is not offered a second time.
+TEST_F(CommentsPageTest, AFailedReplyStaysAndOneThatMayHaveLandedIsNotOfferedAgain)
+{
+    const std::string replyPath = "/channels/instagram/comments/c1_0/reply";
+    struct Case
+    {
+        const char* name;
+        bool split;
+        devserver::Reply reply;
+        bool composerStays;
+        size_t loads;
+    };
+    const Case cases[] = {
+        {"refused beside the list", true, devserver::Reply::error(422, "متن پاسخ مجاز نیست."), true, 1},
+        {"unknown beside the list", true, devserver::Reply::closeSilently(), false, 2},
+        {"unknown in the sheet", false, devserver::Reply::closeSilently(), false, 2},
+    };
+    for (const Case& c : cases) {
+        clearSent();
+        scriptBoth("POST", replyPath, c.reply, 1);
+        InstagramMediaCommentsPanel* panel = panelFor(QString::fromStdString(firstPost), c.split);
+        InstagramCommentComposer* composer = openFirst(panel);
+        ASSERT_NE(composer, nullptr) << c.name;
+        composer->field()->setPlainText(QStringLiteral("سلام"));
+        launch(composer, composer->submit());
+        confirmReply();
+        ASSERT_TRUE(waitUntil([&] { return !sent(replyPath, "POST").empty(); })) << c.name;
+        ASSERT_TRUE(waitForIdle()) << c.name;
+        EXPECT_EQ(sent(replyPath, "POST").size(), 1u) << c.name;
+        EXPECT_EQ(sent(commentsOfFirst).size(), c.loads) << c.name;
+        InstagramCommentComposer* after = shownComposer();
+        EXPECT_EQ(after != nullptr, c.composerStays) << c.name;
+        if (after) {
+            EXPECT_EQ(after->field()->toPlainText(), QStringLiteral("سلام")) << c.name;
+            EXPECT_TRUE(after->sendButton()->isEnabled()) << c.name;
+        }
+        primary->clearScripts();
+        fallback->clearScripts();
+        scriptPacks();
+    }
+}
+
+TEST_F(CommentsPageTest, AReplyThatLandsAfterItsSheetWasClosedTouchesNothingOfIt)
+{
+    InstagramMediaCommentsPanel* panel = panelFor(QString::fromStdString(firstPost), false);
+    InstagramCommentComposer* composer = openFirst(panel);
+    ASSERT_NE(composer, nullptr);
+    composer->field()->setPlainText(QStringLiteral("سلام"));
+    auto hold = primary->hold("POST", "/channels/instagram/comments/c1_0/reply");
+    launch(composer, composer->submit());
+    confirmReply();
+    ASSERT_TRUE(waitUntil([&] { return hold->arrived() >= 1; }));
+    ASSERT_TRUE(closeSheet(composer));
+    ASSERT_TRUE(waitUntil([&] { return shownComposer() == nullptr; }));
+    ASSERT_TRUE(drainEvents());
+    hold->release();
+    ASSERT_TRUE(waitForIdle());
+    // The reply went out once and the comments came again.
+    EXPECT_EQ(sent("/channels/instagram/comments/c1_0/reply", "POST").size(), 1u);
+    EXPECT_EQ(sent(commentsOfFirst).size(), 2u);
+}
+
+// Coming back from the canned replies editor, the composer offers the new
+// list and keeps what was typed and the mode chosen.
+TEST_F(CommentsPageTest, EditingCannedRepliesKeepsAHalfWrittenReply)
+{
+    InstagramMediaCommentsPanel* panel = panelFor(QString::fromStdString(firstPost), true);
+    run(panel->openComment(0));
+    ASSERT_NE(panel->composer(), nullptr);
+    panel->composer()->setMode(QStringLiteral("private"));
+    panel->composer()->field()->setPlainText(QStringLiteral("سلام، قیمت"));
+    panel->composer()->cannedRepliesChip()->click();
+    auto* dialog = waitForDialog<QuickRepliesDialog>(QString());
+    ASSERT_NE(dialog, nullptr);
+    dialog->addCardButton()->click();
+    const int card = dialog->cardCount() - 1;
+    dialog->labelField(card)->setText(QStringLiteral("ارسال"));
+    dialog->bodyField(card)->setPlainText(QStringLiteral("ارسال رایگان است"));
+    dialog->confirmActions()->confirmButton()->click();
+    const auto offered = [&] {
+        return panel->settings() && std::any_of(panel->settings()->quickReplies.begin(), panel->settings()->quickReplies.end(),
+                                                [](const InboxQuickReply& r) { return r.label == QStringLiteral("ارسال"); });
+    };
+    ASSERT_TRUE(waitUntil(offered));
+    ASSERT_TRUE(waitForIdle());
+    InstagramCommentComposer* composer = panel->composer();
+    ASSERT_NE(composer, nullptr);
+    EXPECT_EQ(composer->field()->toPlainText(), QStringLiteral("سلام، قیمت"));
+    EXPECT_EQ(composer->mode(), QStringLiteral("private"));
+    ASSERT_EQ(composer->quickReplyChips().size(), panel->settings()->quickReplies.size());
+    composer->quickReplyChips().back()->click();
+    EXPECT_EQ(composer->field()->toPlainText(), QStringLiteral("ارسال رایگان است"));
 }
 
 TEST_F(CommentsPageTest, TheCommentAboveTheComposerRunsInItsOwnDirection)

@@ -58,6 +58,30 @@ protected:
         const auto puts = sent(dmPath, "PUT");
         return puts.empty() ? Json() : puts.back().json();
     }
+
+    // Opens the editor on the rule at that place (a new one without) and gives it once it shows.
+    InstagramKeywordRuleEditor* openEditor(InstagramDmAutomationPage* page, std::optional<int> position)
+    {
+        launch(page, page->addOrEditRule(position));
+        InstagramKeywordRuleEditor* editor = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            for (InstagramKeywordRuleEditor* shown : root->findChildren<InstagramKeywordRuleEditor*>()) {
+                if (shown->isVisible())
+                    editor = shown;
+            }
+            return editor != nullptr;
+        }));
+        return editor;
+    }
+
+    // Keyword and custom text of each rule a save sent.
+    static std::vector<std::pair<std::string, std::string>> keywordsAndTexts(const Json& rules)
+    {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const Json& rule : rules)
+            out.emplace_back(rule.value("keyword", ""), rule.value("custom_text", ""));
+        return out;
+    }
 };
 
 TEST_F(DmAutomationPageTest, ReadsTheCooldownAndSwitches)
@@ -114,11 +138,16 @@ TEST_F(DmAutomationPageTest, CooldownLabelsAndChips)
         EXPECT_EQ(KeywordAutomationPage::copiedText(2, false), QStringLiteral("2 rules copied from comments"));
     }
 
+    // A stored gap none of the chips offers selects no chip and is kept as it is.
     scriptSettings(Json{{"enabled", true}, {"cooldown_seconds", 7200}, {"rules", Json::array()}});
     InstagramDmAutomationPage* page = open();
-    for (QPushButton* chip : page->cooldownChips())
-        EXPECT_FALSE(chip->property("selected").toBool() && chip->isChecked()) << chip->objectName().toStdString();
-    EXPECT_TRUE(page->findChild<QLabel*>()->isVisible() || true);
+    ASSERT_EQ(page->cooldownChips().size(), 4);
+    for (QPushButton* chip : page->cooldownChips()) {
+        EXPECT_FALSE(chip->isChecked()) << chip->objectName().toStdString();
+        EXPECT_EQ(chip->property("variant").toString(), QStringLiteral("outlined")) << chip->objectName().toStdString();
+    }
+    EXPECT_EQ(page->form()->value(QStringLiteral("cooldown_seconds")), 7200);
+    EXPECT_TRUE(page->cooldownSection()->subtitle().endsWith(QStringLiteral("2 ساعت"))) << page->cooldownSection()->subtitle().toStdString();
     // A chip replaces the stored value and saves the whole settings.
     page->cooldownChips().at(2)->click();
     ASSERT_TRUE(waitUntil([&] { return !sent(dmPath, "PUT").empty(); }));
@@ -211,6 +240,50 @@ TEST_F(DmAutomationPageTest, ASaveAskedForDuringASaveIsFollowedByOneWithTheLates
     EXPECT_EQ(puts[1].json()["rules"], Json::array());
     EXPECT_TRUE(page->rules().isEmpty());
     EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("noRules"))->isVisible());
+}
+
+TEST_F(DmAutomationPageTest, AnEditReplacesTheRuleItWasOpenedOnWhateverTheIds)
+{
+    // Read without ids, both rules carry the same one.
+    scriptSettings(Json{{"enabled", true},
+                        {"rules", Json::array({Json{{"keyword", "a"}, {"custom_text", "x"}}, Json{{"keyword", "b"}, {"custom_text", "y"}}})}});
+    InstagramDmAutomationPage* page = open();
+    ASSERT_EQ(page->rules().size(), 2);
+    ASSERT_EQ(page->rules().at(0).id, page->rules().at(1).id);
+    using Saved = std::vector<std::pair<std::string, std::string>>;
+    struct Case
+    {
+        int position;
+        const char* text;
+        Saved saved;
+    };
+    const Case cases[] = {
+        {0, "x2", Saved{{"a", "x2"}, {"b", "y"}}},
+        {1, "y2", Saved{{"a", "x2"}, {"b", "y2"}}},
+    };
+    for (const Case& c : cases) {
+        clearSent();
+        InstagramKeywordRuleEditor* editor = openEditor(page, c.position);
+        ASSERT_NE(editor, nullptr);
+        editor->customField()->setPlainText(QString::fromUtf8(c.text));
+        ASSERT_TRUE(editor->submit());
+        ASSERT_TRUE(waitUntil([&] { return !sent(dmPath, "PUT").empty(); }));
+        ASSERT_TRUE(waitForIdle());
+        EXPECT_EQ(keywordsAndTexts(lastPut()["rules"]), c.saved) << c.position;
+        EXPECT_EQ(keywordsAndTexts(rulesToJson(page->rules())), c.saved) << c.position;
+    }
+
+    // The list changes while the editor is open: the edit still lands on the rule it was opened on.
+    InstagramKeywordRuleEditor* editor = openEditor(page, 1);
+    ASSERT_NE(editor, nullptr);
+    run(page->deleteRule(0));
+    ASSERT_TRUE(waitForIdle());
+    clearSent();
+    editor->customField()->setPlainText(QStringLiteral("y3"));
+    ASSERT_TRUE(editor->submit());
+    ASSERT_TRUE(waitUntil([&] { return !sent(dmPath, "PUT").empty(); }));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(keywordsAndTexts(lastPut()["rules"]), (Saved{{"b", "y3"}}));
 }
 
 TEST_F(DmAutomationPageTest, RuleCardsAndTheDuplicateWarning)
@@ -385,9 +458,10 @@ TEST_F(DmAutomationPageTest, TheLocalBackendTestsAndNamesStoredRules)
                            Json{{"enabled", true},
                                 {"cooldown_enabled", true},
                                 {"cooldown_seconds", 300},
-                                {"rules", Json::array({rule("kw_1", "قیمت"), rule("kw_2", "مانتو", Json{{"product_id", 410}, {"product_ids", {410}}})})}}));
+                                {"rules", Json::array({rule("kw_1", "قیمت"), rule("kw_2", "مانتو", Json{{"product_id", 410}, {"product_ids", {410}}}),
+                                                       rule("kw_3", "کد۱۲")})}}));
     InstagramDmAutomationPage* page = open();
-    ASSERT_EQ(page->rules().size(), 2);
+    ASSERT_EQ(page->rules().size(), 3);
     EXPECT_EQ(page->rules().at(1).productName, QStringLiteral("مانتو تابستانه بلند"));
     // The longest keyword in the text wins.
     struct Case
@@ -399,6 +473,8 @@ TEST_F(DmAutomationPageTest, TheLocalBackendTestsAndNamesStoredRules)
         {"قیمت مانتو چنده؟", QStringLiteral("تطبیق: مانتو\nمحصول: مانتو تابستانه بلند")},
         {"قیمت", QStringLiteral("تطبیق: قیمت")},
         {"سلام", QStringLiteral("تطبیقی نبود")},
+        // Sent as typed: a keyword written with Persian digits matches a sample written so.
+        {"کد۱۲ موجوده؟", QStringLiteral("تطبیق: کد۱۲")},
     };
     for (const Case& c : cases) {
         page->simulateField()->setText(QString::fromUtf8(c.text));
