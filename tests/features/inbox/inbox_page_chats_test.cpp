@@ -8,8 +8,10 @@
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/page_actions.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QToolButton>
 
 using namespace orvanta;
 using namespace orvanta::inbox;
