@@ -204,6 +204,7 @@ void DevServer::Impl::respond(const Reply& reply, const httplib::Request& req, h
     case Reply::Mode::Normal:
     case Reply::Mode::WildNumbers:
     case Reply::Mode::Held:
+    case Reply::Mode::AnswerLost:
         break;
     }
     if (reply.contentType.empty())
@@ -279,6 +280,7 @@ DevServer::DevServer(Options options, std::shared_ptr<Backend> backend)
         std::optional<Reply> reply;
         std::optional<std::string> numbersAs; // the seeded answer with its numbers replaced
         std::shared_ptr<ReplyHold> hold;      // the seeded answer, once released
+        bool answerLost = false;              // the seeded route runs, its answer is cut
         {
             std::lock_guard lock(mutex());
             rec.arrival = ++m_backend->arrivals;
@@ -289,6 +291,8 @@ DevServer::DevServer(Options options, std::shared_ptr<Backend> backend)
                         numbersAs = it->reply.numberText;
                     else if (it->reply.mode == Reply::Mode::Held)
                         hold = it->reply.hold;
+                    else if (it->reply.mode == Reply::Mode::AnswerLost)
+                        answerLost = true;
                     else
                         reply = it->reply;
                     if (it->times > 0 && --it->times == 0)
@@ -327,6 +331,8 @@ DevServer::DevServer(Options options, std::shared_ptr<Backend> backend)
             reply = Reply::error(404, "Not found");
         if (numbersAs)
             reply->body = withNumbersAs(reply->body, *numbersAs);
+        if (answerLost)
+            reply->drop = true;
 
         if (hold)
             hold->wait(d->stopping);

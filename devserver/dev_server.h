@@ -88,6 +88,10 @@ struct Reply
         WildNumbers,
         // The seeded route's answer, sent once `hold` is released.
         Held,
+        // The seeded route runs (what it changes stays), then its answer is
+        // lost: headers without the body, then close. A write that landed
+        // while its answer never came.
+        AnswerLost,
     };
 
     int status = 200;
@@ -109,6 +113,7 @@ struct Reply
     static Reply slow(std::size_t length, std::size_t chunk, std::chrono::milliseconds pace);
     static Reply wildNumbers(std::string numberText);
     static Reply held(std::shared_ptr<ReplyHold> hold);
+    static Reply answerLost();
     static Reply error(int status, const std::string& message);
     static Reply validation(const std::string& field, const std::string& message);
 };

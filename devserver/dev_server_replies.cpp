@@ -81,6 +81,13 @@ Reply Reply::held(std::shared_ptr<ReplyHold> hold)
     return r;
 }
 
+Reply Reply::answerLost()
+{
+    Reply r;
+    r.mode = Mode::AnswerLost;
+    return r;
+}
+
 void ReplyHold::release()
 {
     {

@@ -276,6 +276,12 @@ bool isChatChannel(const std::string& channel)
     return channel == "telegram" || channel == "bale" || channel == "instagram";
 }
 
+bool awaitsPayment(const Json& order)
+{
+    const Json& status = order.is_object() ? order.value("status", Json()) : Json();
+    return status == "pending" || status == "confirmed";
+}
+
 Json addGeneratedOrder(DevServer& server, long long storeId)
 {
     std::lock_guard lock(server.mutex());

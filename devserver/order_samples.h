@@ -13,5 +13,8 @@ namespace orvanta::devserver {
 void seedGeneratedOrders(DevServer& server);
 // Whether the order came through a chat, where the customer can be messaged.
 bool isChatChannel(const std::string& channel);
+// Whether the order still waits for its payment (pending, or confirmed and
+// not paid): the one a card payment's receipt can be approved or rejected for.
+bool awaitsPayment(const Json& order);
 
 } // namespace orvanta::devserver

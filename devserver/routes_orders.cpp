@@ -269,7 +269,8 @@ void registerOrderChangeRoutes(DevServer& server)
 
     const auto review = [](bool approve) {
         return [approve](Json& order, const RecordedRequest&) {
-            if (textOf(order, "status") != "pending")
+            // An order made in a chat is confirmed before its card payment comes.
+            if (!awaitsPayment(order))
                 return Reply::error(422, "این سفارش در انتظار بررسی پرداخت نیست.");
             order["status"] = approve ? "paid" : "cancelled";
             order["updated_at"] = nowIso();

@@ -5,6 +5,7 @@
 // a chat (product cards, showcases, payment requests and receipts).
 #include "catalog_data.h"
 #include "inbox_data.h"
+#include "order_samples.h"
 #include "seed_routes.h"
 #include "web_store_data.h"
 
@@ -428,9 +429,16 @@ Reply requestPayment(DevServer& server, const RecordedRequest& request, const st
         order = orderOf(server, storeId, *orderId);
         if (!order)
             return Reply::validation("order_id", "سفارش پیدا نشد.");
+        if (method == "card" && !awaitsPayment(*order))
+            return Reply::validation("order_id", "این سفارش در انتظار پرداخت نیست.");
     }
     if (!inbox::canReply(conversation, nowMillis()))
         return Reply::error(422, inbox::closedWindowText);
+    // An order of its own (made from the chat) is now paid by card: its receipt is reviewed.
+    if (order && method == "card") {
+        (*order)["payment_method"] = "card_to_card";
+        (*order)["updated_at"] = nowIso();
+    }
     // A card payment without an order makes one that waits for its receipt.
     if (!order && method == "card") {
         const Json made = addGeneratedOrder(server, storeId);
@@ -470,6 +478,28 @@ Reply requestPayment(DevServer& server, const RecordedRequest& request, const st
     return Reply::json(Json{{"message", "درخواست پرداخت ارسال شد."}, {"data", data}}, 201);
 }
 
+// The address of a message's photo, as the chat draws it: the message's own
+// "url", else its first attachment's ("payload.url" or "url"). A photo is
+// media (of type "image" or "video", or with such a first attachment: a
+// received photo often comes as a text with an attachment) that is no video.
+// Empty for anything else.
+std::string photoUrl(const Json& message)
+{
+    const Json& meta = message.value("meta", Json());
+    const Json& attachments = meta.is_object() ? meta.value("attachments", Json()) : Json();
+    const Json& first = attachments.is_array() && !attachments.empty() ? attachments[0] : Json();
+    const std::string type = textOf(message, "type");
+    const std::string attached = textOf(first, "type");
+    const bool media = type == "image" || type == "video" || attached == "image" || attached == "video";
+    if (!media || type == "video" || attached == "video")
+        return {};
+    if (const std::string own = textOf(meta, "url"); !own.empty())
+        return own;
+    if (const std::string inPayload = textOf(first.is_object() ? first.value("payload", Json()) : Json(), "url"); !inPayload.empty())
+        return inPayload;
+    return textOf(first, "url");
+}
+
 Reply registerReceipt(DevServer& server, const RecordedRequest& request, const Caller& caller, Json& conversation)
 {
     const long long storeId = storeIdOf(caller);
@@ -482,8 +512,8 @@ Reply registerReceipt(DevServer& server, const RecordedRequest& request, const C
     }
     if (!photo)
         return Reply::validation("message_id", "پیام پیدا نشد.");
-    const Json& meta = photo->value("meta", Json());
-    if (textOf(*photo, "direction") != "inbound" || textOf(*photo, "type") != "image" || textOf(meta, "url").empty())
+    const std::string url = photoUrl(*photo);
+    if (textOf(*photo, "direction") != "inbound" || url.empty())
         return Reply::validation("message_id", "فقط عکسی که مشتری فرستاده را می‌توان رسید ثبت کرد.");
     std::optional<long long> orderId = idOf(body.value("order_id", Json()));
     if (!orderId)
@@ -491,7 +521,7 @@ Reply registerReceipt(DevServer& server, const RecordedRequest& request, const C
     Json* order = orderId ? orderOf(server, storeId, *orderId) : nullptr;
     if (!order)
         return Reply::error(422, "سفارشی برای این رسید پیدا نشد؛ ابتدا درخواست پرداخت کارت‌به‌کارت بفرستید.");
-    (*order)["receipt_url"] = textOf(meta, "url");
+    (*order)["receipt_url"] = url;
     (*order)["payment_meta"] = Json{{"receipt_message_id", *messageId}, {"review", "pending"}};
     (*order)["updated_at"] = nowIso();
     conversation.erase("awaiting_receipt");

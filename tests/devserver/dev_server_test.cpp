@@ -8,7 +8,9 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <atomic>
 #include <future>
+#include <memory>
 #include <thread>
 
 using namespace orvanta::devserver;
@@ -69,6 +71,25 @@ TEST(DevServerTest, DroppedConnectionAndDeadPort)
     httplib::Client dead("127.0.0.1", DevServer::deadPort());
     dead.set_connection_timeout(1);
     EXPECT_FALSE(dead.Get("/api/x"));
+}
+
+// A write that lands while its answer is lost: the route runs, the client
+// gets headers and no body; the next request is answered as usual.
+TEST(DevServerTest, AnAnswerLostAfterItsRouteRan)
+{
+    DevServer server(DevServer::Options{.seed = false});
+    auto runs = std::make_shared<std::atomic<int>>(0);
+    server.route("POST", "/count", [runs](const RecordedRequest&, const std::smatch&) { return Reply::json(Json{{"data", ++*runs}}); });
+    server.script("POST", "/count", Reply::answerLost(), 1);
+    ASSERT_GT(server.start(), 0);
+
+    httplib::Client client("127.0.0.1", server.port());
+    const auto lost = client.Post("/api/count", "{}", "application/json");
+    EXPECT_TRUE(!lost || lost->body.empty());
+    EXPECT_EQ(runs->load(), 1);
+    const auto next = client.Post("/api/count", "{}", "application/json");
+    ASSERT_TRUE(next);
+    EXPECT_EQ(Json::parse(next->body)["data"], 2);
 }
 
 // Two backends never share a port: the second one's client would get the

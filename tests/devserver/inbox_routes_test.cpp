@@ -196,6 +196,59 @@ TEST_F(InboxRoutesTest, MediaIsKeptServedAndItsCaptionFollowsAsAMessage)
     EXPECT_EQ(upload(302, "OggS", "voice.ogg", "audio/ogg").second["data"]["type"], "audio");
 }
 
+// The payment road of a chat as the client walks it. An order made from the
+// chat (confirmed, as the order form sends it) is asked for by card, the
+// sample's photo (a text with an image attached) recorded as its receipt, and
+// approved; then a card payment without an order, whose receipt is the photo
+// the customer sends next.
+TEST_F(InboxRoutesTest, AChatPaymentIsWalkedFromItsRequestToItsApprovedReceipt)
+{
+    const auto [made, created] =
+        call("POST", "/orders",
+             Json{{"customer_id", 22},
+                  {"status", "confirmed"},
+                  {"payment_method", "cod"},
+                  {"lines", Json::array({Json{{"variant_id", 7057}, {"quantity", 1}, {"unit_price", 450000}}})}});
+    ASSERT_EQ(made, 201);
+    const long long order = created["data"]["id"].get<long long>();
+    const std::string orderPath = "/orders/" + std::to_string(order);
+    EXPECT_EQ(created["data"]["status"], "confirmed");
+
+    const auto [asked, payment] = call("POST", "/conversations/302/payments/card", Json{{"order_id", order}});
+    ASSERT_EQ(asked, 201);
+    EXPECT_EQ(payment["data"]["order"]["id"], order);
+
+    // Only a photo the customer sent is a receipt.
+    for (const long long refused : {8LL, 9LL})
+        EXPECT_EQ(call("POST", "/conversations/302/payments/receipt", Json{{"message_id", refused}, {"order_id", order}}).first, 422) << refused;
+    const auto [recorded, receipt] = call("POST", "/conversations/302/payments/receipt", Json{{"message_id", 10}, {"order_id", order}});
+    ASSERT_EQ(recorded, 200);
+    EXPECT_EQ(receipt["data"]["order"]["id"], order);
+
+    const auto [approved, paid] = call("POST", orderPath + "/payment/approve");
+    ASSERT_EQ(approved, 200);
+    EXPECT_EQ(paid["data"]["status"], "paid");
+    EXPECT_EQ(paid["data"]["payment_method"], "card_to_card");
+    EXPECT_EQ(paid["data"]["receipt_url"], "/storage/products/scarf-302.png");
+    // Paid, it is reviewed no more, nor asked for by card again.
+    EXPECT_EQ(call("POST", orderPath + "/payment/approve").first, 422);
+    EXPECT_EQ(call("POST", orderPath + "/payment/reject").first, 422);
+    EXPECT_EQ(call("POST", "/conversations/302/payments/card", Json{{"order_id", order}}).first, 422);
+
+    const auto [askedAgain, second] = call("POST", "/conversations/302/payments/card", Json{{"amount", 250000}});
+    ASSERT_EQ(askedAgain, 201);
+    const long long waiting = second["data"]["order"]["id"].get<long long>();
+    const CustomerMessage written = addCustomerMessage(server);
+    EXPECT_EQ(written.conversationId, 302);
+    const auto [sentReceipt, attached] = call("POST", "/conversations/302/payments/receipt", Json{{"message_id", written.message["id"]}});
+    ASSERT_EQ(sentReceipt, 200);
+    EXPECT_EQ(attached["data"]["order"]["id"], waiting);
+    const auto [approvedAgain, paidAgain] = call("POST", "/orders/" + std::to_string(waiting) + "/payment/approve");
+    ASSERT_EQ(approvedAgain, 200);
+    EXPECT_EQ(paidAgain["data"]["status"], "paid");
+    EXPECT_EQ(paidAgain["data"]["receipt_url"], "/media/receipts/" + std::to_string(waiting) + ".jpg");
+}
+
 TEST_F(InboxRoutesTest, TheAssistantDraftsHoldsAndSendsReplies)
 {
     EXPECT_EQ(call("POST", "/channels/instagram/smart-assistant/draft", Json{{"text", " "}, {"channel", "dm"}}).first, 422);

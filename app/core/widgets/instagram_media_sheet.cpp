@@ -1,7 +1,7 @@
 #include "core/widgets/instagram_media_sheet.h"
 
 #include "core/extensions/app_context.h"
-#include "core/media/image_optimizer.h"
+#include "core/media/picked_photo_file.h"
 #include "core/media/voice_recording.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/bottom_sheet.h"
@@ -155,24 +155,21 @@ OwnedTask<std::optional<PickedInstagramMedia>> pickGalleryImage(QWidget* context
     const QString path = co_await pickPath(QStringLiteral("pickImage"), {});
     if (path.isEmpty())
         co_return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(file.errorString().toStdString());
-    const QByteArray original = file.readAll();
-    if (original.isEmpty())
+    // Measured before it is read, and it must be a picture: what is sent is
+    // always the prepared JPEG, never bytes no decoder knows.
+    QByteArray prepared;
+    try {
+        prepared = co_await preparePickedPhoto(path, 85);
+    } catch (const PickedPhotoError& e) {
+        tell(context, e.message(), limitNotice);
         co_return std::nullopt;
-    const QByteArray prepared = co_await ImageOptimizer::optimizeInBackground(original, 85);
+    }
     if (prepared.size() > maxImageBytes) {
         tell(context, QStringLiteral("حجم تصویر حداکثر ۸ مگابایت است"), limitNotice);
         co_return std::nullopt;
     }
-    QString name = QFileInfo(path).fileName();
-    if (name.isEmpty())
-        name = QStringLiteral("image.jpg");
-    else if (prepared != original)
-        // Re-encoded: the name says what the bytes are.
-        name = QFileInfo(name).completeBaseName() + QStringLiteral(".jpg");
-    co_return PickedInstagramMedia{prepared, name, QStringLiteral("image")};
+    const QString base = QFileInfo(path).completeBaseName();
+    co_return PickedInstagramMedia{prepared, (base.isEmpty() ? QStringLiteral("image") : base) + QStringLiteral(".jpg"), QStringLiteral("image")};
 }
 
 OwnedTask<std::optional<PickedInstagramMedia>> pickGalleryVideo(QWidget* context)

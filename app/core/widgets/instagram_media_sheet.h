@@ -27,10 +27,12 @@ public:
     QToolButton* choice(const QString& kind) const;
 };
 
-// The sheet, then the picker of the choice: a photo prepared as JPEG (at
-// most 8 MiB after it), a video or a file (at most 25 MiB each), or a voice
-// note. None when the user cancels, when a limit was passed or the microphone
-// refused (the picker told the user), or when the file is empty.
+// The sheet, then the picker of the choice: a photo prepared as JPEG (a
+// picture of at most 20 MiB as picked, measured before it is read, and 8 MiB
+// after), a video or a file (at most 25 MiB each), or a voice note. None when
+// the user cancels, when a photo is refused (too large, empty, no picture:
+// told naming the file), when a limit was passed or the microphone refused
+// (the picker told the user), or when a video or file is empty.
 OwnedTask<std::optional<PickedInstagramMedia>> pickInstagramMediaFromSheet(QWidget* context);
 
 // The four ways the sheet offers, each on its own.

@@ -6,6 +6,7 @@
 
 #include "core/api/answer_reader.h"
 #include "core/api/api_client.h"
+#include "core/api/api_exception.h"
 #include "core/extensions/app_context.h"
 #include "core/inbox/smart_assistant_requests.h"
 #include "core/l10n/app_formatters.h"
@@ -17,6 +18,7 @@
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
 #include "core/widgets/routes.h"
+#include "core/widgets/snack_bar_host.h"
 #include "features/inbox/chat_composer.h"
 #include "features/inbox/chat_message_delegate.h"
 #include "features/inbox/inbox_dialogs.h"
@@ -24,7 +26,11 @@
 #include "features/inbox/pending_reply_banner.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QPointer>
+
+#include <functional>
+#include <optional>
 
 namespace orvanta::inbox {
 
@@ -147,8 +153,14 @@ OwnedTask<> InboxChatPanel::sendFromReplyBox()
 OwnedTask<> InboxChatPanel::sendText(QString text, bool fromReplyBox)
 {
     const QString body = text.trimmed();
-    if (body.isEmpty() || m_actions->isBusy())
+    if (body.isEmpty())
         co_return;
+    // Held until the outcome is known: a send whose answer was lost is looked
+    // for before anything is offered again.
+    auto busy = m_actions->hold();
+    if (!busy)
+        co_return;
+    const std::optional<qint64> lastKnown = pollCursor(messages());
     const Json temporary = temporaryMessage(QStringLiteral("text"), body, nullptr);
     const qint64 temporaryId = *messageId(temporary);
     m_list->records()->appendRecords(Json::array({temporary}));
@@ -158,6 +170,12 @@ OwnedTask<> InboxChatPanel::sendText(QString text, bool fromReplyBox)
     scrollToNewest(true);
     bool landed = false;
     bool reloadNeeded = false;
+    std::optional<ApiException> lost;
+    // What was typed comes back, unless something new was typed meanwhile.
+    const auto giveBack = [&] {
+        if (fromReplyBox && m_composer->text().trimmed().isEmpty())
+            m_composer->setText(text);
+    };
     const Spinner spinner(m_composer, &ChatComposer::setSending);
     ApiClient* api = &m_session.api();
     co_await m_actions->run(
@@ -182,12 +200,24 @@ OwnedTask<> InboxChatPanel::sendText(QString text, bool fromReplyBox)
              },
          .reload = false,
          .onFailure =
-             [&](const ApiException&) {
+             [&](const ApiException& failure) {
                  dropTemporary(temporaryId);
-                 // What was typed comes back, unless something new was typed meanwhile.
-                 if (fromReplyBox && m_composer->text().trimmed().isEmpty())
-                     m_composer->setText(text);
-             }});
+                 if (failure.outcomeUnknown())
+                     lost = failure;
+                 else
+                     giveBack();
+             }},
+        busy);
+    if (lost) {
+        const std::optional<bool> arrived = co_await arrivedAfter(lastKnown, [body](const Json& message) {
+            return json::text(message, "type") == QLatin1String("text") && json::text(message, "body").trimmed() == body;
+        });
+        landed = arrived.value_or(false);
+        if (!landed)
+            giveBack();
+        settleLostSend(arrived, QStringLiteral("text"), *lost);
+    }
+    busy.release();
     if (!landed)
         co_return;
     if (reloadNeeded)
@@ -197,13 +227,17 @@ OwnedTask<> InboxChatPanel::sendText(QString text, bool fromReplyBox)
 
 OwnedTask<> InboxChatPanel::sendMedia()
 {
-    if (!m_pendingMedia || m_pendingMedia->bytes.isEmpty() || m_actions->isBusy())
+    if (!m_pendingMedia || m_pendingMedia->bytes.isEmpty())
+        co_return;
+    auto busy = m_actions->hold();
+    if (!busy)
         co_return;
     const PickedInstagramMedia media = *m_pendingMedia;
     const QString typed = m_composer->text();
     const QString caption = typed.trimmed();
     const QString type = normalisedType(media.type);
     const QString filename = media.filename.isEmpty() ? defaultFilename(type) : media.filename;
+    const std::optional<qint64> lastKnown = pollCursor(messages());
     const Json temporary = temporaryMessage(type, wordOf(type), Json{{"url", nullptr}, {"local_preview", true}});
     const qint64 temporaryId = *messageId(temporary);
     if (type == QLatin1String("image")) {
@@ -218,6 +252,14 @@ OwnedTask<> InboxChatPanel::sendMedia()
     scrollToNewest(true);
     bool landed = false;
     bool reloadNeeded = false;
+    std::optional<ApiException> lost;
+    // The media and its caption come back unless new ones were chosen or typed.
+    const auto giveBack = [&] {
+        if (!m_pendingMedia)
+            setPendingMedia(media);
+        if (m_composer->text().trimmed().isEmpty())
+            m_composer->setText(typed);
+    };
     {
         const Spinner spinner(m_composer, &ChatComposer::setSending);
         ApiClient* api = &m_session.api();
@@ -245,23 +287,94 @@ OwnedTask<> InboxChatPanel::sendMedia()
                  },
              .reload = false,
              .onFailure =
-                 [&](const ApiException&) {
+                 [&](const ApiException& failure) {
                      dropTemporary(temporaryId);
-                     // The media and its caption come back unless new ones were chosen or typed.
-                     if (!m_pendingMedia)
-                         setPendingMedia(media);
-                     if (m_composer->text().trimmed().isEmpty())
-                         m_composer->setText(typed);
-                 }});
+                     if (failure.outcomeUnknown())
+                         lost = failure;
+                     else
+                         giveBack();
+                 }},
+            busy);
+        if (lost) {
+            // A media message of its own (a caption follows it as a text), with
+            // the file's name where the server keeps it.
+            const std::optional<bool> arrived = co_await arrivedAfter(lastKnown, [filename](const Json& message) {
+                if (json::text(message, "type") == QLatin1String("text"))
+                    return false;
+                const QString kept = json::text(json::field(message, "meta"), "filename");
+                return kept.isEmpty() || kept == filename;
+            });
+            landed = arrived.value_or(false);
+            if (!landed)
+                giveBack();
+            settleLostSend(arrived, type, *lost);
+        }
     }
+    busy.release();
     if (!landed)
         co_return;
     if (reloadNeeded)
         co_await load(LoadMode::quiet);
-    else if (!caption.isEmpty())
-        // The caption arrives as a message of its own: fetch it now.
+    else if (!caption.isEmpty() && !lost)
+        // The caption arrives as a message of its own: fetch it now. (After a
+        // lost answer it came with the media.)
         co_await m_poll->pollNow(true);
     changed();
+}
+
+OwnedTask<std::optional<bool>> InboxChatPanel::arrivedAfter(std::optional<qint64> lastKnown, std::function<bool(const Json&)> isSent)
+{
+    const auto sentIn = [&](const Json& list) {
+        if (!list.is_array())
+            return false;
+        for (const Json& message : list) {
+            const std::optional<qint64> id = messageId(message);
+            if (id && *id > lastKnown.value_or(0) && json::text(message, "direction") == QLatin1String("outbound") && isSent(message))
+                return true;
+        }
+        return false;
+    };
+    // The write's reload has run: it shows the message when it landed.
+    if (sentIn(messages()))
+        co_return true;
+    // That reload may have failed as well: the messages after the last one
+    // known, read once more.
+    GetOptions options;
+    if (lastKnown)
+        options.query = Query{{QStringLiteral("after_id"), QString::number(*lastKnown)}};
+    Json received;
+    try {
+        received = answer::dataList(co_await m_session.api().get(path(QStringLiteral("/messages")), std::move(options)));
+    } catch (const ApiException&) {
+        co_return std::nullopt;
+    }
+    if (!sentIn(received))
+        co_return false;
+    if (Json unseen = unseenMessages(messages(), received); !unseen.empty()) {
+        m_list->records()->appendRecords(std::move(unseen));
+        render();
+        scrollToNewest(true);
+    }
+    co_return true;
+}
+
+void InboxChatPanel::settleLostSend(std::optional<bool> arrived, const QString& type, const ApiException& failure)
+{
+    const AppLocalizations& l10n = AppContext::of(this).l10n();
+    const bool text = type == QLatin1String("text");
+    const QString what = text ? l10n.pick(QStringLiteral("پیام"), QStringLiteral("Message")) : wordOf(type);
+    QString told;
+    if (!arrived)
+        told = l10n.pick(QStringLiteral("معلوم نیست %1 رسید یا نه؛ پیش از ارسال دوباره، گفتگو را بروزرسانی کنید."),
+                         QStringLiteral("Not known whether the %1 arrived; refresh the chat before sending it again."))
+                   .arg(l10n.isFa() ? what : what.toLower());
+    else if (*arrived)
+        told = l10n.pick(QStringLiteral("%1 ارسال شد"), QStringLiteral("%1 sent")).arg(what);
+    else
+        told = l10n.pick(QStringLiteral("%1 ارسال نشد: %2"), QStringLiteral("%1 was not sent: %2")).arg(what, failure.message());
+    // In place of the lost answer's notice: what is known now.
+    if (SnackBarHost* host = SnackBarHost::of(this))
+        host->replace(told);
 }
 
 void InboxChatPanel::setPendingMedia(std::optional<PickedInstagramMedia> media)

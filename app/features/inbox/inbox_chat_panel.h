@@ -21,6 +21,7 @@ class QStackedWidget;
 class QToolButton;
 
 namespace orvanta {
+class ApiException;
 class PageActions;
 class PagePoll;
 class RecordListView;
@@ -189,10 +190,16 @@ private:
     QString storeSlug() const;
     std::optional<QString> publicProductBaseUrl() const;
 
-    // Sending (inbox_chat_sending.cpp).
+    // Sending (inbox_chat_actions.cpp).
     Json temporaryMessage(const QString& type, const QString& body, Json meta);
     void replaceTemporary(qint64 temporaryId, Json replacement);
     void dropTemporary(qint64 temporaryId);
+    // Whether a send whose answer was lost reached the chat: an outbound
+    // message after `lastKnown` that `isSent` recognises, in what the write's
+    // reload shows or read once more; none when the chat cannot be read.
+    OwnedTask<std::optional<bool>> arrivedAfter(std::optional<qint64> lastKnown, std::function<bool(const Json&)> isSent);
+    // Tells what became of a send whose answer was lost, in place of that notice.
+    void settleLostSend(std::optional<bool> arrived, const QString& type, const ApiException& failure);
 
     SessionState& m_session;
     const qint64 m_id;

@@ -34,6 +34,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace orvanta::inbox {
 
 namespace {
@@ -58,12 +60,6 @@ std::optional<qint64> orderIdOf(const Json& answer)
     if (!order.is_object())
         return std::nullopt;
     return json::integer(json::field(order, "id"));
-}
-
-QString messageOr(const Json& answer, const QString& fallback)
-{
-    const QString message = json::text(answer, "message");
-    return message.isEmpty() ? fallback : message;
 }
 
 } // namespace
@@ -442,26 +438,30 @@ OwnedTask<> InboxChatPanel::requestPayment(QString method, std::optional<qint64>
         body["amount"] = *amount;
     if (orderId)
         body["order_id"] = *orderId;
-    bool landed = false;
-    {
-        auto busy = m_actions->hold();
-        if (!busy)
-            co_return;
-        try {
-            const Json answer = co_await m_session.api().post(path(QStringLiteral("/payments/") + method), body);
-            landed = true;
-            const std::optional<qint64> order = orderIdOf(answer);
-            if (method == QLatin1String("card") && order)
-                setReview(order, QStringLiteral("سفارش #") + QString::number(*order) + QStringLiteral(" — در انتظار رسید"));
-            tell(messageOr(answer, QStringLiteral("پرداخت ارسال شد")));
-        } catch (const ApiException& failure) {
-            tell(selling::paymentFailureText(failure.message()));
-            if (failure.outcomeUnknown())
-                landed = true;
-        }
-    }
-    // The payment message the server put into the chat shows at once.
-    if (landed)
+    ApiClient* api = &m_session.api();
+    const std::optional<Json> answer = co_await m_actions->run(
+        {.request = [api, target = path(QStringLiteral("/payments/") + method), body]() -> QCoro::Task<Json> {
+             // A payment method the store has not set up: the refusal says where to.
+             std::optional<ApiException> refused;
+             try {
+                 co_return co_await api->post(target, body);
+             } catch (const ApiException& e) {
+                 refused = e;
+             }
+             throw selling::withPaymentHint(*refused);
+         },
+         .successText = QStringLiteral("پرداخت ارسال شد"),
+         .preferAnswerMessage = true,
+         .onSuccess =
+             [this, method](const Json& answer) {
+                 const std::optional<qint64> order = orderIdOf(answer);
+                 if (method == QLatin1String("card") && order)
+                     setReview(order, QStringLiteral("سفارش #") + QString::number(*order) + QStringLiteral(" — در انتظار رسید"));
+             },
+         .reload = false});
+    // The payment message the server put into the chat shows at once. (When
+    // the answer was lost, the actions' reload already showed the chat as it is.)
+    if (answer)
         co_await pollMessages();
 }
 

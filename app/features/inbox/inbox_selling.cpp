@@ -65,6 +65,14 @@ QString paymentFailureText(const QString& message)
     return message;
 }
 
+ApiException withPaymentHint(const ApiException& failure)
+{
+    ApiException hinted(paymentFailureText(failure.message()), failure.statusCode(), failure.outcomeUnknown());
+    hinted.setFieldErrors(failure.fieldErrors());
+    hinted.setReason(failure.reason());
+    return hinted;
+}
+
 std::optional<qint64> showcaseId(const Json& product)
 {
     const Json& id = json::field(product, "id");

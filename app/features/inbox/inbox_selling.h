@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/api/api_exception.h"
 #include "core/inbox/inbox_settings.h"
 #include "core/json.h"
 
@@ -35,6 +36,8 @@ NumberField readNumberField(const QString& text);
 // The text of a payment request's failure: the hint to set up store payment
 // follows a refusal for a method that is not configured or not active.
 QString paymentFailureText(const QString& message);
+// The same refusal with that text: status, outcome and fields kept.
+ApiException withPaymentHint(const ApiException& failure);
 
 // The product id of a showcase pick: a number cut to a whole one, else its
 // text read; none unless above zero.

@@ -2,6 +2,7 @@
 // microphone's permission, and the failures each one tells.
 #include "core/async/launch.h"
 #include "core/media/picked_instagram_media.h"
+#include "core/media/picked_photo_file.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/instagram_media_sheet.h"
 #include "core/widgets/snack_bar_host.h"
@@ -10,6 +11,7 @@
 #include "support/page_fixture.h"
 
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -151,29 +153,41 @@ TEST_F(InstagramMediaSheetTest, LimitsOfVideosAndFiles)
     EXPECT_EQ(groups[0].toMap().value(QStringLiteral("extensions")).toStringList(), instagram_media::fileExtensions());
 }
 
-TEST_F(InstagramMediaSheetTest, APhotoIsPreparedAndMeasuredAfterwards)
+TEST_F(InstagramMediaSheetTest, APhotoIsMeasuredBeforeItIsReadAndMustBeAPicture)
 {
-    // Bytes no decoder knows pass the preparation unchanged, so the limit is exact.
-    const qint64 limit = instagram_media::maxImageBytes;
-    pickedPath = file(QStringLiteral("raw.heic"), limit);
-    Picked picked = pick(instagram_media::pickGalleryImage);
-    ASSERT_TRUE(picked);
-    EXPECT_EQ(picked->bytes.size(), limit);
-    EXPECT_EQ(picked->type, QStringLiteral("image"));
-    EXPECT_EQ(picked->filename, QStringLiteral("raw.heic"));
-    pickedPath = file(QStringLiteral("raw.heic"), limit + 1);
-    EXPECT_FALSE(pick(instagram_media::pickGalleryImage));
-    EXPECT_EQ(snackBars->lastShown(), QStringLiteral("حجم تصویر حداکثر ۸ مگابایت است"));
+    // Refused with the file's name: too large (before a byte is read), empty,
+    // or bytes no decoder knows (which would otherwise go out as they are).
+    struct Case
+    {
+        const char* what;
+        QString name;
+        qint64 size;
+        QString told;
+    };
+    const Case cases[] = {
+        {"over the limit", QStringLiteral("raw.heic"), kMaxPickedPhotoBytes + 1, QStringLiteral("حجم عکس «raw.heic» بیشتر از ۲۰ مگابایت است.")},
+        {"no picture", QStringLiteral("raw.heic"), instagram_media::maxImageBytes, QStringLiteral("فایل «raw.heic» عکس نیست یا خراب است.")},
+        {"empty", QStringLiteral("none.jpg"), 0, QStringLiteral("فایل «none.jpg» خالی است.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pickedPath = file(c.name, c.size);
+        EXPECT_FALSE(pick(instagram_media::pickGalleryImage));
+        EXPECT_EQ(snackBars->lastShown(), c.told);
+        snackBars->clearQueue();
+        snackBars->hideCurrent();
+    }
 
     // A real photo comes back as JPEG, and its name says so.
     QImage image(64, 48, QImage::Format_RGB32);
     image.fill(Qt::blue);
     pickedPath = dir.filePath(QStringLiteral("shot.png"));
     ASSERT_TRUE(image.save(pickedPath, "PNG"));
-    picked = pick(instagram_media::pickGalleryImage);
+    Picked picked = pick(instagram_media::pickGalleryImage);
     ASSERT_TRUE(picked);
     EXPECT_TRUE(picked->bytes.startsWith("\xFF\xD8"));
     EXPECT_EQ(picked->filename, QStringLiteral("shot.jpg"));
+    EXPECT_EQ(picked->type, QStringLiteral("image"));
 
     pickedPath.clear();
     EXPECT_FALSE(pick(instagram_media::pickGalleryImage));

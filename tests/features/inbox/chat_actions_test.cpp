@@ -6,6 +6,7 @@
 
 #include "core/async/launch.h"
 #include "core/widgets/app_error_state.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/page_poll.h"
 #include "seed_routes.h"
 
@@ -101,6 +102,26 @@ TEST_F(ChatActionsTest, DeletingOnItsOwnPageGoesBackToTheInbox)
     ASSERT_TRUE(test::waitUntil([&] { return navigator->depth() == 1; }));
     EXPECT_EQ(sent("/conversations/305", "DELETE").size(), 1u);
     EXPECT_EQ(snackBars->lastShown(), QStringLiteral("گفتگو حذف شد"));
+}
+
+TEST_F(ChatActionsTest, ARefusedDeleteKeepsTheChatOnItsPage)
+{
+    navigator->setRoot(new QWidget);
+    auto* page = new ConversationDetailPage(*session, 305);
+    launch(navigator, [](Navigator* n, QWidget* p) -> OwnedTask<> { co_await n->push(p); }(navigator, page));
+    ASSERT_TRUE(test::waitUntil([&] { return !page->panel()->state().isFetching() && page->panel()->state().hasContent(); }));
+    const size_t shown = page->panel()->messages().size();
+    scriptEither("DELETE", "/conversations/305", Reply::error(403, "فقط مالک می‌تواند گفتگو را حذف کند."), 1);
+    launch(page->panel(), page->panel()->deleteConversation());
+    ASSERT_TRUE(answerDialog(QStringLiteral("deleteChatDialog")));
+    ASSERT_TRUE(test::waitUntil([&] { return snackBars->lastShown() == QStringLiteral("فقط مالک می‌تواند گفتگو را حذف کند."); }));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(sent("/conversations/305", "DELETE").size(), 1u);
+    EXPECT_EQ(navigator->depth(), 2);
+    EXPECT_TRUE(navigator->isCurrent(page));
+    EXPECT_EQ(page->panel()->messages().size(), shown);
+    EXPECT_FALSE(page->panel()->actions().isBusy());
+    EXPECT_TRUE(page->panel()->menuButton()->isEnabled());
 }
 
 TEST_F(ChatActionsTest, CancellingTheDeleteChangesNothing)

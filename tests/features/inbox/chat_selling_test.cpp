@@ -1,18 +1,27 @@
 // Selling in a chat: the texts of links and categories, the payment
 // dialog's fields, the quick-action bar, a card payment through its receipt
 // to its approval, and refusals.
+#include "config/app_config.h"
 #include "core/async/launch.h"
+#include "core/inbox/inbox_settings.h"
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/app_dialog_actions.h"
 #include "core/widgets/bottom_sheet.h"
+#include "core/widgets/inbox_catalog_picker.h"
+#include "core/widgets/page_actions.h"
 #include "features/inbox/chat_composer.h"
 #include "features/inbox/inbox_fixture.h"
 #include "features/inbox/inbox_selling.h"
 #include "seed_routes.h"
+#include "support/printers.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+
+#include <mutex>
 
 namespace orvanta::test {
 namespace {
@@ -26,6 +35,15 @@ protected:
     {
         const auto posts = sent(path, "POST");
         return posts.empty() ? Json() : posts.back().json();
+    }
+
+    std::string orderStatus(qint64 id) const
+    {
+        std::lock_guard lock(primary->mutex());
+        for (const Json& order : primary->data()["orders"])
+            if (order.value("id", Json()) == id)
+                return order.value("status", std::string());
+        return {};
     }
 };
 
@@ -223,6 +241,112 @@ TEST_F(ChatSellingTest, AProductCardAndAShowcaseReloadTheChat)
     EXPECT_TRUE(waitForIdle());
     EXPECT_EQ(lastSentBody("/conversations/302/vitrine"), (Json{{"product_ids", Json::array({401, 403})}}));
     EXPECT_EQ(snackBars->lastShown(), QStringLiteral("ویترین ۲ محصول ارسال شد"));
+}
+
+// A product picked from the catalog goes as the kind chosen: a card, or a
+// purchase link whose bot comes from the store's links; a bot without a
+// usable link is told by name and nothing is sent.
+TEST_F(ChatSellingTest, CatalogPicksSendTheirKindOrNameTheMissingBot)
+{
+    InboxSettings settings;
+    settings.links.telegramBot = AppConfig::telegramLinkHost() + QStringLiteral("/termeh_wear_bot");
+    // A bare name is no link to build on.
+    settings.links.baleBot = QStringLiteral("termeh_wear_bot");
+    inbox::InboxChatPanel* panel = openChat(302, settings);
+    struct Case
+    {
+        const char* kind;
+        std::string path; // where it goes; empty: nothing is sent
+        QString told;
+    };
+    const Case cases[] = {
+        {"telegram", "/conversations/302/messages", {}},
+        {"bale", {}, QStringLiteral("ربات بله متصل نیست")},
+        {"website", "/conversations/302/messages", {}},
+        {"card", "/conversations/302/products", QStringLiteral("کارت محصول ارسال شد")},
+    };
+    QPointer<InboxCatalogPicker> previous;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        dismissSnacks();
+        clearSent();
+        panel->quickChip(QStringLiteral("catalog"))->click();
+        InboxCatalogPicker* picker = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (InboxCatalogPicker* open : root->findChildren<InboxCatalogPicker*>())
+                if (open->isVisible() && open != previous && open->state().hasContent() && !open->products().empty())
+                    picker = open;
+            return picker != nullptr;
+        }));
+        previous = picker;
+        const Json product = picker->products()[0];
+        const qint64 id = product["id"].get<qint64>();
+        const QString name = json::text(product, "name");
+        launch(picker, picker->pickProduct(product));
+        QPushButton* kind = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            kind = root->findChild<QPushButton*>(QStringLiteral("sendKind_") + QString::fromLatin1(c.kind));
+            return kind && kind->isVisible();
+        }));
+        kind->click();
+        if (c.path.empty()) {
+            ASSERT_TRUE(waitUntil([&] { return snackBars->lastShown() == c.told; }));
+            ASSERT_TRUE(waitForIdle());
+            EXPECT_TRUE(sentToEither("POST", "/conversations/302/messages").empty());
+            EXPECT_TRUE(sentToEither("POST", "/conversations/302/products").empty());
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return sent(c.path, "POST").size() == 1; }));
+        ASSERT_TRUE(waitForIdle());
+        const Json body = lastSentBody(c.path);
+        if (c.path.ends_with("/products")) {
+            EXPECT_EQ(body, (Json{{"product_id", id}}));
+            EXPECT_EQ(snackBars->lastShown(), c.told);
+            continue;
+        }
+        const QString text = json::text(body, "body");
+        if (QLatin1String(c.kind) == QLatin1String("telegram"))
+            EXPECT_EQ(text, QStringLiteral("🛍 %1\n🔗 خرید در تلگرام:\n%2/termeh_wear_bot?start=p_%3")
+                                .arg(name, AppConfig::telegramLinkHost())
+                                .arg(id));
+        else
+            EXPECT_TRUE(text.startsWith(QStringLiteral("🛍 %1\n🔗 مشاهده در سایت:\n").arg(name))) << text.toStdString();
+    }
+}
+
+// Rejecting a receipt cancels its order and takes the bar away; a refused
+// review leaves the bar for another try.
+TEST_F(ChatSellingTest, ARejectedPaymentCancelsItsOrderAndARefusedReviewKeepsTheBar)
+{
+    inbox::InboxChatPanel* panel = openChat(302);
+    run(panel->requestPayment(QStringLiteral("card"), 180000, std::nullopt));
+    EXPECT_TRUE(waitForIdle());
+    ASSERT_TRUE(panel->paymentReviewOrderId());
+    const qint64 order = *panel->paymentReviewOrderId();
+    const std::string reject = "/orders/" + std::to_string(order) + "/payment/reject";
+
+    dismissSnacks();
+    scriptEither("POST", reject, devserver::Reply::error(422, "این سفارش قفل است."), 1);
+    panel->rejectPaymentButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return snackBars->lastShown() == QStringLiteral("این سفارش قفل است."); }));
+    EXPECT_TRUE(waitForIdle());
+    EXPECT_EQ(panel->paymentReviewOrderId(), order);
+    EXPECT_TRUE(panel->paymentReviewBar()->isVisible());
+    EXPECT_TRUE(panel->rejectPaymentButton()->isEnabled());
+    EXPECT_EQ(orderStatus(order), "pending");
+
+    primary->clearScripts();
+    fallback->clearScripts();
+    clearSent();
+    dismissSnacks();
+    panel->rejectPaymentButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !panel->paymentReviewOrderId().has_value(); }));
+    EXPECT_TRUE(waitForIdle());
+    EXPECT_EQ(sent(reject, "POST").size(), 1u);
+    EXPECT_TRUE(sent("/orders/" + std::to_string(order) + "/payment/approve", "POST").empty());
+    EXPECT_FALSE(panel->paymentReviewBar()->isVisible());
+    EXPECT_EQ(snackBars->lastShown(), QStringLiteral("رسید رد و سفارش لغو شد."));
+    EXPECT_EQ(orderStatus(order), "cancelled");
 }
 
 } // namespace orvanta::test

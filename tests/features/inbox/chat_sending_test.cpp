@@ -1,17 +1,29 @@
 // Sending in a chat: text and media shown at once and replaced by the
-// server's copy, and what a failure puts back.
+// server's copy, what a failure puts back, what a lost answer turns out to
+// be, and the photos the picker lets through.
 #include "features/inbox/chat_composer.h"
 #include "features/inbox/chat_message_delegate.h"
 #include "inbox_fixture.h"
 
+#include "core/api/api_client.h"
 #include "core/async/launch.h"
+#include "core/widgets/instagram_media_sheet.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/page_poll.h"
+#include "engine/engine.h"
+#include "inbox_data.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <mutex>
 
 using namespace orvanta;
 using namespace orvanta::inbox;
@@ -47,6 +59,33 @@ protected:
             if (p.name == name)
                 return &p;
         return nullptr;
+    }
+
+    // A text message by its body, a media message by its file's name.
+    static bool isCopy(const Json& message, const std::string& key)
+    {
+        const Json& meta = message.value("meta", Json());
+        return message.value("direction", Json()) == "outbound"
+            && (message.value("body", Json()) == key || (meta.is_object() && meta.value("filename", Json()) == key));
+    }
+
+    int storedCopies(long long chat, const std::string& key) const
+    {
+        std::lock_guard lock(primary->mutex());
+        const Json* conversation = devserver::inbox::find(*primary, 2, chat);
+        int copies = 0;
+        if (conversation)
+            for (const Json& message : (*conversation)["messages"])
+                copies += isCopy(message, key);
+        return copies;
+    }
+
+    static int shownCopies(const InboxChatPanel* panel, const std::string& key)
+    {
+        int copies = 0;
+        for (const Json& message : panel->messages())
+            copies += isCopy(message, key);
+        return copies;
     }
 };
 
@@ -202,6 +241,148 @@ TEST_F(ChatSendingTest, AFailedMediaSendPutsTheMediaAndCaptionBack)
     panel->composer()->clearMediaButton()->click();
     EXPECT_FALSE(panel->pendingMedia());
     EXPECT_EQ(panel->composer()->text(), QStringLiteral("کپشن"));
+}
+
+// The answer of a send lost on the way: the chat is read again, and what
+// arrived stays sent while what did not comes back to the box. Never both.
+TEST_F(ChatSendingTest, ASendWhoseAnswerWasLostIsNeverBothShownAndOfferedAgain)
+{
+    const QString cut = ApiClient::unreachableMessage();
+    struct Case
+    {
+        const char* what;
+        bool media;
+        Reply post;
+        bool readsFail; // the chat cannot be read again either
+        int stored;
+        bool offeredAgain;
+        QString told;
+    };
+    const Case cases[] = {
+        {"a text that landed", false, Reply::answerLost(), false, 1, false, QStringLiteral("پیام ارسال شد")},
+        {"a text that did not", false, Reply{.drop = true}, false, 0, true, QStringLiteral("پیام ارسال نشد: ") + cut},
+        {"a text that landed, the chat unreadable", false, Reply::answerLost(), true, 1, true,
+         QStringLiteral("معلوم نیست پیام رسید یا نه؛ پیش از ارسال دوباره، گفتگو را بروزرسانی کنید.")},
+        {"a photo that landed", true, Reply::answerLost(), false, 1, false, QStringLiteral("تصویر ارسال شد")},
+        {"a photo that did not", true, Reply{.drop = true}, false, 0, true, QStringLiteral("تصویر ارسال نشد: ") + cut},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        const long long chat = c.media ? 302 : 301;
+        const std::string chatPath = "/conversations/" + std::to_string(chat);
+        const std::string path = chatPath + (c.media ? "/media" : "/messages");
+        const QString typed = QStringLiteral("پیام شماره %1").arg(n);
+        const QString file = QStringLiteral("receipt-%1.png").arg(n);
+        const std::string key = (c.media ? file : typed).toStdString();
+        InboxChatPanel* panel = openChat(chat);
+        changes = 0;
+        dismissSnacks();
+        scriptEither("POST", path, c.post, 1);
+        if (c.readsFail)
+            for (const std::string& read : {chatPath, chatPath + "/messages"})
+                scriptEither("GET", read, Reply::error(500, "خطا"));
+        if (c.media)
+            panel->setPendingMedia(PickedInstagramMedia{png(), file, QStringLiteral("image")});
+        panel->composer()->setText(typed);
+        test::run(panel->sendFromReplyBox());
+        ASSERT_TRUE(waitForIdle());
+        primary->clearScripts();
+        fallback->clearScripts();
+
+        EXPECT_EQ(storedCopies(chat, key), c.stored);
+        EXPECT_EQ(shownCopies(panel, key), c.readsFail ? 0 : c.stored);
+        EXPECT_FALSE(hasTemporary(panel));
+        EXPECT_EQ(snackBars->lastShown(), c.told);
+        if (c.offeredAgain) {
+            EXPECT_EQ(panel->composer()->text(), typed);
+            if (c.media) {
+                ASSERT_TRUE(panel->pendingMedia());
+                EXPECT_EQ(panel->pendingMedia()->filename, file);
+            }
+            EXPECT_EQ(changes, 0);
+            continue;
+        }
+        EXPECT_TRUE(panel->composer()->text().isEmpty());
+        EXPECT_FALSE(panel->pendingMedia());
+        EXPECT_EQ(changes, 1);
+        // Send again: the box is empty, so nothing goes out a second time.
+        clearSent();
+        panel->composer()->sendButton()->click();
+        ASSERT_TRUE(waitForIdle());
+        EXPECT_TRUE(sentToEither("POST", path).empty());
+        EXPECT_EQ(storedCopies(chat, key), 1);
+    }
+}
+
+// A picked photo is measured before it is read and must be a picture; a
+// refusal names the file and leaves nothing waiting to be sent.
+TEST_F(ChatSendingTest, APickedPhotoIsMeasuredFirstAndMustBeAPicture)
+{
+    QTemporaryDir dir;
+    const auto write = [&dir](const QString& name, const QByteArray& bytes, qint64 size) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        // Sparse: as large as asked without writing it all.
+        if (size > bytes.size())
+            EXPECT_TRUE(file.resize(size));
+        return file.fileName();
+    };
+    QImage shot(64, 48, QImage::Format_RGB32);
+    shot.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    shot.save(&buffer, "PNG");
+
+    struct Case
+    {
+        const char* what;
+        QString path;
+        QString told; // empty: taken as the photo to send
+    };
+    const Case cases[] = {
+        {"text named as a photo", write(QStringLiteral("notes.jpg"), "just some words", 0),
+         QStringLiteral("فایل «notes.jpg» عکس نیست یا خراب است.")},
+        {"an empty file", write(QStringLiteral("empty.jpg"), {}, 0), QStringLiteral("فایل «empty.jpg» خالی است.")},
+        {"a 400 MB file", write(QStringLiteral("huge.jpg"), "\xFF\xD8", 400LL * 1024 * 1024),
+         QStringLiteral("حجم عکس «huge.jpg» بیشتر از ۲۰ مگابایت است.")},
+        {"a photo", write(QStringLiteral("shot.png"), png, 0), {}},
+    };
+    QString picked;
+    engine::Engine engine;
+    engine.setMethodHandler(QStringLiteral("orvanta/file_selector"), [&picked](QString, QVariant) -> QCoro::Task<QVariant> { co_return picked; });
+    InboxChatPanel* panel = openChat(302);
+    QPointer<InstagramMediaSheet> previous;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        picked = c.path;
+        dismissSnacks();
+        panel->clearPendingMedia();
+        launch(panel, panel->pickMedia());
+        InstagramMediaSheet* sheet = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            for (InstagramMediaSheet* open : root->findChildren<InstagramMediaSheet*>())
+                if (open->isVisible() && open != previous)
+                    sheet = open;
+            return sheet != nullptr;
+        }));
+        previous = sheet;
+        sheet->choice(QStringLiteral("image"))->click();
+        ASSERT_TRUE(test::waitUntil([&] { return !panel->actions().isBusy(); }));
+        if (!c.told.isEmpty()) {
+            EXPECT_FALSE(panel->pendingMedia());
+            EXPECT_FALSE(panel->composer()->mediaStrip()->isVisibleTo(panel));
+            EXPECT_EQ(snackBars->lastShown(), c.told);
+            continue;
+        }
+        ASSERT_TRUE(panel->pendingMedia());
+        EXPECT_EQ(panel->pendingMedia()->filename, QStringLiteral("shot.jpg"));
+        EXPECT_TRUE(panel->pendingMedia()->bytes.startsWith("\xFF\xD8"));
+        EXPECT_EQ(panel->composer()->mediaText()->text(), QStringLiteral("تصویر آماده ارسال"));
+    }
 }
 
 } // namespace

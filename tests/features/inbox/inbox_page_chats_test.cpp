@@ -6,9 +6,12 @@
 
 #include "core/async/launch.h"
 #include "core/widgets/app_empty_state.h"
+#include "core/widgets/page_actions.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QToolButton>
 
 using namespace orvanta;
 using namespace orvanta::inbox;
@@ -71,6 +74,23 @@ TEST_F(InboxChatsTest, DeletingTheOpenChatFromItsRowClosesIt)
     EXPECT_FALSE(page->chatPanel());
     for (const Json& row : page->conversations())
         EXPECT_NE(row["id"], 305);
+}
+
+TEST_F(InboxChatsTest, ARefusedDeleteKeepsTheRowAndTheOpenChat)
+{
+    InboxPage* page = open();
+    page->select(305);
+    const size_t rows = page->conversations().size();
+    scriptEither("DELETE", "/conversations/305", devserver::Reply::error(403, "فقط مالک می‌تواند گفتگو را حذف کند."), 1);
+    launch(page, page->deleteConversation(305));
+    ASSERT_TRUE(answerDialog(QStringLiteral("deleteChatDialog")));
+    ASSERT_TRUE(test::waitUntil([&] { return snackBars->lastShown() == QStringLiteral("فقط مالک می‌تواند گفتگو را حذف کند."); }));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(page->conversations().size(), rows);
+    EXPECT_EQ(page->selectedId(), 305);
+    ASSERT_TRUE(page->chatPanel());
+    EXPECT_EQ(page->chatPanel()->conversationId(), 305);
+    EXPECT_FALSE(page->actions().isBusy());
 }
 
 TEST_F(InboxChatsTest, OnlyOwnersAndAdminsClearTheHistory)

@@ -5,9 +5,14 @@
 #include "inbox_fixture.h"
 
 #include "core/async/launch.h"
+#include "core/widgets/app_error_state.h"
 #include "core/widgets/page_poll.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
 
 using namespace orvanta;
 using namespace orvanta::inbox;
@@ -45,6 +50,33 @@ TEST_F(InboxPageTest, AsksForInstagramChatsWithTheFilterOfItsOpener)
         EXPECT_EQ(page->needsReplyChip()->isChecked(), c.filter == QStringLiteral("needs_reply"));
         EXPECT_EQ(page->expiringChip()->isChecked(), c.filter == QStringLiteral("expiring"));
     }
+}
+
+// A list that fails to load says why in the list, with the search and the
+// filters still in reach, and its retry loads it.
+TEST_F(InboxPageTest, AFailedLoadShowsItsErrorAndRetryLoadsTheList)
+{
+    scriptEither("GET", "/conversations", devserver::Reply::error(500, "سرور در دسترس نیست"), 1);
+    auto* page = show(new InboxPage(*session, true));
+    ASSERT_TRUE(test::waitUntil([&] { return page->state().hasError() && !page->state().isFetching(); }));
+    auto* error = qobject_cast<AppErrorState*>(page->list()->stateWidget());
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->isVisibleTo(page));
+    const QList<QLabel*> texts = error->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QLabel* l) { return l->text() == QStringLiteral("سرور در دسترس نیست"); }));
+    EXPECT_TRUE(page->conversations().empty());
+    EXPECT_TRUE(page->searchField()->isEnabled());
+    EXPECT_TRUE(page->needsReplyChip()->isVisibleTo(page));
+
+    primary->clearScripts();
+    fallback->clearScripts();
+    clearSent();
+    error->retryButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return page->state().hasContent() && !page->state().isFetching(); }));
+    EXPECT_EQ(sent("/conversations").size(), 1u);
+    EXPECT_FALSE(page->conversations().empty());
+    EXPECT_EQ(page->list()->stateWidget(), nullptr);
+    EXPECT_EQ(page->list()->records()->rowCount(), int(page->conversations().size()));
 }
 
 TEST_F(InboxPageTest, AChipChosenAgainClearsTheFilter)
