@@ -8,6 +8,7 @@
 #include "core/widgets/app_form_sheet.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/close_sheet.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/progress_ring.h"
 #include "core/widgets/snack_bar_host.h"
 #include "features/orders/order_barcode_entry.h"
@@ -49,11 +50,20 @@ ProductPickerSheet::ProductPickerSheet(SessionState& session, QWidget* parent)
                               .emptyText = QStringLiteral("محصولی یافت نشد"),
                               .emptyIcon = QStringLiteral("inventory_2")},
                        parent)
+    , m_actions(new PageActions(this))
 {
     QToolButton* scan = iconButton(QStringLiteral("productScanButton"), QStringLiteral("qr_code_scanner"), QStringLiteral("اسکن بارکد"));
     connect(scan, &QToolButton::clicked, this, [this] { launch(this, scanBarcode(), {.context = QStringLiteral("scan a barcode")}); });
     addSearchRowButton(scan);
+    m_actions->guard(scan);
+    // The rows follow the hold: none reacts while a pick runs.
+    connect(m_actions, &PageActions::busyChanged, this, [this] { refresh(); });
     start();
+}
+
+bool ProductPickerSheet::isBusy() const
+{
+    return m_actions->isBusy();
 }
 
 OwnedTask<std::optional<OrderLineDraft>> ProductPickerSheet::pick(QWidget* context, SessionState& session)
@@ -82,10 +92,11 @@ OwnedTask<std::optional<Json>> ProductPickerSheet::fetchProduct(qint64 id)
 OwnedTask<> ProductPickerSheet::pickProduct(Json product)
 {
     const std::optional<qint64> id = json::readId(json::field(product, "id"));
-    if (m_pickingProductId || !id)
+    if (!id || isBusy())
         co_return;
+    // Named before the hold, so the rows drawn for it show which one spins.
     m_pickingProductId = id;
-    refresh();
+    BusyScope busy = m_actions->hold();
     const std::optional<Json> detail = co_await fetchProduct(*id);
     const QList<Json> variants = detail ? OrderLineDraft::activeVariants(*detail) : QList<Json>{};
     if (detail && variants.isEmpty())
@@ -101,13 +112,16 @@ OwnedTask<> ProductPickerSheet::pickProduct(Json product)
         chosen = co_await VariantChoiceDialog::choose(this, name.isEmpty() ? QStringLiteral("انتخاب تنوع") : name, labels);
     }
     m_pickingProductId.reset();
-    refresh();
+    busy.release();
     if (chosen && *chosen >= 0 && *chosen < variants.size())
         finish(OrderLineDraft::fromVariant(*detail, variants[*chosen]));
 }
 
 OwnedTask<> ProductPickerSheet::scanBarcode()
 {
+    const BusyScope busy = m_actions->hold();
+    if (!busy)
+        co_return;
     if (const std::optional<OrderBarcodeHit> hit = co_await OrderBarcodeEntry::scan(this, m_session))
         finish(OrderLineDraft::fromVariant(hit->product, hit->variant));
 }
@@ -134,7 +148,7 @@ QWidget* ProductPickerSheet::buildRow(const Json& product, QWidget* parent)
                                   OrderFormTile::thumbnail(imageUrlOf(product), QStringLiteral("inventory_2"), parent),
                                   trailing, parent);
     // One product's details at a time.
-    row->setEnabled(!m_pickingProductId);
+    row->setEnabled(!isBusy());
     connect(row, &OrderFormTile::clicked, this,
             [this, product] { launch(this, pickProduct(product), {.context = QStringLiteral("pick a product")}); });
     return row;

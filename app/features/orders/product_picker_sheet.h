@@ -5,12 +5,16 @@
 
 #include <optional>
 
+namespace orvanta {
+class PageActions;
+} // namespace orvanta
+
 namespace orvanta::orders {
 
 // Searches the store's active products; tapping one loads its variants and
 // closes with a line for its only active variant, or for the one chosen in
 // a dialog when there are several. The scan button finds a variant by its
-// barcode instead.
+// barcode instead. One pick at a time: a tap or a scan holds the sheet.
 class ProductPickerSheet final : public OrderPickerSheet
 {
     Q_OBJECT
@@ -25,7 +29,9 @@ public:
     OwnedTask<> pickProduct(Json product);
     OwnedTask<> scanBarcode();
 
+    // The product whose details the sheet is reading; its row spins.
     std::optional<qint64> pickingProductId() const { return m_pickingProductId; }
+    bool isBusy() const;
 
 protected:
     QWidget* buildRow(const Json& product, QWidget* parent) override;
@@ -35,6 +41,7 @@ private:
     OwnedTask<std::optional<Json>> fetchProduct(qint64 id);
     void finish(const OrderLineDraft& line);
 
+    PageActions* m_actions;
     std::optional<qint64> m_pickingProductId;
 };
 

@@ -4,6 +4,7 @@
 
 #include "core/async/launch.h"
 #include "core/l10n/app_formatters.h"
+#include "core/page/page_state.h"
 #include "core/session/session_state.h"
 #include "core/utils/open_external_url.h"
 #include "core/widgets/app_assets.h"
@@ -67,6 +68,7 @@ void clearRows(QVBoxLayout* rows)
 StoreSmsWalletPage::StoreSmsWalletPage(SessionState& session, bool embedded, QWidget* parent)
     : AppPage(bilingual(QStringLiteral("کیف پول"), QStringLiteral("Wallet")), parent)
     , m_session(session)
+    , m_txState(new PageState(this))
 {
     setObjectName(QStringLiteral("storeSmsWalletPage"));
     setEmbedded(embedded);
@@ -133,9 +135,9 @@ OwnedTask<> StoreSmsWalletPage::load(LoadMode mode)
     m_refresh->setEnabled(false);
     co_await state().load(
         mode, [session = &m_session, query = sms::transactionQuery(m_txFilter)] { return fetchWallet(session, query); },
-        [](const Json& answer) {
+        [filter = m_txFilter](const Json& answer) {
             // No wallet is no balance of 0 and no settings to save over the stored ones.
-            return Loaded{answer::dataObject(answer["wallet"]), listOf(answer["transactions"]), listOf(answer["topups"])};
+            return Loaded{answer::dataObject(answer["wallet"]), listOf(answer["transactions"]), listOf(answer["topups"]), filter};
         },
         [this](Loaded&& loaded) { apply(std::move(loaded)); });
     refreshControls();
@@ -170,7 +172,11 @@ void StoreSmsWalletPage::apply(Loaded&& loaded)
                           {"api_key", ""},
                           {"sender_line", json::toStd(json::text(gateway, "sender_line"))},
                           {"patterns", patterns.is_object() ? patterns : Json::object()}});
-    m_transactions = std::move(loaded.transactions);
+    // A filter chosen while this load was on its way brings its own rows.
+    if (loaded.filter == m_txFilter) {
+        m_transactions = std::move(loaded.transactions);
+        m_shownTxFilter = loaded.filter;
+    }
     m_topups = std::move(loaded.topups);
 }
 
@@ -381,20 +387,24 @@ OwnedTask<> StoreSmsWalletPage::setTransactionFilter(QString key)
         markChips();
         co_return;
     }
-    const QString previous = m_txFilter;
     m_txFilter = key;
     markChips();
-    const BusyScope busy = actions().hold();
-    try {
-        const Json answer = co_await m_session.api().get(QStringLiteral("/sms-wallet/transactions"), GetOptions{.query = sms::transactionQuery(key)});
-        m_transactions = listOf(answer);
-        renderTransactions();
-    } catch (const ApiException& e) {
-        // The chip goes back to the filter of the list on screen.
-        m_txFilter = previous;
-        markChips();
-        showSnack(e.message());
-    }
+    const bool shown = co_await m_txState->load(
+        LoadMode::quiet,
+        [this, key] { return m_session.api().get(QStringLiteral("/sms-wallet/transactions"), GetOptions{.query = sms::transactionQuery(key)}); },
+        &listOf,
+        [this, key](Json&& list) {
+            m_transactions = std::move(list);
+            m_shownTxFilter = key;
+            renderTransactions();
+        });
+    // A later choice is on its way, or this one failed: then the chip goes
+    // back to the filter of the list on screen.
+    if (shown || key != m_txFilter || !m_txState->hasError())
+        co_return;
+    m_txFilter = m_shownTxFilter;
+    markChips();
+    showSnack(m_txState->errorMessage());
 }
 
 void StoreSmsWalletPage::renderTransactions()

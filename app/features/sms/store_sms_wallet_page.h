@@ -16,6 +16,7 @@ class QVBoxLayout;
 
 namespace orvanta {
 class InstantControl;
+class PageState;
 class SessionState;
 } // namespace orvanta
 
@@ -94,6 +95,8 @@ private:
         Json wallet;
         Json transactions;
         Json topups;
+        // The log filter the transactions were asked for.
+        QString filter;
     };
     void apply(Loaded&& loaded);
     void refreshControls();
@@ -122,7 +125,11 @@ private:
     Json m_packagesList = Json::array();
     Json m_transactions = Json::array();
     Json m_topups = Json::array();
+    // The log filter chosen, and the one the rows on screen were read for.
     QString m_txFilter;
+    QString m_shownTxFilter;
+    // The log's reads for a chosen filter: the latest choice wins.
+    PageState* m_txState;
     Json m_patterns = Json::object();
     // The key the backend holds; its field stays empty and means "unchanged".
     QString m_savedKey;

@@ -361,6 +361,41 @@ TEST_F(OrderFormPickersTest, OneProductDetailAtATime)
     EXPECT_TRUE(sheet->isVisible());
 }
 
+TEST_F(OrderFormPickersTest, NoScanWhileAProductsDetailsAreRead)
+{
+    // A scan that finished while a tapped product's details were on their
+    // way would close the sheet with one line and then add the other.
+    ProductPickerSheet* sheet = openProducts();
+    // A failed read ends the pick without a dialog.
+    for (devserver::DevServer* server : {primary.get(), fallback.get()})
+        server->script("GET", "/products/101", Reply::error(500, "جزئیات محصول در دسترس نیست."), 1);
+    auto detail = primary->hold("GET", "/products/101");
+    QWidget* miniature = nullptr;
+    for (QWidget* row : sheet->rows()) {
+        if (static_cast<OrderFormTile*>(row)->titleLabel()->text() == QStringLiteral("تابلو مینیاتور اصفهان"))
+            miniature = row;
+    }
+    ASSERT_NE(miniature, nullptr);
+    tap(miniature);
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->pickingProductId() == 101; }));
+    auto* scan = sheet->findChild<QToolButton*>(QStringLiteral("productScanButton"));
+    EXPECT_FALSE(scan->isEnabled());
+    QTest::mouseClick(scan, Qt::LeftButton);
+    ASSERT_TRUE(test::drainEvents());
+    EXPECT_EQ(openWidget<OrderBarcodeEntry>(), nullptr);
+
+    detail->release();
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_TRUE(test::waitUntil([&] { return !sheet->pickingProductId().has_value(); }));
+    EXPECT_TRUE(scan->isEnabled());
+    QTest::mouseClick(scan, Qt::LeftButton);
+    auto* entry = waitForOpen<OrderBarcodeEntry>();
+    ASSERT_NE(entry, nullptr);
+    // While the scanner is open the rows wait for it.
+    for (QWidget* row : sheet->rows())
+        EXPECT_FALSE(row->isEnabled());
+}
+
 TEST_F(OrderFormPickersTest, TheSheetsScanButtonTakesAnyVariantItFinds)
 {
     // A hit through the sheet's scanner becomes a line whatever the variant's status.

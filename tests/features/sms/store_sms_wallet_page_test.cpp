@@ -127,6 +127,44 @@ TEST_F(WalletPageTest, LogFilterQueriesAndAFailedChangePutsTheChipBack)
     EXPECT_FALSE(page->isBusy());
 }
 
+TEST_F(WalletPageTest, TheLogShowsTheLastChosenFilter)
+{
+    auto* page = openWallet();
+    const auto onlyOfGroup = [page](const std::string& key, const std::string& value) {
+        if (page->transactions().empty())
+            return false;
+        for (const Json& tx : page->transactions()) {
+            if (tx.value(key, "").rfind(value, 0) != 0)
+                return false;
+        }
+        return true;
+    };
+
+    // A choice made while a reload is on its way: the reload's rows, read
+    // for the filter before it, do not take the chosen ones' place.
+    auto wallet = primary->hold("GET", "/sms-wallet");
+    page->reload(LoadMode::quiet);
+    ASSERT_TRUE(test::waitUntil([&] { return wallet->arrived() == 1; }));
+    test::run(page->setTransactionFilter(QStringLiteral("ai")));
+    ASSERT_TRUE(onlyOfGroup("kind", "ai_"));
+    wallet->release();
+    ASSERT_TRUE(settled(page));
+    EXPECT_EQ(page->transactionFilter(), QStringLiteral("ai"));
+    EXPECT_TRUE(onlyOfGroup("kind", "ai_"));
+
+    // A second choice while the first is read: the second wins, the first's
+    // late answer changes nothing.
+    auto first = primary->hold("GET", "/sms-wallet/transactions");
+    launch(page, page->setTransactionFilter(QStringLiteral("order")));
+    ASSERT_TRUE(test::waitUntil([&] { return first->arrived() == 1; }));
+    test::run(page->setTransactionFilter(QStringLiteral("credit")));
+    first->release();
+    ASSERT_TRUE(settled(page));
+    EXPECT_EQ(page->transactionFilter(), QStringLiteral("credit"));
+    EXPECT_TRUE(onlyOfGroup("type", "credit"));
+    EXPECT_EQ(sent("GET", "/sms-wallet/transactions").back().rawQuery, "per_page=30&type=credit");
+}
+
 TEST_F(WalletPageTest, CustomAmountTopUpPaidOnTheLocalPage)
 {
     auto* page = openWallet();
