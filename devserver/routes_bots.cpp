@@ -9,7 +9,9 @@
 #include "seed_routes.h"
 
 #include <algorithm>
+#include <charconv>
 #include <regex>
+#include <system_error>
 #include <variant>
 
 namespace orvanta::devserver {
@@ -159,12 +161,15 @@ std::optional<Reply> storeNotifications(Json& sections, const Json& value)
     const Json chat = value.value("admin_chat_id", Json(""));
     const std::string chatText = chat.is_string() ? trimmed(chat.get<std::string>()) : chat.is_number() ? chat.dump() : "";
     static const std::regex chatForm("-?[0-9]{1,20}");
-    if (!chatText.empty() && !std::regex_match(chatText, chatForm))
+    // A chat id is a signed 64-bit number: twenty digits can say more.
+    long long chatId = 0;
+    const auto [end, failure] = std::from_chars(chatText.data(), chatText.data() + chatText.size(), chatId);
+    if (!chatText.empty() && (!std::regex_match(chatText, chatForm) || failure != std::errc() || end != chatText.data() + chatText.size()))
         return Reply::validation("admin_chat_id", "آیدی عددی مدیر معتبر نیست.");
     if (value.value("enabled", false) == true && chatText.empty())
         return Reply::validation("admin_chat_id", "آیدی عددی مدیر را وارد کنید.");
     stored["enabled"] = value.value("enabled", false) == true;
-    stored["admin_chat_id"] = chatText.empty() ? Json(nullptr) : Json(std::stoll(chatText));
+    stored["admin_chat_id"] = chatText.empty() ? Json(nullptr) : Json(chatId);
     stored["bot_mode"] = mode;
     Json events = Json::object();
     const Json sent = value.value("events", Json::object());

@@ -150,6 +150,34 @@ TEST_F(BotRoutesTest, SavesAreRefusedAsTheServiceRefusesThem)
     EXPECT_EQ(send("PUT", "/channels/telegram/home", product).status, 200);
 }
 
+TEST_F(BotRoutesTest, AnAdminChatIdIsASigned64BitNumber)
+{
+    const struct
+    {
+        Json chat;
+        int status;
+        Json stored;
+    } cases[] = {
+        {"9223372036854775807", 200, 9223372036854775807LL},
+        {" -1001234567890 ", 200, -1001234567890LL},
+        {Json(123456789), 200, 123456789},
+        {"9223372036854775808", 422, nullptr},
+        {"-9223372036854775809", 422, nullptr},
+        {"12345678901234567890", 422, nullptr},
+        {Json(18446744073709551615ULL), 422, nullptr},
+        {"12ab", 422, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chat.dump());
+        const Answer answer = send("PUT", "/channels/telegram/notifications", Json{{"enabled", true}, {"admin_chat_id", c.chat}});
+        EXPECT_EQ(answer.status, c.status);
+        if (c.status == 200)
+            EXPECT_EQ(answer.body["data"]["admin_chat_id"], c.stored);
+        else
+            EXPECT_TRUE(answer.body["errors"].contains("admin_chat_id")) << answer.body.dump();
+    }
+}
+
 TEST_F(BotRoutesTest, TextsAreStoredByKeyAndAnEmptyOneFallsBackToItsDefault)
 {
     const Answer saved = send("PUT", "/channels/telegram/texts",

@@ -446,6 +446,9 @@ OwnedTask<> TelegramBroadcastPage::send()
              [this](const Json& reply) {
                  const Json& data = json::field(reply, "data");
                  m_broadcast = data.is_object() ? data : Json::object();
+                 // The card shows this broadcast now: no poll or refresh may
+                 // bring back the one before.
+                 stopPolling();
                  refreshStatus();
                  showStatusCard();
              },
@@ -459,8 +462,13 @@ OwnedTask<> TelegramBroadcastPage::send()
         startPolling(id.get<qint64>());
     else if (id.is_number_float() && std::isfinite(id.get<double>()) && std::abs(id.get<double>()) < 9.0e15)
         startPolling(qint64(std::trunc(id.get<double>())));
-    else
-        m_pollTimer->stop();
+}
+
+void TelegramBroadcastPage::stopPolling()
+{
+    m_pollTimer->stop();
+    m_poll->invalidate();
+    m_pollId.reset();
 }
 
 void TelegramBroadcastPage::startPolling(qint64 id)

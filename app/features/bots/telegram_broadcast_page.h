@@ -103,6 +103,7 @@ private:
     OwnedTask<> send();
     OwnedTask<> poll();
     void startPolling(qint64 id);
+    void stopPolling();
     QCoro::Task<Json> audiencePage(int page);
     void takeAudience(answer::ListPage&& page, bool first);
 

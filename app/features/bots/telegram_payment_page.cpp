@@ -109,6 +109,9 @@ QWidget* TelegramPaymentPage::buildCollect()
     addSwitch(iranLayout, iranOnly, QStringLiteral("iran_phone_only"), QStringLiteral("فقط شماره موبایل ایران"),
               QStringLiteral("سفارش فقط با شماره ۰۹xxxxxxxxx"));
     card.content->addWidget(iranOnly);
+    // From the switch as it is, not only from its changes: a load of phones
+    // off into a switch already off changes nothing.
+    iranOnly->setEnabled(phone->isChecked());
     connect(phone, &QCheckBox::toggled, iranOnly, &QWidget::setEnabled);
     return card.widget;
 }

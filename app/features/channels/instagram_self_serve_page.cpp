@@ -17,6 +17,7 @@
 #include "core/widgets/page_scroll_area.h"
 #include "core/widgets/routes.h"
 #include "core/widgets/ui.h"
+#include "features/channels/widgets/keyword_form_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,9 +27,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QSlider>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace orvanta::channels {
 
@@ -43,6 +49,43 @@ QLabel* wrapped(QLabel* label)
 {
     label->setWordWrap(true);
     return label;
+}
+
+constexpr int welcomeLimit = 900;
+constexpr int followLimit = 300;
+
+// A field's "used/limit" line, under its end.
+QLabel* counterLabel(QWidget* parent, const char* name)
+{
+    QLabel* counter = ui::mutedLabel({}, ui::TextStyle::labelSmall, parent);
+    counter->setObjectName(QString::fromLatin1(name));
+    counter->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    return counter;
+}
+
+// A text with its limit: what is typed past it is refused where it was
+// typed, and the counter says how much is used.
+void limitText(QPlainTextEdit* field, QLabel* counter, int limit)
+{
+    auto before = std::make_shared<qsizetype>(0);
+    const auto check = [field, counter, limit, before] {
+        const qsizetype size = field->toPlainText().size();
+        // Only what was just typed goes: a stored text longer than the limit
+        // is shown whole (setting a text leaves nothing to undo).
+        const qsizetype cut = qMin(size - limit, size - *before);
+        if (cut > 0 && field->document()->isUndoAvailable()) {
+            QTextCursor cursor = field->textCursor();
+            const int end = cursor.position();
+            cursor.setPosition(qMax(0, end - int(cut)));
+            cursor.setPosition(end, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            field->setTextCursor(cursor);
+        }
+        *before = field->toPlainText().size();
+        counter->setText(lengthCounter(*before, limit));
+    };
+    QObject::connect(field, &QPlainTextEdit::textChanged, counter, check);
+    check();
 }
 
 Json mediaOf(const Json& record, const char* key)
@@ -144,12 +187,33 @@ QCheckBox* InstagramSelfServePage::addSwitch(QVBoxLayout* column, const QString&
     QLabel* note = wrapped(ui::mutedLabel(subtitle, ui::TextStyle::bodySmall));
     note->setContentsMargins(28, 0, 0, 0);
     column->addWidget(note);
-    if (key == QLatin1String("enabled"))
-        m_masterSubtitle = note;
     m_toggles.insert(key, box);
-    m_form->bind(key, box);
+    if (key == QLatin1String("enabled")) {
+        m_masterSubtitle = note;
+        bindMaster(box);
+    } else {
+        m_form->bind(key, box);
+    }
     InstantControl::inForm(*m_form, key, [this] { return saveRequest(); });
     return box;
+}
+
+// The master switch shows on only while checkout can run; the stored value
+// stays in the form meanwhile and goes back unchanged with every save.
+void InstagramSelfServePage::bindMaster(QCheckBox* box)
+{
+    auto held = std::make_shared<bool>(false);
+    m_form->bind(QStringLiteral("enabled"), EditSession::Binding{box, [held] { return Json(*held); },
+                                                                 [this, box, held](const Json& value) {
+                                                                     *held = value == true;
+                                                                     const QSignalBlocker quiet(box);
+                                                                     box->setChecked(*held && canEnableCheckout());
+                                                                 }});
+    // Only the user's clicks: the page's own setChecked is no change.
+    connect(box, &QCheckBox::clicked, this, [this, held](bool on) {
+        *held = on;
+        m_form->noteEdited(QStringLiteral("enabled"));
+    });
 }
 
 // The promotion, or what stops checkout in DM from running.
@@ -193,12 +257,23 @@ void InstagramSelfServePage::buildSwitches(QVBoxLayout* column)
     addSwitch(column, QStringLiteral("welcome_enabled"), checkoutText(QStringLiteral("خوش\u200Cآمد اولین دایرکت"), QStringLiteral("First-DM welcome")),
               checkoutText(QStringLiteral("اولین پیام مشتری در گفتگوی جدید، راهنمای کوتاه با دکمه دریافت می\u200Cکند"),
                    QStringLiteral("The customer’s first message in a new chat gets a short guide with a button")));
-    m_welcome = new QPlainTextEdit;
+    // Shown only while the welcome is on; its text is sent all the same.
+    m_welcomeBlock = new QWidget;
+    m_welcomeBlock->setObjectName(QStringLiteral("welcomeBlock"));
+    auto* welcome = new QVBoxLayout(m_welcomeBlock);
+    welcome->setContentsMargins(0, 0, 0, 0);
+    welcome->setSpacing(4);
+    welcome->addWidget(ui::fieldLabel(checkoutText(QStringLiteral("متن خوش\u200Cآمد (اختیاری)"), QStringLiteral("Welcome text (optional)")), m_welcomeBlock));
+    m_welcome = new QPlainTextEdit(m_welcomeBlock);
     m_welcome->setObjectName(QStringLiteral("welcomeText"));
     m_welcome->setPlaceholderText(checkoutText(QStringLiteral("خالی بگذارید تا متن پیش\u200Cفرض ارسال شود"), QStringLiteral("Leave empty to send the default text")));
     m_welcome->setMaximumHeight(5 * m_welcome->fontMetrics().lineSpacing() + 16);
     m_welcome->setTabChangesFocus(true);
-    column->addWidget(m_welcome);
+    welcome->addWidget(m_welcome);
+    m_welcomeCount = counterLabel(m_welcomeBlock, "welcomeCount");
+    welcome->addWidget(m_welcomeCount);
+    limitText(m_welcome, m_welcomeCount, welcomeLimit);
+    column->addWidget(m_welcomeBlock);
     m_form->bind(QStringLiteral("welcome_text"), m_welcome);
     addSwitch(column, QStringLiteral("send_product_preview"), checkoutText(QStringLiteral("ارسال پیش\u200Cنمایش محصول"), QStringLiteral("Send product preview")),
               checkoutText(QStringLiteral("با کلیدواژه محصول، تصویر و توضیحات قبل از چکاوت یا در اتوماسیون ارسال شود"),
@@ -217,11 +292,23 @@ void InstagramSelfServePage::buildSwitches(QVBoxLayout* column)
     addSwitch(column, QStringLiteral("require_follow"), checkoutText(QStringLiteral("اجباری کردن فالو (اختیاری)"), QStringLiteral("Require follow (optional)")),
               checkoutText(QStringLiteral("خاموش = همه می\u200Cتوانند پاسخ بگیرند. روشن = فقط فالوورها؛ در غیر این صورت دکمه «دنبال کردم» می\u200Cآید"),
                    QStringLiteral("Off = everyone can get replies. On = followers only; otherwise a “I followed” button appears")));
-    m_follow = new QLineEdit;
+    m_followBlock = new QWidget;
+    m_followBlock->setObjectName(QStringLiteral("followBlock"));
+    auto* follow = new QVBoxLayout(m_followBlock);
+    follow->setContentsMargins(0, 0, 0, 0);
+    follow->setSpacing(4);
+    follow->addWidget(ui::fieldLabel(checkoutText(QStringLiteral("متن درخواست فالو (اختیاری)"), QStringLiteral("Follow request text (optional)")), m_followBlock));
+    m_follow = new QLineEdit(m_followBlock);
     m_follow->setObjectName(QStringLiteral("followText"));
-    m_follow->setMaxLength(300);
+    m_follow->setMaxLength(followLimit);
     m_follow->setPlaceholderText(QStringLiteral("لطفا ابتدا صفحه ما را دنبال کنید. بعد از دنبال کردن، روی دکمه زیر کلیک کنید."));
-    column->addWidget(m_follow);
+    follow->addWidget(m_follow);
+    m_followCount = counterLabel(m_followBlock, "followCount");
+    follow->addWidget(m_followCount);
+    const auto countFollow = [this] { m_followCount->setText(lengthCounter(m_follow->text().size(), followLimit)); };
+    connect(m_follow, &QLineEdit::textChanged, m_followCount, countFollow);
+    countFollow();
+    column->addWidget(m_followBlock);
     m_form->bind(QStringLiteral("follow_required_text"), m_follow);
     column->addWidget(wrapped(ui::mutedLabel(
         checkoutText(QStringLiteral("جریان متنی است. دستورات: سفارش، سبد، پیگیری، سوابق، راهنما، پشتیبانی، انصراف. پیگیری و راهنما حتی با خرید در دایرکت خاموش کار "
@@ -363,8 +450,8 @@ InstagramSelfServePage::InstagramSelfServePage(SessionState& session, QWidget* p
     connect(m_keywords, &QLineEdit::returnPressed, this, [this] { launch(this, save()); });
     connect(m_follow, &QLineEdit::returnPressed, this, [this] { launch(this, save()); });
     connect(m_form, &EditSession::changed, this, [this] {
-        m_welcome->setVisible(m_toggles[QStringLiteral("welcome_enabled")]->isChecked());
-        m_follow->setVisible(m_toggles[QStringLiteral("require_follow")]->isChecked());
+        m_welcomeBlock->setVisible(m_toggles[QStringLiteral("welcome_enabled")]->isChecked());
+        m_followBlock->setVisible(m_toggles[QStringLiteral("require_follow")]->isChecked());
         refreshDerived();
     });
     setContent(scrollingBody(content));
@@ -454,6 +541,10 @@ void InstagramSelfServePage::refreshDerived()
     m_openPayment->setVisible(m_methods.isEmpty() && Routes::has(RouteId::storePayment));
     QCheckBox* master = m_toggles[QStringLiteral("enabled")];
     master->setEnabled(can && !actions().isBusy());
+    {
+        const QSignalBlocker quiet(master);
+        master->setChecked(enabled && can);
+    }
     m_masterSubtitle->setText(can ? checkoutText(QStringLiteral("مشتری با نوشتن «سفارش» یا «خرید» خودش محصول، تعداد، آدرس و پرداخت را طی می\u200Cکند"),
                                          QStringLiteral("The customer types “order” or “buy” and completes product, quantity, address, and payment"))
                               : m_hasActiveProducts ? checkoutText(QStringLiteral("ابتدا پرداخت فروشگاه را تنظیم کنید"), QStringLiteral("Set up store payment first"))

@@ -59,7 +59,9 @@ public:
 
     QCheckBox* toggle(const QString& key) const { return m_toggles.value(key); }
     QPlainTextEdit* welcomeField() const { return m_welcome; }
+    QLabel* welcomeCounter() const { return m_welcomeCount; }
     QLineEdit* followField() const { return m_follow; }
+    QLabel* followCounter() const { return m_followCount; }
     QLineEdit* keywordsField() const { return m_keywords; }
     QComboBox* methodBox() const { return m_method; }
     QSlider* listSlider() const { return m_listSlider; }
@@ -86,6 +88,7 @@ private:
         std::optional<Json> inbox;
     };
     QCheckBox* addSwitch(QVBoxLayout* column, const QString& key, const QString& title, const QString& subtitle);
+    void bindMaster(QCheckBox* box);
     void buildBlocker(QVBoxLayout* column, const AppColors& colors);
     void buildSwitches(QVBoxLayout* column);
     void buildSliders(QVBoxLayout* column);
@@ -110,8 +113,12 @@ private:
     QPushButton* m_openProducts = nullptr;
     QPushButton* m_openPayment = nullptr;
     QLabel* m_masterSubtitle = nullptr;
+    QWidget* m_welcomeBlock = nullptr;
     QPlainTextEdit* m_welcome = nullptr;
+    QLabel* m_welcomeCount = nullptr;
+    QWidget* m_followBlock = nullptr;
     QLineEdit* m_follow = nullptr;
+    QLabel* m_followCount = nullptr;
     QLineEdit* m_keywords = nullptr;
     QComboBox* m_method = nullptr;
     QSlider* m_listSlider = nullptr;

@@ -408,8 +408,15 @@ OwnedTask<> EngagePage::editForm(int index)
         const FormField q = isNewQuestion ? FormField{} : editing->fields[at];
         qLabel->setText(isNewQuestion ? QString() : q.label);
         qOptions->setText(joinKeywords(q.options));
+        // An exclusive group keeps its checked chip checked: a type the editor
+        // does not offer must leave every chip unchecked, or Apply rewrites it.
+        QButtonGroup* group = typeChips.isEmpty() ? nullptr : typeChips.front()->group();
+        if (group)
+            group->setExclusive(false);
         for (QPushButton* chip : typeChips)
             ui::setChipSelected(chip, chip->property("type").toString() == q.type);
+        if (group)
+            group->setExclusive(true);
         (*redraw)();
     };
     *redraw = [=] {

@@ -272,6 +272,39 @@ TEST_F(BroadcastPageTest, ATextIsSentAsJsonAndFollowedUntilDone)
     EXPECT_EQ(posts, 1u);
 }
 
+TEST_F(BroadcastPageTest, ASendWithoutAnIdLeavesThePreviousBroadcastBehind)
+{
+    TelegramBroadcastPage* page = openPage();
+    for (auto* server : {primary.get(), fallback.get()}) {
+        server->script("GET", "/channels/telegram/broadcasts/41",
+                       Reply::json(Json{{"data", {{"id", 41}, {"status", "running"}, {"sent", 2}, {"total", 10}, {"body", "قبلی"}}}}));
+        server->script("POST", sendPath, Reply::json(Json{{"data", {{"status", "pending"}, {"sent", 0}, {"total", 3}, {"body", "تازه"}}}}), 1);
+    }
+    page->follow(41);
+    ASSERT_TRUE(waitUntil([&] { return page->statusLine()->text() == QStringLiteral("در حال ارسال"); }));
+    // The next poll of the running broadcast is on its way while the new one is sent.
+    auto poll = primary->hold("GET", "/channels/telegram/broadcasts/41", 1);
+    ASSERT_TRUE(waitUntil([&] { return poll->arrived() >= 1; }));
+    page->sendButton()->click();
+    compose(QStringLiteral("تازه"));
+    ASSERT_TRUE(waitForSnack(QStringLiteral("در صف ارسال قرار گرفت")));
+    ASSERT_TRUE(waitUntil([&] { return page->statusLine()->text() == QStringLiteral("در انتظار"); }));
+    poll->release();
+    ASSERT_TRUE(settled(page));
+    EXPECT_FALSE(page->isPolling());
+    EXPECT_EQ(page->broadcast()["body"], "تازه");
+    EXPECT_EQ(page->statusLine()->text(), QStringLiteral("در انتظار"));
+    EXPECT_EQ(page->progressLine()->text(), QStringLiteral("موفق: 0 · ناموفق: 0 · کل: 3"));
+
+    // A refresh asks for nothing that would put the previous broadcast back.
+    clearRequests();
+    page->refreshAll();
+    ASSERT_TRUE(waitUntil([&] { return !audienceReads().empty(); }));
+    ASSERT_TRUE(loaded(page));
+    EXPECT_TRUE(sent("GET", "/channels/telegram/broadcasts/41").empty());
+    EXPECT_EQ(page->broadcast()["body"], "تازه");
+}
+
 TEST_F(BroadcastPageTest, APhotoGoesAsMultipartAndTheLocalBackendRunsItToTheEnd)
 {
     TelegramBroadcastPage* page = openPage();

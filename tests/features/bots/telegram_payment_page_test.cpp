@@ -113,6 +113,24 @@ TEST_F(PaymentPageTest, StoredValuesAreReadByTheirRulesAndTheSizeParsedFromAnyDi
     EXPECT_FALSE(body.contains("card_number"));
 }
 
+TEST_F(PaymentPageTest, PhonesLoadedOffLeaveIranianNumbersOnlyDisabledAndSent)
+{
+    serveSection("payment", Json{{"collect_phone", false}, {"iran_phone_only", true}});
+    TelegramPaymentPage* page = openPage();
+    QCheckBox* phones = page->toggle(QStringLiteral("collect_phone"));
+    QCheckBox* iranOnly = page->toggle(QStringLiteral("iran_phone_only"));
+    EXPECT_FALSE(phones->isChecked());
+    EXPECT_TRUE(iranOnly->isChecked());
+    EXPECT_FALSE(iranOnly->isEnabled());
+    primary->script("PUT", paymentPath, Reply::json(Json{{"message", "ok"}}), 1);
+    const Json body = saveAndRead(page, QStringLiteral("ok"), "payment");
+    EXPECT_EQ(body["collect_phone"], false);
+    EXPECT_EQ(body["iran_phone_only"], true);
+    EXPECT_FALSE(iranOnly->isEnabled()) << "a save gives back only what it disabled";
+    phones->click();
+    EXPECT_TRUE(iranOnly->isEnabled());
+}
+
 TEST_F(PaymentPageTest, ASaveTakesBackFiveKeysAndTheBackendsRefusals)
 {
     TelegramPaymentPage* page = openPage();

@@ -11,7 +11,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSlider>
+#include <QTextCursor>
 
 using namespace orvanta::channels;
 
@@ -39,6 +41,22 @@ protected:
     }
 
     void scriptSelfServe(Json data) { primary->script("GET", "/channels/instagram/self-serve", devserver::Reply::json(Json{{"data", std::move(data)}})); }
+
+    // The next reads of a resource answer `data`, whichever server is asked.
+    void serve(const std::string& path, const Json& data)
+    {
+        for (auto* server : {primary.get(), fallback.get()})
+            server->script("GET", path, devserver::Reply::json(Json{{"data", data}}));
+    }
+
+    // A label of the page with this text, if it shows one.
+    static QLabel* labelSaying(const QWidget* page, const QString& text)
+    {
+        for (QLabel* label : page->findChildren<QLabel*>())
+            if (label->text() == text)
+                return label;
+        return nullptr;
+    }
 };
 
 } // namespace
@@ -76,6 +94,7 @@ TEST_F(SelfServePageTest, ReadsDefaultsClampsAndTheDefaultMethod)
     EXPECT_TRUE(page->hasActiveProducts());
     EXPECT_FALSE(page->canEnableCheckout());
     EXPECT_FALSE(page->toggle(QStringLiteral("enabled"))->isEnabled());
+    EXPECT_FALSE(page->toggle(QStringLiteral("enabled"))->isChecked());
     EXPECT_TRUE(page->blockerBox()->isVisible());
     EXPECT_EQ(page->listSlider()->value(), 20);
     EXPECT_EQ(page->listValue()->text(), QStringLiteral("۵۰"));
@@ -97,6 +116,76 @@ TEST_F(SelfServePageTest, ReadsDefaultsClampsAndTheDefaultMethod)
     page = open();
     EXPECT_EQ(page->form().value(QStringLiteral("default_payment_method")), "zarinpal");
     EXPECT_EQ(page->methodBox()->currentText(), QStringLiteral("زرین\u200Cپال"));
+}
+
+TEST_F(SelfServePageTest, TheMasterSwitchShowsOnOnlyWhileCheckoutCanRun)
+{
+    serve("/channels/instagram/self-serve", Json{{"enabled", true}, {"available_payment_methods", Json::array()}});
+    InstagramSelfServePage* page = open();
+    QCheckBox* master = page->toggle(QStringLiteral("enabled"));
+    EXPECT_FALSE(master->isChecked());
+    EXPECT_FALSE(master->isEnabled());
+    // Shown off, held as stored: no unsaved change, and a save sends it back.
+    EXPECT_EQ(page->form().value(QStringLiteral("enabled")), true);
+    EXPECT_FALSE(page->hasUnsavedInput());
+
+    // Once the store can take payments, the stored "on" shows.
+    serve("/channels/instagram/self-serve", Json{{"enabled", true}, {"available_payment_methods", Json::array({"card"})}});
+    page->reload();
+    ASSERT_TRUE(waitUntil([&] { return page->canEnableCheckout() && !page->state().isFetching(); }));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_TRUE(master->isChecked());
+    EXPECT_TRUE(master->isEnabled());
+    master->click();
+    ASSERT_TRUE(waitUntil([&] { return sentToEither("PUT", "/channels/instagram/self-serve").size() == 1; }));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(sentToEither("PUT", "/channels/instagram/self-serve")[0].json()["enabled"], false);
+    EXPECT_FALSE(master->isChecked());
+    EXPECT_FALSE(page->hasUnsavedInput());
+}
+
+TEST_F(SelfServePageTest, TheWelcomeAndFollowTextsHaveTheirLabelsLimitsAndCounters)
+{
+    serve("/channels/instagram/self-serve", Json{{"require_follow", true}, {"follow_required_text", "فالو کنید"}});
+    serve("/channels/instagram/welcome", Json{{"enabled", true}, {"text", "سلام"}});
+    InstagramSelfServePage* page = open();
+    QLabel* welcomeLabel = labelSaying(page, QStringLiteral("متن خوش\u200Cآمد (اختیاری)"));
+    QLabel* followLabel = labelSaying(page, QStringLiteral("متن درخواست فالو (اختیاری)"));
+    ASSERT_NE(welcomeLabel, nullptr);
+    ASSERT_NE(followLabel, nullptr);
+    EXPECT_TRUE(welcomeLabel->isVisibleTo(page));
+    EXPECT_EQ(page->welcomeCounter()->text(), QStringLiteral("۴/۹۰۰"));
+    EXPECT_EQ(page->followCounter()->text(), QStringLiteral("۹/۳۰۰"));
+    EXPECT_EQ(page->followField()->maxLength(), 300);
+
+    // Typing past 900 keeps what was there and the first of what was typed.
+    QPlainTextEdit* welcome = page->welcomeField();
+    welcome->setFocus();
+    welcome->moveCursor(QTextCursor::Start);
+    welcome->insertPlainText(QString(1000, u'x'));
+    EXPECT_EQ(welcome->toPlainText(), QString(896, u'x') + QStringLiteral("سلام"));
+    EXPECT_EQ(page->welcomeCounter()->text(), QStringLiteral("۹۰۰/۹۰۰"));
+    EXPECT_EQ(json::text(page->form().value(QStringLiteral("welcome_text"))).size(), 900);
+    page->followField()->setText(QString(400, u'y'));
+    EXPECT_EQ(page->followCounter()->text(), QStringLiteral("۳۰۰/۳۰۰"));
+
+    // Off, the welcome's label and counter go with its field.
+    page->toggle(QStringLiteral("welcome_enabled"))->click();
+    EXPECT_FALSE(welcomeLabel->isVisibleTo(page));
+    EXPECT_FALSE(page->welcomeCounter()->isVisibleTo(page));
+    EXPECT_FALSE(welcome->isVisibleTo(page));
+    ASSERT_TRUE(waitUntil([&] { return !sentToEither("PUT", "/channels/instagram/welcome").empty(); }));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(sentToEither("PUT", "/channels/instagram/welcome")[0].json()["text"], (QString(896, u'x') + QStringLiteral("سلام")).toStdString());
+}
+
+TEST_F(SelfServePageTest, AStoredWelcomeLongerThanTheLimitIsShownWhole)
+{
+    serve("/channels/instagram/welcome", Json{{"enabled", true}, {"text", std::string(950, 'w')}});
+    InstagramSelfServePage* page = open();
+    EXPECT_EQ(page->welcomeField()->toPlainText().size(), 950);
+    EXPECT_EQ(page->welcomeCounter()->text(), QStringLiteral("۹۵۰/۹۰۰"));
+    EXPECT_FALSE(page->hasUnsavedInput());
 }
 
 TEST_F(SelfServePageTest, ASwitchSavesAtOnceAndGoesBackWhenItFails)
