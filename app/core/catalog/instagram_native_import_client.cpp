@@ -6,11 +6,14 @@
 #include "core/catalog/instagram_caption_parser.h"
 #include "core/catalog/instagram_url_parser.h"
 #include "core/catalog/marketplace_request.h"
+#include "core/catalog/meta_tag_scan.h"
 #include "core/catalog/product_import_exception.h"
 #include "core/media/sha256.h"
 #include "core/timings.h"
 
-#include <QRegularExpression>
+#include <QStringView>
+
+#include <optional>
 
 namespace orvanta {
 
@@ -214,20 +217,17 @@ InstagramImportPost InstagramNativeImportClient::readPostPage(const QString& htm
 
 std::optional<QString> InstagramNativeImportClient::metaContent(const QString& html, const QString& key)
 {
-    const QString k = QRegularExpression::escape(key);
-    const QString value = QStringLiteral("[\"']([^\"']+)[\"']");
-    const QString patterns[] = {
-        QStringLiteral("<meta[^>]*property=[\"']") + k + QStringLiteral("[\"'][^>]*content=") + value,
-        QStringLiteral("<meta[^>]*content=") + value + QStringLiteral("[^>]*property=[\"']") + k + QStringLiteral("[\"']"),
-        QStringLiteral("<meta[^>]*name=[\"']") + k + QStringLiteral("[\"'][^>]*content=") + value,
-    };
-    for (const QString& pattern : patterns) {
-        const QRegularExpression re(pattern, QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch match = re.match(html);
-        if (match.hasMatch())
-            return decodeEntities(match.captured(1));
-    }
-    return std::nullopt;
+    // One scan of the page for every pattern: a hostile page cannot make the
+    // look-up grow with the square of its length.
+    const MetaTagScan tags(html);
+    std::optional<QStringView> content = tags.keyThenContent(key, MetaTagScan::Attribute::property, false);
+    if (!content)
+        content = tags.contentThenKey(key, MetaTagScan::Attribute::property, false);
+    if (!content)
+        content = tags.keyThenContent(key, MetaTagScan::Attribute::name, false);
+    if (!content)
+        return std::nullopt;
+    return decodeEntities(content->toString());
 }
 
 QString InstagramNativeImportClient::postIdOf(const QString& canonicalUrl)
