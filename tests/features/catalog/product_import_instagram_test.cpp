@@ -259,4 +259,108 @@ TEST_F(ImportSourcesTest, AClientSaveThatSavedNothingStaysWithTheFirstFailure)
     EXPECT_EQ(sentToEither("POST", "/products").size(), 2u);
 }
 
+// The names the device save sent, in order.
+std::vector<std::string> createdNames(const std::vector<devserver::RecordedRequest>& requests)
+{
+    std::vector<std::string> names;
+    for (const auto& request : requests)
+        names.push_back(request.json().value("name", std::string()));
+    return names;
+}
+
+TEST_F(ImportSourcesTest, APostWhoseSaveMayHaveLandedIsNeverSentAgain)
+{
+    openInstagram(false);
+    resolve(QStringLiteral("@sample_shop"));
+    for (int i = 0; i < 3; ++i)
+        tapTile(i);
+    importPage->continueButton()->click();
+    InstagramImportReviewPage* review = reviewPage();
+    ASSERT_TRUE(review);
+    for (int i = 0; i < 3; ++i)
+        review->nameField(i)->setText(QStringLiteral("پست ") + QString::number(i + 1));
+    // The first answer is lost on the way; the other two are refused (the
+    // newest script answers first).
+    primary->script("POST", "/products", Reply::error(500, "سرور در دسترس نیست."), 2);
+    primary->script("POST", "/products", Reply::closeSilently(), 1);
+    review->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !review->actions().isBusy() && !review->errorText().isEmpty(); }));
+    // Nothing surely saved and two refused: the review stays, the first post
+    // marked as maybe saved and no longer editable.
+    EXPECT_EQ(review->errorText(), QStringLiteral("سرور در دسترس نیست."));
+    EXPECT_EQ(navigator->currentPage(), review);
+    EXPECT_TRUE(review->outcomeLabel(0)->text().startsWith(QStringLiteral("معلوم نیست")));
+    EXPECT_TRUE(review->nameField(0)->isReadOnly());
+    EXPECT_FALSE(review->nameField(1)->isReadOnly());
+
+    primary->clearScripts();
+    review->saveButton()->click();
+    auto* dialog = waitForOpen<QDialog>(QStringLiteral("instagramSaveResultDialog"));
+    ASSERT_TRUE(dialog);
+    const QString text = dialog->findChild<QLabel*>(QStringLiteral("instagramSaveResultText"))->text();
+    EXPECT_TRUE(text.startsWith(AppFormatters::integer(2) + QStringLiteral(" محصول پیش‌نویس شد."))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("معلوم نیست"))) << text.toStdString();
+    dialog->accept();
+    std::optional<QVariant> result;
+    ASSERT_TRUE(waitUntil([&] { return (result = closedWith()).has_value(); }));
+    EXPECT_TRUE(result->toBool());
+    // The post that may have landed went once; the refused ones once more.
+    EXPECT_EQ(createdNames(sentToEither("POST", "/products")),
+              (std::vector<std::string>{"پست 1", "پست 2", "پست 3", "پست 2", "پست 3"}));
+    EXPECT_TRUE(editorCalls.empty());
+}
+
+TEST_F(ImportSourcesTest, EachPostIsSentAsItsFieldsAreWhenItsTurnComes)
+{
+    openInstagram(false);
+    resolve(QStringLiteral("@sample_shop"));
+    tapTile(0);
+    tapTile(1);
+    importPage->continueButton()->click();
+    InstagramImportReviewPage* review = reviewPage();
+    ASSERT_TRUE(review);
+    review->nameField(0)->setText(QStringLiteral("اول"));
+    review->nameField(1)->setText(QStringLiteral("دوم"));
+    const auto held = primary->hold("POST", "/products");
+    review->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return held->arrived() == 1; }));
+    // Typed while the first post is on its way: the second goes as typed.
+    EXPECT_FALSE(review->nameField(1)->isReadOnly());
+    review->nameField(1)->setText(QStringLiteral("دوم ویرایش‌شده"));
+    review->priceField(1)->setText(QStringLiteral("۷۵,۰۰۰"));
+    held->release();
+    auto* dialog = waitForOpen<QDialog>(QStringLiteral("instagramSaveResultDialog"));
+    ASSERT_TRUE(dialog);
+    dialog->accept();
+    ASSERT_TRUE(waitUntil([&] { return closedWith().has_value(); }));
+    const auto created = sentToEither("POST", "/products");
+    EXPECT_EQ(createdNames(created), (std::vector<std::string>{"اول", "دوم ویرایش‌شده"}));
+    ASSERT_EQ(created.size(), 2u);
+    EXPECT_EQ(created.at(1).json()["price"], 75000);
+}
+
+TEST_F(ImportSourcesTest, ABackendImportWhoseOutcomeIsUnknownIsNotSentAgain)
+{
+    openInstagram();
+    resolve(QStringLiteral("@termeh.wear"));
+    tapTile(0);
+    tapTile(1);
+    importPage->continueButton()->click();
+    InstagramImportReviewPage* review = reviewPage();
+    ASSERT_TRUE(review);
+    primary->script("POST", "/product-import/instagram/import", Reply::closeSilently(), 1);
+    review->saveButton()->click();
+    // Both posts may have been created: the review says so and closes, so
+    // the product list is what the owner sees next.
+    auto* dialog = waitForOpen<QDialog>(QStringLiteral("instagramSaveResultDialog"));
+    ASSERT_TRUE(dialog);
+    const QString text = dialog->findChild<QLabel*>(QStringLiteral("instagramSaveResultText"))->text();
+    EXPECT_TRUE(text.contains(AppFormatters::integer(2) + QStringLiteral(" مورد معلوم نیست"))) << text.toStdString();
+    dialog->accept();
+    std::optional<QVariant> result;
+    ASSERT_TRUE(waitUntil([&] { return (result = closedWith()).has_value(); }));
+    EXPECT_TRUE(result->toBool());
+    EXPECT_EQ(sentToEither("POST", "/product-import/instagram/import").size(), 1u);
+}
+
 } // namespace
