@@ -363,4 +363,45 @@ TEST_F(ImportSourcesTest, ABackendImportWhoseOutcomeIsUnknownIsNotSentAgain)
     EXPECT_EQ(sentToEither("POST", "/product-import/instagram/import").size(), 1u);
 }
 
+TEST_F(ImportSourcesTest, AContextThatCannotBeReadIsAFailureWithRetryNotANoPageNotice)
+{
+    selectStore(2);
+    openImport();
+    Reply notJson = Reply::json(Json::object());
+    notJson.body = R"({"data":{"connected_username":"termeh)";
+    struct Case
+    {
+        const char* name;
+        Reply reply;
+    };
+    const Case cases[] = {
+        {"a refusal", Reply::error(503, "سرویس موقتاً در دسترس نیست.")},
+        {"no server answering", Reply::closeSilently()},
+        {"an answer cut short", notJson},
+        {"data of the wrong shape", Reply::json(Json{{"data", Json::array()}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scriptEither("GET", "/product-import/instagram/context", c.reply);
+        // Another source, then Instagram again: the context is read anew.
+        if (importPage->source())
+            importPage->chooseSource(ImportSource::site);
+        importPage->chooseSource(ImportSource::instagram);
+        ASSERT_TRUE(waitUntil([&] { return importPage->instagramContext().hasError(); }));
+        ASSERT_TRUE(waitForIdle());
+        EXPECT_FALSE(noticeText().contains(QStringLiteral("پیج متصل ندارید"))) << noticeText().toStdString();
+        EXPECT_TRUE(noticeText().startsWith(QStringLiteral("پیج متصل فروشگاه خوانده نشد: "))) << noticeText().toStdString();
+        EXPECT_FALSE(importPage->connectedUsername());
+        ASSERT_TRUE(importPage->findChild<QPushButton*>(QStringLiteral("instagramContextRetry")));
+        primary->clearScripts();
+        fallback->clearScripts();
+    }
+    // Read again, the store's page is named.
+    importPage->findChild<QPushButton*>(QStringLiteral("instagramContextRetry"))->click();
+    ASSERT_TRUE(waitUntil([&] { return importPage->instagramContext().hasContent(); }));
+    EXPECT_EQ(importPage->connectedUsername(), QStringLiteral("termeh.wear"));
+    EXPECT_TRUE(noticeText().contains(QStringLiteral("termeh.wear")));
+    EXPECT_FALSE(importPage->findChild<QPushButton*>(QStringLiteral("instagramContextRetry")));
+}
+
 } // namespace
