@@ -2,6 +2,7 @@
 
 #include "config/app_config.h"
 #include "core/catalog/import_http_client.h"
+#include "core/catalog/import_image_address.h"
 #include "core/catalog/import_json.h"
 #include "core/catalog/instagram_caption_parser.h"
 #include "core/catalog/instagram_url_parser.h"
@@ -12,6 +13,7 @@
 #include "core/timings.h"
 
 #include <QStringView>
+#include <QUrl>
 
 #include <optional>
 
@@ -68,7 +70,11 @@ QCoro::Task<InstagramPostsPage> listPosts(std::shared_ptr<ImportHttpClient> http
     const std::optional<Json> reply = text ? json::parse(body) : std::nullopt;
     if (!reply || !reply->is_object())
         throw ProductImportException(kInvalid);
-    co_return InstagramNativeImportClient::readProfile(*reply);
+    InstagramPostsPage page = InstagramNativeImportClient::readProfile(*reply);
+    // Instagram's own paths are on Instagram.
+    for (InstagramImportPost& post : page.posts)
+        post.imageUrls = imageAddressesOnPage(post.imageUrls, url);
+    co_return page;
 }
 
 QCoro::Task<InstagramImportPost> fetchPublicPost(std::shared_ptr<ImportHttpClient> http, QString url)
@@ -212,7 +218,11 @@ InstagramImportPost InstagramNativeImportClient::readPostPage(const QString& htm
     std::optional<QString> caption = metaContent(html, QStringLiteral("og:description"));
     if (!caption)
         caption = metaContent(html, QStringLiteral("description"));
-    return buildPost(caption.value_or(QString()), postIdOf(canonicalUrl), {*image});
+    // A path is on the post's own page.
+    const std::optional<QString> address = imageAddressOnPage(*image, QUrl(canonicalUrl));
+    if (!address)
+        throw ProductImportException(kRestricted);
+    return buildPost(caption.value_or(QString()), postIdOf(canonicalUrl), {*address});
 }
 
 std::optional<QString> InstagramNativeImportClient::metaContent(const QString& html, const QString& key)

@@ -348,6 +348,8 @@ TEST_F(SiteImportTest, MasterkalaFindsItsPrefixThroughTheScriptOnce)
     EXPECT_EQ(ring.name, QStringLiteral("انگشتر نقره نگین\u200cدار"));
     EXPECT_EQ(ring.price, 1000000.0);
     EXPECT_EQ(ring.sourceLabel, QStringLiteral("سایت (مسترکالا)"));
+    // The page names its picture by a path on the shop.
+    EXPECT_EQ(ring.imageUrls, QStringList{siteAddress(*masterkala) + QStringLiteral("/img/ring-1.png")});
     masterkala->clearRequests();
     EXPECT_EQ(importFailure(client.fetchProduct(siteAddress(*masterkala), QStringLiteral("301"))),
               QStringLiteral("شناسه محصول نامعتبر است (برای این سایت شناسه و اسلاگ لازم است)."));

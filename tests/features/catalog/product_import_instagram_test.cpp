@@ -152,6 +152,11 @@ TEST_F(ImportSourcesTest, APublicPostPreviewsAndSavesAsADraftFromTheDevice)
     // An emptied name is the post's title.
     EXPECT_EQ(created.at(0).json()["name"], "گلیم دست\u200cساز مدل 4");
     EXPECT_TRUE(sentToEither("/product-import/instagram/import").empty());
+    // The post page names its picture by a path: it is on Instagram, not on any marketplace.
+    const auto attached = sentToEither("POST", "/products/" + std::to_string(editorCalls.at(1).id) + "/images");
+    ASSERT_EQ(attached.size(), 1u);
+    EXPECT_EQ(QString::fromStdString(attached.at(0).json()["url"].get<std::string>()),
+              siteAddress(*web) + QStringLiteral("/media/SpPost3xY.jpg"));
 }
 
 TEST_F(ImportSourcesTest, TheOwnPagesPostsAreImportedByTheBackendInOneRequest)

@@ -8,6 +8,7 @@
 #include "core/catalog/product_import_exception.h"
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_formatters.h"
+#include "core/media/media_url.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_content_frame.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -41,6 +43,16 @@ namespace {
 
 const QString kInstagramLabel = QStringLiteral("اینستاگرام");
 constexpr int kThumb = 72;
+
+// A public page's addresses were made absolute when it was read; a path left
+// is the backend's own media, on the API's origin.
+QStringList absoluteImageUrls(const QStringList& urls)
+{
+    QStringList out;
+    for (const QString& url : urls)
+        out << (QUrl(url.trimmed()).isRelative() ? resolveMediaUrl(url) : url);
+    return out;
+}
 
 QString postHeading(int index)
 {
@@ -60,7 +72,7 @@ ProductImportDraft draftFromInstagramPost(const InstagramImportPost& post)
     draft.name = post.title();
     draft.description = post.suggestedDescription.isEmpty() ? post.caption : post.suggestedDescription;
     draft.price = post.suggestedPrice;
-    draft.imageUrls = post.imageUrls;
+    draft.imageUrls = absoluteImageUrls(post.imageUrls);
     draft.sourceLabel = kInstagramLabel;
     return draft;
 }
@@ -97,7 +109,7 @@ ProductImportDraft InstagramImportReviewItem::toDraft() const
     draft.name = name.trimmed().isEmpty() ? post.title() : name.trimmed();
     draft.description = description.trimmed().isEmpty() ? draft.name : description.trimmed();
     draft.price = CatalogImportReviewItem::cleanPrice(price);
-    draft.imageUrls = post.imageUrls;
+    draft.imageUrls = absoluteImageUrls(post.imageUrls);
     draft.sourceLabel = kInstagramLabel;
     return draft;
 }
