@@ -13,12 +13,12 @@ bool isQuote(QChar c)
     return c == u'"' || c == u'\'';
 }
 
-// Every place `word` starts (letter case ignored), in page order.
+// Every place `word` starts at or after `from` (letter case ignored), in order.
 template<typename Add>
-void eachPlace(QStringView page, QLatin1StringView word, Add add)
+void eachPlace(QStringView text, QLatin1StringView word, qsizetype from, Add add)
 {
-    for (qsizetype at = page.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
-         at = page.indexOf(word, at + 1, Qt::CaseInsensitive))
+    for (qsizetype at = text.indexOf(word, from, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(word, at + 1, Qt::CaseInsensitive))
         add(at);
 }
 
@@ -33,44 +33,58 @@ qsizetype nextQuote(QStringView page, qsizetype from)
 
 } // namespace
 
+qsizetype indexOfTag(QStringView page, QLatin1StringView tag, qsizetype from)
+{
+    for (qsizetype at = page.indexOf(u'<', from); at >= 0; at = page.indexOf(u'<', at + 1)) {
+        if (page.size() - at >= tag.size() && page.sliced(at, tag.size()).compare(tag, Qt::CaseInsensitive) == 0)
+            return at;
+    }
+    return -1;
+}
+
 MetaTagScan::MetaTagScan(QStringView page)
     : m_page(page)
     , m_lastClose(page.lastIndexOf(u'>'))
 {
     const QLatin1StringView meta("<meta");
-    for (qsizetype at = page.indexOf(meta, 0, Qt::CaseInsensitive); at >= 0;) {
+    for (qsizetype at = indexOfTag(page, meta); at >= 0;) {
         const qsizetype start = at + meta.size();
         const qsizetype close = page.indexOf(u'>', start);
-        m_spans.push_back({start, close < 0 ? page.size() : close});
+        const qsizetype end = close < 0 ? page.size() : close;
+        m_spans.push_back({start, end});
+        // Only what lies inside a tag is ever a key or a content of one.
+        collect(start, end);
         if (close < 0)
             break;
-        at = page.indexOf(meta, close + 1, Qt::CaseInsensitive);
+        at = indexOfTag(page, meta, close + 1);
     }
-    if (m_spans.empty())
-        return;
+}
 
-    std::vector<KeyAt> properties;
-    std::vector<KeyAt> names;
+void MetaTagScan::collect(qsizetype from, qsizetype to)
+{
+    const QStringView tag = m_page.first(to);
     const auto keysOf = [&](QLatin1StringView word, Attribute attribute, std::vector<KeyAt>& out) {
-        eachPlace(page, word, [&](qsizetype at) {
+        eachPlace(tag, word, from, [&](qsizetype at) {
             const qsizetype quote = at + word.size();
-            if (quote < page.size() && isQuote(page[quote]))
+            if (quote < m_page.size() && isQuote(m_page[quote]))
                 out.push_back({at, quote + 1, attribute});
         });
     };
+    std::vector<KeyAt> properties;
+    std::vector<KeyAt> names;
     keysOf(QLatin1StringView("property="), Attribute::property, properties);
     keysOf(QLatin1StringView("name="), Attribute::name, names);
-    m_keys.reserve(properties.size() + names.size());
     std::merge(properties.begin(), properties.end(), names.begin(), names.end(), std::back_inserter(m_keys),
                [](const KeyAt& a, const KeyAt& b) { return a.at < b.at; });
 
     // A value ends at the next quote, and the next "content=" starts with a
-    // quote of its own: the values' runs never overlap, so this is one pass.
+    // quote of its own: the values' runs never overlap, so this is one pass
+    // (a value that holds ">" runs on past the tag, up to the next quote).
     const QLatin1StringView content("content=");
-    eachPlace(page, content, [&](qsizetype at) {
+    eachPlace(tag, content, from, [&](qsizetype at) {
         const qsizetype quote = at + content.size();
-        if (quote < page.size() && isQuote(page[quote]))
-            m_contents.push_back({at, quote + 1, nextQuote(page, quote + 1)});
+        if (quote < m_page.size() && isQuote(m_page[quote]))
+            m_contents.push_back({at, quote + 1, nextQuote(m_page, quote + 1)});
     });
 }
 
@@ -102,9 +116,24 @@ qsizetype MetaTagScan::firstKeyEnd(qsizetype from, qsizetype to, QStringView wan
     return -1;
 }
 
-bool MetaTagScan::hasKey(qsizetype from, qsizetype to, QStringView wanted, Attributes attributes) const
+bool MetaTagScan::hasKeyOutside(qsizetype from, qsizetype to, QStringView wanted, Attributes attributes) const
 {
-    return firstKeyEnd(from, to, wanted, attributes) >= 0;
+    const QStringView stretch = m_page.first(to);
+    bool found = false;
+    const auto look = [&](QLatin1StringView word, Attribute attribute) {
+        if (found || !attributes.testFlag(attribute))
+            return;
+        eachPlace(stretch, word, from, [&](qsizetype at) {
+            const qsizetype quote = at + word.size();
+            if (!found && quote < m_page.size() && isQuote(m_page[quote])) {
+                const qsizetype end = keyEnd({at, quote + 1, attribute}, wanted, attributes);
+                found = end >= 0 && end <= to;
+            }
+        });
+    };
+    look(QLatin1StringView("property="), Attribute::property);
+    look(QLatin1StringView("name="), Attribute::name);
+    return found;
 }
 
 qsizetype MetaTagScan::lastKeyStart(qsizetype from, qsizetype to, QStringView wanted, Attributes attributes) const
@@ -175,7 +204,7 @@ std::optional<QStringView> MetaTagScan::contentThenKey(QStringView key, Attribut
             const qsizetype close = nextClose(it->close + 1);
             if (close < 0 && closed)
                 continue;
-            if (hasKey(it->close + 1, close < 0 ? m_page.size() : close, key, attributes))
+            if (hasKeyOutside(it->close + 1, close < 0 ? m_page.size() : close, key, attributes))
                 return m_page.sliced(it->value, it->close - it->value);
         }
     }

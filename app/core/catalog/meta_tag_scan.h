@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFlags>
+#include <QLatin1StringView>
 #include <QStringView>
 
 #include <optional>
@@ -61,11 +62,15 @@ private:
         qsizetype close;
     };
 
+    // Every key and content inside [from, to).
+    void collect(qsizetype from, qsizetype to);
     // Where a key that starts at `text` ends (after its closing quote), or -1.
     qsizetype keyEnd(const KeyAt& key, QStringView wanted, Attributes attributes) const;
     // The first (or last) key in [from, to) that ends by `to`; -1 when none.
     qsizetype firstKeyEnd(qsizetype from, qsizetype to, QStringView wanted, Attributes attributes) const;
-    bool hasKey(qsizetype from, qsizetype to, QStringView wanted, Attributes attributes) const;
+    // Whether a key lies in [from, to), a stretch past every tag the scan
+    // read (after a value that holds ">"): read there and then.
+    bool hasKeyOutside(qsizetype from, qsizetype to, QStringView wanted, Attributes attributes) const;
     qsizetype lastKeyStart(qsizetype from, qsizetype to, QStringView wanted, Attributes attributes) const;
     bool valueIsWhole(const ContentAt& content, bool closed) const;
     // The first ">" at or after `from`, or -1.
@@ -79,5 +84,10 @@ private:
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(MetaTagScan::Attributes)
+
+// Where `tag` ("<meta", "</script>": it starts with "<") starts at or after
+// `from`, letter case ignored; -1 when nowhere. Finds the "<"s first, which
+// is far quicker over a whole page than a search that ignores case.
+qsizetype indexOfTag(QStringView page, QLatin1StringView tag, qsizetype from = 0);
 
 } // namespace orvanta

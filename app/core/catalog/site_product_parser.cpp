@@ -70,19 +70,19 @@ QList<QStringView> ldJsonContents(QStringView page)
     const QLatin1StringView script("<script");
     const QLatin1StringView end("</script>");
     QList<QStringView> contents;
-    for (qsizetype at = page.indexOf(script, 0, Qt::CaseInsensitive); at >= 0;) {
+    for (qsizetype at = indexOfTag(page, script); at >= 0;) {
         const qsizetype close = page.indexOf(u'>', at + script.size());
         if (close < 0)
             break;
         qsizetype next = close + 1;
         if (hasLdType(page, at + script.size(), close)) {
-            const qsizetype stop = page.indexOf(end, close + 1, Qt::CaseInsensitive);
+            const qsizetype stop = indexOfTag(page, end, close + 1);
             if (stop < 0)
                 break;
             contents << page.sliced(close + 1, stop - close - 1);
             next = stop + end.size();
         }
-        at = page.indexOf(script, next, Qt::CaseInsensitive);
+        at = indexOfTag(page, script, next);
     }
     return contents;
 }
