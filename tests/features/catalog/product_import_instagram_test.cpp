@@ -368,6 +368,16 @@ TEST_F(ImportSourcesTest, ABackendImportWhoseOutcomeIsUnknownIsNotSentAgain)
     EXPECT_EQ(sentToEither("POST", "/product-import/instagram/import").size(), 1u);
 }
 
+// The notice's retry button on screen, if any (one it replaced may wait to be deleted).
+QPushButton* shownRetry(QWidget* page)
+{
+    for (QPushButton* button : page->findChildren<QPushButton*>(QStringLiteral("instagramContextRetry"))) {
+        if (button->isVisibleTo(page))
+            return button;
+    }
+    return nullptr;
+}
+
 TEST_F(ImportSourcesTest, AContextThatCannotBeReadIsAFailureWithRetryNotANoPageNotice)
 {
     selectStore(2);
@@ -397,16 +407,16 @@ TEST_F(ImportSourcesTest, AContextThatCannotBeReadIsAFailureWithRetryNotANoPageN
         EXPECT_FALSE(noticeText().contains(QStringLiteral("پیج متصل ندارید"))) << noticeText().toStdString();
         EXPECT_TRUE(noticeText().startsWith(QStringLiteral("پیج متصل فروشگاه خوانده نشد: "))) << noticeText().toStdString();
         EXPECT_FALSE(importPage->connectedUsername());
-        ASSERT_TRUE(importPage->findChild<QPushButton*>(QStringLiteral("instagramContextRetry")));
+        ASSERT_TRUE(shownRetry(importPage));
         primary->clearScripts();
         fallback->clearScripts();
     }
     // Read again, the store's page is named.
-    importPage->findChild<QPushButton*>(QStringLiteral("instagramContextRetry"))->click();
+    shownRetry(importPage)->click();
     ASSERT_TRUE(waitUntil([&] { return importPage->instagramContext().hasContent(); }));
     EXPECT_EQ(importPage->connectedUsername(), QStringLiteral("termeh.wear"));
     EXPECT_TRUE(noticeText().contains(QStringLiteral("termeh.wear")));
-    EXPECT_FALSE(importPage->findChild<QPushButton*>(QStringLiteral("instagramContextRetry")));
+    EXPECT_FALSE(shownRetry(importPage));
 }
 
 } // namespace

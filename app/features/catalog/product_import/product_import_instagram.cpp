@@ -158,7 +158,11 @@ void ProductImportPage::refreshInstagramNotice()
 {
     QLayout* layout = m_instagramNotice->layout();
     while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
+        // Later: the retry button may be the one whose click is running this.
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     const AppColors& colors = AppContext::of(this).colors();
