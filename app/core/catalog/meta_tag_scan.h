@@ -9,7 +9,7 @@
 
 namespace orvanta {
 
-// The meta tags of an outside page, found in one pass so that every look-up
+// The meta tags of an outside page, read once so that every look-up
 // costs time linear in the page, however the page is written. A look-up
 // answers exactly as the pattern it stands for would (letter case ignored,
 // a quote either kind, "any characters except '>'" between the parts), but
@@ -66,12 +66,13 @@ private:
     void collect(qsizetype from, qsizetype to);
     // Where a key that starts at `text` ends (after its closing quote), or -1.
     qsizetype keyEnd(const KeyAt& key, QStringView wanted, Attributes attributes) const;
-    // The first (or last) key in [from, to) that ends by `to`; -1 when none.
+    // Where the first key in [from, to) that ends by `to` ends; -1 when none.
     qsizetype firstKeyEnd(qsizetype from, qsizetype to, QStringView wanted, Attributes attributes) const;
-    // Whether a key lies in [from, to), a stretch past every tag the scan
-    // read (after a value that holds ">"): read there and then.
-    bool hasKeyOutside(qsizetype from, qsizetype to, QStringView wanted, Attributes attributes) const;
+    // Where the last such key starts; -1 when none.
     qsizetype lastKeyStart(qsizetype from, qsizetype to, QStringView wanted, Attributes attributes) const;
+    // Whether a key lies in [from, to) past the end of the tag a content
+    // started in (its value held ">" and ran on): read from the page itself.
+    bool hasKeyOutside(qsizetype from, qsizetype to, QStringView wanted, Attributes attributes) const;
     bool valueIsWhole(const ContentAt& content, bool closed) const;
     // The first ">" at or after `from`, or -1.
     qsizetype nextClose(qsizetype from) const;
