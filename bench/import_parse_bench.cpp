@@ -1,8 +1,12 @@
 // A shop's product page of 200 KB and of 2 MB (its product in JSON-LD, or in
-// meta tags only) through the page parser and the HTML text, against one bare
-// QRegularExpression pass over the same text (every tag of the page) in the
-// same run: time per byte, at most 30 times the bare pass, and flat from
-// 200 KB to 2 MB.
+// meta tags only) through the page parser, the Shopfa price element and the
+// HTML text, against one bare QRegularExpression pass over the same text
+// (every tag of the page) in the same run: time per byte, at most 30 times
+// the bare pass, and flat from 200 KB to 2 MB. Hostile pages of the same
+// sizes are held to the same budget: one long tag repeating a meta key
+// without a content, one repeating a content without a key, and one script
+// tag repeating the JSON-LD type without ever closing (each before the
+// product's own meta tags, which must still be found).
 #include "core/catalog/html_text.h"
 #include "core/catalog/site_product_parser.h"
 
@@ -18,7 +22,41 @@ namespace {
 
 using orvanta::SiteJsonLdProductParser;
 
-enum Kind { jsonLd = 0, metaOnly = 1 };
+enum Kind { jsonLd = 0, metaOnly = 1, longMetaKey = 2, longMetaContent = 3, longScriptTag = 4 };
+constexpr Kind kKinds[] = {jsonLd, metaOnly, longMetaKey, longMetaContent, longScriptTag};
+
+const char* kindName(Kind kind)
+{
+    switch (kind) {
+    case jsonLd:
+        return "JSON-LD          ";
+    case metaOnly:
+        return "meta-tag         ";
+    case longMetaKey:
+        return "hostile meta key ";
+    case longMetaContent:
+        return "hostile content  ";
+    case longScriptTag:
+        return "hostile script   ";
+    }
+    return "";
+}
+
+bool isHostile(Kind kind)
+{
+    return kind >= longMetaKey;
+}
+
+// One tag as long as the page, built to make a backtracking pattern run for
+// minutes: a piece repeated inside it, and no end that would let it match.
+QString hostileTag(Kind kind, int bytes)
+{
+    const QString open = kind == longScriptTag ? QStringLiteral("<script ") : QStringLiteral("<meta ");
+    const QString piece = kind == longMetaKey     ? QStringLiteral("name=\"og:title\" ")
+                          : kind == longMetaContent ? QStringLiteral("content=\"x\" ")
+                                                    : QStringLiteral("type=\"application/ld+json\" ");
+    return open + piece.repeated(bytes / int(piece.size())) + QStringLiteral(">");
+}
 
 QString filler(int bytes)
 {
@@ -63,9 +101,14 @@ const QString& page(Kind kind, int kilobytes)
     const int key = kind * 100000 + kilobytes;
     auto it = pages.find(key);
     if (it == pages.end()) {
-        const QString body = filler(kilobytes * 1024);
-        it = pages.insert(key, QStringLiteral("<!doctype html><html lang=\"fa\"><head>") + head(kind)
-                                   + QStringLiteral("</head><body>") + body + QStringLiteral("</body></html>"));
+        const QString start = QStringLiteral("<!doctype html><html lang=\"fa\"><head>");
+        if (isHostile(kind)) {
+            it = pages.insert(key, start + hostileTag(kind, kilobytes * 1024) + head(metaOnly)
+                                       + QStringLiteral("</head><body><p>x</p></body></html>"));
+        } else {
+            it = pages.insert(key, start + head(kind) + QStringLiteral("</head><body>") + filler(kilobytes * 1024)
+                                       + QStringLiteral("</body></html>"));
+        }
     }
     return *it;
 }
@@ -75,13 +118,18 @@ void parsePage(benchmark::State& state)
     const QString& text = page(Kind(state.range(0)), int(state.range(1)));
     for (auto _ : state) {
         auto product = SiteJsonLdProductParser::parse(text);
+        auto price = SiteJsonLdProductParser::shopfaDomPriceToman(text);
         QString plain = orvanta::stripHtml(text);
         benchmark::DoNotOptimize(product);
+        benchmark::DoNotOptimize(price);
         benchmark::DoNotOptimize(plain);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * text.size() * 2);
 }
-BENCHMARK(parsePage)->ArgsProduct({{jsonLd, metaOnly}, {200, 2048}})->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(parsePage)
+    ->ArgsProduct({{jsonLd, metaOnly, longMetaKey, longMetaContent, longScriptTag}, {200, 2048}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
 
 void barePass(benchmark::State& state)
 {
@@ -95,7 +143,10 @@ void barePass(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * text.size() * 2);
 }
-BENCHMARK(barePass)->ArgsProduct({{jsonLd, metaOnly}, {200, 2048}})->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(barePass)
+    ->ArgsProduct({{jsonLd, metaOnly, longMetaKey, longMetaContent, longScriptTag}, {200, 2048}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
 
 } // namespace
 
@@ -104,26 +155,24 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    // The parser must find the product of both pages before it is timed.
-    for (const Kind kind : {jsonLd, metaOnly}) {
+    // The parser must find the product of every page before it is timed.
+    for (const Kind kind : kKinds) {
         const auto product = SiteJsonLdProductParser::parse(page(kind, 200));
-        std::printf("%s page: product %s, price %.0f\n", kind == jsonLd ? "JSON-LD" : "meta-tag",
-                    product ? qPrintable(product->name) : "(none)", product && product->price ? *product->price : -1.0);
+        std::printf("%s page: product %s, price %.0f\n", kindName(kind), product ? qPrintable(product->name) : "(none)",
+                    product && product->price ? *product->price : -1.0);
     }
     orvanta::bench::BestTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    double ratios[2][2] = {};
     const int sizes[2] = {200, 2048};
-    for (const Kind kind : {jsonLd, metaOnly}) {
+    for (const Kind kind : kKinds) {
+        double ratios[2] = {};
         for (int s = 0; s < 2; ++s) {
             const std::string args = "/" + std::to_string(int(kind)) + "/" + std::to_string(sizes[s]);
-            ratios[kind][s] = reporter.ratio("parsePage" + args, "barePass" + args);
-            std::printf("ratio %s page %4d KB: parse+text / bare pass = %.2f (budget 30)\n",
-                        kind == jsonLd ? "JSON-LD " : "meta-tag", sizes[s], ratios[kind][s]);
+            ratios[s] = reporter.ratio("parsePage" + args, "barePass" + args);
+            std::printf("ratio %s %4d KB: parse+text / bare pass = %.2f (budget 30)\n", kindName(kind), sizes[s], ratios[s]);
         }
-        if (ratios[kind][0] > 0)
-            std::printf("flatness %s: 2 MB ratio / 200 KB ratio = %.2f (flat: about 1)\n", kind == jsonLd ? "JSON-LD " : "meta-tag",
-                        ratios[kind][1] / ratios[kind][0]);
+        if (ratios[0] > 0)
+            std::printf("flatness %s: 2 MB ratio / 200 KB ratio = %.2f (flat: about 1)\n", kindName(kind), ratios[1] / ratios[0]);
     }
     benchmark::Shutdown();
     return 0;

@@ -395,9 +395,9 @@ int DevServer::start(int port)
     d->stopping = false;
     d->server.rearm();
     if (port == 0)
-        d->port = d->server.bind_to_any_port("127.0.0.1");
+        d->port = d->server.bind_to_any_port(m_options.host);
     else
-        d->port = d->server.bind_to_port("127.0.0.1", port) ? port : -1;
+        d->port = d->server.bind_to_port(m_options.host, port) ? port : -1;
     if (d->port <= 0)
         return -1;
     d->thread = std::thread([this] { d->server.listen_after_bind(); });
@@ -504,7 +504,7 @@ int DevServer::port() const
 
 std::string DevServer::baseUrl() const
 {
-    return "http://127.0.0.1:" + std::to_string(d->port) + "/api";
+    return "http://" + m_options.host + ":" + std::to_string(d->port) + "/api";
 }
 
 void DevServer::script(const std::string& method, const std::string& path, Reply reply, int times)

@@ -172,6 +172,10 @@ public:
         std::string offeredVersion;
         // How long a shop builder's sync run takes from queued to its result.
         int syncRunMillis = 1500;
+        // The loopback address it listens on: the outside sites the importer
+        // reads take another one (127.0.0.2), so their pictures are never
+        // taken for the API's own media.
+        std::string host = "127.0.0.1";
     };
 
     DevServer();
@@ -191,7 +195,7 @@ public:
     int start(int port = 0);
     void stop();
     int port() const;
-    std::string baseUrl() const; // "http://127.0.0.1:PORT/api"
+    std::string baseUrl() const; // "http://HOST:PORT/api"
 
     // A scripted answer replaces the seeded route for method + path (exact,
     // without query); "*" matches any method. times < 0: for every request.

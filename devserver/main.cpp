@@ -32,9 +32,10 @@ namespace {
 volatile std::sig_atomic_t g_stop = 0;
 void onSignal(int) { g_stop = 1; }
 
-// Whether another server listens on 127.0.0.1:port, found out before the
-// sample data is built (seconds): binding as the server does fails then.
-bool portTaken(int port)
+// Whether another server listens on host:port (127.0.0.1 unless named),
+// found out before the sample data is built (seconds): binding as the server
+// does fails then.
+bool portTaken(int port, const std::string& host = "127.0.0.1")
 {
     if (port <= 0)
         return false;
@@ -46,7 +47,10 @@ bool portTaken(int port)
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(std::uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) {
+        ::close(fd);
+        return true;
+    }
     const bool taken = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0;
     ::close(fd);
     return taken;
@@ -70,7 +74,10 @@ struct Arguments
     int newMessageEvery = 0;
     // Writes the server refuses, to watch how a page takes a refusal: "PATCH /sms-wallet/settings".
     std::vector<std::pair<std::string, std::string>> refused;
-    // Outside sites the product importer reads, each on a port of its own (0: not played).
+    // Outside sites the product importer reads, each on a port of its own (0: not played),
+    // on a loopback address apart from the API's: a picture on 127.0.0.1 would
+    // be taken for the API's own media and moved onto its port.
+    std::string siteHost = "127.0.0.2";
     int wooPort = 0;
     int shopfaPort = 0;
     int masterkalaPort = 0;
@@ -97,6 +104,8 @@ std::optional<Arguments> readArguments(int argc, char** argv)
             a.options.syncRunMillis = std::atoi(next().c_str()) * 1000;
         else if (arg == "--new-order-every")
             a.newOrderEvery = std::atoi(next().c_str());
+        else if (arg == "--site-host")
+            a.siteHost = next();
         else if (arg == "--woo-port")
             a.wooPort = std::atoi(next().c_str());
         else if (arg == "--shopfa-port")
@@ -120,7 +129,7 @@ std::optional<Arguments> readArguments(int argc, char** argv)
         } else if (arg == "--help" || arg == "-h") {
             std::cout << "usage: orvanta-devserver [--port N] [--fallback-port N] [--data DIR] [--new-order-every SECONDS] [--new-message-every SECONDS]"
                          " [--offer-update [VERSION]] [--sync-run-seconds N] [--refuse \"METHOD /path\"]..."
-                         " [--woo-port N] [--shopfa-port N] [--masterkala-port N] [--instagram-port N]\n";
+                         " [--site-host ADDRESS] [--woo-port N] [--shopfa-port N] [--masterkala-port N] [--instagram-port N]\n";
             return std::nullopt;
         }
     }
@@ -134,14 +143,14 @@ std::vector<std::unique_ptr<dev::DevServer>> playSites(const Arguments& a)
     const auto playSite = [&](int sitePort, void (*registerSite)(dev::DevServer&), const char* what) {
         if (sitePort <= 0)
             return;
-        auto site = std::make_unique<dev::DevServer>(dev::DevServer::Options{.seed = false});
+        auto site = std::make_unique<dev::DevServer>(dev::DevServer::Options{.seed = false, .host = a.siteHost});
         registerSite(*site);
         // A taken port leaves that site out; the backend itself still serves.
-        if (portTaken(sitePort) || site->start(sitePort) <= 0) {
-            std::cerr << "orvanta-devserver: 127.0.0.1:" << sitePort << " is taken; " << what << " is not played\n";
+        if (portTaken(sitePort, a.siteHost) || site->start(sitePort) <= 0) {
+            std::cerr << "orvanta-devserver: " << a.siteHost << ":" << sitePort << " is taken; " << what << " is not played\n";
             return;
         }
-        std::cout << what << " on http://127.0.0.1:" << sitePort << std::endl;
+        std::cout << what << " on http://" << a.siteHost << ":" << sitePort << std::endl;
         sites.push_back(std::move(site));
     };
     playSite(a.wooPort, dev::sites::registerWooCommerceSite, "a WooCommerce shop");

@@ -105,7 +105,8 @@ Json publicNode(const std::string& origin, int n)
 {
     const std::string code = codeOf("sample_shop", n);
     Json node{{"__typename", "GraphImage"}, {"id", "31" + std::to_string(1000 + n)}, {"shortcode", code},
-              {"display_url", origin + "/media/" + code + ".jpg"},
+              // A post's own picture by its path on Instagram, as a page may name it; an album's by full address.
+              {"display_url", "/media/" + code + ".jpg"},
               {"edge_media_to_caption", Json{{"edges", Json::array({Json{{"node", Json{{"text", captionOf(n)}}}}})}}}};
     if (n == 1) {
         node["__typename"] = "GraphSidecar";
@@ -140,7 +141,7 @@ void registerInstagramPages(DevServer& server)
                                               {"edges", edges}}}}}}},
             {"status", "ok"}});
     });
-    server.route("GET", R"(/p/([A-Za-z0-9_-]+)/?)", [](const RecordedRequest& request, const std::smatch& match) {
+    server.route("GET", R"(/p/([A-Za-z0-9_-]+)/?)", [](const RecordedRequest&, const std::smatch& match) {
         const std::string code = match[1].str();
         int n = 0;
         const std::regex number(R"(Post(\d+)xY)");
@@ -158,7 +159,7 @@ void registerInstagramPages(DevServer& server)
         for (std::string::size_type at = caption.find('"'); at != std::string::npos; at = caption.find('"'))
             caption.replace(at, 1, "&quot;");
         reply.body = "<!doctype html><html><head><meta charset=\"utf-8\">"
-                     "<meta content=\"" + originOf(request) + "/media/" + code + ".jpg\" property=\"og:image\">"
+                     "<meta content=\"/media/" + code + ".jpg\" property=\"og:image\">"
                      "<meta property=\"og:description\" content=\"" + caption + "\">"
                      "</head><body></body></html>";
         return reply;

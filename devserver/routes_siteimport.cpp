@@ -238,15 +238,15 @@ void registerMasterkala(DevServer& server)
         }
         return Reply::json(Json{{"products", out}, {"total", out.size()}});
     });
-    server.route("GET", R"(/product/([^/]+)/([^/]+))", [](const RecordedRequest& request, const std::smatch& match) {
+    server.route("GET", R"(/product/([^/]+)/([^/]+))", [](const RecordedRequest&, const std::smatch& match) {
         for (std::size_t i = 0; i < masterkalaProducts().size(); ++i) {
             const PageProduct& p = masterkalaProducts()[i];
             if (p.id != match[1].str() || p.slug != match[2].str())
                 continue;
-            const std::string origin = originOf(request);
+            // The picture by its path on the shop, as such themes write it.
             return html("<html><head><meta content=\"" + p.name + "\" property=\"og:title\">"
                         "<meta property='og:description' content='" + p.name + " &amp; ارسال رایگان'>"
-                        "<meta property=\"og:image\" content=\"" + origin + "/img/" + p.picture + ".png\">"
+                        "<meta property=\"og:image\" content=\"/img/" + p.picture + ".png\">"
                         "<meta property=\"product:price:amount\" content=\"" + std::to_string(prices[i][1]) + "\">"
                         "<meta property=\"product:price:currency\" content=\"IRT\"></head><body></body></html>");
         }

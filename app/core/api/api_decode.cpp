@@ -1,5 +1,6 @@
 #include "core/api/api_decode.h"
 
+#include "core/api/answer_reader.h"
 #include "core/api/api_exception.h"
 
 #include <QByteArrayView>
@@ -158,6 +159,18 @@ bool isReadable(QStringView text)
     return true;
 }
 
+// The start of a JSON value (after white space and a byte-order mark): a body
+// that begins so but does not parse was cut off or broken on the way, and
+// its bytes are no message for a person.
+bool startsLikeJson(const QByteArray& utf8)
+{
+    QByteArrayView text(utf8);
+    if (text.startsWith("\xef\xbb\xbf"))
+        text = text.sliced(3);
+    text = text.trimmed();
+    return !text.isEmpty() && (text.front() == '{' || text.front() == '[' || text.front() == '"');
+}
+
 // The body text itself when it is a short readable message, else the default.
 QString shortTextOrDefault(const QByteArray& utf8, int status)
 {
@@ -205,8 +218,13 @@ Json decodeJsonAnswer(const HttpAnswer& answer)
         throw ApiException(defaultErrorMessage(answer.status), answer.status);
     }
     std::optional<Json> payload = parseJson(utf8);
-    if (!payload)
+    if (!payload) {
+        // A success whose JSON cannot be read is an unreadable answer, never its raw bytes.
+        if (startsLikeJson(utf8))
+            throw ApiException(isSuccess(answer.status) ? answer::unreadableMessage() : defaultErrorMessage(answer.status),
+                               answer.status);
         throw ApiException(shortTextOrDefault(utf8, answer.status), answer.status);
+    }
     if (isSuccess(answer.status))
         return std::move(*payload);
     throwRefusal(*payload, answer.status);
@@ -222,6 +240,9 @@ QByteArray decodeFileAnswer(const HttpAnswer& answer)
     const std::optional<Json> payload = utf8.isEmpty() ? std::nullopt : parseJson(utf8);
     if (payload && payload->is_object())
         throwRefusal(*payload, answer.status);
+    if (!payload && startsLikeJson(utf8))
+        throw ApiException(isSuccess(answer.status) ? answer::unreadableMessage() : defaultErrorMessage(answer.status),
+                           answer.status);
     throw ApiException(shortTextOrDefault(utf8, answer.status), answer.status);
 }
 

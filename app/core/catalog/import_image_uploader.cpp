@@ -1,7 +1,6 @@
 #include "core/catalog/import_image_uploader.h"
 
 #include "core/api/api_client.h"
-#include "core/catalog/torob_import_client.h"
 #include "core/media/sha256.h"
 
 #include <vector>
@@ -72,10 +71,10 @@ std::optional<QString> ImportImageUploader::httpsOnly(const QString& text)
 QStringList ImportImageUploader::usableUrls(const QStringList& urls)
 {
     QStringList usable;
+    // Addresses come absolute: each source resolved its own relative ones
+    // against its own pages, and a path left here names no host at all.
     for (const QString& url : urls) {
-        auto normalised = TorobImportClient::normalizeImageUrl(url);
-        if (!normalised)
-            normalised = httpsOnly(url);
+        const std::optional<QString> normalised = httpsOnly(url);
         if (normalised && !usable.contains(*normalised))
             usable << *normalised;
     }

@@ -36,7 +36,9 @@ public:
     // The number attached; a failing address only counts as not attached.
     QCoro::Task<int> attachRemoteUrls(ApiClient& api, qint64 productId, QStringList urls, Callbacks callbacks = {});
 
-    // The addresses attachRemoteUrls would send, in order, before the cap.
+    // The addresses attachRemoteUrls would send, in order, before the cap:
+    // absolute http and https ones ("//" taken as https). A relative address
+    // is the source's to resolve (it alone knows its page), so none is sent.
     static QStringList usableUrls(const QStringList& urls);
     // The uploader's own check: "//" made https, only http and https kept.
     static std::optional<QString> httpsOnly(const QString& text);

@@ -2,15 +2,20 @@
 
 #include "config/app_config.h"
 #include "core/catalog/import_http_client.h"
+#include "core/catalog/import_image_address.h"
 #include "core/catalog/import_json.h"
 #include "core/catalog/instagram_caption_parser.h"
 #include "core/catalog/instagram_url_parser.h"
 #include "core/catalog/marketplace_request.h"
+#include "core/catalog/meta_tag_scan.h"
 #include "core/catalog/product_import_exception.h"
 #include "core/media/sha256.h"
 #include "core/timings.h"
 
-#include <QRegularExpression>
+#include <QStringView>
+#include <QUrl>
+
+#include <optional>
 
 namespace orvanta {
 
@@ -65,7 +70,11 @@ QCoro::Task<InstagramPostsPage> listPosts(std::shared_ptr<ImportHttpClient> http
     const std::optional<Json> reply = text ? json::parse(body) : std::nullopt;
     if (!reply || !reply->is_object())
         throw ProductImportException(kInvalid);
-    co_return InstagramNativeImportClient::readProfile(*reply);
+    InstagramPostsPage page = InstagramNativeImportClient::readProfile(*reply);
+    // Instagram's own paths are on Instagram.
+    for (InstagramImportPost& post : page.posts)
+        post.imageUrls = imageAddressesOnPage(post.imageUrls, url);
+    co_return page;
 }
 
 QCoro::Task<InstagramImportPost> fetchPublicPost(std::shared_ptr<ImportHttpClient> http, QString url)
@@ -209,25 +218,26 @@ InstagramImportPost InstagramNativeImportClient::readPostPage(const QString& htm
     std::optional<QString> caption = metaContent(html, QStringLiteral("og:description"));
     if (!caption)
         caption = metaContent(html, QStringLiteral("description"));
-    return buildPost(caption.value_or(QString()), postIdOf(canonicalUrl), {*image});
+    // A path is on the post's own page.
+    const std::optional<QString> address = imageAddressOnPage(*image, QUrl(canonicalUrl));
+    if (!address)
+        throw ProductImportException(kRestricted);
+    return buildPost(caption.value_or(QString()), postIdOf(canonicalUrl), {*address});
 }
 
 std::optional<QString> InstagramNativeImportClient::metaContent(const QString& html, const QString& key)
 {
-    const QString k = QRegularExpression::escape(key);
-    const QString value = QStringLiteral("[\"']([^\"']+)[\"']");
-    const QString patterns[] = {
-        QStringLiteral("<meta[^>]*property=[\"']") + k + QStringLiteral("[\"'][^>]*content=") + value,
-        QStringLiteral("<meta[^>]*content=") + value + QStringLiteral("[^>]*property=[\"']") + k + QStringLiteral("[\"']"),
-        QStringLiteral("<meta[^>]*name=[\"']") + k + QStringLiteral("[\"'][^>]*content=") + value,
-    };
-    for (const QString& pattern : patterns) {
-        const QRegularExpression re(pattern, QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch match = re.match(html);
-        if (match.hasMatch())
-            return decodeEntities(match.captured(1));
-    }
-    return std::nullopt;
+    // One scan of the page for every pattern: a hostile page cannot make the
+    // look-up grow with the square of its length.
+    const MetaTagScan tags(html);
+    std::optional<QStringView> content = tags.keyThenContent(key, MetaTagScan::Attribute::property, false);
+    if (!content)
+        content = tags.contentThenKey(key, MetaTagScan::Attribute::property, false);
+    if (!content)
+        content = tags.keyThenContent(key, MetaTagScan::Attribute::name, false);
+    if (!content)
+        return std::nullopt;
+    return decodeEntities(content->toString());
 }
 
 QString InstagramNativeImportClient::postIdOf(const QString& canonicalUrl)

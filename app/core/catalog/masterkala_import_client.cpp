@@ -1,5 +1,6 @@
 #include "core/catalog/masterkala_import_client.h"
 
+#include "core/catalog/import_image_address.h"
 #include "core/catalog/import_json.h"
 #include "core/catalog/marketplace_request.h"
 #include "core/catalog/product_import_exception.h"
@@ -128,11 +129,14 @@ QCoro::Task<ProductImportDraft> fetchMasterkala(std::shared_ptr<ImportHttpClient
     // The id and the slug are a segment each; the "/" between them stays.
     const QString path = QStringLiteral("/product/") + siteSegment(reference.left(slash)) + QLatin1Char('/')
         + siteSegment(reference.mid(slash + 1));
+    const QUrl pageUrl(base + path);
     const QString page = co_await masterkalaRequest(http).getText(
-        QUrl(base + path), SiteRequest::browserHeaders("text/html,application/xhtml+xml,*/*"), SiteRequest::notFoundText());
-    const std::optional<SiteHtmlProduct> product = SiteJsonLdProductParser::parse(page);
+        pageUrl, SiteRequest::browserHeaders("text/html,application/xhtml+xml,*/*"), SiteRequest::notFoundText());
+    std::optional<SiteHtmlProduct> product = SiteJsonLdProductParser::parse(page);
     if (!product || product->name.isEmpty())
         throw ProductImportException(SiteRequest::notFoundText());
+    // The shop's own paths are on the shop.
+    product->imageUrls = imageAddressesOnPage(product->imageUrls, pageUrl);
     co_return SiteJsonLdProductParser::toDraft(*product, MasterkalaImportClient::sourceLabel());
 }
 

@@ -1,5 +1,6 @@
 #include "core/catalog/shopfa_import_client.h"
 
+#include "core/catalog/import_image_address.h"
 #include "core/catalog/import_json.h"
 #include "core/catalog/marketplace_request.h"
 #include "core/catalog/product_import_exception.h"
@@ -62,12 +63,14 @@ QCoro::Task<ProductImportDraft> fetchShopfa(std::shared_ptr<ImportHttpClient> ht
     reference = reference.trimmed();
     if (reference.isEmpty())
         throw ProductImportException(QStringLiteral("شناسه محصول نامعتبر است."));
-    const QString page = co_await shopfaRequest(http).getText(
-        QUrl(base + QStringLiteral("/product/") + siteSegment(reference)),
-        SiteRequest::browserHeaders("text/html,application/xhtml+xml"), SiteRequest::notFoundText());
+    const QUrl pageUrl(base + QStringLiteral("/product/") + siteSegment(reference));
+    const QString page = co_await shopfaRequest(http).getText(pageUrl, SiteRequest::browserHeaders("text/html,application/xhtml+xml"),
+                                                              SiteRequest::notFoundText());
     std::optional<SiteHtmlProduct> product = SiteJsonLdProductParser::parse(page);
     if (!product || product->name.isEmpty())
         throw ProductImportException(SiteRequest::notFoundText());
+    // The shop's own paths are on the shop.
+    product->imageUrls = imageAddressesOnPage(product->imageUrls, pageUrl);
     if (const std::optional<double> domPrice = SiteJsonLdProductParser::shopfaDomPriceToman(page))
         product->price = domPrice;
     if (!product->sku)

@@ -3,9 +3,13 @@
 #include "core/catalog/html_text.h"
 #include "core/catalog/import_attribute_limits.h"
 #include "core/catalog/import_json.h"
+#include "core/catalog/meta_tag_scan.h"
 #include "core/json.h"
 
+#include <QLatin1StringView>
+#include <QList>
 #include <QRegularExpression>
+#include <QStringView>
 
 #include <cmath>
 #include <limits>
@@ -17,55 +21,77 @@ namespace {
 // Product nodes and offers nest; past this an outside page is only noise.
 constexpr int kMaxLdDepth = 32;
 
-// The page's meta tags, found in one pass: each runs from "<meta" to the first
-// ">" after it, as far as the key patterns can reach.
-class PageMetaTags final
+// The key before the content in a tag, else the content before the key, the
+// first tag that has it winning; trimmed.
+std::optional<QString> metaContentOf(const MetaTagScan& tags, const QString& key)
 {
-public:
-    explicit PageMetaTags(const QString& html)
-    {
-        static const QRegularExpression tag(QStringLiteral("<meta[^>]*>"), QRegularExpression::CaseInsensitiveOption);
-        for (auto it = tag.globalMatch(html); it.hasNext();)
-            m_tags << it.next().captured(0);
-    }
-
-    // The key before the content in a tag, else the content before the key,
-    // the first tag that has it winning.
-    std::optional<QString> content(const QString& key) const
-    {
-        const QString escaped = QRegularExpression::escape(key);
-        const QString quote = QStringLiteral("[\"']");
-        const QString value = QStringLiteral("([^\"']+)");
-        const QString keyPart = QStringLiteral("(?:property|name)=") + quote + escaped + quote;
-        const QString contentPart = QStringLiteral("content=") + quote + value + quote;
-        const QRegularExpression keyFirst(QStringLiteral("^<meta[^>]*") + keyPart + QStringLiteral("[^>]*") + contentPart
-                                              + QStringLiteral("[^>]*>"),
-                                          QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpression contentFirst(QStringLiteral("^<meta[^>]*") + contentPart + QStringLiteral("[^>]*")
-                                                  + keyPart + QStringLiteral("[^>]*>"),
-                                              QRegularExpression::CaseInsensitiveOption);
-        for (const QRegularExpression* pattern : {&keyFirst, &contentFirst}) {
-            for (const QString& tag : m_tags) {
-                const QRegularExpressionMatch match = pattern->match(tag);
-                if (match.hasMatch())
-                    return match.captured(1).trimmed();
-            }
-        }
+    const MetaTagScan::Attributes either = MetaTagScan::Attribute::property | MetaTagScan::Attribute::name;
+    std::optional<QStringView> content = tags.keyThenContent(key, either, true);
+    if (!content)
+        content = tags.contentThenKey(key, either, true);
+    if (!content)
         return std::nullopt;
-    }
+    return content->trimmed().toString();
+}
 
-private:
-    QStringList m_tags;
-};
+// Where `word` (letter case ignored) starts in [from, to), or -1.
+qsizetype findIn(QStringView page, QLatin1StringView word, qsizetype from, qsizetype to)
+{
+    return page.first(to).indexOf(word, from, Qt::CaseInsensitive);
+}
+
+bool isQuote(QChar c)
+{
+    return c == u'"' || c == u'\'';
+}
+
+// Whether [from, to) holds type=Q application/ld+json Q.
+bool hasLdType(QStringView page, qsizetype from, qsizetype to)
+{
+    const QLatin1StringView type("type=");
+    const QLatin1StringView ld("application/ld+json");
+    for (qsizetype at = findIn(page, type, from, to); at >= 0; at = findIn(page, type, at + 1, to)) {
+        const qsizetype open = at + type.size();
+        const qsizetype close = open + 1 + ld.size();
+        if (close < to && isQuote(page[open]) && isQuote(page[close])
+            && page.sliced(open + 1, ld.size()).compare(ld, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The contents of the page's script elements of type application/ld+json, as
+// "<script[^>]*type=Q application/ld+json Q[^>]*>(.*?)</script>" finds them
+// one after another, in one pass: a "<script" inside a tag that has no such
+// type shares that tag's end and cannot have it either, and without a
+// "</script>" after a tag no later one can close.
+QList<QStringView> ldJsonContents(QStringView page)
+{
+    const QLatin1StringView script("<script");
+    const QLatin1StringView end("</script>");
+    QList<QStringView> contents;
+    for (qsizetype at = indexOfTag(page, script); at >= 0;) {
+        const qsizetype close = page.indexOf(u'>', at + script.size());
+        if (close < 0)
+            break;
+        qsizetype next = close + 1;
+        if (hasLdType(page, at + script.size(), close)) {
+            const qsizetype stop = indexOfTag(page, end, close + 1);
+            if (stop < 0)
+                break;
+            contents << page.sliced(close + 1, stop - close - 1);
+            next = stop + end.size();
+        }
+        at = indexOfTag(page, script, next);
+    }
+    return contents;
+}
 
 QList<Json> ldJsonBlocks(const QString& html)
 {
-    static const QRegularExpression block(
-        QStringLiteral("<script[^>]*type=[\"']application/ld\\+json[\"'][^>]*>(.*?)</script>"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     QList<Json> blocks;
-    for (auto it = block.globalMatch(html); it.hasNext();) {
-        const QString content = it.next().captured(1).trimmed();
+    for (const QStringView block : ldJsonContents(html)) {
+        const QStringView content = block.trimmed();
         if (content.isEmpty())
             continue;
         if (std::optional<Json> value = json::parse(content.toUtf8()))
@@ -200,10 +226,10 @@ std::optional<SiteHtmlProduct> productFromJsonLd(const QString& html)
 
 std::optional<SiteHtmlProduct> productFromMeta(const QString& html)
 {
-    const PageMetaTags tags(html);
+    const MetaTagScan tags(html);
     const auto first = [&](std::initializer_list<const char*> keys) -> std::optional<QString> {
         for (const char* key : keys) {
-            if (auto content = tags.content(QLatin1String(key)))
+            if (auto content = metaContentOf(tags, QLatin1String(key)))
                 return content;
         }
         return std::nullopt;
@@ -261,7 +287,7 @@ qint64 SiteJsonLdProductParser::currencyToToman(double amount, const QString& cu
 
 std::optional<QString> SiteJsonLdProductParser::metaContent(const QString& html, const QString& key)
 {
-    return PageMetaTags(html).content(key);
+    return metaContentOf(MetaTagScan(html), key);
 }
 
 std::optional<double> SiteJsonLdProductParser::shopfaDomPriceToman(const QString& html)

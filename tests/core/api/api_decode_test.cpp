@@ -1,3 +1,4 @@
+#include "core/api/answer_reader.h"
 #include "core/api/api_decode.h"
 #include "core/api/api_exception.h"
 #include "support/backend.h"
@@ -110,7 +111,6 @@ TEST(ApiDecodeTest, BodiesThatAreNotJson)
         {"299 characters", 400, QByteArray(299, 'a'), QString(299, QLatin1Char('a'))},
         {"300 characters", 400, QByteArray(300, 'a'), test::serverErrorMessage(400)},
         {"long page on 200", 200, page, test::serverErrorMessage(200)},
-        {"truncated JSON", 200, R"({"data":[1,2)", QStringLiteral(R"({"data":[1,2)")},
         // Characters, not bytes, are counted.
         {"299 Persian letters", 500, QStringLiteral("خ").repeated(299).toUtf8(), QStringLiteral("خ").repeated(299)},
     };
@@ -119,6 +119,37 @@ TEST(ApiDecodeTest, BodiesThatAreNotJson)
         ASSERT_TRUE(e) << c.name;
         EXPECT_EQ(e->statusCode(), c.status) << c.name;
         EXPECT_EQ(e->message(), c.message) << c.name;
+    }
+}
+
+// A body that starts as JSON and breaks off is no message: on a success it is
+// an answer that could not be read, on a refusal the status tells.
+TEST(ApiDecodeTest, CutJsonNeverShowsItsBytes)
+{
+    const QByteArray bodies[] = {
+        R"({"data":[{"id":1,"name":"a")",
+        R"({"data":[1,2)",
+        "[1,",
+        R"("half a text)",
+        "\xef\xbb\xbf  {\"a\":",
+        "\n\t{",
+    };
+    for (const QByteArray& body : bodies) {
+        for (const QByteArray& type : {kJsonType, QByteArray("text/plain")}) {
+            SCOPED_TRACE(body.toStdString() + " " + type.toStdString());
+            const auto ok = thrown(decodeJsonAnswer, {200, type, body});
+            ASSERT_TRUE(ok);
+            EXPECT_EQ(ok->message(), answer::unreadableMessage());
+            EXPECT_EQ(ok->statusCode(), 200);
+            EXPECT_TRUE(answer::isUnreadable(*ok));
+            const auto file = thrown(decodeFileAnswer, {200, type, body});
+            ASSERT_TRUE(file);
+            EXPECT_EQ(file->message(), answer::unreadableMessage());
+            for (const auto& refused : {thrown(decodeJsonAnswer, {502, type, body}), thrown(decodeFileAnswer, {502, type, body})}) {
+                ASSERT_TRUE(refused);
+                EXPECT_EQ(refused->message(), test::serverErrorMessage(502));
+            }
+        }
     }
 }
 
@@ -222,7 +253,7 @@ TEST(ApiDecodeTest, DeeplyNestedBodiesAreNotPayloads)
 
     const auto tooDeep = thrown(decodeJsonAnswer, {200, kJsonType, nested(1000000)});
     ASSERT_TRUE(tooDeep);
-    EXPECT_EQ(tooDeep->message(), test::serverErrorMessage(200));
+    EXPECT_EQ(tooDeep->message(), answer::unreadableMessage());
     // The message of an error body prints its first error item.
     const auto deepError =
         thrown(decodeJsonAnswer, {422, kJsonType, R"({"errors":{"a":[)" + nested(1000000) + "]}}"});

@@ -67,6 +67,10 @@ TEST_F(InstagramImportTest, APublicPageListsItsPostsWithoutAnyOfTheShopsCredenti
     EXPECT_TRUE(page.posts.at(1).imageUrls.at(5).endsWith(QStringLiteral("-5.jpg")));
     EXPECT_EQ(page.posts.at(0).suggestedName, QStringLiteral("گلدان دست\u200cساز مدل 1"));
     EXPECT_EQ(page.posts.at(0).suggestedPrice, 150000);
+    // A picture named by its path is on Instagram's web origin.
+    ASSERT_EQ(page.posts.at(0).imageUrls.size(), 1);
+    EXPECT_TRUE(page.posts.at(0).imageUrls.at(0).startsWith(siteAddress(*web) + QStringLiteral("/media/")))
+        << page.posts.at(0).imageUrls.at(0).toStdString();
 
     const auto sent = web->requestsTo("/v1/users/web_profile_info/");
     ASSERT_EQ(sent.size(), 1u);
@@ -120,6 +124,15 @@ TEST(InstagramPostPageTest, MetaTagsInEitherOrder)
     EXPECT_NE(post.id, InstagramNativeImportClient::postIdOf(QStringLiteral("https://www.instagram.com/p/Y/")));
     // A decimal text of the address's SHA-256: the same in every run.
     EXPECT_EQ(post.id, QString::number(sha256Hex(QByteArrayLiteral("https://www.instagram.com/p/X/")).left(16).toULongLong(nullptr, 16)));
+
+    // A path is on the post's own page; a picture that is no web address is none.
+    EXPECT_EQ(InstagramNativeImportClient::readPostPage(QStringLiteral("<meta property=\"og:image\" content=\"/media/p.jpg\">"),
+                                                        QStringLiteral("https://www.instagram.com/p/X/"))
+                  .imageUrls,
+              QStringList{"https://www.instagram.com/media/p.jpg"});
+    EXPECT_THROW((void)InstagramNativeImportClient::readPostPage(QStringLiteral("<meta property=\"og:image\" content=\"data:x\">"),
+                                                                 QStringLiteral("https://www.instagram.com/p/X/")),
+                 ProductImportException);
 
     const InstagramImportPost twitter = InstagramNativeImportClient::readPostPage(
         QStringLiteral("<meta name=\"twitter:image\" content=\"https://i/t.jpg\">"), QStringLiteral("u"));

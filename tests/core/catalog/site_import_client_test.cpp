@@ -1,7 +1,10 @@
 #include "core/catalog/import_json.h"
 #include "core/catalog/site_import_client.h"
 #include "core/catalog/site_request.h"
+#include "core/media/media_url.h"
 #include "site_fixture.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -348,6 +351,8 @@ TEST_F(SiteImportTest, MasterkalaFindsItsPrefixThroughTheScriptOnce)
     EXPECT_EQ(ring.name, QStringLiteral("انگشتر نقره نگین\u200cدار"));
     EXPECT_EQ(ring.price, 1000000.0);
     EXPECT_EQ(ring.sourceLabel, QStringLiteral("سایت (مسترکالا)"));
+    // The page names its picture by a path on the shop.
+    EXPECT_EQ(ring.imageUrls, QStringList{siteAddress(*masterkala) + QStringLiteral("/img/ring-1.png")});
     masterkala->clearRequests();
     EXPECT_EQ(importFailure(client.fetchProduct(siteAddress(*masterkala), QStringLiteral("301"))),
               QStringLiteral("شناسه محصول نامعتبر است (برای این سایت شناسه و اسلاگ لازم است)."));
@@ -377,6 +382,29 @@ TEST_F(SiteImportTest, AMasterkalaSiteWithoutAnyPrefixIsNotFound)
     EXPECT_EQ(importFailure(client.search(siteAddress(*masterkala), QStringLiteral("x"))), QStringLiteral("API جستجوی این سایت پیدا نشد."));
     EXPECT_FALSE(client.cachedPrefix(siteAddress(*masterkala)));
     EXPECT_FALSE(run(client.looksLikeMasterkala(siteAddress(*masterkala))));
+}
+
+// The demo plays the shops on 127.0.0.2: on the API's own address their
+// pictures would be taken for its media and moved onto its port.
+TEST_F(SiteImportTest, AShopApartFromTheApisAddressKeepsItsPictures)
+{
+    devserver::DevServer apart(devserver::DevServer::Options{.seed = false, .host = "127.0.0.2"});
+    devserver::sites::registerMasterkalaSite(apart);
+    ASSERT_GT(apart.start(), 0);
+    const QString origin = QStringLiteral("http://127.0.0.2:%1").arg(apart.port());
+    SiteImportClient client(http);
+    const QList<ProductImportSearchHit> hits = run(client.search(origin, QStringLiteral("انگشتر")));
+    ASSERT_EQ(hits.size(), 1);
+    const ProductImportDraft ring = run(client.fetchProduct(origin, hits.at(0).id));
+    ASSERT_EQ(ring.imageUrls, QStringList{origin + QStringLiteral("/img/ring-1.png")});
+    // Shown as it was found, and there is a picture there.
+    EXPECT_EQ(resolveMediaUrl(ring.imageUrls.at(0)), ring.imageUrls.at(0));
+    const ImportHttpResponse picture = run(http->get(QUrl(ring.imageUrls.at(0))));
+    EXPECT_EQ(picture.status, 200);
+    EXPECT_FALSE(QImage::fromData(picture.body).isNull());
+    // The same shop on the API's address loses it.
+    EXPECT_NE(resolveMediaUrl(siteAddress(*masterkala) + QStringLiteral("/img/ring-1.png")),
+              siteAddress(*masterkala) + QStringLiteral("/img/ring-1.png"));
 }
 
 } // namespace

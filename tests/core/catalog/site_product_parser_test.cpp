@@ -75,6 +75,12 @@ TEST(SiteProductParserTest, JsonLdProductsAreFoundWhereverTheyStand)
          QStringLiteral("بعدی")},
         {"other keys than @graph are not searched",
          page(ldBlock(QStringLiteral(R"({"@type":"ItemPage","mainEntity":{"@type":"Product","name":"x"}})"))), std::nullopt},
+        {"the element in capitals with other attributes and a script before it",
+         page(QStringLiteral("<script src=\"a.js\"></script><SCRIPT id=\"p\" TYPE='Application/LD+JSON' defer>"
+                             "{\"@type\":\"Product\",\"name\":\"کوزه\"}</Script>")),
+         QStringLiteral("کوزه")},
+        {"a block never closed is no block",
+         page(QStringLiteral("<script type=\"application/ld+json\">{\"@type\":\"Product\",\"name\":\"x\"}")), std::nullopt},
         {"nothing at all", page(QStringLiteral("<title>t</title>")), std::nullopt},
     };
     for (const Case& c : cases) {

@@ -62,12 +62,15 @@ protected:
         return out;
     }
 
+    // What the notice shows (one it replaced may wait to be deleted, hidden).
     QString noticeText() const
     {
-        const auto labels = importPage->instagramNotice()->findChildren<QLabel*>();
+        QWidget* notice = importPage->instagramNotice();
         QString text;
-        for (QLabel* label : labels)
-            text += label->text();
+        for (QLabel* label : notice->findChildren<QLabel*>()) {
+            if (label->isVisibleTo(notice))
+                text += label->text();
+        }
         return text;
     }
 

@@ -1,4 +1,7 @@
+#include "config/app_config.h"
 #include "features/catalog/product_import/instagram_import_review_page.h"
+
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +30,21 @@ TEST(InstagramImportReviewItemTest, APostBecomesAnEditorDraftWithItsTitleAndCapt
     EXPECT_EQ(draft.price, 450000);
     EXPECT_EQ(draft.imageUrls.size(), 2);
     EXPECT_EQ(draft.sourceLabel, QStringLiteral("اینستاگرام"));
+}
+
+TEST(InstagramImportReviewItemTest, TheBackendsOwnMediaPathsAreOnTheApiOrigin)
+{
+    InstagramImportPost post = samplePost();
+    post.imageUrls = {QStringLiteral("/product-import/instagram/media/a.jpg"), QStringLiteral("https://cdn.example/b.jpg")};
+    const QUrl api(AppConfig::apiBaseUrl());
+    for (const QStringList& urls : {draftFromInstagramPost(post).imageUrls, InstagramImportReviewItem::fromPost(post).toDraft().imageUrls}) {
+        ASSERT_EQ(urls.size(), 2);
+        const QUrl first(urls.at(0));
+        EXPECT_EQ(first.host(), api.host());
+        EXPECT_EQ(first.port(), api.port());
+        EXPECT_TRUE(urls.at(0).endsWith(QStringLiteral("/product-import/instagram/media/a.jpg")));
+        EXPECT_EQ(urls.at(1), QStringLiteral("https://cdn.example/b.jpg"));
+    }
 }
 
 TEST(InstagramImportReviewItemTest, TheFieldsAsTypedGoToTheBackendAndToTheClientSave)

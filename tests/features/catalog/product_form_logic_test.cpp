@@ -174,8 +174,10 @@ TEST(ProductFormImages, FileNamesAndRemoteAddresses)
     EXPECT_EQ(TorobImportClient::normalizeImageUrl(QStringLiteral("ftp://x/a.jpg")), std::nullopt);
     EXPECT_EQ(TorobImportClient::normalizeImageUrl(QStringLiteral("HTTPS://x/a.jpg")), std::nullopt);
     EXPECT_EQ(TorobImportClient::normalizeImageUrl(std::nullopt), std::nullopt);
+    // A path means nothing without its page: no source's origin is taken for another's.
     EXPECT_EQ(ImportImageUploader::usableUrls({QStringLiteral("//a/1.jpg"), QStringLiteral("https://a/1.jpg"), QStringLiteral("ftp://a/2"),
-                                               QStringLiteral("javascript:x"), QStringLiteral("http://b/3.jpg")}),
+                                               QStringLiteral("javascript:x"), QStringLiteral("/img/a.jpg"), QStringLiteral("img/b.jpg"),
+                                               QStringLiteral("http://b/3.jpg")}),
               (QStringList{"https://a/1.jpg", "http://b/3.jpg"}));
 }
 

@@ -152,6 +152,11 @@ TEST_F(ImportSourcesTest, APublicPostPreviewsAndSavesAsADraftFromTheDevice)
     // An emptied name is the post's title.
     EXPECT_EQ(created.at(0).json()["name"], "گلیم دست\u200cساز مدل 4");
     EXPECT_TRUE(sentToEither("/product-import/instagram/import").empty());
+    // The post page names its picture by a path: it is on Instagram, not on any marketplace.
+    const auto attached = sentToEither("POST", "/products/" + std::to_string(editorCalls.at(1).id) + "/images");
+    ASSERT_EQ(attached.size(), 1u);
+    EXPECT_EQ(QString::fromStdString(attached.at(0).json()["url"].get<std::string>()),
+              siteAddress(*web) + QStringLiteral("/media/SpPost3xY.jpg"));
 }
 
 TEST_F(ImportSourcesTest, TheOwnPagesPostsAreImportedByTheBackendInOneRequest)
@@ -257,6 +262,161 @@ TEST_F(ImportSourcesTest, AClientSaveThatSavedNothingStaysWithTheFirstFailure)
     EXPECT_EQ(navigator->currentPage(), review);
     // Each post was tried once, one after the other.
     EXPECT_EQ(sentToEither("POST", "/products").size(), 2u);
+}
+
+// The names the device save sent, in order.
+std::vector<std::string> createdNames(const std::vector<devserver::RecordedRequest>& requests)
+{
+    std::vector<std::string> names;
+    for (const auto& request : requests)
+        names.push_back(request.json().value("name", std::string()));
+    return names;
+}
+
+TEST_F(ImportSourcesTest, APostWhoseSaveMayHaveLandedIsNeverSentAgain)
+{
+    openInstagram(false);
+    resolve(QStringLiteral("@sample_shop"));
+    for (int i = 0; i < 3; ++i)
+        tapTile(i);
+    importPage->continueButton()->click();
+    InstagramImportReviewPage* review = reviewPage();
+    ASSERT_TRUE(review);
+    for (int i = 0; i < 3; ++i)
+        review->nameField(i)->setText(QStringLiteral("پست ") + QString::number(i + 1));
+    // The first answer is lost on the way; the other two are refused (the
+    // newest script answers first).
+    primary->script("POST", "/products", Reply::error(500, "سرور در دسترس نیست."), 2);
+    primary->script("POST", "/products", Reply::closeSilently(), 1);
+    review->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !review->actions().isBusy() && !review->errorText().isEmpty(); }));
+    // Nothing surely saved and two refused: the review stays, the first post
+    // marked as maybe saved and no longer editable.
+    EXPECT_EQ(review->errorText(), QStringLiteral("سرور در دسترس نیست."));
+    EXPECT_EQ(navigator->currentPage(), review);
+    EXPECT_TRUE(review->outcomeLabel(0)->text().startsWith(QStringLiteral("معلوم نیست")));
+    EXPECT_TRUE(review->nameField(0)->isReadOnly());
+    EXPECT_FALSE(review->nameField(1)->isReadOnly());
+
+    primary->clearScripts();
+    review->saveButton()->click();
+    auto* dialog = waitForOpen<QDialog>(QStringLiteral("instagramSaveResultDialog"));
+    ASSERT_TRUE(dialog);
+    const QString text = dialog->findChild<QLabel*>(QStringLiteral("instagramSaveResultText"))->text();
+    EXPECT_TRUE(text.startsWith(AppFormatters::integer(2) + QStringLiteral(" محصول پیش‌نویس شد."))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("معلوم نیست"))) << text.toStdString();
+    dialog->accept();
+    std::optional<QVariant> result;
+    ASSERT_TRUE(waitUntil([&] { return (result = closedWith()).has_value(); }));
+    EXPECT_TRUE(result->toBool());
+    // The post that may have landed went once; the refused ones once more.
+    EXPECT_EQ(createdNames(sentToEither("POST", "/products")),
+              (std::vector<std::string>{"پست 1", "پست 2", "پست 3", "پست 2", "پست 3"}));
+    EXPECT_TRUE(editorCalls.empty());
+}
+
+TEST_F(ImportSourcesTest, EachPostIsSentAsItsFieldsAreWhenItsTurnComes)
+{
+    openInstagram(false);
+    resolve(QStringLiteral("@sample_shop"));
+    tapTile(0);
+    tapTile(1);
+    importPage->continueButton()->click();
+    InstagramImportReviewPage* review = reviewPage();
+    ASSERT_TRUE(review);
+    review->nameField(0)->setText(QStringLiteral("اول"));
+    review->nameField(1)->setText(QStringLiteral("دوم"));
+    const auto held = primary->hold("POST", "/products");
+    review->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return held->arrived() == 1; }));
+    // Typed while the first post is on its way: the second goes as typed.
+    EXPECT_FALSE(review->nameField(1)->isReadOnly());
+    review->nameField(1)->setText(QStringLiteral("دوم ویرایش‌شده"));
+    review->priceField(1)->setText(QStringLiteral("۷۵,۰۰۰"));
+    held->release();
+    auto* dialog = waitForOpen<QDialog>(QStringLiteral("instagramSaveResultDialog"));
+    ASSERT_TRUE(dialog);
+    dialog->accept();
+    ASSERT_TRUE(waitUntil([&] { return closedWith().has_value(); }));
+    const auto created = sentToEither("POST", "/products");
+    EXPECT_EQ(createdNames(created), (std::vector<std::string>{"اول", "دوم ویرایش‌شده"}));
+    ASSERT_EQ(created.size(), 2u);
+    EXPECT_EQ(created.at(1).json()["price"], 75000);
+}
+
+TEST_F(ImportSourcesTest, ABackendImportWhoseOutcomeIsUnknownIsNotSentAgain)
+{
+    openInstagram();
+    resolve(QStringLiteral("@termeh.wear"));
+    tapTile(0);
+    tapTile(1);
+    importPage->continueButton()->click();
+    InstagramImportReviewPage* review = reviewPage();
+    ASSERT_TRUE(review);
+    primary->script("POST", "/product-import/instagram/import", Reply::closeSilently(), 1);
+    review->saveButton()->click();
+    // Both posts may have been created: the review says so and closes, so
+    // the product list is what the owner sees next.
+    auto* dialog = waitForOpen<QDialog>(QStringLiteral("instagramSaveResultDialog"));
+    ASSERT_TRUE(dialog);
+    const QString text = dialog->findChild<QLabel*>(QStringLiteral("instagramSaveResultText"))->text();
+    EXPECT_TRUE(text.contains(AppFormatters::integer(2) + QStringLiteral(" مورد معلوم نیست"))) << text.toStdString();
+    dialog->accept();
+    std::optional<QVariant> result;
+    ASSERT_TRUE(waitUntil([&] { return (result = closedWith()).has_value(); }));
+    EXPECT_TRUE(result->toBool());
+    EXPECT_EQ(sentToEither("POST", "/product-import/instagram/import").size(), 1u);
+}
+
+// The notice's retry button on screen, if any (one it replaced may wait to be deleted).
+QPushButton* shownRetry(QWidget* page)
+{
+    for (QPushButton* button : page->findChildren<QPushButton*>(QStringLiteral("instagramContextRetry"))) {
+        if (button->isVisibleTo(page))
+            return button;
+    }
+    return nullptr;
+}
+
+TEST_F(ImportSourcesTest, AContextThatCannotBeReadIsAFailureWithRetryNotANoPageNotice)
+{
+    selectStore(2);
+    openImport();
+    Reply notJson = Reply::json(Json::object());
+    notJson.body = R"({"data":{"connected_username":"termeh)";
+    struct Case
+    {
+        const char* name;
+        Reply reply;
+    };
+    const Case cases[] = {
+        {"a refusal", Reply::error(503, "سرویس موقتاً در دسترس نیست.")},
+        {"no server answering", Reply::closeSilently()},
+        {"an answer cut short", notJson},
+        {"data of the wrong shape", Reply::json(Json{{"data", Json::array()}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scriptEither("GET", "/product-import/instagram/context", c.reply);
+        // Another source, then Instagram again: the context is read anew.
+        if (importPage->source())
+            importPage->chooseSource(ImportSource::site);
+        importPage->chooseSource(ImportSource::instagram);
+        ASSERT_TRUE(waitUntil([&] { return importPage->instagramContext().hasError(); }));
+        ASSERT_TRUE(waitForIdle());
+        EXPECT_FALSE(noticeText().contains(QStringLiteral("پیج متصل ندارید"))) << noticeText().toStdString();
+        EXPECT_TRUE(noticeText().startsWith(QStringLiteral("پیج متصل فروشگاه خوانده نشد: "))) << noticeText().toStdString();
+        EXPECT_FALSE(importPage->connectedUsername());
+        ASSERT_TRUE(shownRetry(importPage));
+        primary->clearScripts();
+        fallback->clearScripts();
+    }
+    // Read again, the store's page is named.
+    shownRetry(importPage)->click();
+    ASSERT_TRUE(waitUntil([&] { return importPage->instagramContext().hasContent(); }));
+    EXPECT_EQ(importPage->connectedUsername(), QStringLiteral("termeh.wear"));
+    EXPECT_TRUE(noticeText().contains(QStringLiteral("termeh.wear")));
+    EXPECT_FALSE(shownRetry(importPage));
 }
 
 } // namespace

@@ -16,6 +16,11 @@ CatalogImportReviewItem CatalogImportReviewItem::fromDraft(const ProductImportDr
     return item;
 }
 
+QString CatalogImportReviewItem::unknownOutcomeText()
+{
+    return QStringLiteral("معلوم نیست ذخیره شد؛ پیش از تکرار، آن را در فهرست محصولات ببینید.");
+}
+
 QString CatalogImportReviewItem::priceText(const ProductImportDraft& draft)
 {
     if (draft.type != QLatin1String("simple") || !draft.price || *draft.price <= 0)

@@ -32,6 +32,8 @@ struct CatalogImportReviewItem
     QString failure;
 
     static CatalogImportReviewItem fromDraft(const ProductImportDraft& draft);
+    // What an item whose outcome is unknown says: see the product list before trying again.
+    static QString unknownOutcomeText();
 
     // Whether the draft is a variable product with its variants (no price of its own).
     bool hasVariants() const;

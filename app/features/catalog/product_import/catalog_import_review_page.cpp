@@ -30,9 +30,6 @@ namespace orvanta::catalog {
 
 namespace {
 
-const QString kUnknownOutcome =
-    QStringLiteral("معلوم نیست ذخیره شد؛ پیش از تکرار، آن را در فهرست محصولات ببینید.");
-
 QString reviewHeading(int index)
 {
     return QStringLiteral("محصول ") + AppFormatters::integer(index + 1);
@@ -317,9 +314,9 @@ OwnedTask<Json> CatalogImportReviewPage::saveOne(int index, ProductImportDraft d
     CatalogImportReviewItem& item = m_items[index];
     if (failure && failure->outcomeUnknown()) {
         item.outcome = CatalogImportReviewItem::Outcome::unknown;
-        item.failure = kUnknownOutcome;
+        item.failure = CatalogImportReviewItem::unknownOutcomeText();
         refreshRow(index);
-        throw ApiException(kUnknownOutcome, failure->statusCode(), true);
+        throw ApiException(CatalogImportReviewItem::unknownOutcomeText(), failure->statusCode(), true);
     }
     if (failure) {
         item.outcome = CatalogImportReviewItem::Outcome::failed;

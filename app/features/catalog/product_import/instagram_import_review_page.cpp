@@ -8,6 +8,7 @@
 #include "core/catalog/product_import_exception.h"
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_formatters.h"
+#include "core/media/media_url.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_content_frame.h"
@@ -29,7 +30,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
 
 namespace orvanta::catalog {
 
@@ -37,6 +43,21 @@ namespace {
 
 const QString kInstagramLabel = QStringLiteral("اینستاگرام");
 constexpr int kThumb = 72;
+
+// A public page's addresses were made absolute when it was read; a path left
+// is the backend's own media, on the API's origin.
+QStringList absoluteImageUrls(const QStringList& urls)
+{
+    QStringList out;
+    for (const QString& url : urls)
+        out << (QUrl(url.trimmed()).isRelative() ? resolveMediaUrl(url) : url);
+    return out;
+}
+
+QString postHeading(int index)
+{
+    return QStringLiteral("پست ") + AppFormatters::integer(index + 1);
+}
 
 QString saveLabel(qsizetype count)
 {
@@ -51,7 +72,7 @@ ProductImportDraft draftFromInstagramPost(const InstagramImportPost& post)
     draft.name = post.title();
     draft.description = post.suggestedDescription.isEmpty() ? post.caption : post.suggestedDescription;
     draft.price = post.suggestedPrice;
-    draft.imageUrls = post.imageUrls;
+    draft.imageUrls = absoluteImageUrls(post.imageUrls);
     draft.sourceLabel = kInstagramLabel;
     return draft;
 }
@@ -88,7 +109,7 @@ ProductImportDraft InstagramImportReviewItem::toDraft() const
     draft.name = name.trimmed().isEmpty() ? post.title() : name.trimmed();
     draft.description = description.trimmed().isEmpty() ? draft.name : description.trimmed();
     draft.price = CatalogImportReviewItem::cleanPrice(price);
-    draft.imageUrls = post.imageUrls;
+    draft.imageUrls = absoluteImageUrls(post.imageUrls);
     draft.sourceLabel = kInstagramLabel;
     return draft;
 }
@@ -119,7 +140,6 @@ InstagramImportReviewPage::InstagramImportReviewPage(SessionState& session, QLis
     m_progress->setObjectName(QStringLiteral("instagramSaveProgress"));
     m_progress->setTextVisible(false);
     m_progress->setFixedHeight(6);
-    m_progress->setRange(0, int(m_items.size()));
     m_progress->hide();
     layout->addWidget(m_progress);
     m_errorLabel = ui::errorLabel({}, column);
@@ -134,6 +154,7 @@ InstagramImportReviewPage::InstagramImportReviewPage(SessionState& session, QLis
     layout->addStretch(1);
     actions().guard(m_save);
     connect(&actions(), &PageActions::busyChanged, this, [this] { refreshControls(); });
+    connect(&actions(), &PageActions::progress, this, [this](int done, int, const QString&) { setProgress(done); });
     connect(m_images, &ImportRemoteImage::imageReady, this, [this](const QString& url) {
         for (int i = 0; i < m_items.size(); ++i) {
             if (m_items.at(i).post.thumbUrl() == url && m_thumbs.value(i)) {
@@ -179,7 +200,7 @@ QWidget* InstagramImportReviewPage::buildCard(int index, QWidget* parent)
         head->addWidget(thumb);
     }
     m_thumbs << thumb;
-    head->addWidget(ui::faLabel(QStringLiteral("پست ") + AppFormatters::integer(index + 1), ui::TextStyle::titleSmall, card), 1);
+    head->addWidget(ui::faLabel(postHeading(index), ui::TextStyle::titleSmall, card), 1);
     layout->addLayout(head);
 
     layout->addWidget(ui::fieldLabel(QStringLiteral("نام محصول"), card));
@@ -202,9 +223,17 @@ QWidget* InstagramImportReviewPage::buildCard(int index, QWidget* parent)
     price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     price->setLayoutDirection(Qt::LeftToRight);
     layout->addWidget(price);
+    // How this post's save went, once it was tried.
+    auto* outcome = ui::faMutedLabel({}, ui::TextStyle::bodySmall, card);
+    outcome->setObjectName(QStringLiteral("instagramReviewOutcome"));
+    outcome->setTextFormat(Qt::PlainText);
+    outcome->setWordWrap(true);
+    outcome->hide();
+    layout->addWidget(outcome);
     m_names << name;
     m_descriptions << description;
     m_prices << price;
+    m_outcomes << outcome;
     return card;
 }
 
@@ -217,13 +246,41 @@ bool InstagramImportReviewPage::goBack()
     return AppPage::goBack();
 }
 
-void InstagramImportReviewPage::readFields()
+void InstagramImportReviewPage::readFields(int index)
 {
-    for (int i = 0; i < m_items.size(); ++i) {
-        m_items[i].name = m_names.at(i)->text();
-        m_items[i].description = m_descriptions.at(i)->toPlainText();
-        m_items[i].price = m_prices.at(i)->text();
+    InstagramImportReviewItem& item = m_items[index];
+    item.name = m_names.at(index)->text();
+    item.description = m_descriptions.at(index)->toPlainText();
+    item.price = m_prices.at(index)->text();
+}
+
+void InstagramImportReviewPage::refreshCard(int index)
+{
+    const InstagramImportReviewItem& item = m_items.at(index);
+    QLabel* outcome = m_outcomes.at(index);
+    const AppColors& colors = AppContext::of(this).colors();
+    switch (item.outcome) {
+    case InstagramImportReviewItem::Outcome::pending:
+        outcome->hide();
+        break;
+    case InstagramImportReviewItem::Outcome::saved:
+        outcome->setText(QStringLiteral("ذخیره شد"));
+        outcome->setStyleSheet(QStringLiteral("color: %1;").arg(colors.primary.name()));
+        outcome->show();
+        break;
+    case InstagramImportReviewItem::Outcome::failed:
+    case InstagramImportReviewItem::Outcome::unknown:
+        outcome->setText(item.failure);
+        outcome->setStyleSheet(QStringLiteral("color: %1;").arg(colors.error.name()));
+        outcome->show();
+        break;
     }
+    // What landed, or may have, is not sent again: its fields no longer matter.
+    const bool settled = item.outcome == InstagramImportReviewItem::Outcome::saved
+                         || item.outcome == InstagramImportReviewItem::Outcome::unknown;
+    m_names.at(index)->setReadOnly(settled);
+    m_descriptions.at(index)->setReadOnly(settled);
+    m_prices.at(index)->setReadOnly(settled);
 }
 
 void InstagramImportReviewPage::refreshControls()
@@ -232,9 +289,14 @@ void InstagramImportReviewPage::refreshControls()
     m_save->setLabel(busy ? QStringLiteral("در حال ذخیره…") : saveLabel(m_items.size()));
     m_save->setBusy(busy);
     m_progress->setVisible(busy && !m_ownPage && m_items.size() > 1);
-    m_progress->setValue(m_progressIndex + 1);
     m_errorLabel->setText(m_error);
     m_errorLabel->setVisible(!m_error.isEmpty());
+}
+
+void InstagramImportReviewPage::setProgress(int done)
+{
+    const int total = qMax(1, m_progress->maximum());
+    m_progress->setValue(qBound(0, done, total - 1) + 1);
 }
 
 void InstagramImportReviewPage::closeWith(bool result)
@@ -245,104 +307,197 @@ void InstagramImportReviewPage::closeWith(bool result)
 
 OwnedTask<> InstagramImportReviewPage::saveDrafts()
 {
-    BusyScope busy = actions().hold();
-    if (!busy)
+    if (actions().isBusy())
         co_return;
     m_error.clear();
-    m_progressIndex = 0;
-    readFields();
     refreshControls();
-    if (m_ownPage)
-        co_await saveViaServer();
-    else
-        co_await saveViaClient();
-    busy.release();
-    refreshControls();
-}
-
-OwnedTask<> InstagramImportReviewPage::saveViaServer()
-{
-    QList<Json> payloads;
-    for (const InstagramImportReviewItem& item : std::as_const(m_items))
-        payloads << item.toImportPayload();
-    std::optional<InstagramImportBatchResult> result;
-    try {
-        result = co_await InstagramImportClient(m_session.api()).importBatch(payloads);
-    } catch (const ApiException& e) {
-        // One request, never sent again from here: an unknown outcome says so.
-        m_error = e.outcomeUnknown() ? QStringLiteral("معلوم نیست ذخیره شد؛ پیش از تکرار، آن را در فهرست محصولات ببینید.")
-                                     : e.message();
-        co_return;
-    }
-    if (result->created.isEmpty() && !result->errors.isEmpty()) {
-        const Json& message = json::field(result->errors.first(), "message");
-        m_error = message.is_null() ? QStringLiteral("خطا") : json::text(message);
-        co_return;
-    }
-    QList<qint64> ids;
-    bool allRead = true;
-    for (const Json& created : std::as_const(result->created)) {
-        if (const std::optional<qint64> id = json::readId(json::field(created, "id")))
-            ids << *id;
-        else
-            allRead = false;
-    }
-    // A created product without a readable id still counts; it just cannot be opened.
-    if (!allRead)
-        ids.clear();
-    co_await finish(int(result->created.size()), int(result->errors.size()), ids);
-}
-
-OwnedTask<> InstagramImportReviewPage::saveViaClient()
-{
-    QList<qint64> ids;
-    int saved = 0;
-    QStringList failures;
-    for (int i = 0; i < m_items.size(); ++i) {
-        m_progressIndex = i;
-        refreshControls();
-        try {
-            const std::optional<qint64> id =
-                co_await ProductImportBatchSaver().saveDraft(m_session.api(), m_items.at(i).toDraft(), QStringLiteral("draft"));
-            ++saved;
-            if (id)
-                ids << *id;
-        } catch (const ApiException& e) {
-            failures << e.message();
-        } catch (const ProductImportException& e) {
-            failures << e.message();
-        } catch (const std::exception& e) {
-            failures << QString::fromUtf8(e.what());
+    std::optional<SaveAccount> account;
+    if (m_ownPage) {
+        account = co_await saveViaServer();
+    } else {
+        const std::optional<Json> done =
+            co_await actions().run({.steps = [this](SaveSteps& steps) { return saveAll(steps); }, .reload = false});
+        if (!done)
+            co_return;
+        account = accountOfItems();
+        if (account->saved == 0 && account->failed > 0) {
+            // Nothing surely saved: the page stays for another try, which
+            // sends only what failed.
+            m_error = account->firstFailure;
+            refreshControls();
+            co_return;
         }
     }
-    if (saved == 0 && !failures.isEmpty()) {
-        m_error = failures.first();
-        co_return;
-    }
-    co_await finish(saved, int(failures.size()), ids);
+    if (account)
+        co_await finish(*account);
 }
 
-OwnedTask<> InstagramImportReviewPage::finish(int saved, int failed, QList<qint64> ids)
+InstagramImportReviewPage::SaveAccount InstagramImportReviewPage::accountOfItems() const
 {
-    co_await finishSaveDialog(saved, failed);
-    // The one product opens in the editor; whatever the editor yields, a product was saved.
-    if (saved == 1 && failed == 0 && ids.size() == 1 && Routes::has(RouteId::productForm)) {
+    SaveAccount account;
+    for (const InstagramImportReviewItem& item : std::as_const(m_items)) {
+        switch (item.outcome) {
+        case InstagramImportReviewItem::Outcome::saved:
+            ++account.saved;
+            account.savedId = item.productId;
+            break;
+        case InstagramImportReviewItem::Outcome::failed:
+            ++account.failed;
+            if (account.firstFailure.isEmpty())
+                account.firstFailure = item.failure;
+            break;
+        case InstagramImportReviewItem::Outcome::unknown:
+            ++account.unknown;
+            break;
+        case InstagramImportReviewItem::Outcome::pending:
+            break;
+        }
+    }
+    return account;
+}
+
+OwnedTask<std::optional<InstagramImportReviewPage::SaveAccount>> InstagramImportReviewPage::saveViaServer()
+{
+    // One request creates every post: once its outcome is unknown it is never
+    // sent again from here.
+    const bool sentBefore = std::any_of(m_items.cbegin(), m_items.cend(), [](const InstagramImportReviewItem& item) {
+        return item.outcome == InstagramImportReviewItem::Outcome::unknown;
+    });
+    if (sentBefore)
+        co_return accountOfItems();
+    QList<Json> payloads;
+    for (int i = 0; i < m_items.size(); ++i) {
+        readFields(i);
+        payloads << m_items.at(i).toImportPayload();
+    }
+    auto result = std::make_shared<std::optional<InstagramImportBatchResult>>();
+    ApiClient* api = &m_session.api();
+    bool unknown = false;
+    const std::optional<Json> done = co_await actions().run(
+        {.request = [api, payloads, result]() -> QCoro::Task<Json> {
+             try {
+                 *result = co_await InstagramImportClient(*api).importBatch(payloads);
+             } catch (const ApiException& e) {
+                 if (e.outcomeUnknown())
+                     throw ApiException(CatalogImportReviewItem::unknownOutcomeText(), e.statusCode(), true);
+                 throw;
+             }
+             co_return Json::object();
+         },
+         .reload = false,
+         .onFailure = [this, &unknown](const ApiException& failure) {
+             unknown = failure.outcomeUnknown();
+             if (!unknown)
+                 m_error = failure.message();
+         }});
+    if (!done && unknown) {
+        for (int i = 0; i < m_items.size(); ++i) {
+            m_items[i].outcome = InstagramImportReviewItem::Outcome::unknown;
+            m_items[i].failure = CatalogImportReviewItem::unknownOutcomeText();
+            refreshCard(i);
+        }
+        co_return accountOfItems();
+    }
+    if (!done || !*result) {
+        refreshControls();
+        co_return std::nullopt;
+    }
+    const InstagramImportBatchResult& batch = **result;
+    if (batch.created.isEmpty() && !batch.errors.isEmpty()) {
+        const Json& message = json::field(batch.errors.first(), "message");
+        m_error = message.is_null() ? QStringLiteral("خطا") : json::text(message);
+        refreshControls();
+        co_return std::nullopt;
+    }
+    // The backend's own account: what it created and the errors it listed.
+    SaveAccount account;
+    account.saved = int(batch.created.size());
+    account.failed = int(batch.errors.size());
+    // A created product without a readable id still counts; it just cannot be opened.
+    if (batch.created.size() == 1)
+        account.savedId = json::readId(json::field(batch.created.first(), "id"));
+    co_return account;
+}
+
+OwnedTask<Json> InstagramImportReviewPage::saveAll(SaveSteps& steps)
+{
+    // Only what has not landed goes (again): a post that was saved, or may
+    // have been, is never sent twice.
+    QList<int> pending;
+    for (int i = 0; i < m_items.size(); ++i) {
+        const auto outcome = m_items.at(i).outcome;
+        if (outcome == InstagramImportReviewItem::Outcome::pending || outcome == InstagramImportReviewItem::Outcome::failed)
+            pending << i;
+    }
+    m_progress->setRange(0, int(pending.size()));
+    steps.setTotal(int(pending.size()));
+    for (const int index : std::as_const(pending))
+        (void)co_await steps.runOptional(postHeading(index), saveOne(index));
+    co_return Json::object();
+}
+
+OwnedTask<Json> InstagramImportReviewPage::saveOne(int index)
+{
+    // The fields as they are when this post's turn comes: what was typed
+    // while earlier posts were saved goes too.
+    readFields(index);
+    ProductImportDraft draft = m_items.at(index).toDraft();
+    std::optional<qint64> id;
+    std::optional<ApiException> failure;
+    try {
+        id = co_await ProductImportBatchSaver().saveDraft(m_session.api(), std::move(draft), QStringLiteral("draft"));
+    } catch (const ApiException& e) {
+        failure = e;
+    } catch (const ProductImportException& e) {
+        failure = ApiException(e.message(), 0);
+    } catch (const std::exception& e) {
+        failure = ApiException(QString::fromUtf8(e.what()), 0);
+    }
+    InstagramImportReviewItem& item = m_items[index];
+    if (failure && failure->outcomeUnknown()) {
+        item.outcome = InstagramImportReviewItem::Outcome::unknown;
+        item.failure = CatalogImportReviewItem::unknownOutcomeText();
+        refreshCard(index);
+        throw ApiException(CatalogImportReviewItem::unknownOutcomeText(), failure->statusCode(), true);
+    }
+    if (failure) {
+        item.outcome = InstagramImportReviewItem::Outcome::failed;
+        item.failure = failure->message();
+        refreshCard(index);
+        throw *failure;
+    }
+    item.outcome = InstagramImportReviewItem::Outcome::saved;
+    item.productId = id;
+    item.failure.clear();
+    refreshCard(index);
+    co_return id ? Json(*id) : Json();
+}
+
+OwnedTask<> InstagramImportReviewPage::finish(SaveAccount account)
+{
+    co_await finishSaveDialog(account.saved, account.failed, account.unknown);
+    // The one product opens in the editor; a product whose id is unknown cannot.
+    if (account.saved == 1 && account.failed == 0 && account.unknown == 0 && account.savedId && Routes::has(RouteId::productForm)) {
         RouteArgs args;
         args.session = &m_session;
         args.context = this;
-        args.id = ids.first();
+        args.id = *account.savedId;
         (void)co_await Routes::open(RouteId::productForm, args);
     }
+    // Something was, or may have been, saved: the import page and its caller reload.
     closeWith(true);
 }
 
-OwnedTask<> InstagramImportReviewPage::finishSaveDialog(int saved, int failed)
+OwnedTask<> InstagramImportReviewPage::finishSaveDialog(int saved, int failed, int unknown)
 {
     ScopedDialog<AppDialog> dialog(new AppDialog(this, QStringLiteral("instagramSaveResultDialog"), QStringLiteral("ذخیره پیش‌نویس‌ها")));
     ui::rightToLeftDialog(dialog.get());
     QString text = AppFormatters::integer(saved) + QStringLiteral(" محصول پیش‌نویس شد.");
     if (failed > 0)
         text += QLatin1Char('\n') + AppFormatters::integer(failed) + QStringLiteral(" مورد با خطا مواجه شد.");
+    if (unknown > 0)
+        text += QLatin1Char('\n') + AppFormatters::integer(unknown)
+                + QStringLiteral(" مورد معلوم نیست ذخیره شده باشد؛ فهرست محصولات را ببینید.");
     dialog->addText(text)->setObjectName(QStringLiteral("instagramSaveResultText"));
     dialog->addConfirmActions(QStringLiteral("باشه"))->cancelButton()->setText(QStringLiteral("بستن"));
     (void)co_await dialog.exec();

@@ -21,6 +21,7 @@
 #include "features/catalog/product_import/instagram_post_grid.h"
 
 #include <QFrame>
+#include <QPushButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -157,17 +158,46 @@ void ProductImportPage::refreshInstagramNotice()
 {
     QLayout* layout = m_instagramNotice->layout();
     while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
+        // Later: the retry button may be the one whose click is running this.
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     const AppColors& colors = AppContext::of(this).colors();
+    if (m_context->hasError()) {
+        // A read that failed says nothing about the store's page: it is told
+        // as a failure, with a way to read it again.
+        QColor box = colors.errorContainer;
+        box.setAlphaF(0.55);
+        auto* failed = new QWidget(m_instagramNotice);
+        auto* column = new QVBoxLayout(failed);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(4);
+        column->addWidget(importNotice(QStringLiteral("error"),
+                                       QStringLiteral("پیج متصل فروشگاه خوانده نشد: ") + m_context->errorMessage(), box,
+                                       colors.onErrorContainer, failed));
+        auto* retry = ui::button(QStringLiteral("تلاش دوباره"), ui::ButtonKind::text, QStringLiteral("refresh"), failed);
+        retry->setObjectName(QStringLiteral("instagramContextRetry"));
+        connect(retry, &QPushButton::clicked, this, [this] {
+            launch(this, loadInstagramContext(), {.context = QStringLiteral("Instagram import context")});
+        });
+        column->addWidget(retry, 0, Qt::AlignLeading);
+        layout->addWidget(failed);
+        return;
+    }
     QColor box = colors.surfaceContainerHighest.isValid() ? colors.surfaceContainerHighest : colors.surface;
     box.setAlphaF(0.65);
-    // The username goes in left to right inside the Persian sentence.
-    const QString text = m_connectedUsername
-        ? QStringLiteral("پیج متصل (\u2066@") + *m_connectedUsername
-              + QStringLiteral("\u2069) از API رسمی خوانده می‌شود. برای پیج عمومی از اپ اندروید یا ویندوز استفاده کنید.")
-        : QStringLiteral("پیج متصل ندارید — فقط import از پیج‌های عمومی روی اپ اندروید/ویندوز (مستقیم از دستگاه) ممکن است.");
+    QString text;
+    if (m_context->isLoading())
+        text = QStringLiteral("در حال خواندن پیج متصل فروشگاه…");
+    else if (m_connectedUsername)
+        // The username goes in left to right inside the Persian sentence.
+        text = QStringLiteral("پیج متصل (\u2066@") + *m_connectedUsername
+               + QStringLiteral("\u2069) از API رسمی خوانده می‌شود. برای پیج عمومی از اپ اندروید یا ویندوز استفاده کنید.");
+    else
+        text = QStringLiteral("پیج متصل ندارید — فقط import از پیج‌های عمومی روی اپ اندروید/ویندوز (مستقیم از دستگاه) ممکن است.");
     layout->addWidget(importNotice(QStringLiteral("photo_camera"), text, box, colors.onSurfaceVariant, m_instagramNotice));
 }
 
@@ -217,14 +247,17 @@ void ProductImportPage::refreshInstagram()
 
 OwnedTask<> ProductImportPage::loadInstagramContext()
 {
-    try {
-        co_await m_instagram.ensureContext();
-    } catch (const std::exception&) {
-        // The notice stays in its no-connected-page form.
-    }
-    m_connectedUsername = m_instagram.connectedUsername();
-    refreshInstagramNotice();
-    refresh();
+    InstagramImportCoordinator& instagram = m_instagram;
+    // The request touches nothing of the page after its answer: the page may
+    // be gone by then, and the state drops the answer.
+    co_await m_context->load(
+        LoadMode::loud,
+        [&instagram]() -> QCoro::Task<bool> {
+            co_await instagram.ensureContext();
+            co_return true;
+        },
+        [](bool read) { return read; },
+        [this](bool) { m_connectedUsername = m_instagram.connectedUsername(); });
 }
 
 void ProductImportPage::toggleInstagramPost(const QString& id)

@@ -85,6 +85,11 @@ ProductImportPage::ProductImportPage(SessionState& session, QWidget* parent)
     m_morePosts = new PageState(this);
     m_morePosts->setContent();
     connect(m_morePosts, &PageState::changed, this, [this] { refresh(); });
+    m_context = new PageState(this);
+    connect(m_context, &PageState::changed, this, [this] {
+        refreshInstagramNotice();
+        refresh();
+    });
     buildFrame();
     refresh();
     reload();

@@ -83,6 +83,8 @@ public:
     QPushButton* previewFormButton() const { return m_previewForm; }
     QPushButton* previewDraftButton() const { return m_previewDraft; }
     QWidget* instagramNotice() const { return m_instagramNotice; }
+    // The store's Instagram import context: loading, failed (with retry) or read.
+    const PageState& instagramContext() const { return *m_context; }
     ImportRemoteImage* instagramImages() const { return m_instagramImages; }
 
     // The selector: another source, or the chosen one again to choose none.
@@ -156,6 +158,9 @@ private:
     // The next pages of the grid: one at a time, and one asked for a page the
     // grid no longer shows is dropped.
     PageState* m_morePosts = nullptr;
+    // The context read each time Instagram is chosen: only a read answer
+    // says whether the store has a connected page.
+    PageState* m_context = nullptr;
     QSet<QString> m_selectedPosts;
 
     ImportRemoteImage* m_images = nullptr;
