@@ -5,6 +5,7 @@
 #include "core/api/api_exception.h"
 #include "core/async/launch.h"
 #include "core/extensions/app_context.h"
+#include "core/l10n/app_formatters.h"
 #include "core/l10n/instagram_copy.h"
 #include "core/session/session_state.h"
 #include "core/timings.h"
@@ -176,7 +177,7 @@ void InstagramConnectPage::render()
     if (connected) {
         const Json config = json::field(*m_channel, "config").is_object() ? json::field(*m_channel, "config") : Json::object();
         const QString username = json::text(config, "instagram_username");
-        m_username->setText(QLatin1Char('@') + (username.isEmpty() ? QStringLiteral("-") : username));
+        m_username->setText(AppFormatters::handle(username.isEmpty() ? QStringLiteral("-") : username));
         const QString fields = textForm(json::field(config, "subscribed_fields"));
         bool show = true;
         bool good = false;
@@ -185,7 +186,7 @@ void InstagramConnectPage::render()
             // A Persian sentence opening with a Latin word still reads from the right.
             m_webhookTitle->setText(good ? connectText(ui::rtlSentence(QStringLiteral("Webhook شامل comments است")), QStringLiteral("Webhook includes comments"))
                                          : connectText(ui::rtlSentence(QStringLiteral("Webhook بدون comments")), QStringLiteral("Webhook is missing comments")));
-            m_webhookSubtitle->setText(fields);
+            m_webhookSubtitle->setText(AppFormatters::leftToRight(fields));
         } else if (json::field(config, "page_subscribed") == false) {
             m_webhookTitle->setText(connectText(QStringLiteral("اشتراک webhook ثبت نشده"), QStringLiteral("Webhook subscription is not registered")));
             m_webhookSubtitle->setText(connectText(QStringLiteral("یک\u200Cبار قطع اتصال کنید و دوباره وصل شوید"), QStringLiteral("Disconnect once and connect again")));

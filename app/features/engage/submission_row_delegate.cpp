@@ -36,7 +36,7 @@ QString SubmissionRowDelegate::answersLine(const Json& record)
     if (answers.is_object())
         for (const auto& [key, answer] : answers.items())
             if (answer.is_object())
-                parts << json::text(answer, "label") + QStringLiteral(": ") + json::text(answer, "value").simplified();
+                parts << json::text(answer, "label") + QStringLiteral(": ") + AppFormatters::isolated(json::text(answer, "value").simplified());
     return parts.join(QStringLiteral("   |   "));
 }
 

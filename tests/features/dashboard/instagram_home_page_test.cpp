@@ -76,7 +76,7 @@ TEST_F(InstagramHomePageTest, AConnectedStoreShowsItsAutomationAndBadges)
     EXPECT_EQ(page->username(), QStringLiteral("termeh.wear"));
     EXPECT_EQ(automationReads(), 1u);
     EXPECT_NE(page->findChild<InstagramAutomationStatusCard*>(), nullptr);
-    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("instagramStatusSubtitle"))->text(), QStringLiteral("@termeh.wear"));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("instagramStatusSubtitle"))->text(), QStringLiteral("\u2066@termeh.wear\u2069"));
     // Only tools whose page exists are listed; the badge reads rules_count
     // (the one DM rule the local backend seeds).
     QWidget* keywords = page->findChild<QWidget*>(QStringLiteral("tool_keywords"));

@@ -10,6 +10,7 @@
 #include "seed_routes.h"
 #include "support/gate.h"
 #include "support/page_fixture.h"
+#include "support/visual_order.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -134,7 +135,7 @@ TEST_F(ConnectPageTest, TheBodyFollowsTheChannelTheAccessAndTheGate)
     EXPECT_EQ(open(instagram("true"))->body(), Body::waitlist);
     InstagramConnectPage* connected = open(instagram(true, Json{{"subscribed_fields", Json::array({"messages"})}}));
     EXPECT_EQ(connected->body(), Body::connected);
-    EXPECT_EQ(connected->usernameLabel()->text(), QStringLiteral("@-"));
+    EXPECT_EQ(connected->usernameLabel()->text(), QStringLiteral("\u2066@-\u2069"));
     EXPECT_EQ(connected->webhookTitle()->text(), QStringLiteral("\u200FWebhook بدون comments"));
 }
 
@@ -225,7 +226,8 @@ TEST_F(ConnectPageTest, TheBrowsersConsentConnectsAndIsAnnouncedOnce)
     EXPECT_EQ(snackBars->lastShown(), QStringLiteral("اتصال اینستاگرام برقرار شد"));
     EXPECT_EQ(snackBars->queuedCount(), 0);
     EXPECT_FALSE(page->isAwaitingOAuth());
-    EXPECT_EQ(page->usernameLabel()->text(), QStringLiteral("@termeh.wear"));
+    // The handle reads "@termeh.wear" on a right-to-left (Persian) page, not "termeh.wear@".
+    EXPECT_EQ(test::visualOrder(page->usernameLabel()->text(), Qt::RightToLeft), QStringLiteral("@termeh.wear"));
     EXPECT_EQ(page->webhookTitle()->text(), QStringLiteral("\u200FWebhook شامل comments است"));
 }
 
