@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <iterator>
 #include <set>
+#include <vector>
 
 // Named: the tests of a folder build in one batch.
 namespace coroutine_guards {
