@@ -3,6 +3,7 @@
 #include "core/l10n/formatting_buffer.h"
 #include "core/l10n/locale_controller.h"
 
+#include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
 #include <charconv>
@@ -24,6 +25,7 @@ constexpr char16_t faDecimal = u'\u066B';
 constexpr char16_t lrm = u'\u200E';
 constexpr char16_t minusSign = u'\u2212';
 constexpr char16_t lri = u'\u2066';
+constexpr char16_t fsi = u'\u2068';
 constexpr char16_t pdi = u'\u2069';
 
 constexpr std::u16string_view faCurrency = u" \u062A\u0648\u0645\u0627\u0646"; // " تومان"
@@ -175,6 +177,57 @@ QString AppFormatters::mendSeparators(const QString& text)
     QString mended = text;
     mended.replace(QStringLiteral(" · "), QStringLiteral("، "));
     return mended;
+}
+
+// ---- direction ---------------------------------------------------------------
+
+QString AppFormatters::leftToRight(const QString& value)
+{
+    if (value.isEmpty())
+        return value;
+    return QChar(lri) + value + QChar(pdi);
+}
+
+QString AppFormatters::handle(const QString& name)
+{
+    return leftToRight(name.startsWith(QLatin1Char('@')) ? name : QLatin1Char('@') + name);
+}
+
+QString AppFormatters::isolated(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    return QChar(fsi) + text + QChar(pdi);
+}
+
+QString AppFormatters::isolateLeftToRightRuns(const QString& text)
+{
+    // A link, an e-mail, a "/command" or "@handle" that starts a word, a
+    // phone number with its "+" and digit groups.
+    static const QRegularExpression runs(QStringLiteral(R"((?:https?://[^\s\x{2066}-\x{2069}]+)"
+                                                        R"(|[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,})"
+                                                        R"(|(?<![\w/@])[/@][A-Za-z0-9_][A-Za-z0-9_.]*)"
+                                                        R"(|\+[0-9\x{06F0}-\x{06F9}](?:[ -]?[0-9\x{06F0}-\x{06F9}])+))"));
+    QString out;
+    qsizetype at = 0;
+    for (auto it = runs.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const qsizetype start = match.capturedStart();
+        // Already inside an isolate or embedding of its own.
+        const bool marked = start > 0 && (text[start - 1] == QChar(lri) || text[start - 1] == QChar(fsi) || text[start - 1] == QChar(0x202A));
+        out += text.mid(at, start - at);
+        QString run = match.captured();
+        // A sentence's full stop after a link is no part of it.
+        qsizetype trailing = 0;
+        while (trailing < run.size() && QStringLiteral(".,،؛:!?)").contains(run[run.size() - 1 - trailing]))
+            ++trailing;
+        const QString tail = run.right(trailing);
+        run.chop(trailing);
+        out += (marked ? run : leftToRight(run)) + tail;
+        at = match.capturedEnd();
+    }
+    out += text.mid(at);
+    return out;
 }
 
 // ---- digits -----------------------------------------------------------------

@@ -113,6 +113,23 @@ public:
     static QString phoneDisplay(const char* text);
     static QString phoneDisplay(const Json& value);
 
+    // A value that reads left to right (an @handle, a link, a code, a bot
+    // command, an e-mail, a number as it was typed) inside a left-to-right
+    // isolate, so that a right-to-left line keeps its order ("@name" never
+    // reads "name@"); the empty text stays empty.
+    static QString leftToRight(const QString& value);
+    // "@name" as one left-to-right value; a name that has its "@" keeps one.
+    static QString handle(const QString& name);
+    // Text someone typed (a customer's answer) inside an isolate that takes
+    // the direction of its first strong letter: a Persian answer reads right
+    // to left, "+98 935 000 1122" or "=A1+2" left to right, and neither turns
+    // the line around it.
+    static QString isolated(const QString& text);
+    // A sentence from the backend or the app with the left-to-right runs in
+    // it (bot commands, @handles, links, e-mails, "+" phone numbers) each in
+    // its own left-to-right isolate; a run already isolated stays as it is.
+    static QString isolateLeftToRightRuns(const QString& text);
+
     // Month 1 at index 0.
     static const QStringList& jalaliMonthNames();
     // Saturday at index 0.

@@ -105,7 +105,7 @@ QString productSubtitle(const Json& product)
 {
     const QString stock = inStock(product) ? QStringLiteral("موجود") : QStringLiteral("ناموجود");
     const QString price = priceText(product);
-    return price.isEmpty() ? stock : price + QStringLiteral(" · ") + stock;
+    return price.isEmpty() ? stock : price + AppFormatters::separator() + stock;
 }
 
 QString categorySubtitle(const Json& category)

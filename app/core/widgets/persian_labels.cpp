@@ -1,5 +1,7 @@
 #include "core/widgets/persian_labels.h"
 
+#include "core/l10n/app_formatters.h"
+
 #include <QLabel>
 #include <QWidget>
 
@@ -27,7 +29,7 @@ QString rtlSentence(const QString& text)
 
 QString ltrIsolate(const QString& text)
 {
-    return QChar(0x2066) + text + QChar(0x2069);
+    return AppFormatters::leftToRight(text);
 }
 
 void rightToLeft(QWidget* widget)

@@ -1,6 +1,7 @@
 #include "features/bots/audience_row_delegate.h"
 
 #include "core/extensions/app_context.h"
+#include "core/l10n/app_formatters.h"
 #include "core/widgets/embedded_record_list.h"
 #include "core/widgets/row_painter.h"
 
@@ -37,7 +38,7 @@ QString AudienceRowDelegate::lineOf(const Json& customer)
 {
     QStringList parts;
     if (const QString phone = json::text(customer, "phone").trimmed(); !phone.isEmpty())
-        parts << phone;
+        parts << AppFormatters::leftToRight(phone);
     parts << QStringLiteral("چت: ") + json::text(customer, "external_id");
     const Json& orders = json::field(customer, "orders_count");
     parts << QStringLiteral("سفارش: ") + (orders.is_null() ? QStringLiteral("0") : json::text(orders));

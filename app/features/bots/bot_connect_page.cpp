@@ -308,7 +308,7 @@ void BotConnectPage::render()
     m_notConnectedView->setVisible(!connected);
     const Json config = json::field(m_channel, "config");
     const QString username = json::text(config, "bot_username");
-    m_username->setText(QStringLiteral("@") + (username.isEmpty() ? QStringLiteral("-") : username));
+    m_username->setText(AppFormatters::handle(username.isEmpty() ? QStringLiteral("-") : username));
     const QString webhook = json::text(config, "webhook_url");
     m_webhook->setText(webhook.isEmpty() ? QStringLiteral("-") : webhook);
     // Selectable text takes its side from what it holds: an address would

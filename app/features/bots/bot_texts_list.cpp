@@ -1,6 +1,7 @@
 #include "features/bots/bot_texts_list.h"
 
 #include "core/extensions/app_context.h"
+#include "core/l10n/app_formatters.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/record_list_view.h"
@@ -140,7 +141,8 @@ CardGeometry cardGeometry(const Json& record, const QRect& rect, const AppTextSt
     g.title = titleLine.rest();
     y += titleRow;
 
-    const QString description = json::text(json::field(record, "description"));
+    // A command in it ("/start") keeps its slash ahead in a Persian line.
+    const QString description = AppFormatters::isolateLeftToRightRuns(json::text(json::field(record, "description")));
     if (!description.isEmpty()) {
         g.description = wrappedLines(description, styles.bodySmall.font, inner, 1, 3);
         const int height = int(g.description.size()) * row_paint::lineHeight(styles.bodySmall.font);

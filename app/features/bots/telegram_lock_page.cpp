@@ -2,6 +2,7 @@
 
 #include "config/app_config.h"
 #include "core/extensions/app_context.h"
+#include "core/l10n/app_formatters.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_icon_view.h"
@@ -264,7 +265,7 @@ void TelegramLockPage::rebuildRows()
         layout->addWidget(new AppIconView(QStringLiteral("tag"), 22, active ? colors.primary : colors.onSurfaceVariant));
         auto* text = new QVBoxLayout;
         text->setSpacing(0);
-        QLabel* title = ui::label(QStringLiteral("@") + json::text(channel, "username"), ui::TextStyle::bodyLarge, row);
+        QLabel* title = ui::label(AppFormatters::handle(json::text(channel, "username")), ui::TextStyle::bodyLarge, row);
         title->setObjectName(QStringLiteral("channelTitle"));
         text->addWidget(title);
         QLabel* line = ui::mutedLabel(active ? QStringLiteral("فعال در قفل") : QStringLiteral("غیرفعال"), ui::TextStyle::bodySmall, row);

@@ -209,10 +209,10 @@ void TelegramNotificationsPage::refreshSender()
     const bool hasToken = values[hasTokenKey.toStdString()] == Json(true);
     const QString storeName = json::text(values, storeBotKey.toUtf8().constData());
     m_storeBotLine->setText(values[storeBotOnKey.toStdString()] == Json(true)
-                                ? QStringLiteral("@") + (storeName.isEmpty() ? QStringLiteral("-") : storeName)
+                                ? AppFormatters::handle(storeName.isEmpty() ? QStringLiteral("-") : storeName)
                                 : QStringLiteral("بات فروشگاه هنوز وصل نیست"));
     const QString botName = json::text(values, botNameKey.toUtf8().constData());
-    m_customBotLine->setText(hasToken ? QStringLiteral("ذخیره شده") + (botName.isEmpty() ? QString() : QStringLiteral(" · @") + botName)
+    m_customBotLine->setText(hasToken ? QStringLiteral("ذخیره شده") + (botName.isEmpty() ? QString() : QStringLiteral(" · ") + AppFormatters::handle(botName))
                                       : QStringLiteral("توکن BotFather را وارد کنید"));
     m_tokenPart->setVisible(custom);
     m_tokenCaption->setText(hasToken ? QStringLiteral("توکن جدید (اختیاری)") : QStringLiteral("توکن ربات اعلان"));

@@ -89,7 +89,7 @@ QString CategoriesPage::subtitleOf(const Json& category)
     parts << (isSynced(category) ? QStringLiteral("وردپرس") : QStringLiteral("هاب"));
     if (json::field(category, "is_active") == Json(false))
         parts << QStringLiteral("غیرفعال");
-    return parts.join(QStringLiteral(" · "));
+    return AppFormatters::joined(parts);
 }
 
 OwnedTask<> CategoriesPage::load(LoadMode mode)

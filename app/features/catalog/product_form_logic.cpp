@@ -189,7 +189,7 @@ QString formatAttributes(const Json& value)
             if (!text.isEmpty())
                 parts << QString::fromStdString(name) + QStringLiteral(": ") + text;
         }
-        return parts.join(QStringLiteral(" · "));
+        return AppFormatters::joined(parts);
     }
     return json::text(value);
 }

@@ -91,7 +91,7 @@ void addTiles(QWidget* body, QVBoxLayout* column, const QList<Tile>& tiles)
 QString botDetail(const Json& channel)
 {
     const QString name = json::text(json::field(channel, "config"), "bot_username");
-    return QStringLiteral("@") + (name.isEmpty() ? QStringLiteral("-") : name);
+    return AppFormatters::handle(name.isEmpty() ? QStringLiteral("-") : name);
 }
 
 } // namespace
@@ -209,7 +209,7 @@ QWidget* buildInstagramBody(const ChannelsHubData& data, const HubBodyActions& a
         on,
         on ? (fa ? QStringLiteral("اینستاگرام متصل است") : QStringLiteral("Instagram is connected"))
            : (fa ? QStringLiteral("اینستاگرام متصل نیست") : QStringLiteral("Instagram is not connected")),
-        on ? QStringLiteral("@") + (name.isEmpty() ? QStringLiteral("-") : name)
+        on ? AppFormatters::handle(name.isEmpty() ? QStringLiteral("-") : name)
            : (fa ? QStringLiteral("برای دریافت دایرکت، اینستاگرام را وصل کنید.") : QStringLiteral("Connect Instagram to receive DMs.")));
     QVBoxLayout* column = startBody(
         body, InstagramCopy::settingsHub(),

@@ -82,7 +82,7 @@ QCoro::Task<Json> fetch(SessionState& session, ChannelsFocus focus);
 // (the page shows it as a failed load).
 ChannelsHubData read(const Json& answers, ChannelsFocus focus);
 
-// "فعال · ۳ کانال"
+// "فعال، ۳ کانال" (the separator of AppFormatters: no middle dot beside a Persian digit)
 QString lockSubtitle(int channels);
 
 } // namespace channels_hub

@@ -5,6 +5,7 @@
 #include "core/api/api_exception.h"
 #include "core/async/launch.h"
 #include "core/extensions/app_context.h"
+#include "core/l10n/app_formatters.h"
 #include "core/l10n/instagram_copy.h"
 #include "core/session/session_state.h"
 #include "core/timings.h"
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -80,6 +82,8 @@ InstagramConnectPage::InstagramConnectPage(SessionState& session, std::optional<
     , m_session(session)
     , m_channel(std::move(channel))
     , m_accessState(new PageState(this))
+    , m_channelState(new PageState(this))
+    , m_poll(new QTimer(this))
 {
     setObjectName(QStringLiteral("instagramConnectPage"));
     auto* content = new QWidget;
@@ -96,7 +100,15 @@ InstagramConnectPage::InstagramConnectPage(SessionState& session, std::optional<
     column->addStretch(1);
     setContent(scrollingBody(content));
     state().setContent();
-    connect(&actions(), &PageActions::busyChanged, this, [this] { render(); });
+    m_channelState->setContent();
+    connect(m_poll, &QTimer::timeout, this, [this] { pollTick(); });
+    connect(&actions(), &PageActions::busyChanged, this, [this](bool busy) {
+        if (!busy) {
+            for (QPushButton* button : {m_connect, m_refresh, m_submit})
+                static_cast<ui::BusyButton*>(button)->setBusy(false);
+        }
+        render();
+    });
     connect(m_accessState, &PageState::changed, this, [this] { render(); });
     // Once the store is let in, the owner comes back to this card: a way to look again.
     if (AppBar* bar = appBar()) {
@@ -118,6 +130,11 @@ InstagramConnectPage::~InstagramConnectPage() = default;
 QString InstagramConnectPage::connectText(const QString& fa, const QString& en)
 {
     return AppLocalizations::current().pick(fa, en);
+}
+
+bool InstagramConnectPage::isPolling() const
+{
+    return m_poll->isActive();
 }
 
 bool InstagramConnectPage::isConnected() const
@@ -160,7 +177,7 @@ void InstagramConnectPage::render()
     if (connected) {
         const Json config = json::field(*m_channel, "config").is_object() ? json::field(*m_channel, "config") : Json::object();
         const QString username = json::text(config, "instagram_username");
-        m_username->setText(QLatin1Char('@') + (username.isEmpty() ? QStringLiteral("-") : username));
+        m_username->setText(AppFormatters::handle(username.isEmpty() ? QStringLiteral("-") : username));
         const QString fields = textForm(json::field(config, "subscribed_fields"));
         bool show = true;
         bool good = false;
@@ -169,7 +186,7 @@ void InstagramConnectPage::render()
             // A Persian sentence opening with a Latin word still reads from the right.
             m_webhookTitle->setText(good ? connectText(ui::rtlSentence(QStringLiteral("Webhook شامل comments است")), QStringLiteral("Webhook includes comments"))
                                          : connectText(ui::rtlSentence(QStringLiteral("Webhook بدون comments")), QStringLiteral("Webhook is missing comments")));
-            m_webhookSubtitle->setText(fields);
+            m_webhookSubtitle->setText(AppFormatters::leftToRight(fields));
         } else if (json::field(config, "page_subscribed") == false) {
             m_webhookTitle->setText(connectText(QStringLiteral("اشتراک webhook ثبت نشده"), QStringLiteral("Webhook subscription is not registered")));
             m_webhookSubtitle->setText(connectText(QStringLiteral("یک\u200Cبار قطع اتصال کنید و دوباره وصل شوید"), QStringLiteral("Disconnect once and connect again")));
@@ -210,20 +227,23 @@ void InstagramConnectPage::render()
     auto* submit = static_cast<ui::BusyButton*>(m_submit);
     submit->setLabel(status == QLatin1String("pending") ? connectText(QStringLiteral("به\u200Cروزرسانی صف انتظار"), QStringLiteral("Update waitlist"))
                                                         : connectText(QStringLiteral("ثبت در صف انتظار"), QStringLiteral("Join waitlist")));
-    submit->setBusy(m_work == Work::sending);
     submit->setEnabled(!busy);
     m_pageId->setEnabled(!busy);
     m_phone->setEnabled(!busy);
     auto* connectButton = static_cast<ui::BusyButton*>(m_connect);
-    connectButton->setLabel(m_work == Work::opening ? connectText(QStringLiteral("در حال باز کردن…"), QStringLiteral("Opening…"))
+    connectButton->setLabel(connectButton->isBusy() ? connectText(QStringLiteral("در حال باز کردن…"), QStringLiteral("Opening…"))
                                                     : connectText(QStringLiteral("اتصال اینستاگرام"), QStringLiteral("Connect Instagram")));
-    connectButton->setBusy(m_work == Work::opening);
     connectButton->setEnabled(!busy);
     auto* refresh = static_cast<ui::BusyButton*>(m_refresh);
-    refresh->setLabel(m_work == Work::refreshing ? connectText(QStringLiteral("در حال بررسی…"), QStringLiteral("Checking…"))
-                                                 : connectText(QStringLiteral("بروزرسانی وضعیت اتصال"), QStringLiteral("Refresh connection status")));
-    refresh->setBusy(m_work == Work::refreshing);
+    refresh->setLabel(refresh->isBusy() ? connectText(QStringLiteral("در حال بررسی…"), QStringLiteral("Checking…"))
+                                        : connectText(QStringLiteral("بروزرسانی وضعیت اتصال"), QStringLiteral("Refresh connection status")));
     refresh->setEnabled(!busy);
+}
+
+void InstagramConnectPage::showWorking(QPushButton* button)
+{
+    static_cast<ui::BusyButton*>(button)->setBusy(true);
+    render();
 }
 
 QString InstagramConnectPage::sanitizeWaitlistValue(const QString& text)
@@ -277,19 +297,20 @@ OwnedTask<> InstagramConnectPage::load(LoadMode)
         m_waitRefresh->setEnabled(true);
 }
 
-OwnedTask<> InstagramConnectPage::refreshChannel(bool announce)
+OwnedTask<> InstagramConnectPage::refreshChannel(bool announce, LoadMode mode)
 {
-    std::optional<Json> channel;
-    try {
-        channel = instagramOf(co_await m_session.api().get(QStringLiteral("/channels")));
-    } catch (const ApiException&) {
-        co_return;
-    }
-    const bool before = isConnected();
-    m_channel = std::move(channel);
-    render();
-    if (announce && isConnected() && !before)
-        actions().tell(connectText(QStringLiteral("اتصال اینستاگرام برقرار شد"), QStringLiteral("Instagram is connected")));
+    // A failed read changes nothing and says nothing; only the latest read lands.
+    co_await m_channelState->load(
+        mode, [this] { return m_session.api().get(QStringLiteral("/channels")); }, [](const Json& answer) { return instagramOf(answer); },
+        [this, announce](std::optional<Json>&& channel) {
+            const bool before = isConnected();
+            m_channel = std::move(channel);
+            if (isConnected())
+                endWatch();
+            render();
+            if (announce && isConnected() && !before)
+                actions().tell(connectText(QStringLiteral("اتصال اینستاگرام برقرار شد"), QStringLiteral("Instagram is connected")));
+        });
 }
 
 OwnedTask<> InstagramConnectPage::connectOAuth()
@@ -297,16 +318,7 @@ OwnedTask<> InstagramConnectPage::connectOAuth()
     auto busy = actions().hold();
     if (!busy)
         co_return;
-    m_work = Work::opening;
-    render();
-    struct Done
-    {
-        InstagramConnectPage* page;
-        ~Done()
-        {
-            page->m_work = Work::none;
-        }
-    } done{this};
+    showWorking(m_connect);
     QString link;
     try {
         const Json answer = co_await m_session.api().get(QStringLiteral("/channels/instagram/connect-url"));
@@ -322,34 +334,37 @@ OwnedTask<> InstagramConnectPage::connectOAuth()
         actions().tell(connectText(QStringLiteral("باز کردن صفحه اتصال ممکن نشد. دوباره تلاش کنید."), QStringLiteral("Could not open the connect page. Try again.")));
         co_return;
     }
-    m_awaitingOAuth = true;
-    launch(this, pollUntilConnected(), {.context = QStringLiteral("Instagram connection watch")});
+    startWatch();
     actions().tell(connectText(QStringLiteral("بعد از تأیید دسترسی، به اپ برگردید؛ وضعیت اتصال خودکار بروزرسانی می\u200Cشود."),
                         QStringLiteral("After you grant access, return to the app. Connection status updates automatically.")));
 }
 
-OwnedTask<> InstagramConnectPage::pollUntilConnected()
+void InstagramConnectPage::startWatch()
 {
-    ++m_polls;
-    struct Ended
-    {
-        QPointer<InstagramConnectPage> page;
-        ~Ended()
-        {
-            if (page)
-                --page->m_polls;
-        }
-    } ended{this};
-    for (int i = 0; i < pollTries; ++i) {
-        co_await QCoro::sleepFor(AppTimings::current().instagramConnectPoll);
-        if (!m_awaitingOAuth)
-            co_return;
-        co_await refreshChannel(true);
-        if (isConnected()) {
-            m_awaitingOAuth = false;
-            co_return;
-        }
+    m_awaitingOAuth = true;
+    m_pollTriesLeft = pollTries;
+    m_poll->start(AppTimings::current().instagramConnectPoll);
+}
+
+void InstagramConnectPage::endWatch()
+{
+    m_awaitingOAuth = false;
+    m_poll->stop();
+}
+
+void InstagramConnectPage::pollTick()
+{
+    if (!m_awaitingOAuth) {
+        m_poll->stop();
+        return;
     }
+    // One read in flight: a tick while the last one runs is skipped, not spent.
+    if (m_channelState->isFetching())
+        return;
+    // Running out of tries keeps watching for a return to the app.
+    if (--m_pollTriesLeft <= 0)
+        m_poll->stop();
+    launch(this, refreshChannel(true, LoadMode::background), {.context = QStringLiteral("Instagram connection watch")});
 }
 
 void InstagramConnectPage::appResumed()
@@ -368,7 +383,7 @@ OwnedTask<> InstagramConnectPage::refreshAfterOAuth()
         }
         co_await QCoro::sleepFor(AppTimings::current().instagramResumeRetry);
     }
-    m_awaitingOAuth = false;
+    endWatch();
 }
 
 OwnedTask<> InstagramConnectPage::refreshStatus()
@@ -376,14 +391,12 @@ OwnedTask<> InstagramConnectPage::refreshStatus()
     auto busy = actions().hold();
     if (!busy)
         co_return;
-    m_work = Work::refreshing;
-    render();
+    showWorking(m_refresh);
     const bool before = isConnected();
     auto channel = refreshChannel(false);
     auto access = loadAccess(false);
     co_await std::move(channel);
     co_await std::move(access);
-    m_work = Work::none;
     const bool now = isConnected();
     actions().tell(!now ? connectText(QStringLiteral("هنوز متصل نیستید؛ اگر تازه وصل کرده\u200Cاید چند ثانیه بعد دوباره رفرش کنید"),
                                QStringLiteral("Not connected yet. If you just authorized, wait a few seconds and refresh."))
@@ -406,20 +419,20 @@ OwnedTask<> InstagramConnectPage::submitAccessRequest()
     auto busy = actions().hold();
     if (!busy)
         co_return;
-    m_work = Work::sending;
-    render();
-    try {
-        const Json answer = co_await m_session.api().post(QStringLiteral("/channels/instagram/access-request"),
-                                                          Json{{"instagram_user_id", pageId.toStdString()}, {"contact_phone", phone.toStdString()}});
-        const Json& data = json::field(answer, "data");
-        m_access = data.is_object() ? data : Json::object();
-        const QString message = json::text(answer, "message");
-        actions().tell(message.isEmpty() ? QStringLiteral("درخواست ارسال شد") : message);
-    } catch (const ApiException& failure) {
-        actions().tell(failure.message());
-    }
-    m_work = Work::none;
-    render();
+    showWorking(m_submit);
+    const Json body{{"instagram_user_id", pageId.toStdString()}, {"contact_phone", phone.toStdString()}};
+    // The fields are not refilled from the answer: what was typed stays.
+    co_await actions().run({.request = [this, body] { return m_session.api().post(QStringLiteral("/channels/instagram/access-request"), body); },
+                            .successText = QStringLiteral("درخواست ارسال شد"),
+                            .preferAnswerMessage = true,
+                            .onSuccess =
+                                [this](const Json& answer) {
+                                    const Json& data = json::field(answer, "data");
+                                    m_access = data.is_object() ? data : Json::object();
+                                    render();
+                                },
+                            .reload = false},
+                           busy);
 }
 
 OwnedTask<> InstagramConnectPage::disconnect()

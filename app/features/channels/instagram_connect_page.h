@@ -10,6 +10,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
@@ -21,7 +22,8 @@ namespace orvanta::channels {
 
 // Connecting the store's Instagram professional account: the login link
 // opens in the browser, and the page watches the channel list until the
-// account is active (a poll, and checks when the app comes back). While
+// account is active (a poll, and checks when the app comes back; one read of
+// the list in flight, through its own page state). While
 // direct connection is closed for the store, a waitlist card instead. Once
 // connected: the account, its webhook, the Instagram tools and disconnect
 // (closing the page with true).
@@ -40,12 +42,12 @@ public:
     bool isConnected() const;
     bool isAwaitingOAuth() const { return m_awaitingOAuth; }
     // The watch after the browser opened is still polling.
-    bool isPolling() const { return m_polls > 0; }
+    bool isPolling() const;
     const std::optional<Json>& access() const { return m_access; }
     const std::optional<Json>& channel() const { return m_channel; }
 
     OwnedTask<> loadAccess(bool showLoading = true);
-    OwnedTask<> refreshChannel(bool announce = false);
+    OwnedTask<> refreshChannel(bool announce = false, LoadMode mode = LoadMode::quiet);
     OwnedTask<> connectOAuth();
     OwnedTask<> refreshStatus();
     OwnedTask<> submitAccessRequest();
@@ -80,23 +82,30 @@ protected:
 
 private:
     static QString connectText(const QString& fa, const QString& en);
-    enum class Work { none, opening, refreshing, sending };
     void buildConnected(QVBoxLayout* column);
     void buildWaitlist(QVBoxLayout* column);
     void buildConnectView(QVBoxLayout* column);
     QWidget* guideBlock();
-    OwnedTask<> pollUntilConnected();
+    // The watch after the browser opened: a read every poll interval, 15 at
+    // most, until the account is active.
+    void startWatch();
+    void endWatch();
+    void pollTick();
     OwnedTask<> refreshAfterOAuth();
+    // The button of the work that holds the page spins until the hold ends.
+    void showWorking(QPushButton* button);
     OwnedTask<> openTool(int index);
 
     SessionState& m_session;
     std::optional<Json> m_channel;
     std::optional<Json> m_access;
     PageState* m_accessState;
+    // The channel list's reads: the poll, the checks on return, the refresh.
+    PageState* m_channelState;
+    QTimer* m_poll;
+    int m_pollTriesLeft = 0;
     bool m_awaitingOAuth = false;
-    int m_polls = 0;
     bool m_disconnected = false;
-    Work m_work = Work::none;
 
     QLabel* m_badge = nullptr;
     QWidget* m_connectedView = nullptr;

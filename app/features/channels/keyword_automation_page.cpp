@@ -430,7 +430,7 @@ void KeywordAutomationPage::renderStats()
     for (const Json& recipient : m_recipientsList) {
         const QString username = json::text(recipient, "username");
         const QString igsid = json::text(recipient, "igsid");
-        const QString title = !username.isEmpty() ? QStringLiteral("@") + username : (!igsid.isEmpty() ? igsid : QStringLiteral("-"));
+        const QString title = !username.isEmpty() ? AppFormatters::handle(username) : (!igsid.isEmpty() ? AppFormatters::leftToRight(igsid) : QStringLiteral("-"));
         QStringList second;
         if (!json::field(recipient, "keyword").is_null())
             second << pick(QStringLiteral("کلیدواژه: "), QStringLiteral("Keyword: ")) + json::text(recipient, "keyword");

@@ -28,8 +28,8 @@ SyncLogTexts syncLogTexts(const Json& log)
     SyncLogTexts t;
     t.title = AppLabels::syncStatus(json::field(log, "status")) + QStringLiteral(" — ")
         + AppLabels::orderChannel(json::field(log, "channel"));
-    t.counts = QStringLiteral("جدید: ") + count(log, "imported") + QStringLiteral(" · به\u200Cروز: ")
-        + count(log, "updated") + QStringLiteral(" · غیرفعال: ") + count(log, "deactivated");
+    t.counts = AppFormatters::joined({QStringLiteral("جدید: ") + count(log, "imported"), QStringLiteral("به\u200Cروز: ") + count(log, "updated"),
+                                      QStringLiteral("غیرفعال: ") + count(log, "deactivated")});
     const Json& finished = json::field(log, "finished_at");
     t.when = AppFormatters::jalaliFromIso(finished.is_null() ? json::field(log, "started_at") : finished, true);
     return t;

@@ -8,7 +8,7 @@ namespace orvanta::channels {
 struct SyncLogTexts
 {
     QString title;  // "موفق — وردپرس"
-    QString counts; // "جدید: ۳ · به‌روز: ۱۲ · غیرفعال: ۰"
+    QString counts; // "جدید: ۳، به‌روز: ۱۲، غیرفعال: ۰"
     QString when;   // the finish (else the start), Jalali with the time
 };
 SyncLogTexts syncLogTexts(const Json& log);

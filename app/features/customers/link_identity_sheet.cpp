@@ -48,7 +48,7 @@ QString rowSubtitle(const Json& row)
     if (!external.isEmpty())
         parts << external;
     parts << AppFormatters::integer(customer_record::count(json::field(row, "orders_count"))) + QStringLiteral(" سفارش");
-    return parts.join(QStringLiteral(" · "));
+    return AppFormatters::joined(parts);
 }
 
 // A row: the radio mark, the name and the facts under it.

@@ -167,8 +167,8 @@ QList<KpiFigure> summaryCards(const Json& summary, const Json& caps)
         const Json& c = summary["catalog"];
         const Json& counts = json::field(c, "status_counts");
         cards.append({"catalog", fa(u"محصولات"), integerText(countOf(c, "total")),
-                      fa(u"فعال ") + integerText(countOf(counts, "active")) + fa(u" · پیش\u200Cنویس ")
-                          + integerText(countOf(counts, "draft")),
+                      AppFormatters::mendSeparators(fa(u"فعال ") + integerText(countOf(counts, "active")) + fa(u" · پیش\u200Cنویس ")
+                                                    + integerText(countOf(counts, "draft"))),
                       "inventory_2", false, false, RouteId::products, {}});
     }
     return cards;

@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -47,6 +48,7 @@ InstagramWorkspaceHomePage::InstagramWorkspaceHomePage(SessionState& session, st
     , m_onOpenInbox(std::move(onOpenInbox))
     , m_tour(new OnboardingController(this))
     , m_state(new PageState(this))
+    , m_recheck(new PageState(this))
 {
     setObjectName(QStringLiteral("instagramHomePage"));
     const AppContext& context = AppContext::of(this);
@@ -79,6 +81,8 @@ InstagramWorkspaceHomePage::InstagramWorkspaceHomePage(SessionState& session, st
     column->addWidget(m_body, 1);
     AppOnboardingOverlay::attach(*m_tour, this);
     connect(m_state, &PageState::changed, this, [this] { rebuild(); });
+    // Its failure says nothing: what is on screen stays.
+    m_recheck->setContent();
     rebuild();
     launch(this, load(), {.context = QStringLiteral("load the Instagram home")});
 }
@@ -96,6 +100,9 @@ void InstagramWorkspaceHomePage::showEvent(QShowEvent* event)
     if (m_loadedStore && m_session.api().storeId() != m_loadedStore) {
         m_loadedStore = m_session.api().storeId();
         launch(this, load());
+    } else if (!event->spontaneous() && m_state->hasContent() && !m_state->isFetching() && !m_tour->isActive()) {
+        // Rules added or a feature switched elsewhere meanwhile show here too.
+        launch(this, recheck(), {.context = QStringLiteral("recheck the Instagram home")});
     }
 }
 
@@ -150,20 +157,48 @@ OwnedTask<> InstagramWorkspaceHomePage::load()
     // Loads may overlap (a return from a page during a refresh): only the
     // latest one started writes what it read.
     const std::optional<qint64> store = m_session.api().storeId();
+    // A recheck on its way read before this load: it is older.
+    m_recheck->invalidate();
     const bool shown = co_await m_state->load(
         LoadMode::loud, [this] { return fetch(m_session); }, [](const Loaded& loaded) { return loaded; },
         [this, store](Loaded&& loaded) {
-            m_connected = loaded.connected;
-            m_username = std::move(loaded.username);
-            m_channel = std::move(loaded.channel);
-            m_workToday = std::move(loaded.workToday);
-            m_firstSale = std::move(loaded.firstSale);
-            m_health = std::move(loaded.health);
-            m_automation = std::move(loaded.automation);
+            take(std::move(loaded));
             m_loadedStore = store;
         });
     if (shown)
         co_await maybeStartTour(false);
+}
+
+void InstagramWorkspaceHomePage::take(Loaded&& loaded)
+{
+    m_connected = loaded.connected;
+    m_username = std::move(loaded.username);
+    m_channel = std::move(loaded.channel);
+    m_workToday = std::move(loaded.workToday);
+    m_firstSale = std::move(loaded.firstSale);
+    m_health = std::move(loaded.health);
+    m_automation = std::move(loaded.automation);
+}
+
+bool InstagramWorkspaceHomePage::shows(const Loaded& loaded) const
+{
+    return loaded.connected == m_connected && loaded.username == m_username && loaded.channel == m_channel && loaded.workToday == m_workToday
+        && loaded.firstSale == m_firstSale && loaded.health == m_health && loaded.automation == m_automation;
+}
+
+OwnedTask<> InstagramWorkspaceHomePage::recheck()
+{
+    const std::optional<qint64> store = m_session.api().storeId();
+    co_await m_recheck->load(
+        LoadMode::background, [this] { return fetch(m_session); }, [](const Loaded& loaded) { return loaded; },
+        [this, store](Loaded&& loaded) {
+            // Unchanged, the page stays as it is (its scroll too); a load
+            // started meanwhile, or another store, has its own answer.
+            if (shows(loaded) || m_state->isFetching() || !m_state->hasContent() || store != m_loadedStore || m_tour->isActive())
+                return;
+            take(std::move(loaded));
+            rebuild();
+        });
 }
 
 OwnedTask<> InstagramWorkspaceHomePage::maybeStartTour(bool force)

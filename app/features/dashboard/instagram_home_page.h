@@ -29,6 +29,8 @@ namespace orvanta::dashboard {
 // connected, today's work, the setup cards, channel health, the automation
 // summary and the Instagram tools, with its own tour. Three reads one after
 // the other; the answers of the latest load started are the ones shown.
+// Shown again (back from a page opened elsewhere), it reads them again
+// quietly and redraws only what changed meanwhile.
 class InstagramWorkspaceHomePage final : public QWidget
 {
     Q_OBJECT
@@ -70,6 +72,9 @@ private:
     };
     // The three reads, one after the other; fails with the channels' refusal.
     static QCoro::Task<Loaded> fetch(SessionState& session);
+    void take(Loaded&& loaded);
+    bool shows(const Loaded& loaded) const;
+    OwnedTask<> recheck();
     void rebuild();
     QWidget* buildContent();
     QWidget* statusCard(QWidget* parent);
@@ -85,6 +90,8 @@ private:
     InstagramHomeOnboardingKeys m_keys;
     // Only the latest load started writes what it read.
     PageState* m_state;
+    // The quiet read when the page is shown again.
+    PageState* m_recheck;
     bool m_connected = false;
     std::optional<QString> m_username;
     std::optional<Json> m_channel;

@@ -145,7 +145,7 @@ QWidget* InstagramWorkspaceHomePage::statusCard(QWidget* parent)
                               ui::TextStyle::titleSmall, card);
     title->setObjectName(QStringLiteral("instagramStatusTitle"));
     const QString subtitle = m_connected
-        ? QStringLiteral("@") + (m_username && !m_username->isEmpty() ? *m_username : QStringLiteral("-"))
+        ? AppFormatters::handle(m_username && !m_username->isEmpty() ? *m_username : QStringLiteral("-"))
         : context.l10n().pick(fa(u"برای دریافت دایرکت، اینستاگرام را وصل کنید."), QStringLiteral("Connect Instagram to receive DMs."));
     QLabel* sub = ui::mutedLabel(subtitle, ui::TextStyle::bodySmall, card);
     sub->setObjectName(QStringLiteral("instagramStatusSubtitle"));

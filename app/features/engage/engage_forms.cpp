@@ -2,6 +2,7 @@
 #include "features/engage/engage_page.h"
 
 #include "core/api/api_client.h"
+#include "core/async/launch.h"
 #include "core/l10n/app_formatters.h"
 #include "core/l10n/instagram_copy.h"
 #include "core/session/session_state.h"
@@ -36,7 +37,7 @@ namespace {
 QString fieldKind(const FormField& field)
 {
     if (field.type == u"choice")
-        return field.options.isEmpty() ? tr2(u"انتخابی", u"Choice") : tr2(u"انتخابی · ", u"Choice · ") + joinKeywords(field.options);
+        return field.options.isEmpty() ? tr2(u"انتخابی", u"Choice") : tr2(u"انتخابی", u"Choice") + AppFormatters::separator() + joinKeywords(field.options);
     if (field.type == u"phone")
         return tr2(u"موبایل", u"Phone");
     if (field.type == u"number")
@@ -130,7 +131,7 @@ void EngagePage::renderForms()
             part = QChar(0x2068) + part + QChar(0x2069);
         // The start command on a line of its own: wrapped in with the rest on
         // a narrow window it left a dot hanging at the end of a line.
-        auto* row = recordCard(form.name, parts.join(QStringLiteral("  •  ")) + u'\n' + formPrefix + form.id, nullptr);
+        auto* row = recordCard(form.name, AppFormatters::joined(parts) + u'\n' + formPrefix + form.id, nullptr);
         row->setObjectName(QStringLiteral("formRow"));
         auto move = [this, i](int to) {
             QList<FormDef> edited = forms();

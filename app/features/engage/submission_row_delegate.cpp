@@ -127,7 +127,7 @@ QString SubmissionRowDelegate::dateOf(const Json& record)
 
 QString SubmissionRowDelegate::answerText(const QString& label, const QString& value)
 {
-    return label.simplified() + QStringLiteral(": ") + value.simplified();
+    return label.simplified() + QStringLiteral(": ") + AppFormatters::isolated(value.simplified());
 }
 
 QStringList SubmissionRowDelegate::answerTexts(const Json& record)

@@ -139,11 +139,11 @@ QString customerLine(const Json& ticket)
     const QString name = json::text(json::field(ticket, "customer"), "name");
     const QString phone = customerPhone(ticket);
     if (!name.isEmpty() && !phone.isEmpty())
-        return name + QStringLiteral(" (") + phone + QStringLiteral(")");
+        return name + QStringLiteral(" (") + AppFormatters::leftToRight(phone) + QStringLiteral(")");
     if (!name.isEmpty())
         return name;
     if (!phone.isEmpty())
-        return phone;
+        return AppFormatters::leftToRight(phone);
     return QStringLiteral("مشتری ناشناس");
 }
 

@@ -284,7 +284,7 @@ void SupportTicketDetailPage::render()
     m_customer->setText(name);
     m_customerBox->setVisible(!name.isEmpty());
     const QString phone = helpdesk::customerPhone(m_ticket);
-    m_phone->setText(AppFormatters::toFaDigits(phone));
+    m_phone->setText(AppFormatters::leftToRight(AppFormatters::toFaDigits(phone)));
     // Only a phone with digits can be called.
     m_phone->setVisible(helpdesk::telUrl(phone).has_value());
     const QString assignee = json::text(m_ticket, "assignee_name");

@@ -5,6 +5,7 @@
 #include "core/api/api_client.h"
 #include "core/async/launch.h"
 #include "core/extensions/app_context.h"
+#include "core/l10n/app_formatters.h"
 #include "core/media/media_url.h"
 #include "core/session/session_state.h"
 #include "core/timings.h"
@@ -553,7 +554,7 @@ void InboxChatPanel::refreshHeader()
     m_avatarLetter->setText(avatarLetter(name));
     QStringList parts;
     if (const QString username = json::text(customerOf(m_conversation), "username"); !username.isEmpty())
-        parts << QLatin1Char('@') + username;
+        parts << AppFormatters::handle(username);
     const bool open = inbox::canReply(m_conversation);
     if (isInstagram(m_conversation))
         parts << (open ? context.l10n().pick(QStringLiteral("پنجره ۲۴ ساعته باز است"), QStringLiteral("24-hour window is open"))

@@ -35,17 +35,22 @@ QString listTitle(const Json& conversation, const AppLocalizations& l10n)
         return name;
     const QString username = json::text(customer, "username").trimmed();
     if (!username.isEmpty())
-        return QLatin1Char('@') + username;
+        return AppFormatters::handle(username);
     return l10n.pick(QStringLiteral("مشتری"), QStringLiteral("Customer"));
 }
 
 QString avatarLetter(const QString& title)
 {
-    if (title.isEmpty())
+    // The direction marks around an @handle are no letter.
+    qsizetype start = 0;
+    while (start < title.size() && title[start].category() == QChar::Other_Format)
+        ++start;
+    const QString text = title.mid(start);
+    if (text.isEmpty())
         return {};
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, title);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
     const qsizetype end = graphemes.toNextBoundary();
-    return title.left(end > 0 ? end : 1);
+    return text.left(end > 0 ? end : 1);
 }
 
 QString profilePicture(const Json& conversation)

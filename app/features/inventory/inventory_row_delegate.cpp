@@ -214,8 +214,7 @@ void InventoryRowDelegate::paintStock(QPainter* painter, const QRect& rect, cons
     const QRect texts = top.rest();
     row_paint::text(painter, QRect(texts.left(), texts.top(), texts.width(), f.titleHeight), card.title, f.title, c.text);
     const auto orDash = [](const QString& text) { return text.isEmpty() ? QStringLiteral("-") : text; };
-    const QString sub = orDash(card.warehouseName) + QStringLiteral(" · SKU: ") + orDash(card.sku) + QStringLiteral(" · بارکد: ")
-                        + orDash(card.barcode);
+    const QString sub = AppFormatters::joined({orDash(card.warehouseName), QStringLiteral("SKU: ") + orDash(card.sku), QStringLiteral("بارکد: ") + orDash(card.barcode)});
     row_paint::text(painter, QRect(texts.left(), texts.top() + f.titleHeight + lineGap, texts.width(), f.smallHeight), sub, f.small,
                     c.onSurfaceVariant);
 
@@ -268,7 +267,7 @@ void InventoryRowDelegate::paintLowStock(QPainter* painter, const QRect& rect, c
     row_paint::text(painter, QRect(texts.left(), top, texts.width(), f.titleHeight), name.isEmpty() ? QStringLiteral("کالا") : name,
                     f.title, c.text);
     const QString warehouse = json::text(rowObjectAt(row, "warehouse"), "name");
-    const QString sub = (warehouse.isEmpty() ? QStringLiteral("-") : warehouse) + QStringLiteral(" · موجود: ")
+    const QString sub = (warehouse.isEmpty() ? QStringLiteral("-") : warehouse) + AppFormatters::separator() + QStringLiteral("موجود: ")
                         + AppFormatters::integer(inventory::wholeOf(row, "on_hand")) + QStringLiteral(" عدد / آستانه هشدار: ")
                         + AppFormatters::integer(inventory::wholeOf(row, "threshold"));
     row_paint::text(painter, QRect(texts.left(), top + f.titleHeight + lineGap, texts.width(), f.smallHeight), sub, f.small,

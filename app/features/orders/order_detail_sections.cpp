@@ -63,7 +63,7 @@ QString optionsLabel(const Json& line)
         if (!name.isEmpty() && !text.isEmpty())
             parts.append(name + QStringLiteral(": ") + text);
     }
-    return parts.join(QStringLiteral(" · "));
+    return AppFormatters::joined(parts);
 }
 
 Json paymentMethodJson(const Json& order)

@@ -43,8 +43,8 @@ QString OrderLineDraft::joinParts(const QStringList& parts)
 {
     QStringList isolated;
     for (const QString& part : parts)
-        isolated << QChar(0x2068) + part + QChar(0x2069); // FSI … PDI
-    return QChar(AppFormatters::isFa() ? 0x200F : 0x200E) + isolated.join(QStringLiteral(" · "));
+        isolated << AppFormatters::isolated(part);
+    return QChar(AppFormatters::isFa() ? 0x200F : 0x200E) + AppFormatters::joined(isolated);
 }
 
 QString OrderLineDraft::productName(const Json& product)

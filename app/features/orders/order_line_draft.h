@@ -28,12 +28,13 @@ struct OrderLineDraft
     // variant's option values, "Name (M / Blue)".
     static OrderLineDraft fromScan(const Json& product, const Json& variant);
 
-    // "title · sku · price · stock"; the title is the product's name when the
+    // "title، sku، price، stock"; the title is the product's name when the
     // variant has none of its own.
     static QString variantLabel(const Json& product, const Json& variant);
     // "موجودی: نامحدود", "موجودی: 5 عدد" or "ناموجود".
     static QString stockLabel(const Json& variant);
-    // Parts joined by " · ", each in its own bidi isolate and the whole in
+    // Parts joined by the formatters' separator (no middle dot beside a
+    // Persian digit), each in its own bidi isolate and the whole in
     // the language's direction, so a Latin SKU or a leading number never
     // reorders the Persian parts around it.
     static QString joinParts(const QStringList& parts);

@@ -2,6 +2,7 @@
 
 #include "core/async/launch.h"
 #include "core/extensions/app_context.h"
+#include "core/l10n/app_formatters.h"
 #include "core/session/session_state.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_assets.h"
@@ -195,7 +196,7 @@ OwnedTask<> PlatformTicketDetailPage::load(LoadMode mode)
 void PlatformTicketDetailPage::render()
 {
     setTitle(QStringLiteral("تیکت #") + ticketNumberText(json::field(m_ticket, "number")));
-    m_chip->setText(json::text(m_ticket, "subject") + QStringLiteral(" · ")
+    m_chip->setText(json::text(m_ticket, "subject") + AppFormatters::separator()
                     + ticketDetailStatusLabel(json::field(m_ticket, "status")));
     const Json& messages = json::field(m_ticket, "messages");
     Json list = Json::array();

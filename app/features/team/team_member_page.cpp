@@ -1,4 +1,5 @@
 #include "features/team/team_member_page.h"
+#include "core/l10n/app_formatters.h"
 #include "core/widgets/page_scroll_area.h"
 
 #include "core/extensions/app_context.h"
@@ -122,7 +123,7 @@ QWidget* TeamMemberPage::buildCard()
         QPushButton* copy = ui::button(QStringLiteral("کپی شماره"), ui::ButtonKind::text, QStringLiteral("content_copy"), card);
         copy->setObjectName(QStringLiteral("copyPhoneButton"));
         connect(copy, &QPushButton::clicked, this, [this, phone] { copyText(this, phone, QStringLiteral("شماره موبایل")); });
-        QWidget* row = infoRow(QStringLiteral("phone"), phone, colors.onSurfaceVariant, copy);
+        QWidget* row = infoRow(QStringLiteral("phone"), AppFormatters::leftToRight(phone), colors.onSurfaceVariant, copy);
         row->setObjectName(QStringLiteral("phoneRow"));
         layout->addWidget(row);
     }
@@ -131,7 +132,7 @@ QWidget* TeamMemberPage::buildCard()
         QPushButton* copy = ui::button(QStringLiteral("کپی ایمیل"), ui::ButtonKind::text, QStringLiteral("content_copy"), card);
         copy->setObjectName(QStringLiteral("copyEmailButton"));
         connect(copy, &QPushButton::clicked, this, [this, email] { copyText(this, email, QStringLiteral("ایمیل")); });
-        QWidget* row = infoRow(QStringLiteral("mail"), email, colors.onSurfaceVariant, copy);
+        QWidget* row = infoRow(QStringLiteral("mail"), AppFormatters::leftToRight(email), colors.onSurfaceVariant, copy);
         row->setObjectName(QStringLiteral("emailRow"));
         layout->addWidget(row);
     }

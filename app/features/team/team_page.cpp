@@ -1,6 +1,7 @@
 #include "features/team/team_page.h"
 
 #include "core/async/launch.h"
+#include "core/l10n/app_formatters.h"
 #include "core/session/session_state.h"
 #include "core/session/store_member.h"
 #include "core/widgets/app_bar.h"
@@ -123,7 +124,7 @@ Json TeamPage::rowsToShow() const
             const QString labels = team::responsibilityLabels(invitation, m_responsibilities);
             if (!labels.isEmpty())
                 subtitle += QStringLiteral(" — ") + labels;
-            rows.push_back(TeamRowDelegate::invitationRow(invitation, team::invitationRecipient(invitation), subtitle));
+            rows.push_back(TeamRowDelegate::invitationRow(invitation, AppFormatters::leftToRight(team::invitationRecipient(invitation)), subtitle));
         }
     }
     return rows;
@@ -277,7 +278,7 @@ OwnedTask<> TeamPage::revokeInvite(Json invitation)
         recipient = QStringLiteral("این کاربر");
     const bool confirmed = co_await confirmInPersian(
         this, QStringLiteral("revokeInvitationDialog"), QStringLiteral("لغو دعوت"),
-        QStringLiteral("آیا از لغو دعوت\u200cنامه برای «") + recipient + QStringLiteral("» اطمینان دارید؟"), QStringLiteral("لغو دعوت"));
+        QStringLiteral("آیا از لغو دعوت\u200cنامه برای «") + AppFormatters::isolated(recipient) + QStringLiteral("» اطمینان دارید؟"), QStringLiteral("لغو دعوت"));
     if (!confirmed)
         co_return;
     co_await actions().run({.request = [session = &m_session, path = team::invitationPath(invitation)] { return session->api().del(path); }});

@@ -3,12 +3,15 @@
 #include "core/prefs/prefs.h"
 
 #include "support/printers.h"
+#include "support/visual_order.h"
 
 #include <gtest/gtest.h>
 
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 
@@ -152,6 +155,96 @@ TEST_F(FormattersTest, IdsAndSeparatorsCannotBeMisread)
     EXPECT_EQ(AppFormatters::plainNumber(1305), QStringLiteral("1305"));
     EXPECT_EQ(AppFormatters::joined({QStringLiteral("6 orders"), QStringLiteral("2")}), QStringLiteral("6 orders · 2"));
     EXPECT_EQ(AppFormatters::mendSeparators(QStringLiteral("a · 1")), QStringLiteral("a · 1"));
+}
+
+// Where the screen's separator meets a figure: a middle dot beside a Persian
+// digit reads as one more zero ("فعال · ۲ کانال" reads "۲۰ کانال").
+TEST_F(FormattersTest, NoMiddleDotMeetsAPersianDigit)
+{
+    struct Case
+    {
+        const char* what;
+        QStringList parts;
+    };
+    const Case cases[] = {
+        {"a count after a word", {QStringLiteral("فعال"), QStringLiteral("۲ کانال")}},
+        {"counts on both sides", {QStringLiteral("جدید: ۳"), QStringLiteral("به‌روز: ۱۲"), QStringLiteral("غیرفعال: ۰")}},
+        {"a date after a name", {QStringLiteral("تلگرام"), QStringLiteral("۱۴۰۳/۰۱/۰۱")}},
+        {"one part", {QStringLiteral("۵ سفارش")}},
+    };
+    useLanguage(QStringLiteral("fa"));
+    const QRegularExpression dotBesideDigit(QStringLiteral("[۰-۹]\\s*[·•]|[·•]\\s*[۰-۹]"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString joined = AppFormatters::joined(c.parts);
+        EXPECT_FALSE(joined.contains(dotBesideDigit)) << joined.toStdString();
+        EXPECT_EQ(joined.count(QStringLiteral("، ")), c.parts.size() - 1);
+        // The separator is never what is left of the text without it.
+        EXPECT_EQ(AppFormatters::mendSeparators(c.parts.join(QStringLiteral(" · "))), joined);
+    }
+    useLanguage(QStringLiteral("en"));
+    EXPECT_EQ(AppFormatters::joined({QStringLiteral("Active"), QStringLiteral("2 channels")}), QStringLiteral("Active · 2 channels"));
+}
+
+// A value that reads left to right keeps its order in a right-to-left line:
+// each line is laid out as a Persian paragraph and read from left to right.
+// The same line without the formatter turns the value around.
+TEST_F(FormattersTest, LeftToRightValuesKeepTheirOrderInAPersianLine)
+{
+    struct Case
+    {
+        const char* what;
+        QString value;    // as it must read
+        QString before;   // the line's text before it
+        QString shown;    // the value through the formatter
+        QString after;
+    };
+    const Case cases[] = {
+        {"a phone number a customer typed", QStringLiteral("+98 935 000 1122"), QStringLiteral("موبایل: "),
+         AppFormatters::isolated(QStringLiteral("+98 935 000 1122")), QString()},
+        {"a phone number in one piece", QStringLiteral("+989121234567"), QStringLiteral("شماره "),
+         AppFormatters::isolated(QStringLiteral("+989121234567")), QStringLiteral(" ثبت شد")},
+        {"a formula-like answer", QStringLiteral("=A1+2"), QStringLiteral("پاسخ: "), AppFormatters::isolated(QStringLiteral("=A1+2")), QString()},
+        {"an @handle", QStringLiteral("@termeh.wear"), QStringLiteral("پیج "), AppFormatters::handle(QStringLiteral("termeh.wear")),
+         QStringLiteral(" متصل است")},
+        {"an @handle alone on its line", QStringLiteral("@termeh.wear"), QString(), AppFormatters::handle(QStringLiteral("@termeh.wear")), QString()},
+        {"a bot named after a saved token", QStringLiteral("@notify_7654321_bot"), QStringLiteral("ذخیره شده، "),
+         AppFormatters::handle(QStringLiteral("notify_7654321_bot")), QString()},
+        {"a link", QStringLiteral("https://shop.example/p/12/"), QStringLiteral("لینک: "),
+         AppFormatters::leftToRight(QStringLiteral("https://shop.example/p/12/")), QString()},
+        {"a command in a sentence from the backend", QStringLiteral("/start"), QString(),
+         AppFormatters::isolateLeftToRightRuns(QStringLiteral("اولین پیامی که مشتری بعد از /start می‌بیند.")), QString()},
+        {"handles in a guide", QStringLiteral("@userinfobot"), QString(),
+         AppFormatters::isolateLeftToRightRuns(QStringLiteral("۲) به @userinfobot یا @getmyid_bot پیام بدهید")), QString()},
+        {"an e-mail in a sentence", QStringLiteral("1990.sara@shop.example"), QString(),
+         AppFormatters::isolateLeftToRightRuns(QStringLiteral("ایمیل 1990.sara@shop.example ثبت شد.")), QString()},
+        {"a phone number in a sentence", QStringLiteral("+98 935 000 1122"), QString(),
+         AppFormatters::isolateLeftToRightRuns(QStringLiteral("با +98 935 000 1122 تماس بگیرید")), QString()},
+        {"a link ending a sentence", QStringLiteral("https://shop.example/a/"), QString(),
+         AppFormatters::isolateLeftToRightRuns(QStringLiteral("نشانی: https://shop.example/a/.")), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString line = c.before + c.shown + c.after;
+        EXPECT_TRUE(test::visualOrder(line).contains(c.value)) << test::visualOrder(line).toStdString();
+        // The line as it was built before: the value turns around.
+        QString plain = line;
+        plain.remove(QRegularExpression(QStringLiteral("[\\x{2066}-\\x{2069}]")));
+        EXPECT_FALSE(test::visualOrder(plain).contains(c.value)) << test::visualOrder(plain).toStdString();
+    }
+
+    // A Persian answer keeps reading right to left; the empty text stays empty.
+    const QString persian = QStringLiteral("تحویل فردا");
+    QString reversed = persian;
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(test::visualOrder(QStringLiteral("پاسخ: ") + AppFormatters::isolated(persian)), reversed + QStringLiteral(" :خساپ"));
+    EXPECT_EQ(AppFormatters::isolated(QString()), QString());
+    EXPECT_EQ(AppFormatters::leftToRight(QString()), QString());
+    // A run already isolated or embedded is left as it is.
+    for (const QString& marked : {QStringLiteral("با \u202A/start\u202C باز کنید"), QStringLiteral("با \u2066/start\u2069 باز کنید")})
+        EXPECT_EQ(AppFormatters::isolateLeftToRightRuns(marked), marked);
+    // Words and paths that are no command stay plain.
+    EXPECT_EQ(AppFormatters::isolateLeftToRightRuns(QStringLiteral("پوشه a/b و ۱۲ عدد")), QStringLiteral("پوشه a/b و ۱۲ عدد"));
 }
 
 TEST_F(FormattersTest, TryParseDate)

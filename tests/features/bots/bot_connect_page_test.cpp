@@ -66,7 +66,7 @@ TEST_F(BotConnectPageTest, ShowsTheGuideUntilTheBotIsActive)
                               : QStringLiteral("برای دریافت پیام\u200Cها، توکن بات را از BotFather بگیرید و وصل کنید."));
     }
     BotConnectPage* page = openPage(Bot::telegram, connectedRecord);
-    EXPECT_EQ(page->usernameLabel()->text(), QStringLiteral("@naghsh_gallery_bot"));
+    EXPECT_EQ(page->usernameLabel()->text(), QStringLiteral("\u2066@naghsh_gallery_bot\u2069"));
     EXPECT_EQ(page->webhookLabel()->text(), QStringLiteral("https://api.example/hook/11"));
     EXPECT_EQ(page->tokenField()->echoMode(), QLineEdit::Password);
     // Nothing was asked of the backend: the page shows the record it was given.
@@ -78,7 +78,7 @@ TEST_F(BotConnectPageTest, AConnectedBotWithoutItsNamesShowsDashesAndCopiesNothi
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     BotConnectPage* page = openPage(Bot::bale, Json{{"type", "bale"}, {"is_active", true}, {"config", Json::object()}});
-    EXPECT_EQ(page->usernameLabel()->text(), QStringLiteral("@-"));
+    EXPECT_EQ(page->usernameLabel()->text(), QStringLiteral("\u2066@-\u2069"));
     EXPECT_EQ(page->webhookLabel()->text(), QStringLiteral("-"));
     page->copyWebhookButton()->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));

@@ -94,7 +94,7 @@ TEST_F(BotsInHubTest, ADisconnectFromTheHubReloadsIt)
     auto* connectPage = qobject_cast<BotConnectPage*>(navigator->currentPage());
     // The hub hands over its record of the bot.
     EXPECT_TRUE(connectPage->isConnected());
-    EXPECT_EQ(connectPage->usernameLabel()->text(), QStringLiteral("@naghsh_gallery_bot"));
+    EXPECT_EQ(connectPage->usernameLabel()->text(), QStringLiteral("\u2066@naghsh_gallery_bot\u2069"));
     connectPage->disconnectButton()->click();
     answerDialog(true);
     ASSERT_TRUE(waitUntil([&] { return navigator->depth() == 1 && sent("GET", "/channels").size() > loads; }));

@@ -375,7 +375,7 @@ TEST_F(BroadcastPageTest, StatusAndProgressOfARecord)
     }
     const Json nameless{{"name", "  "}, {"phone", " 0912 "}, {"external_id", "5401"}};
     EXPECT_EQ(AudienceRowDelegate::titleOf(nameless), QStringLiteral("بدون نام"));
-    EXPECT_EQ(AudienceRowDelegate::lineOf(nameless), QStringLiteral("0912 · چت: 5401 · سفارش: 0"));
+    EXPECT_EQ(AudienceRowDelegate::lineOf(nameless), QStringLiteral("\u20660912\u2069 · چت: 5401 · سفارش: 0"));
 }
 
 } // namespace

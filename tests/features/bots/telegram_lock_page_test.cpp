@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 using namespace orvanta;
@@ -28,8 +29,11 @@ protected:
     QStringList titles(TelegramLockPage* page) const
     {
         QStringList out;
-        for (QLabel* label : page->channelRows()->findChildren<QLabel*>(QStringLiteral("channelTitle")))
-            out << label->text();
+        // Each title an isolated "@name": the marks that keep the "@" ahead are left out here.
+        for (QLabel* label : page->channelRows()->findChildren<QLabel*>(QStringLiteral("channelTitle"))) {
+            EXPECT_TRUE(label->text().startsWith(QChar(0x2066)) && label->text().endsWith(QChar(0x2069))) << label->text().toStdString();
+            out << label->text().mid(1, label->text().size() - 2);
+        }
         return out;
     }
 };

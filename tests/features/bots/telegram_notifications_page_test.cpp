@@ -50,7 +50,7 @@ TEST_F(NotificationsPageTest, LoadsTheStoredSectionAndSendsItBackInOrder)
     EXPECT_EQ(page->adminIdField()->text(), QStringLiteral("541200311"));
     EXPECT_TRUE(page->storeBotChoice()->isChecked());
     EXPECT_FALSE(page->tokenPart()->isVisibleTo(page));
-    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("storeBotChoiceLine"))->text(), QStringLiteral("@naghsh_gallery_bot"));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("storeBotChoiceLine"))->text(), QStringLiteral("\u2066@naghsh_gallery_bot\u2069"));
     EXPECT_FALSE(check(page, "event_sms_low_balance")->isChecked());
 
     page->appBarSave()->click();
@@ -163,7 +163,7 @@ TEST_F(NotificationsPageTest, TheTokenGoesOnlyWithTheSeparateBotAndNeverComesBac
     // The field empties; the backend answers that a token is kept, not the token.
     EXPECT_TRUE(page->tokenField()->text().isEmpty());
     EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("customBotChoiceLine"))->text(),
-              QStringLiteral("ذخیره شده · @notify_7654321_bot"));
+              QStringLiteral("ذخیره شده · \u2066@notify_7654321_bot\u2069"));
     const Json stored = run(session->api().get(QString::fromLatin1(notificationsPath)));
     EXPECT_EQ(stored["data"].dump().find("AAH-notify"), std::string::npos);
     EXPECT_EQ(stored["data"]["has_custom_bot_token"], true);

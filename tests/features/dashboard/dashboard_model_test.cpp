@@ -130,7 +130,7 @@ TEST(DashboardModelTest, TheTenSummaryCards)
     EXPECT_EQ(cards[4].subtitle, QStringLiteral("پیامک و دستیار هوشمند"));
     EXPECT_EQ(cards[5].value, n(3));
     EXPECT_EQ(cards[5].route, RouteId::customers);
-    EXPECT_EQ(cards[9].subtitle, QStringLiteral("فعال ") + n(50) + QStringLiteral(" · پیش\u200Cنویس ") + n(8));
+    EXPECT_EQ(cards[9].subtitle, AppFormatters::mendSeparators(QStringLiteral("فعال ") + n(50) + QStringLiteral(" · پیش\u200Cنویس ") + n(8)));
 }
 
 TEST(DashboardModelTest, CardsFollowTheCapabilities)

@@ -1,6 +1,8 @@
 #include "features/dashboard/instagram_home_page.h"
 
+#include "core/api/api_client.h"
 #include "core/async/launch.h"
+#include "core/json.h"
 #include "core/prefs/prefs.h"
 #include "core/widgets/onboarding_controller.h"
 #include "core/widgets/onboarding_service.h"
@@ -74,7 +76,7 @@ TEST_F(InstagramHomePageTest, AConnectedStoreShowsItsAutomationAndBadges)
     EXPECT_EQ(page->username(), QStringLiteral("termeh.wear"));
     EXPECT_EQ(automationReads(), 1u);
     EXPECT_NE(page->findChild<InstagramAutomationStatusCard*>(), nullptr);
-    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("instagramStatusSubtitle"))->text(), QStringLiteral("@termeh.wear"));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("instagramStatusSubtitle"))->text(), QStringLiteral("\u2066@termeh.wear\u2069"));
     // Only tools whose page exists are listed; the badge reads rules_count
     // (the one DM rule the local backend seeds).
     QWidget* keywords = page->findChild<QWidget*>(QStringLiteral("tool_keywords"));
@@ -139,6 +141,57 @@ TEST_F(InstagramHomePageTest, StaffGetFourStepsAndNoManagerCards)
     EXPECT_FALSE(page->canManage());
     EXPECT_EQ(page->findChild<InstagramAutomationStatusCard*>(), nullptr);
     EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("instagramConnectButton")), nullptr);
+}
+
+TEST_F(InstagramHomePageTest, ShownAgainAfterRulesWereAddedElsewhereTheCardCountsThem)
+{
+    signIn();
+    tourDone(1);
+    selectStore(2);
+    Routes::addPage(RouteId::dmAutomation, [](const RouteArgs&) -> QWidget* { return new QWidget; });
+    open();
+    const auto keywordDetail = [this] {
+        auto* card = page->findChild<InstagramAutomationStatusCard*>();
+        QWidget* row = card ? card->findChild<QWidget*>(QStringLiteral("automationRow_dm_automation")) : nullptr;
+        QLabel* detail = row ? row->findChild<QLabel*>(QStringLiteral("automationDetail")) : nullptr;
+        return detail ? detail->text() : QString();
+    };
+    const auto keywordBadge = [this] {
+        QWidget* tool = page->findChild<QWidget*>(QStringLiteral("tool_keywords"));
+        QLabel* badge = tool ? tool->findChild<QLabel*>(QStringLiteral("toolBadge")) : nullptr;
+        return badge ? badge->text() : QString();
+    };
+    ASSERT_EQ(keywordDetail(), QStringLiteral("1 کلیدواژه"));
+
+    // The owner goes elsewhere (a page over the home) and adds two rules there.
+    auto elsewhere = navigator->push(new QWidget);
+    ASSERT_TRUE(test::drainEvents());
+    EXPECT_FALSE(page->isVisible());
+    Json settings = json::field(test::run(session->api().get(QStringLiteral("/channels/instagram/dm-automations"))), "data");
+    for (const char* keyword : {"سایز", "ارسال"}) {
+        Json rule = settings["rules"][0];
+        rule["id"] = std::string("kw_") + keyword;
+        rule["keyword"] = keyword;
+        settings["rules"].push_back(rule);
+    }
+    test::run(session->api().put(QStringLiteral("/channels/instagram/dm-automations"), settings));
+
+    // Back on the home, which nobody reloaded: the card and the badge count three.
+    navigator->pop();
+    ASSERT_TRUE(test::waitUntil([&] { return keywordDetail() == QStringLiteral("3 کلیدواژه"); })) << keywordDetail().toStdString();
+    EXPECT_EQ(keywordBadge(), QStringLiteral("3 قانون"));
+    EXPECT_TRUE(waitForIdle());
+    EXPECT_FALSE(page->isLoading());
+
+    // Shown again with nothing changed: read, and the content stays the very same widgets.
+    QWidget* content = page->findChild<QWidget*>(QStringLiteral("instagramHomeContent"));
+    const size_t reads = automationReads();
+    auto again = navigator->push(new QWidget);
+    ASSERT_TRUE(test::drainEvents());
+    navigator->pop();
+    EXPECT_TRUE(waitForIdle());
+    EXPECT_EQ(automationReads(), reads + 1);
+    EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("instagramHomeContent")), content);
 }
 
 TEST_F(InstagramHomePageTest, LatestStartedLoadWins)

@@ -1,12 +1,16 @@
 // The records of the start menu and showcase page: payloads, menus, packs,
 // forms, story actions, keywords and the submissions' filter and CSV.
 #include "features/engage/engage_models.h"
+#include "features/engage/submission_row_delegate.h"
 
 #include "core/api/api_exception.h"
 #include "core/l10n/locale_controller.h"
 #include "core/prefs/prefs.h"
+#include "support/visual_order.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace orvanta;
 using namespace orvanta::engage;
@@ -243,6 +247,25 @@ TEST(EngageModels, StoryActions)
 Json submission(const char* form, const char* customer, Json answers, const char* igsid = "")
 {
     return Json{{"form_id", form}, {"form_name", std::string("Form ") + form}, {"customer_name", customer}, {"igsid", igsid}, {"answers", std::move(answers)}};
+}
+
+// What a customer typed keeps its own order in the Persian row: a phone
+// number's groups, a formula's "=" ahead, a Persian answer right to left.
+TEST(EngageModels, SubmissionAnswersKeepTheirOrderInAPersianRow)
+{
+    const Json s = submission("f1", "سارا",
+                              Json{{"1", Json{{"label", "موبایل"}, {"value", "+98 935 000 1122"}}},
+                                   {"2", Json{{"label", "کد"}, {"value", "=A1+2"}}},
+                                   {"3", Json{{"label", "آدرس"}, {"value", "تهران، خیابان آزادی"}}}});
+    // Each answer is a chip of its own, laid out as the card paints it.
+    QString shown;
+    for (const QString& chip : SubmissionRowDelegate::answerTexts(s))
+        shown += test::visualOrder(chip) + QLatin1Char('\n');
+    for (const QString& typed : {QStringLiteral("+98 935 000 1122"), QStringLiteral("=A1+2")})
+        EXPECT_TRUE(shown.contains(typed)) << shown.toStdString();
+    QString persian = QStringLiteral("تهران، خیابان آزادی");
+    std::reverse(persian.begin(), persian.end());
+    EXPECT_TRUE(shown.contains(persian)) << shown.toStdString();
 }
 
 TEST(EngageModels, SubmissionFilter)

@@ -44,9 +44,9 @@ TEST(HelpdeskLabelsTest, TicketQueryKeepsItsOrderAndLeavesOutAllAndBlankSearch)
 TEST(HelpdeskLabelsTest, CardTexts)
 {
     const std::pair<Json, QString> customers[] = {
-        {Json{{"customer", {{"name", "مریم"}, {"phone", "0912"}}}}, QStringLiteral("مریم (0912)")},
+        {Json{{"customer", {{"name", "مریم"}, {"phone", "0912"}}}}, QStringLiteral("مریم (\u20660912\u2069)")},
         {Json{{"customer", {{"name", "مریم"}, {"phone", ""}}}}, QStringLiteral("مریم")},
-        {Json{{"customer", {{"phone", "0912"}}}}, QStringLiteral("0912")},
+        {Json{{"customer", {{"phone", "0912"}}}}, QStringLiteral("\u20660912\u2069")},
         {Json{{"customer", nullptr}}, QStringLiteral("مشتری ناشناس")},
         {Json::object(), QStringLiteral("مشتری ناشناس")},
     };

@@ -57,7 +57,7 @@ TEST_F(TicketDetailTest, HeaderAndThreadShowTheTicket)
     EXPECT_EQ(page->title(), QStringLiteral("تیکت #۵۲۰۳"));
     EXPECT_EQ(page->customerLabel()->text(), QStringLiteral("مشتری"));
     EXPECT_TRUE(page->phoneButton()->isVisibleTo(page));
-    EXPECT_EQ(page->phoneButton()->text(), QStringLiteral("۰۹۱۲۳۳۳۴۴۵۵"));
+    EXPECT_EQ(page->phoneButton()->text(), QStringLiteral("\u2066۰۹۱۲۳۳۳۴۴۵۵\u2069"));
     EXPECT_EQ(page->channelLabel()->text(), QStringLiteral("اینستاگرام"));
     EXPECT_EQ(page->channelTag()->property("icon").toString(), QStringLiteral("photo_camera"));
     const Json& messages = page->thread()->records()->records();

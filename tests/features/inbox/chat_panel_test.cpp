@@ -132,11 +132,11 @@ TEST_F(ChatPanelTest, TheMessagingWindowCountsOnlyOnInstagram)
         QString status;
     };
     const Case cases[] = {
-        {"instagram, open", test::chatRecord("instagram", true), true, QStringLiteral("@reyhaneh · پنجره ۲۴ ساعته باز است")},
-        {"instagram, closed", test::chatRecord("instagram", false), false, QStringLiteral("@reyhaneh · پنجره بسته")},
-        {"instagram, unknown", test::chatRecord("instagram", Json()), false, QStringLiteral("@reyhaneh · پنجره بسته")},
-        {"instagram, not a boolean", test::chatRecord("instagram", "true"), false, QStringLiteral("@reyhaneh · پنجره بسته")},
-        {"another channel", test::chatRecord("telegram", false), true, QStringLiteral("@reyhaneh")},
+        {"instagram, open", test::chatRecord("instagram", true), true, QStringLiteral("\u2066@reyhaneh\u2069 · پنجره ۲۴ ساعته باز است")},
+        {"instagram, closed", test::chatRecord("instagram", false), false, QStringLiteral("\u2066@reyhaneh\u2069 · پنجره بسته")},
+        {"instagram, unknown", test::chatRecord("instagram", Json()), false, QStringLiteral("\u2066@reyhaneh\u2069 · پنجره بسته")},
+        {"instagram, not a boolean", test::chatRecord("instagram", "true"), false, QStringLiteral("\u2066@reyhaneh\u2069 · پنجره بسته")},
+        {"another channel", test::chatRecord("telegram", false), true, QStringLiteral("\u2066@reyhaneh\u2069")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

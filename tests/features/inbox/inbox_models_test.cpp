@@ -32,7 +32,8 @@ TEST(InboxModels, ACustomersTitleAndLetter)
     };
     const Case cases[] = {
         {Json{{"name", "  سمیرا  "}, {"username", "samira"}}, QStringLiteral("سمیرا"), QStringLiteral("س")},
-        {Json{{"name", "   "}, {"username", " samira "}}, QStringLiteral("@samira"), QStringLiteral("@")},
+        // A handle keeps its "@" on the left in a Persian line; its letter is the "@".
+        {Json{{"name", "   "}, {"username", " samira "}}, QStringLiteral("\u2066@samira\u2069"), QStringLiteral("@")},
         {Json{{"name", nullptr}, {"username", nullptr}}, QStringLiteral("مشتری"), QStringLiteral("م")},
         {Json("not an object"), QStringLiteral("مشتری"), QStringLiteral("م")},
         {Json{{"name", 42}}, QStringLiteral("42"), QStringLiteral("4")},

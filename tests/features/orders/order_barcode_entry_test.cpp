@@ -143,7 +143,7 @@ TEST_F(OrderBarcodeEntryTest, AProductsOwnCodeOffersItsActiveVariants)
     EXPECT_FALSE(entry->hit().has_value());
     const QList<QWidget*> choices = entry->variantChoices();
     ASSERT_EQ(choices.size(), 2);
-    EXPECT_TRUE(plain(static_cast<OrderFormTile*>(choices[0])->titleLabel()->text()).startsWith(QStringLiteral("۲۰×۲۰ · KSH-7R-20")));
+    EXPECT_TRUE(plain(static_cast<OrderFormTile*>(choices[0])->titleLabel()->text()).startsWith(QStringLiteral("۲۰×۲۰، KSH-7R-20")));
     QTest::mouseClick(choices[1], Qt::LeftButton, {}, QPoint(10, 10));
     ASSERT_TRUE(test::waitUntil([&] { return page->lines().size() == 1; }));
     EXPECT_EQ(page->lines()[0].variantId, 5003);

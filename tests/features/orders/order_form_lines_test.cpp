@@ -130,7 +130,7 @@ TEST(OrderLineDraft, VariantLabelNamesTheProductOnceAndSkipsEmptyParts)
 {
     const Json product{{"name", "مانتو لینن"}};
     const QString price = AppFormatters::money(1390000);
-    const QString dot = QStringLiteral(" · ");
+    const QString dot = AppFormatters::separator();
     EXPECT_EQ(plain(OrderLineDraft::variantLabel(product, Json{{"title", "M"}, {"sku", " MNT-M "}, {"price", 1390000}, {"track_inventory", false}})),
               QStringLiteral("M") + dot + QStringLiteral("MNT-M") + dot + price + dot + QStringLiteral("موجودی: نامحدود"));
     // A title equal to the product name, and no SKU.
@@ -145,7 +145,7 @@ TEST(OrderLineDraft, PartsAreIsolatedInTheLanguagesDirection)
 {
     // Persian (the default without a locale controller): right to left, each part on its own.
     EXPECT_EQ(OrderLineDraft::joinParts({QStringLiteral("۲۰×۲۰"), QStringLiteral("KSH-20")}),
-              QStringLiteral("\u200F\u2068۲۰×۲۰\u2069 · \u2068KSH-20\u2069"));
+              QStringLiteral("\u200F\u2068۲۰×۲۰\u2069، \u2068KSH-20\u2069"));
 }
 
 TEST(OrderLineDraft, ImageFallsBackToTheProductsImages)

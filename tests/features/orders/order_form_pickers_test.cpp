@@ -179,7 +179,7 @@ TEST_F(OrderFormPickersTest, CustomerRowsAndTheirChoice)
     EXPECT_EQ(noName->titleLabel()->text(), QStringLiteral("بدون نام"));
     // The phone in the screen's digits, kept left to right.
     EXPECT_EQ(noName->subtitleLabel()->text(),
-              AppLabels::orderChannel("telegram") + QStringLiteral(" · ") + AppFormatters::phoneDisplay("09171110006"));
+              AppLabels::orderChannel("telegram") + AppFormatters::separator() + AppFormatters::phoneDisplay("09171110006"));
 
     // Typed text is replaced by the chosen customer's.
     sheet->close();
@@ -297,7 +297,7 @@ TEST_F(OrderFormPickersTest, AProductsVariantsDecideWhatATapGives)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("کاشی هفت‌رنگ"));
     ASSERT_EQ(dialog->optionTiles().size(), 2);
-    EXPECT_TRUE(plain(dialog->optionTiles()[0]->titleLabel()->text()).startsWith(QStringLiteral("۲۰×۲۰ · KSH-7R-20 · ")));
+    EXPECT_TRUE(plain(dialog->optionTiles()[0]->titleLabel()->text()).startsWith(QStringLiteral("۲۰×۲۰، KSH-7R-20، ")));
     EXPECT_TRUE(plain(dialog->optionTiles()[1]->titleLabel()->text()).endsWith(QStringLiteral("موجودی: ۶ عدد")));
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("variantChoiceCancel")), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return !sheet->pickingProductId().has_value(); }));
@@ -312,7 +312,7 @@ TEST_F(OrderFormPickersTest, AProductsVariantsDecideWhatATapGives)
     const OrderLineDraft& chosen = page->lines()[1];
     EXPECT_EQ(chosen.variantId, 5003);
     EXPECT_DOUBLE_EQ(chosen.unitPrice, 210000);
-    EXPECT_TRUE(plain(chosen.name).startsWith(QStringLiteral("۱۵×۱۵ · KSH-7R-15 · ")));
+    EXPECT_TRUE(plain(chosen.name).startsWith(QStringLiteral("۱۵×۱۵، KSH-7R-15، ")));
 
     // The same variant again adds to its line.
     sheet = openProducts();
@@ -416,7 +416,7 @@ TEST_F(OrderFormPickersTest, TheSheetsScanButtonTakesAnyVariantItFinds)
     ASSERT_TRUE(test::waitUntil([&] { return page->lines().size() == 1; }));
     const OrderLineDraft& line = page->lines()[0];
     EXPECT_EQ(line.variantId, 5004);
-    EXPECT_TRUE(plain(line.name).startsWith(QStringLiteral("۳۰×۳۰ · KSH-7R-30 · ")));
+    EXPECT_TRUE(plain(line.name).startsWith(QStringLiteral("۳۰×۳۰، KSH-7R-30، ")));
     EXPECT_EQ(openWidget<ProductPickerSheet>(), nullptr);
 }
 

@@ -306,7 +306,7 @@ TEST_F(PlatformTicketsTest, ClosedTicketHasNoReplyBoxAndUnknownIsAnError)
     ASSERT_TRUE(test::waitUntil([&] { return open->state().hasContent(); }));
     EXPECT_FALSE(open->isClosed());
     EXPECT_TRUE(open->replyBar()->isVisibleTo(open));
-    EXPECT_EQ(open->headerChip()->text(), QStringLiteral("x · باز"));
+    EXPECT_EQ(open->headerChip()->text(), QStringLiteral("x، باز"));
 
     auto* unknown = show(new PlatformTicketDetailPage(*session, 999));
     ASSERT_TRUE(test::waitUntil([&] { return unknown->state().hasError(); }));

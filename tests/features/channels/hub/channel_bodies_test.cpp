@@ -94,9 +94,10 @@ TEST_F(ChannelBodiesTest, TelegramTilesFollowTheConnection)
     for (const QString& title : all)
         EXPECT_TRUE(enabled(page->body(), title)) << title.toStdString();
     EXPECT_EQ(subtitle(page->body(), all.at(0)), QStringLiteral("وب\u200Cهوک و قطع اتصال"));
-    EXPECT_EQ(subtitle(page->body(), all.at(1)), QStringLiteral("فعال · ۳ کانال"));
+    // No middle dot beside the count: it would read as one more zero.
+    EXPECT_EQ(subtitle(page->body(), all.at(1)), QStringLiteral("فعال، ۳ کانال"));
     status = named<ChannelStatusBlock>(page->body(), QStringLiteral("channelStatusBlock"));
-    EXPECT_EQ(status->detailLabel()->text(), QStringLiteral("@-"));
+    EXPECT_EQ(status->detailLabel()->text(), QStringLiteral("\u2066@-\u2069"));
     // The lock off.
     primary->script("GET", "/channels/telegram/lock", Reply::json(Json{{"data", {{"enabled", false}}}}));
     page = openHub(ChannelsFocus::telegram);

@@ -8,11 +8,17 @@
 #include "features/channels/widgets/instagram_connect_walkthrough.h"
 #include "core/widgets/ui.h"
 #include "seed_routes.h"
+#include "support/gate.h"
 #include "support/page_fixture.h"
+#include "support/visual_order.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -38,6 +44,10 @@ protected:
         signIn();
         engine.setMethodHandler(QStringLiteral("orvanta/url_launcher"), [this](QString, QVariant arguments) -> QCoro::Task<QVariant> {
             opened << arguments.toMap().value(QStringLiteral("url")).toString();
+            if (browserGate) {
+                Gate gate = *browserGate;
+                co_await gate;
+            }
             co_return browserOpens;
         });
     }
@@ -47,6 +57,31 @@ protected:
         auto* page = show(new InstagramConnectPage(*session, std::move(channel)));
         EXPECT_TRUE(waitForIdle());
         return page;
+    }
+
+    // Pushed over another page, as its openers push it; `closed` completes
+    // with what it closes with.
+    InstagramConnectPage* push(std::optional<Json> channel = std::nullopt)
+    {
+        navigator->setRoot(new QWidget);
+        auto* page = new InstagramConnectPage(*session, std::move(channel));
+        closed.emplace(navigator->push(page));
+        EXPECT_TRUE(waitForIdle());
+        return page;
+    }
+
+    // The visible dialog of that name, once it opened.
+    QDialog* openDialog(const QString& name)
+    {
+        QDialog* found = nullptr;
+        waitUntil([&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->objectName() == name && w->isVisible() && (found = qobject_cast<QDialog*>(w)))
+                    return true;
+            }
+            return false;
+        });
+        return found;
     }
 
     void dismissSnacks()
@@ -61,6 +96,9 @@ protected:
     engine::Engine engine;
     QStringList opened;
     bool browserOpens = true;
+    // When set, the browser opens only once the test opens the gate.
+    std::optional<Gate> browserGate;
+    std::optional<QCoro::Task<QVariant>> closed;
     ScopedTimings timings{AppTimings{.apiHedge = std::chrono::seconds(10),
                                      .apiAttemptLimit = std::chrono::seconds(10),
                                      .instagramConnectPoll = std::chrono::milliseconds(5),
@@ -97,7 +135,7 @@ TEST_F(ConnectPageTest, TheBodyFollowsTheChannelTheAccessAndTheGate)
     EXPECT_EQ(open(instagram("true"))->body(), Body::waitlist);
     InstagramConnectPage* connected = open(instagram(true, Json{{"subscribed_fields", Json::array({"messages"})}}));
     EXPECT_EQ(connected->body(), Body::connected);
-    EXPECT_EQ(connected->usernameLabel()->text(), QStringLiteral("@-"));
+    EXPECT_EQ(connected->usernameLabel()->text(), QStringLiteral("\u2066@-\u2069"));
     EXPECT_EQ(connected->webhookTitle()->text(), QStringLiteral("\u200FWebhook بدون comments"));
 }
 
@@ -188,7 +226,8 @@ TEST_F(ConnectPageTest, TheBrowsersConsentConnectsAndIsAnnouncedOnce)
     EXPECT_EQ(snackBars->lastShown(), QStringLiteral("اتصال اینستاگرام برقرار شد"));
     EXPECT_EQ(snackBars->queuedCount(), 0);
     EXPECT_FALSE(page->isAwaitingOAuth());
-    EXPECT_EQ(page->usernameLabel()->text(), QStringLiteral("@termeh.wear"));
+    // The handle reads "@termeh.wear" on a right-to-left (Persian) page, not "termeh.wear@".
+    EXPECT_EQ(test::visualOrder(page->usernameLabel()->text(), Qt::RightToLeft), QStringLiteral("@termeh.wear"));
     EXPECT_EQ(page->webhookTitle()->text(), QStringLiteral("\u200FWebhook شامل comments است"));
 }
 
@@ -222,6 +261,93 @@ TEST_F(ConnectPageTest, SixChecksOnReturnEndTheWatch)
     run(page->connectOAuth());
     EXPECT_EQ(snackBars->lastShown(), QStringLiteral("باز کردن صفحه اتصال ممکن نشد. دوباره تلاش کنید."));
     EXPECT_FALSE(page->isAwaitingOAuth());
+}
+
+TEST_F(ConnectPageTest, LeavingMidConnectLeavesNothingBehind)
+{
+    // The connect unwinds after the page is gone, and must touch none of it:
+    // left while the link is on its way, or while the browser opens.
+    primary->data()["instagram_access"] = Json{{"1", Json{{"gate_enabled", true}, {"can_connect", true}}}};
+    for (const bool browserOpening : {false, true}) {
+        SCOPED_TRACE(browserOpening ? "browser opening" : "link on its way");
+        std::shared_ptr<devserver::Hold> link;
+        if (browserOpening)
+            browserGate.emplace();
+        else
+            link = primary->hold("GET", "/channels/instagram/connect-url");
+        QPointer<InstagramConnectPage> page = push();
+        ASSERT_EQ(page->body(), Body::connect);
+        page->connectButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return browserOpening ? browserGate->hasWaiter() : link->arrived() == 1; }));
+        EXPECT_FALSE(page->connectButton()->isEnabled());
+        EXPECT_TRUE(static_cast<ui::BusyButton*>(page->connectButton())->isBusy());
+        EXPECT_EQ(static_cast<ui::BusyButton*>(page->connectButton())->label(), QStringLiteral("در حال باز کردن…"));
+        EXPECT_TRUE(page->goBack());
+        ASSERT_TRUE(waitUntil([&] { return page.isNull(); }));
+        if (browserOpening)
+            browserGate->open();
+        else
+            link->release();
+        EXPECT_TRUE(waitForIdle());
+        browserGate.reset();
+    }
+    // And the owner goes on: the next visit connects as ever.
+    opened.clear();
+    InstagramConnectPage* page = push();
+    page->connectButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return page->isAwaitingOAuth(); }));
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_TRUE(page->connectButton()->isEnabled());
+    EXPECT_FALSE(static_cast<ui::BusyButton*>(page->connectButton())->isBusy());
+    EXPECT_EQ(static_cast<ui::BusyButton*>(page->connectButton())->label(), QStringLiteral("اتصال اینستاگرام"));
+}
+
+TEST_F(ConnectPageTest, DisconnectAsksSendsOnceAndClosesOnlyWhenItLanded)
+{
+    // The seeded second store has its Instagram connected.
+    selectStore(2);
+    InstagramConnectPage* page = push(instagram(true, Json{{"instagram_username", "termeh.wear"}}));
+    ASSERT_EQ(page->body(), Body::connected);
+
+    // No to the question: nothing goes.
+    page->disconnectButton()->click();
+    QDialog* dialog = openDialog(QStringLiteral("instagramDisconnectDialog"));
+    ASSERT_NE(dialog, nullptr);
+    dialog->reject();
+    EXPECT_TRUE(waitForIdle());
+    EXPECT_TRUE(sentToEither("DELETE", "/channels/instagram").empty());
+
+    page->disconnectButton()->click();
+    dialog = openDialog(QStringLiteral("instagramDisconnectDialog"));
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QAbstractButton*>(QStringLiteral("confirmButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return closed->isReady(); }));
+    EXPECT_EQ(run(std::move(*closed)), QVariant(true));
+    EXPECT_TRUE(waitForIdle());
+    EXPECT_EQ(sentToEither("DELETE", "/channels/instagram").size(), 1u);
+    {
+        std::lock_guard lock(primary->mutex());
+        for (const Json& channel : primary->data()["channels"]) {
+            if (channel.value("id", 0) == 21)
+                EXPECT_EQ(channel.value("is_active", Json()), Json(false));
+        }
+    }
+
+    // Refused (no longer connected there): told, and the page stays as it was.
+    clearSent();
+    page = push(instagram(true, Json{{"instagram_username", "termeh.wear"}}));
+    dismissSnacks();
+    page->disconnectButton()->click();
+    dialog = openDialog(QStringLiteral("instagramDisconnectDialog"));
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QAbstractButton*>(QStringLiteral("confirmButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return snackBars->lastShown() == QStringLiteral("اینستاگرام متصل نیست."); }));
+    EXPECT_TRUE(waitForIdle());
+    EXPECT_EQ(sentToEither("DELETE", "/channels/instagram").size(), 1u);
+    EXPECT_FALSE(closed->isReady());
+    EXPECT_EQ(page->body(), Body::connected);
+    EXPECT_EQ(page->statusBadge()->text(), QStringLiteral("● وضعیت: متصل"));
+    EXPECT_TRUE(page->disconnectButton()->isEnabled());
 }
 
 TEST_F(ConnectPageTest, TheWalkthroughsSteps)

@@ -244,13 +244,13 @@ TEST_F(WordpressPluginTabTest, SyncLogRowsSayTheRunsResult)
     const Case cases[] = {
         {"finished", Json{{"status", "partial"}, {"channel", "shopfa"}, {"imported", 3}, {"updated", 1200}, {"deactivated", 0},
                           {"started_at", "2026-03-20T10:00:00"}, {"finished_at", "2026-03-21T11:30:00"}},
-         {QStringLiteral("ناقص — شاپفا"), QStringLiteral("جدید: ۳ · به\u200Cروز: ۱٬۲۰۰ · غیرفعال: ۰"),
+         {QStringLiteral("ناقص — شاپفا"), QStringLiteral("جدید: ۳، به\u200Cروز: ۱٬۲۰۰، غیرفعال: ۰"),
           QStringLiteral("۱۴۰۵/۰۱/۰۱، ۱۱:۳۰")}},
         {"started only, counts missing", Json{{"status", "running"}, {"channel", "wordpress"}, {"started_at", "2026-03-20T10:00:00"}},
-         {QStringLiteral("در حال اجرا — وردپرس"), QStringLiteral("جدید: ۰ · به\u200Cروز: ۰ · غیرفعال: ۰"),
+         {QStringLiteral("در حال اجرا — وردپرس"), QStringLiteral("جدید: ۰، به\u200Cروز: ۰، غیرفعال: ۰"),
           QStringLiteral("۱۴۰۴/۱۲/۲۹، ۱۰:۰۰")}},
         {"no times, unknown status", Json{{"status", "archived"}, {"channel", "mixin"}},
-         {QStringLiteral("archived — میکسین"), QStringLiteral("جدید: ۰ · به\u200Cروز: ۰ · غیرفعال: ۰"), QStringLiteral("-")}},
+         {QStringLiteral("archived — میکسین"), QStringLiteral("جدید: ۰، به\u200Cروز: ۰، غیرفعال: ۰"), QStringLiteral("-")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
