@@ -16,6 +16,7 @@
 #include "core/widgets/app_error_state.h"
 #include "core/widgets/app_loading.h"
 #include "core/widgets/app_onboarding_overlay.h"
+#include "core/widgets/app_page.h"
 #include "core/widgets/app_spacing.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/onboarding_controller.h"
@@ -80,6 +81,8 @@ InstagramWorkspaceHomePage::InstagramWorkspaceHomePage(SessionState& session, st
     AppOnboardingOverlay::attach(*m_tour, this);
     connect(m_state, &PageState::changed, this, [this] { rebuild(); });
     rebuild();
+    // Another store: its home is read again.
+    followStore(this, m_session.api(), [this] { launch(this, load(), {.context = QStringLiteral("load the Instagram home")}); });
     launch(this, load(), {.context = QStringLiteral("load the Instagram home")});
 }
 
@@ -88,15 +91,6 @@ InstagramWorkspaceHomePage::~InstagramWorkspaceHomePage() = default;
 bool InstagramWorkspaceHomePage::canManage() const
 {
     return dashboard::canManage(m_session.currentStore());
-}
-
-void InstagramWorkspaceHomePage::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_loadedStore && m_session.api().storeId() != m_loadedStore) {
-        m_loadedStore = m_session.api().storeId();
-        launch(this, load());
-    }
 }
 
 bool InstagramWorkspaceHomePage::isLoading() const
@@ -149,10 +143,9 @@ OwnedTask<> InstagramWorkspaceHomePage::load()
 {
     // Loads may overlap (a return from a page during a refresh): only the
     // latest one started writes what it read.
-    const std::optional<qint64> store = m_session.api().storeId();
     const bool shown = co_await m_state->load(
         LoadMode::loud, [this] { return fetch(m_session); }, [](const Loaded& loaded) { return loaded; },
-        [this, store](Loaded&& loaded) {
+        [this](Loaded&& loaded) {
             m_connected = loaded.connected;
             m_username = std::move(loaded.username);
             m_channel = std::move(loaded.channel);
@@ -160,7 +153,6 @@ OwnedTask<> InstagramWorkspaceHomePage::load()
             m_firstSale = std::move(loaded.firstSale);
             m_health = std::move(loaded.health);
             m_automation = std::move(loaded.automation);
-            m_loadedStore = store;
         });
     if (shown)
         co_await maybeStartTour(false);

@@ -54,9 +54,6 @@ public:
     QToolButton* refreshButton() const { return m_refresh; }
     bool canManage() const;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     struct Loaded
     {
@@ -92,7 +89,6 @@ private:
     std::optional<Json> m_firstSale;
     std::optional<Json> m_health;
     std::optional<Json> m_automation;
-    std::optional<qint64> m_loadedStore;
     QToolButton* m_help;
     QToolButton* m_refresh;
     QStackedWidget* m_body;

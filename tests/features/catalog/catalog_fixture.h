@@ -54,9 +54,9 @@ protected:
         quick.reset();
     }
 
-    ProductsPage* open(int counter = 0)
+    ProductsPage* open()
     {
-        page = show(new ProductsPage(*session, counter));
+        page = show(new ProductsPage(*session));
         settle();
         return page;
     }
