@@ -287,7 +287,7 @@ TEST_F(PrintSheetTest, PrintingThatCannotStartIsSharedInsteadOrToldAndLogged)
             continue;
         }
         ASSERT_TRUE(waitForIdle());
-        EXPECT_FALSE(isClosed());
+        ASSERT_FALSE(isClosed());
         EXPECT_EQ(sheet->errorText(), c.error);
         EXPECT_EQ(sheet->fieldText("recipient_address"), QStringLiteral("شیراز"));
         EXPECT_TRUE(sheet->printButton()->isEnabled());
@@ -307,22 +307,22 @@ TEST_F(PrintSheetTest, APrintThatCannotStartAtAllKeepsTheSheetWithTheReason)
                                             + QStringLiteral(" on channel orvanta/printing: libprinting_plugin.so: cannot open"));
     };
     const LogCapture log;
-    DocumentPrintSheet* sheet = open(PrintSheetKind::invoice(), {1002});
-    ASSERT_NE(sheet, nullptr);
+    const QPointer<DocumentPrintSheet> sheet = open(PrintSheetKind::invoice(), {1002});
+    ASSERT_FALSE(sheet.isNull());
     sheet->printButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return !sheet->isBusy() && !sheet->errorText().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return isClosed() || (sheet && !sheet->isBusy() && !sheet->errorText().isEmpty()); }));
+    ASSERT_FALSE(isClosed());
     EXPECT_EQ(sheet->errorText(), QStringLiteral("چاپ/اشتراک ناموفق بود: No implementation found for method printPdf on channel "
                                                  "orvanta/printing: libprinting_plugin.so: cannot open"));
-    EXPECT_FALSE(isClosed());
     EXPECT_TRUE(log.has(QStringLiteral("libprinting_plugin.so"))) << log.text().toStdString();
 
     // Without any printing facility the reason is said in the sheet's words.
     engine.reset();
     sheet->printButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return !sheet->isBusy() && sent("POST", "/orders/1002/invoice.pdf").size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return isClosed() || (sheet && !sheet->isBusy() && sent("POST", "/orders/1002/invoice.pdf").size() == 2); }));
     ASSERT_TRUE(waitForIdle());
+    ASSERT_FALSE(isClosed());
     EXPECT_EQ(sheet->errorText(), QStringLiteral("چاپ/اشتراک ناموفق بود: چاپ روی این دستگاه در دسترس نیست"));
-    EXPECT_FALSE(isClosed());
 }
 
 TEST_F(PrintSheetTest, AFailedShareStaysOpenWithTheReasonAndWhatWasTyped)
