@@ -17,6 +17,9 @@
 #include "features/orders/order_form_page.h"
 #include "features/orders/order_links.h"
 
+#include <QLabel>
+#include <QLineEdit>
+
 #include <algorithm>
 
 namespace orvanta::orders {

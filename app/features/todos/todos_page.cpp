@@ -18,6 +18,7 @@
 #include "features/todos/todo_row_delegate.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScrollBar>
 #include <QTest>
 
 #include <chrono>
