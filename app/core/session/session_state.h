@@ -16,8 +16,9 @@ class Prefs;
 class SecretStore;
 
 // The signed-in user, the user's stores and the selected store, with the
-// operations that change them. Nobody is notified of changes: a screen that
-// changes the session rebuilds itself or calls the callback it was given.
+// operations that change them. Nobody is notified of changes to these: a
+// screen that changes the session rebuilds itself or calls the callback it
+// was given. What it tells is that the store's products changed.
 class SessionState final : public QObject
 {
     Q_OBJECT
@@ -69,6 +70,13 @@ public:
     QCoro::Task<> logout();
     // Signs out here without asking the backend: its token is already dead.
     QCoro::Task<> forget();
+
+    // A product was added or changed outside the products list (a form or an
+    // import over the shell): the list reloads quietly.
+    void noteProductsChanged() { emit productsChanged(); }
+
+signals:
+    void productsChanged();
 
 private:
     bool hasStore(qint64 storeId) const;

@@ -1,5 +1,6 @@
 #include "core/widgets/app_page.h"
 
+#include "core/api/api_client.h"
 #include "core/async/launch.h"
 #include "core/l10n/app_localizations.h"
 #include "core/widgets/app_bar.h"
@@ -16,7 +17,10 @@
 #include "core/widgets/snack_bar_host.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QMetaObject>
 #include <algorithm>
+#include <optional>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -25,6 +29,7 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orvanta {
@@ -41,7 +46,70 @@ QWidget* pushedRoute(const Navigator* navigator, QWidget* page)
     return navigator ? route : nullptr;
 }
 
+// Runs its callback when the widget it watches is on screen with a store
+// other than the one it last ran for.
+class StoreFollower final : public QObject
+{
+public:
+    StoreFollower(QWidget* widget, const ApiClient& api, std::function<void()> changed, bool hidesItself)
+        : QObject(widget)
+        , m_widget(widget)
+        , m_api(&api)
+        , m_store(api.storeId())
+        , m_changed(std::move(changed))
+        , m_hidesItself(hidesItself)
+    {
+        widget->installEventFilter(this);
+        connect(&api, &ApiClient::storeIdChanged, this, [this] {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (isOnScreen())
+                        check();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_widget && event->type() == QEvent::Show)
+            check();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool isOnScreen() const
+    {
+        if (m_widget->isVisible())
+            return true;
+        const QWidget* host = m_widget->parentWidget();
+        return m_hidesItself && m_widget->isHidden() && host && host->isVisible();
+    }
+
+    void check()
+    {
+        if (!m_api || m_api->storeId() == m_store)
+            return;
+        m_store = m_api->storeId();
+        m_changed();
+    }
+
+    QWidget* m_widget;
+    QPointer<const ApiClient> m_api;
+    std::optional<qint64> m_store;
+    std::function<void()> m_changed;
+    bool m_hidesItself;
+};
+
 } // namespace
+
+void followStore(QWidget* widget, const ApiClient& api, std::function<void()> changed, bool hidesItself)
+{
+    if (widget && changed)
+        new StoreFollower(widget, api, std::move(changed), hidesItself);
+}
 
 AppPage::AppPage(const QString& title, QWidget* parent)
     : QWidget(parent)
@@ -231,6 +299,11 @@ bool AppPage::hasTypedText(const QWidget* root)
             return true;
     }
     return false;
+}
+
+void AppPage::followStore(const ApiClient& api)
+{
+    orvanta::followStore(this, api, [this] { storeChanged(); });
 }
 
 void AppPage::showSnack(const QString& text)

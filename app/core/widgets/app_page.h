@@ -8,13 +8,24 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
+
 class QStackedWidget;
 
 namespace orvanta {
 
+class ApiClient;
 class AppBar;
 class AppScaffold;
 class PageActions;
+
+// What shows the records of one store follows the store the api works for:
+// `changed` runs once for each change of it, while `widget` is on screen (a
+// turn later, so a host that replaces its page for the new store does so
+// first) or else when it is shown again. A widget that hides itself while it
+// has nothing to show (a card) sets `hidesItself`: it follows while its host
+// is on screen.
+void followStore(QWidget* widget, const ApiClient& api, std::function<void()> changed, bool hidesItself = false);
 
 // The frame every page stands in: its app bar (with back whenever the page
 // was pushed, also while it loads or failed; Escape and Alt+Left go back too),
@@ -71,6 +82,11 @@ public:
     void showSnack(const QString& text);
 
 protected:
+    // Opts the page into storeChanged(): see followStore().
+    void followStore(const ApiClient& api);
+    // The store changed since the page last showed one: it starts over.
+    virtual void storeChanged() {}
+
     // Fetches what the page shows, usually through state().load(); the
     // default has nothing to fetch and shows the content.
     virtual OwnedTask<> load(LoadMode mode);

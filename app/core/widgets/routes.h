@@ -133,8 +133,6 @@ struct RouteArgs
     QString name;
     // A bot settings page for the Bale bot rather than the Telegram bot.
     bool bale = false;
-    // The products tab reloads quietly when this changes.
-    int refreshCounter = 0;
     // For the Instagram home: its inbox chip.
     std::function<void()> onOpenInbox;
     // Quick setup: whether the user asked to go on with it.

@@ -25,7 +25,7 @@ QCoro::Task<QVariant> openLabels(RouteArgs args)
 void registerCatalogRoutes()
 {
     Routes::addPage(RouteId::products, [](const RouteArgs& a) -> QWidget* {
-        auto* page = new ProductsPage(*a.session, a.refreshCounter);
+        auto* page = new ProductsPage(*a.session);
         page->setEmbedded(a.embedded);
         return page;
     });

@@ -52,41 +52,33 @@ Pill statusPill(const Json& record, const AppColors& c)
     return pill;
 }
 
-// Up to `lines` lines of wrapped text, the last one cut with an ellipsis.
-void wrappedText(QPainter* painter, const QRect& box, const QString& text, const QFont& font, const QColor& color,
-                 int lines, bool rightToLeft)
+// The name's lines as a grid card draws them: broken where the text layout
+// breaks them at this width, at most `maxLines`, the last one cut with an
+// ellipsis when the name goes on. Measuring and painting both take these
+// lines, so the price always starts under the last line drawn.
+QStringList wrappedLines(const QString& text, const QFont& font, int width, int maxLines, bool rightToLeft)
 {
-    if (text.isEmpty() || box.width() <= 0)
-        return;
+    QStringList lines;
+    if (text.isEmpty() || width <= 0 || maxLines <= 0)
+        return lines;
     const QFontMetrics metrics(font);
     QTextLayout layout(text, font);
     QTextOption option(rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
-    QStringList shown;
     layout.beginLayout();
-    int start = 0;
-    for (int i = 0; i < lines; ++i) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(box.width());
-        start = line.textStart();
-        if (i == lines - 1) {
-            shown << metrics.elidedText(text.mid(start).simplified(), Qt::ElideRight, box.width());
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            // The last line takes the rest of the name, cut to the width.
+            lines << metrics.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
             break;
         }
-        shown << text.mid(start, line.textLength()).trimmed();
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
-    painter->setFont(font);
-    painter->setPen(color);
-    const int height = row_paint::lineHeight(font);
-    for (int i = 0; i < shown.size(); ++i) {
-        const QRect lineBox(box.left(), box.top() + i * height, box.width(), height);
-        painter->drawText(lineBox, int(Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine), shown.at(i));
-    }
+    return lines;
 }
 
 void stockDot(QPainter* painter, const QRect& box, bool inStock, const AppColors& c)
@@ -220,6 +212,27 @@ QRect ProductCardDelegate::stockDotRect(const Geometry& g, const Json& record, b
     return bottom.takeStart(dotSize);
 }
 
+ProductCardDelegate::GridText ProductCardDelegate::gridText(const QRect& column, const Json& record, bool rtl,
+                                                            const QWidget* view) const
+{
+    const Fonts& f = fonts(view);
+    GridText t;
+    t.nameFont = f.name;
+    int y = column.top();
+    for (const QString& line : wrappedLines(product_record::name(record), f.name, column.width(), maxNameLines, rtl)) {
+        t.name.append({QRect(column.left(), y, column.width(), f.nameHeight), line});
+        y += f.nameHeight;
+    }
+    // An unnamed product keeps the name's line, so every card reads alike.
+    if (t.name.isEmpty())
+        y += f.nameHeight;
+    y += lineGap;
+    t.price = QRect(column.left(), y, column.width(), f.priceHeight);
+    y += f.priceHeight + lineGap;
+    t.type = QRect(column.left(), y, column.width(), f.smallHeight);
+    return t;
+}
+
 QString ProductCardDelegate::accessibleText(const Json& record) const
 {
     QStringList parts{product_record::name(record), product_record::priceLine(record),
@@ -330,19 +343,15 @@ void ProductCardDelegate::paintGrid(QPainter* painter, const Geometry& g, const 
     const AppColors& c = AppContext::of(view).colors();
     const Fonts& f = fonts(view);
     const bool rtl = state.rightToLeft;
-    const QRect column = g.text;
-    int y = column.top();
-    wrappedText(painter, QRect(column.left(), y, column.width(), 2 * f.nameHeight), product_record::name(record), f.name,
-                c.text, 2, rtl);
-    // The name takes one or two lines; the price and type follow it.
-    const bool twoLines = QFontMetrics(f.name).horizontalAdvance(product_record::name(record)) > column.width();
-    y += (twoLines ? 2 : 1) * f.nameHeight + lineGap;
-    row_paint::text(painter, QRect(column.left(), y, column.width(), f.priceHeight), product_record::priceLine(record),
-                    f.price, c.onSurfaceVariant);
-    y += f.priceHeight + lineGap;
+    const GridText text = gridText(g.text, record, rtl, view);
+    painter->setFont(text.nameFont);
+    painter->setPen(c.text);
+    for (const GridText::Line& line : text.name)
+        painter->drawText(line.box, int(Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine), line.text);
+    row_paint::text(painter, text.price, product_record::priceLine(record), f.price, c.onSurfaceVariant);
     const Json& type = json::field(record, "type");
-    row_paint::text(painter, QRect(column.left(), y, column.width(), f.smallHeight),
-                    AppLabels::productType(type.is_string() ? type : Json()), f.small, c.onSurfaceVariant);
+    row_paint::text(painter, text.type, AppLabels::productType(type.is_string() ? type : Json()), f.small,
+                    c.onSurfaceVariant);
 
     RowLine bottom(g.bottom, rtl);
     const Pill status = statusPill(record, c);

@@ -4,6 +4,9 @@
 #include "core/widgets/row_painter.h"
 
 #include <QFont>
+#include <QList>
+#include <QRect>
+#include <QString>
 
 #include <optional>
 
@@ -55,6 +58,24 @@ public:
         QRect bottom; // the grid card's bottom row; empty on a dense card
     };
     Geometry geometry(const QRect& rect, bool rightToLeft, const QWidget* view) const;
+
+    // Where a grid card's texts go in its text column: the name's lines as
+    // they are drawn (at most two, the last cut with an ellipsis), then the
+    // price and the type under the last of them.
+    static constexpr int maxNameLines = 2;
+    struct GridText
+    {
+        struct Line
+        {
+            QRect box;
+            QString text;
+        };
+        QFont nameFont;
+        QList<Line> name;
+        QRect price;
+        QRect type;
+    };
+    GridText gridText(const QRect& column, const Json& record, bool rightToLeft, const QWidget* view) const;
 
 private:
     struct Fonts

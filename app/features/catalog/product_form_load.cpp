@@ -6,6 +6,7 @@
 #include "core/api/api_client.h"
 #include "core/async/launch.h"
 #include "core/catalog/import_attribute_limits.h"
+#include "core/page/page_state.h"
 #include "core/session/session_state.h"
 #include "core/widgets/edit_session.h"
 #include "core/widgets/ui.h"
@@ -109,23 +110,22 @@ OwnedTask<> ProductFormPage::load(LoadMode mode)
 
 OwnedTask<> ProductFormPage::loadCategories()
 {
-    try {
-        const Json answer = co_await m_session.api().get(QStringLiteral("/categories"));
-        m_categories = answer::dataList(answer);
-        refreshCategories();
-    } catch (const ApiException&) {
-        // The card then shows what it had (or its empty text).
-    }
+    // A failure leaves the card with what it had (or its empty text).
+    co_await m_categoryState->load(
+        LoadMode::quiet, [this] { return m_session.api().get(QStringLiteral("/categories")); },
+        [](const Json& answer) { return answer::dataList(answer); },
+        [this](Json&& categories) {
+            m_categories = std::move(categories);
+            refreshCategories();
+        });
 }
 
 OwnedTask<> ProductFormPage::loadChannelBots()
 {
-    try {
-        const Json answer = co_await m_session.api().get(QStringLiteral("/channels"));
-        applyChannels(json::field(answer, "data"));
-    } catch (const ApiException&) {
-        // No bot links then.
-    }
+    // No bot links when they cannot be read.
+    co_await m_channelState->load(
+        LoadMode::quiet, [this] { return m_session.api().get(QStringLiteral("/channels")); },
+        [](const Json& answer) { return json::field(answer, "data"); }, [this](Json&& channels) { applyChannels(channels); });
 }
 
 void ProductFormPage::applyChannels(const Json& channels)

@@ -8,6 +8,7 @@
 #include "core/async/launch.h"
 #include "core/catalog/import_attribute_limits.h"
 #include "core/l10n/app_labels.h"
+#include "core/page/page_state.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_bar.h"
@@ -73,6 +74,8 @@ ProductFormPage::ProductFormPage(SessionState& session, std::optional<qint64> id
     , m_openedWithoutId(!id)
     , m_id(id)
     , m_form(new EditSession(this))
+    , m_categoryState(new PageState(this))
+    , m_channelState(new PageState(this))
 {
     setObjectName(QStringLiteral("productFormPage"));
     buildFrame();

@@ -25,6 +25,7 @@ class QWidget;
 
 namespace orvanta {
 class EditSession;
+class PageState;
 class SaveSteps;
 class SessionState;
 namespace ui {
@@ -191,6 +192,9 @@ private:
     bool m_createUnknown = false;
     Json m_images = Json::array();
     Json m_categories = Json::array();
+    // The categories and the bot links load beside the product, each latest-wins.
+    PageState* m_categoryState = nullptr;
+    PageState* m_channelState = nullptr;
     QList<qint64> m_selectedCategoryIds;
     std::optional<QString> m_telegramBot;
     std::optional<QString> m_baleBot;

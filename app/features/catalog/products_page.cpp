@@ -56,24 +56,28 @@ qint64 countOf(const Json& object, const char* key, qint64 fallback = 0)
 
 } // namespace
 
-ProductsPage::ProductsPage(SessionState& session, int refreshCounter, QWidget* parent)
+ProductsPage::ProductsPage(SessionState& session, QWidget* parent)
     : AppPage(QStringLiteral("محصولات"), parent)
     , m_session(session)
-    , m_refreshCounter(refreshCounter)
     , m_categories(std::make_shared<Json>(Json::array()))
     , m_bulk(new ProductBulkActions(*this))
     , m_sheets(new PriceSpreadsheets(*this))
     , m_barcodes(new BarcodeTools(*this))
 {
     setObjectName(QStringLiteral("productsPage"));
-    m_loadedStore = m_session.api().storeId();
     m_searchTimer.setSingleShot(true);
     connect(&m_searchTimer, &QTimer::timeout, this, &ProductsPage::runSearch);
     buildContent();
+    // The search field, the filters and the tools stay in reach while the
+    // list loads or failed: the list draws those states itself.
+    setStatesInContent(true);
     connect(&actions(), &PageActions::busyChanged, this, [this] {
         refreshInteractive();
         refreshSelection();
     });
+    // A product saved elsewhere (a form or an import over the shell).
+    connect(&m_session, &SessionState::productsChanged, this, [this] { reload(LoadMode::quiet); });
+    followStore(m_session.api());
     reload(LoadMode::loud);
 }
 
@@ -177,24 +181,13 @@ void ProductsPage::buildFirstUse()
     m_views->addWidget(m_firstUse);
 }
 
-void ProductsPage::setRefreshCounter(int counter)
+void ProductsPage::storeChanged()
 {
-    if (counter == m_refreshCounter)
-        return;
-    m_refreshCounter = counter;
-    reload(LoadMode::quiet);
-}
-
-void ProductsPage::showEvent(QShowEvent* event)
-{
-    AppPage::showEvent(event);
-    if (m_session.api().storeId() != m_loadedStore)
-        resetForStore();
+    resetForStore();
 }
 
 void ProductsPage::resetForStore()
 {
-    m_loadedStore = m_session.api().storeId();
     m_list->records()->clearSelection();
     m_filters = {};
     m_searchTimer.stop();
@@ -210,7 +203,6 @@ OwnedTask<> ProductsPage::reloadAndWait(LoadMode mode)
 OwnedTask<> ProductsPage::load(LoadMode mode)
 {
     m_searchTimer.stop();
-    m_listLoading = std::exchange(m_nextLoadInList, false);
     m_filters.search = searchField()->text();
     const ProductListFilters filters = m_filters;
     ApiClient* api = &m_session.api();
@@ -233,10 +225,6 @@ OwnedTask<> ProductsPage::load(LoadMode mode)
         co_return reply;
     };
     co_await state().loadList(mode, request, [this](answer::ListPage&& page) { applyFirstPage(std::move(page)); });
-    // A load that was overtaken leaves the view to the one on its way.
-    if (!state().isFetching())
-        m_listLoading = false;
-    render();
 }
 
 void ProductsPage::applyFirstPage(answer::ListPage&& page)
@@ -279,8 +267,8 @@ OwnedTask<> ProductsPage::appendNextPage()
 
 void ProductsPage::runSearch()
 {
-    m_nextLoadInList = true;
-    reload(LoadMode::quiet);
+    // The list shows its loading view; the field and the typing stay.
+    reload(LoadMode::loud);
 }
 
 void ProductsPage::chooseSort(ProductSort sort)
@@ -400,8 +388,11 @@ ProductsPage::Body ProductsPage::body() const
 
 void ProductsPage::render()
 {
+    // An empty store without a search or a filter shows how to begin, once a
+    // load said so; while the next one loads it stays.
     const bool listed = m_counts.total != 0 || !searchField()->text().isEmpty() || m_filters.hasFilter();
-    if (!listed) {
+    const bool firstUse = !listed && (state().hasContent() || (state().isLoading() && m_views->currentWidget() == m_firstUse));
+    if (firstUse) {
         m_views->setCurrentWidget(m_firstUse);
         return;
     }
@@ -411,17 +402,10 @@ void ProductsPage::render()
     m_summary->setText(AppFormatters::integer(m_total) + QStringLiteral(" محصول · ") + productSortLabel(m_filters.sort));
     refreshChips();
     refreshSelection();
-    if (m_listLoading && state().isFetching()) {
-        m_list->showLoading();
-    } else if (m_list->records()->rowCount() == 0) {
-        if (!qobject_cast<AppEmptyState*>(m_list->stateWidget())) {
-            auto* empty = new AppEmptyState(QStringLiteral("محصولی با این فیلتر پیدا نشد."), QStringLiteral("search_off"));
-            empty->setObjectName(QStringLiteral("productsNoMatch"));
-            m_list->showEmpty(empty);
-        }
-    } else {
-        m_list->showContent();
-    }
+    m_list->showState(state(), [this] { reload(LoadMode::loud); },
+                      {.message = QStringLiteral("محصولی با این فیلتر پیدا نشد."),
+                       .icon = QStringLiteral("search_off"),
+                       .objectName = QStringLiteral("productsNoMatch")});
     m_list->setLoadingMore(state().isLoadingMore());
     m_list->setCanLoadMore(state().canLoadMore() && !isBulkBusy());
 }

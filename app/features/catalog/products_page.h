@@ -37,25 +37,20 @@ class ProductsToolbar;
 
 // The store's products as a grid of cards, page by page: search, filters,
 // sort, a selection for bulk work and a menu of catalog tools. A page body
-// without an app bar of its own when the shell shows it as its tab; the
-// shell raises refreshCounter (instead of building the tab again) when the
-// list must be reloaded quietly.
+// without an app bar of its own when the shell shows it as its tab; it
+// reloads quietly when the session tells that products changed elsewhere,
+// and starts over for another store.
 class ProductsPage final : public AppPage
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ProductsPage)
-    Q_PROPERTY(int refreshCounter READ refreshCounter WRITE setRefreshCounter)
 
 public:
     enum class Body { loading, error, firstUse, noMatch, products };
     using StatusCounts = ProductStatusCounts;
 
-    ProductsPage(SessionState& session, int refreshCounter = 0, QWidget* parent = nullptr);
+    explicit ProductsPage(SessionState& session, QWidget* parent = nullptr);
     ~ProductsPage() override;
-
-    int refreshCounter() const { return m_refreshCounter; }
-    // Only a change reloads, quietly.
-    void setRefreshCounter(int counter);
 
     // Loads again and completes when the list was replaced or failed.
     OwnedTask<> reloadAndWait(LoadMode mode);
@@ -127,7 +122,7 @@ public:
 protected:
     OwnedTask<> load(LoadMode mode) override;
     void render() override;
-    void showEvent(QShowEvent* event) override;
+    void storeChanged() override;
 
 private:
     void buildContent();
@@ -147,16 +142,10 @@ private:
     void applyFirstPage(answer::ListPage&& page);
 
     SessionState& m_session;
-    int m_refreshCounter = 0;
     ProductListFilters m_filters;
     std::shared_ptr<Json> m_categories;
     StatusCounts m_counts;
     qint64 m_total = 0;
-    // A typed search shows its loading view over the list only, so the
-    // field (and the user's typing) stays.
-    bool m_nextLoadInList = false;
-    bool m_listLoading = false;
-    std::optional<qint64> m_loadedStore;
     QTimer m_searchTimer;
 
     ProductBulkActions* m_bulk;

@@ -52,7 +52,7 @@ CustomersPage::CustomersPage(SessionState& session, QWidget* parent)
     , m_session(session)
 {
     setObjectName(QStringLiteral("customersPage"));
-    connect(&m_session.api(), &ApiClient::storeIdChanged, this, [this] { onStoreChanged(); });
+    followStore(m_session.api());
     setEmbedded(true);
     setStatesInContent(true);
     m_debounce.setSingleShot(true);
@@ -134,17 +134,16 @@ void CustomersPage::applyLayout()
     m_list->relayoutRows();
 }
 
-void CustomersPage::onStoreChanged()
+void CustomersPage::storeChanged()
 {
-    // Shown: starts over now; hidden: when shown again.
-    if (m_started && isVisible() && m_session.api().storeId() != m_loadedStore)
-        resetForStore();
+    resetForStore();
 }
 
 void CustomersPage::showEvent(QShowEvent* event)
 {
     AppPage::showEvent(event);
-    if (!m_started || m_session.api().storeId() != m_loadedStore)
+    // The first load waits until the tab is shown.
+    if (!m_started)
         resetForStore();
 }
 
@@ -152,7 +151,6 @@ void CustomersPage::showEvent(QShowEvent* event)
 void CustomersPage::resetForStore()
 {
     m_started = true;
-    m_loadedStore = m_session.api().storeId();
     m_channel.reset();
     m_search->setTextSilently({});
     m_debounce.stop();

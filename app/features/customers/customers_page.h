@@ -72,6 +72,7 @@ protected:
     OwnedTask<> load(LoadMode mode) override;
     void render() override;
     void showEvent(QShowEvent* event) override;
+    void storeChanged() override;
 
 private:
     QWidget* buildFrame();
@@ -79,12 +80,10 @@ private:
     void refreshChips();
     void applyLayout();
     void resetForStore();
-    void onStoreChanged();
 
     SessionState& m_session;
     std::optional<QString> m_channel;
     qint64 m_total = 0;
-    std::optional<qint64> m_loadedStore;
     bool m_started = false;
     QTimer m_debounce;
 

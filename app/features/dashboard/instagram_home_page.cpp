@@ -16,6 +16,7 @@
 #include "core/widgets/app_error_state.h"
 #include "core/widgets/app_loading.h"
 #include "core/widgets/app_onboarding_overlay.h"
+#include "core/widgets/app_page.h"
 #include "core/widgets/app_spacing.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/onboarding_controller.h"
@@ -84,6 +85,8 @@ InstagramWorkspaceHomePage::InstagramWorkspaceHomePage(SessionState& session, st
     // Its failure says nothing: what is on screen stays.
     m_recheck->setContent();
     rebuild();
+    // Another store: its home is read again.
+    followStore(this, m_session.api(), [this] { launch(this, load(), {.context = QStringLiteral("load the Instagram home")}); });
     launch(this, load(), {.context = QStringLiteral("load the Instagram home")});
 }
 
@@ -97,13 +100,10 @@ bool InstagramWorkspaceHomePage::canManage() const
 void InstagramWorkspaceHomePage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_loadedStore && m_session.api().storeId() != m_loadedStore) {
-        m_loadedStore = m_session.api().storeId();
-        launch(this, load());
-    } else if (!event->spontaneous() && m_state->hasContent() && !m_state->isFetching() && !m_tour->isActive()) {
-        // Rules added or a feature switched elsewhere meanwhile show here too.
+    // Rules added or a feature switched elsewhere meanwhile show here too
+    // (another store is the store hook's to read).
+    if (!event->spontaneous() && m_state->hasContent() && !m_state->isFetching() && !m_tour->isActive())
         launch(this, recheck(), {.context = QStringLiteral("recheck the Instagram home")});
-    }
 }
 
 bool InstagramWorkspaceHomePage::isLoading() const
@@ -156,14 +156,12 @@ OwnedTask<> InstagramWorkspaceHomePage::load()
 {
     // Loads may overlap (a return from a page during a refresh): only the
     // latest one started writes what it read.
-    const std::optional<qint64> store = m_session.api().storeId();
     // A recheck on its way read before this load: it is older.
     m_recheck->invalidate();
     const bool shown = co_await m_state->load(
         LoadMode::loud, [this] { return fetch(m_session); }, [](const Loaded& loaded) { return loaded; },
-        [this, store](Loaded&& loaded) {
+        [this](Loaded&& loaded) {
             take(std::move(loaded));
-            m_loadedStore = store;
         });
     if (shown)
         co_await maybeStartTour(false);
@@ -194,7 +192,7 @@ OwnedTask<> InstagramWorkspaceHomePage::recheck()
         [this, store](Loaded&& loaded) {
             // Unchanged, the page stays as it is (its scroll too); a load
             // started meanwhile, or another store, has its own answer.
-            if (shows(loaded) || m_state->isFetching() || !m_state->hasContent() || store != m_loadedStore || m_tour->isActive())
+            if (shows(loaded) || m_state->isFetching() || !m_state->hasContent() || store != m_session.api().storeId() || m_tour->isActive())
                 return;
             take(std::move(loaded));
             rebuild();

@@ -99,7 +99,6 @@ private:
     std::optional<Json> m_firstSale;
     std::optional<Json> m_health;
     std::optional<Json> m_automation;
-    std::optional<qint64> m_loadedStore;
     QToolButton* m_help;
     QToolButton* m_refresh;
     QStackedWidget* m_body;

@@ -1,17 +1,17 @@
 #include "features/order_documents/document_output.h"
 
 #include "core/utils/platform_plugins.h"
-#include "core/widgets/snack_bar_host.h"
 
-#include <QPointer>
+#include <QLoggingCategory>
 #include <QVariantMap>
-#include <QWidget>
 
 #include <stdexcept>
 
 namespace orvanta::order_documents {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcDocuments, "orvanta.documents")
 
 QString printingChannel()
 {
@@ -26,13 +26,8 @@ QVariantMap documentArguments(const QByteArray& bytes, const QString& fileName)
 QCoro::Task<QVariant> callPrinting(QString method, const QByteArray& bytes, const QString& fileName)
 {
     if (!platformAvailable())
-        throw std::runtime_error("printing is not available");
+        throw std::runtime_error("چاپ روی این دستگاه در دسترس نیست");
     return callPlugin(printingChannel(), std::move(method), documentArguments(bytes, fileName));
-}
-
-QString printFailedPrefix()
-{
-    return QStringLiteral("چاپ/اشتراک ناموفق بود: ");
 }
 
 } // namespace
@@ -48,35 +43,43 @@ QString failureText(std::exception_ptr failure)
     }
 }
 
-QCoro::Task<> shareOrderInvoicePdf(QByteArray bytes, QString fileName)
+QString printFailedText(const QString& failure)
 {
-    const QVariant shared = co_await callPrinting(QStringLiteral("sharePdf"), bytes, fileName);
-    // The facility saved nothing or could not hand the copy on.
-    if (shared.typeId() == QMetaType::Bool && !shared.toBool())
-        throw std::runtime_error("برنامه‌ای برای باز کردن یا اشتراک این فایل پیدا نشد");
+    return QStringLiteral("چاپ/اشتراک ناموفق بود: ") + failure;
 }
 
-QCoro::Task<> printOrderInvoicePdf(QWidget* context, QByteArray bytes, QString fileName)
+QCoro::Task<> shareOrderInvoicePdf(QByteArray bytes, QString fileName)
 {
-    const QPointer<QWidget> alive(context);
-    std::exception_ptr printFailure;
+    try {
+        const QVariant shared = co_await callPrinting(QStringLiteral("sharePdf"), bytes, fileName);
+        // The facility saved nothing or could not hand the copy on.
+        if (shared.typeId() == QMetaType::Bool && !shared.toBool())
+            throw std::runtime_error("برنامه‌ای برای باز کردن یا اشتراک این فایل پیدا نشد");
+    } catch (const std::exception&) {
+        qCWarning(lcDocuments).noquote() << "sharing" << fileName << "failed:" << failureText(std::current_exception());
+        throw;
+    }
+}
+
+QCoro::Task<PrintOutcome> printOrderInvoicePdf(QByteArray bytes, QString fileName)
+{
+    PrintOutcome outcome;
     try {
         // Printed or cancelled alike: the answer is not read.
         co_await callPrinting(QStringLiteral("printPdf"), bytes, fileName);
-        co_return;
-    } catch (...) {
-        printFailure = std::current_exception();
+        co_return outcome;
+    } catch (const std::exception&) {
+        outcome.started = false;
+        outcome.failure = failureText(std::current_exception());
     }
-    bool shared = false;
+    qCWarning(lcDocuments).noquote() << "printing" << fileName << "could not start:" << outcome.failure;
     try {
         co_await shareOrderInvoicePdf(bytes, fileName);
-        shared = true;
-    } catch (...) {
+        outcome.shared = true;
+    } catch (const std::exception&) {
+        // Logged by the share; the printing failure is what the user is told.
     }
-    if (shared || !alive)
-        co_return;
-    if (SnackBarHost* host = SnackBarHost::of(alive))
-        host->show(printFailedPrefix() + failureText(printFailure));
+    co_return outcome;
 }
 
 } // namespace orvanta::order_documents

@@ -312,7 +312,10 @@ OwnedTask<> DocumentPrintSheet::run(bool print)
         co_return;
     }
     if (print) {
-        co_await printOrderInvoicePdf(this, bytes, name);
+        const PrintOutcome printed = co_await printOrderInvoicePdf(bytes, name);
+        // Neither printed nor shared: the sheet stays with why, and with everything typed.
+        if (printed.failed())
+            failure = printFailedText(printed.failure);
     } else {
         try {
             co_await shareOrderInvoicePdf(bytes, name);

@@ -3,6 +3,7 @@
 #include "core/async/launch.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/edit_session.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/text_direction.h"
@@ -26,6 +27,47 @@ QString sizeError()
     return QStringLiteral("یک عدد صحیح وارد کنید");
 }
 
+// The party's fields by the record's keys ("seller.name" …), so that a
+// refusal of one shows under it.
+QString partyKey(const LayoutSettingsKind& kind, int index)
+{
+    static const char* const keys[] = {"name", "phone", "address", "postal_code"};
+    return QString::fromLatin1(kind.partyKey) + QLatin1Char('.') + QString::fromLatin1(keys[index]);
+}
+
+// The form's values: the record's fields as the page edits them (sizes as typed).
+Json valuesOf(const LayoutSettingsKind& kind, const LayoutSettings& s)
+{
+    Json values = Json::object();
+    values["theme"] = s.theme.toStdString();
+    values["width_mm"] = QString::number(s.width).toStdString();
+    values["height_mm"] = QString::number(s.height).toStdString();
+    values["font_scale"] = s.fontScale;
+    values["accent_color"] = s.accent.toStdString();
+    for (qsizetype i = 0; i < kind.flags.size(); ++i)
+        values[kind.flags.at(i).key] = s.flags.value(i, true);
+    for (int i = 0; i < 4; ++i)
+        values[partyKey(kind, i).toStdString()] = s.party.value(i).toStdString();
+    return values;
+}
+
+// The record a save writes; the sizes are checked and bounded before.
+LayoutSettings settingsOf(const LayoutSettingsKind& kind, const Json& values)
+{
+    LayoutSettings s;
+    s.theme = json::text(values, "theme");
+    s.width = layout_settings::bounded(layout_settings::parseSize(json::text(values, "width_mm")).value_or(kind.defaultWidth), kind.maxWidth);
+    s.height =
+        layout_settings::bounded(layout_settings::parseSize(json::text(values, "height_mm")).value_or(kind.defaultHeight), kind.maxHeight);
+    s.fontScale = json::number(json::field(values, "font_scale")).value_or(1.0);
+    s.accent = json::text(values, "accent_color");
+    for (const LayoutFlag& flag : kind.flags)
+        s.flags.append(json::field(values, flag.key) != Json(false));
+    for (int i = 0; i < 4; ++i)
+        s.party.append(json::text(values, partyKey(kind, i).toStdString().c_str()));
+    return s;
+}
+
 } // namespace
 
 LayoutSettingsPage::LayoutSettingsPage(SessionState& session, const LayoutSettingsKind& kind, QWidget* parent)
@@ -33,6 +75,7 @@ LayoutSettingsPage::LayoutSettingsPage(SessionState& session, const LayoutSettin
     , m_session(session)
     , m_kind(kind)
     , m_themeLabels(kind.builtInThemes)
+    , m_form(new EditSession(this))
 {
     setObjectName(kind.objectName);
     m_values.theme = kind.defaultTheme;
@@ -48,7 +91,9 @@ LayoutSettingsPage::LayoutSettingsPage(SessionState& session, const LayoutSettin
     appBar()->addActionWidget(m_appBarSave);
 
     setContent(documents_ui::scrollingPage(buildForm(), QStringLiteral("layoutSettingsScroll")));
+    bindForm();
     connect(&state(), &PageState::changed, this, [this] { updateSaveButtons(); });
+    connect(m_form, &EditSession::changed, this, [this] { updateSaveButtons(); });
     connect(&actions(), &PageActions::busyChanged, this, [this](bool busy) {
         m_appBarSave->setBusy(busy);
         updateSaveButtons();
@@ -62,6 +107,35 @@ LayoutSettingsPage::~LayoutSettingsPage()
     // The base page tells its state's end while it goes; this part is gone by then.
     disconnect(&state(), nullptr, this, nullptr);
     disconnect(&actions(), nullptr, this, nullptr);
+    disconnect(m_form, nullptr, this, nullptr);
+}
+
+void LayoutSettingsPage::bindForm()
+{
+    // The theme and the scale are held by the page: a stored one the box or
+    // the slider cannot show stays as it is until the user picks another.
+    m_form->bind(QStringLiteral("theme"), EditSession::Binding{m_themeBox, [this] { return Json(m_values.theme.toStdString()); },
+                                                                 [this](const Json& value) {
+                                                                     m_values.theme = json::text(value);
+                                                                     refreshThemes();
+                                                                 }});
+    m_form->bind(QStringLiteral("width_mm"), m_width.edit);
+    m_form->bind(QStringLiteral("height_mm"), m_height.edit);
+    m_form->bind(QStringLiteral("font_scale"), EditSession::Binding{m_fontSlider, [this] { return Json(m_values.fontScale); },
+                                                                      [this](const Json& value) {
+                                                                          m_values.fontScale = json::number(value).value_or(1.0);
+                                                                          const QSignalBlocker blocker(m_fontSlider);
+                                                                          m_fontSlider->setValue(layout_settings::sliderPosition(m_values.fontScale));
+                                                                          refreshFontScale();
+                                                                      }});
+    m_form->bind(QStringLiteral("accent_color"), m_accent.edit);
+    for (qsizetype i = 0; i < m_flagSwitches.size(); ++i)
+        m_form->bind(QString::fromLatin1(m_kind.flags.at(i).key), m_flagSwitches.at(i));
+    m_form->bind(partyKey(m_kind, 0), m_partyName.edit);
+    m_form->bind(partyKey(m_kind, 1), m_partyPhone.edit);
+    m_form->bind(partyKey(m_kind, 2), m_partyAddress);
+    m_form->bind(partyKey(m_kind, 3), m_partyPostal.edit);
+    m_form->setSaveButton(m_save);
 }
 
 QWidget* LayoutSettingsPage::buildForm()
@@ -78,6 +152,7 @@ QWidget* LayoutSettingsPage::buildForm()
     m_themeBox->setObjectName(QStringLiteral("themeBox"));
     connect(m_themeBox, &QComboBox::activated, this, [this](int index) {
         m_values.theme = m_themeBox->itemData(index).toString();
+        m_form->noteEdited(QStringLiteral("theme"));
     });
     column->addWidget(m_themeBox);
     column->addWidget(ui::mutedLabel(m_kind.themeNote, ui::TextStyle::bodySmall, form));
@@ -94,6 +169,7 @@ QWidget* LayoutSettingsPage::buildForm()
     connect(m_fontSlider, &QSlider::valueChanged, this, [this](int position) {
         m_values.fontScale = layout_settings::scaleAt(position);
         refreshFontScale();
+        m_form->noteEdited(QStringLiteral("font_scale"));
     });
     column->addWidget(m_fontSlider);
 
@@ -188,25 +264,13 @@ void LayoutSettingsPage::apply(LayoutSettings&& settings)
 {
     if (!settings.themeLabels.isEmpty())
         m_themeLabels = std::move(settings.themeLabels);
-    m_values = std::move(settings);
-    m_values.themeLabels.clear();
-
-    m_width.edit->setText(QString::number(m_values.width));
-    m_height.edit->setText(QString::number(m_values.height));
-    documents_ui::setFieldError(m_width, {});
-    documents_ui::setFieldError(m_height, {});
-    m_accent.edit->setText(m_values.accent);
-    for (qsizetype i = 0; i < m_flagSwitches.size(); ++i)
-        m_flagSwitches.at(i)->setChecked(m_values.flags.value(i, true));
-    m_partyName.edit->setText(m_values.party.value(0));
-    m_partyPhone.edit->setText(m_values.party.value(1));
-    m_partyAddress->setPlainText(m_values.party.value(2));
-    m_partyPostal.edit->setText(m_values.party.value(3));
-    {
-        // A stored scale outside the slider's range stays as it is until the slider moves.
-        const QSignalBlocker blocker(m_fontSlider);
-        m_fontSlider->setValue(layout_settings::sliderPosition(m_values.fontScale));
-    }
+    m_values.presets = std::move(settings.presets);
+    // What the user changed meanwhile stays; the rest shows what was read.
+    m_form->setLoaded(valuesOf(m_kind, settings));
+    if (!m_form->isDirty(QStringLiteral("width_mm")))
+        documents_ui::setFieldError(m_width, {});
+    if (!m_form->isDirty(QStringLiteral("height_mm")))
+        documents_ui::setFieldError(m_height, {});
     refreshFontScale();
     refreshThemes();
     refreshPresets();
@@ -261,9 +325,7 @@ void LayoutSettingsPage::refreshFontScale()
 
 void LayoutSettingsPage::updateSaveButtons()
 {
-    const bool enabled = state().hasContent() && !actions().isBusy();
-    m_appBarSave->setEnabled(enabled);
-    m_save->setEnabled(enabled);
+    m_appBarSave->setEnabled(m_form->canSave() && !m_form->isSaving() && !actions().isBusy());
 }
 
 std::optional<qint64> LayoutSettingsPage::widthValue() const
@@ -307,7 +369,7 @@ void LayoutSettingsPage::save()
 
 OwnedTask<> LayoutSettingsPage::saveNow()
 {
-    if (!state().hasContent() || actions().isBusy())
+    if (!m_form->canSave() || actions().isBusy())
         co_return;
     const auto width = widthValue();
     const auto height = heightValue();
@@ -317,19 +379,16 @@ OwnedTask<> LayoutSettingsPage::saveNow()
         (width ? m_height.edit : m_width.edit)->setFocus(Qt::OtherFocusReason);
         co_return;
     }
-    m_values.width = layout_settings::bounded(*width, m_kind.maxWidth);
-    m_values.height = layout_settings::bounded(*height, m_kind.maxHeight);
-    m_width.edit->setText(QString::number(m_values.width));
-    m_height.edit->setText(QString::number(m_values.height));
+    // The sizes go within their bounds, and the fields show what is sent.
+    m_width.edit->setText(QString::number(layout_settings::bounded(*width, m_kind.maxWidth)));
+    m_height.edit->setText(QString::number(layout_settings::bounded(*height, m_kind.maxHeight)));
     refreshPresetSelection();
-    m_values.accent = m_accent.edit->text();
-    for (qsizetype i = 0; i < m_flagSwitches.size(); ++i)
-        m_values.flags[i] = m_flagSwitches.at(i)->isChecked();
-    m_values.party = {m_partyName.edit->text(), m_partyPhone.edit->text(), m_partyAddress->toPlainText(),
-                      m_partyPostal.edit->text()};
-    const Json body = layout_settings::patchBody(m_kind, m_values);
-    co_await actions().run({.request = [this, body] { return m_session.api().patch(m_kind.path, body); },
-                            .successText = m_kind.savedMessage});
+    co_await m_form->save(
+        {.request = [this](const Json& values) { return m_session.api().patch(m_kind.path, layout_settings::patchBody(m_kind, settingsOf(m_kind, values))); },
+         .successText = m_kind.savedMessage,
+         .preferAnswerMessage = false,
+         // The form shows what the backend holds now.
+         .reload = true});
 }
 
 } // namespace orvanta::order_documents

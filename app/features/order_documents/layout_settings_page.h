@@ -15,6 +15,7 @@ class QPushButton;
 class QSlider;
 
 namespace orvanta {
+class EditSession;
 class FlowLayout;
 class SessionState;
 namespace ui {
@@ -63,6 +64,7 @@ public:
     QLineEdit* partyPostal() const { return m_partyPostal.edit; }
     ui::BusyButton* appBarSave() const { return m_appBarSave; }
     QPushButton* saveButton() const { return m_save; }
+    EditSession* form() const { return m_form; }
 
     // The save of either button.
     void save();
@@ -73,6 +75,7 @@ protected:
 
 private:
     QWidget* buildForm();
+    void bindForm();
     QWidget* buildSizeSection(QWidget* parent);
     QWidget* buildPartySection(QWidget* parent);
     void apply(LayoutSettings&& settings);
@@ -87,6 +90,7 @@ private:
     const LayoutSettingsKind& m_kind;
     LayoutSettings m_values;
     ThemeLabels m_themeLabels;
+    EditSession* m_form;
 
     QComboBox* m_themeBox = nullptr;
     QWidget* m_presetRow = nullptr;

@@ -7,6 +7,7 @@
 #include "core/session/session_state.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/edit_session.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/page_actions.h"
 #include "features/order_documents/shipping_method_card.h"
@@ -34,11 +35,66 @@ QString amountError()
     return QStringLiteral("عدد معتبر وارد کنید");
 }
 
+// A method as the form holds it: its texts as typed.
+Json methodValue(const ShippingMethodDraft& d)
+{
+    Json method = Json::object();
+    method["id"] = d.id ? Json(d.id->toStdString()) : Json();
+    method["name"] = d.name.toStdString();
+    method["price"] = d.price.toStdString();
+    method["eta"] = d.eta.toStdString();
+    method["cost_type"] = d.costType.toStdString();
+    method["free_shipping_eligible"] = d.freeShippingEligible;
+    method["tracking_provider"] = d.trackingProvider ? Json(d.trackingProvider->toStdString()) : Json();
+    method["is_active"] = d.isActive;
+    return method;
+}
+
+ShippingMethodDraft methodOf(const Json& value)
+{
+    ShippingMethodDraft d;
+    const Json& id = json::field(value, "id");
+    d.id = id.is_null() ? std::nullopt : std::optional<QString>(json::text(id));
+    d.name = json::text(value, "name");
+    d.price = json::text(value, "price");
+    d.eta = json::text(value, "eta");
+    d.costType = json::text(value, "cost_type");
+    d.freeShippingEligible = json::field(value, "free_shipping_eligible") == Json(true);
+    const Json& provider = json::field(value, "tracking_provider");
+    d.trackingProvider = provider.is_null() ? std::nullopt : std::optional<QString>(json::text(provider));
+    d.isActive = json::field(value, "is_active") == Json(true);
+    return d;
+}
+
+Json methodsValue(const std::vector<std::unique_ptr<ShippingMethodDraft>>& methods)
+{
+    Json list = Json::array();
+    for (const auto& method : methods)
+        list.push_back(methodValue(*method));
+    return list;
+}
+
+// What a save sends for these values.
+shipping::SaveBody saveBodyOf(const Json& values)
+{
+    std::vector<ShippingMethodDraft> drafts;
+    const Json& methods = json::field(values, "methods");
+    if (methods.is_array()) {
+        for (const Json& method : methods)
+            drafts.push_back(methodOf(method));
+    }
+    QList<const ShippingMethodDraft*> pointers;
+    for (const ShippingMethodDraft& draft : drafts)
+        pointers.append(&draft);
+    return shipping::saveBody(json::field(values, "enabled") == Json(true), json::text(values, "free_shipping_min"), pointers);
+}
+
 } // namespace
 
 ShippingSettingsPage::ShippingSettingsPage(SessionState& session, QWidget* parent)
     : AppPage(QStringLiteral("روش\u200Cهای ارسال"), parent)
     , m_session(session)
+    , m_form(new EditSession(this))
 {
     setObjectName(QStringLiteral("shippingSettingsPage"));
     m_saveButton = new ui::BusyButton(QStringLiteral("ذخیره"), ui::ButtonKind::text);
@@ -49,7 +105,9 @@ ShippingSettingsPage::ShippingSettingsPage(SessionState& session, QWidget* paren
     QWidget* form = buildForm();
     actions().guard(form);
     setContent(documents_ui::scrollingPage(form, QStringLiteral("shippingSettingsScroll")));
+    bindForm();
     connect(&state(), &PageState::changed, this, [this] { updateSaveButton(); });
+    connect(m_form, &EditSession::changed, this, [this] { updateSaveButton(); });
     connect(&actions(), &PageActions::busyChanged, this, [this](bool busy) {
         m_saveButton->setBusy(busy);
         updateSaveButton();
@@ -63,6 +121,27 @@ ShippingSettingsPage::~ShippingSettingsPage()
     // The base page tells its state's end while it goes; this part is gone by then.
     disconnect(&state(), nullptr, this, nullptr);
     disconnect(&actions(), nullptr, this, nullptr);
+    disconnect(m_form, nullptr, this, nullptr);
+}
+
+void ShippingSettingsPage::bindForm()
+{
+    m_form->bind(QStringLiteral("enabled"), m_enabled.check);
+    m_form->bind(QStringLiteral("free_shipping_min"), m_threshold.edit);
+    // The methods are one field: their cards edit the drafts in place.
+    m_form->bind(QStringLiteral("methods"), EditSession::Binding{m_cards, [this] { return methodsValue(m_methods); },
+                                                                   [this](const Json& value) {
+                                                                       // The cards on screen are not built again for what they show.
+                                                                       if (value == methodsValue(m_methods))
+                                                                           return;
+                                                                       m_methods.clear();
+                                                                       if (value.is_array()) {
+                                                                           for (const Json& method : value)
+                                                                               m_methods.push_back(std::make_unique<ShippingMethodDraft>(methodOf(method)));
+                                                                       }
+                                                                       rebuildCards();
+                                                                       refreshSummary();
+                                                                   }});
 }
 
 QWidget* ShippingSettingsPage::buildForm()
@@ -150,31 +229,27 @@ OwnedTask<> ShippingSettingsPage::load(LoadMode mode)
             const Json& methods = json::field(data, "methods");
             if (!methods.is_null() && !methods.is_array())
                 answer::throwUnreadable();
-            Loaded loaded;
             const Json& enabled = json::field(data, "enabled");
-            loaded.enabled = enabled.is_boolean() && enabled.get<bool>();
-            loaded.threshold = shipping::thresholdText(json::field(data, "free_shipping_min"));
+            Json list = Json::array();
             if (methods.is_array()) {
                 for (const Json& method : methods) {
                     if (method.is_object())
-                        loaded.methods.push_back(std::make_unique<ShippingMethodDraft>(ShippingMethodDraft::fromMap(method)));
+                        list.push_back(methodValue(ShippingMethodDraft::fromMap(method)));
                 }
             }
-            return loaded;
+            return Json{{"enabled", enabled.is_boolean() && enabled.get<bool>()},
+                        {"free_shipping_min", shipping::thresholdText(json::field(data, "free_shipping_min")).toStdString()},
+                        {"methods", std::move(list)}};
         },
-        [this](Loaded&& loaded) { apply(std::move(loaded)); });
+        [this](Json&& values) { apply(values); });
 }
 
-void ShippingSettingsPage::apply(Loaded&& loaded)
+void ShippingSettingsPage::apply(const Json& values)
 {
-    m_methods = std::move(loaded.methods);
-    {
-        const QSignalBlocker blocker(m_enabled.check);
-        m_enabled.check->setChecked(loaded.enabled);
-    }
-    m_threshold.edit->setText(loaded.threshold);
-    documents_ui::setFieldError(m_threshold, {});
-    rebuildCards();
+    // What the user changed meanwhile stays; the rest shows what was read.
+    m_form->setLoaded(values);
+    if (!m_form->isDirty(QStringLiteral("free_shipping_min")))
+        documents_ui::setFieldError(m_threshold, {});
     refreshThreshold();
     refreshSummary();
 }
@@ -217,7 +292,9 @@ void ShippingSettingsPage::rebuildCards()
             actions.moveUp = [this, i] { moveMethod(i, i - 1); };
         if (i + 1 < count)
             actions.moveDown = [this, i] { moveMethod(i, i + 1); };
-        m_cardsLayout->addWidget(new ShippingMethodCard(i, *m_methods.at(size_t(i)), std::move(actions), m_cards));
+        auto* card = new ShippingMethodCard(i, *m_methods.at(size_t(i)), std::move(actions), m_cards);
+        connect(card, &ShippingMethodCard::changed, this, [this] { m_form->noteEdited(QStringLiteral("methods")); });
+        m_cardsLayout->addWidget(card);
     }
 }
 
@@ -243,7 +320,7 @@ void ShippingSettingsPage::refreshSummary()
 
 void ShippingSettingsPage::updateSaveButton()
 {
-    m_saveButton->setEnabled(state().hasContent() && !actions().isBusy());
+    m_saveButton->setEnabled(m_form->canSave() && !actions().isBusy());
 }
 
 void ShippingSettingsPage::append(ShippingMethodDraft method)
@@ -252,6 +329,7 @@ void ShippingSettingsPage::append(ShippingMethodDraft method)
     m_enabled.check->setChecked(true);
     rebuildCards();
     refreshSummary();
+    m_form->noteEdited(QStringLiteral("methods"));
 }
 
 void ShippingSettingsPage::addMethod()
@@ -279,6 +357,7 @@ void ShippingSettingsPage::removeMethod(int index)
     m_methods.erase(m_methods.begin() + index);
     rebuildCards();
     refreshSummary();
+    m_form->noteEdited(QStringLiteral("methods"));
 }
 
 void ShippingSettingsPage::moveMethod(int from, int to)
@@ -290,6 +369,7 @@ void ShippingSettingsPage::moveMethod(int from, int to)
     m_methods.erase(m_methods.begin() + from);
     m_methods.insert(m_methods.begin() + to, std::move(taken));
     rebuildCards();
+    m_form->noteEdited(QStringLiteral("methods"));
 }
 
 void ShippingSettingsPage::save()
@@ -299,17 +379,14 @@ void ShippingSettingsPage::save()
 
 OwnedTask<> ShippingSettingsPage::saveNow()
 {
-    if (!state().hasContent() || actions().isBusy())
+    if (!m_form->canSave() || actions().isBusy())
         co_return;
     const QList<ShippingMethodCard*> shown = cards();
     documents_ui::setFieldError(m_threshold, {});
     for (ShippingMethodCard* card : shown)
         card->setPriceError({});
 
-    QList<const ShippingMethodDraft*> methods;
-    for (const auto& method : m_methods)
-        methods.append(method.get());
-    shipping::SaveBody out = shipping::saveBody(isEnabled(), m_threshold.edit->text(), methods);
+    const shipping::SaveBody out = saveBodyOf(m_form->values());
     if (out.blankName) {
         showSnack(QStringLiteral("نام روش ارسال شماره ") + QString::number(*out.blankName) + QStringLiteral(" را وارد کنید"));
         co_return;
@@ -327,9 +404,18 @@ OwnedTask<> ShippingSettingsPage::saveNow()
             focus->setFocus(Qt::OtherFocusReason);
         co_return;
     }
-    const Json body = std::move(*out.body);
-    co_await actions().run({.request = [this, body] { return m_session.api().patch(settingsPath(), body); },
-                            .successText = QStringLiteral("تنظیمات ارسال ذخیره شد")});
+    co_await m_form->save({.request =
+                               [this](const Json& values) {
+                                   shipping::SaveBody checked = saveBodyOf(values);
+                                   // Changed since the checks above (a save that follows another): checked again then.
+                                   if (!checked.body)
+                                       throw EditSession::fieldError(QStringLiteral("methods"), QStringLiteral("نام و هزینه روش\u200Cهای ارسال را بررسی کنید"));
+                                   return m_session.api().patch(settingsPath(), std::move(*checked.body));
+                               },
+                           .successText = QStringLiteral("تنظیمات ارسال ذخیره شد"),
+                           .preferAnswerMessage = false,
+                           // The form shows what the backend holds now.
+                           .reload = true});
 }
 
 } // namespace orvanta::order_documents

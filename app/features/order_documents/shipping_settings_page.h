@@ -14,6 +14,7 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace orvanta {
+class EditSession;
 class SessionState;
 namespace ui {
 class BusyButton;
@@ -59,21 +60,16 @@ public:
     const QList<QPushButton*>& presetChips() const { return m_presetChips; }
     QWidget* emptyCard() const { return m_empty; }
     ui::BusyButton* saveButton() const { return m_saveButton; }
+    EditSession* form() const { return m_form; }
 
 protected:
     OwnedTask<> load(LoadMode mode) override;
     void render() override;
 
 private:
-    struct Loaded
-    {
-        bool enabled = false;
-        QString threshold;
-        std::vector<std::unique_ptr<ShippingMethodDraft>> methods;
-    };
-
     QWidget* buildForm();
-    void apply(Loaded&& loaded);
+    void bindForm();
+    void apply(const Json& values);
     void rebuildCards();
     void refreshThreshold();
     void refreshSummary();
@@ -82,6 +78,7 @@ private:
     OwnedTask<> saveNow();
 
     SessionState& m_session;
+    EditSession* m_form;
     std::vector<std::unique_ptr<ShippingMethodDraft>> m_methods;
 
     documents_ui::SwitchRow m_enabled{};

@@ -7,6 +7,7 @@
 #include "core/utils/open_external_url.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/edit_session.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/text_direction.h"
@@ -58,11 +59,45 @@ QCheckBox* activeSwitch(const QString& objectName, QWidget* parent)
     return check;
 }
 
+// The form's values are the record's keys.
+Json valuesOf(const StorePaymentSettings& s)
+{
+    Json values = Json::object();
+    values["card_enabled"] = s.cardEnabled;
+    values["card_number"] = s.cardNumber.toStdString();
+    values["card_holder"] = s.cardHolder.toStdString();
+    values["card_bank"] = s.cardBank.toStdString();
+    values["receipt_note"] = s.receiptNote.toStdString();
+    values["shetab_verify_enabled"] = s.shetabEnabled;
+    values["shetab_verify_api_key"] = s.shetabKey.toStdString();
+    values["zarinpal_enabled"] = s.zarinpalEnabled;
+    values["zarinpal_merchant_id"] = s.merchantId.toStdString();
+    values["zarinpal_sandbox"] = s.sandbox;
+    return values;
+}
+
+StorePaymentSettings settingsOf(const Json& values)
+{
+    StorePaymentSettings s;
+    s.cardEnabled = json::field(values, "card_enabled") == Json(true);
+    s.cardNumber = json::text(values, "card_number");
+    s.cardHolder = json::text(values, "card_holder");
+    s.cardBank = json::text(values, "card_bank");
+    s.receiptNote = json::text(values, "receipt_note");
+    s.shetabEnabled = json::field(values, "shetab_verify_enabled") == Json(true);
+    s.shetabKey = json::text(values, "shetab_verify_api_key");
+    s.zarinpalEnabled = json::field(values, "zarinpal_enabled") == Json(true);
+    s.merchantId = json::text(values, "zarinpal_merchant_id");
+    s.sandbox = json::field(values, "zarinpal_sandbox") == Json(true);
+    return s;
+}
+
 } // namespace
 
 StorePaymentPage::StorePaymentPage(SessionState& session, QWidget* parent)
     : AppPage(QStringLiteral("پرداخت فروشگاه"), parent)
     , m_session(session)
+    , m_form(new EditSession(this))
 {
     setObjectName(QStringLiteral("storePaymentPage"));
     m_appBarSave = ui::button(QStringLiteral("ذخیره"), ui::ButtonKind::text);
@@ -74,7 +109,9 @@ StorePaymentPage::StorePaymentPage(SessionState& session, QWidget* parent)
     // Every switch, field and button waits while a save runs.
     actions().guard(form);
     setContent(documents_ui::scrollingPage(form, QStringLiteral("storePaymentScroll")));
+    bindForm();
     connect(&state(), &PageState::changed, this, [this] { updateSaveButtons(); });
+    connect(m_form, &EditSession::changed, this, [this] { updateSaveButtons(); });
     connect(&actions(), &PageActions::busyChanged, this, [this] { updateSaveButtons(); });
     updateSaveButtons();
     reload();
@@ -85,6 +122,27 @@ StorePaymentPage::~StorePaymentPage()
     // The base page tells its state's end while it goes; this part is gone by then.
     disconnect(&state(), nullptr, this, nullptr);
     disconnect(&actions(), nullptr, this, nullptr);
+    disconnect(m_form, nullptr, this, nullptr);
+}
+
+void StorePaymentPage::bindForm()
+{
+    m_form->bind(QStringLiteral("card_enabled"), m_cardSwitch);
+    m_form->bind(QStringLiteral("card_number"), m_cardNumber.edit);
+    m_form->bind(QStringLiteral("card_holder"), m_cardHolder.edit);
+    m_form->bind(QStringLiteral("card_bank"), m_cardBank.edit);
+    m_form->bind(QStringLiteral("receipt_note"), m_receiptNote);
+    m_form->bind(QStringLiteral("shetab_verify_enabled"), m_shetabSwitch);
+    m_form->bind(QStringLiteral("shetab_verify_api_key"), m_key.edit);
+    m_form->bind(QStringLiteral("zarinpal_enabled"), m_zarinpalSwitch);
+    m_form->bind(QStringLiteral("zarinpal_merchant_id"), m_merchant.edit);
+    m_form->bind(QStringLiteral("zarinpal_sandbox"), m_sandbox);
+    m_form->setSaveButton(m_save);
+    // Switched on by the user: verification needs a key at once.
+    connect(m_form, &EditSession::edited, this, [this](const QString& key) {
+        if (key == QLatin1String("shetab_verify_enabled") && m_shetabSwitch->isChecked())
+            ensureApiKey();
+    });
 }
 
 QWidget* StorePaymentPage::buildForm()
@@ -163,11 +221,7 @@ QWidget* StorePaymentPage::buildShetabSection(QWidget* parent)
     ui::SectionCard* card = panel(QStringLiteral("تأیید خودکار شتاب"), QStringLiteral("کارت\u200Cبه\u200Cکارت خودکار با اپ پیامک\u200Cخوان"),
                                   QStringLiteral("shetabPanel"), parent);
     m_shetabSwitch = activeSwitch(QStringLiteral("shetabSwitch"), card);
-    connect(m_shetabSwitch, &QCheckBox::toggled, this, [this](bool on) {
-        if (on)
-            ensureApiKey();
-        refreshSections();
-    });
+    connect(m_shetabSwitch, &QCheckBox::toggled, this, [this] { refreshSections(); });
     card->content()->addWidget(m_shetabSwitch);
 
     QVBoxLayout* fields = nullptr;
@@ -242,33 +296,14 @@ OwnedTask<> StorePaymentPage::load(LoadMode mode)
         mode, [this] { return m_session.api().get(paymentPath()); },
         [](const Json& answer) {
             // Without its "data" the page would save the defaults over the stored methods.
-            return store_payment::read(answer::dataObject(answer));
+            return valuesOf(store_payment::read(answer::dataObject(answer)));
         },
-        [this](StorePaymentSettings&& settings) {
-            apply(settings);
-            if (settings.shetabEnabled)
+        [this](Json&& values) {
+            // What the user typed meanwhile stays.
+            m_form->setLoaded(values);
+            if (m_shetabSwitch->isChecked())
                 ensureApiKey();
         });
-}
-
-void StorePaymentPage::apply(const StorePaymentSettings& s)
-{
-    for (QCheckBox* check : {m_cardSwitch, m_zarinpalSwitch, m_sandbox, m_shetabSwitch})
-        check->blockSignals(true);
-    m_cardSwitch->setChecked(s.cardEnabled);
-    m_cardNumber.edit->setText(s.cardNumber);
-    m_cardHolder.edit->setText(s.cardHolder);
-    m_cardBank.edit->setText(s.cardBank);
-    m_receiptNote->setPlainText(s.receiptNote);
-    m_shetabSwitch->setChecked(s.shetabEnabled);
-    m_key.edit->setText(s.shetabKey);
-    m_zarinpalSwitch->setChecked(s.zarinpalEnabled);
-    m_merchant.edit->setText(s.merchantId);
-    m_sandbox->setChecked(s.sandbox);
-    for (QCheckBox* check : {m_cardSwitch, m_zarinpalSwitch, m_sandbox, m_shetabSwitch})
-        check->blockSignals(false);
-    refreshSections();
-    refreshKey();
 }
 
 void StorePaymentPage::render()
@@ -279,18 +314,7 @@ void StorePaymentPage::render()
 
 StorePaymentSettings StorePaymentPage::settings() const
 {
-    StorePaymentSettings s;
-    s.cardEnabled = m_cardSwitch->isChecked();
-    s.cardNumber = m_cardNumber.edit->text();
-    s.cardHolder = m_cardHolder.edit->text();
-    s.cardBank = m_cardBank.edit->text();
-    s.receiptNote = m_receiptNote->toPlainText();
-    s.shetabEnabled = m_shetabSwitch->isChecked();
-    s.shetabKey = m_key.edit->text();
-    s.zarinpalEnabled = m_zarinpalSwitch->isChecked();
-    s.merchantId = m_merchant.edit->text();
-    s.sandbox = m_sandbox->isChecked();
-    return s;
+    return settingsOf(m_form->values());
 }
 
 QString StorePaymentPage::endpointUrl() const
@@ -339,7 +363,7 @@ void StorePaymentPage::updateSaveButtons()
 {
     const bool busy = actions().isBusy();
     m_appBarSave->setVisible(state().hasContent());
-    m_appBarSave->setEnabled(state().hasContent() && !busy);
+    m_appBarSave->setEnabled(m_form->canSave() && !busy);
     m_appBarSave->setText(busy ? QStringLiteral("…") : QStringLiteral("ذخیره"));
     m_save->setText(busy ? QStringLiteral("در حال ذخیره…") : QStringLiteral("ذخیره تنظیمات"));
 }
@@ -352,25 +376,19 @@ void StorePaymentPage::copy(const QString& text, const QString& label)
 
 void StorePaymentPage::save()
 {
-    launch(this, saveNow(), {.context = QStringLiteral("save the store payment")});
+    launch(this, m_form->save(saveRequest()), {.context = QStringLiteral("save the store payment")});
 }
 
-OwnedTask<> StorePaymentPage::saveNow()
+EditSession::Save StorePaymentPage::saveRequest()
 {
-    if (!state().hasContent() || actions().isBusy())
-        co_return;
-    const Json body = store_payment::putBody(settings());
-    co_await actions().run({.request = [this, body] { return m_session.api().put(paymentPath(), body); },
-                            .successText = QStringLiteral("ذخیره شد"),
-                            .preferAnswerMessage = true,
-                            .onSuccess =
-                                [this](const Json& reply) {
-                                    // The saved record; no key is made here.
-                                    const Json& data = json::field(reply, "data");
-                                    if (data.is_object())
-                                        apply(store_payment::read(data));
-                                },
-                            .reload = false});
+    return {.request = [this](const Json& values) { return m_session.api().put(paymentPath(), store_payment::putBody(settingsOf(values))); },
+            // The saved record; no key is made here.
+            .stored =
+                [](const Json& answer) {
+                    const Json& data = json::field(answer, "data");
+                    return data.is_object() ? valuesOf(store_payment::read(data)) : Json::object();
+                },
+            .successText = QStringLiteral("ذخیره شد")};
 }
 
 OwnedTask<> StorePaymentPage::scanApiKey()

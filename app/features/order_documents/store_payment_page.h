@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/app_page.h"
+#include "core/widgets/edit_session.h"
 #include "features/order_documents/documents_ui.h"
 #include "features/order_documents/store_payment_record.h"
 
@@ -63,6 +64,7 @@ public:
     QrCodeView* qrCode() const { return m_qr; }
     QPushButton* appBarSave() const { return m_appBarSave; }
     QPushButton* saveButton() const { return m_save; }
+    EditSession* form() const { return m_form; }
 
 protected:
     OwnedTask<> load(LoadMode mode) override;
@@ -70,20 +72,21 @@ protected:
 
 private:
     QWidget* buildForm();
+    void bindForm();
     QWidget* buildCardSection(QWidget* parent);
     QWidget* buildZarinpalSection(QWidget* parent);
     QWidget* buildShetabSection(QWidget* parent);
     QWidget* buildKeyRow(QWidget* parent);
-    void apply(const StorePaymentSettings& settings);
     void refreshSections();
     void refreshKey();
     void updateSaveButtons();
     void copy(const QString& text, const QString& label);
-    OwnedTask<> saveNow();
+    EditSession::Save saveRequest();
     OwnedTask<> scanApiKey();
     OwnedTask<> openReaderApp();
 
     SessionState& m_session;
+    EditSession* m_form;
     QCheckBox* m_cardSwitch = nullptr;
     QWidget* m_cardFields = nullptr;
     documents_ui::Field m_cardNumber{};

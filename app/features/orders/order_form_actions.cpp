@@ -6,6 +6,7 @@
 #include "core/extensions/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/session/session_state.h"
+#include "core/widgets/edit_session.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/page_actions.h"
 #include "features/orders/customer_picker_sheet.h"
@@ -54,6 +55,7 @@ void OrderFormPage::setUseExistingCustomer(bool existing)
     if (!existing)
         m_selectedCustomer.reset();
     refreshCustomer();
+    m_edits->noteEdited(QStringLiteral("customer"));
 }
 
 void OrderFormPage::selectShippingMethod(const std::optional<QString>& id)
@@ -78,6 +80,7 @@ void OrderFormPage::addLineDraft(const OrderLineDraft& line)
     OrderLineDraft::mergeInto(m_lines, line);
     refreshLines();
     refreshTotals();
+    m_edits->noteEdited(QStringLiteral("lines"));
 }
 
 void OrderFormPage::changeQuantity(qint64 variantId, qint64 quantity)
@@ -88,6 +91,7 @@ void OrderFormPage::changeQuantity(qint64 variantId, qint64 quantity)
     }
     refreshLines();
     refreshTotals();
+    m_edits->noteEdited(QStringLiteral("lines"));
 }
 
 void OrderFormPage::removeLine(qint64 variantId)
@@ -95,6 +99,7 @@ void OrderFormPage::removeLine(qint64 variantId)
     m_lines.removeIf([variantId](const OrderLineDraft& line) { return line.variantId == variantId; });
     refreshLines();
     refreshTotals();
+    m_edits->noteEdited(QStringLiteral("lines"));
 }
 
 OwnedTask<> OrderFormPage::addLine()
@@ -110,9 +115,9 @@ OwnedTask<> OrderFormPage::pickCustomer()
         co_return;
     m_useExistingCustomer = true;
     m_selectedCustomer = *customer;
-    m_customerChosen = true;
     fillFromCustomer(*customer);
     refreshCustomer();
+    m_edits->noteEdited(QStringLiteral("customer"));
 }
 
 OwnedTask<> OrderFormPage::scanBarcodeAndAdd()
@@ -141,6 +146,7 @@ OwnedTask<> OrderFormPage::editLinePrice(int index)
     }
     refreshLines();
     refreshTotals();
+    m_edits->noteEdited(QStringLiteral("lines"));
 }
 
 Json OrderFormPage::buildBody() const
@@ -213,6 +219,8 @@ OwnedTask<> OrderFormPage::save()
         m_saveError->setVisible(!failure->isEmpty());
         co_return;
     }
+    // Saved: nothing is left to lose.
+    m_edits->setLoaded(m_edits->values());
     // Saved either way: an answer without the id still tells the list to reload.
     const std::optional<qint64> orderId = order_record::id(json::field(*answer, "data"));
     const QVariant result = orderId ? QVariant::fromValue<qint64>(*orderId) : QVariant(true);

@@ -9,6 +9,7 @@
 #include "core/widgets/app_breakpoints.h"
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_field_error.h"
+#include "core/widgets/edit_session.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/progress_ring.h"
 #include "core/widgets/snack_bar_host.h"
@@ -74,6 +75,7 @@ OrderFormPage::OrderFormPage(SessionState& session, Prefill prefill, QWidget* pa
     : AppPage(prefill.conversationId ? QStringLiteral("سفارش از اینباکس") : QStringLiteral("سفارش دستی"), parent)
     , m_session(session)
     , m_conversationId(prefill.conversationId)
+    , m_edits(new EditSession(this))
     , m_shippingState(new PageState(this))
     , m_warehouseState(new PageState(this))
     , m_suggestionState(new PageState(this))
@@ -98,6 +100,9 @@ OrderFormPage::OrderFormPage(SessionState& session, Prefill prefill, QWidget* pa
     refreshTotals();
     arrangeColumns();
     refreshSuggestions();
+    bindForm();
+    // What the form starts with (a customer handed over) is nothing to lose.
+    m_edits->setLoaded(m_edits->values());
 
     launch(this, loadShipping(), {.context = QStringLiteral("load shipping methods")});
     launch(this, loadWarehouses(), {.context = QStringLiteral("load warehouses")});
@@ -112,9 +117,31 @@ bool OrderFormPage::isSubmitting() const
     return actions().isBusy();
 }
 
-bool OrderFormPage::hasUnsavedInput() const
+void OrderFormPage::bindForm()
 {
-    return !isSubmitting() && (!m_lines.isEmpty() || m_customerChosen || hasTypedText(m_form));
+    for (QLineEdit* edit : {m_name, m_phone, m_postalCode, m_shippingCost, m_discount})
+        m_edits->bind(edit->objectName(), edit);
+    for (QPlainTextEdit* edit : {m_address, m_customerNote, m_internalNote})
+        m_edits->bind(edit->objectName(), edit);
+    m_edits->bind(m_payment->objectName(), m_payment);
+    m_edits->bind(m_statusBox->objectName(), m_statusBox);
+    // The lines and the customer change through their pickers (noteEdited).
+    m_edits->bind(QStringLiteral("lines"), EditSession::Binding{m_linesLayout->parentWidget(),
+                                                                 [this] {
+                                                                     Json lines = Json::array();
+                                                                     for (const OrderLineDraft& line : std::as_const(m_lines))
+                                                                         lines.push_back(Json{{"variant_id", line.variantId},
+                                                                                              {"quantity", line.quantity},
+                                                                                              {"unit_price", line.unitPrice}});
+                                                                     return lines;
+                                                                 },
+                                                                 [](const Json&) {}});
+    m_edits->bind(QStringLiteral("customer"), EditSession::Binding{m_customerTile,
+                                                                    [this] {
+                                                                        return Json{{"existing", m_useExistingCustomer},
+                                                                                    {"id", m_selectedCustomer ? json::field(*m_selectedCustomer, "id") : Json()}};
+                                                                    },
+                                                                    [](const Json&) {}});
 }
 
 QString OrderFormPage::shippingError() const
@@ -198,18 +225,24 @@ OwnedTask<> OrderFormPage::loadSuggestions()
 void OrderFormPage::applySuggestions(Json suggestions)
 {
     m_suggestions = std::move(suggestions);
-    // Only empty fields are filled: what was typed is never replaced.
-    auto fill = [this](QLineEdit* edit, const char* key) {
+    // Only empty fields are filled: what was typed is never replaced. What
+    // was read into a field the user left alone is nothing to lose by
+    // leaving; into one the user emptied, it is a change like any other.
+    Json filled = Json::object();
+    auto fill = [this, &filled](const QWidget* edit, const QString& text, const char* key) {
         const QString value = suggestion(m_suggestions, key);
-        if (!value.isEmpty() && edit->text().trimmed().isEmpty())
-            edit->setText(value);
+        if (value.isEmpty() || !text.trimmed().isEmpty())
+            return;
+        if (m_edits->isDirty(edit->objectName()))
+            m_edits->setValue(edit->objectName(), value.toStdString());
+        else
+            filled[edit->objectName().toStdString()] = value.toStdString();
     };
-    fill(m_phone, "phone");
-    const QString address = suggestion(m_suggestions, "shipping_address");
-    if (!address.isEmpty() && m_address->toPlainText().trimmed().isEmpty())
-        m_address->setPlainText(address);
-    fill(m_postalCode, "postal_code");
-    fill(m_name, "recipient_name");
+    fill(m_phone, m_phone->text(), "phone");
+    fill(m_address, m_address->toPlainText(), "shipping_address");
+    fill(m_postalCode, m_postalCode->text(), "postal_code");
+    fill(m_name, m_name->text(), "recipient_name");
+    m_edits->setLoaded(filled);
 }
 
 std::optional<Json> OrderFormPage::methodById(const std::optional<QString>& id) const

@@ -23,6 +23,7 @@ class QVBoxLayout;
 
 namespace orvanta {
 class AppFieldError;
+class EditSession;
 class ProgressRing;
 class SessionState;
 namespace ui {
@@ -91,8 +92,8 @@ public:
     bool isSubmitting() const;
     const std::optional<qint64>& conversationId() const { return m_conversationId; }
 
-    // Lines, a chosen customer or typed text: back asks before they are lost.
-    bool hasUnsavedInput() const override;
+    // Lines, a customer, typed text or a choice: back asks before they are lost.
+    EditSession* form() const { return m_edits; }
 
     // "رایگان", "پس‌کرایه (پرداخت در مقصد)" or the price in Toman.
     static QString shippingMethodFeeLabel(const Json& method);
@@ -100,6 +101,7 @@ public:
 private:
     // Building (order_form_sections.cpp).
     void buildFrame();
+    void bindForm();
     void buildSuggestionBox(QVBoxLayout* formLayout);
     void buildRedetect();
     QWidget* buildCustomerSection();
@@ -135,11 +137,12 @@ private:
     SessionState& m_session;
     std::optional<qint64> m_conversationId;
 
+    // What the user entered, against what the form started with.
+    EditSession* m_edits;
+
     // State
     bool m_useExistingCustomer = false;
     std::optional<Json> m_selectedCustomer;
-    // Chosen in the picker, not given at the start.
-    bool m_customerChosen = false;
     std::optional<Json> m_suggestions;
     QList<OrderLineDraft> m_lines;
     QList<Json> m_shippingMethods;

@@ -17,6 +17,9 @@
 #include "features/orders/order_form_page.h"
 #include "features/orders/order_links.h"
 
+#include <QLabel>
+#include <QLineEdit>
+
 #include <algorithm>
 
 namespace orvanta::orders {
@@ -39,7 +42,7 @@ OrdersPage::OrdersPage(SessionState& session, Options options, QWidget* parent)
     QWidget* frame = buildFrame();
     setContent(options.framed ? new AppContentFrame(frame, 1280) : frame);
     m_title->setVisible(!options.framed);
-    m_loadedStore = m_session.api().storeId();
+    followStore(m_session.api());
     refreshChips();
     reload(LoadMode::loud);
     m_alert = new NewOrderAlert(this, m_session, [this] { reload(LoadMode::background); });
@@ -64,16 +67,13 @@ std::optional<QString> OrdersPage::error() const
     return state().errorMessage();
 }
 
-void OrdersPage::showEvent(QShowEvent* event)
+void OrdersPage::storeChanged()
 {
-    AppPage::showEvent(event);
-    if (m_session.api().storeId() != m_loadedStore)
-        resetForStore();
+    resetForStore();
 }
 
 void OrdersPage::resetForStore()
 {
-    m_loadedStore = m_session.api().storeId();
     m_selectMode = false;
     m_list->setCheckMode(false);
     m_list->records()->clearSelection();

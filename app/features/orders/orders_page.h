@@ -122,7 +122,7 @@ public:
 protected:
     OwnedTask<> load(LoadMode mode) override;
     void render() override;
-    void showEvent(QShowEvent* event) override;
+    void storeChanged() override;
 
 private:
     QWidget* buildFrame();
@@ -146,7 +146,6 @@ private:
     qint64 m_total = 0;
     bool m_selectMode = false;
     bool m_soundOn = true;
-    std::optional<qint64> m_loadedStore;
     std::optional<QDate> m_today;
 
     QWidget* m_toolbar = nullptr;

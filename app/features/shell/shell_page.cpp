@@ -155,7 +155,6 @@ RouteArgs ShellPage::pageArgs(bool embedded, qint64 id)
     args.context = this;
     args.mode = workspaceMode();
     args.embedded = embedded;
-    args.refreshCounter = m_productsRefreshCounter;
     args.onOpenInbox = whileMounted([](ShellPage& shell) { shell.handleNav(ShellNavId::inbox); });
     args.id = id;
     return args;
@@ -223,23 +222,14 @@ void ShellPage::rebuild()
 QWidget* ShellPage::bodyForState()
 {
     const BodyKey key{currentStoreKey(), workspaceMode(), hasStore() ? safePrimaryIndex() : -1};
-    if (m_bodyPage && key == m_bodyKey) {
-        if (m_bodyRefreshCounter == m_productsRefreshCounter)
-            return m_bodyPage;
-        // The products tab reloads quietly when it can; otherwise it is built again.
-        if (m_bodyPage->property("refreshCounter").isValid()) {
-            m_bodyPage->setProperty("refreshCounter", m_productsRefreshCounter);
-            m_bodyRefreshCounter = m_productsRefreshCounter;
-            return m_bodyPage;
-        }
-    }
+    if (m_bodyPage && key == m_bodyKey)
+        return m_bodyPage;
     if (m_bodyPage) {
         m_bodyPage->hide();
         m_bodyPage->deleteLater();
         heap::trimSoon();
     }
     m_bodyKey = key;
-    m_bodyRefreshCounter = m_productsRefreshCounter;
     m_bodyPage = buildBodyPage();
     return m_bodyPage;
 }

@@ -68,7 +68,6 @@ public:
     QList<ShellDestination> primaryDestinations() const;
     int safePrimaryIndex() const;
     bool isWideLayout() const { return m_wide; }
-    int productsRefreshCounter() const { return m_productsRefreshCounter; }
     bool isQuickSetupOpen() const;
     // A store is being chosen or made, or the workspace mode switched.
     bool isSessionBusy() const;
@@ -175,7 +174,6 @@ private:
     std::function<void()> m_onSessionChanged;
 
     int m_tabIndex = 0;
-    int m_productsRefreshCounter = 0;
     QString m_shownStoreKey;
     WorkspaceMode m_shownMode = WorkspaceMode::full;
     // One change of the session at a time, and one wizard.
@@ -200,7 +198,6 @@ private:
     // What the tab page opened on, handed back when it is built again.
     QString m_carriedSection;
     BodyKey m_bodyKey;
-    int m_bodyRefreshCounter = 0;
     QPointer<AppBar> m_appBar;
     QPointer<AppShellSidebar> m_sidebar;
     QPointer<QWidget> m_bottomBar;

@@ -7,7 +7,12 @@
 #include "core/session/session_state.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/page_actions.h"
+#include "core/widgets/routes.h"
+#include "features/shell/shell_destinations.h"
+#include "features/shell/shell_pages.h"
 #include "features/shell/shell_sheets.h"
+
+#include <optional>
 
 
 namespace orvanta::shell {
@@ -53,8 +58,14 @@ OwnedTask<> ShellPage::openProductForm()
         co_return;
     // Only a page that saved something makes the list reload.
     if (saved.typeId() == QMetaType::Bool && saved.toBool()) {
-        ++m_productsRefreshCounter;
-        rebuild();
+        m_session.noteProductsChanged();
+        // The products tab reloads itself; any other tab is built again to show them.
+        const std::optional<RouteId> shown =
+            hasStore() ? ShellPages::routeOf(primaryDestinations().at(safePrimaryIndex()).id, workspaceMode()) : std::nullopt;
+        if (shown != RouteId::products) {
+            m_bodyKey = {};
+            rebuild();
+        }
     }
 }
 

@@ -18,6 +18,7 @@
 #include "features/todos/todo_row_delegate.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -113,6 +114,9 @@ TodosPage::TodosPage(SessionState& session, QWidget* parent)
     m_list->setContextMenu([this](QMenu& menu, int row) { fillMenu(menu, row); });
     column->addWidget(m_list, 1);
     setContent(new AppContentFrame(body, 1280));
+    // The lists, filters and search stay in reach while the tasks load or
+    // failed: the list draws those states itself.
+    setStatesInContent(true);
     actions().guard(m_newTask);
     actions().guard(m_list);
     reload();
@@ -218,17 +222,13 @@ OwnedTask<> TodosPage::load(LoadMode mode)
                 m_filters.listId = json::readId(board["list_id"]);
             m_list->records()->setRecords(std::move(board["tasks"]));
         });
-    if (!state().isFetching())
-        m_filterLoad = false;
-    refreshBody();
 }
 
 void TodosPage::reloadForFilter()
 {
-    m_filterLoad = true;
     refreshChips();
-    reload(state().hasContent() ? LoadMode::quiet : LoadMode::loud);
-    refreshBody();
+    // The list shows its loading view until this filter's tasks are there.
+    reload(LoadMode::loud);
 }
 
 void TodosPage::selectList(qint64 id)
@@ -316,22 +316,14 @@ void TodosPage::refreshChips()
 
 void TodosPage::refreshBody()
 {
-    if (m_filterLoad && state().isFetching()) {
-        m_list->showLoading();
-        return;
-    }
-    if (m_list->records()->rowCount() > 0) {
-        m_list->showContent();
-        return;
-    }
     const QString message = m_filters.search.isEmpty()
                                 ? QStringLiteral("کاری در این لیست نیست")
                                 : QStringLiteral("موردی برای «") + m_filters.search + QStringLiteral("» یافت نشد");
-    if (auto* shown = qobject_cast<AppEmptyState*>(m_list->stateWidget()); shown && shown->messageLabel()->text() == message)
-        return;
-    auto* empty = new AppEmptyState(message, QStringLiteral("checklist"));
-    empty->setObjectName(QStringLiteral("tasksEmpty"));
-    m_list->showEmpty(empty);
+    // The empty view of another search gives way to this one's.
+    if (auto* shown = qobject_cast<AppEmptyState*>(m_list->stateWidget()); shown && shown->messageLabel()->text() != message)
+        m_list->showContent();
+    m_list->showState(state(), [this] { reload(LoadMode::loud); },
+                      {.message = message, .icon = QStringLiteral("checklist"), .objectName = QStringLiteral("tasksEmpty")});
 }
 
 QString TodosPage::itemPath(const Json& task) const

@@ -85,7 +85,6 @@ private:
     Json m_lists = Json::array();
     Json m_members = Json::array();
     Json m_shownLists;
-    bool m_filterLoad = false;
 
     QHBoxLayout* m_listRow = nullptr;
     QPushButton* m_newList = nullptr;

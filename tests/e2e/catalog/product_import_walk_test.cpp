@@ -27,6 +27,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -178,6 +179,8 @@ TEST_F(ProductImportWalkTest, ANewUserImportsFromTheThreeMarketplaces)
     ASSERT_NE(shell, nullptr);
     shell->setCurrentTab(2);
     ASSERT_TRUE(test::waitUntil([&] { return shell->productFab() != nullptr; }));
+    int productChanges = 0;
+    QObject::connect(app->session(), &SessionState::productsChanged, shell, [&] { ++productChanges; });
 
     // Digikala: a hit into the editor, saved there.
     ProductImportPage* page = openImport(shell);
@@ -198,8 +201,8 @@ TEST_F(ProductImportWalkTest, ANewUserImportsFromTheThreeMarketplaces)
     // Back from the editor that made the product closes the import page too.
     ASSERT_TRUE(editor->goBack());
     ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<ShellPage*>(app->navigator().currentPage()) != nullptr; }));
-    // The shell counts the save once its own wait on the import page resumes.
-    EXPECT_TRUE(test::waitUntil([&] { return shell->productsRefreshCounter() == 1; }));
+    // The shell tells of the save once its own wait on the import page resumes.
+    EXPECT_TRUE(test::waitUntil([&] { return productChanges == 1; }));
 
     // Torob: a pasted link finds its one product.
     page = openImport(shell);
@@ -230,7 +233,7 @@ TEST_F(ProductImportWalkTest, ANewUserImportsFromTheThreeMarketplaces)
     }));
     done->accept();
     ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<ShellPage*>(app->navigator().currentPage()) != nullptr; }));
-    EXPECT_TRUE(test::waitUntil([&] { return shell->productsRefreshCounter() == 2; }));
+    EXPECT_TRUE(test::waitUntil([&] { return productChanges == 2; }));
     for (const char* name : {"روسری ابریشمی دست‌دوز", "فنجان سفالی دست‌ساز", "جعبه چوبی خاتم‌کاری دست‌ساز"}) {
         SCOPED_TRACE(name);
         const Json* product = storedProduct(name);

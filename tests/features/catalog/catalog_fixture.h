@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScrollBar>
 #include <QTest>
 
 #include <chrono>
@@ -54,9 +55,9 @@ protected:
         quick.reset();
     }
 
-    ProductsPage* open(int counter = 0)
+    ProductsPage* open()
     {
-        page = show(new ProductsPage(*session, counter));
+        page = show(new ProductsPage(*session));
         settle();
         return page;
     }

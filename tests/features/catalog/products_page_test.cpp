@@ -10,6 +10,7 @@
 #include "core/widgets/app_error_state.h"
 #include "core/widgets/app_filter_button.h"
 #include "core/widgets/app_filter_sheet.h"
+#include "core/widgets/app_loading.h"
 #include "core/widgets/progress_ring.h"
 #include "features/catalog/product_card_delegate.h"
 #include "features/catalog/product_record.h"
@@ -337,8 +338,10 @@ TEST_F(ProductsPageTest, AFailedLoadShowsTheErrorLoudOrQuietAndANextPageOnlyTell
     EXPECT_EQ(page->state().errorMessage(), QStringLiteral("فهرست در دسترس نیست."));
     // What was loaded stays until a load replaces it.
     EXPECT_EQ(page->products().size(), 20u);
-    auto* error = page->findChild<AppErrorState*>(QStringLiteral("pageError"));
+    // The list tells, with its retry; the search and the tools stay in reach.
+    auto* error = qobject_cast<AppErrorState*>(page->list()->stateWidget());
     ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(page->searchField()->isVisible());
     QTest::mouseClick(error->retryButton(), Qt::LeftButton);
     settle();
     EXPECT_EQ(page->body(), ProductsPage::Body::products);
@@ -353,18 +356,81 @@ TEST_F(ProductsPageTest, AFailedLoadShowsTheErrorLoudOrQuietAndANextPageOnlyTell
     EXPECT_EQ(page->body(), ProductsPage::Body::products);
 }
 
-TEST_F(ProductsPageTest, ARaisedRefreshCounterReloadsQuietlyAndTheSameOneDoesNot)
+// Whatever asks for another list while one is on its way (a filter, then a
+// search typed meanwhile): the list shows its loading view, never the rows
+// of before, and the field stays on screen with what is typed; the answers
+// held back and let go together leave the latest list.
+TEST_F(ProductsPageTest, ALoadOnItsWayShowsTheListsLoadingWithTheFieldInReach)
 {
-    open(3);
-    const size_t asked = sentToEither("/products").size();
-    page->setProperty("refreshCounter", 3);
+    open();
+    auto held = primary->hold("GET", "/products", 2);
+    page->setStatusFilter(QStringLiteral("draft"));
+    ASSERT_TRUE(waitUntil([&] { return held->arrived() == 1; }));
+    EXPECT_NE(qobject_cast<AppLoading*>(page->list()->stateWidget()), nullptr);
+    EXPECT_TRUE(page->searchField()->isVisible());
+    EXPECT_EQ(page->body(), ProductsPage::Body::loading);
+
+    QLineEdit* field = page->searchField();
+    field->setFocus();
+    type(field, QStringLiteral("کاشی"));
+    ASSERT_TRUE(waitUntil([&] { return held->arrived() == 2; }));
+    EXPECT_NE(qobject_cast<AppLoading*>(page->list()->stateWidget()), nullptr);
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(field->text(), QStringLiteral("کاشی"));
+
+    held->release();
+    settle();
+    const QueryMap query = lastQuery("/products");
+    EXPECT_EQ(query.find("q")->second, "کاشی");
+    EXPECT_EQ(query.find("status")->second, "draft");
+    for (const Json& product : page->products())
+        EXPECT_EQ(product.value("status", std::string()), "draft") << product.dump();
+    EXPECT_TRUE(page->body() == ProductsPage::Body::products || page->body() == ProductsPage::Body::noMatch);
+}
+
+// Another store: the list starts over (no filter, no search) with one load,
+// at once while it is on screen, else when it is shown again.
+TEST_F(ProductsPageTest, AnotherStoreStartsTheListOverWithOneLoad)
+{
+    open();
+    page->setStatusFilter(QStringLiteral("active"));
+    settle();
+    page->searchField()->setText(QStringLiteral("کاشی"));
+    page->hide();
+    size_t asked = sentToEither("/products").size();
+    selectStore(2);
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(sentToEither("/products").size(), asked);
-    page->setProperty("refreshCounter", 4);
-    // Quiet: the list stays on screen while it loads.
-    EXPECT_EQ(page->body(), ProductsPage::Body::products);
+    page->show();
     settle();
     EXPECT_EQ(sentToEither("/products").size(), asked + 1);
-    EXPECT_EQ(page->refreshCounter(), 4);
+    EXPECT_EQ(sentToEither("/products").back().header("x-store-id"), "2");
+    EXPECT_FALSE(page->filters().hasFilter());
+    EXPECT_TRUE(page->searchField()->text().isEmpty());
+    EXPECT_EQ(lastQuery("/products").count("q"), 0u);
+
+    page->setStatusFilter(QStringLiteral("draft"));
+    settle();
+    asked = sentToEither("/products").size();
+    selectStore(1);
+    settle();
+    EXPECT_EQ(sentToEither("/products").size(), asked + 1);
+    EXPECT_EQ(sentToEither("/products").back().header("x-store-id"), "1");
+    EXPECT_FALSE(page->filters().hasFilter());
+}
+
+TEST_F(ProductsPageTest, ProductsChangedElsewhereReloadTheListQuietlyOnce)
+{
+    open();
+    const size_t asked = sentToEither("/products").size();
+    session->noteProductsChanged();
+    // Quiet: the list stays on screen while it loads.
+    EXPECT_EQ(page->body(), ProductsPage::Body::products);
+    EXPECT_EQ(page->list()->stateWidget(), nullptr);
+    settle();
+    EXPECT_EQ(sentToEither("/products").size(), asked + 1);
+    EXPECT_EQ(page->body(), ProductsPage::Body::products);
 }
 
 TEST_F(ProductsPageTest, ColumnsFollowTheWindowWidth)

@@ -225,16 +225,27 @@ TEST_F(QuickSetupCardsTest, SetupCardReloadsForAnotherStore)
     QuickSetupDashboardCard* card = setupCard();
     ASSERT_TRUE(card->isShown());
     const size_t reads = sentToEither("/products").size();
-    card->syncStore();
+    // Shown again for the same store: nothing is read again.
+    card->hide();
+    card->show();
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(sentToEither("/products").size(), reads);
 
     // Store 2 has no progress of its own yet: the wizard was not seen there.
     selectStore(2);
-    card->syncStore();
+    ASSERT_TRUE(waitForIdle());
     ASSERT_TRUE(test::waitUntil([&] { return !card->isLoading(); }));
-    EXPECT_GT(sentToEither("/products").size(), reads);
+    EXPECT_EQ(sentToEither("/products").size(), reads + 1);
     EXPECT_EQ(sentToEither("/products").back().header("x-store-id"), "2");
     EXPECT_FALSE(card->isShown());
+
+    // Hidden while it has nothing to show, it still follows the store on screen.
+    const size_t hidden = sentToEither("/products").size();
+    selectStore(1);
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_TRUE(test::waitUntil([&] { return !card->isLoading(); }));
+    EXPECT_EQ(sentToEither("/products").size(), hidden + 1);
+    EXPECT_TRUE(card->isShown());
 }
 
 TEST_F(QuickSetupCardsTest, SetupCardStaysHiddenWhenTheStatusCannotLoad)

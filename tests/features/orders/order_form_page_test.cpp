@@ -10,6 +10,7 @@
 #include "features/orders/order_form_tile.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_dialog.h"
+#include "core/widgets/edit_session.h"
 #include "seed_routes.h"
 
 #include <QComboBox>
@@ -17,6 +18,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <functional>
 
 using namespace orvanta::orders;
 
@@ -618,4 +621,47 @@ TEST_F(OrderFormPageTest, LeavingWithTypedInputAsksFirst)
     ASSERT_NE(ask, nullptr);
     ask->accept();
     ASSERT_TRUE(test::waitUntil([&] { return navigator->depth() == depth - 1; }));
+}
+
+// What leaving would lose is the form's own mark: a line, a customer, a
+// choice or typed text, and only while it differs from what the form started
+// with; what the form filled in itself (a customer handed over) is nothing to lose.
+TEST_F(OrderFormPageTest, WhatLeavingWouldLoseIsTheFormsUnsavedMark)
+{
+    const Json customer{{"id", 101}, {"name", "مریم کاظمی"}, {"phone", "09121110001"}, {"channel", "telegram"}};
+    openLoaded({customer, std::nullopt});
+    EXPECT_EQ(field("customerNameField")->text(), QStringLiteral("مریم کاظمی"));
+    EXPECT_FALSE(page->hasUnsavedInput());
+    ASSERT_NE(page->form(), nullptr);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        std::function<void()> undo;
+    };
+    auto* payment = field<QComboBox>("paymentMethodCombo");
+    auto* status = field<QComboBox>("statusCombo");
+    const Case cases[] = {
+        {"a line", [&] { page->addLineDraft(line(5001, 250000)); },
+         [&] { page->findChildren<OrderFormLineTile*>().first()->findChild<QToolButton*>(QStringLiteral("lineRemove"))->click(); }},
+        {"a payment method", [&] { payment->setCurrentIndex(payment->findData(QStringLiteral("wallet"))); },
+         [&] { payment->setCurrentIndex(payment->findData(QStringLiteral("cod"))); }},
+        {"a status", [&] { status->setCurrentIndex(status->findData(QStringLiteral("paid"))); },
+         [&] { status->setCurrentIndex(status->findData(QStringLiteral("confirmed"))); }},
+        {"typed text", [&] { type(field("postalCodeField"), QStringLiteral("1234")); }, [&] { field("postalCodeField")->clear(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        EXPECT_TRUE(page->hasUnsavedInput());
+        EXPECT_TRUE(page->form()->isDirty());
+        // Back to what the form started with: nothing to lose again.
+        c.undo();
+        ASSERT_TRUE(test::drainEvents());
+        EXPECT_FALSE(page->hasUnsavedInput());
+    }
+    // Leaving the handed customer for a new one counts too.
+    page->setUseExistingCustomer(false);
+    EXPECT_TRUE(page->hasUnsavedInput());
 }

@@ -63,6 +63,8 @@ TEST_F(OrderFormPrefillTest, TheConversationsMessagesFillTheEmptyFields)
     EXPECT_EQ(field("postalCodeField")->text(), QStringLiteral("9189765432"));
     EXPECT_EQ(text("suggestionText"), foundText);
     EXPECT_EQ(field("customerPhoneField")->placeholderText(), QStringLiteral("از پیام‌ها تشخیص داده می‌شود"));
+    // What the form read for itself is nothing to lose by leaving.
+    EXPECT_FALSE(page->hasUnsavedInput());
 
     // The order names the customer; the conversation and the username stay out.
     page->addLineDraft(line(5017, 1390000)); // مانتو لینن M

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -82,8 +83,6 @@ protected:
                 built.append(Built{name, args.embedded, args.id, args.mode});
                 auto* widget = new QWidget;
                 widget->setObjectName(name);
-                if (name == toString(Id::products))
-                    widget->setProperty("refreshCounter", args.refreshCounter);
                 if (name == toString(Id::dashboard))
                     openInbox = args.onOpenInbox;
                 return widget;
@@ -886,13 +885,15 @@ TEST_F(ShellPageTest, AFailedStoreCreationKeepsTheFormWithTheNameAndTheError)
     EXPECT_EQ(sentToEither("/stores").size(), 2u);
 }
 
-TEST_F(ShellPageTest, AddFlowRaisesTheRefreshCounterOnlyAfterASave)
+TEST_F(ShellPageTest, AddFlowTellsThatProductsChangedOnlyAfterASave)
 {
     signIn();
     showShell();
     shell->setCurrentTab(2);
     QWidget* products = shell->bodyPage();
     ASSERT_NE(shell->productFab(), nullptr);
+    int changes = 0;
+    QObject::connect(session.get(), &SessionState::productsChanged, shell, [&] { ++changes; });
 
     for (const bool saved : {false, true}) {
         SCOPED_TRACE(saved);
@@ -909,10 +910,25 @@ TEST_F(ShellPageTest, AddFlowRaisesTheRefreshCounterOnlyAfterASave)
         ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
         ASSERT_TRUE(waitForIdle());
     }
-    EXPECT_EQ(shell->productsRefreshCounter(), 1);
-    // The products page reloads in place rather than being built again.
+    EXPECT_EQ(changes, 1);
+    // The products page reloads itself in place rather than being built again.
     EXPECT_EQ(shell->bodyPage(), products);
-    EXPECT_EQ(products->property("refreshCounter").toInt(), 1);
+
+    // Another tab shows what changed by being built again.
+    shell->setCurrentTab(0);
+    QPointer<QWidget> other = shell->bodyPage();
+    ASSERT_NE(other, products);
+    const QString name = other->objectName();
+    auto task = shell->openProductForm();
+    QWidget* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->findChild<QAbstractButton*>(QStringLiteral("addProductManual"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->depth() == 2; }));
+    navigator->pop(QVariant(true));
+    ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
+    EXPECT_EQ(changes, 2);
+    EXPECT_NE(shell->bodyPage(), other.data());
+    EXPECT_EQ(shell->bodyPage()->objectName(), name);
 }
 
 TEST_F(ShellPageTest, DrawerShowsTheStoreAndClosesBeforeNavigating)

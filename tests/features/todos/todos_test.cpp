@@ -2,6 +2,7 @@
 
 #include "core/async/launch.h"
 #include "core/widgets/app_dialog.h"
+#include "core/widgets/app_loading.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
 #include "core/widgets/shamsi_date_picker.h"
@@ -337,6 +338,9 @@ TEST_F(TodosPageTest, LateOlderAnswerIsDropped)
     const auto hold = primary->hold("GET", "/todos/items");
     page->setStatusFilter(QStringLiteral("doing"));
     ASSERT_TRUE(test::waitUntil([&] { return hold->arrived() == 1; }));
+    // The list shows its loading view, not the tasks of before; the chips stay in reach.
+    EXPECT_NE(qobject_cast<AppLoading*>(page->list()->stateWidget()), nullptr);
+    EXPECT_TRUE(page->listChips().first()->isVisible());
     page->setStatusFilter(QStringLiteral("done"));
     ASSERT_TRUE(test::waitUntil([&] {
         return !page->state().isFetching() && !page->tasks().empty() && page->tasks()[0].value("status", "") == "done";

@@ -7,6 +7,7 @@
 #include "core/page/page_state.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_icon_view.h"
+#include "core/widgets/app_page.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/ui.h"
 #include "features/onboarding/quick_setup/quick_setup_page.h"
@@ -37,6 +38,8 @@ QuickSetupDashboardCard::QuickSetupDashboardCard(SessionState& session, std::fun
 {
     quick_setup::makeCard(this, QStringLiteral("quickSetupDashboardCard"));
     connect(m_state, &PageState::changed, this, [this] { rebuild(); });
+    // Another store has a setup of its own; the card hides itself while it has nothing to show.
+    followStore(this, m_session.api(), [this] { launch(this, load(), {.context = QStringLiteral("quick-setup card: load")}); }, true);
     launch(this, load(), {.context = QStringLiteral("quick-setup card: load")});
 }
 
@@ -52,15 +55,8 @@ bool QuickSetupDashboardCard::isShown() const
     return !isLoading() && m_status->shouldShowDashboardCard();
 }
 
-void QuickSetupDashboardCard::syncStore()
-{
-    if (m_session.api().storeId() != m_loadedStoreId)
-        launch(this, load(), {.context = QStringLiteral("quick-setup card: load")});
-}
-
 OwnedTask<> QuickSetupDashboardCard::load()
 {
-    m_loadedStoreId = m_session.api().storeId();
     // The latest load wins, e.g. after a store switch during a load. Nothing to
     // remind of when the status cannot be read: the card stays hidden.
     co_await m_state->load(

@@ -36,10 +36,6 @@ public:
     QuickSetupDashboardCard(SessionState& session, std::function<void()> onChanged = {}, QWidget* parent = nullptr);
     ~QuickSetupDashboardCard() override;
 
-    // The host calls this when it rebuilds (also done on show): a card that
-    // last loaded for another store loads again.
-    void syncStore();
-
     // No status to show yet (a load on its way, or none could be read).
     bool isLoading() const;
     const std::optional<QuickSetupStatus>& status() const { return m_status; }
@@ -64,7 +60,6 @@ private:
     // The status loads latest-wins (a store switch during a load); one action at a time.
     PageState* m_state;
     PageActions* m_actions;
-    std::optional<qint64> m_loadedStoreId;
     QWidget* m_content = nullptr;
     QPushButton* m_continue = nullptr;
     QToolButton* m_dismiss = nullptr;

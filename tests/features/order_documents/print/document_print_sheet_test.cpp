@@ -8,8 +8,14 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPdfDocument>
+#include <QPointer>
 #include <QPushButton>
+#include <QStringList>
 #include <QToolButton>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <functional>
 
 using namespace orvanta::order_documents;
 
@@ -47,6 +53,28 @@ int pageCount(const QByteArray& bytes)
     document.load(&buffer);
     return document.status() == QPdfDocument::Status::Ready ? document.pageCount() : -1;
 }
+
+// Collects what is logged while it lives.
+class LogCapture
+{
+public:
+    LogCapture() { s_lines.clear(); m_previous = qInstallMessageHandler(&LogCapture::collect); }
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    bool has(const QString& part) const
+    {
+        return std::any_of(s_lines.cbegin(), s_lines.cend(), [&](const QString& line) { return line.contains(part); });
+    }
+    QString text() const { return s_lines.join(QLatin1Char('\n')); }
+
+private:
+    static void collect(QtMsgType, const QMessageLogContext&, const QString& message) { s_lines.append(message); }
+
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous;
+};
 
 class PrintSheetTest : public DocumentsTest
 {
@@ -212,44 +240,89 @@ TEST_F(PrintSheetTest, ACancelledPrintClosesTheSheetAsAPrintedOneDoes)
     EXPECT_EQ(printCalls[0].method, QStringLiteral("printPdf"));
 }
 
-TEST_F(PrintSheetTest, PrintingFailsOverToSharingThenToTheSnackBar)
+TEST_F(PrintSheetTest, PrintingThatCannotStartIsSharedInsteadOrToldAndLogged)
 {
+    const auto refused = [](const QString& code, const QString& message) {
+        return [code, message](const QString&) -> QVariant { throw engine::PlatformException(code, message); };
+    };
     struct Case
     {
         const char* what;
-        bool shareFails;
-        QStringList methods;
-        QString snack;
+        std::function<QVariant(const QString&)> share; // what sharing does, once printing failed
+        bool closes;
+        QString error;
     };
     const Case cases[] = {
-        {"share takes over", false, {"printPdf", "sharePdf"}, {}},
-        {"both fail", true, {"printPdf", "sharePdf"}, QStringLiteral("چاپ/اشتراک ناموفق بود: no printer")},
+        {"share takes over", [](const QString&) { return QVariant(true); }, true, {}},
+        {"nothing can open the copy", [](const QString&) { return QVariant(false); }, false,
+         QStringLiteral("چاپ/اشتراک ناموفق بود: no printer")},
+        {"sharing fails too", refused(QStringLiteral("share-failed"), QStringLiteral("disk full")), false,
+         QStringLiteral("چاپ/اشتراک ناموفق بود: no printer")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         printCalls.clear();
-        snackBars->clearQueue();
-        const QString before = lastSnack();
         printAnswer = [&c](const QString& method) -> QVariant {
             if (method == QLatin1String("printPdf"))
                 throw engine::PlatformException(QStringLiteral("print-failed"), QStringLiteral("no printer"));
-            if (c.shareFails)
-                throw engine::PlatformException(QStringLiteral("share-failed"), QStringLiteral("disk full"));
-            return true;
+            return c.share(method);
         };
-        DocumentPrintSheet* sheet = open(PrintSheetKind::label(), {1002});
-        ASSERT_NE(sheet, nullptr);
+        const LogCapture log;
+        const QPointer<DocumentPrintSheet> sheet = open(PrintSheetKind::label(), {1002});
+        ASSERT_FALSE(sheet.isNull());
+        sheet->setFieldText("recipient_address", QStringLiteral("شیراز"));
         sheet->printButton()->click();
-        ASSERT_TRUE(waitClosed());
-        QStringList methods;
-        for (const auto& call : printCalls)
-            methods.append(call.method);
-        EXPECT_EQ(methods, c.methods);
+        // A sheet that closed may be gone.
+        ASSERT_TRUE(waitUntil([&] { return isClosed() || (sheet && !sheet->isBusy() && printCalls.size() == 2); }));
+        ASSERT_EQ(printCalls.size(), 2);
+        EXPECT_EQ(printCalls[0].method, QStringLiteral("printPdf"));
+        EXPECT_EQ(printCalls[1].method, QStringLiteral("sharePdf"));
         // The same document under the same name.
         EXPECT_EQ(printCalls[1].bytes, printCalls[0].bytes);
         EXPECT_EQ(printCalls[1].name, QStringLiteral("shipping-label-1002.pdf"));
-        EXPECT_EQ(lastSnack() != before ? lastSnack() : QString(), c.snack);
+        // Never silent: the printing failure is in the log whatever came of it.
+        EXPECT_TRUE(log.has(QStringLiteral("no printer"))) << log.text().toStdString();
+        if (c.closes) {
+            ASSERT_TRUE(waitClosed());
+            continue;
+        }
+        ASSERT_TRUE(waitForIdle());
+        ASSERT_FALSE(isClosed());
+        EXPECT_EQ(sheet->errorText(), c.error);
+        EXPECT_EQ(sheet->fieldText("recipient_address"), QStringLiteral("شیراز"));
+        EXPECT_TRUE(sheet->printButton()->isEnabled());
+        EXPECT_TRUE(sheet->shareButton()->isEnabled());
+        closeSheet(sheet.data());
+        ASSERT_TRUE(waitClosed());
     }
+}
+
+// The printing plugin that fails to load, or no printing at all: the sheet
+// says so with the reason and stays, and a next press tries again.
+TEST_F(PrintSheetTest, APrintThatCannotStartAtAllKeepsTheSheetWithTheReason)
+{
+    printAnswer = [](const QString& method) -> QVariant {
+        throw engine::PlatformException(QStringLiteral("MissingPluginException"),
+                                        QStringLiteral("No implementation found for method ") + method
+                                            + QStringLiteral(" on channel orvanta/printing: libprinting_plugin.so: cannot open"));
+    };
+    const LogCapture log;
+    const QPointer<DocumentPrintSheet> sheet = open(PrintSheetKind::invoice(), {1002});
+    ASSERT_FALSE(sheet.isNull());
+    sheet->printButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return isClosed() || (sheet && !sheet->isBusy() && !sheet->errorText().isEmpty()); }));
+    ASSERT_FALSE(isClosed());
+    EXPECT_EQ(sheet->errorText(), QStringLiteral("چاپ/اشتراک ناموفق بود: No implementation found for method printPdf on channel "
+                                                 "orvanta/printing: libprinting_plugin.so: cannot open"));
+    EXPECT_TRUE(log.has(QStringLiteral("libprinting_plugin.so"))) << log.text().toStdString();
+
+    // Without any printing facility the reason is said in the sheet's words.
+    engine.reset();
+    sheet->printButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return isClosed() || (sheet && !sheet->isBusy() && sent("POST", "/orders/1002/invoice.pdf").size() == 2); }));
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_FALSE(isClosed());
+    EXPECT_EQ(sheet->errorText(), QStringLiteral("چاپ/اشتراک ناموفق بود: چاپ روی این دستگاه در دسترس نیست"));
 }
 
 TEST_F(PrintSheetTest, AFailedShareStaysOpenWithTheReasonAndWhatWasTyped)
