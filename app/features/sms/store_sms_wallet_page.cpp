@@ -131,12 +131,12 @@ StoreSmsWalletPage::~StoreSmsWalletPage() = default;
 OwnedTask<> StoreSmsWalletPage::load(LoadMode mode)
 {
     m_refresh->setEnabled(false);
-    co_await state().load(
+    // No wallet (or one with none of its parts) is no balance of 0 and no
+    // settings to save over the stored ones.
+    co_await m_gateway->load(
         mode, [session = &m_session, query = sms::transactionQuery(m_txFilter)] { return fetchWallet(session, query); },
-        [](const Json& answer) {
-            // No wallet is no balance of 0 and no settings to save over the stored ones.
-            return Loaded{answer::dataObject(answer["wallet"]), listOf(answer["transactions"]), listOf(answer["topups"])};
-        },
+        {.path = {"wallet", "data"}, .sections = {"balance", "settings", "custom_gateway", "dispatch_mode"}},
+        [](const Json& wallet, const Json& answer) { return Loaded{wallet, listOf(answer["transactions"]), listOf(answer["topups"])}; },
         [this](Loaded&& loaded) { apply(std::move(loaded)); });
     refreshControls();
 }
