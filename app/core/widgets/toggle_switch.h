@@ -2,10 +2,11 @@
 
 #include <QAbstractButton>
 
-namespace orvanta::channels {
+namespace orvanta::ui {
 
-// A switch that shows a value it is told and asks for the other one when
-// pressed: the owner decides (after the backend answered) what it shows.
+// A painted on/off switch: a checkable button drawn as a track with a thumb
+// at its end edge when on (mirrored in right to left). For a switch that
+// saves at once, InstantControl::toggle puts it back when the save fails.
 class ToggleSwitch final : public QAbstractButton
 {
     Q_OBJECT
@@ -14,21 +15,11 @@ class ToggleSwitch final : public QAbstractButton
 public:
     explicit ToggleSwitch(QWidget* parent = nullptr);
 
-    bool isOn() const { return m_on; }
-    void setOn(bool on);
-
     QSize sizeHint() const override { return {52, 32}; }
-
-signals:
-    // Pressed: the value the user asks for.
-    void requested(bool on);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void nextCheckState() override {}
-
-private:
-    bool m_on = false;
+    void checkStateSet() override;
 };
 
-} // namespace orvanta::channels
+} // namespace orvanta::ui
