@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/session/session_state.h"
+#include "core/widgets/app_page.h"
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_error_state.h"
 #include "dev_server.h"
@@ -199,46 +200,54 @@ protected:
 
     void expectNoWriteAfterMisshapenLoads(const std::vector<LoadingForm>& forms)
     {
+        // A form that fails is told, and the next one still runs.
         for (const LoadingForm& form : forms) {
-            for (const FormRead& read : form.reads) {
-                QWidget* page = nullptr;
-                for (const BadAnswer& bad : misshapenAnswers(read)) {
-                    SCOPED_TRACE(std::string(form.name) + ", " + read.path + ": " + bad.name);
-                    clearAnswers();
-                    primary->script("GET", read.path, bad.reply);
-                    fallback->script("GET", read.path, bad.reply);
-                    if (!page) {
-                        page = show(form.make(*session));
-                        if (form.opened)
-                            form.opened(page);
-                    } else if (AppErrorState* error = visibleError(page)) {
-                        error->retryButton()->click();
-                    }
-                    ASSERT_TRUE(waitUntil([&] { return visibleError(page) != nullptr; })) << "no error view";
-                    ASSERT_TRUE(waitForIdle());
-                    ASSERT_NE(visibleError(page), nullptr) << "the misshapen answer was shown as a form";
-                    ASSERT_EQ(buttons(page, form).empty(), form.saveButtons.empty()) << "no save button found";
-                    for (QAbstractButton* button : buttons(page, form))
-                        EXPECT_FALSE(button->isVisibleTo(page) && button->isEnabled()) << button->objectName().toStdString() << " offers a save";
-                    clearSent();
-                    askToSave(page, form);
-                    ASSERT_TRUE(waitForIdle());
-                    EXPECT_EQ(writes(), std::vector<std::string>()) << "a save went out after a misshapen load";
-                }
-                SCOPED_TRACE(std::string(form.name) + ", " + read.path + ": the backend well again");
-                clearAnswers();
-                visibleError(page)->retryButton()->click();
-                ASSERT_TRUE(waitUntil([&] { return visibleError(page) == nullptr; })) << "the retry did not load";
-                ASSERT_TRUE(waitForIdle());
-                clearSent();
-                if (const std::vector<QAbstractButton*> saves = buttons(page, form); !saves.empty())
-                    emit saves.front()->clicked(false);
-                else
-                    form.trigger(page);
-                ASSERT_TRUE(waitForIdle());
-                EXPECT_FALSE(writes().empty()) << "no save after a good load";
-            }
+            for (const FormRead& read : form.reads)
+                expectNoWriteAfterMisshapenLoads(form, read);
         }
+    }
+
+    void expectNoWriteAfterMisshapenLoads(const LoadingForm& form, const FormRead& read)
+    {
+        QWidget* page = nullptr;
+        for (const BadAnswer& bad : misshapenAnswers(read)) {
+            SCOPED_TRACE(std::string(form.name) + ", " + read.path + ": " + bad.name);
+            clearAnswers();
+            primary->script("GET", read.path, bad.reply);
+            fallback->script("GET", read.path, bad.reply);
+            if (!page) {
+                page = show(form.make(*session));
+                if (form.opened)
+                    form.opened(page);
+            } else if (AppErrorState* error = visibleError(page)) {
+                error->retryButton()->click();
+            } else {
+                static_cast<AppPage*>(page)->reload();
+            }
+            // Loaded or failed: what it shows then is what it makes of the answer.
+            ASSERT_TRUE(waitForIdle());
+            EXPECT_NE(visibleError(page), nullptr) << "the misshapen answer was shown as a form";
+            ASSERT_EQ(buttons(page, form).empty(), form.saveButtons.empty()) << "no save button found";
+            for (QAbstractButton* button : buttons(page, form))
+                EXPECT_FALSE(button->isVisibleTo(page) && button->isEnabled()) << button->objectName().toStdString() << " offers a save";
+            clearSent();
+            askToSave(page, form);
+            ASSERT_TRUE(waitForIdle());
+            EXPECT_EQ(writes(), std::vector<std::string>()) << "a save went out after a misshapen load";
+        }
+        SCOPED_TRACE(std::string(form.name) + ", " + read.path + ": the backend well again");
+        clearAnswers();
+        ASSERT_NE(visibleError(page), nullptr);
+        visibleError(page)->retryButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return visibleError(page) == nullptr; })) << "the retry did not load";
+        ASSERT_TRUE(waitForIdle());
+        clearSent();
+        if (const std::vector<QAbstractButton*> saves = buttons(page, form); !saves.empty())
+            emit saves.front()->clicked(false);
+        else
+            form.trigger(page);
+        ASSERT_TRUE(waitForIdle());
+        EXPECT_FALSE(writes().empty()) << "no save after a good load";
     }
 };
 

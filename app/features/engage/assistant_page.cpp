@@ -2,6 +2,7 @@
 
 #include "core/api/answer_reader.h"
 #include "core/api/api_client.h"
+#include "core/async/launch.h"
 #include "core/l10n/app_formatters.h"
 #include "core/l10n/instagram_copy.h"
 #include "core/session/session_state.h"

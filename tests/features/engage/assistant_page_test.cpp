@@ -8,6 +8,7 @@
 #include "seed_routes.h"
 
 #include "core/l10n/app_formatters.h"
+#include "core/async/launch.h"
 #include "core/widgets/edit_session.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
