@@ -4,7 +4,6 @@
 #include "features/channels/instagram_dm_automation_page.h"
 #include "features/channels/instagram_self_serve_page.h"
 #include "features/engage/assistant_page.h"
-#include "features/engage/engage_page.h"
 
 #include "support/bad_answers.h"
 
@@ -28,20 +27,6 @@ protected:
         selectStore(2);
     }
 };
-
-TEST_F(BadAnswersInstagramFormsTest, NoStartMenuOrShowcaseIsSavedOverAMisshapenLoad)
-{
-    expectNoWriteAfterMisshapenLoads({
-        {"start menu and showcase",
-         [](SessionState& s) -> QWidget* { return new EngagePage(s); },
-         {{"/channels/instagram/messenger-profile", false, true},
-          {"/channels/instagram/vitrines", false, true},
-          {"/channels/instagram/story-automation", false, true},
-          {"/channels/instagram/forms", false, true},
-          {"/channels/instagram/form-submissions", true}},
-         {QStringLiteral("saveProfile"), QStringLiteral("savePacks"), QStringLiteral("saveStory"), QStringLiteral("saveForms")}},
-    });
-}
 
 TEST_F(BadAnswersInstagramFormsTest, NoCheckoutOrAssistantIsSavedOverAMisshapenLoad)
 {

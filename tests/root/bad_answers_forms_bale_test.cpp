@@ -1,16 +1,10 @@
-// The bots' settings forms against answers that do not hold their section:
-// an error with retry and nothing saved over the stored section.
+// The Bale bot's settings forms and the bot connect page against answers
+// that do not hold their record: an error with retry and nothing saved.
 #include "features/bots/bale_safir_page.h"
 #include "features/bots/bale_settings_page.h"
 #include "features/bots/bot_connect_page.h"
-#include "features/bots/telegram_home_page.h"
-#include "features/bots/telegram_keyboard_page.h"
 #include "features/bots/telegram_lock_page.h"
 #include "features/bots/telegram_menu_page.h"
-#include "features/bots/telegram_notifications_page.h"
-#include "features/bots/telegram_payment_page.h"
-#include "features/bots/telegram_support_page.h"
-#include "features/bots/telegram_texts_page.h"
 
 #include "core/widgets/app_page.h"
 #include "support/bad_answers.h"
@@ -23,7 +17,7 @@ using namespace orvanta::test;
 
 namespace {
 
-class BadAnswersBotFormsTest : public BadFormAnswersTest
+class BadAnswersBaleFormsTest : public BadFormAnswersTest
 {
 };
 
@@ -35,22 +29,8 @@ std::function<QWidget*(SessionState&)> botPage(bool bale)
 
 const std::vector<QString> botSaves{QStringLiteral("appBarSave"), QStringLiteral("saveButton"), QStringLiteral("compactSave")};
 
-TEST_F(BadAnswersBotFormsTest, NoTelegramSectionIsSavedOverAMisshapenLoad)
-{
-    expectNoWriteAfterMisshapenLoads({
-        {"home", botPage<TelegramHomePage>(false), {{"/channels/telegram/home"}}, botSaves},
-        {"menu", botPage<TelegramMenuPage>(false), {{"/channels/telegram/menu", true}, {"/channels/telegram/keyboard"}}, botSaves},
-        {"keyboard", botPage<TelegramKeyboardPage>(false), {{"/channels/telegram/keyboard"}}, botSaves},
-        {"lock", botPage<TelegramLockPage>(false), {{"/channels/telegram/lock"}}, botSaves},
-        {"notifications", botPage<TelegramNotificationsPage>(false), {{"/channels/telegram/notifications"}}, botSaves},
-        {"payment", botPage<TelegramPaymentPage>(false), {{"/channels/telegram/payment"}}, botSaves},
-        {"support", botPage<TelegramSupportPage>(false), {{"/channels/telegram/support"}}, botSaves},
-        {"texts", botPage<TelegramTextsPage>(false), {{"/channels/telegram/texts", true}}, botSaves},
-    });
-}
-
 // Bale keeps each section in an envelope: an empty envelope holds no section.
-TEST_F(BadAnswersBotFormsTest, NoBaleSectionIsSavedOverAMisshapenLoad)
+TEST_F(BadAnswersBaleFormsTest, NoBaleSectionIsSavedOverAMisshapenLoad)
 {
     expectNoWriteAfterMisshapenLoads({
         {"Bale lock", botPage<TelegramLockPage>(true), {{"/channels/bale/settings/lock", false, true}}, botSaves},
@@ -68,7 +48,7 @@ TEST_F(BadAnswersBotFormsTest, NoBaleSectionIsSavedOverAMisshapenLoad)
 
 // The connect page opens on the record it was handed; a reload reads the
 // channels, and a connect after a misshapen one sends no token.
-TEST_F(BadAnswersBotFormsTest, NoBotIsConnectedOverAMisshapenReload)
+TEST_F(BadAnswersBaleFormsTest, NoBotIsConnectedOverAMisshapenReload)
 {
     expectNoWriteAfterMisshapenLoads({
         {"Telegram connect",
