@@ -42,7 +42,7 @@ TEST_F(BadAnswersSettingsTest, EverySettingsPageShowsAnUnreadableAnswerAsAnError
     });
 }
 
-// The loyalty club's settings show their failure without a form to save.
+// The loyalty club's settings show their failure with a retry, without a form to save.
 TEST_F(BadAnswersSettingsTest, TheLoyaltyClubOffersNothingToSaveOverAnUnreadableAnswer)
 {
     for (const BadAnswer& bad : unreadableAnswers()) {
@@ -51,9 +51,10 @@ TEST_F(BadAnswersSettingsTest, TheLoyaltyClubOffersNothingToSaveOverAnUnreadable
         primary->script("GET", "/store/loyalty", bad.reply);
         fallback->script("GET", "/store/loyalty", bad.reply);
         auto* page = show(new LoyaltySettingsPage(*session));
-        ASSERT_TRUE(waitUntil([&] { return page->findChild<QWidget*>(QStringLiteral("loyaltyLoadFailure")) != nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return visibleError(page) != nullptr; }));
         ASSERT_TRUE(waitForIdle());
-        EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("loyaltyLoadFailure"))->isVisibleTo(page));
+        EXPECT_FALSE(page->isLoaded());
+        EXPECT_FALSE(page->saveButton()->isEnabled());
     }
     clearAnswers();
 }

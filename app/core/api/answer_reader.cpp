@@ -3,6 +3,7 @@
 #include "core/api/api_exception.h"
 #include "core/l10n/app_localizations.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace orvanta::answer {
@@ -93,6 +94,38 @@ ListPage listPage(const Json& answer)
     page.hasMore = json::field(meta, "has_more") == Json(true);
     page.answer = answer;
     return page;
+}
+
+FormRecord formRecord(const Json& answer, const RecordShape& shape)
+{
+    const Json* level = &answer;
+    for (size_t i = 0; i < shape.path.size(); ++i) {
+        if (!level->is_object())
+            throwUnreadable();
+        const Json& inner = json::field(*level, shape.path[i].c_str());
+        if (inner.is_null()) {
+            // Only the record's own level may be missing, and only inside
+            // something that is there.
+            if (shape.mayBeAbsent && i + 1 == shape.path.size() && !level->empty())
+                return {shape.list ? Json::array() : Json::object(), true};
+            throwUnreadable();
+        }
+        level = &inner;
+    }
+    if (shape.list) {
+        if (!level->is_array())
+            throwUnreadable();
+        return {*level, false};
+    }
+    if (!level->is_object())
+        throwUnreadable();
+    if (!shape.sections.empty()) {
+        const bool carries = std::any_of(shape.sections.begin(), shape.sections.end(),
+                                         [level](const std::string& key) { return !json::field(*level, key.c_str()).is_null(); });
+        if (!carries)
+            throwUnreadable();
+    }
+    return {*level, level->empty()};
 }
 
 } // namespace orvanta::answer

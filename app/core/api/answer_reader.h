@@ -9,6 +9,8 @@ class ApiException;
 }
 
 #include <optional>
+#include <string>
+#include <vector>
 
 // Checked reading of backend answers: a body of the wrong shape throws
 // ApiException (status 500, a message fit to show) instead of a JSON type
@@ -47,5 +49,36 @@ struct ListPage
     Json answer;
 };
 ListPage listPage(const Json& answer);
+
+// Where a form's record sits in an answer and what it must hold. A form that
+// read defaults out of a misshapen answer would offer to save them over what
+// is stored, so an answer without its record is unreadable.
+struct RecordShape
+{
+    // The keys from the answer down to the record: "data", or "data" then
+    // "data" for a record kept in an envelope. Every level on the way is an object.
+    std::vector<std::string> path{"data"};
+    // A list record (menu items) instead of an object.
+    bool list = false;
+    // The record's own level may be missing or null when the level around it
+    // holds something else (an envelope with its "mode"): nothing is stored
+    // yet, and the form starts empty.
+    bool mayBeAbsent = false;
+    // The named sections a record of this form is made of: one without any
+    // of them (an empty object) is not this form's record.
+    std::vector<std::string> sections;
+};
+
+struct FormRecord
+{
+    Json value;
+    // Nothing stored yet: the record was absent where it may be, or is an
+    // empty object. The form starts from its defaults and says so.
+    bool empty = false;
+};
+
+// The record of an answer as `shape` says; throws the unreadable-answer
+// failure when the answer does not hold it.
+FormRecord formRecord(const Json& answer, const RecordShape& shape);
 
 } // namespace orvanta::answer

@@ -5,20 +5,6 @@
 
 namespace orvanta {
 
-namespace {
-
-Json objectsOf(const Json& list)
-{
-    Json items = Json::array();
-    for (const Json& item : list) {
-        if (item.is_object())
-            items.push_back(item);
-    }
-    return items;
-}
-
-} // namespace
-
 BotSection::BotSection(bool bale, QString key)
     : m_bale(bale)
     , m_key(std::move(key))
@@ -40,42 +26,20 @@ Json BotSection::body(Json value) const
     return envelope;
 }
 
-const Json& BotSection::valueOf(const Json& answer) const
+answer::RecordShape BotSection::shape() const
 {
-    if (!answer.is_object())
-        answer::throwUnreadable();
-    const Json& data = json::field(answer, "data");
-    if (!m_bale || data.is_null())
-        return data;
-    if (!data.is_object())
-        answer::throwUnreadable();
-    return json::field(data, "data");
+    answer::RecordShape shape;
+    if (m_bale)
+        shape.path = {"data", "data"};
+    shape.mayBeAbsent = m_bale;
+    return shape;
 }
 
-Json BotSection::object(const Json& answer, bool lenient) const
+answer::RecordShape BotSection::listShape() const
 {
-    try {
-        const Json& value = valueOf(answer);
-        if (value.is_object())
-            return value;
-        if (value.is_null())
-            return Json::object();
-        answer::throwUnreadable();
-    } catch (const ApiException&) {
-        if (!lenient)
-            throw;
-    }
-    return Json::object();
-}
-
-Json BotSection::list(const Json& answer) const
-{
-    const Json& value = valueOf(answer);
-    if (value.is_null())
-        return Json::array();
-    if (!value.is_array())
-        answer::throwUnreadable();
-    return objectsOf(value);
+    answer::RecordShape shape = this->shape();
+    shape.list = true;
+    return shape;
 }
 
 std::optional<Json> BotSection::storedObject(const Json& answer) const
@@ -93,7 +57,7 @@ std::optional<Json> BotSection::storedList(const Json& answer) const
     const Json& value = m_bale ? json::field(data, "data") : data;
     if (!value.is_array())
         return std::nullopt;
-    return objectsOf(value);
+    return bot_value::objects(value);
 }
 
 QCoro::Task<Json> BotSection::get(ApiClient& api) const
@@ -123,6 +87,16 @@ QList<std::pair<QString, QString>> botKeyboardLayouts(bool bale, const Json& ans
 }
 
 namespace bot_value {
+
+Json objects(const Json& list)
+{
+    Json items = Json::array();
+    for (const Json& item : list) {
+        if (item.is_object())
+            items.push_back(item);
+    }
+    return items;
+}
 
 bool onUnlessFalse(const Json& value)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/api/answer_reader.h"
 #include "core/json.h"
 
 #include <QCoroTask>
@@ -31,15 +32,14 @@ public:
     // What a PUT sends for a section value.
     Json body(Json value) const;
 
-    // The section value of a GET answer, for sections held as an object. A
-    // missing or null "data" (at either level for Bale) is an empty object:
-    // the page's defaults apply. Another shape is an unreadable answer
-    // (ApiException), or an empty object when `lenient`.
-    Json object(const Json& answer, bool lenient = false) const;
-    // The items of a section held as a list (menu, texts). Missing or null
-    // is no item; items that are no object are skipped; another shape is an
-    // unreadable answer.
-    Json list(const Json& answer) const;
+    // Where a GET answer holds the section, for the form's load: Telegram's
+    // "data" (an empty object is a section never saved), or "data" inside
+    // Bale's envelope, which lacks it for a section never saved. An answer
+    // without it (no "data", null, a list, a text) is unreadable: defaults
+    // read out of it would be saved over the stored section.
+    answer::RecordShape shape() const;
+    // The same for a section held as a list (menu, texts).
+    answer::RecordShape listShape() const;
     // The section value a save answered with, when it has one: none when the
     // answer carries no section (the page then keeps what it sent).
     std::optional<Json> storedObject(const Json& answer) const;
@@ -49,11 +49,6 @@ public:
     QCoro::Task<Json> put(ApiClient& api, Json value) const;
 
 private:
-    // The level that holds the section value: the answer's "data" for
-    // Telegram, its "data" of "data" for Bale (null when a level is missing).
-    // Throws when the Bale envelope is no object.
-    const Json& valueOf(const Json& answer) const;
-
     bool m_bale;
     QString m_key;
 };
@@ -66,6 +61,8 @@ QList<std::pair<QString, QString>> botKeyboardLayouts(bool bale, const Json& ans
 // How the bots' settings read a stored value.
 namespace bot_value {
 
+// The items of a list that are objects.
+Json objects(const Json& list);
 // On unless the stored value is the JSON boolean false.
 bool onUnlessFalse(const Json& value);
 // On only when the stored value is the JSON boolean true.

@@ -17,6 +17,7 @@
 #include <QSpinBox>
 
 #include <memory>
+#include <utility>
 
 namespace orvanta {
 
@@ -86,6 +87,87 @@ EditSession::EditSession(QWidget* owner, PageActions* actions, PageState* state)
 }
 
 EditSession::~EditSession() = default;
+
+PageState& EditSession::loadingState() const
+{
+    Q_ASSERT(m_state);
+    return *m_state;
+}
+
+namespace {
+
+// A request started as a task of its own: a failure to start it is its failure.
+QCoro::Task<Json> started(std::function<QCoro::Task<Json>()> request)
+{
+    co_return co_await request();
+}
+
+} // namespace
+
+QCoro::Task<std::vector<std::optional<Json>>> EditSession::fetchAll(std::vector<Source> sources)
+{
+    std::vector<QCoro::Task<Json>> requests;
+    requests.reserve(sources.size());
+    for (const Source& source : sources)
+        requests.push_back(started(source.request));
+    std::vector<std::optional<Json>> answers(sources.size());
+    std::optional<ApiException> failure;
+    for (size_t i = 0; i < requests.size(); ++i) {
+        try {
+            answers[i] = co_await std::move(requests[i]);
+        } catch (const ApiException& e) {
+            // An optional read stays null; a required one fails the load
+            // once the others settled.
+            if (!sources[i].optional && !failure)
+                failure = e;
+        }
+    }
+    if (failure)
+        throw *failure;
+    co_return answers;
+}
+
+EditSession::Checked<Json> EditSession::recordsOf(const std::vector<Source>& sources, const std::vector<std::optional<Json>>& answers)
+{
+    Checked<Json> records{Json::object(), true};
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const Source& source = sources[i];
+        Json& record = records.value[source.name];
+        if (!source.optional) {
+            const answer::FormRecord read = answer::formRecord(answers[i].value_or(Json()), source.shape);
+            record = read.value;
+            records.empty = records.empty && read.empty;
+            continue;
+        }
+        try {
+            if (answers[i])
+                record = answer::formRecord(*answers[i], source.shape).value;
+        } catch (const ApiException&) {
+            // Left out: the page does not write what it could not read.
+        }
+    }
+    return records;
+}
+
+void EditSession::noteLoaded(bool empty)
+{
+    m_startsEmpty = empty;
+    if (QWidget* note = m_emptyNote.data())
+        note->setVisible(empty);
+}
+
+void EditSession::setEmptyNote(QWidget* note)
+{
+    m_emptyNote = note;
+    if (note)
+        note->setVisible(m_startsEmpty);
+}
+
+QString EditSession::emptyNoteText()
+{
+    return AppLocalizations::current().pick(QStringLiteral("هنوز چیزی اینجا ذخیره نشده؛ فرم با مقدارهای پیش‌فرض شروع می‌شود."),
+                                            QStringLiteral("Nothing is saved here yet; the form starts with the defaults."));
+}
 
 void EditSession::attach(const QString& key, Binding binding)
 {

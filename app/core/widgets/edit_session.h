@@ -1,9 +1,13 @@
 #pragma once
 
+#include "core/api/answer_reader.h"
 #include "core/api/api_exception.h"
 #include "core/async/owned_task.h"
 #include "core/json.h"
+#include "core/page/page_state.h"
 #include "core/widgets/page_actions.h"
+
+#include <QCoroTask>
 
 #include <QHash>
 #include <QObject>
@@ -13,6 +17,10 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 class QAbstractButton;
 class QAbstractSlider;
@@ -27,7 +35,6 @@ class QWidget;
 namespace orvanta {
 
 class AppPage;
-class PageState;
 
 // One form's values: what was loaded, what the user changed since, and its
 // saves. Each field is a value under a key, held by a widget (or by the
@@ -39,7 +46,9 @@ class PageState;
 // - One save at a time: asked for while one runs, one more runs after it
 //   with the values then.
 // - Saving needs a load that succeeded: after a failed load the form offers
-//   no save, so defaults never overwrite stored data.
+//   no save, so defaults never overwrite stored data. An answer without the
+//   form's record (no "data", a list, null, a record with none of its
+//   sections) is a failed load, checked here for every form (load()).
 // - A refusal of named fields shows each reason under its field; what was
 //   typed stays. A save whose outcome is unknown reloads.
 // - The page asks before it is left with unsaved changes.
@@ -95,6 +104,42 @@ public:
     void setValue(const QString& key, Json value);
     // A widget bound through a Binding was changed by the user.
     void noteEdited(const QString& key);
+
+    // ---- Loading.
+    using Shape = answer::RecordShape;
+    // One read of a form's load.
+    struct Source
+    {
+        // Its record's key in what the reader gets.
+        std::string name;
+        std::function<QCoro::Task<Json>()> request;
+        Shape shape;
+        // A read the form can do without: when it fails, or its answer does
+        // not hold the record, its record is null and the rest loads (the
+        // page then leaves its part out of saves).
+        bool optional = false;
+    };
+
+    // Loads the form through the page's state. The answer's record is
+    // checked against `shape` before `read(record)` (or `read(record,
+    // answer)`, for a page that also reads what sits beside the record) turns
+    // it into what `apply` takes, which gives the form its values
+    // (setLoaded). An answer without its record is a failed load: the error
+    // view with retry, and no save.
+    template<typename Request, typename Read, typename Apply>
+    OwnedTask<bool> load(LoadMode mode, Request request, Shape shape, Read read, Apply apply);
+    // Several reads sent together, applied only when each one that is not
+    // optional came with its record; `read` gets an object of the records by
+    // source name.
+    template<typename Read, typename Apply>
+    OwnedTask<bool> load(LoadMode mode, std::vector<Source> sources, Read read, Apply apply);
+
+    // The last load found nothing stored yet: the form shows its defaults.
+    bool startsEmpty() const { return m_startsEmpty; }
+    // A note of the page shown while the form starts empty (emptyNoteText()
+    // unless it says more).
+    void setEmptyNote(QWidget* note);
+    static QString emptyNoteText();
 
     // Takes loaded values (a subset of the fields is fine). A field with
     // unsaved changes keeps them; the others show the loaded value.
@@ -161,6 +206,29 @@ signals:
     void saved(const Json& answer);
 
 private:
+    template<typename Value>
+    struct Checked
+    {
+        Value value;
+        bool empty = false;
+    };
+    template<typename Read>
+    static auto readRecord(Read& read, const Json& record, const Json& answer)
+    {
+        if constexpr (std::is_invocable_v<Read&, const Json&, const Json&>)
+            return read(record, answer);
+        else
+            return read(record);
+    }
+    PageState& loadingState() const;
+    void noteLoaded(bool empty);
+    // Sends every source's request at once and waits for all: a failure of
+    // one that is not optional is thrown once all settled.
+    static QCoro::Task<std::vector<std::optional<Json>>> fetchAll(std::vector<Source> sources);
+    // The records of the answers by source name; whether all the required
+    // ones are empty. Throws for a required one without its record.
+    static Checked<Json> recordsOf(const std::vector<Source>& sources, const std::vector<std::optional<Json>>& answers);
+
     struct Field
     {
         Binding binding;
@@ -183,11 +251,45 @@ private:
     QHash<QString, Field> m_fields;
     QStringList m_order;
     bool m_loaded = false;
+    bool m_startsEmpty = false;
+    QPointer<QWidget> m_emptyNote;
     bool m_saveBlocked = false;
     bool m_saving = false;
     bool m_writing = false;
     std::optional<Save> m_followUp;
     QPointer<QPushButton> m_saveButton;
 };
+
+template<typename Request, typename Read, typename Apply>
+OwnedTask<bool> EditSession::load(LoadMode mode, Request request, Shape shape, Read read, Apply apply)
+{
+    using Value = decltype(readRecord(read, std::declval<const Json&>(), std::declval<const Json&>()));
+    co_return co_await loadingState().load(
+        mode, std::move(request),
+        [shape = std::move(shape), read = std::move(read)](const Json& answer) mutable {
+            answer::FormRecord record = answer::formRecord(answer, shape);
+            return Checked<Value>{readRecord(read, record.value, answer), record.empty};
+        },
+        [this, apply = std::move(apply)](Checked<Value>&& checked) mutable {
+            apply(std::move(checked.value));
+            noteLoaded(checked.empty);
+        });
+}
+
+template<typename Read, typename Apply>
+OwnedTask<bool> EditSession::load(LoadMode mode, std::vector<Source> sources, Read read, Apply apply)
+{
+    using Value = decltype(read(std::declval<const Json&>()));
+    co_return co_await loadingState().load(
+        mode, [sources] { return fetchAll(sources); },
+        [sources, read = std::move(read)](const std::vector<std::optional<Json>>& answers) mutable {
+            const Checked<Json> records = recordsOf(sources, answers);
+            return Checked<Value>{read(records.value), records.empty};
+        },
+        [this, apply = std::move(apply)](Checked<Value>&& checked) mutable {
+            apply(std::move(checked.value));
+            noteLoaded(checked.empty);
+        });
+}
 
 } // namespace orvanta

@@ -30,10 +30,18 @@ InstantControl* InstantControl::inForm(EditSession& form, const QString& key, st
         control->m_control = widget;
         form.actions().guard(widget);
     }
-    connect(&form, &EditSession::edited, control, [control](const QString& edited) {
-        if (edited == control->m_key && !control->m_saving)
+    // A slider saves once it is let go, not at every step of a drag.
+    QPointer<QAbstractSlider> slider = qobject_cast<QAbstractSlider*>(control->m_control.data());
+    connect(&form, &EditSession::edited, control, [control, slider](const QString& edited) {
+        if (edited == control->m_key && !control->m_saving && !(slider && slider->isSliderDown()))
             launch(control, control->sendForm(), {.context = QStringLiteral("instant save ") + edited});
     });
+    if (slider) {
+        connect(slider, &QAbstractSlider::sliderReleased, control, [control] {
+            if (!control->m_saving && control->m_form->isDirty(control->m_key))
+                launch(control, control->sendForm(), {.context = QStringLiteral("instant save ") + control->m_key});
+        });
+    }
     return control;
 }
 
@@ -91,6 +99,8 @@ void InstantControl::setSaved(const Json& value)
         return;
     }
     m_saved = value;
+    // Set while a save runs (by its onSaved): it shows once the save ended.
+    m_savedDuringSave = m_saving;
     if (m_write && !m_saving)
         m_write(value);
 }
@@ -115,6 +125,7 @@ void InstantControl::commit(const Json& value)
 OwnedTask<> InstantControl::send(Json value)
 {
     m_saving = true;
+    m_savedDuringSave = false;
     const std::optional<Json> answer = co_await m_actions->run(
         {.request = [request = m_request, value] { return request(value); },
          .successText = m_options.successText,
@@ -122,7 +133,8 @@ OwnedTask<> InstantControl::send(Json value)
          .onSuccess = m_options.onSaved,
          .reload = m_options.reload});
     m_saving = false;
-    if (answer)
+    // What the backend answered with (setSaved from onSaved) wins over what was sent.
+    if (answer && !m_savedDuringSave)
         m_saved = value;
     else if (m_write)
         m_write(m_saved);

@@ -41,7 +41,8 @@ class InstantControl final : public QObject
 public:
     using Options = InstantOptions;
 
-    // A field of a form: a change of it saves the whole form at once.
+    // A field of a form: a change of it saves the whole form at once (a
+    // slider's when it is let go).
     static InstantControl* inForm(EditSession& form, const QString& key, std::function<EditSession::Save()> save);
 
     // A control with a request of its own, sent with the new value.
@@ -59,6 +60,8 @@ public:
     // form's field keeps it in the form.
     Json saved() const { return m_form ? Json() : m_saved; }
     // A value loaded from the backend: shown, and the one to go back to.
+    // Given while a save runs (by onSaved, from its answer), it is what the
+    // control shows once the save ended.
     void setSaved(const Json& value);
     // Saves a value the user chose.
     void commit(const Json& value);
@@ -83,6 +86,7 @@ private:
     Options m_options;
     Json m_saved;
     bool m_saving = false;
+    bool m_savedDuringSave = false;
 };
 
 } // namespace orvanta

@@ -57,6 +57,7 @@ QLabel* wrapped(const QString& text, ui::TextStyle style, QWidget* parent)
 }
 
 // The settings inside the Bale envelope: "data" of "data", empty when missing.
+// The statistics' reading: what is no object has none.
 Json settingsOf(const Json& answer)
 {
     const Json& envelope = json::field(answer, "data");
@@ -358,8 +359,9 @@ void BaleSafirPage::takeStats(const Json& settings)
 OwnedTask<> BaleSafirPage::load(LoadMode mode)
 {
     ApiClient& api = session().api();
-    co_await state().load(
-        mode, [&api] { return api.get(QStringLiteral("/channels/bale/settings/safir")); }, [](const Json& answer) { return settingsOf(answer); },
+    co_await form().load(
+        mode, [&api] { return api.get(QStringLiteral("/channels/bale/settings/safir")); }, section(QStringLiteral("safir")).shape(),
+        [](const Json& settings) { return settings; },
         [this](Json&& settings) {
             form().setLoaded(valuesOf(settings));
             takeStats(settings);

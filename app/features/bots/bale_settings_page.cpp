@@ -339,12 +339,10 @@ OwnedTask<> BaleGenericSectionPage::load(LoadMode mode)
 {
     ApiClient& api = m_session.api();
     const QString path = settingsPath(m_key);
-    co_await state().load(
-        mode, [&api, path] { return api.get(path); },
-        [](const Json& answer) {
-            const Json& envelope = json::field(answer, "data");
-            const Json& data = json::field(envelope, "data");
-            return Json{{"mode", modeIn(answer).toStdString()}, {"json", written(data.is_null() ? Json::object() : data).toStdString()}};
+    co_await m_form->load(
+        mode, [&api, path] { return api.get(path); }, BotSection(true, m_key).shape(),
+        [](const Json& section, const Json& answer) {
+            return Json{{"mode", modeIn(answer).toStdString()}, {"json", written(section).toStdString()}};
         },
         [this](Json&& values) {
             m_mode = QString::fromStdString(values["mode"].get<std::string>());

@@ -287,12 +287,12 @@ OwnedTask<> BotConnectPage::load(LoadMode mode)
         co_return;
     }
     const QString type = copyOf(m_bot).type;
-    co_await state().load(
-        mode, [this] { return m_session.api().get(QStringLiteral("/channels")); },
-        [type](const Json& answer) {
+    co_await m_form->load(
+        mode, [this] { return m_session.api().get(QStringLiteral("/channels")); }, {.list = true},
+        [type](const Json& channels) {
             Json record;
-            for (const Json& item : answer::dataList(answer)) {
-                if (json::field(item, "type") == Json(type.toStdString()))
+            for (const Json& item : channels) {
+                if (item.is_object() && json::field(item, "type") == Json(type.toStdString()))
                     record = item;
             }
             return record;

@@ -55,6 +55,22 @@ BotPage::BotPage(SessionState& session, bool bale, const QString& title, const Q
 
 BotPage::~BotPage() = default;
 
+void BotPage::setContent(QWidget* content)
+{
+    auto* framed = new QWidget;
+    auto* column = new QVBoxLayout(framed);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    QLabel* note = form_ui::muted(QStringLiteral("این بخش هنوز ذخیره نشده؛ فرم با مقدارهای پیش\u200Cفرض شروع می\u200Cشود."), framed);
+    note->setObjectName(QStringLiteral("startsEmptyNote"));
+    note->setWordWrap(true);
+    note->setContentsMargins(16, 8, 16, 8);
+    column->addWidget(note);
+    column->addWidget(content, 1);
+    m_form->setEmptyNote(note);
+    AppPage::setContent(framed);
+}
+
 void BotPage::save()
 {
     launch(this, m_form->save(saveRequest()), {.context = QStringLiteral("save ") + objectName()});

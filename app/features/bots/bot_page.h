@@ -26,7 +26,8 @@ namespace orvanta::bots {
 // settings), one form on an edit session, the app bar's "ذخیره" and the
 // page's other save buttons, which follow the form: enabled only once the
 // section loaded and while nothing is written, "در حال ذخیره…" while a save
-// runs. A page that failed to load offers no save.
+// runs. A page that failed to load, or whose answer lacked its section,
+// offers no save; a section never saved shows its defaults under a note.
 class BotPage : public AppPage
 {
     Q_OBJECT
@@ -46,6 +47,9 @@ public:
 protected:
     SessionState& session() const { return m_session; }
     BotSection section(const QString& key) const { return BotSection(m_bale, key); }
+    // The page's content under the note that a section never saved starts
+    // from the defaults (hides AppPage::setContent for every bot page).
+    void setContent(QWidget* content);
     virtual EditSession::Save saveRequest() = 0;
 
     // A filled save button of the page; its label reads "در حال ذخیره…" while

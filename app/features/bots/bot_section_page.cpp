@@ -28,8 +28,8 @@ OwnedTask<> BotSectionPage::load(LoadMode mode)
     const BotSection value = section();
     const Reading read = m_valuesOf;
     ApiClient& api = session().api();
-    co_await state().load(
-        mode, [value, &api] { return value.get(api); }, [value, read](const Json& answer) { return read(value.object(answer)); },
+    co_await form().load(
+        mode, [value, &api] { return value.get(api); }, value.shape(), [read](const Json& record) { return read(record); },
         [this](Json&& values) { showLoaded(values); });
 }
 

@@ -414,12 +414,9 @@ OwnedTask<> TelegramHomePage::load(LoadMode mode)
 {
     const BotSection home = section(QStringLiteral("home"));
     ApiClient& api = session().api();
-    co_await state().load(
-        mode, [home, &api] { return home.get(api); },
-        [home](const Json& answer) {
-            const Json value = home.object(answer);
-            return Loaded{valuesOf(value), maxItemsOf(value)};
-        },
+    co_await form().load(
+        mode, [home, &api] { return home.get(api); }, home.shape(),
+        [](const Json& value) { return Loaded{valuesOf(value), maxItemsOf(value)}; },
         [this](Loaded&& loaded) {
             m_maxItems = loaded.maxItems;
             form().setLoaded(loaded.values);

@@ -206,10 +206,10 @@ OwnedTask<> TelegramKeyboardPage::load(LoadMode mode)
 {
     const BotSection keyboard = section(QStringLiteral("keyboard"));
     ApiClient& api = session().api();
-    co_await state().load(
-        mode, [keyboard, &api] { return keyboard.get(api); },
-        [keyboard](const Json& answer) {
-            return Loaded{valuesOf(keyboard.object(answer, true)), botKeyboardLayouts(keyboard.isBale(), answer)};
+    co_await form().load(
+        mode, [keyboard, &api] { return keyboard.get(api); }, keyboard.shape(),
+        [keyboard](const Json& record, const Json& answer) {
+            return Loaded{valuesOf(record), botKeyboardLayouts(keyboard.isBale(), answer)};
         },
         [this](Loaded&& loaded) {
             m_layouts = std::move(loaded.layouts);

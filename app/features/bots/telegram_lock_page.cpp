@@ -164,8 +164,8 @@ OwnedTask<> TelegramLockPage::load(LoadMode mode)
 {
     const BotSection lock = section(QStringLiteral("lock"));
     ApiClient& api = session().api();
-    co_await state().load(
-        mode, [lock, &api] { return lock.get(api); }, [lock](const Json& answer) { return valuesOf(lock.object(answer)); },
+    co_await form().load(
+        mode, [lock, &api] { return lock.get(api); }, lock.shape(), [](const Json& record) { return valuesOf(record); },
         [this](Json&& values) { form().setLoaded(values); });
 }
 

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -26,17 +27,6 @@ namespace {
 
 const QString menuItemsKey = QStringLiteral("items");
 const QString syncKey = QStringLiteral("sync_labels");
-
-// Both sections, asked for at once; the page waits for both.
-QCoro::Task<Json> fetchBoth(ApiClient& api, BotSection menu, BotSection keyboard)
-{
-    QCoro::Task<Json> menuAnswer = menu.get(api);
-    QCoro::Task<Json> keyboardAnswer = keyboard.get(api);
-    Json both = Json::object();
-    both["menu"] = co_await std::move(menuAnswer);
-    both["keyboard"] = co_await std::move(keyboardAnswer);
-    co_return both;
-}
 
 } // namespace
 
@@ -261,11 +251,12 @@ OwnedTask<> TelegramMenuPage::load(LoadMode mode)
     const BotSection menuSection = section(QStringLiteral("menu"));
     const BotSection keyboardSection = section(QStringLiteral("keyboard"));
     ApiClient& api = session().api();
-    co_await state().load(
-        mode, [menuSection, keyboardSection, &api] { return fetchBoth(api, menuSection, keyboardSection); },
-        [menuSection, keyboardSection](const Json& both) {
-            return valuesOf(menuSection.list(json::field(both, "menu")), keyboardSection.object(json::field(both, "keyboard")));
-        },
+    // Both sections, asked for at once; the page waits for both.
+    co_await form().load(
+        mode,
+        {{.name = "menu", .request = [menuSection, &api] { return menuSection.get(api); }, .shape = menuSection.listShape()},
+         {.name = "keyboard", .request = [keyboardSection, &api] { return keyboardSection.get(api); }, .shape = keyboardSection.shape()}},
+        [](const Json& both) { return valuesOf(bot_value::objects(both["menu"]), both["keyboard"]); },
         [this](Json&& values) {
             // "sync_labels" is a request of a save, never stored: off when the page opens.
             if (!form().isLoaded())

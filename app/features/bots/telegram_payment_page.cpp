@@ -369,8 +369,8 @@ OwnedTask<> TelegramPaymentPage::load(LoadMode mode)
 {
     const BotSection payment = section(QStringLiteral("payment"));
     ApiClient& api = session().api();
-    co_await state().load(
-        mode, [payment, &api] { return payment.get(api); }, [payment](const Json& answer) { return valuesOf(payment.object(answer)); },
+    co_await form().load(
+        mode, [payment, &api] { return payment.get(api); }, payment.shape(), [](const Json& record) { return valuesOf(record); },
         [this](Json&& values) { form().setLoaded(values); });
 }
 
@@ -411,8 +411,8 @@ OwnedTask<> TelegramPaymentPage::visit(RouteId route)
     // Edits on screen stay: only what the store's pages set comes back.
     const BotSection payment = section(QStringLiteral("payment"));
     ApiClient& api = session().api();
-    co_await state().load(
-        LoadMode::quiet, [payment, &api] { return payment.get(api); }, [payment](const Json& answer) { return copiedBack(payment.object(answer)); },
+    co_await form().load(
+        LoadMode::quiet, [payment, &api] { return payment.get(api); }, payment.shape(), [](const Json& record) { return copiedBack(record); },
         [this](Json&& five) { form().setLoaded(five); });
 }
 

@@ -310,8 +310,8 @@ OwnedTask<> TelegramTextsPage::load(LoadMode mode)
 {
     const BotSection texts = section(QStringLiteral("texts"));
     ApiClient& api = session().api();
-    co_await state().load(
-        mode, [texts, &api] { return texts.get(api); }, [texts](const Json& answer) { return texts.list(answer); },
+    co_await form().load(
+        mode, [texts, &api] { return texts.get(api); }, texts.listShape(), [](const Json& record) { return bot_value::objects(record); },
         [this](Json&& items) { applyItems(std::move(items)); });
 }
 

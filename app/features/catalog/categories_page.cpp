@@ -94,12 +94,15 @@ QString CategoriesPage::subtitleOf(const Json& category)
 
 OwnedTask<> CategoriesPage::load(LoadMode mode)
 {
-    co_await state().load(
-        mode, [this] { return m_session.api().get(QStringLiteral("/categories")); },
-        [](const Json& answer) {
-            if (!json::field(answer, "data").is_array())
-                answer::throwUnreadable();
-            return answer::dataList(answer);
+    co_await m_order->load(
+        mode, [this] { return m_session.api().get(QStringLiteral("/categories")); }, {.list = true},
+        [](const Json& list) {
+            Json categories = Json::array();
+            for (const Json& item : list) {
+                if (item.is_object())
+                    categories.push_back(item);
+            }
+            return categories;
         },
         [this](Json&& list) {
             // An order not yet stored stays on screen until its save lands.

@@ -103,9 +103,11 @@ OwnedTask<> ProductFormPage::load(LoadMode mode)
     setTitle(QStringLiteral("جزئیات محصول"));
     launch(this, loadCategories(), {.context = QStringLiteral("product form: categories")});
     launch(this, loadChannelBots(), {.context = QStringLiteral("product form: channels")});
-    co_await state().load(
-        mode, [this] { return m_session.api().get(productPath()); }, [](const Json& answer) { return answer::dataObject(answer); },
-        [this](Json&& product) { applyProduct(product); });
+    // A product record with none of a product's parts would open an empty
+    // form that a save writes over the product.
+    co_await m_form->load(
+        mode, [this] { return m_session.api().get(productPath()); }, {.sections = {"id", "name", "type", "variants"}},
+        [](const Json& product) { return product; }, [this](Json&& product) { applyProduct(product); });
 }
 
 OwnedTask<> ProductFormPage::loadCategories()

@@ -2,6 +2,8 @@
 
 #include "features/channels/keyword_automation_page.h"
 
+#include <QFrame>
+
 class QCheckBox;
 class QProgressBar;
 

@@ -8,6 +8,7 @@
 #include "core/l10n/app_formatters.h"
 #include "core/l10n/instagram_copy.h"
 #include "core/media/instagram_media_item.h"
+#include "core/page/page_state.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/inbox_catalog_picker.h"
@@ -27,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTextCursor>
@@ -34,7 +36,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <initializer_list>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace orvanta::channels {
 
@@ -92,6 +99,13 @@ Json mediaOf(const Json& record, const char* key)
 {
     return instagram_media::toJson(instagram_media::itemsOf(json::field(record, key)));
 }
+
+// The self-serve record's keys the form reads, also the form's keys; a
+// record with none of them is not the settings.
+constexpr const char* recordKeys[] = {"enabled", "send_product_preview", "fuzzy_search_enabled", "discount_codes_enabled",
+                                      "catalog_as_vitrine", "require_follow", "follow_required_text", "default_payment_method",
+                                      "trigger_keywords", "max_catalog_list", "checkout_session_timeout_minutes", "catalog_products",
+                                      "help_media_items", "support_media_items"};
 
 } // namespace
 
@@ -329,6 +343,8 @@ void InstagramSelfServePage::buildSwitches(QVBoxLayout* column)
     m_method = new QComboBox;
     m_method->setObjectName(QStringLiteral("defaultPaymentMethod"));
     column->addWidget(m_method);
+    m_form->bind(QStringLiteral("default_payment_method"), m_method);
+    InstantControl::inForm(*m_form, QStringLiteral("default_payment_method"), [this] { return saveRequest(); });
     column->addWidget(ui::mutedLabel(checkoutText(QStringLiteral("اگر چند روش فعال باشد، در منوی متنی پیشنهاد می\u200Cشود"),
                                           QStringLiteral("If several methods are active, they are offered in the text menu")),
                                      ui::TextStyle::bodySmall));
@@ -440,13 +456,17 @@ InstagramSelfServePage::InstagramSelfServePage(SessionState& session, QWidget* p
         m_barSave = barSave;
         bar->addActionWidget(barSave);
         connect(barSave, &QPushButton::clicked, this, [this] { launch(this, save()); });
-        connect(m_form, &EditSession::changed, barSave, [this, barSave] {
-            barSave->setEnabled(m_form->canSave() && !m_form->isSaving());
+        // Like the form's own button: no save before a load that succeeded.
+        const auto follow = [this, barSave] {
+            barSave->setEnabled(m_form->canSave() && !m_form->isSaving() && !actions().isBusy());
             barSave->setBusy(m_form->isSaving());
-        });
+        };
+        connect(m_form, &EditSession::changed, barSave, follow);
+        connect(&state(), &PageState::changed, barSave, follow);
+        connect(&actions(), &PageActions::busyChanged, barSave, follow);
+        follow();
     }
-    // The drop-down saves as soon as it changes, the texts on their keyboard's submit.
-    connect(m_method, &QComboBox::activated, this, [this] { launch(this, save()); });
+    // The texts save on their keyboard's submit.
     connect(m_keywords, &QLineEdit::returnPressed, this, [this] { launch(this, save()); });
     connect(m_follow, &QLineEdit::returnPressed, this, [this] { launch(this, save()); });
     connect(m_form, &EditSession::changed, this, [this] {
@@ -463,34 +483,22 @@ InstagramSelfServePage::~InstagramSelfServePage() = default;
 OwnedTask<> InstagramSelfServePage::load(LoadMode mode)
 {
     ApiClient* api = &m_session.api();
-    auto request = [api]() -> QCoro::Task<Loaded> {
-        Loaded loaded;
-        auto selfServe = api->get(QStringLiteral("/channels/instagram/self-serve"));
-        auto welcome = api->get(QStringLiteral("/channels/instagram/welcome"));
-        auto inbox = api->get(QStringLiteral("/channels/instagram/inbox-settings"));
-        std::optional<ApiException> failure;
-        try {
-            loaded.selfServe = co_await std::move(selfServe);
-        } catch (const ApiException& e) {
-            failure = e;
-        }
-        // The other two may fail: their resources then stay out of saves.
-        try {
-            loaded.welcome = co_await std::move(welcome);
-        } catch (const ApiException&) {
-        }
-        try {
-            loaded.inbox = co_await std::move(inbox);
-        } catch (const ApiException&) {
-        }
-        if (failure)
-            throw *failure;
-        co_return loaded;
+    const auto get = [api](const char* path) {
+        return [api, path] { return api->get(QString::fromLatin1(path)); };
     };
-    co_await state().load(
-        mode, request, [](const Loaded& loaded) { return Loaded{answer::dataObject(loaded.selfServe), loaded.welcome, loaded.inbox}; },
-        [this](Loaded&& loaded) {
-            const Json& s = loaded.selfServe;
+    std::vector<std::string> selfServeKeys;
+    for (const char* key : recordKeys)
+        selfServeKeys.emplace_back(key);
+    // The welcome and the product links may fail: their resources then stay
+    // out of saves.
+    co_await m_form->load(
+        mode,
+        {{.name = "selfServe", .request = get("/channels/instagram/self-serve"), .shape = {.sections = selfServeKeys}},
+         {.name = "welcome", .request = get("/channels/instagram/welcome"), .shape = {.sections = {"enabled", "text"}}, .optional = true},
+         {.name = "inbox", .request = get("/channels/instagram/inbox-settings"), .shape = {.sections = {"product_links"}}, .optional = true}},
+        [](const Json& records) { return records; },
+        [this](Json&& records) {
+            const Json& s = records["selfServe"];
             m_hasActiveProducts = !s.contains("has_active_products") || s["has_active_products"] == true;
             m_methods.clear();
             if (json::field(s, "available_payment_methods").is_array())
@@ -499,22 +507,35 @@ OwnedTask<> InstagramSelfServePage::load(LoadMode mode)
             Json values = valuesOf(s);
             if (!m_methods.isEmpty() && !m_methods.contains(QString::fromStdString(values["default_payment_method"].get<std::string>())))
                 values["default_payment_method"] = m_methods.first().toStdString();
-            const Json welcome = loaded.welcome ? json::field(*loaded.welcome, "data") : Json();
-            m_welcomeRead = loaded.welcome.has_value();
+            const Json& welcome = records["welcome"];
+            m_welcomeRead = !welcome.is_null();
             values["welcome_enabled"] = json::field(welcome, "enabled") != false;
             values["welcome_text"] = json::text(welcome, "text").toStdString();
-            const Json links = loaded.inbox ? json::field(json::field(*loaded.inbox, "data"), "product_links") : Json();
-            m_linksRead = loaded.inbox.has_value();
+            const Json& links = json::field(records["inbox"], "product_links");
+            m_linksRead = !records["inbox"].is_null();
             values["telegram_links"] = json::field(links, "telegram") == true;
             values["bale_links"] = json::field(links, "bale") == true;
+            // What the answers left out reads as its default on screen, but
+            // is not sent over what the backend keeps unless it is edited.
+            m_carried.clear();
+            for (const char* key : recordKeys) {
+                if (!json::field(s, key).is_null())
+                    m_carried.insert(QString::fromLatin1(key));
+            }
+            if (!json::field(welcome, "enabled").is_null())
+                m_carried.insert(QStringLiteral("welcome_enabled"));
+            if (!json::field(welcome, "text").is_null())
+                m_carried.insert(QStringLiteral("welcome_text"));
+            if (!json::field(links, "telegram").is_null())
+                m_carried.insert(QStringLiteral("telegram_links"));
+            if (!json::field(links, "bale").is_null())
+                m_carried.insert(QStringLiteral("bale_links"));
             const QSignalBlocker block(m_method);
             m_method->clear();
             for (const QString& method : m_methods)
                 m_method->addItem(methodLabel(method), method);
             if (m_method->count() == 0)
                 m_method->setCurrentIndex(-1);
-            if (!m_form->has(QStringLiteral("default_payment_method")))
-                m_form->bind(QStringLiteral("default_payment_method"), m_method);
             m_form->setLoaded(values);
         });
 }
@@ -634,19 +655,48 @@ OwnedTask<> InstagramSelfServePage::addCatalogProduct()
 OwnedTask<Json> InstagramSelfServePage::saveAll(const Json& values, SaveSteps& steps)
 {
     ApiClient* api = &m_session.api();
-    const Json body = selfServeBody(values);
-    steps.setTotal(1 + (m_welcomeRead ? 1 : 0) + (m_linksRead ? 1 : 0));
+    // A value the answers did not carry goes only once the user set it.
+    const auto sends = [this](const char* key) {
+        const QString name = QString::fromLatin1(key);
+        return m_carried.contains(name) || m_form->isDirty(name);
+    };
+    // A key that went is held by the backend once its request landed.
+    const auto landed = [this](const Json& sentBody, std::initializer_list<std::pair<const char*, const char*>> keys) {
+        for (const auto& [formKey, bodyKey] : keys) {
+            if (sentBody.contains(bodyKey))
+                m_carried.insert(QString::fromLatin1(formKey));
+        }
+    };
+    Json body = selfServeBody(values);
+    const auto selfServeKey = [](const char* key) { return std::string(std::string_view(key) == "catalog_products" ? "catalog_product_ids" : key); };
+    for (const char* key : recordKeys) {
+        if (!sends(key))
+            body.erase(selfServeKey(key));
+    }
+    Json welcome = Json::object();
+    if (m_welcomeRead && sends("welcome_enabled"))
+        welcome["enabled"] = values.value("welcome_enabled", true);
+    if (m_welcomeRead && sends("welcome_text"))
+        welcome["text"] = json::text(values, "welcome_text").trimmed().toStdString();
+    Json links = Json::object();
+    if (m_linksRead && sends("telegram_links"))
+        links["telegram"] = values.value("telegram_links", false);
+    if (m_linksRead && sends("bale_links"))
+        links["bale"] = values.value("bale_links", false);
+    steps.setTotal(1 + (welcome.empty() ? 0 : 1) + (links.empty() ? 0 : 1));
     const Json answer = co_await steps.run(InstagramCopy::checkout(), api->put(QStringLiteral("/channels/instagram/self-serve"), body));
-    if (m_welcomeRead) {
-        const Json welcome{{"enabled", values.value("welcome_enabled", true)}, {"text", json::text(values, "welcome_text").trimmed().toStdString()}};
-        co_await steps.runOptional(checkoutText(QStringLiteral("خوش\u200Cآمد"), QStringLiteral("Welcome")),
-                                   api->put(QStringLiteral("/channels/instagram/welcome"), welcome));
+    for (const char* key : recordKeys) {
+        if (body.contains(selfServeKey(key)))
+            m_carried.insert(QString::fromLatin1(key));
     }
-    if (m_linksRead) {
-        const Json links{{"product_links", Json{{"telegram", values.value("telegram_links", false)}, {"bale", values.value("bale_links", false)}}}};
-        co_await steps.runOptional(checkoutText(QStringLiteral("لینک\u200Cهای خرید"), QStringLiteral("Buy links")),
-                                   api->put(QStringLiteral("/channels/instagram/inbox-settings"), links));
-    }
+    if (!welcome.empty()
+        && co_await steps.runOptional(checkoutText(QStringLiteral("خوش\u200Cآمد"), QStringLiteral("Welcome")),
+                                      api->put(QStringLiteral("/channels/instagram/welcome"), welcome)))
+        landed(welcome, {{"welcome_enabled", "enabled"}, {"welcome_text", "text"}});
+    if (!links.empty()
+        && co_await steps.runOptional(checkoutText(QStringLiteral("لینک\u200Cهای خرید"), QStringLiteral("Buy links")),
+                                      api->put(QStringLiteral("/channels/instagram/inbox-settings"), Json{{"product_links", links}})))
+        landed(links, {{"telegram_links", "telegram"}, {"bale_links", "bale"}});
     co_return answer;
 }
 

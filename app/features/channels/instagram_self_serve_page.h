@@ -5,6 +5,9 @@
 #include "core/widgets/edit_session.h"
 #include "core/widgets/routes.h"
 
+#include <QSet>
+#include <QString>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -28,7 +31,7 @@ namespace orvanta::channels {
 // the attachments of help and support). Switches save at once; the rest with
 // Save. Three resources: the self-serve settings, the first-DM welcome and
 // the inbox settings' product links; a resource that could not be read is
-// never written.
+// never written, and a value its answer did not carry goes only once edited.
 class InstagramSelfServePage final : public AppPage
 {
     Q_OBJECT
@@ -81,12 +84,6 @@ protected:
     void render() override;
 
 private:
-    struct Loaded
-    {
-        Json selfServe;
-        std::optional<Json> welcome;
-        std::optional<Json> inbox;
-    };
     QCheckBox* addSwitch(QVBoxLayout* column, const QString& key, const QString& title, const QString& subtitle);
     void bindMaster(QCheckBox* box);
     void buildBlocker(QVBoxLayout* column, const AppColors& colors);
@@ -105,6 +102,8 @@ private:
     QStringList m_methods;
     bool m_welcomeRead = false;
     bool m_linksRead = false;
+    // The form's keys the backend holds a value of (read, or saved since).
+    QSet<QString> m_carried;
 
     QHash<QString, QCheckBox*> m_toggles;
     QLabel* m_promo = nullptr;

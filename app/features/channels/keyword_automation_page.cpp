@@ -1,6 +1,5 @@
 #include "features/channels/keyword_automation_page.h"
 
-#include "core/api/all_answers.h"
 #include "core/api/answer_reader.h"
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
@@ -295,39 +294,40 @@ void KeywordAutomationPage::buildRules()
 
 OwnedTask<> KeywordAutomationPage::load(LoadMode mode)
 {
-    co_await state().load(
+    ApiClient* api = &m_session.api();
+    // The settings are the form's record: an answer without them is no
+    // answer (an empty one is settings never saved). The lists beside it are
+    // read whole (the answer itself is their record).
+    co_await m_form->load(
         mode,
-        [this]() -> QCoro::Task<Json> {
-            std::vector<QCoro::Task<Json>> requests;
-            requests.push_back(m_session.api().get(m_kind.settingsPath));
-            requests.push_back(m_session.api().get(m_kind.statsPath, statsQuery()));
-            requests.push_back(m_session.api().get(QStringLiteral("/channels/instagram/vitrines")));
-            requests.push_back(m_session.api().get(QStringLiteral("/channels/instagram/keyword-suggestions"),
-                                                   {.query = Query{{QStringLiteral("limit"), QStringLiteral("12")}}}));
-            return allAnswers(std::move(requests));
-        },
-        [](const Json& answers) { return readAll(answers); }, [this](Loaded&& loaded) { applyLoaded(std::move(loaded)); });
+        {{.name = "settings", .request = [api, path = m_kind.settingsPath] { return api->get(path); }},
+         {.name = "stats", .request = [api, path = m_kind.statsPath] { return api->get(path, statsQuery()); }},
+         {.name = "vitrines", .request = [api] { return api->get(QStringLiteral("/channels/instagram/vitrines")); }, .shape = {.path = {}}},
+         {.name = "suggestions",
+          .request = [api] {
+              return api->get(QStringLiteral("/channels/instagram/keyword-suggestions"), {.query = Query{{QStringLiteral("limit"), QStringLiteral("12")}}});
+          },
+          .shape = {.path = {}}}},
+        [](const Json& records) { return readAll(records); }, [this](Loaded&& loaded) { applyLoaded(std::move(loaded)); });
 }
 
-KeywordAutomationPage::Loaded KeywordAutomationPage::readAll(const Json& answers)
+KeywordAutomationPage::Loaded KeywordAutomationPage::readAll(const Json& records)
 {
-    if (!answers.is_array() || answers.size() != 4)
-        answer::throwUnreadable();
     Loaded loaded;
-    loaded.settings = answer::dataObject(answers[0]);
+    loaded.settings = records["settings"];
     const Json& rules = json::field(loaded.settings, "rules");
     if (!rules.is_null() && !rules.is_array())
         answer::throwUnreadable();
-    loaded.stats = answer::dataObject(answers[1]);
+    loaded.stats = records["stats"];
     recipientsOf(loaded.stats);
-    for (const Json& item : vitrineItems(answers[2])) {
+    for (const Json& item : vitrineItems(records["vitrines"])) {
         if (!item.is_object())
             continue;
         InstagramVitrinePackOption pack = InstagramVitrinePackOption::fromJson(item);
         if (!pack.id.isEmpty())
             loaded.packs.append(pack);
     }
-    const Json& suggestions = json::field(answers[3], "data");
+    const Json& suggestions = json::field(records["suggestions"], "data");
     if (!suggestions.is_null() && !suggestions.is_array())
         answer::throwUnreadable();
     loaded.suggestions = Json::array();

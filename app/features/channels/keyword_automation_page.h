@@ -143,7 +143,7 @@ private:
         QList<InstagramVitrinePackOption> packs;
         Json suggestions;
     };
-    static Loaded readAll(const Json& answers);
+    static Loaded readAll(const Json& records);
     void applyLoaded(Loaded&& loaded);
     void setRules(QList<InstagramKeywordRuleDraft> rules, QList<quint64> keys);
     // A rule added at the end of the list.

@@ -1,22 +1,25 @@
 #include "features/channels/wordpress_plugin_tab.h"
 
 #include "config/app_config.h"
+#include "core/api/api_client.h"
+#include "core/api/api_exception.h"
 #include "core/async/launch.h"
 #include "core/extensions/app_context.h"
 #include "core/session/session_state.h"
 #include "core/utils/open_external_url.h"
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/embedded_record_list.h"
+#include "core/widgets/instant_control.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/press_tracker.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/persian_labels.h"
+#include "core/widgets/toggle_switch.h"
 #include "core/widgets/ui.h"
 #include "features/channels/api_key_row_delegate.h"
 #include "features/channels/sync_log_section.h"
-#include "features/channels/widgets/toggle_switch.h"
 #include "features/channels/wordpress_plugin_guide.h"
 
 #include <QClipboard>
@@ -30,6 +33,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <QCoroTask>
+
+#include <string>
+#include <string_view>
+
 namespace orvanta::channels {
 
 namespace {
@@ -38,7 +46,7 @@ const char* const pricesKey = "push_prices_to_wordpress";
 const char* const stockKey = "push_stock_to_wordpress";
 
 // A switch row: the title and the site line beside the switch, the note under them.
-QWidget* switchRow(const QString& title, const QString& note, ToggleSwitch* toggle, QLabel** site, QWidget* parent)
+QWidget* switchRow(const QString& title, const QString& note, ui::ToggleSwitch* toggle, QLabel** site, QWidget* parent)
 {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
@@ -61,6 +69,12 @@ void showSnack(QWidget* widget, const QString& text)
 {
     if (SnackBarHost* host = SnackBarHost::of(widget))
         host->show(text);
+}
+
+// A write of the tab's own as the request of an instant switch.
+QCoro::Task<Json> awaited(OwnedTask<Json> task)
+{
+    co_return co_await std::move(task);
 }
 
 } // namespace
@@ -111,9 +125,9 @@ QWidget* WordpressPluginTab::buildSyncCard()
 {
     auto* card = new ui::SectionCard(QStringLiteral("همگام\u200Cسازی دوطرفه"), this);
     card->setObjectName(QStringLiteral("pushCard"));
-    m_prices = new ToggleSwitch;
+    m_prices = new ui::ToggleSwitch;
     m_prices->setObjectName(QStringLiteral("pushPricesSwitch"));
-    m_stock = new ToggleSwitch;
+    m_stock = new ui::ToggleSwitch;
     m_stock->setObjectName(QStringLiteral("pushStockSwitch"));
     card->content()->addWidget(switchRow(QStringLiteral("اعمال تغییرات قیمت به ووکامرس"),
                                          QStringLiteral("قیمت فروش و قبل تخفیف از هاب به سایت نوشته می\u200Cشود (پلاگین ۰٫۵٫۰+)."),
@@ -127,10 +141,14 @@ QWidget* WordpressPluginTab::buildSyncCard()
                                 card);
     m_notReady->setObjectName(QStringLiteral("pushNotReady"));
     card->content()->addWidget(m_notReady);
-    m_actions.guard(m_prices);
-    m_actions.guard(m_stock);
-    connect(m_prices, &ToggleSwitch::requested, this, [this](bool on) { launch(this, setPushPrices(on)); });
-    connect(m_stock, &ToggleSwitch::requested, this, [this](bool on) { launch(this, setPushStock(on)); });
+    // Each switch saves at once and goes back when its save is refused.
+    const auto instant = [this](ui::ToggleSwitch* toggle, const char* key) {
+        return InstantControl::toggle(
+            m_actions, toggle, [this, key](bool on) { return awaited(push(key, on)); },
+            {.onSaved = [this, key](const Json& answer) { takeStore(key, answer); }});
+    };
+    m_pricesControl = instant(m_prices, pricesKey);
+    m_stockControl = instant(m_stock, stockKey);
     return card;
 }
 
@@ -210,8 +228,8 @@ void WordpressPluginTab::setData(const ChannelsHubData& data)
 
 void WordpressPluginTab::refreshSwitches()
 {
-    m_prices->setOn(m_settings.pushPrices);
-    m_stock->setOn(m_settings.pushStock);
+    m_pricesControl->setSaved(m_settings.pushPrices);
+    m_stockControl->setSaved(m_settings.pushStock);
     const QString site = m_settings.siteUrl ? QStringLiteral("سایت: ") + *m_settings.siteUrl
                                             : QStringLiteral("پس از اتصال پلاگین فعال می\u200Cشود");
     m_pricesSite->setText(site);
@@ -266,48 +284,41 @@ OwnedTask<> WordpressPluginTab::revokeKey(Json key)
     co_await m_actions.run({.request = [&session = m_session, path] { return session.api().del(path); }});
 }
 
-OwnedTask<> WordpressPluginTab::setPushPrices(bool on)
+void WordpressPluginTab::setPushPrices(bool on)
 {
-    co_await setPush(pricesKey, on);
+    m_pricesControl->commit(on);
 }
 
-OwnedTask<> WordpressPluginTab::setPushStock(bool on)
+void WordpressPluginTab::setPushStock(bool on)
 {
-    co_await setPush(stockKey, on);
+    m_stockControl->commit(on);
 }
 
-OwnedTask<> WordpressPluginTab::setPush(const char* key, bool on)
+OwnedTask<Json> WordpressPluginTab::push(const char* key, bool on)
 {
-    auto busy = m_actions.hold();
-    if (!busy)
-        co_return;
     // The plugin connects on the shop's site, not here: ask the store again
     // before refusing, so a handshake made since the page loaded counts.
     if (on && !m_settings.pushReady)
         co_await refreshReadiness();
-    if (on && !m_settings.pushReady) {
-        showSnack(this, QStringLiteral("اول پلاگین را وصل کنید (Hub URL + API Key و تست اتصال). بعد از اتصال موفق می\u200Cتوانید "
-                                       "این گزینه را روشن کنید."));
-        co_return;
-    }
-    const std::string name = key;
-    const Json body{{"settings", Json{{name, on}}}};
-    co_await m_actions.run(
-        {.request = [&session = m_session, body] { return session.api().patch(QStringLiteral("/stores/current"), body); },
-         .onSuccess =
-             [this, name](const Json& answer) {
-                 const Json& data = json::field(answer, "data");
-                 const Json store = data.is_object() ? data : Json::object();
-                 m_session.replaceCurrentStore(store);
-                 const WordpressSettings fresh = WordpressSettings::of(store);
-                 const bool value = json::field(json::field(store, "settings"), name.c_str()) == Json(true);
-                 (name == pricesKey ? m_settings.pushPrices : m_settings.pushStock) = value;
-                 m_settings.pushReady = fresh.pushReady;
-                 m_settings.siteUrl = fresh.siteUrl;
-                 refreshSwitches();
-             },
-         .reload = false},
-        busy);
+    if (on && !m_settings.pushReady)
+        throw ApiException(QStringLiteral("اول پلاگین را وصل کنید (Hub URL + API Key و تست اتصال). بعد از اتصال موفق می\u200Cتوانید "
+                                          "این گزینه را روشن کنید."),
+                           422);
+    const Json body{{"settings", Json{{std::string(key), on}}}};
+    co_return co_await m_session.api().patch(QStringLiteral("/stores/current"), body);
+}
+
+void WordpressPluginTab::takeStore(const char* key, const Json& answer)
+{
+    const Json& data = json::field(answer, "data");
+    const Json store = data.is_object() ? data : Json::object();
+    m_session.replaceCurrentStore(store);
+    const WordpressSettings fresh = WordpressSettings::of(store);
+    const bool value = json::field(json::field(store, "settings"), key) == Json(true);
+    (std::string_view(key) == pricesKey ? m_settings.pushPrices : m_settings.pushStock) = value;
+    m_settings.pushReady = fresh.pushReady;
+    m_settings.siteUrl = fresh.siteUrl;
+    refreshSwitches();
 }
 
 OwnedTask<> WordpressPluginTab::refreshReadiness()

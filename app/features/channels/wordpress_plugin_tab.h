@@ -15,22 +15,26 @@ class QLineEdit;
 class QPushButton;
 
 namespace orvanta {
+class InstantControl;
 class PageActions;
 class RecordListView;
 class SessionState;
+namespace ui {
+class ToggleSwitch;
+}
 } // namespace orvanta
 
 namespace orvanta::channels {
 
 class ApiKeyRowDelegate;
 class SyncLogSection;
-class ToggleSwitch;
 
 // The WordPress / WooCommerce tab of the web store: the plugin's guide and
 // download, the hub address, the price and stock push switches, the store's
 // API keys (a new key shown once) and the WordPress sync log. Its writes go
 // through the page's actions: one at a time, the page reloaded after a key
-// changed; a switch takes the store the backend answers with.
+// changed; a switch saves at once (back to its value when refused) and takes
+// the store the backend answers with.
 class WordpressPluginTab final : public QWidget
 {
     Q_OBJECT
@@ -46,8 +50,9 @@ public:
     OwnedTask<> createApiKey();
     // Asks first; a key without an id does nothing.
     OwnedTask<> revokeKey(Json key);
-    OwnedTask<> setPushPrices(bool on);
-    OwnedTask<> setPushStock(bool on);
+    // As a press of the switch: saves the value chosen.
+    void setPushPrices(bool on);
+    void setPushStock(bool on);
     OwnedTask<> downloadPlugin();
     void copyHubUrl();
     void copyCreatedKey();
@@ -60,8 +65,8 @@ public:
     QPushButton* createKeyButton() const { return m_createKey; }
     QPushButton* downloadButton() const { return m_download; }
     QPushButton* copyHubButton() const { return m_copyHub; }
-    ToggleSwitch* pricesSwitch() const { return m_prices; }
-    ToggleSwitch* stockSwitch() const { return m_stock; }
+    ui::ToggleSwitch* pricesSwitch() const { return m_prices; }
+    ui::ToggleSwitch* stockSwitch() const { return m_stock; }
     QLabel* notReadyLabel() const { return m_notReady; }
     QFrame* createdKeyBox() const { return m_createdBox; }
     QLabel* createdKeyLabel() const { return m_createdLabel; }
@@ -73,7 +78,8 @@ public:
 private:
     QWidget* buildSyncCard();
     QWidget* buildKeySection();
-    OwnedTask<> setPush(const char* key, bool on);
+    OwnedTask<Json> push(const char* key, bool on);
+    void takeStore(const char* key, const Json& answer);
     OwnedTask<> refreshReadiness();
     void refreshSwitches();
     void refreshCreatedKey();
@@ -87,8 +93,10 @@ private:
 
     QPushButton* m_download = nullptr;
     QPushButton* m_copyHub = nullptr;
-    ToggleSwitch* m_prices = nullptr;
-    ToggleSwitch* m_stock = nullptr;
+    ui::ToggleSwitch* m_prices = nullptr;
+    ui::ToggleSwitch* m_stock = nullptr;
+    InstantControl* m_pricesControl = nullptr;
+    InstantControl* m_stockControl = nullptr;
     QLabel* m_pricesSite = nullptr;
     QLabel* m_stockSite = nullptr;
     QLabel* m_notReady = nullptr;

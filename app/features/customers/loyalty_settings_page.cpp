@@ -6,7 +6,6 @@
 #include "core/session/session_state.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_dialog.h"
-#include "core/widgets/app_empty_state.h"
 #include "core/widgets/edit_session.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/routes.h"
@@ -115,10 +114,9 @@ LoyaltySettingsPage::LoyaltySettingsPage(SessionState& session, QWidget* parent)
                                                                       m_settings = settingsFrom(value);
                                                                       buildTabs();
                                                                   }});
-    // Saving needs a load of the club that succeeded.
-    m_form->setSaveBlocked(true);
     connect(m_form, &EditSession::changed, this, [this] { refreshSaveState(); });
     connect(&actions(), &PageActions::busyChanged, this, [this] { refreshSaveState(); });
+    connect(&state(), &PageState::changed, this, [this] { refreshSaveState(); });
     connect(m_analyticsState, &PageState::changed, this, [this] { refreshAnalytics(); });
     refreshSaveState();
     reload();
@@ -129,7 +127,7 @@ LoyaltySettingsPage::~LoyaltySettingsPage() = default;
 
 bool LoyaltySettingsPage::isLoaded() const
 {
-    return m_form->isLoaded() && !m_form->isSaveBlocked();
+    return m_form->isLoaded() && state().hasContent();
 }
 
 bool LoyaltySettingsPage::isSaving() const
@@ -142,39 +140,24 @@ bool LoyaltySettingsPage::isLoadingAnalytics() const
     return m_analyticsState->isFetching();
 }
 
-OwnedTask<> LoyaltySettingsPage::load(LoadMode)
+OwnedTask<> LoyaltySettingsPage::load(LoadMode mode)
 {
-    m_form->setSaveBlocked(true);
-    std::optional<QString> failure;
-    loyalty::Settings loaded;
-    try {
-        // Without its "data" the page would offer the defaults to save.
-        const Json answer = co_await m_session.api().get(QStringLiteral("/store/loyalty"));
-        loaded = loyalty::read(answer::dataObject(answer), m_settings);
-    } catch (const ApiException& e) {
-        failure = e.message();
-    }
-    // A failed load says why and offers nothing to save: defaults must never
-    // overwrite the stored club.
-    if (failure) {
-        if (!m_failure) {
-            m_failure = new AppEmptyState(*failure, QStringLiteral("error_outline"));
-            m_failure->setObjectName(QStringLiteral("loyaltyLoadFailure"));
-            m_stack->addWidget(m_failure);
-        }
-        m_failure->messageLabel()->setText(*failure);
-        m_stack->setCurrentWidget(m_failure);
-    } else {
-        // What was changed and not saved stays.
-        if (!m_tabs) {
-            m_settings = loaded;
-            buildTabs();
-        }
-        m_form->setLoaded({{"settings", settingsValue(loaded)}});
-        m_form->setSaveBlocked(false);
-        m_stack->setCurrentWidget(m_tabs);
-    }
-    state().setContent();
+    // A failed load, or a club record with none of its settings, shows why
+    // with a retry and offers nothing to save: defaults must never overwrite
+    // the stored club.
+    co_await m_form->load(
+        mode, [this] { return m_session.api().get(QStringLiteral("/store/loyalty")); },
+        {.sections = {"wallet_enabled", "loyalty_enabled", "loyalty_cashback_percent", "loyalty_tiers", "referral_enabled"}},
+        [this](const Json& club) { return loyalty::read(club, m_settings); },
+        [this](loyalty::Settings&& loaded) {
+            // What was changed and not saved stays.
+            if (!m_tabs) {
+                m_settings = loaded;
+                buildTabs();
+            }
+            m_form->setLoaded({{"settings", settingsValue(loaded)}});
+            m_stack->setCurrentWidget(m_tabs);
+        });
     refreshSaveState();
 }
 

@@ -19,7 +19,6 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace orvanta {
-class AppEmptyState;
 class EditSession;
 class SessionState;
 namespace ui {
@@ -54,7 +53,6 @@ public:
     ui::BusyButton* saveButton() const { return m_save; }
     QToolButton* campaignsButton() const { return m_campaigns; }
     QTabWidget* tabs() const { return m_tabs; }
-    AppEmptyState* loadFailure() const { return m_failure; }
     // A field by its key ("loyalty_cashback_percent" …) and the error under it.
     QLineEdit* numberField(const QString& key) const { return m_fields.value(key); }
     QLabel* fieldError(const QString& key) const { return m_errors.value(key); }
@@ -91,7 +89,6 @@ private:
     std::function<qint64()> m_nowMs;
 
     QStackedWidget* m_stack = nullptr;
-    AppEmptyState* m_failure = nullptr;
     QTabWidget* m_tabs = nullptr;
     ui::BusyButton* m_save = nullptr;
     QToolButton* m_campaigns = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/api/answer_reader.h"
 #include "core/api/api_client.h"
+#include "core/async/launch.h"
 #include "core/l10n/app_formatters.h"
 #include "core/l10n/instagram_copy.h"
 #include "core/session/session_state.h"
@@ -148,6 +149,10 @@ AssistantPage::AssistantPage(SessionState& session, QWidget* parent)
     connect(m_bannerSave, &QPushButton::clicked, this, [this] { launch(this, save(false)); });
     bannerRow->addWidget(m_bannerSave);
     column->addLayout(bannerRow);
+    auto* emptyNote = wrapped(ui::mutedLabel(EditSession::emptyNoteText(), ui::TextStyle::bodySmall, content));
+    emptyNote->setObjectName(QStringLiteral("startsEmptyNote"));
+    column->addWidget(emptyNote);
+    m_form->setEmptyNote(emptyNote);
     m_tabs = new QTabWidget(content);
     m_tabs->setObjectName(QStringLiteral("assistantTabs"));
     m_tabs->setDocumentMode(true);
@@ -181,9 +186,8 @@ AssistantPage::AssistantPage(SessionState& session, QWidget* parent)
                                  .stored = [](const Json& answer) { return valuesOf(AssistantSettings::fromJson(answer::dataObject(answer))); },
                                  .quiet = true};
     };
-    for (const char* key : {"enabled", "allow_checkout_handoff", "allow_audio_replies", "resume"})
+    for (const char* key : {"enabled", "allow_checkout_handoff", "allow_audio_replies", "resume", "max_product_suggestions"})
         InstantControl::inForm(*m_form, QString::fromLatin1(key), quiet);
-    connect(m_suggestions, &QSlider::sliderReleased, this, [this] { launch(this, save(true)); });
     reload();
 }
 
@@ -206,24 +210,35 @@ void AssistantPage::edit(const std::function<void(AssistantSettings&)>& change)
 
 namespace {
 
-// The overview answer: the settings as form values and the three blocks the
-// overview tab shows, each an object (missing or of another kind: empty).
-Json readOverview(const Json& answer)
+// The three blocks the overview tab shows, each an object (missing or of
+// another kind: empty).
+Json readBlocks(const Json& answer)
 {
     const Json data = answer::dataObject(answer);
-    const Json& settings = json::field(data, "settings");
-    Json out{{"values", valuesOf(AssistantSettings::fromJson(settings.is_object() ? settings : Json::object()))}};
+    Json out = Json::object();
     for (const char* key : {"status", "kpi_7d", "ab_test_7d"})
         out[key] = json::field(data, key).is_object() ? json::field(data, key) : Json::object();
     return out;
+}
+
+// The form's record is the overview's "settings": missing beside the other
+// blocks, nothing is set yet; an overview with nothing in it is no answer.
+answer::RecordShape settingsShape()
+{
+    return {.path = {"data", "settings"}, .mayBeAbsent = true};
 }
 
 } // namespace
 
 OwnedTask<> AssistantPage::load(LoadMode mode)
 {
-    co_await state().load(
-        mode, [this] { return m_session.api().get(QStringLiteral("/channels/instagram/smart-assistant/overview")); }, &readOverview,
+    co_await m_form->load(
+        mode, [this] { return m_session.api().get(QStringLiteral("/channels/instagram/smart-assistant/overview")); }, settingsShape(),
+        [](const Json& settings, const Json& answer) {
+            Json loaded = readBlocks(answer);
+            loaded["values"] = valuesOf(AssistantSettings::fromJson(settings));
+            return loaded;
+        },
         [this](Json&& loaded) {
             m_status = loaded["status"];
             m_kpi = loaded["kpi_7d"];
@@ -237,7 +252,7 @@ OwnedTask<> AssistantPage::refreshOverviewQuiet()
     // In the background: what is shown stays until the answer, a load the
     // user asked for takes its place, and the form keeps what it holds.
     co_await state().load(
-        LoadMode::background, [this] { return m_session.api().get(QStringLiteral("/channels/instagram/smart-assistant/overview")); }, &readOverview,
+        LoadMode::background, [this] { return m_session.api().get(QStringLiteral("/channels/instagram/smart-assistant/overview")); }, &readBlocks,
         [this](Json&& loaded) {
             m_status = loaded["status"];
             m_kpi = loaded["kpi_7d"];

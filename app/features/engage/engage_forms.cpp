@@ -1,6 +1,7 @@
 // The forms tab: the lead forms, their editor, and the answers customers gave.
 #include "features/engage/engage_page.h"
 
+#include "core/api/answer_reader.h"
 #include "core/api/api_client.h"
 #include "core/async/launch.h"
 #include "core/l10n/app_formatters.h"
@@ -205,8 +206,9 @@ OwnedTask<> EngagePage::reloadForms()
                                          GetOptions{.query = Query{{QStringLiteral("limit"), QStringLiteral("50")}}});
         const Json formsJson = co_await std::move(formsAnswer);
         const Json submissionsJson = co_await std::move(submissionsAnswer);
-        const QList<FormDef> list = formsFromData(json::field(formsJson, "data"));
-        Json submissions = submissionsFromAnswer(json::field(submissionsJson, "data"));
+        // An answer without the forms is not an empty list of them.
+        const QList<FormDef> list = formsFromData(answer::formRecord(formsJson, {.sections = {"forms"}}).value);
+        Json submissions = submissionsFromAnswer(answer::formRecord(submissionsJson, {.list = true}).value);
         Json value = Json::array();
         for (const FormDef& form : list)
             value.push_back(form.toJson());

@@ -2,6 +2,7 @@
 
 #include "core/api/answer_reader.h"
 #include "core/api/api_client.h"
+#include "core/async/launch.h"
 #include "core/l10n/app_formatters.h"
 #include "core/l10n/instagram_copy.h"
 #include "core/session/session_state.h"
@@ -118,29 +119,27 @@ AppPage::LeaveQuestion EngagePage::leaveQuestion() const
 
 OwnedTask<> EngagePage::load(LoadMode mode)
 {
-    co_await state().load(
+    ApiClient* api = &m_session.api();
+    const auto get = [api](const char* path) {
+        return [api, path] { return api->get(QString::fromLatin1(path)); };
+    };
+    // All five go out together; the page applies them only when every one
+    // came with its record: a record without its sections would show an
+    // empty form that a save writes over what is stored.
+    co_await m_profile->load(
         mode,
-        [this]() -> QCoro::Task<Json> {
-            ApiClient& api = m_session.api();
-            // All five go out together; the page applies them only when every one came.
-            auto profile = api.get(QStringLiteral("/channels/instagram/messenger-profile"));
-            auto packs = api.get(QStringLiteral("/channels/instagram/vitrines"));
-            auto story = api.get(QStringLiteral("/channels/instagram/story-automation"));
-            auto formsAnswer = api.get(QStringLiteral("/channels/instagram/forms"));
-            auto submissionsAnswer = api.get(QStringLiteral("/channels/instagram/form-submissions"),
-                                             GetOptions{.query = Query{{QStringLiteral("limit"), QStringLiteral("50")}}});
-            Json all = Json::object();
-            all["profile"] = co_await std::move(profile);
-            all["packs"] = co_await std::move(packs);
-            all["story"] = co_await std::move(story);
-            all["forms"] = co_await std::move(formsAnswer);
-            all["submissions"] = co_await std::move(submissionsAnswer);
-            co_return all;
-        },
-        [](const Json& all) {
-            auto data = [&](const char* key) -> const Json& { return json::field(json::field(all, key), "data"); };
-            Loaded loaded{MessengerProfile::fromData(data("profile")), vitrinesFromData(data("packs")), StorySettings::fromData(data("story")),
-                          formsFromData(data("forms")), submissionsFromAnswer(data("submissions"))};
+        {{.name = "profile", .request = get("/channels/instagram/messenger-profile"), .shape = {.sections = {"ice_breakers", "persistent_menu"}}},
+         {.name = "packs", .request = get("/channels/instagram/vitrines"), .shape = {.sections = {"items"}}},
+         {.name = "story", .request = get("/channels/instagram/story-automation"), .shape = {.sections = {"enabled", "on_reply", "on_mention"}}},
+         {.name = "forms", .request = get("/channels/instagram/forms"), .shape = {.sections = {"forms"}}},
+         {.name = "submissions",
+          .request = [api] {
+              return api->get(QStringLiteral("/channels/instagram/form-submissions"), GetOptions{.query = Query{{QStringLiteral("limit"), QStringLiteral("50")}}});
+          },
+          .shape = {.list = true}}},
+        [](const Json& records) {
+            Loaded loaded{MessengerProfile::fromData(records["profile"]), vitrinesFromData(records["packs"]), StorySettings::fromData(records["story"]),
+                          formsFromData(records["forms"]), submissionsFromAnswer(records["submissions"])};
             return loaded;
         },
         [this](Loaded&& loaded) {

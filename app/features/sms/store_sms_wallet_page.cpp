@@ -133,12 +133,12 @@ StoreSmsWalletPage::~StoreSmsWalletPage() = default;
 OwnedTask<> StoreSmsWalletPage::load(LoadMode mode)
 {
     m_refresh->setEnabled(false);
-    co_await state().load(
+    // No wallet (or one with none of its parts) is no balance of 0 and no
+    // settings to save over the stored ones.
+    co_await m_gateway->load(
         mode, [session = &m_session, query = sms::transactionQuery(m_txFilter)] { return fetchWallet(session, query); },
-        [filter = m_txFilter](const Json& answer) {
-            // No wallet is no balance of 0 and no settings to save over the stored ones.
-            return Loaded{answer::dataObject(answer["wallet"]), listOf(answer["transactions"]), listOf(answer["topups"]), filter};
-        },
+        {.path = {"wallet", "data"}, .sections = {"balance", "settings", "custom_gateway", "dispatch_mode"}},
+        [filter = m_txFilter](const Json& wallet, const Json& answer) { return Loaded{wallet, listOf(answer["transactions"]), listOf(answer["topups"]), filter}; },
         [this](Loaded&& loaded) { apply(std::move(loaded)); });
     refreshControls();
 }

@@ -307,9 +307,10 @@ StoreInfoRecord StoreInfoPage::edited() const
 
 OwnedTask<> StoreInfoPage::load(LoadMode mode)
 {
-    co_await state().load(
-        mode, [session = &m_session] { return session->api().get(QStringLiteral("/store/info")); },
-        [](const Json& answer) { return StoreInfoRecord::fromJson(storeInfoData(answer)); },
+    // A store that never set its information answers an empty record.
+    co_await m_form->load(
+        mode, [session = &m_session] { return session->api().get(QStringLiteral("/store/info")); }, {},
+        [](const Json& record) { return StoreInfoRecord::fromJson(record); },
         [this](StoreInfoRecord&& record) { m_form->setLoaded(formValues(record)); });
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace orvanta;
 
 namespace {
@@ -60,6 +62,59 @@ TEST(AnswerReaderTest, ListPagesReadPagingAtTheTopOrUnderMetaAndSkipNonObjects)
     EXPECT_FALSE(absent.lastPage);
     EXPECT_FALSE(absent.currentPage);
     EXPECT_FALSE(absent.total);
+}
+
+// A form's record: an answer without it is unreadable (a form that read
+// defaults out of it would save them over what is stored).
+TEST(AnswerReaderTest, AFormRecordIsThereWithItsSectionsOrTheAnswerIsUnreadable)
+{
+    const answer::RecordShape plain;
+    const answer::RecordShape sectioned{.sections = {"ice_breakers", "persistent_menu"}};
+    const answer::RecordShape list{.list = true};
+    const answer::RecordShape nested{.path = {"data", "settings"}, .mayBeAbsent = true};
+    const answer::RecordShape whole{.path = {}};
+    const Json record{{"ice_breakers", {{"enabled", true}}}};
+    const struct
+    {
+        const char* name;
+        const answer::RecordShape& shape;
+        Json answer;
+        std::optional<Json> expected; // none: unreadable
+        bool empty = false;
+    } cases[] = {
+        {"a record", plain, Json{{"data", record}}, record},
+        {"an empty record is one never saved", plain, Json{{"data", Json::object()}}, Json::object(), true},
+        {"no data", plain, Json{{"message", "ok"}}, std::nullopt},
+        {"null data", plain, Json{{"data", nullptr}}, std::nullopt},
+        {"data a list", plain, Json{{"data", Json::array()}}, std::nullopt},
+        {"data a text", plain, Json{{"data", "ok"}}, std::nullopt},
+        {"a list answer", plain, Json::array(), std::nullopt},
+        {"a null answer", plain, Json(), std::nullopt},
+        {"a text answer", plain, Json("ok"), std::nullopt},
+        {"one section is enough", sectioned, Json{{"data", record}}, record},
+        {"a record without its sections", sectioned, Json{{"data", Json::object()}}, std::nullopt},
+        {"only other keys", sectioned, Json{{"data", {{"last_sync_ok", true}}}}, std::nullopt},
+        {"a null section is none", sectioned, Json{{"data", {{"ice_breakers", nullptr}}}}, std::nullopt},
+        {"a list record", list, Json{{"data", Json::array({1})}}, Json::array({1})},
+        {"an empty list is a list", list, Json{{"data", Json::array()}}, Json::array()},
+        {"an object for a list", list, Json{{"data", Json::object()}}, std::nullopt},
+        {"nested record", nested, Json{{"data", {{"settings", record}}}}, record},
+        {"nested record missing beside others", nested, Json{{"data", {{"status", Json::object()}}}}, Json::object(), true},
+        {"nested record missing in nothing", nested, Json{{"data", Json::object()}}, std::nullopt},
+        {"nested record of the wrong kind", nested, Json{{"data", {{"settings", "x"}}}}, std::nullopt},
+        {"the whole answer", whole, Json{{"data", Json::array()}}, Json{{"data", Json::array()}}},
+        {"the whole answer must be an object", whole, Json::array(), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.expected) {
+            EXPECT_THROW((void)answer::formRecord(c.answer, c.shape), ApiException);
+            continue;
+        }
+        const answer::FormRecord read = answer::formRecord(c.answer, c.shape);
+        EXPECT_EQ(read.value, *c.expected);
+        EXPECT_EQ(read.empty, c.empty);
+    }
 }
 
 } // namespace

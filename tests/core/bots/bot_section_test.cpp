@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace orvanta;
 
 namespace {
@@ -36,7 +38,10 @@ TEST(BotSectionTest, TelegramSendsTheBareValueAndBaleItsOwnEnvelope)
     EXPECT_EQ(BotSection(true, QStringLiteral("menu")).body(Json::array({1}))["data"], Json::array({1}));
 }
 
-TEST(BotSectionTest, ObjectSectionsUnwrapToTheirValueOrToTheDefaults)
+// A section never saved is an empty record inside a well-formed answer (the
+// form starts from its defaults and says so); an answer without the section
+// is unreadable, so its defaults are never offered to be saved.
+TEST(BotSectionTest, AFormReadsItsSectionOnlyFromAWellFormedAnswer)
 {
     const Json value{{"enabled", true}};
     const struct
@@ -44,58 +49,56 @@ TEST(BotSectionTest, ObjectSectionsUnwrapToTheirValueOrToTheDefaults)
         const char* name;
         bool bale;
         Json answer;
-        Json expected;
+        std::optional<Json> record; // none: unreadable
+        bool empty = false;
     } cases[] = {
         {"telegram value", false, Json{{"data", value}}, value},
-        {"telegram no data", false, Json{{"message", "ok"}}, Json::object()},
-        {"telegram null data", false, Json{{"data", nullptr}}, Json::object()},
+        {"telegram never saved", false, Json{{"data", Json::object()}}, Json::object(), true},
+        {"telegram no data", false, Json{{"message", "ok"}}, std::nullopt},
+        {"telegram null data", false, Json{{"data", nullptr}}, std::nullopt},
+        {"telegram data a list", false, Json{{"data", Json::array()}}, std::nullopt},
+        {"telegram data text", false, Json{{"data", "x"}}, std::nullopt},
+        {"no object at all", false, Json::array({1}), std::nullopt},
+        {"null answer", false, Json(), std::nullopt},
         {"bale value", true, Json{{"data", {{"mode", "shared"}, {"data", value}}}}, value},
         {"bale mode is not read", true, Json{{"data", {{"mode", "weird"}, {"data", value}}}}, value},
-        {"bale missing inner data", true, Json{{"data", {{"mode", "own"}}}}, Json::object()},
-        {"bale null inner data", true, Json{{"data", {{"mode", "own"}, {"data", nullptr}}}}, Json::object()},
-        {"bale no envelope", true, Json::object(), Json::object()},
-        {"bale null envelope", true, Json{{"data", nullptr}}, Json::object()},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(BotSection(c.bale, QStringLiteral("home")).object(c.answer), c.expected) << c.name;
-}
-
-TEST(BotSectionTest, AWrongShapeIsUnreadableUnlessLenient)
-{
-    const struct
-    {
-        const char* name;
-        bool bale;
-        Json answer;
-    } cases[] = {
-        {"telegram data a list", false, Json{{"data", Json::array()}}},
-        {"telegram data text", false, Json{{"data", "x"}}},
-        {"bale envelope a list", true, Json{{"data", Json::array()}}},
-        {"bale inner data text", true, Json{{"data", {{"mode", "own"}, {"data", "x"}}}}},
-        {"no object at all", false, Json::array({1})},
+        {"bale missing inner data", true, Json{{"data", {{"mode", "own"}}}}, Json::object(), true},
+        {"bale null inner data", true, Json{{"data", {{"mode", "own"}, {"data", nullptr}}}}, Json::object(), true},
+        {"bale empty envelope", true, Json{{"data", Json::object()}}, std::nullopt},
+        {"bale no envelope", true, Json::object(), std::nullopt},
+        {"bale null envelope", true, Json{{"data", nullptr}}, std::nullopt},
+        {"bale envelope a list", true, Json{{"data", Json::array()}}, std::nullopt},
+        {"bale inner data text", true, Json{{"data", {{"mode", "own"}, {"data", "x"}}}}, std::nullopt},
     };
     for (const auto& c : cases) {
-        const BotSection section(c.bale, QStringLiteral("keyboard"));
-        EXPECT_THROW((void)section.object(c.answer), ApiException) << c.name;
-        // The keyboard reads any of these as an empty section.
-        EXPECT_EQ(section.object(c.answer, true), Json::object()) << c.name;
+        SCOPED_TRACE(c.name);
+        const answer::RecordShape shape = BotSection(c.bale, QStringLiteral("keyboard")).shape();
+        if (!c.record) {
+            EXPECT_THROW((void)answer::formRecord(c.answer, shape), ApiException);
+            continue;
+        }
+        const answer::FormRecord read = answer::formRecord(c.answer, shape);
+        EXPECT_EQ(read.value, *c.record);
+        EXPECT_EQ(read.empty, c.empty);
     }
 }
 
-TEST(BotSectionTest, ListSectionsUnwrapToTheirObjects)
+TEST(BotSectionTest, ListSectionsNeedTheirListAndKeepTheirObjects)
 {
     const Json items = Json::array({Json{{"key", "home"}}, 7, Json{{"key", "cart"}}});
     const Json objects = Json::array({Json{{"key", "home"}}, Json{{"key", "cart"}}});
     const BotSection telegram(false, QStringLiteral("menu"));
     const BotSection bale(true, QStringLiteral("menu"));
-    EXPECT_EQ(telegram.list(Json{{"data", items}}), objects);
-    EXPECT_EQ(bale.list(Json{{"data", {{"mode", "own"}, {"data", items}}}}), objects);
-    // A missing inner list is no item, not an error.
-    EXPECT_EQ(bale.list(Json{{"data", {{"mode", "shared"}}}}), Json::array());
-    EXPECT_EQ(telegram.list(Json{{"message", "ok"}}), Json::array());
-    EXPECT_THROW((void)telegram.list(Json{{"data", Json::object()}}), ApiException);
-    EXPECT_THROW((void)bale.list(Json{{"data", items}}), ApiException);
-    EXPECT_THROW((void)bale.list(Json{{"data", {{"data", Json::object()}}}}), ApiException);
+    EXPECT_EQ(bot_value::objects(answer::formRecord(Json{{"data", items}}, telegram.listShape()).value), objects);
+    EXPECT_EQ(bot_value::objects(answer::formRecord(Json{{"data", {{"mode", "own"}, {"data", items}}}}, bale.listShape()).value), objects);
+    // A missing inner list is a menu never saved, not an error.
+    const answer::FormRecord never = answer::formRecord(Json{{"data", {{"mode", "shared"}}}}, bale.listShape());
+    EXPECT_EQ(never.value, Json::array());
+    EXPECT_TRUE(never.empty);
+    EXPECT_THROW((void)answer::formRecord(Json{{"message", "ok"}}, telegram.listShape()), ApiException);
+    EXPECT_THROW((void)answer::formRecord(Json{{"data", Json::object()}}, telegram.listShape()), ApiException);
+    EXPECT_THROW((void)answer::formRecord(Json{{"data", items}}, bale.listShape()), ApiException);
+    EXPECT_THROW((void)answer::formRecord(Json{{"data", {{"data", Json::object()}}}}, bale.listShape()), ApiException);
 }
 
 TEST(BotSectionTest, ASaveAnswerWithoutItsSectionStoresNothing)

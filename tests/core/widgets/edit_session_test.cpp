@@ -67,17 +67,21 @@ struct FormScript
     }
 };
 
-// A settings form over one record {"title", "enabled", "tags"}.
+// A settings form over one record {"title", "enabled", "tags"}, which must
+// carry one of its sections unless told otherwise.
 class FormTestPage final : public AppPage
 {
 public:
-    FormTestPage(FormScript& loads, FormScript& saves)
+    FormTestPage(FormScript& loads, FormScript& saves, answer::RecordShape shape = {.sections = {"title", "enabled"}})
         : AppPage(QStringLiteral("تنظیمات"))
         , m_loads(loads)
         , m_saves(saves)
+        , m_shape(std::move(shape))
     {
         auto* body = new QWidget;
         auto* column = new QVBoxLayout(body);
+        emptyNote = new QLabel(EditSession::emptyNoteText());
+        column->addWidget(emptyNote);
         title = new QLineEdit;
         enabled = new QCheckBox(QStringLiteral("فعال"));
         saveButton = new ui::BusyButton(QStringLiteral("ذخیره"));
@@ -90,6 +94,7 @@ public:
         form->bind(QStringLiteral("enabled"), enabled);
         form->bindValue(QStringLiteral("tags"), Json::array());
         form->setSaveButton(saveButton);
+        form->setEmptyNote(emptyNote);
         connect(saveButton, &QPushButton::clicked, this, [this] { launch(this, form->save(saveRequest())); });
         reload();
     }
@@ -101,6 +106,7 @@ public:
     }
 
     EditSession* form;
+    QLabel* emptyNote;
     QLineEdit* title;
     QCheckBox* enabled;
     ui::BusyButton* saveButton;
@@ -109,14 +115,21 @@ protected:
     OwnedTask<> load(LoadMode mode) override
     {
         ++m_loads.loads;
-        co_await state().load(
-            mode, [this] { return m_loads.answer({}); }, [](const Json& a) { return answer::dataObject(a); },
-            [this](Json&& record) { form->setLoaded(record); });
+        co_await form->load(
+            mode, [this] { return m_loads.answer({}); }, m_shape,
+            [](const Json& record) {
+                const Json& tags = json::field(record, "tags");
+                return Json{{"title", json::text(record, "title").toStdString()},
+                            {"enabled", json::field(record, "enabled") == true},
+                            {"tags", tags.is_array() ? tags : Json::array()}};
+            },
+            [this](Json&& values) { form->setLoaded(values); });
     }
 
 private:
     FormScript& m_loads;
     FormScript& m_saves;
+    answer::RecordShape m_shape;
 };
 
 Json formRecord(const std::string& title, bool enabled = false)
@@ -287,7 +300,14 @@ TEST_F(EditSessionTest, AFormWhoseLoadFailedOffersNoSave)
     };
     const Case cases[] = {
         {"refused", {.failure = ApiException(QStringLiteral("خطای سرور (500)"), 500)}},
-        {"wrong shape", {.answer = Json{{"data", Json::array()}}}},
+        {"data a list", {.answer = Json{{"data", Json::array()}}}},
+        {"no data", {.answer = Json{{"message", "ok"}}}},
+        {"null data", {.answer = Json{{"data", nullptr}}}},
+        {"data a text", {.answer = Json{{"data", "ok"}}}},
+        {"a list", {.answer = Json::array()}},
+        {"null", {.answer = Json()}},
+        {"a text", {.answer = Json("ok")}},
+        {"a record without its sections", {.answer = Json{{"data", {{"other", 1}}}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,6 +321,58 @@ TEST_F(EditSessionTest, AFormWhoseLoadFailedOffersNoSave)
         EXPECT_TRUE(saves.sent.empty());
         navigator->popPage(page);
     }
+}
+
+// Inside a well-formed answer, nothing stored yet reads as the defaults, and
+// the form says so until a load finds a record.
+TEST_F(EditSessionTest, ARecordNeverSavedStartsFromTheDefaultsAndSaysSo)
+{
+    loads.replies = {{.answer = Json{{"data", Json::object()}}}, {.answer = formRecord("کافه")}};
+    auto* page = new FormTestPage(loads, saves, {});
+    pushed.push_back(navigator->push(page));
+    ASSERT_TRUE(test::waitUntil([&] { return page->state().hasContent(); }));
+    EXPECT_TRUE(page->form->startsEmpty());
+    EXPECT_TRUE(page->emptyNote->isVisibleTo(page));
+    EXPECT_TRUE(page->form->canSave());
+    page->reload();
+    ASSERT_TRUE(test::waitUntil([&] { return page->title->text() == QStringLiteral("کافه"); }));
+    EXPECT_FALSE(page->form->startsEmpty());
+    EXPECT_FALSE(page->emptyNote->isVisibleTo(page));
+}
+
+// Reads sent together: an optional one that fails or lacks its record is
+// left out (null), a required one fails the load.
+TEST_F(EditSessionTest, ALoadOfSeveralReadsNeedsEachRequiredRecord)
+{
+    FormTestPage* page = open();
+    const auto answer = [](Json body) { return [body]() -> QCoro::Task<Json> { co_return body; }; };
+    const auto refused = []() -> QCoro::Task<Json> { throw ApiException(QStringLiteral("نشد"), 500); };
+    const answer::RecordShape sectioned{.sections = {"title"}};
+    std::optional<Json> applied;
+    const auto load = [&](std::vector<EditSession::Source> sources) {
+        applied.reset();
+        return test::run(page->form->load(
+            LoadMode::quiet, std::move(sources), [](const Json& records) { return records; }, [&](Json&& records) { applied = records; }));
+    };
+
+    EXPECT_TRUE(load({{.name = "main", .request = answer(formRecord("الف")), .shape = sectioned},
+                      {.name = "extra", .request = refused, .optional = true},
+                      {.name = "more", .request = answer(Json{{"data", Json::array()}}), .optional = true}}));
+    ASSERT_TRUE(applied);
+    EXPECT_EQ((*applied)["main"]["title"], "الف");
+    EXPECT_TRUE((*applied)["extra"].is_null());
+    EXPECT_TRUE((*applied)["more"].is_null()) << "an optional read of the wrong shape is not read";
+
+    for (const auto& bad : {Json{{"data", Json::object()}}, Json{{"message", "ok"}}, Json::array()}) {
+        SCOPED_TRACE(bad.dump());
+        EXPECT_FALSE(load({{.name = "main", .request = answer(bad), .shape = sectioned},
+                           {.name = "extra", .request = answer(formRecord("ب")), .optional = true}}));
+        EXPECT_FALSE(applied);
+        EXPECT_TRUE(page->state().hasError());
+        EXPECT_FALSE(page->form->canSave());
+    }
+    EXPECT_FALSE(load({{.name = "main", .request = refused}, {.name = "extra", .request = answer(formRecord("ب"))}}));
+    EXPECT_EQ(page->state().errorMessage(), QStringLiteral("نشد"));
 }
 
 TEST_F(EditSessionTest, RefusedFieldsShowTheirReasonsUnderThemAndKeepTheInput)
@@ -392,6 +464,41 @@ TEST_F(EditSessionTest, AnInstantControlGoesBackWhenItsSaveFails)
     ASSERT_TRUE(test::waitUntil([&] { return !page->actions().isBusy() && sent.size() == 3; }));
     EXPECT_EQ(slider->value(), 1);
     EXPECT_EQ(sent, (std::vector<Json>{true, 1, 1}));
+}
+
+// A form's slider saves the form when it is let go, not at each step of
+// the drag, and a key press saves at once; a refusal puts it back.
+TEST_F(EditSessionTest, AFormSliderSavesWhenLetGoAndGoesBackWhenRefused)
+{
+    FormTestPage* page = open();
+    auto* slider = new QSlider(Qt::Horizontal, page->saveButton->parentWidget());
+    slider->setRange(0, 10);
+    // A field bound after the load: put back to "nothing loaded", then loaded.
+    page->form->bind(QStringLiteral("level"), slider);
+    page->form->revert(QStringLiteral("level"));
+    page->form->setLoaded(Json{{"level", 2}});
+    ASSERT_EQ(slider->value(), 2);
+    ASSERT_FALSE(page->form->isDirty());
+    InstantControl::inForm(*page->form, QStringLiteral("level"), [page] { return page->saveRequest(); });
+
+    saves.replies = {{.failure = ApiException(QStringLiteral("اجازه ندارید"), 403)}};
+    slider->setSliderDown(true);
+    slider->setValue(4);
+    slider->setValue(6);
+    EXPECT_TRUE(saves.sent.empty()) << "nothing goes while it is dragged";
+    slider->setSliderDown(false);
+    ASSERT_TRUE(test::waitUntil([&] { return saves.sent.size() == 1 && !page->form->isSaving() && slider->isEnabled(); }));
+    EXPECT_EQ(saves.sent[0]["level"], 6);
+    EXPECT_EQ(slider->value(), 2) << "back to what is stored";
+    EXPECT_EQ(lastSnack(), QStringLiteral("اجازه ندارید"));
+
+    saves.replies = {{.answer = Json{{"data", {{"level", 3}}}}}};
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_Right);
+    ASSERT_TRUE(test::waitUntil([&] { return saves.sent.size() == 2 && !page->form->isSaving(); }));
+    EXPECT_EQ(saves.sent[1]["level"], 3);
+    EXPECT_EQ(slider->value(), 3);
+    EXPECT_FALSE(page->form->isDirty());
 }
 
 TEST_F(EditSessionTest, GoingBackWithUnsavedChangesAsksFirst)

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QLabel>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -34,12 +34,17 @@ protected:
     QCheckBox* toggle(TelegramHomePage* page, const char* name) { return page->findChild<QCheckBox*>(QString::fromLatin1(name)); }
 };
 
-TEST_F(HomePageTest, AnEmptySectionShowsItsDefaults)
+// A section never saved comes as an empty record: its defaults, under the
+// note that it starts empty. An answer without the section is no section
+// (the bad-answer table of every form covers those).
+TEST_F(HomePageTest, ASectionNeverSavedShowsItsDefaultsAndSaysSo)
 {
-    for (const Json& answer : {Json{{"message", "ok"}}, Json{{"data", nullptr}}, Json{{"data", Json::object()}}}) {
+    for (const Json& answer : {Json{{"data", Json::object()}}}) {
         SCOPED_TRACE(answer.dump());
         primary->script("GET", homePath, Reply::json(answer), 1);
         TelegramHomePage* page = openPage();
+        ASSERT_TRUE(page->state().hasContent());
+        EXPECT_TRUE(page->findChild<QLabel*>(QStringLiteral("startsEmptyNote"))->isVisibleTo(page));
         EXPECT_FALSE(toggle(page, "enabled")->isChecked());
         EXPECT_TRUE(toggle(page, "show_on_start")->isChecked());
         EXPECT_FALSE(toggle(page, "show_categories_after")->isChecked());

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 
@@ -112,11 +113,13 @@ TEST_F(KeyboardPageTest, EachBotsStylesComeFromWhereItPutsThem)
                     Reply::json(Json{{"data", {{"mode", "own"}}}, {"layouts", {{"t", "تلگرام"}}}}), 1);
     page = openPage(true);
     EXPECT_EQ(choices(page), QStringList{"t"});
-    // A section that is no object reads as empty, not as a failure.
+    // A section that is no object is no section: its defaults are never
+    // offered to be saved over the stored keyboard.
     serveSection("keyboard", "broken", true);
     page = openPage(true);
-    EXPECT_TRUE(page->state().hasContent());
-    EXPECT_EQ(page->slider(QStringLiteral("reply_per_row"))->value(), 2);
+    EXPECT_TRUE(page->state().hasError());
+    EXPECT_FALSE(page->form().canSave());
+    EXPECT_FALSE(page->appBarSave()->isEnabled());
 }
 
 TEST_F(KeyboardPageTest, TheBaleKeyboardSavedHereBecomesItsOwn)

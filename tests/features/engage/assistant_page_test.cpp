@@ -8,6 +8,7 @@
 #include "seed_routes.h"
 
 #include "core/l10n/app_formatters.h"
+#include "core/async/launch.h"
 #include "core/widgets/edit_session.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
 
@@ -65,6 +67,64 @@ TEST_F(AssistantPageTest, TheSwitchSavesAtOnceAndGoesBackWhenRefused)
     ASSERT_TRUE(waitForIdle());
     EXPECT_TRUE(handoff->isChecked()) << "back to what the backend holds";
     EXPECT_FALSE(page->form()->isDirty());
+}
+
+// The suggestions slider saves when it is let go (or moved by a key), once,
+// and goes back to what is stored when the save is refused.
+TEST_F(AssistantPageTest, TheSuggestionsSliderSavesOnceLetGoAndGoesBackWhenRefused)
+{
+    AssistantPage* page = openPage();
+    ASSERT_TRUE(page->state().hasContent());
+    page->tabs()->setCurrentIndex(2);
+    auto* slider = page->findChild<QSlider*>(QStringLiteral("suggestionsSlider"));
+    ASSERT_EQ(slider->value(), 3);
+    const auto suggestions = [&] {
+        std::vector<Json> out;
+        for (const auto& r : sent("PUT", "/channels/instagram/smart-assistant"))
+            out.push_back(r.json()["sales"]["max_product_suggestions"]);
+        return out;
+    };
+
+    for (auto* server : {primary.get(), fallback.get()})
+        server->script("PUT", "/channels/instagram/smart-assistant", devserver::Reply::error(422, "ذخیره نشد."), 1);
+    slider->setSliderDown(true);
+    slider->setValue(2);
+    slider->setValue(1);
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_TRUE(suggestions().empty()) << "nothing goes while it is dragged";
+    slider->setSliderDown(false);
+    EXPECT_FALSE(slider->isEnabled()) << "disabled while it saves";
+    ASSERT_TRUE(snacked(QStringLiteral("ذخیره نشد.")));
+    ASSERT_TRUE(waitUntil([&] { return slider->isEnabled(); }));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(suggestions(), std::vector<Json>{1});
+    EXPECT_EQ(slider->value(), 3) << "back to what the backend holds";
+    EXPECT_FALSE(page->form()->isDirty());
+
+    primary->clearScripts();
+    fallback->clearScripts();
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([&] { return suggestions().size() == 2; }));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(suggestions().size(), 2u) << "one request for one step";
+    EXPECT_EQ(suggestions().back(), slider->value());
+    EXPECT_NE(slider->value(), 3);
+    EXPECT_FALSE(page->form()->isDirty());
+}
+
+// The overview may lack the settings beside its other blocks: nothing is set
+// yet, so the form shows the defaults and says so; an empty overview is no answer.
+TEST_F(AssistantPageTest, SettingsNeverSavedStartFromTheDefaultsAndSaySo)
+{
+    for (auto* server : {primary.get(), fallback.get()})
+        server->script("GET", "/channels/instagram/smart-assistant/overview",
+                       devserver::Reply::json(Json{{"data", Json{{"status", Json{{"platform_enabled", true}}}}}}));
+    AssistantPage* page = openPage();
+    ASSERT_TRUE(page->state().hasContent());
+    EXPECT_TRUE(page->findChild<QLabel*>(QStringLiteral("startsEmptyNote"))->isVisibleTo(page));
+    EXPECT_FALSE(page->current().enabled);
+    EXPECT_EQ(page->current().maxProductSuggestions, 3);
 }
 
 TEST_F(AssistantPageTest, SavedSettingsComeBackNormalised)

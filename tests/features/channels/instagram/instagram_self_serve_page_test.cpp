@@ -2,6 +2,7 @@
 // start words, the default method, clamps, duplicates, and the saves that
 // fail in part.
 #include "core/async/launch.h"
+#include "core/widgets/app_error_state.h"
 #include "core/widgets/edit_session.h"
 #include "core/widgets/inbox_catalog_picker.h"
 #include "features/channels/instagram_self_serve_page.h"
@@ -12,7 +13,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSlider>
+#include <QTest>
 #include <QTextCursor>
 
 using namespace orvanta::channels;
@@ -56,6 +59,12 @@ protected:
             if (label->text() == text)
                 return label;
         return nullptr;
+    }
+
+    // What the checkout's save sent to a resource, by its last PUT.
+    std::vector<devserver::RecordedRequest> puts(const char* resource) const
+    {
+        return sentToEither("PUT", std::string("/channels/instagram/") + resource);
     }
 };
 
@@ -224,6 +233,116 @@ TEST_F(SelfServePageTest, AResourceThatCouldNotBeReadIsNotWrittenAndAFailedWrite
     EXPECT_EQ(sentToEither("PUT", "/channels/instagram/self-serve").size(), 1u);
     EXPECT_NE(snackBars->lastShown(), QStringLiteral("تنظیمات خرید در دایرکت ذخیره شد."));
     EXPECT_TRUE(snackBars->lastShown().contains(QStringLiteral("لینک\u200Cها ذخیره نشد"))) << snackBars->lastShown().toStdString();
+}
+
+TEST_F(SelfServePageTest, AFailedLoadShowsItsErrorWithRetryAndOffersNoSave)
+{
+    scriptEither("GET", "/channels/instagram/self-serve", devserver::Reply::error(500, "سرور در دسترس نیست"));
+    auto* page = show(new InstagramSelfServePage(*session));
+    ASSERT_TRUE(waitUntil([&] { return page->state().hasError(); }));
+    EXPECT_TRUE(waitForIdle());
+    auto* error = page->findChild<AppErrorState*>();
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->isVisibleTo(page));
+    EXPECT_EQ(error->messageLabel()->text(), QStringLiteral("سرور در دسترس نیست"));
+    EXPECT_FALSE(page->saveButton()->isEnabled());
+    EXPECT_FALSE(page->findChild<QPushButton*>(QStringLiteral("appBarSave"))->isEnabled());
+    EXPECT_FALSE(run(page->save()));
+    EXPECT_TRUE(waitForIdle());
+    EXPECT_TRUE(puts("self-serve").empty());
+
+    primary->clearScripts();
+    fallback->clearScripts();
+    error->retryButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return page->state().hasContent() && !page->state().isFetching(); }));
+    EXPECT_TRUE(waitForIdle());
+    EXPECT_TRUE(page->saveButton()->isEnabled());
+    EXPECT_TRUE(page->findChild<QPushButton*>(QStringLiteral("appBarSave"))->isEnabled());
+}
+
+// The welcome and the product links are read on the side: an answer that
+// does not hold them leaves them out of every save (a `{}` once made the
+// checkout save erase the welcome text).
+TEST_F(SelfServePageTest, AWelcomeAnswerWithoutItsRecordIsNeverWritten)
+{
+    for (const Json& welcome : {Json::object(), Json{{"data", Json::object()}}, Json{{"data", nullptr}}, Json::array()}) {
+        SCOPED_TRACE(welcome.dump());
+        scriptEither("GET", "/channels/instagram/welcome", devserver::Reply::json(welcome));
+        InstagramSelfServePage* page = open();
+        EXPECT_FALSE(page->welcomeRead());
+        clearSent();
+        ASSERT_TRUE(run(page->save()));
+        EXPECT_TRUE(waitForIdle());
+        EXPECT_EQ(puts("self-serve").size(), 1u);
+        EXPECT_TRUE(puts("welcome").empty());
+    }
+}
+
+// A key the settings' answer left out is shown as its default and not sent
+// over what the backend keeps, until the user sets it.
+TEST_F(SelfServePageTest, AValueTheAnswerDidNotCarryIsSentOnlyOnceEdited)
+{
+    scriptEither("GET", "/channels/instagram/self-serve",
+                 devserver::Reply::json(Json{{"data", Json{{"enabled", false}, {"available_payment_methods", Json::array({"card"})}}}}));
+    scriptEither("GET", "/channels/instagram/welcome", devserver::Reply::json(Json{{"data", Json{{"enabled", true}}}}));
+    InstagramSelfServePage* page = open();
+    EXPECT_EQ(page->keywordsField()->text(), QString()) << "shown as its default";
+    ASSERT_TRUE(run(page->save()));
+    EXPECT_TRUE(waitForIdle());
+    ASSERT_EQ(puts("self-serve").size(), 1u);
+    const Json first = puts("self-serve").back().json();
+    EXPECT_EQ(first["enabled"], false);
+    EXPECT_FALSE(first.contains("trigger_keywords")) << first.dump();
+    EXPECT_FALSE(first.contains("max_catalog_list"));
+    ASSERT_EQ(puts("welcome").size(), 1u);
+    EXPECT_EQ(puts("welcome").back().json(), (Json{{"enabled", true}})) << "the welcome text was not read";
+
+    page->keywordsField()->setText(QStringLiteral("سفارش، خرید"));
+    ASSERT_TRUE(run(page->save()));
+    EXPECT_TRUE(waitForIdle());
+    ASSERT_EQ(puts("self-serve").size(), 2u);
+    EXPECT_EQ(puts("self-serve").back().json()["trigger_keywords"], Json::array({"سفارش", "خرید"}));
+}
+
+// The payment choice saves as soon as it changes, is disabled while the page
+// writes, and goes back when its save fails.
+TEST_F(SelfServePageTest, ThePaymentChoiceSavesAtOnceAndGoesBackWhenItFails)
+{
+    scriptEither("GET", "/channels/instagram/self-serve",
+                 devserver::Reply::json(Json{{"data", Json{{"enabled", false},
+                                                           {"default_payment_method", "card"},
+                                                           {"available_payment_methods", Json::array({"card", "zarinpal"})}}}}));
+    InstagramSelfServePage* page = open();
+    QComboBox* method = page->methodBox();
+    ASSERT_EQ(method->currentData().toString(), QStringLiteral("card"));
+
+    scriptEither("PUT", "/channels/instagram/self-serve", devserver::Reply::error(500, "ذخیره نشد"), 1);
+    snackBars->clearQueue();
+    method->setFocus();
+    QTest::keyClick(method, Qt::Key_Down);
+    ASSERT_EQ(method->currentData().toString(), QStringLiteral("zarinpal"));
+    EXPECT_FALSE(method->isEnabled()) << "disabled while it saves";
+    ASSERT_TRUE(waitUntil([&] { return !page->form().isSaving() && method->isEnabled(); }));
+    EXPECT_TRUE(waitForIdle());
+    EXPECT_EQ(puts("self-serve").size(), 1u);
+    EXPECT_EQ(method->currentData().toString(), QStringLiteral("card")) << "back to what is stored";
+    EXPECT_EQ(page->form().value(QStringLiteral("default_payment_method")), "card");
+    EXPECT_TRUE(snackBars->lastShown().contains(QStringLiteral("ذخیره نشد"))) << snackBars->lastShown().toStdString();
+
+    primary->clearScripts();
+    fallback->clearScripts();
+    scriptEither("GET", "/channels/instagram/self-serve",
+                 devserver::Reply::json(Json{{"data", Json{{"enabled", false},
+                                                           {"default_payment_method", "card"},
+                                                           {"available_payment_methods", Json::array({"card", "zarinpal"})}}}}));
+    clearSent();
+    QTest::keyClick(method, Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([&] { return !page->form().isSaving() && method->isEnabled(); }));
+    EXPECT_TRUE(waitForIdle());
+    ASSERT_EQ(puts("self-serve").size(), 1u) << "one request for one change";
+    EXPECT_EQ(puts("self-serve").back().json()["default_payment_method"], "zarinpal");
+    EXPECT_EQ(method->currentData().toString(), QStringLiteral("zarinpal"));
+    EXPECT_FALSE(page->form().isDirty());
 }
 
 TEST_F(SelfServePageTest, AFirstMenuProductIsAddedOnce)

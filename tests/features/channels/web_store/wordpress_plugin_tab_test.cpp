@@ -8,13 +8,13 @@
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
+#include "core/widgets/toggle_switch.h"
 #include "engine/engine.h"
 #include "features/channels/api_key_row_delegate.h"
 #include "features/channels/channels_page.h"
 #include "features/channels/sync_log_row_delegate.h"
 #include "features/channels/sync_log_section.h"
 #include "features/channels/web_store_body.h"
-#include "features/channels/widgets/toggle_switch.h"
 #include "features/channels/wordpress_plugin_tab.h"
 #include "web_store_data.h"
 
@@ -162,24 +162,37 @@ TEST_F(WordpressPluginTabTest, SwitchesAreRefusedUntilThePluginHasConnected)
         bool on;
         bool sent;
     };
-    // Before the handshake: turning on is refused here, turning off is sent.
+    // Before the handshake: turning on is refused here, and the switch goes
+    // back to off; turning off is sent (a store whose prices push is on).
+    Json pushing = session->currentStore();
+    pushing["settings"]["push_prices_to_wordpress"] = true;
     for (const Case c : {Case{"prices on", false, true, false}, Case{"stock on", true, true, false},
                          Case{"prices off", false, false, true}}) {
         SCOPED_TRACE(c.name);
+        if (c.sent) {
+            scriptEither("GET", "/stores/current", Reply::json(Json{{"data", pushing}}), 1);
+            page->refreshButton()->click();
+            ASSERT_TRUE(test::waitUntil([&] { return tab->pricesSwitch()->isChecked(); }));
+            waitIdle();
+            primary->clearScripts();
+            fallback->clearScripts();
+        }
         clearSent();
         snackBars->clearQueue();
-        test::run(c.stock ? tab->setPushStock(c.on) : tab->setPushPrices(c.on));
+        c.stock ? tab->setPushStock(c.on) : tab->setPushPrices(c.on);
         waitIdle();
         EXPECT_EQ(!patches().empty(), c.sent);
+        EXPECT_FALSE((c.stock ? tab->stockSwitch() : tab->pricesSwitch())->isChecked());
         if (!c.sent)
             EXPECT_TRUE(lastSnack().startsWith(QStringLiteral("اول پلاگین را وصل کنید")));
     }
     // A press on a switch that is off asks for on: refused the same way.
     clearSent();
     tab->stockSwitch()->click();
+    EXPECT_TRUE(tab->stockSwitch()->isChecked()) << "it shows the choice while it is asked for";
     waitIdle();
     EXPECT_TRUE(patches().empty());
-    EXPECT_FALSE(tab->stockSwitch()->isOn());
+    EXPECT_FALSE(tab->stockSwitch()->isChecked());
 
     // The plugin connects with a key made here while the page stays open: the
     // next press asks the store again and goes through, without a reload.
@@ -192,8 +205,8 @@ TEST_F(WordpressPluginTabTest, SwitchesAreRefusedUntilThePluginHasConnected)
     waitIdle();
     ASSERT_EQ(patches().size(), 1u);
     EXPECT_EQ(patches().front(), (Json{{"settings", {{"push_prices_to_wordpress", true}}}}));
-    EXPECT_TRUE(tab->pricesSwitch()->isOn());
-    EXPECT_FALSE(tab->stockSwitch()->isOn());
+    EXPECT_TRUE(tab->pricesSwitch()->isChecked());
+    EXPECT_FALSE(tab->stockSwitch()->isChecked());
     EXPECT_FALSE(tab->notReadyLabel()->isVisible());
     EXPECT_TRUE(tab->settings().pushReady);
     EXPECT_TRUE(tab->pricesSiteLabel()->text().contains(QStringLiteral("naghsh.example")));
@@ -207,11 +220,16 @@ TEST_F(WordpressPluginTabTest, SwitchesAreRefusedUntilThePluginHasConnected)
     EXPECT_FALSE(sentToEither("/channels").empty());
 
     // A refusal is told and the switch keeps the backend's value.
-    primary->script("PATCH", "/stores/current", Reply::error(403, "فقط مالک یا ادمین"), 1);
+    scriptEither("PATCH", "/stores/current", Reply::error(403, "فقط مالک یا ادمین"), 1);
+    clearSent();
     tab->stockSwitch()->click();
+    EXPECT_FALSE(tab->stockSwitch()->isEnabled()) << "disabled while it saves";
+    EXPECT_FALSE(tab->pricesSwitch()->isEnabled());
     waitIdle();
     EXPECT_EQ(lastSnack(), QStringLiteral("فقط مالک یا ادمین"));
-    EXPECT_FALSE(tab->stockSwitch()->isOn());
+    EXPECT_FALSE(tab->stockSwitch()->isChecked()) << "back to what is stored";
+    EXPECT_TRUE(tab->stockSwitch()->isEnabled());
+    EXPECT_EQ(patches().size(), 1u);
 }
 
 TEST_F(WordpressPluginTabTest, TheSyncLogShowsTheFirstTenRunsOfItsChannels)

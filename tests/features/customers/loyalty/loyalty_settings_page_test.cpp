@@ -1,7 +1,7 @@
 #include "features/customers/loyalty_settings_page.h"
 
 #include "core/l10n/app_formatters.h"
-#include "core/widgets/app_empty_state.h"
+#include "core/widgets/app_error_state.h"
 #include "core/widgets/routes.h"
 #include "core/widgets/ui.h"
 #include "support/page_fixture.h"
@@ -89,10 +89,11 @@ TEST_F(LoyaltySettingsPageTest, AFailedLoadSaysWhyAndNeverSaves)
     primary->script("GET", "/store/loyalty", Reply::error(500, "باشگاه در دسترس نیست"), -1);
     fallback->script("GET", "/store/loyalty", Reply::error(500, "باشگاه در دسترس نیست"), -1);
     open();
-    ASSERT_NE(page->loadFailure(), nullptr);
-    EXPECT_TRUE(page->loadFailure()->isVisibleTo(page));
-    EXPECT_EQ(page->loadFailure()->messageLabel()->text(), QStringLiteral("باشگاه در دسترس نیست"));
-    EXPECT_EQ(page->loadFailure()->actionButton() && page->loadFailure()->actionButton()->isVisible(), false);
+    AppErrorState* error = page->findChild<AppErrorState*>();
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->isVisibleTo(page));
+    EXPECT_EQ(error->messageLabel()->text(), QStringLiteral("باشگاه در دسترس نیست"));
+    EXPECT_TRUE(error->retryButton()->isVisibleTo(page)) << "a failed read is tried again from here";
     EXPECT_FALSE(page->saveButton()->isEnabled());
     test::run(page->save());
     EXPECT_EQ(puts(), 0u);

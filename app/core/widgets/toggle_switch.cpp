@@ -1,49 +1,49 @@
-#include "features/channels/widgets/toggle_switch.h"
+#include "core/widgets/toggle_switch.h"
 
 #include "core/extensions/app_context.h"
 
 #include <QPainter>
+#include <QPen>
 
-namespace orvanta::channels {
+namespace orvanta::ui {
 
 ToggleSwitch::ToggleSwitch(QWidget* parent)
     : QAbstractButton(parent)
 {
+    setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setFixedSize(sizeHint());
-    connect(this, &QAbstractButton::clicked, this, [this] { emit requested(!m_on); });
+    checkStateSet();
 }
 
-void ToggleSwitch::setOn(bool on)
+void ToggleSwitch::checkStateSet()
 {
-    if (m_on == on)
-        return;
-    m_on = on;
-    setAccessibleDescription(on ? QStringLiteral("on") : QStringLiteral("off"));
-    update();
+    // Also when set with signals blocked (a save that failed puts it back).
+    setAccessibleDescription(isChecked() ? QStringLiteral("on") : QStringLiteral("off"));
 }
 
 void ToggleSwitch::paintEvent(QPaintEvent*)
 {
+    const bool on = isChecked();
     const AppColors& c = AppContext::of(this).colors();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
     const qreal radius = track.height() / 2;
-    QColor fill = m_on ? c.primary : c.surfaceContainerHighest;
-    QColor border = m_on ? c.primary : c.outline;
-    QColor thumb = m_on ? c.onPrimary : c.outline;
+    QColor fill = on ? c.primary : c.surfaceContainerHighest;
+    QColor border = on ? c.primary : c.outline;
+    QColor thumb = on ? c.onPrimary : c.outline;
     if (!isEnabled()) {
         for (QColor* colour : {&fill, &border, &thumb})
-            colour->setAlphaF(m_on ? 0.38 : 0.24);
+            colour->setAlphaF(on ? 0.38 : 0.24);
     }
     painter.setPen(QPen(border, 2));
     painter.setBrush(fill);
     painter.drawRoundedRect(track, radius, radius);
     // The thumb sits at the end edge when on, mirrored in right to left.
-    const bool atRight = m_on != (layoutDirection() == Qt::RightToLeft);
-    const qreal size = m_on ? track.height() - 8 : track.height() - 14;
+    const bool atRight = on != (layoutDirection() == Qt::RightToLeft);
+    const qreal size = on ? track.height() - 8 : track.height() - 14;
     const qreal cx = atRight ? track.right() - radius : track.left() + radius;
     painter.setPen(Qt::NoPen);
     painter.setBrush(thumb);
@@ -55,4 +55,4 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     }
 }
 
-} // namespace orvanta::channels
+} // namespace orvanta::ui
