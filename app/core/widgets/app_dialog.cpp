@@ -18,6 +18,7 @@ AppDialog::AppDialog(QWidget* parent, const QString& objectName, const QString& 
     , m_body(new QVBoxLayout)
     , m_buttons(new QHBoxLayout)
     , m_error(ui::errorLabel({}, this))
+    , m_unknownNote(ui::label({}, ui::TextStyle::bodyMedium, this))
 {
     setObjectName(objectName);
     setWindowTitle(title);
@@ -32,6 +33,10 @@ AppDialog::AppDialog(QWidget* parent, const QString& objectName, const QString& 
     layout->addLayout(m_body);
     m_error->setObjectName(QStringLiteral("dialogError"));
     layout->addWidget(m_error);
+    m_unknownNote->setObjectName(QStringLiteral("dialogOutcomeUnknown"));
+    m_unknownNote->setWordWrap(true);
+    m_unknownNote->hide();
+    layout->addWidget(m_unknownNote);
     m_buttons->setSpacing(8);
     layout->addLayout(m_buttons);
     const int windowWidth = AppBreakpoints::widthOf(parent);
@@ -81,8 +86,33 @@ void AppDialog::showError(const QString& message)
     m_error->setVisible(!message.isEmpty());
 }
 
+void AppDialog::showFailure(const ApiException& failure)
+{
+    showError(failure.message());
+    if (!failure.outcomeUnknown())
+        return;
+    m_outcomeUnknown = true;
+    if (m_repeatable)
+        return;
+    m_unknownNote->setText(unknownOutcomeNote());
+    m_unknownNote->show();
+    if (m_actions)
+        m_actions->blockConfirm();
+}
+
+std::function<void(const ApiException& failure)> AppDialog::failureHandler()
+{
+    return [dialog = QPointer<AppDialog>(this)](const ApiException& failure) {
+        if (dialog)
+            dialog->showFailure(failure);
+    };
+}
+
 void AppDialog::confirm()
 {
+    // The last send may have happened: it is not offered again.
+    if (m_outcomeUnknown && !m_repeatable)
+        return;
     if (m_check && !m_check())
         return;
     if (!m_submit) {
@@ -101,7 +131,7 @@ void AppDialog::confirm()
             accepted = co_await dialog->m_submit(dialog);
         } catch (const ApiException& e) {
             // The refusal stays with what was typed.
-            dialog->showError(e.message());
+            dialog->showFailure(e);
         }
         if (accepted)
             dialog->accept();

@@ -15,11 +15,15 @@ class QVBoxLayout;
 
 namespace orvanta {
 
+class ApiException;
 class AppDialogActions;
 
 // A dialog of the app: its title, a body the caller fills, an error line
 // and its buttons. With a submit action the confirm button sends, the dialog
 // stays open with what was typed and the error until the submit succeeds.
+// A send whose outcome is unknown is never offered again: the dialog keeps
+// what was typed, says so, and confirm stays disabled; its opener reloads
+// what it shows when the dialog ends (outcomeUnknown()).
 class AppDialog : public QDialog
 {
     Q_OBJECT
@@ -39,14 +43,28 @@ public:
     void finishButtons();
 
     // The confirm button runs it; true accepts the dialog, false keeps it
-    // open, as does an ApiException it throws (its message shown in the
-    // dialog). The dialog is its owner, so it ends with the dialog.
+    // open, as does an ApiException it throws (shown by showFailure). The
+    // dialog is its owner, so it ends with the dialog.
     using Submit = std::function<OwnedTask<bool>(AppDialog* dialog)>;
     void setSubmit(Submit submit);
     bool isSubmitting() const { return m_submitting; }
 
+    // The dialog's own checks.
     void showError(const QString& message);
     QLabel* errorLabel() const { return m_error; }
+
+    // A send that failed: its message; when its outcome is unknown also the
+    // line saying so, and no confirm any more (unless repeatable).
+    void showFailure(const ApiException& failure);
+    // showFailure for an action's onFailure; does nothing once the dialog is gone.
+    std::function<void(const ApiException& failure)> failureHandler();
+    // Whether a send's outcome was unknown: it may have happened, so the
+    // opener reloads what it shows however the dialog ends.
+    bool outcomeUnknown() const { return m_outcomeUnknown; }
+    QLabel* outcomeUnknownLabel() const { return m_unknownNote; }
+    // A send that changes nothing more when it goes twice (a look-up, a
+    // whole list put as typed) stays on offer after an unknown outcome.
+    void setRepeatable(bool repeatable) { m_repeatable = repeatable; }
 
 private:
     void confirm();
@@ -54,10 +72,13 @@ private:
     QVBoxLayout* m_body;
     QHBoxLayout* m_buttons;
     QLabel* m_error;
+    QLabel* m_unknownNote;
     AppDialogActions* m_actions = nullptr;
     Submit m_submit;
     std::function<bool()> m_check;
     bool m_submitting = false;
+    bool m_outcomeUnknown = false;
+    bool m_repeatable = false;
 };
 
 // Opens the dialog (window-modal) and completes with its result code, 0 when

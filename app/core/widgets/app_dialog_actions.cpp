@@ -1,6 +1,7 @@
 #include "core/widgets/app_dialog_actions.h"
 
 #include "core/extensions/app_context.h"
+#include "core/l10n/app_localizations.h"
 #include "core/widgets/close_sheet.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/progress_ring.h"
@@ -32,7 +33,7 @@ AppDialogActions::AppDialogActions(const QString& confirmLabel, std::function<vo
 
     if (onConfirm) {
         connect(m_confirm, &QPushButton::clicked, this, [this, onConfirm = std::move(onConfirm)] {
-            if (!m_busy)
+            if (!m_busy && !m_blocked)
                 onConfirm();
         });
     }
@@ -72,19 +73,35 @@ void AppDialogActions::setBusy(bool busy)
         m_confirm->setText(m_confirmLabel);
         m_confirm->setMinimumWidth(0);
     }
-    m_confirm->setEnabled(!busy);
+    m_confirm->setEnabled(!busy && !m_blocked);
+}
+
+void AppDialogActions::blockConfirm()
+{
+    m_blocked = true;
+    m_confirm->setEnabled(false);
 }
 
 bool AppDialogActions::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_confirm && event->type() == QEvent::Resize)
         centreRing();
+    // A dialog's own check (a valid quantity) may enable it again.
+    if (watched == m_confirm && event->type() == QEvent::EnabledChange && m_blocked && m_confirm->isEnabled())
+        m_confirm->setEnabled(false);
     return QWidget::eventFilter(watched, event);
 }
 
 void AppDialogActions::centreRing()
 {
     m_ring->move((m_confirm->width() - m_ring->width()) / 2, (m_confirm->height() - m_ring->height()) / 2);
+}
+
+QString unknownOutcomeNote()
+{
+    return AppLocalizations::current().pick(
+        QStringLiteral("معلوم نیست انجام شد یا نه. این پنجره را ببندید؛ صفحه بروزرسانی می\u200Cشود. پیش از ارسال دوباره آن را ببینید."),
+        QStringLiteral("It is not known whether this went through. Close this window; the page is refreshed. Check it before sending again."));
 }
 
 } // namespace orvanta

@@ -28,6 +28,10 @@ public:
     // The confirm button in the error colour: what it does cannot be undone.
     void setDestructive(bool destructive);
     bool isBusy() const { return m_busy; }
+    // For good, after a send whose outcome is unknown: confirm stays disabled
+    // whatever else would enable it, and a press does nothing; cancel works.
+    void blockConfirm();
+    bool isConfirmBlocked() const { return m_blocked; }
 
     QPushButton* confirmButton() const { return m_confirm; }
     QPushButton* cancelButton() const { return m_cancel; }
@@ -43,6 +47,11 @@ private:
     ProgressRing* m_ring;
     QString m_confirmLabel;
     bool m_busy = false;
+    bool m_blocked = false;
 };
+
+// The line shown under a send's failure when its outcome is unknown (it may
+// have reached the backend before the connection failed).
+QString unknownOutcomeNote();
 
 } // namespace orvanta

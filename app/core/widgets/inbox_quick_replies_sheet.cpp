@@ -60,6 +60,8 @@ QuickRepliesDialog::QuickRepliesDialog(SessionState& session, const QList<InboxQ
         addCard();
     addConfirmActions(l10n.pick(QStringLiteral("ذخیره"), QStringLiteral("Save")));
     setSubmit([this](AppDialog*) { return save(); });
+    // The whole list as typed: put twice, it is stored once.
+    setRepeatable(true);
     const QScreen* screen = parent && parent->screen() ? parent->screen() : nullptr;
     const int height = screen ? int(screen->availableGeometry().height() * 0.72) : 560;
     // Never wider than a narrow window.

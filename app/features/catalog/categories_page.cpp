@@ -285,7 +285,7 @@ OwnedTask<> CategoriesPage::showEditor(std::optional<Json> existing)
             {.request = [this, body, path = existing ? QStringLiteral("/categories/") + QString::number(ownId.value_or(0)) : QString()] {
                  return path.isEmpty() ? m_session.api().post(QStringLiteral("/categories"), body) : m_session.api().patch(path, body);
              },
-             .onFailure = [d](const ApiException& failure) { d->showError(failure.message()); }});
+             .onFailure = d->failureHandler()});
         co_return saved.has_value();
     });
     name->setFocus();

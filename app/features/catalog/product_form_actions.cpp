@@ -395,7 +395,7 @@ OwnedTask<> ProductFormPage::showQuickCreateCategoryDialog()
         const std::optional<Json> reply =
             co_await actions().run({.request = [this, body] { return m_session.api().post(QStringLiteral("/categories"), body); },
                                     .reload = false,
-                                    .onFailure = [d](const ApiException& failure) { d->showError(failure.message()); }});
+                                    .onFailure = d->failureHandler()});
         if (!reply)
             co_return false;
         const Json created = json::field(*reply, "data");

@@ -346,7 +346,7 @@ OwnedTask<> ProductFormPage::showAddVariantDialog()
         const std::optional<Json> added = co_await actions().run(
             {.request = [this, body] { return m_session.api().post(productPath() + QStringLiteral("/variants"), body); },
              .successText = QStringLiteral("تنوع جدید افزوده شد."),
-             .onFailure = [d](const ApiException& failure) { d->showError(failure.message()); }});
+             .onFailure = d->failureHandler()});
         co_return added.has_value();
     });
     co_await dialog.exec();

@@ -42,6 +42,8 @@ AddChannelDialog::AddChannelDialog(SessionState& session, const QString& platfor
         return false;
     });
     setSubmit([this](AppDialog*) { return verify(); });
+    // A look-up: asking again after a lost answer links nothing twice.
+    setRepeatable(true);
     m_actions->guard(confirmActions()->cancelButton());
     connect(m_actions, &PageActions::busyChanged, m_progress, &QWidget::setVisible);
     m_field->setFocus();
@@ -54,7 +56,7 @@ OwnedTask<bool> AddChannelDialog::verify()
     const std::optional<Json> answer =
         co_await m_actions->run({.request = [this, body] { return m_session.api().post(QStringLiteral("/channel-posts/verify-channel"), body); },
                                  .reload = false,
-                                 .onFailure = [this](const ApiException& failure) { showError(failure.message()); }});
+                                 .onFailure = failureHandler()});
     if (!answer)
         co_return false;
     const Json& data = json::field(*answer, "data");

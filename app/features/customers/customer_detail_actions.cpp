@@ -83,7 +83,7 @@ OwnedTask<> CustomerDetailPage::editCustomer()
                         {"phone", digits.toStdString()},
                         {"notes", notes->toPlainText().trimmed().toStdString()}};
         const std::optional<Json> answer = co_await actions().run(
-            {.request = [this, body] { return m_session.api().patch(path(), body); }, .reload = false, .onFailure = [d](const ApiException& failure) { d->showError(failure.message()); }}, busy);
+            {.request = [this, body] { return m_session.api().patch(path(), body); }, .reload = false, .onFailure = d->failureHandler()}, busy);
         if (!answer)
             co_return false;
         // An answer without the record reloads the page.
@@ -155,7 +155,7 @@ OwnedTask<> CustomerDetailPage::adjustWallet(bool credit)
         if (!text.isEmpty())
             body["note"] = text.toStdString();
         const std::optional<Json> answer = co_await actions().run(
-            {.request = [this, body] { return m_session.api().post(path(QStringLiteral("/wallet")), body); }, .reload = false, .onFailure = [d](const ApiException& failure) { d->showError(failure.message()); }},
+            {.request = [this, body] { return m_session.api().post(path(QStringLiteral("/wallet")), body); }, .reload = false, .onFailure = d->failureHandler()},
             busy);
         if (!answer)
             co_return false;
@@ -197,7 +197,7 @@ OwnedTask<> CustomerDetailPage::reviewTopup(Json topup, bool approve)
             body = Json{{"note", reason->text().trimmed().toStdString()}};
         const QString target = base + (approve ? QStringLiteral("/approve") : QStringLiteral("/reject"));
         const std::optional<Json> answer = co_await actions().run(
-            {.request = [this, target, body] { return m_session.api().post(target, body); }, .reload = false, .onFailure = [d](const ApiException& failure) { d->showError(failure.message()); }}, busy);
+            {.request = [this, target, body] { return m_session.api().post(target, body); }, .reload = false, .onFailure = d->failureHandler()}, busy);
         if (!answer)
             co_return false;
         message = messageOr(*answer, QStringLiteral("ثبت شد"));

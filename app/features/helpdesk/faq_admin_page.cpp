@@ -202,14 +202,14 @@ void FaqAdminPage::renderList()
 OwnedTask<> FaqAdminPage::addOrEditCategory(Json category)
 {
     ScopedDialog<FaqCategoryDialog> dialog(new FaqCategoryDialog(this, m_session, category));
-    if (co_await dialog.exec() == QDialog::Accepted)
+    if (co_await dialog.exec() == QDialog::Accepted || dialog->outcomeUnknown())
         co_await load(LoadMode::quiet);
 }
 
 OwnedTask<> FaqAdminPage::addOrEditArticle(qint64 categoryId, Json article)
 {
     ScopedDialog<FaqArticleDialog> dialog(new FaqArticleDialog(this, m_session, categoryId, article));
-    if (co_await dialog.exec() == QDialog::Accepted)
+    if (co_await dialog.exec() == QDialog::Accepted || dialog->outcomeUnknown())
         co_await load(LoadMode::quiet);
 }
 

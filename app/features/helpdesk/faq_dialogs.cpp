@@ -74,7 +74,7 @@ OwnedTask<bool> FaqCategoryDialog::submit()
     const std::optional<Json> saved = co_await m_actions->run(
         {.request = [this, path, body] { return path.isEmpty() ? m_session.api().post(QStringLiteral("/faq/categories"), body) : m_session.api().patch(path, body); },
          .reload = false,
-         .onFailure = [this](const ApiException& failure) { showError(failure.message()); }});
+         .onFailure = failureHandler()});
     co_return saved.has_value();
 }
 
@@ -134,7 +134,7 @@ OwnedTask<bool> FaqArticleDialog::submit()
     const std::optional<Json> saved = co_await m_actions->run(
         {.request = [this, path, body] { return path.isEmpty() ? m_session.api().post(QStringLiteral("/faq/articles"), body) : m_session.api().patch(path, body); },
          .reload = false,
-         .onFailure = [this](const ApiException& failure) { showError(failure.message()); }});
+         .onFailure = failureHandler()});
     co_return saved.has_value();
 }
 

@@ -86,6 +86,7 @@ OwnedTask<> SupportTicketDetailPage::assign()
 OwnedTask<> SupportTicketDetailPage::createTodo()
 {
     int result = QDialog::Rejected;
+    bool outcomeUnknown = false;
     {
         const BusyScope busy = actions().hold();
         if (!busy)
@@ -93,9 +94,14 @@ OwnedTask<> SupportTicketDetailPage::createTodo()
         ScopedDialog<TicketTaskDialog> dialog(new TicketTaskDialog(this, m_session, path(QStringLiteral("/todos")),
                                                                    helpdesk::taskTitle(m_ticket, m_id), json::text(m_ticket, "subject")));
         result = co_await dialog.exec();
+        outcomeUnknown = dialog->outcomeUnknown();
     }
-    if (result != QDialog::Accepted)
+    if (result != QDialog::Accepted) {
+        // The task may have been made: the ticket shows whether.
+        if (outcomeUnknown)
+            co_await load(LoadMode::quiet);
         co_return;
+    }
     co_await load(LoadMode::quiet);
     showSnack(QStringLiteral("کار با موفقیت در لیست پشتیبانی ساخته شد"));
 }

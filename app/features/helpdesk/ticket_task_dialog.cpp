@@ -56,7 +56,7 @@ OwnedTask<bool> TicketTaskDialog::submit()
     const Json body{{"title", json::toStd(title)}, {"description", json::toStd(m_description->toPlainText().trimmed())}};
     const std::optional<Json> made = co_await m_actions->run({.request = [this, body] { return m_session.api().post(m_path, body); },
                                                               .reload = false,
-                                                              .onFailure = [this](const ApiException& failure) { showError(failure.message()); }});
+                                                              .onFailure = failureHandler()});
     co_return made.has_value();
 }
 

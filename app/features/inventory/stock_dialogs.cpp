@@ -176,7 +176,7 @@ OwnedTask<> StocksPage::showAdjustDialog(inventory::AdjustInput input)
         const std::optional<Json> recorded =
             co_await this->actions().run({.request = [this, body] { return m_session.api().post(QStringLiteral("/stocks/movements"), body); },
                                     .reload = false,
-                                    .onFailure = [d](const ApiException& failure) { d->showError(failure.message()); }});
+                                    .onFailure = d->failureHandler()});
         co_return recorded.has_value();
     });
     if (co_await dialog.exec() != QDialog::Accepted)
@@ -342,7 +342,7 @@ OwnedTask<> StocksPage::showTransferDialog()
         const std::optional<Json> moved =
             co_await this->actions().run({.request = [this, body] { return m_session.api().post(QStringLiteral("/stocks/transfer"), body); },
                                     .reload = false,
-                                    .onFailure = [d](const ApiException& failure) { d->showError(failure.message()); }});
+                                    .onFailure = d->failureHandler()});
         co_return moved.has_value();
     });
     if (co_await dialog.exec() != QDialog::Accepted)
@@ -402,7 +402,7 @@ OwnedTask<> StocksPage::showWarehouseDialog(std::optional<Json> warehouse)
         const std::optional<Json> saved = co_await actions().run(
             {.request = [this, path, body] { return path.isEmpty() ? m_session.api().post(QStringLiteral("/warehouses"), body) : m_session.api().patch(path, body); },
              .reload = false,
-             .onFailure = [d](const ApiException& failure) { d->showError(failure.message()); }});
+             .onFailure = d->failureHandler()});
         co_return saved.has_value();
     });
     if (co_await dialog.exec() != QDialog::Accepted)

@@ -124,12 +124,13 @@ OwnedTask<> OrderDetailPage::runWorkflow(OrderAction::Kind kind)
     }
 }
 
-OwnedTask<bool> OrderDetailPage::changeStatus(Json body)
+OwnedTask<bool> OrderDetailPage::changeStatus(Json body, AppDialog* dialog)
 {
     // Whatever the answer holds, the order is read again.
     const std::optional<Json> reply = co_await actions().run(
         {.request = [this, body] { return m_session.api().patch(path(QStringLiteral("/status")), body); },
-         .successText = QStringLiteral("وضعیت به\u200Cروز شد")});
+         .successText = QStringLiteral("وضعیت به\u200Cروز شد"),
+         .onFailure = dialog ? dialog->failureHandler() : nullptr});
     co_return reply.has_value();
 }
 
@@ -161,11 +162,11 @@ OwnedTask<> OrderDetailPage::cancelOrder()
     dialog->body()->addWidget(field);
     dialog->addConfirmActions(QStringLiteral("تأیید و لغو سفارش"));
     // Open until the order is cancelled: a failure keeps the reason typed.
-    dialog->setSubmit([this, field](AppDialog*) {
+    dialog->setSubmit([this, field](AppDialog* d) {
         Json body{{"status", "cancelled"}};
         if (const QString reason = field->text().trimmed(); !reason.isEmpty())
             body["reason"] = reason.toStdString();
-        return changeStatus(std::move(body));
+        return changeStatus(std::move(body), d);
     });
     co_await dialog.exec();
 }
@@ -245,26 +246,27 @@ OwnedTask<bool> OrderDetailPage::editTracking()
         field->setFocus(Qt::OtherFocusReason);
         return false;
     });
-    dialog->setSubmit([this, field, notify](AppDialog*) {
-        return saveTracking(AppFormatters::toEnDigits(field->text()).trimmed(), notify && notify->isChecked());
+    dialog->setSubmit([this, field, notify](AppDialog* d) {
+        return saveTracking(AppFormatters::toEnDigits(field->text()).trimmed(), notify && notify->isChecked(), d);
     });
     co_return co_await dialog.exec() == QDialog::Accepted;
 }
 
-OwnedTask<bool> OrderDetailPage::saveTracking(QString code, bool notify)
+OwnedTask<bool> OrderDetailPage::saveTracking(QString code, bool notify, AppDialog* dialog)
 {
     const Json body{{"tracking_code", code.toStdString()}, {"notify_customer", notify}};
     const std::optional<Json> reply =
         co_await write({.request = [this, body] { return m_session.api().post(path(QStringLiteral("/tracking")), body); },
                         .successText = QStringLiteral("ذخیره شد"),
-                        .preferAnswerMessage = true});
+                        .preferAnswerMessage = true,
+                        .onFailure = dialog->failureHandler()});
     co_return reply.has_value();
 }
 
-OwnedTask<bool> OrderDetailPage::saveFields(Json body, QString successText)
+OwnedTask<bool> OrderDetailPage::saveFields(Json body, QString successText, AppDialog* dialog)
 {
-    const std::optional<Json> reply =
-        co_await write({.request = [this, body] { return m_session.api().patch(path(), body); }, .successText = successText});
+    const std::optional<Json> reply = co_await write(
+        {.request = [this, body] { return m_session.api().patch(path(), body); }, .successText = successText, .onFailure = dialog->failureHandler()});
     co_return reply.has_value();
 }
 
@@ -284,11 +286,11 @@ OwnedTask<> OrderDetailPage::editShippingAddress()
     postal->setText(json::text(*m_order, "postal_code"));
     dialog->body()->addWidget(postal);
     dialog->addConfirmActions(QStringLiteral("ذخیره"));
-    dialog->setSubmit([this, address, postal](AppDialog*) {
+    dialog->setSubmit([this, address, postal](AppDialog* d) {
         // Digits typed in Persian or Arabic are sent as ASCII.
         return saveFields(Json{{"shipping_address", address->toPlainText().trimmed().toStdString()},
                                {"postal_code", AppFormatters::toEnDigits(postal->text()).trimmed().toStdString()}},
-                          QStringLiteral("آدرس ذخیره شد"));
+                          QStringLiteral("آدرس ذخیره شد"), d);
     });
     co_await dialog.exec();
 }
@@ -302,8 +304,8 @@ OwnedTask<> OrderDetailPage::editAdminNotes()
     field->setPlaceholderText(QStringLiteral("یادداشت فقط برای تیم فروشگاه…"));
     dialog->body()->addWidget(field);
     dialog->addConfirmActions(QStringLiteral("ذخیره"));
-    dialog->setSubmit([this, field](AppDialog*) {
-        return saveFields(Json{{"admin_notes", field->toPlainText().trimmed().toStdString()}}, QStringLiteral("یادداشت ذخیره شد"));
+    dialog->setSubmit([this, field](AppDialog* d) {
+        return saveFields(Json{{"admin_notes", field->toPlainText().trimmed().toStdString()}}, QStringLiteral("یادداشت ذخیره شد"), d);
     });
     co_await dialog.exec();
 }

@@ -111,11 +111,12 @@ private:
     OwnedTask<> reloadAfterWrite();
     // A write whose answer may carry the order.
     OwnedTask<std::optional<Json>> write(PageActions::Action action);
-    OwnedTask<bool> changeStatus(Json body);
+    // `dialog`: where it was typed, which shows the failure too.
+    OwnedTask<bool> changeStatus(Json body, AppDialog* dialog = nullptr);
     OwnedTask<> cancelOrder();
     OwnedTask<> print(RouteId sheet);
-    OwnedTask<bool> saveTracking(QString code, bool notify);
-    OwnedTask<bool> saveFields(Json body, QString successText);
+    OwnedTask<bool> saveTracking(QString code, bool notify, AppDialog* dialog);
+    OwnedTask<bool> saveFields(Json body, QString successText, AppDialog* dialog);
     QString path(const QString& suffix = {}) const;
 
     SessionState& m_session;

@@ -142,7 +142,7 @@ private:
     void showSnack(const QString& text);
     QString destinationLabel(ShellLabelId id) const;
     OwnedTask<> openSupportLink(QUrl url, QString label);
-    OwnedTask<std::optional<QString>> submitNewStore(NewStoreRequest request);
+    OwnedTask<std::optional<ApiException>> submitNewStore(NewStoreRequest request);
     // One change of the session at a time (a store chosen or made, the mode
     // switched); the busy flag clears however it ends. Completes with the
     // backend's refusal, if any; anything else goes on to the caller.

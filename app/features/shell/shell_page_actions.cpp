@@ -133,7 +133,7 @@ OwnedTask<> ShellPage::createStore()
     co_await maybeStartQuickSetup(false);
 }
 
-OwnedTask<std::optional<QString>> ShellPage::submitNewStore(NewStoreRequest request)
+OwnedTask<std::optional<ApiException>> ShellPage::submitNewStore(NewStoreRequest request)
 {
     const std::optional<ApiException> failure = co_await changeSession(
         [this, request] { return withoutAnswer(m_session.createStore(request.name, request.mode)); });
@@ -146,7 +146,11 @@ OwnedTask<std::optional<QString>> ShellPage::submitNewStore(NewStoreRequest requ
                 showSnack(failure->message());
             co_return std::nullopt;
         }
-        co_return failure->message();
+        // It may exist: the stores are read again, so the store switch shows
+        // whether; the form is not sent again.
+        if (failure->outcomeUnknown())
+            co_await changeSession([this] { return m_session.refreshStores(); });
+        co_return failure;
     }
     if (isMounted()) {
         m_tabIndex = 0;

@@ -240,6 +240,9 @@ CreateStoreForm::CreateStoreForm(Submit submit, QWidget* parent)
     m_error = ui::errorLabel({}, this);
     m_error->setObjectName(QStringLiteral("createStoreError"));
     ui::setTextStyle(m_error, ui::TextStyle::bodyMedium);
+    m_unknownNote = ui::label({}, ui::TextStyle::bodyMedium, this);
+    m_unknownNote->setObjectName(QStringLiteral("createStoreOutcomeUnknown"));
+    m_unknownNote->hide();
 
     // Persian in every language, the cancel button too.
     const auto send = [this] { launch(this, submitRequest(), {.context = QStringLiteral("create a store")}); };
@@ -253,6 +256,7 @@ CreateStoreForm::CreateStoreForm(Submit submit, QWidget* parent)
     column->addWidget(headingLabel(windowTitle(), "createStoreTitle", this));
     column->addWidget(scroll, 1);
     column->addWidget(m_error);
+    column->addWidget(m_unknownNote);
     column->addWidget(m_actions);
     m_sending->guard(m_name);
     m_sending->guard(m_cards);
@@ -275,7 +279,7 @@ std::optional<NewStoreRequest> CreateStoreForm::request() const
 OwnedTask<> CreateStoreForm::submitRequest()
 {
     const std::optional<NewStoreRequest> wanted = request();
-    if (isBusy() || !wanted)
+    if (isBusy() || !wanted || m_actions->isConfirmBlocked())
         co_return;
     if (!m_submit) {
         closeSheet(this, true);
@@ -284,15 +288,21 @@ OwnedTask<> CreateStoreForm::submitRequest()
     // Anything thrown is reported by launch; the form stays to be sent again.
     BusyScope busy = m_sending->hold();
     m_error->hide();
-    OwnedTask<std::optional<QString>> task = m_submit(*wanted);
-    const std::optional<QString> error = co_await std::move(task);
-    if (!error) {
+    OwnedTask<std::optional<ApiException>> task = m_submit(*wanted);
+    const std::optional<ApiException> failure = co_await std::move(task);
+    if (!failure) {
         closeSheet(this, true);
         co_return;
     }
     busy.release();
-    m_error->setText(*error);
+    m_error->setText(failure->message());
     m_error->show();
+    if (failure->outcomeUnknown()) {
+        m_actions->blockConfirm();
+        m_unknownNote->setText(unknownOutcomeNote());
+        m_unknownNote->show();
+        co_return;
+    }
     m_name->setFocus(Qt::OtherFocusReason);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/api/api_exception.h"
 #include "core/async/owned_task.h"
 #include "core/json.h"
 #include "core/session/workspace_mode.h"
@@ -81,15 +82,17 @@ struct NewStoreRequest
 
 // The store-creation form: name, kind of store, "create" and cancel. Texts
 // are Persian in both languages. An empty name is refused silently. "Create"
-// hands the request to `submit`, which answers an error to show or nothing
-// when the form may close; the form keeps the name while it fails.
+// hands the request to `submit`, which answers the failure to show or nothing
+// when the form may close; the form keeps the name while it fails. After a
+// failure whose outcome is unknown the store may exist: "create" is offered
+// no more.
 class CreateStoreForm final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CreateStoreForm)
 
 public:
-    using Submit = std::function<OwnedTask<std::optional<QString>>(NewStoreRequest)>;
+    using Submit = std::function<OwnedTask<std::optional<ApiException>>(NewStoreRequest)>;
 
     explicit CreateStoreForm(Submit submit, QWidget* parent = nullptr);
 
@@ -97,6 +100,7 @@ public:
     WorkspaceModeCards* modeCards() const { return m_cards; }
     AppDialogActions* actions() const { return m_actions; }
     QLabel* errorLabel() const { return m_error; }
+    QLabel* outcomeUnknownLabel() const { return m_unknownNote; }
     bool isBusy() const;
 
     // What "create" sends, when the name is not blank.
@@ -112,6 +116,7 @@ private:
     QLineEdit* m_name;
     WorkspaceModeCards* m_cards;
     QLabel* m_error;
+    QLabel* m_unknownNote;
     AppDialogActions* m_actions;
     // One request at a time; the form waits for it.
     PageActions* m_sending;

@@ -85,7 +85,7 @@ OwnedTask<bool> NewTicketDialog::submit()
     const std::optional<Json> reply =
         co_await m_actions->run({.request = [this, body] { return m_session.api().post(QStringLiteral("/platform/tickets"), body); },
                                  .reload = false,
-                                 .onFailure = [this](const ApiException& failure) { showError(failure.message()); }});
+                                 .onFailure = failureHandler()});
     if (!reply)
         co_return false;
     m_created = json::readId(json::field(json::field(*reply, "data"), "id"));

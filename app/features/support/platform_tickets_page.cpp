@@ -137,8 +137,12 @@ void PlatformTicketsPage::render()
 OwnedTask<> PlatformTicketsPage::createTicket()
 {
     ScopedDialog<NewTicketDialog> dialog(new NewTicketDialog(this, m_session));
-    if (co_await dialog.exec() != QDialog::Accepted)
+    if (co_await dialog.exec() != QDialog::Accepted) {
+        // The ticket may have been made: the list shows whether.
+        if (dialog->outcomeUnknown())
+            co_await load(LoadMode::quiet);
         co_return;
+    }
     const std::optional<qint64> id = dialog->createdId();
     co_await load(LoadMode::quiet);
     if (id)

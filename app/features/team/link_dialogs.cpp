@@ -173,7 +173,7 @@ OwnedTask<bool> AcceptInvitationDialog::submit()
         co_return false;
     }
     const std::optional<Json> reply = co_await m_actions->run(
-        {.request = [this, target = *path] { return m_session.api().post(target, Json::object()); }, .reload = false, .onFailure = [this](const ApiException& failure) { showError(failure.message()); }});
+        {.request = [this, target = *path] { return m_session.api().post(target, Json::object()); }, .reload = false, .onFailure = failureHandler()});
     if (!reply)
         co_return false;
     m_message = json::text(*reply, "message");

@@ -207,7 +207,7 @@ OwnedTask<bool> MemberEditDialog::submit()
     const std::optional<Json> saved = co_await m_actions->run(
         {.request = [this, path = team::memberPath(m_member), body = requestBody()] { return m_session.api().patch(path, body); },
          .reload = false,
-         .onFailure = [this](const ApiException& failure) { showError(failure.message()); }});
+         .onFailure = failureHandler()});
     co_return saved.has_value();
 }
 
@@ -268,7 +268,7 @@ OwnedTask<bool> InviteDialog::submit()
     const std::optional<Json> reply = co_await m_actions->run(
         {.request = [this, body = requestBody()] { return m_session.api().post(QStringLiteral("/stores/current/invitations"), body); },
          .reload = false,
-         .onFailure = [this](const ApiException& failure) { showError(failure.message()); }});
+         .onFailure = failureHandler()});
     if (!reply)
         co_return false;
     const Json& data = json::field(*reply, "data");

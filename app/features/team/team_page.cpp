@@ -228,7 +228,7 @@ OwnedTask<> TeamPage::editMember(Json member)
         co_return;
     const Json meta{{"roles", m_roles}, {"responsibilities", m_responsibilities}};
     ScopedDialog<MemberEditDialog> dialog(new MemberEditDialog(this, m_session, member, meta));
-    if (co_await dialog.exec() == QDialog::Accepted)
+    if (co_await dialog.exec() == QDialog::Accepted || dialog->outcomeUnknown())
         co_await actions().reload();
 }
 
@@ -253,8 +253,12 @@ OwnedTask<> TeamPage::invite()
         co_return;
     const Json meta{{"roles", m_roles}, {"responsibilities", m_responsibilities}};
     ScopedDialog<InviteDialog> dialog(new InviteDialog(this, m_session, meta));
-    if (co_await dialog.exec() != QDialog::Accepted)
+    if (co_await dialog.exec() != QDialog::Accepted) {
+        // The invitation may have gone out: the list shows whether.
+        if (dialog->outcomeUnknown())
+            co_await actions().reload();
         co_return;
+    }
     const QString token = dialog->token();
     const QString url = dialog->inviteUrl();
     const QString recipient = dialog->sentPhone();
@@ -287,10 +291,15 @@ OwnedTask<> TeamPage::revokeInvite(Json invitation)
 OwnedTask<> TeamPage::acceptInvitation()
 {
     ScopedDialog<AcceptInvitationDialog> dialog(new AcceptInvitationDialog(this, m_session));
-    if (co_await dialog.exec() != QDialog::Accepted)
+    const bool accepted = co_await dialog.exec() == QDialog::Accepted;
+    // Without an answer the membership may exist: the stores and the team are
+    // read again, and nothing is said to have worked.
+    if (!accepted && !dialog->outcomeUnknown())
         co_return;
-    const QString message = dialog->message();
-    showSnack(message.isEmpty() ? QStringLiteral("عضویت با موفقیت انجام شد.") : message);
+    if (accepted) {
+        const QString message = dialog->message();
+        showSnack(message.isEmpty() ? QStringLiteral("عضویت با موفقیت انجام شد.") : message);
+    }
     try {
         // The joined store goes into the store switch; the current store stays.
         co_await m_session.refreshStores();

@@ -271,7 +271,7 @@ OwnedTask<bool> TaskDialog::submit()
              return path.isEmpty() ? m_session.api().post(QStringLiteral("/todos/items"), body) : m_session.api().patch(path, body);
          },
          .reload = false,
-         .onFailure = [this](const ApiException& failure) { showError(failure.message()); }});
+         .onFailure = failureHandler()});
     co_return saved.has_value();
 }
 
@@ -342,7 +342,7 @@ OwnedTask<bool> TodoListDialog::submit()
     const std::optional<Json> reply =
         co_await m_actions->run({.request = [this, body] { return m_session.api().post(QStringLiteral("/todos/lists"), body); },
                                  .reload = false,
-                                 .onFailure = [this](const ApiException& failure) { showError(failure.message()); }});
+                                 .onFailure = failureHandler()});
     if (!reply)
         co_return false;
     const Json& data = json::field(*reply, "data");

@@ -355,7 +355,8 @@ OwnedTask<> TodosPage::openTask(Json task)
         co_return;
     ScopedDialog<TaskDialog> dialog(new TaskDialog(this, m_session, task, m_lists, m_members, fallbackList()));
     const int result = co_await dialog.exec();
-    if (result == QDialog::Accepted) {
+    // A save whose outcome is unknown may have happened: the list shows whether.
+    if (result == QDialog::Accepted || dialog->outcomeUnknown()) {
         co_await actions().reload();
     } else if (result == TaskDialog::deleteCode) {
         co_await actions().run({.request = [session = &m_session, path = itemPath(task)] { return session->api().del(path); }});
@@ -365,8 +366,11 @@ OwnedTask<> TodosPage::openTask(Json task)
 OwnedTask<> TodosPage::createList()
 {
     ScopedDialog<TodoListDialog> dialog(new TodoListDialog(this, m_session));
-    if (co_await dialog.exec() != QDialog::Accepted)
+    if (co_await dialog.exec() != QDialog::Accepted) {
+        if (dialog->outcomeUnknown())
+            co_await actions().reload();
         co_return;
+    }
     if (const auto id = dialog->createdId())
         m_filters.listId = id;
     reloadForFilter();

@@ -307,6 +307,82 @@ TEST_F(PageToolkitTest, ADialogThatSendsStaysOpenWithTheErrorUntilItSucceeds)
     EXPECT_EQ(attempts, 2);
 }
 
+// A send whose outcome is unknown may have happened: the dialog keeps what
+// was typed, says so, and never offers the same send again, whether the
+// submit threw or the page's actions told the dialog. A plain failure leaves
+// it to be sent again.
+TEST_F(PageToolkitTest, ADialogNeverOffersAgainASendWhoseOutcomeIsUnknown)
+{
+    struct Case
+    {
+        const char* name;
+        int status;
+        bool outcomeUnknown;
+        bool throughActions;
+        bool repeatable;
+        bool offeredAgain;
+    };
+    const Case cases[] = {
+        {"refused by the backend", 422, false, false, false, true},
+        {"never sent", 0, false, true, false, true},
+        {"no answer, thrown by the submit", 0, true, false, false, false},
+        {"no answer, told by the page's actions", 0, true, true, false, false},
+        {"no answer, a send that may go twice", 0, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* owner = new QWidget;
+        navigator->push(owner);
+        auto* actions = new PageActions(owner);
+        ScopedDialog<AppDialog> dialog(new AppDialog(owner, QStringLiteral("walletDialog"), QStringLiteral("شارژ کیف پول")));
+        auto* field = new QLineEdit(dialog.get());
+        dialog->body()->addWidget(field);
+        dialog->addConfirmActions(QStringLiteral("ثبت"));
+        dialog->setRepeatable(c.repeatable);
+        int sends = 0;
+        dialog->setSubmit([&c, &sends, actions](AppDialog* d) -> OwnedTask<bool> {
+            ++sends;
+            const auto fail = [&c]() -> QCoro::Task<Json> { throw ApiException(QStringLiteral("اتصال قطع شد"), c.status, c.outcomeUnknown); };
+            if (!c.throughActions)
+                co_return (co_await fail()).is_object();
+            co_return (co_await actions->run({.request = fail, .reload = false, .onFailure = d->failureHandler()})).has_value();
+        });
+        auto result = dialog.exec();
+        field->setText(QStringLiteral("۲۵۰۰۰۰"));
+        QPushButton* confirm = dialog->confirmActions()->confirmButton();
+        confirm->click();
+        ASSERT_TRUE(test::waitUntil([&] { return !dialog->isSubmitting(); }));
+        EXPECT_EQ(sends, 1);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->errorLabel()->text(), QStringLiteral("اتصال قطع شد"));
+        EXPECT_EQ(field->text(), QStringLiteral("۲۵۰۰۰۰"));
+        EXPECT_EQ(dialog->outcomeUnknown(), c.outcomeUnknown);
+        EXPECT_EQ(dialog->outcomeUnknownLabel()->isVisible(), !c.offeredAgain);
+        if (!c.offeredAgain)
+            EXPECT_EQ(dialog->outcomeUnknownLabel()->text(),
+                      QStringLiteral("معلوم نیست انجام شد یا نه. این پنجره را ببندید؛ صفحه بروزرسانی می\u200Cشود. پیش از ارسال دوباره آن را ببینید."));
+        EXPECT_EQ(confirm->isEnabled(), c.offeredAgain);
+
+        // Neither a check of the dialog's own that enables confirm again, nor
+        // a press, nor Enter sends it a second time.
+        confirm->setEnabled(true);
+        EXPECT_EQ(confirm->isEnabled(), c.offeredAgain);
+        confirm->click();
+        ASSERT_TRUE(test::waitUntil([&] { return !dialog->isSubmitting(); }));
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(test::waitUntil([&] { return !dialog->isSubmitting(); }));
+        EXPECT_EQ(sends, c.offeredAgain ? 3 : 1);
+        EXPECT_EQ(field->text(), QStringLiteral("۲۵۰۰۰۰"));
+
+        // Cancel still closes it.
+        dialog->confirmActions()->cancelButton()->click();
+        ASSERT_TRUE(test::waitUntil([&] { return result.isReady(); }));
+        EXPECT_EQ(test::run(std::move(result)), int(QDialog::Rejected));
+        navigator->pop();
+    }
+}
+
 TEST_F(PageToolkitTest, ARouteNobodyRegisteredIsAbsent)
 {
     ScopedRoutes routes;

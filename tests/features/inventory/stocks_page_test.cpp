@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -300,6 +301,61 @@ TEST_F(StocksPageTest, ARecordedMovementIsConfirmedWhenAReloadAfterItFails)
     EXPECT_EQ(snacks.indexOf(QStringLiteral("کم‌موجودها خوانده نشد.")), snacks.indexOf(QStringLiteral("موجودی کالا با موفقیت بروز شد")) - 1);
     ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(sent("POST", "/stocks/movements").size(), 1u);
+}
+
+// The movement was recorded but its answer lost: the page shows it after its
+// reload, and the dialog over it keeps the input and offers no second send,
+// even once a new quantity passes its own check.
+TEST_F(StocksPageTest, AMovementWhoseAnswerWasLostIsNeverSentTwice)
+{
+    signIn();
+    open();
+    const inventory::AdjustInput input = inventory::adjustInputOfStock(page->stocks().front());
+    const std::string note = "رسید بی‌پاسخ";
+    const auto stored = [&] {
+        std::lock_guard lock(primary->mutex());
+        int copies = 0;
+        for (const Json& movement : primary->data()["stock_movements"])
+            copies += movement.value("note", Json()) == note;
+        return copies;
+    };
+    launch(page, page->showAdjustDialog(input));
+    AppDialog* d = dialog("adjustDialog");
+    ASSERT_NE(d, nullptr);
+    QPushButton* confirm = d->confirmActions()->confirmButton();
+    QLineEdit* quantity = in<QLineEdit>(d, "adjustQuantity");
+    in<QPushButton>(d, "type_in")->click();
+    quantity->setText(QStringLiteral("3"));
+    in<QLineEdit>(d, "adjustNote")->setText(QString::fromStdString(note));
+    scriptEither("POST", "/stocks/movements", Reply::answerLost(), 1);
+    confirm->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !d->errorLabel()->text().isEmpty() && !d->isSubmitting(); }));
+    settle();
+    EXPECT_EQ(stored(), 1);
+    ASSERT_FALSE(page->movements().empty());
+    EXPECT_EQ(page->movements().front()["note"], note);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(d->outcomeUnknownLabel()->isVisible());
+    EXPECT_FALSE(confirm->isEnabled());
+    EXPECT_EQ(quantity->text(), QStringLiteral("3"));
+
+    const QPointer<AppDialog> closed(d);
+    quantity->setText(QStringLiteral("4"));
+    EXPECT_FALSE(confirm->isEnabled());
+    confirm->click();
+    if (closed) {
+        quantity->setFocus();
+        QTest::keyClick(quantity, Qt::Key_Return);
+    }
+    settle();
+    EXPECT_EQ(sent("POST", "/stocks/movements").size(), 1u);
+    EXPECT_EQ(stored(), 1);
+
+    ASSERT_TRUE(closed);
+    d->confirmActions()->cancelButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !closed || !closed->isVisible(); }));
+    settle();
+    EXPECT_FALSE(snacked(QStringLiteral("موجودی کالا با موفقیت بروز شد")));
 }
 
 TEST_F(StocksPageTest, ATransferMovesStockBetweenWarehouses)

@@ -27,6 +27,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
@@ -883,6 +884,50 @@ TEST_F(ShellPageTest, AFailedStoreCreationKeepsTheFormWithTheNameAndTheError)
     ASSERT_TRUE(closeQuickSetupWizard());
     ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
     EXPECT_EQ(sentToEither("/stores").size(), 2u);
+}
+
+// The store was made but its answer lost: the form keeps the name, says so
+// and offers no second "create"; the stores are read again, so the store
+// switch lists the new one, once.
+TEST_F(ShellPageTest, AStoreWhoseAnswerWasLostIsNeverCreatedTwice)
+{
+    signIn();
+    showShell();
+    const QString name = QStringLiteral("گالری بی\u200cپاسخ");
+    const auto listed = [&] {
+        int copies = 0;
+        for (const Json& store : session->stores())
+            copies += json::text(store, "name") == name;
+        return copies;
+    };
+    scriptEither("POST", "/stores", Reply::answerLost(), 1);
+    auto task = shell->createStore();
+    auto* form = waitFor<CreateStoreForm>();
+    ASSERT_NE(form, nullptr);
+    form->nameField()->setText(name);
+    form->actions()->confirmButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return form->errorLabel()->isVisible() && !form->isBusy(); }));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_TRUE(form->outcomeUnknownLabel()->isVisible());
+    EXPECT_FALSE(form->actions()->confirmButton()->isEnabled());
+    EXPECT_EQ(form->nameField()->text(), name);
+    EXPECT_EQ(listed(), 1);
+
+    const QPointer<CreateStoreForm> kept(form);
+    form->actions()->confirmButton()->click();
+    if (kept) {
+        form->nameField()->setFocus();
+        QTest::keyClick(form->nameField(), Qt::Key_Return);
+    }
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(sentToEither("POST", "/stores").size(), 1u);
+    EXPECT_FALSE(task.isReady());
+
+    ASSERT_TRUE(kept);
+    form->actions()->cancelButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
+    EXPECT_TRUE(waitGone<CreateStoreForm>());
+    EXPECT_EQ(listed(), 1);
 }
 
 TEST_F(ShellPageTest, AddFlowTellsThatProductsChangedOnlyAfterASave)

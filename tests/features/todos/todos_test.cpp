@@ -2,6 +2,7 @@
 
 #include "core/async/launch.h"
 #include "core/widgets/app_dialog.h"
+#include "core/widgets/app_dialog_actions.h"
 #include "core/widgets/app_loading.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimeZone>
@@ -273,6 +275,62 @@ TEST_F(TodosPageTest, TaskDialogKeepsTheInputUntilTheTaskExists)
     for (const Json& task : page->tasks())
         shown |= task.value("title", "") == "بسته‌بندی سفارش‌ها" && task.value("due_at", Json()).is_string();
     EXPECT_TRUE(shown);
+}
+
+// The task was stored but its answer lost: the dialog keeps what was typed
+// and offers no second send; once it is closed the list shows the task, once.
+TEST_F(TodosPageTest, ATaskWhoseAnswerWasLostIsNeverSentTwice)
+{
+    signIn();
+    auto* page = open();
+    const QString title = QStringLiteral("پیگیری بسته گمشده");
+    const auto stored = [&] {
+        std::lock_guard lock(primary->mutex());
+        int copies = 0;
+        for (const Json& task : primary->data()["todos"]["items"])
+            copies += task.value("title", "") == title.toStdString();
+        return copies;
+    };
+    const auto shown = [&] {
+        int copies = 0;
+        for (const Json& task : page->tasks())
+            copies += task.value("title", "") == title.toStdString();
+        return copies;
+    };
+    launch(page, page->openTask(Json()));
+    auto* d = dialog<TaskDialog>("taskDialog");
+    ASSERT_NE(d, nullptr);
+    auto* confirm = d->findChild<QPushButton*>(QStringLiteral("confirmButton"));
+    scriptEither("POST", "/todos/items", Reply::answerLost(), 1);
+    d->titleField()->setText(title);
+    d->descriptionField()->setPlainText(QStringLiteral("کد رهگیری ۱۲۳"));
+    confirm->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !d->errorLabel()->text().isEmpty() && !d->isSubmitting(); }));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(stored(), 1);
+    EXPECT_TRUE(d->outcomeUnknown());
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(d->outcomeUnknownLabel()->isVisible());
+    EXPECT_FALSE(confirm->isEnabled());
+    EXPECT_EQ(d->titleField()->text(), title);
+    EXPECT_EQ(d->descriptionField()->toPlainText(), QStringLiteral("کد رهگیری ۱۲۳"));
+
+    const QPointer<TaskDialog> kept(d);
+    confirm->click();
+    if (kept) {
+        d->titleField()->setFocus();
+        QTest::keyClick(d->titleField(), Qt::Key_Return);
+    }
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(sent("POST", "/todos/items").size(), 1u);
+    EXPECT_EQ(stored(), 1);
+
+    ASSERT_TRUE(kept);
+    d->confirmActions()->cancelButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return shown() == 1; }));
+    ASSERT_TRUE(settled(page));
+    EXPECT_EQ(shown(), 1);
+    EXPECT_EQ(sent("POST", "/todos/items").size(), 1u);
 }
 
 TEST_F(TodosPageTest, NewListIsSelected)
