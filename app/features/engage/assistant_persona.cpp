@@ -12,6 +12,7 @@
 #include "core/widgets/edit_session.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/instant_control.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/page_scroll_area.h"
 #include "core/widgets/routes.h"
 #include "core/widgets/text_direction.h"
@@ -309,21 +310,24 @@ OwnedTask<> AssistantPage::runPreview()
     m_previewReply.reset();
     m_previewHandoff = false;
     render();
-    try {
-        const Json answer = co_await m_session.api().post(QStringLiteral("/channels/instagram/smart-assistant/preview"),
-                                                          Json{{"text", text.toStdString()}, {"persona_id", current().activePersonaId.toStdString()}});
-        const Json data = answer::dataObject(answer);
-        m_previewReply = json::field(data, "reply").is_null() ? std::nullopt : std::optional<QString>(json::text(data, "reply"));
-        m_previewHandoff = json::field(data, "handoff") == Json(true);
-        m_previewsLeft = json::wholePart(json::field(data, "previews_remaining_today"));
-        m_previewButton->setBusy(false);
-        busy.release();
-        render();
-        co_await refreshOverviewQuiet();
-    } catch (const ApiException& failure) {
-        m_previewButton->setBusy(false);
-        showSnack(failure.message());
-    }
+    // A preview spends one of the day's runs: it goes out once, through the
+    // page's actions (an answer lost on the way reloads the counts).
+    const Json body{{"text", text.toStdString()}, {"persona_id", current().activePersonaId.toStdString()}};
+    const std::optional<Json> data = co_await actions().run(
+        {.request = [session = &m_session, body]() -> QCoro::Task<Json> {
+             co_return answer::dataObject(co_await session->api().post(QStringLiteral("/channels/instagram/smart-assistant/preview"), body));
+         },
+         .reload = false},
+        busy);
+    m_previewButton->setBusy(false);
+    if (!data)
+        co_return;
+    m_previewReply = json::field(*data, "reply").is_null() ? std::nullopt : std::optional<QString>(json::text(*data, "reply"));
+    m_previewHandoff = json::field(*data, "handoff") == Json(true);
+    m_previewsLeft = json::wholePart(json::field(*data, "previews_remaining_today"));
+    busy.release();
+    render();
+    co_await refreshOverviewQuiet();
 }
 
 } // namespace orvanta::engage

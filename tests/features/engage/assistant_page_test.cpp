@@ -295,6 +295,25 @@ TEST_F(AssistantPageTest, TheOverviewRefreshesQuietlyAndKeepsTheFormsEdits)
     EXPECT_EQ(instructions->toPlainText(), QStringLiteral("کوتاه جواب بده"));
 }
 
+// A trial spends one of the day's runs: one whose answer was lost is not
+// sent again by itself, and the page reads its counts again.
+TEST_F(AssistantPageTest, ATrialWhoseAnswerWasLostGoesOutOnce)
+{
+    AssistantPage* page = openPage();
+    page->tabs()->setCurrentIndex(1);
+    const auto overviews = [&] { return sentToEither("GET", "/channels/instagram/smart-assistant/overview").size(); };
+    const std::size_t before = overviews();
+    scriptEither("POST", "/channels/instagram/smart-assistant/preview", devserver::Reply::answerLost(), 1);
+    type(page->findChild<QPlainTextEdit*>(QStringLiteral("previewText")), QStringLiteral("سلام"));
+    auto* tryReply = page->findChild<QPushButton*>(QStringLiteral("tryReply"));
+    tryReply->click();
+    ASSERT_TRUE(waitUntil([&] { return overviews() > before && tryReply->isEnabled(); }));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(sentToEither("POST", "/channels/instagram/smart-assistant/preview").size(), 1u);
+    EXPECT_FALSE(page->findChild<QLabel*>(QStringLiteral("previewAnswer"))->isVisibleTo(page));
+    EXPECT_TRUE(page->state().hasContent());
+}
+
 TEST_F(AssistantPageTest, PendingRepliesAreApprovedFromTheSheet)
 {
     AssistantPage* page = openPage();
