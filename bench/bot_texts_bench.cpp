@@ -9,7 +9,7 @@
 // - a scroll to the middle and to the end, painted; budget 3x the
 //   QListView's same scroll.
 #include "best_time_reporter.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_theme_apply.h"

@@ -4,7 +4,7 @@
 //
 // usage: dashboard_bench [benchmark flags]
 #include "best_time_reporter.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/prefs/prefs.h"
 #include "core/prefs/secret_store.h"
 #include "core/session/session_state.h"

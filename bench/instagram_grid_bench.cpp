@@ -9,7 +9,7 @@
 // needs, not what the page lists.
 #include "core/catalog/import_http_client.h"
 #include "core/catalog/import_remote_image.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_theme_apply.h"
 #include "features/catalog/product_import/instagram_post_grid.h"

@@ -22,7 +22,7 @@
 // sides, photo tiles and assistant replies), the chat shown at its newest end.
 // A bot broadcast's audience (inside its scrolling page, as tall as its rows):
 // a page of 20 appended to 20 and to 500, against the QListView's append.
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_theme_apply.h"

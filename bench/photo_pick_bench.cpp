@@ -5,7 +5,7 @@
 // - baseline: one QImageReader read of the same file scaled to the size the
 //   composer draws it at, nothing shown.
 // Budget: 2x.
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_theme_apply.h"

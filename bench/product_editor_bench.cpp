@@ -4,7 +4,7 @@
 //   three QLineEdits; compared per combination. Budget: 5x at both sizes.
 // - preparing a 12-megapixel photo for upload (ImageOptimizer) against a bare
 //   decode, scale to 1600 and JPEG encode of it. Budget: 1.3x.
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/media/image_optimizer.h"
 #include "core/prefs/prefs.h"
 #include "core/prefs/secret_store.h"

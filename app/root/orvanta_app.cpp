@@ -4,7 +4,7 @@
 
 #include "core/async/launch.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/qt_translations.h"
 #include "core/prefs/prefs.h"
 #include "core/prefs/secret_store.h"

@@ -1,6 +1,6 @@
 #include "root/session_ended_banner.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/widgets/plain_text_label.h"
 
 #include <QHBoxLayout>

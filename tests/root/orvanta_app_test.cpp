@@ -1,6 +1,6 @@
 #include "root/orvanta_app.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 
 #include "core/l10n/app_formatters.h"
 #include "core/session/session_state.h"

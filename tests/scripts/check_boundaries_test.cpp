@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -80,13 +81,19 @@ TEST(CheckBoundariesTest, TheTextCheckFailsOnAnIncludeThatCrossesALayer)
     }
 }
 
+// How the planted build records what each compile read: the make-style *.d
+// files of other generators, or ninja's own log read through `ninja -t deps`
+// (what CI's build gives).
+enum class Generator { MakeStyle, Ninja };
+
 // A tree of the app's layers with the headers planted files reach, compiled
-// as the build compiles it: one dependency file per planted source, under the
-// object name CMake gives it, so the check reads what the compiler read.
+// as the build compiles it: one dependency record per planted source, under
+// the object name CMake gives it, so the check reads what the compiler read.
 class PlantedBuild
 {
 public:
-    PlantedBuild()
+    explicit PlantedBuild(Generator generator)
+        : m_generator(generator)
     {
         const QByteArray empty = "#pragma once\n";
         for (const char* header : {"app/core/json.h", "app/core/widgets/navigator.h", "app/core/utils/platform_plugins.h",
@@ -96,30 +103,54 @@ public:
         // Core headers that hand on what their includer may not reach.
         write(m_tree.filePath(QStringLiteral("app/core/media/printing.h")), "#pragma once\n#include <QtPrintSupport/QPrinter>\n");
         write(m_tree.filePath(QStringLiteral("app/core/utils/engine_bridge.h")), "#pragma once\n#include \"engine/engine.h\"\n");
+        // A Qt installed away from /usr, as an SDK or a self-built one is.
+        write(m_otherQt.filePath(QStringLiteral("QtWidgets/QToolButton")), "#pragma once\n#include \"qtoolbutton.h\"\n");
+        write(m_otherQt.filePath(QStringLiteral("QtWidgets/qtoolbutton.h")), empty);
     }
 
-    // Plants `file` (relative to app/) including `include` and starts its compile.
+    // Plants `file` (relative to app/) including `include`; its compile starts
+    // now (make-style) or with build() (ninja).
     void plant(const QString& file, const QString& include)
     {
         const QString source = m_tree.filePath(QStringLiteral("app/") + file);
         write(source, ("#include " + include + "\n").toUtf8());
-        const QString object = QStringLiteral("app/CMakeFiles/%1.dir/%2.o").arg(targetOf(file), file);
+        const QString object = objectOf(file);
+        const QStringList flags = compileFlags();
+        if (m_generator == Generator::Ninja) {
+            m_edges << QStringLiteral("build %1: CXX_COMPILER__planted %2\n").arg(object, source);
+            return;
+        }
         const QString depFile = buildDir() + QLatin1Char('/') + object + QStringLiteral(".d");
         QDir().mkpath(QFileInfo(depFile).absolutePath());
         auto compile = std::make_unique<QProcess>();
         compile->setProcessChannelMode(QProcess::MergedChannels);
         compile->start(QStringLiteral(ORVANTA_CXX_COMPILER),
-                       QStringList{QStringLiteral("-std=c++20"), QStringLiteral("-fPIC"), QStringLiteral("-E"), QStringLiteral("-o"),
-                        QStringLiteral("/dev/null"), QStringLiteral("-MD"), QStringLiteral("-MF"), depFile, QStringLiteral("-MT"),
-                        object, QStringLiteral("-I") + m_tree.filePath(QStringLiteral("app")), QStringLiteral("-I") + m_tree.path(),
-                        source}
-                           + qtIncludes());
+                       QStringList{QStringLiteral("-E"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-MD"),
+                                   QStringLiteral("-MF"), depFile, QStringLiteral("-MT"), object}
+                           + flags + QStringList{source});
         m_compiles.push_back(std::move(compile));
     }
 
-    // Whether every compile succeeded.
-    bool waitForCompiles()
+    // Runs the compiles; with ninja, of every planted object but those left out.
+    bool build(const QStringList& leftOut = {})
     {
+        if (m_generator == Generator::Ninja) {
+            QByteArray ninja = "rule CXX_COMPILER__planted\n  command = " + QByteArray(ORVANTA_CXX_COMPILER) + " "
+                               + compileFlags().join(QLatin1Char(' ')).toUtf8()
+                               + " -E -o $out -MD -MF $out.d -MT $out $in\n  depfile = $out.d\n  deps = gcc\n";
+            for (const QString& edge : std::as_const(m_edges))
+                ninja += edge.toUtf8();
+            write(buildDir() + QStringLiteral("/build.ninja"), ninja);
+            QStringList targets;
+            for (const QString& edge : std::as_const(m_edges)) {
+                const QString object = edge.section(QLatin1Char(' '), 1, 1).chopped(1);
+                if (!leftOut.contains(object))
+                    targets << object;
+            }
+            const auto [code, output] = run(QStringLiteral("ninja"), QStringList{QStringLiteral("-C"), buildDir()} + targets);
+            EXPECT_EQ(code, 0) << output.toStdString();
+            return code == 0;
+        }
         bool compiled = true;
         for (const auto& compile : m_compiles) {
             const bool ok = compile->waitForFinished(60000) && compile->exitCode() == 0;
@@ -134,7 +165,21 @@ public:
         return run(QStringLiteral("bash"), {script, QStringLiteral("--source"), m_tree.path(), buildDir()});
     }
 
+    QString objectPath(const QString& file) const { return buildDir() + QLatin1Char('/') + objectOf(file); }
+
+    static QString objectOf(const QString& file)
+    {
+        return QStringLiteral("app/CMakeFiles/%1.dir/%2.o").arg(targetOf(file), file);
+    }
+
 private:
+    QStringList compileFlags() const
+    {
+        return QStringList{QStringLiteral("-std=c++20"), QStringLiteral("-fPIC"), QStringLiteral("-I") + m_tree.filePath(QStringLiteral("app")),
+                           QStringLiteral("-I") + m_tree.path(), QStringLiteral("-isystem"), m_otherQt.filePath(QStringLiteral("QtWidgets"))}
+               + qtIncludes();
+    }
+
     // Qt's headers as the build passes them: the modules by name (<QtCharts/QChart>) and their classes (<QLabel>).
     static QStringList qtIncludes()
     {
@@ -147,7 +192,9 @@ private:
 
     static QString targetOf(const QString& file)
     {
-        if (file.startsWith(QLatin1String("core/widgets/")) || file.startsWith(QLatin1String("core/extensions/")))
+        if (file.contains(QLatin1String("/chart_module/")))
+            return QStringLiteral("dashboard_charts");
+        if (file.startsWith(QLatin1String("core/widgets/")))
             return QStringLiteral("orvanta_ui");
         if (file.startsWith(QLatin1String("core/")) || file.startsWith(QLatin1String("config/")))
             return QStringLiteral("orvanta_core");
@@ -158,7 +205,10 @@ private:
 
     QString buildDir() const { return m_tree.filePath(QStringLiteral("build")); }
 
+    Generator m_generator;
     QTemporaryDir m_tree;
+    QTemporaryDir m_otherQt;
+    QStringList m_edges;
     std::vector<std::unique_ptr<QProcess>> m_compiles;
 };
 
@@ -179,10 +229,13 @@ TEST(CheckBoundariesTest, TheBuildCheckFailsOnEachCrossingTheCompilerRead)
         {"core printer", "config/a.cpp", "<QtPrintSupport/QPrinter>", "the core reaches a Qt widget module"},
         {"core printer through a core header", "core/orders/a.cpp", "\"core/media/printing.h\"",
          "the core reaches a Qt widget module"},
+        {"core widget of a Qt away from /usr", "core/api/a.cpp", "<QToolButton>", "the core reaches a Qt widget module"},
         {"core to the widget layer", "core/session/a.cpp", "\"core/widgets/navigator.h\"", "the core reaches the widget layer"},
         {"core to a feature, relative", "core/orders/a.cpp", "\"../../features/orders/orders_page.h\"", "the core reaches a feature"},
+        {"core to the root", "core/session/a.cpp", "\"root/app_routes.h\"", "the core reaches the root"},
         {"widget layer to a feature", "core/widgets/a.cpp", "\"features/shell/shell_page.h\"",
          "the widget layer reaches the feature 'shell'"},
+        {"widget layer to the root", "core/widgets/a.cpp", "\"../../root/app_routes.h\"", "the widget layer reaches the root"},
         {"widget layer to the engine", "core/widgets/a.cpp", "\"engine/engine.h\"", "the widget layer reaches the engine"},
         {"feature to another, relative", "features/shell/a.cpp", "\"../orders/orders_page.h\"",
          "the feature 'shell' reaches the feature 'orders'"},
@@ -194,6 +247,8 @@ TEST(CheckBoundariesTest, TheBuildCheckFailsOnEachCrossingTheCompilerRead)
         {"feature to the engine", "features/catalog/a.cpp", "\"engine/engine.h\"", "the feature 'catalog' reaches the engine"},
         {"feature to the engine through a core header", "features/catalog/a.cpp", "\"core/utils/engine_bridge.h\"",
          "the feature 'catalog' reaches the engine"},
+        {"feature's own module to another feature", "features/dashboard/chart_module/a.cpp", "\"features/orders/orders_page.h\"",
+         "the feature 'dashboard' reaches the feature 'orders'"},
         {"core image", "core/media/a.cpp", "<QImage>", nullptr},
         {"core to core", "core/api/a.cpp", "\"core/json.h\"", nullptr},
         {"core to the engine", "core/utils/a.cpp", "\"engine/engine.h\"", nullptr},
@@ -202,29 +257,60 @@ TEST(CheckBoundariesTest, TheBuildCheckFailsOnEachCrossingTheCompilerRead)
         {"feature to the widget layer", "features/orders/a.cpp", "\"core/widgets/navigator.h\"", nullptr},
         {"feature to the plugins", "features/catalog/a.cpp", "\"core/utils/platform_plugins.h\"", nullptr},
         {"feature chart", "features/dashboard/a.cpp", "<QtCharts/QChart>", nullptr},
+        {"feature's own module chart", "features/dashboard/chart_module/a.cpp", "<QtCharts/QChart>", nullptr},
         {"root to a feature", "root/a.cpp", "\"features/shell/shell_page.h\"", nullptr},
     };
     // Every case a source of its own, compiled side by side into one build, checked in one run.
     const auto fileOf = [&cases](int i) { return QString::fromLatin1(cases[i].file).replace(QLatin1String("a.cpp"), QStringLiteral("a%1.cpp").arg(i)); };
-    PlantedBuild build;
-    for (int i = 0; i < int(std::size(cases)); ++i)
-        build.plant(fileOf(i), QString::fromLatin1(cases[i].include));
-    ASSERT_TRUE(build.waitForCompiles());
+    for (const Generator generator : {Generator::MakeStyle, Generator::Ninja}) {
+        SCOPED_TRACE(generator == Generator::Ninja ? "ninja -t deps" : "make-style dependency files");
+        PlantedBuild build(generator);
+        for (int i = 0; i < int(std::size(cases)); ++i)
+            build.plant(fileOf(i), QString::fromLatin1(cases[i].include));
+        ASSERT_TRUE(build.build());
+        const auto [code, output] = build.check();
+        EXPECT_EQ(code, 1) << output.toStdString();
+        const QStringList lines = output.split(QLatin1Char('\n'));
+        for (int i = 0; i < int(std::size(cases)); ++i) {
+            const Planted& c = cases[i];
+            SCOPED_TRACE(c.name);
+            const QString file = QStringLiteral("app/") + fileOf(i);
+            const auto said = std::find_if(lines.begin(), lines.end(), [&](const QString& line) { return line.startsWith(file + QLatin1Char(':')); });
+            if (!c.crossing) {
+                EXPECT_EQ(said, lines.end()) << output.toStdString();
+                continue;
+            }
+            ASSERT_NE(said, lines.end()) << output.toStdString();
+            EXPECT_TRUE(said->contains(QString::fromLatin1(c.crossing))) << said->toStdString();
+        }
+    }
+}
+
+// A record that no longer says what the object read hides whatever it now
+// crosses: the check fails on it rather than passing it over.
+TEST(CheckBoundariesTest, TheBuildCheckFailsOnAStaleOrMissingDependencyRecord)
+{
+    PlantedBuild build(Generator::Ninja);
+    const QString clean = QStringLiteral("core/api/clean.cpp");
+    const QString touched = QStringLiteral("core/api/touched.cpp");
+    const QString unbuilt = QStringLiteral("features/orders/unbuilt.cpp");
+    build.plant(clean, QStringLiteral("\"core/json.h\""));
+    build.plant(touched, QStringLiteral("\"core/widgets/navigator.h\""));
+    build.plant(unbuilt, QStringLiteral("\"root/app_routes.h\""));
+    ASSERT_TRUE(build.build({PlantedBuild::objectOf(unbuilt)}));
+    // The object is newer than its record: ninja calls the record stale.
+    QFile object(build.objectPath(touched));
+    ASSERT_TRUE(object.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(object.setFileTime(QDateTime::currentDateTime().addSecs(3600), QFileDevice::FileModificationTime));
+    object.close();
+
     const auto [code, output] = build.check();
     EXPECT_EQ(code, 1) << output.toStdString();
-    const QStringList lines = output.split(QLatin1Char('\n'));
-    for (int i = 0; i < int(std::size(cases)); ++i) {
-        const Planted& c = cases[i];
-        SCOPED_TRACE(c.name);
-        const QString file = QStringLiteral("app/") + fileOf(i);
-        const auto said = std::find_if(lines.begin(), lines.end(), [&](const QString& line) { return line.startsWith(file + QLatin1Char(':')); });
-        if (!c.crossing) {
-            EXPECT_EQ(said, lines.end()) << output.toStdString();
-            continue;
-        }
-        ASSERT_NE(said, lines.end()) << output.toStdString();
-        EXPECT_TRUE(said->contains(QString::fromLatin1(c.crossing))) << said->toStdString();
-    }
+    EXPECT_TRUE(output.contains(PlantedBuild::objectOf(touched) + QStringLiteral(": its dependency record is stale"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(PlantedBuild::objectOf(unbuilt) + QStringLiteral(": it has no dependency record"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(PlantedBuild::objectOf(clean))) << output.toStdString();
+    // What the stale record says is not taken for what the object read.
+    EXPECT_FALSE(output.contains(QStringLiteral("the core reaches the widget layer"))) << output.toStdString();
 }
 
 TEST(CheckBoundariesTest, TheBuildCheckRefusesABuildWithoutDependencies)

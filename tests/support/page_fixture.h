@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/prefs/prefs.h"
 #include "core/session/session_state.h"
 #include "core/widgets/navigator.h"

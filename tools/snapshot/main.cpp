@@ -6,7 +6,7 @@
 
 #include "config/app_config.h"
 #include "core/widgets/app_theme_apply.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/locale_controller.h"
 #include "core/prefs/prefs.h"
 #include "core/prefs/secret_store.h"

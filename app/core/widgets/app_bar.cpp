@@ -1,6 +1,6 @@
 #include "core/widgets/app_bar.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/navigator.h"
 

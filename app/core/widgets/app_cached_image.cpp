@@ -3,7 +3,7 @@
 #include "core/api/answer_limits.h"
 #include "core/api/capped_body.h"
 #include "core/media/image_format.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/media/media_url.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/progress_ring.h"

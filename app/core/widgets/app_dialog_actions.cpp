@@ -1,6 +1,6 @@
 #include "core/widgets/app_dialog_actions.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_localizations.h"
 #include "core/widgets/close_sheet.h"
 #include "core/widgets/flow_layout.h"

@@ -1,6 +1,6 @@
 #include "core/widgets/app_field_error.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/widgets/app_icon_view.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "core/widgets/app_filter_button.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/widgets/app_assets.h"
 

@@ -1,7 +1,7 @@
 #include "core/widgets/app_form_sheet.h"
 #include "core/widgets/page_scroll_area.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_breakpoints.h"
 #include "core/widgets/bottom_sheet.h"

@@ -1,6 +1,6 @@
 #include "core/widgets/app_loading.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/widgets/progress_ring.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "core/widgets/app_onboarding_overlay.h"
 #include "core/widgets/page_scroll_area.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/async/launch.h"
 #include "core/widgets/onboarding_controller.h"

@@ -1,6 +1,6 @@
 #include "core/widgets/bottom_sheet.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

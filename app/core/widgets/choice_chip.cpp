@@ -1,6 +1,6 @@
 #include "core/widgets/choice_chip.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/plain_tool_tip.h"
 #include "core/widgets/ui.h"

@@ -5,7 +5,7 @@
 #include "core/async/launch.h"
 #include "core/widgets/app_dialog.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/media/picked_photo_file.h"
 #include "core/utils/platform_plugins.h"

@@ -1,7 +1,7 @@
 #include "core/widgets/inbox_quick_replies_sheet.h"
 
 #include "core/api/api_client.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_breakpoints.h"

@@ -1,6 +1,6 @@
 #include "core/widgets/instagram_media_sheet.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/media/picked_photo_file.h"
 #include "core/media/voice_recording.h"
 #include "core/widgets/app_assets.h"

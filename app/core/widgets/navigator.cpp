@@ -1,6 +1,6 @@
 #include "core/widgets/navigator.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/utils/heap_trim.h"
 #include "core/widgets/app_page.h"
 #include "core/widgets/bottom_sheet.h"

@@ -1,6 +1,6 @@
 #include "core/widgets/open_url_sheet.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/utils/open_external_url.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/bottom_sheet.h"

@@ -1,6 +1,6 @@
 #include "core/widgets/rounded_panel.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 
 #include <QPainter>
 #include <QPainterPath>

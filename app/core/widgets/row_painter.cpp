@@ -1,6 +1,6 @@
 #include "core/widgets/row_painter.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/record_row_delegate.h"

@@ -1,6 +1,6 @@
 #include "core/widgets/shamsi_date_cells.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 
 #include <QPainter>

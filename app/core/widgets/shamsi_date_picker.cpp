@@ -3,7 +3,7 @@
 #include "core/widgets/shamsi_date_cells.h"
 #include "core/widgets/ui.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/widgets/app_assets.h"
 
 #include "core/widgets/flow_layout.h"

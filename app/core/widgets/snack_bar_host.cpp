@@ -1,6 +1,6 @@
 #include "core/widgets/snack_bar_host.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/widgets/app_icon_view.h"
 

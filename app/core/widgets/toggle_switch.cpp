@@ -1,6 +1,6 @@
 #include "core/widgets/toggle_switch.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 
 #include <QPainter>
 #include <QPen>

@@ -1,6 +1,6 @@
 #include "core/widgets/ui.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/plain_text_label.h"

@@ -1,7 +1,7 @@
 #include "core/widgets/voice_record_dialog.h"
 
 #include "core/async/launch.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/snack_bar_host.h"

@@ -1,6 +1,6 @@
 #include "core/widgets/workspace_mode_cards.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/widgets/app_icon_view.h"
 
 #include <QHBoxLayout>

@@ -6,7 +6,7 @@
 
 #include "config/app_config.h"
 #include "core/async/launch.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/l10n/locale_controller.h"
 #include "core/widgets/app_assets.h"

@@ -1,7 +1,7 @@
 #include "features/auth/login_widgets.h"
 #include "core/widgets/page_scroll_area.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_localizations.h"
 #include "core/widgets/close_sheet.h"
 #include "core/widgets/ui.h"

@@ -3,7 +3,7 @@
 #include "config/app_config.h"
 #include "core/api/api_client.h"
 #include "core/async/launch.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/page/page_state.h"
 #include "core/session/session_state.h"

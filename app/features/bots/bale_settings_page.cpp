@@ -3,7 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/async/launch.h"
 #include "core/bots/bale_sections.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_icon_view.h"

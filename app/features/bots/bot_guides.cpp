@@ -1,6 +1,6 @@
 #include "features/bots/bot_guides.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/widgets/rounded_panel.h"
 #include "core/widgets/snack_bar_host.h"

@@ -1,7 +1,7 @@
 #include "features/bots/bot_page.h"
 
 #include "core/async/launch.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_content_frame.h"

@@ -1,6 +1,6 @@
 #include "features/bots/bot_texts_list.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icon_view.h"

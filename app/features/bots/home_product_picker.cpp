@@ -1,6 +1,6 @@
 #include "features/bots/home_product_picker.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/close_sheet.h"
 #include "core/widgets/record_list_model.h"

@@ -1,7 +1,7 @@
 #include "features/bots/home_slides.h"
 
 #include "core/bots/bot_section.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/widgets/rounded_panel.h"
 #include "core/widgets/ui.h"

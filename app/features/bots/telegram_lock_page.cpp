@@ -1,7 +1,7 @@
 #include "features/bots/telegram_lock_page.h"
 
 #include "config/app_config.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_empty_state.h"

@@ -2,7 +2,7 @@
 
 #include "core/l10n/app_formatters.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/widgets/row_painter.h"
 
 #include <QPainter>

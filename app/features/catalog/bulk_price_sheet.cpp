@@ -1,7 +1,7 @@
 #include "features/catalog/bulk_price_sheet.h"
 #include "core/widgets/page_scroll_area.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/choice_chip.h"

@@ -4,7 +4,7 @@
 
 #include "core/api/api_client.h"
 #include "core/async/launch.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/confirm_dialog.h"

@@ -1,6 +1,6 @@
 #include "features/catalog/product_selection_bar.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/progress_ring.h"

@@ -1,6 +1,6 @@
 #include "features/channels/api_key_row_delegate.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/widgets/embedded_record_list.h"
 #include "core/widgets/row_painter.h"

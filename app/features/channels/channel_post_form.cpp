@@ -1,6 +1,6 @@
 #include "features/channels/channel_post_form.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/cover_image_view.h"
 #include "core/widgets/progress_ring.h"

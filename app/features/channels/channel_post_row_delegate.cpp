@@ -1,6 +1,6 @@
 #include "features/channels/channel_post_row_delegate.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/widgets/row_painter.h"
 #include "features/channels/channel_post_record.h"
 #include "features/channels/widgets/thumbnail_cache.h"

@@ -2,7 +2,7 @@
 
 #include "core/api/answer_reader.h"
 #include "core/async/launch.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_content_frame.h"

@@ -1,6 +1,6 @@
 #include "features/channels/instagram_comment_automation_page.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/l10n/instagram_copy.h"
 #include "core/widgets/instant_control.h"

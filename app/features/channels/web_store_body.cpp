@@ -2,7 +2,7 @@
 #include "core/widgets/page_scroll_area.h"
 
 #include "core/async/launch.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/widgets/app_content_frame.h"
 #include "core/widgets/app_spacing.h"
 #include "core/widgets/ui.h"

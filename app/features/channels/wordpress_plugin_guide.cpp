@@ -1,7 +1,7 @@
 #include "features/channels/wordpress_plugin_guide.h"
 
 #include "config/app_config.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/persian_labels.h"

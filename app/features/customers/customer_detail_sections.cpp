@@ -1,7 +1,7 @@
 // The customer page's summary card (profile and wallet) and loyalty card.
 #include "features/customers/customer_detail_sections.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/l10n/app_labels.h"
 #include "core/widgets/app_assets.h"

@@ -1,6 +1,6 @@
 #include "features/customers/customer_detail_sections.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/l10n/app_labels.h"
 #include "core/widgets/app_cached_image.h"

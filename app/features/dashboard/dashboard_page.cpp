@@ -6,7 +6,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/async/launch.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/orders/order_alert_prefs.h"
 #include "core/page/page_state.h"
 #include "core/session/session_state.h"

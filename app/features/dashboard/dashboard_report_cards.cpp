@@ -2,7 +2,7 @@
 #include "features/dashboard/dashboard_charts.h"
 #include "features/dashboard/fa_text.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/l10n/app_labels.h"
 #include "core/widgets/app_assets.h"

@@ -2,7 +2,7 @@
 #include "features/dashboard/dashboard_page.h"
 #include "features/dashboard/fa_text.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_breakpoints.h"
 #include "core/widgets/app_empty_state.h"

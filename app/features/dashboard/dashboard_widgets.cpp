@@ -1,7 +1,7 @@
 #include "features/dashboard/dashboard_widgets.h"
 #include "core/widgets/app_icon_view.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/row_painter.h"

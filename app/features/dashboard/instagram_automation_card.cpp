@@ -2,7 +2,7 @@
 #include "core/widgets/app_icon_view.h"
 
 #include "core/async/launch.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/routes.h"
 #include "core/widgets/ui.h"

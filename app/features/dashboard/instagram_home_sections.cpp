@@ -3,7 +3,7 @@
 #include "features/dashboard/fa_text.h"
 #include "core/widgets/app_icon_view.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/l10n/instagram_copy.h"
 #include "core/session/session_state.h"

@@ -1,6 +1,6 @@
 #include "features/discounts/discount_row_delegate.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/widgets/row_painter.h"
 #include "features/discounts/discount_record.h"
 

@@ -3,7 +3,7 @@
 
 #include "config/app_config.h"
 #include "core/async/launch.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/utils/open_external_url.h"
 #include "core/widgets/app_content_frame.h"
 #include "core/widgets/app_icon_view.h"

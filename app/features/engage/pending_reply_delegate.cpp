@@ -1,6 +1,6 @@
 #include "features/engage/pending_reply_delegate.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/theme/app_theme.h"
 
 #include <QPainter>

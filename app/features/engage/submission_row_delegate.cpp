@@ -1,6 +1,6 @@
 #include "features/engage/submission_row_delegate.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/theme/app_theme.h"
 #include "features/engage/engage_models.h"

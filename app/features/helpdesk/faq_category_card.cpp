@@ -1,6 +1,6 @@
 #include "features/helpdesk/faq_category_card.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/ui.h"

@@ -1,6 +1,6 @@
 #include "features/helpdesk/ticket_thread_delegate.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/widgets/row_painter.h"
 #include "features/helpdesk/helpdesk_labels.h"

@@ -1,6 +1,6 @@
 #include "features/inbox/chat_composer.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/media/instagram_media_item.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_assets.h"

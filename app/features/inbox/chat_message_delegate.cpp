@@ -1,6 +1,6 @@
 #include "features/inbox/chat_message_delegate.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/widgets/chat_bubble.h"
 #include "core/widgets/row_image_cache.h"
 #include "core/widgets/row_painter.h"

@@ -1,6 +1,6 @@
 #include "features/inbox/pending_reply_banner.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/text_direction.h"
 #include "core/widgets/ui.h"

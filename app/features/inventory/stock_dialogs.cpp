@@ -5,7 +5,7 @@
 #include "core/api/answer_reader.h"
 #include "core/api/api_exception.h"
 #include "core/async/launch.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_dialog.h"

@@ -1,6 +1,6 @@
 #include "features/order_documents/api_key_entry_page.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/ui.h"

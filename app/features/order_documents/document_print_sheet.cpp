@@ -5,7 +5,7 @@
 
 #include "core/api/api_exception.h"
 #include "core/async/launch.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_form_sheet.h"
 #include "core/widgets/app_sheet_actions.h"

@@ -1,6 +1,6 @@
 #include "features/order_documents/shipping_method_card.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/plain_tool_tip.h"

@@ -6,7 +6,7 @@
 #include "core/async/launch.h"
 #include "core/catalog/barcode_lookup_result.h"
 #include "core/widgets/routes.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_form_sheet.h"

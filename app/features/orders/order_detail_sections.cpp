@@ -1,6 +1,6 @@
 #include "features/orders/order_detail_sections.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/l10n/app_labels.h"
 #include "core/media/media_url.h"

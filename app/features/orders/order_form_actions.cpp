@@ -3,7 +3,7 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/session/session_state.h"
 #include "core/widgets/edit_session.h"

@@ -1,6 +1,6 @@
 #include "features/orders/order_form_line_tile.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/ui.h"

@@ -4,7 +4,7 @@
 #include "core/widgets/page_scroll_area.h"
 
 #include "core/async/launch.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/l10n/app_labels.h"
 #include "core/widgets/app_assets.h"

@@ -1,6 +1,6 @@
 #include "features/orders/order_form_tile.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/widgets/app_cached_image.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/ui.h"

@@ -1,7 +1,7 @@
 #include "features/orders/order_picker_sheet.h"
 
 #include "core/async/launch.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/page/page_state.h"
 #include "core/session/session_state.h"

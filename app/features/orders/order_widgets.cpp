@@ -1,6 +1,6 @@
 #include "features/orders/order_widgets.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_labels.h"
 
 namespace orvanta::orders::orders_ui {

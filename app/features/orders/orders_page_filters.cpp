@@ -1,7 +1,7 @@
 #include "features/orders/orders_page.h"
 
 #include "core/async/launch.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/l10n/app_labels.h"
 #include "core/widgets/app_assets.h"

@@ -2,7 +2,7 @@
 
 #include "core/api/api_exception.h"
 #include "core/async/launch.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_labels.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_form_sheet.h"

@@ -1,7 +1,7 @@
 #include "features/shell/shell_nav_menu.h"
 #include "core/widgets/page_scroll_area.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_logo.h"
 #include "core/widgets/ui.h"

@@ -2,7 +2,7 @@
 
 #include "core/async/launch.h"
 #include "core/deeplink/deep_link_coordinator.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/session/session_state.h"
 #include "core/session/store_roles.h"
 #include "core/utils/heap_trim.h"

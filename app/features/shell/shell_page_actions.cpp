@@ -3,7 +3,7 @@
 
 #include "features/shell/shell_page.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/session/session_state.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/page_actions.h"

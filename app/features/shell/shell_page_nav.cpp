@@ -5,7 +5,7 @@
 #include "config/app_config.h"
 #include "core/async/launch.h"
 #include "core/deeplink/deep_link_coordinator.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/locale_controller.h"
 #include "core/utils/open_external_url.h"
 #include "core/widgets/app_bar.h"

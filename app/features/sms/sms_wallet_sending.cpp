@@ -3,7 +3,7 @@
 #include "features/sms/store_sms_wallet_page.h"
 
 #include "core/async/launch.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/instant_control.h"

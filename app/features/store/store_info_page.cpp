@@ -2,7 +2,7 @@
 #include "core/widgets/page_scroll_area.h"
 
 #include "core/async/launch.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/media/picked_photo_file.h"
 #include "core/media/media_url.h"
 #include "core/session/session_state.h"

@@ -1,6 +1,6 @@
 #include "features/support/message_bubble_delegate.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/widgets/row_painter.h"
 
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "features/support/platform_ticket_detail_page.h"
 
 #include "core/async/launch.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/session/session_state.h"
 #include "core/theme/app_theme.h"

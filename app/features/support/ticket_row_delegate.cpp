@@ -1,6 +1,6 @@
 #include "features/support/ticket_row_delegate.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/widgets/row_painter.h"
 #include "features/support/platform_ticket_labels.h"

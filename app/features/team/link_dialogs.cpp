@@ -1,7 +1,7 @@
 #include "features/team/link_dialogs.h"
 
 #include "core/async/launch.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/session/session_state.h"
 #include "core/utils/open_external_url.h"
 #include "core/widgets/app_dialog_actions.h"

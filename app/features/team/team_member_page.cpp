@@ -2,7 +2,7 @@
 #include "core/l10n/app_formatters.h"
 #include "core/widgets/page_scroll_area.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/session/session_state.h"
 #include "core/session/store_member.h"
 #include "core/widgets/app_bar.h"

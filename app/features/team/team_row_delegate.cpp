@@ -1,6 +1,6 @@
 #include "features/team/team_row_delegate.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/session/store_member.h"
 #include "core/widgets/row_painter.h"
 

@@ -1,4 +1,4 @@
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 
 #include "core/widgets/navigator.h"
 #include "core/widgets/snack_bar_host.h"

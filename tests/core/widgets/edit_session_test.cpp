@@ -1,6 +1,6 @@
 #include "core/api/api_exception.h"
 #include "core/async/launch.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/app_page.h"
 #include "core/widgets/edit_session.h"

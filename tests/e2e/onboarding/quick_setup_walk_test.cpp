@@ -4,7 +4,7 @@
 #include "root/orvanta_app.h"
 
 #include "core/deeplink/deep_link_coordinator.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_bar.h"

@@ -4,7 +4,7 @@
 // sees the new-order alert, all through the widgets a user touches.
 #include "root/orvanta_app.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/l10n/app_labels.h"
 #include "core/widgets/new_order_alert.h"

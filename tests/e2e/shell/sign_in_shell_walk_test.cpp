@@ -2,7 +2,7 @@
 // through what is on screen, from the sign-in page to the shell and back.
 #include "root/orvanta_app.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/prefs/prefs.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_dialog_actions.h"

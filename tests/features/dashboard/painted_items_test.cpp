@@ -1,6 +1,6 @@
 #include "features/dashboard/painted_items.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/widgets/app_assets.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "features/catalog/product_import/import_hit_delegate.h"
 
 #include "core/catalog/import_remote_image.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/widgets/row_painter.h"
 
 #include <QPainter>

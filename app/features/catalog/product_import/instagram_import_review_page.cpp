@@ -6,7 +6,7 @@
 #include "core/catalog/instagram_import_client.h"
 #include "core/catalog/product_import_batch_saver.h"
 #include "core/catalog/product_import_exception.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/media/media_url.h"
 #include "core/session/session_state.h"

@@ -1,7 +1,7 @@
 #include "features/catalog/product_import/instagram_post_grid.h"
 
 #include "core/catalog/import_remote_image.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/widgets/app_assets.h"
 
 #include <QMouseEvent>

@@ -4,7 +4,7 @@
 #include "core/catalog/import_remote_image.h"
 #include "core/catalog/product_import_draft_json.h"
 #include "core/catalog/product_import_exception.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_assets.h"

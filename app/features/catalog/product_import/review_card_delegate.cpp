@@ -1,6 +1,6 @@
 #include "features/catalog/product_import/review_card_delegate.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/widgets/row_painter.h"
 #include "features/catalog/product_import/import_hit_delegate.h"
 

@@ -1,6 +1,6 @@
 #include "features/channels/widgets/instagram_connect_walkthrough.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/timings.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/flow_layout.h"

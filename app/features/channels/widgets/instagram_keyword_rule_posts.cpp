@@ -2,7 +2,7 @@
 #include "features/channels/widgets/instagram_keyword_rule_editor.h"
 
 #include "core/api/answer_reader.h"
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/api/api_client.h"
 #include "core/async/launch.h"
 #include "core/l10n/app_formatters.h"

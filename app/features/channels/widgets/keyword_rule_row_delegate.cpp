@@ -1,6 +1,6 @@
 #include "features/channels/widgets/keyword_rule_row_delegate.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/widgets/plain_tool_tip.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/row_painter.h"

@@ -1,6 +1,6 @@
 #include "features/channels/widgets/nav_tile.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/ui.h"
 

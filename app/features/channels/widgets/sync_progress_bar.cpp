@@ -1,6 +1,6 @@
 #include "features/channels/widgets/sync_progress_bar.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/widgets/ui.h"
 #include "features/channels/sync_run.h"
 

@@ -1,6 +1,6 @@
 #include "features/onboarding/quick_setup/quick_setup_views.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_icon_view.h"

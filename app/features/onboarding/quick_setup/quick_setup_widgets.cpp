@@ -1,6 +1,6 @@
 #include "features/onboarding/quick_setup/quick_setup_widgets.h"
 
-#include "core/extensions/app_context.h"
+#include "core/widgets/app_context.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/progress_ring.h"
