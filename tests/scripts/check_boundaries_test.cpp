@@ -81,6 +81,40 @@ TEST(CheckBoundariesTest, TheTextCheckFailsOnAnIncludeThatCrossesALayer)
     }
 }
 
+// A using-directive at the start of a line is at namespace scope (namespace
+// bodies are not indented) and leaks into the unity batch; one inside a
+// function stays there.
+TEST(CheckBoundariesTest, TheTextCheckFailsOnAUsingDirectiveAtNamespaceScope)
+{
+    struct Directive
+    {
+        const char* file;
+        const char* text;
+        bool reported;
+    };
+    const Directive cases[] = {
+        {"features/orders/a.cpp", "namespace orvanta::orders {\nusing namespace order_form;\n}\n", true},
+        {"features/catalog/b.cpp", "namespace {\nusing namespace std::chrono_literals;\n}\n", true},
+        {"core/widgets/c.h", "#pragma once\nusing namespace orvanta;\n", true},
+        {"features/orders/d.cpp", "void f()\n{\n    using namespace std::chrono_literals;\n}\n", false},
+        {"features/orders/e.cpp", "using Alias = int;\nnamespace of = orvanta::orders;\n", false},
+        {"features/orders/f.txt", "using namespace orvanta;\n", false},
+    };
+    QTemporaryDir tree;
+    for (const Directive& c : cases)
+        write(tree.filePath(QString::fromLatin1(c.file)), c.text);
+    const auto [code, output] = run(QStringLiteral("bash"), {script, QStringLiteral("--text"), tree.path()});
+    EXPECT_EQ(code, 1) << output.toStdString();
+    const QStringList lines = output.split(QLatin1Char('\n'));
+    for (const Directive& c : cases) {
+        SCOPED_TRACE(c.file);
+        const bool reported = std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+            return line.startsWith(QString::fromLatin1(c.file) + QLatin1Char(':'));
+        });
+        EXPECT_EQ(reported, c.reported) << output.toStdString();
+    }
+}
+
 // How the planted build records what each compile read: the make-style *.d
 // files of other generators, or ninja's own log read through `ninja -t deps`
 // (what CI's build gives).

@@ -14,6 +14,8 @@
 #include "core/widgets/focus_return.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/page_actions.h"
+#include "core/widgets/record_list_model.h"
+#include "core/widgets/record_list_view.h"
 #include "core/widgets/snack_bar_host.h"
 
 #include <QApplication>
@@ -213,6 +215,19 @@ OwnedTask<> AppPage::load(LoadMode)
 {
     m_state->setContent();
     co_return;
+}
+
+OwnedTask<> AppPage::openFromList(RecordListView* list, qint64 id, std::function<QWidget*()> makePage)
+{
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator)
+        co_return;
+    co_await navigator->push(makePage());
+    co_await load(LoadMode::quiet);
+    if (const int row = list->records()->rowOf(id); row >= 0)
+        list->scrollTo(list->records()->index(row), QAbstractItemView::EnsureVisible);
+    else
+        list->scrollToTop();
 }
 
 void AppPage::reload(LoadMode mode)

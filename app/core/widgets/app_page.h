@@ -18,6 +18,7 @@ class ApiClient;
 class AppBar;
 class AppScaffold;
 class PageActions;
+class RecordListView;
 
 // What shows the records of one store follows the store the api works for:
 // `changed` runs once for each change of it, while `widget` is on screen (a
@@ -93,6 +94,11 @@ protected:
     // Redraws what depends on the state and the records; called after every
     // change of the state while the content is shown.
     virtual void render() {}
+    // Opens a record of the page's list on a page of its own (made only when
+    // there is a navigator to push it on) and, back from it, loads again
+    // quietly. The record worked on usually moves (a new message lifts it):
+    // it stays in view, and when it left the list the list starts at its top.
+    OwnedTask<> openFromList(RecordListView* list, qint64 id, std::function<QWidget*()> makePage);
 
     // The widget shown while the state has content (owned by the page).
     void setContent(QWidget* content);

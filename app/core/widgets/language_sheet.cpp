@@ -4,6 +4,7 @@
 #include "core/l10n/locale_controller.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/close_sheet.h"
+#include "core/widgets/row_radio_button.h"
 
 #include <QButtonGroup>
 #include <QLabel>
@@ -14,16 +15,6 @@
 namespace orvanta {
 
 namespace {
-
-// A radio row that answers a click anywhere on it, not only on its text.
-class RowRadioButton final : public QRadioButton
-{
-public:
-    using QRadioButton::QRadioButton;
-
-protected:
-    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-};
 
 // Parameters by value: setting the language may rebuild the screens and
 // delete the sheet before this returns.
@@ -39,8 +30,8 @@ void choose(QWidget* sheet, QPointer<LocaleController> controller, QString code)
 
 LanguageSheet::LanguageSheet(LocaleController& controller, QWidget* parent)
     : QWidget(parent)
-    , m_fa(new RowRadioButton(QStringLiteral("فارسی"), this))
-    , m_en(new RowRadioButton(QStringLiteral("English"), this))
+    , m_fa(new ui::RowRadioButton(QStringLiteral("فارسی"), this))
+    , m_en(new ui::RowRadioButton(QStringLiteral("English"), this))
 {
     setObjectName(QStringLiteral("languageSheet"));
     auto* heading = new QLabel(this);

@@ -38,6 +38,12 @@ Qt::Alignment startAlignment(const QWidget* context)
     return (AppContext::of(context).isFa() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
 }
 
+QColor ringColour(ButtonKind kind, const QWidget* parent)
+{
+    const AppColors& colors = AppContext::of(parent).colors();
+    return kind == ButtonKind::filled ? colors.onPrimary : colors.primary;
+}
+
 } // namespace
 
 const char* textStyleName(TextStyle style)
@@ -254,21 +260,28 @@ QPushButton* SectionCard::setHeaderButton(const QString& text, std::function<voi
 }
 
 BusyButton::BusyButton(const QString& text, ButtonKind kind, QWidget* parent)
+    : BusyButton(text, kind, Ring{.color = ringColour(kind, parent)}, parent)
+{
+}
+
+BusyButton::BusyButton(const QString& text, ButtonKind kind, const Ring& ring, QWidget* parent)
     : QPushButton(text, parent)
     , m_text(text)
+    , m_keepsText(ring.keepsText)
 {
     setButtonKind(this, kind);
-    auto* ring = new ProgressRing(22, 2, this);
-    const AppColors& colors = AppContext::of(parent).colors();
-    ring->setColor(kind == ButtonKind::filled ? colors.onPrimary : colors.primary);
-    ring->hide();
-    m_ring = ring;
+    auto* progress = new ProgressRing(ring.diameter, ring.strokeWidth, this);
+    progress->setColor(ring.color);
+    progress->hide();
+    m_ring = progress;
 }
+
+BusyButton::~BusyButton() = default;
 
 void BusyButton::setLabel(const QString& text)
 {
     m_text = text;
-    if (!m_busy)
+    if (!m_busy || m_keepsText)
         setText(text);
 }
 
@@ -277,21 +290,30 @@ void BusyButton::setBusy(bool busy)
     if (m_busy == busy)
         return;
     m_busy = busy;
-    setMinimumWidth(busy ? width() : 0);
-    setText(busy ? QString() : m_text);
+    if (!m_keepsText) {
+        setMinimumWidth(busy ? width() : 0);
+        setText(busy ? QString() : m_text);
+    }
     m_ring->setVisible(busy);
-    centreRing();
+    placeRing();
+    update();
+}
+
+QRect BusyButton::ringRect() const
+{
+    const QSize size = m_ring->size();
+    return {QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size};
 }
 
 void BusyButton::resizeEvent(QResizeEvent* event)
 {
     QPushButton::resizeEvent(event);
-    centreRing();
+    placeRing();
 }
 
-void BusyButton::centreRing()
+void BusyButton::placeRing()
 {
-    m_ring->move((width() - m_ring->width()) / 2, (height() - m_ring->height()) / 2);
+    m_ring->setGeometry(ringRect());
 }
 
 } // namespace orvanta::ui

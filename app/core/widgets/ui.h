@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFrame>
 #include <QPushButton>
 #include <QString>
@@ -103,14 +104,16 @@ private:
 };
 
 // A button that shows a small progress ring in place of its text while busy,
-// keeping its width so the layout does not jump.
-class BusyButton final : public QPushButton
+// keeping its width so the layout does not jump. A subclass that draws an
+// icon beside its text may stand the ring in the icon's place instead.
+class BusyButton : public QPushButton
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(BusyButton)
 
 public:
     BusyButton(const QString& text, ButtonKind kind = ButtonKind::filled, QWidget* parent = nullptr);
+    ~BusyButton() override;
 
     void setLabel(const QString& text);
     QString label() const { return m_text; }
@@ -118,13 +121,26 @@ public:
     bool isBusy() const { return m_busy; }
 
 protected:
+    struct Ring
+    {
+        int diameter = 22;
+        qreal strokeWidth = 2;
+        QColor color;
+        // The text stays while busy: the ring stands beside it (ringRect).
+        bool keepsText = false;
+    };
+    BusyButton(const QString& text, ButtonKind kind, const Ring& ring, QWidget* parent);
+
+    // Where the ring stands while busy; the middle of the button by default.
+    virtual QRect ringRect() const;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void centreRing();
+    void placeRing();
 
     QString m_text;
     QWidget* m_ring;
+    bool m_keepsText = false;
     bool m_busy = false;
 };
 

@@ -33,8 +33,6 @@
 
 namespace orvanta::auth {
 
-using namespace login_detail;
-
 namespace {
 
 // "label (n)" while the resend cooldown runs.
@@ -145,10 +143,10 @@ QWidget* LoginPage::buildContent()
     tagline->setAlignment(Qt::AlignHCenter);
     column->addWidget(tagline);
     column->addSpacing(20);
-    m_dots = new StepDots(content);
+    m_dots = new login_detail::StepDots(content);
     column->addWidget(m_dots);
     column->addSpacing(16);
-    m_cardHost = new StepCardHost(buildCard(), content);
+    m_cardHost = new login_detail::StepCardHost(buildCard(), content);
     column->addWidget(m_cardHost);
     return content;
 }
@@ -224,7 +222,7 @@ QWidget* LoginPage::buildPhoneStep()
     connect(m_phone, &QLineEdit::textChanged, this, &LoginPage::onPhoneEdited);
     connect(m_phone, &QLineEdit::returnPressed, this, [this] { start(sendOtp(false), QStringLiteral("send the code")); });
 
-    m_terms = new TermsRow(
+    m_terms = new login_detail::TermsRow(
         [this](bool accepted) {
             if (!isBusy())
                 setTermsAccepted(accepted);
@@ -267,7 +265,7 @@ QWidget* LoginPage::buildCodeStep()
                                  .arg(colors.tertiaryContainer.name(), colors.onTertiaryContainer.name()));
     m_sandbox->hide();
 
-    QLabel* codeLabel = ui::fieldLabel(codeTooShortText(), page);
+    QLabel* codeLabel = ui::fieldLabel(login_detail::codeTooShortText(), page);
     codeLabel->setObjectName(QStringLiteral("loginCodeLabel"));
     m_code = new QLineEdit(page);
     m_code->setObjectName(QStringLiteral("loginCodeField"));
@@ -367,13 +365,13 @@ void LoginPage::start(OwnedTask<> action, const QString& what)
 void LoginPage::onPhoneEdited(const QString& text)
 {
     applyFilter(m_phone, LoginPhone::filterDigits(text, m_config.sandbox,
-                                                  m_config.sandbox ? sandboxPhoneMaxLength : phoneMaxLength));
+                                                  m_config.sandbox ? login_detail::sandboxPhoneMaxLength : login_detail::phoneMaxLength));
     refresh();
 }
 
 void LoginPage::onCodeEdited(const QString& text)
 {
-    applyFilter(m_code, LoginPhone::filterDigits(text, false, codeLength));
+    applyFilter(m_code, LoginPhone::filterDigits(text, false, login_detail::codeLength));
     // A new code is being typed: the verdict on the last one no longer holds.
     if (!isBusy())
         m_error.reset();
@@ -419,7 +417,7 @@ void LoginPage::refreshPhoneStep(bool onCode)
                                     : QStringLiteral("09123456789"));
     m_phone->setEnabled(!isBusy());
     m_terms->setVisible(m_config.termsRequired);
-    m_terms->setTitle(m_config.termsTitle.isEmpty() ? defaultTermsTitle() : m_config.termsTitle);
+    m_terms->setTitle(m_config.termsTitle.isEmpty() ? login_detail::defaultTermsTitle() : m_config.termsTitle);
     m_terms->setAccepted(m_termsAccepted);
     m_terms->setEnabled(!isBusy());
     m_send->setBusy(isBusy() && !onCode);
@@ -438,7 +436,7 @@ void LoginPage::refreshCodeStep(bool onCode)
     m_sandbox->setText(shownCode.isEmpty()
                            ? l10n.pick(QStringLiteral("حالت تست"), QStringLiteral("Test mode"))
                            : l10n.pick(QStringLiteral("حالت تست — کد: "), QStringLiteral("Test mode — code: ")) + shownCode);
-    const bool codeComplete = LoginPhone::normalizeCode(m_code->text()).size() >= codeLength;
+    const bool codeComplete = LoginPhone::normalizeCode(m_code->text()).size() >= login_detail::codeLength;
     m_verify->setBusy(isBusy() && onCode);
     m_verify->setEnabled(!isBusy() && codeComplete);
     const QString resend = l10n.pick(QStringLiteral("ارسال مجدد کد"), QStringLiteral("Resend code"));

@@ -23,8 +23,6 @@
 
 namespace orvanta::auth {
 
-using namespace login_detail;
-
 namespace {
 
 Q_LOGGING_CATEGORY(lcLogin, "orvanta.login")
@@ -46,7 +44,7 @@ OwnedTask<LoginPage::Attempt> LoginPage::attempt(QCoro::Task<Json> call, const c
         result.failure = e.message();
     } catch (const std::exception& e) {
         qCWarning(lcLogin) << what << "failed:" << e.what();
-        result.failure = connectionFailedText();
+        result.failure = login_detail::connectionFailedText();
     }
     co_return result;
 }
@@ -150,8 +148,8 @@ OwnedTask<> LoginPage::verify()
     if (isBusy())
         co_return;
     const QString code = LoginPhone::normalizeCode(m_code->text());
-    if (code.size() < codeLength) {
-        m_error = codeTooShortText();
+    if (code.size() < login_detail::codeLength) {
+        m_error = login_detail::codeTooShortText();
         refresh();
         co_return;
     }
@@ -187,9 +185,9 @@ void LoginPage::focusStepField()
 
 OwnedTask<> LoginPage::showTermsSheet()
 {
-    const QString title = m_config.termsTitle.isEmpty() ? defaultTermsTitle() : m_config.termsTitle;
-    QWidget* sheet = termsSheet(title, m_config.termsContent, m_termsAccepted, this, [this] { setTermsAccepted(true); });
-    co_await showBottomSheet(this, sheet, termsSheetOptions());
+    const QString title = m_config.termsTitle.isEmpty() ? login_detail::defaultTermsTitle() : m_config.termsTitle;
+    QWidget* sheet = login_detail::termsSheet(title, m_config.termsContent, m_termsAccepted, this, [this] { setTermsAccepted(true); });
+    co_await showBottomSheet(this, sheet, login_detail::termsSheetOptions());
 }
 
 void LoginPage::startResendCooldown()

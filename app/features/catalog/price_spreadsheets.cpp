@@ -23,8 +23,6 @@ namespace orvanta::catalog {
 
 namespace {
 
-using namespace std::chrono_literals;
-
 // The upload is read whole before it is sent; a price sheet is never this big.
 constexpr qint64 maxUploadBytes = 20LL * 1024 * 1024;
 
@@ -49,6 +47,7 @@ void PriceSpreadsheets::snack(const QString& text, std::chrono::milliseconds dur
 
 OwnedTask<> PriceSpreadsheets::exportPrices(bool selectedOnly)
 {
+    using namespace std::chrono_literals;
     const BusyScope busy = m_page.actions().hold();
     if (!busy)
         co_return;
@@ -69,6 +68,7 @@ OwnedTask<> PriceSpreadsheets::exportPrices(bool selectedOnly)
 
 OwnedTask<> PriceSpreadsheets::importPrices()
 {
+    using namespace std::chrono_literals;
     if (m_page.isBulkBusy())
         co_return;
     std::optional<PickedFile> file;

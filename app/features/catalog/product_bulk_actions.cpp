@@ -24,8 +24,6 @@ namespace orvanta::catalog {
 
 namespace {
 
-using namespace std::chrono_literals;
-
 qint64 whole(const Json& object, const char* key)
 {
     return json::wholePart(json::field(object, key)).value_or(0);
@@ -214,6 +212,7 @@ OwnedTask<> ProductBulkActions::deleteSelected()
 
 OwnedTask<> ProductBulkActions::changePrices()
 {
+    using namespace std::chrono_literals;
     const QList<qint64> ids = m_page.selection();
     if (ids.isEmpty() || m_page.isBulkBusy())
         co_return;

@@ -43,8 +43,6 @@
 
 namespace orvanta::catalog {
 
-using namespace product_form;
-
 namespace {
 
 const QString requiredVariation = QStringLiteral("حداقل یک ویژگی وریانت‌ساز با مقادیر لازم است.");
@@ -75,12 +73,12 @@ Json ProductFormPage::simpleCreateBody() const
     body["type"] = "simple";
     body["description"] = m_description->toPlainText().trimmed().toStdString();
     body["status"] = status().toStdString();
-    body["sku"] = trimmedOrNull(m_sku->text());
-    body["barcode"] = trimmedOrNull(m_barcode->text());
-    body["price"] = numberOr(m_price->text(), 0);
-    body["compare_at_price"] = numberOr(m_compareAt->text(), Json());
-    body["stock"] = Json{{"on_hand", parseStock(m_stock->text())}};
-    body["attributes"] = attributePayload(attributeRows());
+    body["sku"] = product_form::trimmedOrNull(m_sku->text());
+    body["barcode"] = product_form::trimmedOrNull(m_barcode->text());
+    body["price"] = product_form::numberOr(m_price->text(), 0);
+    body["compare_at_price"] = product_form::numberOr(m_compareAt->text(), Json());
+    body["stock"] = Json{{"on_hand", product_form::parseStock(m_stock->text())}};
+    body["attributes"] = product_form::attributePayload(attributeRows());
     body["category_ids"] = Json(std::vector<long long>(m_selectedCategoryIds.begin(), m_selectedCategoryIds.end()));
     return body;
 }
@@ -92,7 +90,7 @@ Json ProductFormPage::variableCreateBody() const
     body["type"] = "variable";
     body["description"] = m_description->toPlainText().trimmed().toStdString();
     body["status"] = status().toStdString();
-    body["attributes"] = attributePayload(attributeRows());
+    body["attributes"] = product_form::attributePayload(attributeRows());
     body["category_ids"] = Json(std::vector<long long>(m_selectedCategoryIds.begin(), m_selectedCategoryIds.end()));
     body["variants"] = createVariantsPayload();
     return body;
@@ -104,7 +102,7 @@ Json ProductFormPage::updateBody() const
     body["name"] = m_name->text().trimmed().toStdString();
     body["description"] = m_description->toPlainText().trimmed().toStdString();
     body["status"] = status().toStdString();
-    body["attributes"] = attributePayload(attributeRows());
+    body["attributes"] = product_form::attributePayload(attributeRows());
     body["category_ids"] = Json(std::vector<long long>(m_selectedCategoryIds.begin(), m_selectedCategoryIds.end()));
     return body;
 }
@@ -116,13 +114,13 @@ QList<std::pair<qint64, Json>> ProductFormPage::variantUpdates() const
         if (m_editRows.isEmpty())
             return updates;
         Json body;
-        body["sku"] = trimmedOrNull(m_sku->text());
-        body["barcode"] = trimmedOrNull(m_barcode->text());
-        body["price"] = numberOr(m_price->text(), 0);
-        body["compare_at_price"] = numberOr(m_compareAt->text(), Json());
+        body["sku"] = product_form::trimmedOrNull(m_sku->text());
+        body["barcode"] = product_form::trimmedOrNull(m_barcode->text());
+        body["price"] = product_form::numberOr(m_price->text(), 0);
+        body["compare_at_price"] = product_form::numberOr(m_compareAt->text(), Json());
         // Stock goes out only when typed: the backend keeps what others moved meanwhile.
         if (!m_stock->edit()->isReadOnly() && m_form->isDirty(QStringLiteral("stock")))
-            body["stock"] = Json{{"on_hand", parseStock(m_stock->text())}};
+            body["stock"] = Json{{"on_hand", product_form::parseStock(m_stock->text())}};
         body["status"] = status() == QLatin1String("archived") ? "inactive" : "active";
         updates.append(std::make_pair(editRowId(0), body));
         return updates;
@@ -140,12 +138,12 @@ bool ProductFormPage::checkBeforeSave()
     if (m_id || m_type != QLatin1String("variable"))
         return true;
     rebuildCreateVariants();
-    const Matrix matrix = matrixOf(attributeRows());
+    const product_form::Matrix matrix = product_form::matrixOf(attributeRows());
     if (!matrix.error.isEmpty()) {
         setError(matrix.error);
         return false;
     }
-    const Json attributes = attributePayload(attributeRows());
+    const Json attributes = product_form::attributePayload(attributeRows());
     const bool varies = std::any_of(attributes.begin(), attributes.end(), [](const Json& a) { return a.value("used_for_variations", false); });
     if (!varies || m_createRowsShown == 0) {
         setError(requiredVariation);
@@ -391,7 +389,7 @@ OwnedTask<> ProductFormPage::showQuickCreateCategoryDialog()
         const QString text = nameField ? nameField->text().trimmed() : QString();
         if (text.isEmpty())
             co_return true;
-        const Json body{{"name", text.toStdString()}, {"slug", trimmedOrNull(slugField ? slugField->text() : QString())}};
+        const Json body{{"name", text.toStdString()}, {"slug", product_form::trimmedOrNull(slugField ? slugField->text() : QString())}};
         const std::optional<Json> reply =
             co_await actions().run({.request = [this, body] { return m_session.api().post(QStringLiteral("/categories"), body); },
                                     .reload = false,

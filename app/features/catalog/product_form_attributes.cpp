@@ -16,8 +16,6 @@
 
 namespace orvanta::catalog {
 
-using namespace product_form;
-
 QWidget* ProductFormPage::buildAttributesCard()
 {
     m_attributesCard = new ui::SectionCard(QStringLiteral("ویژگی‌ها"));
@@ -36,7 +34,7 @@ QWidget* ProductFormPage::buildAttributesCard()
     return m_attributesCard;
 }
 
-void ProductFormPage::addAttributeRow(const AttrRow& row)
+void ProductFormPage::addAttributeRow(const product_form::AttrRow& row)
 {
     auto* widgets = new AttrRowWidgets;
     widgets->card = productRowCard();
@@ -97,15 +95,15 @@ void ProductFormPage::refreshAttributeButtons()
         row->remove->setEnabled(m_attrRows.size() > 1);
 }
 
-QList<AttrRow> ProductFormPage::attributeRows() const
+QList<product_form::AttrRow> ProductFormPage::attributeRows() const
 {
-    QList<AttrRow> rows;
+    QList<product_form::AttrRow> rows;
     for (const AttrRowWidgets* row : m_attrRows)
         rows.append({row->name->text(), row->options->text(), row->used->isChecked()});
     return rows;
 }
 
-void ProductFormPage::setAttributeRows(const QList<AttrRow>& rows)
+void ProductFormPage::setAttributeRows(const QList<product_form::AttrRow>& rows)
 {
     // Quiet while the rows are replaced: one rebuild at the end.
     const bool wasBuilt = m_frameBuilt;
@@ -115,7 +113,7 @@ void ProductFormPage::setAttributeRows(const QList<AttrRow>& rows)
         delete row;
     }
     m_attrRows.clear();
-    for (const AttrRow& row : rows)
+    for (const product_form::AttrRow& row : rows)
         addAttributeRow(row);
     m_frameBuilt = wasBuilt;
     onAttributesEdited();

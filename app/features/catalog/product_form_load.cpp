@@ -21,8 +21,6 @@
 
 namespace orvanta::catalog {
 
-using namespace product_form;
-
 namespace {
 
 QList<qint64> idsOf(const Json& list)
@@ -37,17 +35,17 @@ QList<qint64> idsOf(const Json& list)
     return ids;
 }
 
-Json attributeRowsValue(const QList<AttrRow>& rows)
+Json attributeRowsValue(const QList<product_form::AttrRow>& rows)
 {
     Json value = Json::array();
-    for (const AttrRow& row : rows)
+    for (const product_form::AttrRow& row : rows)
         value.push_back({{"name", row.name.toStdString()}, {"options", row.options.toStdString()}, {"used", row.usedForVariations}});
     return value;
 }
 
-QList<AttrRow> attributeRowsOf(const Json& value)
+QList<product_form::AttrRow> attributeRowsOf(const Json& value)
 {
-    QList<AttrRow> rows;
+    QList<product_form::AttrRow> rows;
     if (value.is_array()) {
         for (const Json& row : value)
             rows.append({json::text(row, "name"), json::text(row, "options"), json::field(row, "used") == true});
@@ -132,8 +130,8 @@ OwnedTask<> ProductFormPage::loadChannelBots()
 
 void ProductFormPage::applyChannels(const Json& channels)
 {
-    m_telegramBot = botUsername(channels, "telegram");
-    m_baleBot = botUsername(channels, "bale");
+    m_telegramBot = product_form::botUsername(channels, "telegram");
+    m_baleBot = product_form::botUsername(channels, "bale");
     refreshBotLinks();
 }
 
@@ -148,13 +146,13 @@ void ProductFormPage::applyImportDraft(const ProductImportDraft& raw)
     m_importImageCount = int(draft.imageUrls.size());
     if (m_type == QLatin1String("simple")) {
         if (draft.price)
-            m_price->setText(shownDigits(QString::number(qint64(std::llround(*draft.price)))));
+            m_price->setText(product_form::shownDigits(QString::number(qint64(std::llround(*draft.price)))));
         if (draft.compareAtPrice)
-            m_compareAt->setText(shownDigits(QString::number(*draft.compareAtPrice)));
+            m_compareAt->setText(product_form::shownDigits(QString::number(*draft.compareAtPrice)));
         if (draft.sku && !draft.sku->trimmed().isEmpty())
             m_sku->setText(draft.sku->trimmed());
     }
-    QList<AttrRow> rows;
+    QList<product_form::AttrRow> rows;
     for (const ProductImportAttribute& attribute : draft.attributes)
         rows.append({attribute.name, attribute.options.join(QStringLiteral("، ")), attribute.usedForVariations});
     if (rows.isEmpty())
@@ -195,7 +193,7 @@ void ProductFormPage::applyProduct(const Json& product)
     const Json& variants = json::field(product, "variants");
     rebuildEditRows(variants.is_array() ? variants : Json::array());
     if (m_type == QLatin1String("simple") && variants.is_array() && !variants.empty() && variants[0].is_object())
-        m_stock->setLocked(stockedInSeveralWarehouses(variants[0]), QStringLiteral("موجودی در چند انبار است؛ از صفحه انبار تغییر دهید."));
+        m_stock->setLocked(product_form::stockedInSeveralWarehouses(variants[0]), QStringLiteral("موجودی در چند انبار است؛ از صفحه انبار تغییر دهید."));
     // Fields the user changed keep what they typed; the rest show the product.
     m_form->setLoaded(loadedValues(product));
     buildAppBarActions();
@@ -214,10 +212,10 @@ Json ProductFormPage::loadedValues(const Json& product) const
     } else {
         categories = idsOf(json::field(product, "category_ids"));
     }
-    QList<AttrRow> rows;
+    QList<product_form::AttrRow> rows;
     for (const Json& attribute : json::field(product, "attributes")) {
         if (attribute.is_object())
-            rows.append({json::text(attribute, "name"), optionsText(json::field(attribute, "options")), usedForVariations(attribute)});
+            rows.append({json::text(attribute, "name"), product_form::optionsText(json::field(attribute, "options")), product_form::usedForVariations(attribute)});
     }
     if (rows.isEmpty())
         rows.append({{}, {}, m_type == QLatin1String("variable")});
@@ -237,9 +235,9 @@ Json ProductFormPage::loadedValues(const Json& product) const
     const auto text = [&](const char* key, ProductNumberField* field, const QString& loaded) {
         values[key] = json::toStd(simple ? loaded : field->text());
     };
-    text("price", m_price, shownDigits(json::field(first, "price").is_null() ? QStringLiteral("0") : json::text(first, "price")));
-    text("compare_at_price", m_compareAt, shownDigits(json::text(first, "compare_at_price")));
-    text("stock", m_stock, shownDigits(QString::number(onHandFromVariant(first))));
+    text("price", m_price, product_form::shownDigits(json::field(first, "price").is_null() ? QStringLiteral("0") : json::text(first, "price")));
+    text("compare_at_price", m_compareAt, product_form::shownDigits(json::text(first, "compare_at_price")));
+    text("stock", m_stock, product_form::shownDigits(QString::number(product_form::onHandFromVariant(first))));
     text("sku", m_sku, json::text(first, "sku"));
     text("barcode", m_barcode, json::text(first, "barcode"));
     return values;

@@ -43,8 +43,6 @@
 
 namespace orvanta::catalog {
 
-using namespace product_form;
-
 namespace {
 
 // A full-width tinted notice with an icon.
@@ -304,7 +302,7 @@ void ProductFormPage::refreshBanners()
     m_wordpressBannerBox->setVisible(wordpress);
     if (wordpress) {
         m_wordpressBanner->setText(
-            pushPricesEnabled(m_session.currentStore())
+            product_form::pushPricesEnabled(m_session.currentStore())
                 ? QStringLiteral("منبع: وردپرس — با روشن بودن «اعمال قیمت به ووکامرس»، قیمت فروش و قیمت قبل تخفیف به سایت هم فرستاده "
                                  "می‌شود. سایر فیلدها ممکن است با همگام‌سازی بعدی بازنویسی شوند.")
                 : QStringLiteral("منبع: وردپرس — ویرایش در هاب ذخیره می‌شود. همگام‌سازی بعدی از ووکامرس ممکن است قیمت‌ها را بازنویسی "
@@ -325,13 +323,13 @@ void ProductFormPage::refreshBanners()
 
 std::optional<QString> ProductFormPage::telegramLink() const
 {
-    const QString link = botLink(AppConfig::telegramLinkHost(), m_telegramBot.value_or(QString()), m_id);
+    const QString link = product_form::botLink(AppConfig::telegramLinkHost(), m_telegramBot.value_or(QString()), m_id);
     return link.isEmpty() ? std::nullopt : std::optional<QString>(link);
 }
 
 std::optional<QString> ProductFormPage::baleLink() const
 {
-    const QString link = botLink(AppConfig::baleLinkHost(), m_baleBot.value_or(QString()), m_id);
+    const QString link = product_form::botLink(AppConfig::baleLinkHost(), m_baleBot.value_or(QString()), m_id);
     return link.isEmpty() ? std::nullopt : std::optional<QString>(link);
 }
 
@@ -439,8 +437,8 @@ void ProductFormPage::setType(const QString& type)
     m_type = type == QLatin1String("variable") ? QStringLiteral("variable") : QStringLiteral("simple");
     clearCreateVariants();
     const bool variable = m_type == QLatin1String("variable");
-    QList<AttrRow> rows = attributeRows();
-    for (AttrRow& row : rows)
+    QList<product_form::AttrRow> rows = attributeRows();
+    for (product_form::AttrRow& row : rows)
         row.usedForVariations = variable;
     if (rows.isEmpty())
         rows.append({{}, {}, variable});

@@ -19,8 +19,6 @@
 
 namespace orvanta::catalog {
 
-using namespace product_form;
-
 QWidget* ProductFormPage::buildPricingCard()
 {
     m_pricingCard = new ui::SectionCard(QStringLiteral("قیمت، تخفیف و موجودی"));
@@ -30,10 +28,10 @@ QWidget* ProductFormPage::buildPricingCard()
     simple->setContentsMargins(0, 0, 0, 0);
     using Kind = ProductNumberField::Kind;
     m_price = new ProductNumberField(QStringLiteral("قیمت فروش (تومان)"), Kind::price, QStringLiteral("priceField"));
-    m_price->setText(shownDigits(QStringLiteral("0")));
+    m_price->setText(product_form::shownDigits(QStringLiteral("0")));
     m_compareAt = new ProductNumberField(QStringLiteral("قیمت قبل تخفیف"), Kind::price, QStringLiteral("compareAtField"));
     m_stock = new ProductNumberField(QStringLiteral("موجودی"), Kind::stock, QStringLiteral("stockField"));
-    m_stock->setText(shownDigits(QStringLiteral("0")));
+    m_stock->setText(product_form::shownDigits(QStringLiteral("0")));
     m_sku = new ProductNumberField(QStringLiteral("کد SKU"), Kind::text, QStringLiteral("skuField"));
     m_barcode = new ProductNumberField(QStringLiteral("بارکد کالا"), Kind::text, QStringLiteral("barcodeField"));
     m_barcode->edit()->setPlaceholderText(QStringLiteral("کد بارکد محصول"));
@@ -55,7 +53,7 @@ QWidget* ProductFormPage::buildPricingCard()
             RouteArgs args;
             args.session = &page->m_session;
             args.context = page;
-            const QString code = scannedBarcode(co_await Routes::open(RouteId::barcodeLookup, args));
+            const QString code = product_form::scannedBarcode(co_await Routes::open(RouteId::barcodeLookup, args));
             if (!code.isEmpty())
                 page->m_barcode->setText(code);
         }(this));
@@ -127,15 +125,15 @@ void ProductFormPage::rebuildCreateVariants()
         const CreateVariantRow* row = m_createRows[i];
         typed.insert(row->key, {row->combo, row->price->text(), row->compareAt->text(), row->stock->text()});
     }
-    const Matrix matrix = matrixOf(attributeRows());
+    const product_form::Matrix matrix = product_form::matrixOf(attributeRows());
     m_matrixError->setText(matrix.error);
     m_matrixError->setVisible(!matrix.error.isEmpty());
-    const QString defaultPrice = m_price->text().trimmed().isEmpty() ? shownDigits(QStringLiteral("0")) : m_price->text();
-    const QString defaultStock = m_stock->text().trimmed().isEmpty() ? shownDigits(QStringLiteral("0")) : m_stock->text();
+    const QString defaultPrice = m_price->text().trimmed().isEmpty() ? product_form::shownDigits(QStringLiteral("0")) : m_price->text();
+    const QString defaultStock = m_stock->text().trimmed().isEmpty() ? product_form::shownDigits(QStringLiteral("0")) : m_stock->text();
     QList<CreateVariantSeed> seeds;
     seeds.reserve(matrix.combos.size());
-    for (const Combo& combo : matrix.combos) {
-        const auto found = typed.constFind(comboKey(combo));
+    for (const product_form::Combo& combo : matrix.combos) {
+        const auto found = typed.constFind(product_form::comboKey(combo));
         if (found != typed.constEnd())
             seeds.append({combo, found->price, found->compareAt, found->stock});
         else
@@ -173,8 +171,8 @@ void ProductFormPage::showCreateVariants(const QList<CreateVariantSeed>& seeds)
         CreateVariantRow* row = m_createRows[i];
         const CreateVariantSeed& seed = seeds[i];
         row->combo = seed.combo;
-        row->key = comboKey(seed.combo);
-        const QString label = comboLabel(seed.combo);
+        row->key = product_form::comboKey(seed.combo);
+        const QString label = product_form::comboLabel(seed.combo);
         row->title->setText(label.isEmpty() ? QStringLiteral("وریانت") : label);
         row->price->setText(seed.price);
         row->compareAt->setText(seed.compareAt);
@@ -205,12 +203,12 @@ Json ProductFormPage::createVariantsPayload() const
         for (const auto& [name, value] : row->combo)
             attributes[name.toStdString()] = value.toStdString();
         Json variant;
-        variant["sku"] = variantSku(row->combo).toStdString();
+        variant["sku"] = product_form::variantSku(row->combo).toStdString();
         variant["barcode"] = nullptr;
-        variant["price"] = numberOr(row->price->text(), 0);
-        variant["compare_at_price"] = numberOr(row->compareAt->text(), Json());
+        variant["price"] = product_form::numberOr(row->price->text(), 0);
+        variant["compare_at_price"] = product_form::numberOr(row->compareAt->text(), Json());
         variant["attributes"] = attributes;
-        variant["stock"] = Json{{"on_hand", parseStock(row->stock->text())}};
+        variant["stock"] = Json{{"on_hand", product_form::parseStock(row->stock->text())}};
         variants.push_back(variant);
     }
     return variants;

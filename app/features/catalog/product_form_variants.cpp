@@ -27,8 +27,6 @@
 
 namespace orvanta::catalog {
 
-using namespace product_form;
-
 void ProductFormPage::rebuildEditRows(const Json& variants)
 {
     // What was typed in a row (against what the row was built from) stays.
@@ -60,15 +58,15 @@ void ProductFormPage::rebuildEditRows(const Json& variants)
             continue;
         auto* row = new EditVariantRow;
         row->id = *id;
-        row->label = variantLabel(variant);
+        row->label = product_form::variantLabel(variant);
         if (variant.contains("sku") && variant["sku"].is_string())
             row->sku = json::text(variant["sku"]);
         row->status = json::text(variant, "status").isEmpty() ? QStringLiteral("active") : json::text(variant, "status");
-        row->loadedPrice = shownDigits(json::field(variant, "price").is_null() ? QStringLiteral("0") : json::text(variant, "price"));
-        row->loadedCompareAt = shownDigits(json::text(variant, "compare_at_price"));
-        row->loadedStock = shownDigits(QString::number(onHandFromVariant(variant)));
+        row->loadedPrice = product_form::shownDigits(json::field(variant, "price").is_null() ? QStringLiteral("0") : json::text(variant, "price"));
+        row->loadedCompareAt = product_form::shownDigits(json::text(variant, "compare_at_price"));
+        row->loadedStock = product_form::shownDigits(QString::number(product_form::onHandFromVariant(variant)));
         row->loadedBarcode = json::text(variant, "barcode");
-        row->stockLocked = stockedInSeveralWarehouses(variant);
+        row->stockLocked = product_form::stockedInSeveralWarehouses(variant);
         m_editVariantsLayout->addWidget(buildEditRow(row));
         const Typed kept = typed.value(row->id, Typed{{}, {}, {}, {}, false, false, false, false});
         row->price->setText(kept.price_ ? kept.price : row->loadedPrice);
@@ -123,8 +121,8 @@ QWidget* ProductFormPage::buildEditRow(EditVariantRow* row)
                 item.variantLabel = r->label;
                 item.barcode = r->barcode->text().trimmed();
                 item.sku = r->sku.value_or(QString());
-                item.price = parseNum(r->price->text()).value_or(0);
-                item.stock = parseStock(r->stock->text(), 1);
+                item.price = product_form::parseNum(r->price->text()).value_or(0);
+                item.stock = product_form::parseStock(r->stock->text(), 1);
                 item.copies = BarcodePrintItem::startingCopies(item.stock);
                 RouteArgs args;
                 args.session = &m_session;
@@ -176,7 +174,7 @@ QWidget* ProductFormPage::buildEditRow(EditVariantRow* row)
                 RouteArgs args;
                 args.session = &page->m_session;
                 args.context = page;
-                const QString code = scannedBarcode(co_await Routes::open(RouteId::barcodeLookup, args));
+                const QString code = product_form::scannedBarcode(co_await Routes::open(RouteId::barcodeLookup, args));
                 if (!code.isEmpty() && target)
                     target->setText(code);
             }(this, field));
@@ -240,12 +238,12 @@ QList<std::pair<qint64, Json>> ProductFormPage::editRowUpdates() const
         if (row->inactive())
             continue;
         Json body;
-        body["barcode"] = trimmedOrNull(row->barcode->text());
-        body["price"] = numberOr(row->price->text(), 0);
-        body["compare_at_price"] = numberOr(row->compareAt->text(), Json());
+        body["barcode"] = product_form::trimmedOrNull(row->barcode->text());
+        body["price"] = product_form::numberOr(row->price->text(), 0);
+        body["compare_at_price"] = product_form::numberOr(row->compareAt->text(), Json());
         // Stock goes out only when typed: the backend keeps what others moved meanwhile.
         if (!row->stockLocked && row->stock->text() != row->loadedStock)
-            body["stock"] = Json{{"on_hand", parseStock(row->stock->text())}};
+            body["stock"] = Json{{"on_hand", product_form::parseStock(row->stock->text())}};
         body["status"] = row->status.toStdString();
         updates.append(std::make_pair(row->id, body));
     }
@@ -262,8 +260,8 @@ QList<BarcodePrintItem> ProductFormPage::labelItems() const
         item.productName = name;
         item.barcode = m_barcode->text().trimmed();
         item.sku = m_sku->text().trimmed();
-        item.price = parseNum(m_price->text()).value_or(0);
-        item.stock = parseStock(m_stock->text(), 1);
+        item.price = product_form::parseNum(m_price->text()).value_or(0);
+        item.stock = product_form::parseStock(m_stock->text(), 1);
         item.copies = BarcodePrintItem::startingCopies(item.stock);
         items << item;
         return items;
@@ -277,8 +275,8 @@ QList<BarcodePrintItem> ProductFormPage::labelItems() const
         item.variantLabel = row->label;
         item.barcode = row->barcode->text().trimmed();
         item.sku = row->sku.value_or(QString());
-        item.price = parseNum(row->price->text()).value_or(0);
-        item.stock = parseStock(row->stock->text(), 1);
+        item.price = product_form::parseNum(row->price->text()).value_or(0);
+        item.stock = product_form::parseStock(row->stock->text(), 1);
         item.copies = BarcodePrintItem::startingCopies(item.stock);
         items << item;
     }
@@ -292,7 +290,7 @@ OwnedTask<> ProductFormPage::showAddVariantDialog()
     ScopedDialog<AppDialog> dialog(new AppDialog(this, QStringLiteral("addVariantDialog"), QStringLiteral("افزودن تنوع جدید")));
     ui::rightToLeftDialog(dialog.get());
     QList<std::pair<QString, QPointer<QComboBox>>> choices;
-    for (const AttrRow& row : attributeRows()) {
+    for (const product_form::AttrRow& row : attributeRows()) {
         const QString name = row.name.trimmed();
         if (!row.usedForVariations || name.isEmpty())
             continue;
@@ -300,7 +298,7 @@ OwnedTask<> ProductFormPage::showAddVariantDialog()
         auto* box = new QComboBox(dialog.get());
         box->setObjectName(QStringLiteral("variantAttribute"));
         QStringList seen;
-        for (const QString& option : splitOptions(row.options)) {
+        for (const QString& option : product_form::splitOptions(row.options)) {
             if (!seen.contains(option)) {
                 seen << option;
                 box->addItem(option);
@@ -311,11 +309,11 @@ OwnedTask<> ProductFormPage::showAddVariantDialog()
     }
     using Kind = ProductNumberField::Kind;
     auto* price = new ProductNumberField(QStringLiteral("قیمت فروش (تومان)"), Kind::price, QStringLiteral("newVariantPrice"), dialog.get());
-    price->setText(m_price->text().isEmpty() ? shownDigits(QStringLiteral("0")) : m_price->text());
+    price->setText(m_price->text().isEmpty() ? product_form::shownDigits(QStringLiteral("0")) : m_price->text());
     auto* compareAt = new ProductNumberField(QStringLiteral("قیمت قبل تخفیف"), Kind::price, QStringLiteral("newVariantCompareAt"), dialog.get());
     compareAt->setText(m_compareAt->text());
     auto* stock = new ProductNumberField(QStringLiteral("موجودی انبار"), Kind::stock, QStringLiteral("newVariantStock"), dialog.get());
-    stock->setText(shownDigits(QStringLiteral("0")));
+    stock->setText(product_form::shownDigits(QStringLiteral("0")));
     auto* barcode = new ProductNumberField(QStringLiteral("بارکد (اختیاری)"), Kind::text, QStringLiteral("newVariantBarcode"), dialog.get());
     for (QWidget* field : std::initializer_list<QWidget*>{price, compareAt, stock, barcode})
         dialog->body()->addWidget(field);
@@ -337,10 +335,10 @@ OwnedTask<> ProductFormPage::showAddVariantDialog()
                 attributes[name.toStdString()] = box->currentText().toStdString();
         }
         Json body;
-        body["price"] = numberOr(priceField->text(), 0);
-        body["compare_at_price"] = numberOr(compareField->text(), Json());
-        body["stock"] = Json{{"on_hand", parseStock(stockField->text())}};
-        body["barcode"] = trimmedOrNull(barcodeField->text());
+        body["price"] = product_form::numberOr(priceField->text(), 0);
+        body["compare_at_price"] = product_form::numberOr(compareField->text(), Json());
+        body["stock"] = Json{{"on_hand", product_form::parseStock(stockField->text())}};
+        body["barcode"] = product_form::trimmedOrNull(barcodeField->text());
         body["sku"] = nullptr;
         body["attributes"] = attributes;
         const std::optional<Json> added = co_await actions().run(

@@ -7,7 +7,6 @@
 #include "core/widgets/app_content_frame.h"
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/choice_chip.h"
-#include "core/widgets/navigator.h"
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
@@ -228,18 +227,8 @@ void SupportTicketsPage::render()
 
 OwnedTask<> SupportTicketsPage::openTicket(qint64 id)
 {
-    Navigator* navigator = Navigator::of(this);
-    if (!navigator)
-        co_return;
-    co_await navigator->push(new SupportTicketDetailPage(m_session, id));
-    // Back from the ticket, with the filters as they were. The ticket worked
-    // on usually moves (to the top, by its new message): it stays in view,
-    // and when it left the list the list starts at its top.
-    co_await load(LoadMode::quiet);
-    if (const int row = m_list->records()->rowOf(id); row >= 0)
-        m_list->scrollTo(m_list->records()->index(row), QAbstractItemView::EnsureVisible);
-    else
-        m_list->scrollToTop();
+    // Back from the ticket, with the filters as they were.
+    return openFromList(m_list, id, [this, id] { return new SupportTicketDetailPage(m_session, id); });
 }
 
 } // namespace orvanta::helpdesk

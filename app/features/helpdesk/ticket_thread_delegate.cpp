@@ -2,20 +2,16 @@
 
 #include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
+#include "core/widgets/chat_bubble.h"
 #include "core/widgets/row_painter.h"
 #include "features/helpdesk/helpdesk_labels.h"
 
-#include <QPainter>
 #include <QWidget>
 
 namespace orvanta::helpdesk {
 
 namespace {
 
-constexpr int padding = 12;
-constexpr int radius = 12;
-constexpr int lineGap = 4;
-constexpr int lockSize = 14;
 constexpr double widthShare = 0.85;
 
 const QColor noteFill(0xFF, 0xF8, 0xE1);
@@ -27,14 +23,9 @@ QString bodyOf(const Json& message)
     return json::text(message, "body");
 }
 
-QString timeOf(const Json& message)
+chat_bubble::MessageFonts fontsOf(const AppTextStyles& text)
 {
-    return AppFormatters::jalaliFromIso(json::field(message, "created_at"), true);
-}
-
-int textFlags()
-{
-    return int(Qt::AlignLeading | Qt::AlignTop | Qt::TextWordWrap);
+    return {.small = text.labelSmall.font, .body = text.bodyMedium.font};
 }
 
 } // namespace
@@ -54,27 +45,26 @@ void TicketThreadDelegate::setTicket(const Json& ticket)
     m_ticket = std::move(light);
 }
 
+chat_bubble::Message TicketThreadDelegate::messageOf(const Json& message) const
+{
+    const bool note = helpdesk::messageKind(message) == helpdesk::MessageKind::note;
+    return {.author = helpdesk::messageCaption(message, m_ticket),
+            .authorIcon = note ? QStringLiteral("lock") : QString(),
+            .text = bodyOf(message),
+            .footer = AppFormatters::jalaliFromIso(json::field(message, "created_at"), true)};
+}
+
 QSize TicketThreadDelegate::bubbleSize(const Json& message, int rowWidth) const
 {
-    const AppTextStyles& text = row_paint::textStyles(this);
-    const int maxInner = qMax(40, int(rowWidth * widthShare) - 2 * padding);
-    const QSize body = row_paint::wrappedTextSize(text.bodyMedium.font, bodyOf(message), maxInner, textFlags());
-    const bool note = helpdesk::messageKind(message) == helpdesk::MessageKind::note;
-    const int caption = QFontMetrics(text.labelSmall.font).horizontalAdvance(helpdesk::messageCaption(message, m_ticket)) + (note ? lockSize + 4 : 0);
-    const int time = QFontMetrics(text.labelSmall.font).horizontalAdvance(timeOf(message));
-    const int inner = qMin(maxInner, qMax(body.width(), qMax(caption, time)));
-    const int small = row_paint::lineHeight(text.labelSmall.font);
-    const int height = small + lineGap + qMax(body.height(), row_paint::lineHeight(text.bodyMedium.font)) + lineGap + small;
-    return {inner + 2 * padding, height + 2 * padding};
+    return chat_bubble::messageSize(messageOf(message), fontsOf(row_paint::textStyles(this)), int(rowWidth * widthShare));
 }
 
 QRect TicketThreadDelegate::bubbleRect(const Json& message, const QRect& row) const
 {
-    const QSize size = bubbleSize(message, row.width());
-    // Absolute sides: the customer on the right, the store's side on the left.
+    // Absolute sides: the customer on the right, the store's side on the
+    // left, in either direction.
     const bool customer = helpdesk::messageKind(message) == helpdesk::MessageKind::customer;
-    const int x = customer ? row.right() + 1 - size.width() : row.left();
-    return {x, row.top(), size.width(), size.height()};
+    return chat_bubble::place(row, bubbleSize(message, row.width()), customer ? chat_bubble::Side::end : chat_bubble::Side::start, false);
 }
 
 int TicketThreadDelegate::rowHeight(const Json& record, int width) const
@@ -91,48 +81,19 @@ void TicketThreadDelegate::paintRow(QPainter* painter, const QRect& rect, const 
                                     const QWidget* view) const
 {
     const AppColors& c = AppContext::of(view).colors();
-    const AppTextStyles& text = row_paint::textStyles(this);
-    const QRect bubble = bubbleRect(record, rect);
-    const helpdesk::MessageKind kind = helpdesk::messageKind(record);
-    QColor fill = c.surfaceContainerHighest;
-    QColor foreground = c.onSurface;
-    QColor captionColor = c.primary;
-    if (kind == helpdesk::MessageKind::customer) {
-        fill = c.primaryContainer;
-        foreground = c.onPrimaryContainer;
-        captionColor = c.onPrimaryContainer;
-    } else if (kind == helpdesk::MessageKind::note) {
-        fill = noteFill;
-        foreground = noteText;
-        captionColor = noteText;
+    chat_bubble::MessageColors colors{.fill = c.surfaceContainerHighest, .author = c.primary, .text = c.onSurface};
+    switch (helpdesk::messageKind(record)) {
+    case helpdesk::MessageKind::customer:
+        colors = {.fill = c.primaryContainer, .author = c.onPrimaryContainer, .text = c.onPrimaryContainer};
+        break;
+    case helpdesk::MessageKind::note:
+        colors = {.fill = noteFill, .outline = noteBorder, .author = noteText, .text = noteText};
+        break;
+    case helpdesk::MessageKind::staff:
+        break;
     }
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(kind == helpdesk::MessageKind::note ? QPen(noteBorder, 1) : QPen(Qt::NoPen));
-    painter->setBrush(fill);
-    painter->drawRoundedRect(QRectF(bubble).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    painter->restore();
-
-    const QRect inner = bubble.adjusted(padding, padding, -padding, -padding);
-    const int small = row_paint::lineHeight(text.labelSmall.font);
-    row_paint::RowLine caption(QRect(inner.left(), inner.top(), inner.width(), small), view->layoutDirection() == Qt::RightToLeft);
-    if (kind == helpdesk::MessageKind::note) {
-        row_paint::drawIcon(painter, caption.takeStart(lockSize, lockSize), QStringLiteral("lock"), lockSize, captionColor);
-        caption.skipStart(4);
-    }
-    row_paint::text(painter, caption.rest(), helpdesk::messageCaption(record, m_ticket), text.labelSmall.font, captionColor);
-    painter->setFont(text.bodyMedium.font);
-    painter->setPen(foreground);
-    const QRect body = inner.adjusted(0, small + lineGap, 0, -(small + lineGap));
-    // A message reads in its own script's direction (an English reply keeps
-    // its full stop at its end).
-    const QString message = bodyOf(record);
-    painter->save();
-    painter->setLayoutDirection(message.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    painter->drawText(body, textFlags(), message);
-    painter->restore();
-    row_paint::text(painter, QRect(inner.left(), inner.bottom() + 1 - small, inner.width(), small), timeOf(record), text.labelSmall.font,
-                    foreground, Qt::AlignLeft | Qt::AlignAbsolute);
+    chat_bubble::paintMessage(painter, bubbleRect(record, rect), messageOf(record), fontsOf(row_paint::textStyles(this)), colors,
+                              view->layoutDirection() == Qt::RightToLeft);
 }
 
 } // namespace orvanta::helpdesk

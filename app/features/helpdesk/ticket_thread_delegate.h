@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/chat_bubble.h"
 #include "core/widgets/record_row_delegate.h"
 
 namespace orvanta::helpdesk {
@@ -26,6 +27,7 @@ public:
     QString accessibleText(const Json& record) const override;
 
 private:
+    chat_bubble::Message messageOf(const Json& message) const;
     QSize bubbleSize(const Json& message, int rowWidth) const;
 
     Json m_ticket = Json::object();

@@ -39,8 +39,6 @@ namespace orvanta::orders {
 
 namespace {
 
-using namespace order_form;
-
 // A card of the form: its title in a header row (room after it for the
 // section's own buttons), then what the section adds to its column.
 struct Section
@@ -199,12 +197,12 @@ QWidget* OrderFormPage::buildCustomerSection()
             [this] { launch(this, pickCustomer(), {.context = QStringLiteral("pick a customer")}); });
     layout->addWidget(m_customerTile);
 
-    m_name = lineEdit(QStringLiteral("customerNameField"), optionalHint());
-    m_phone = lineEdit(QStringLiteral("customerPhoneField"), optionalHint(), QStringLiteral("[\\d+۰-۹٠-٩]*"));
+    m_name = order_form::lineEdit(QStringLiteral("customerNameField"), order_form::optionalHint());
+    m_phone = order_form::lineEdit(QStringLiteral("customerPhoneField"), order_form::optionalHint(), QStringLiteral("[\\d+۰-۹٠-٩]*"));
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     connect(m_name, &QLineEdit::returnPressed, m_phone, [this] { m_phone->setFocus(Qt::TabFocusReason); });
-    m_nameBox = field(QStringLiteral("نام مشتری"), m_name);
-    layout->addLayout(pair(m_nameBox, field(QStringLiteral("شماره تماس"), m_phone)));
+    m_nameBox = order_form::field(QStringLiteral("نام مشتری"), m_name);
+    layout->addLayout(order_form::pair(m_nameBox, order_form::field(QStringLiteral("شماره تماس"), m_phone)));
     return frame;
 }
 
@@ -235,7 +233,7 @@ QWidget* OrderFormPage::buildShippingSection()
 {
     const auto [frame, layout, header] = section(QStringLiteral("shippingSection"), QStringLiteral("ارسال و پرداخت"), 16, m_endColumn);
 
-    m_warehouse = comboBox(QStringLiteral("warehouseCombo"));
+    m_warehouse = order_form::comboBox(QStringLiteral("warehouseCombo"));
     auto* warehouseLabel = new QWidget;
     auto* warehouseLabelLayout = new QHBoxLayout(warehouseLabel);
     warehouseLabelLayout->setContentsMargins(0, 0, 0, 0);
@@ -246,7 +244,7 @@ QWidget* OrderFormPage::buildShippingSection()
                                          QStringLiteral("تلاش مجدد"));
     m_warehouseError->setObjectName(QStringLiteral("warehouseError"));
     m_warehouseError->hide();
-    m_warehouseBox = field(warehouseLabel, m_warehouse, m_warehouseError);
+    m_warehouseBox = order_form::field(warehouseLabel, m_warehouse, m_warehouseError);
     connect(m_warehouse, &QComboBox::activated, this, [this](int index) {
         if (const QVariant value = m_warehouse->itemData(index); value.isValid())
             m_warehouseId = value.toLongLong();
@@ -260,12 +258,12 @@ QWidget* OrderFormPage::buildShippingSection()
     m_shippingProgress->setFixedHeight(4);
     layout->addWidget(m_shippingProgress);
 
-    m_method = comboBox(QStringLiteral("shippingMethodCombo"));
+    m_method = order_form::comboBox(QStringLiteral("shippingMethodCombo"));
     m_methodError = new AppFieldError([this] { launch(this, loadShipping(), {.context = QStringLiteral("load shipping methods")}); },
                                       QStringLiteral("تلاش مجدد"));
     m_methodError->setObjectName(QStringLiteral("shippingMethodError"));
     m_methodError->hide();
-    m_methodBox = field(QStringLiteral("روش ارسال"), m_method, m_methodError);
+    m_methodBox = order_form::field(QStringLiteral("روش ارسال"), m_method, m_methodError);
     connect(m_method, &QComboBox::activated, this, [this](int index) {
         const QVariant value = m_method->itemData(index);
         selectShippingMethod(value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt);
@@ -273,51 +271,51 @@ QWidget* OrderFormPage::buildShippingSection()
     layout->addWidget(m_methodBox);
 
     buildCosts(layout, frame);
-    m_address = textArea(QStringLiteral("addressField"), optionalHint());
-    layout->addWidget(field(QStringLiteral("آدرس"), m_address));
-    m_postalCode = lineEdit(QStringLiteral("postalCodeField"), optionalHint(), QStringLiteral("[\\d۰-۹٠-٩]*"));
+    m_address = order_form::textArea(QStringLiteral("addressField"), order_form::optionalHint());
+    layout->addWidget(order_form::field(QStringLiteral("آدرس"), m_address));
+    m_postalCode = order_form::lineEdit(QStringLiteral("postalCodeField"), order_form::optionalHint(), QStringLiteral("[\\d۰-۹٠-٩]*"));
     m_postalCode->setInputMethodHints(Qt::ImhDigitsOnly);
-    layout->addWidget(field(QStringLiteral("کد پستی"), m_postalCode));
+    layout->addWidget(order_form::field(QStringLiteral("کد پستی"), m_postalCode));
     buildChoices(layout);
-    m_customerNote = textArea(QStringLiteral("customerNoteField"), optionalHint());
-    layout->addWidget(field(QStringLiteral("یادداشت مشتری"), m_customerNote));
-    m_internalNote = textArea(QStringLiteral("internalNoteField"), optionalHint());
-    layout->addWidget(field(QStringLiteral("یادداشت داخلی"), m_internalNote));
+    m_customerNote = order_form::textArea(QStringLiteral("customerNoteField"), order_form::optionalHint());
+    layout->addWidget(order_form::field(QStringLiteral("یادداشت مشتری"), m_customerNote));
+    m_internalNote = order_form::textArea(QStringLiteral("internalNoteField"), order_form::optionalHint());
+    layout->addWidget(order_form::field(QStringLiteral("یادداشت داخلی"), m_internalNote));
     return frame;
 }
 
 void OrderFormPage::buildCosts(QVBoxLayout* layout, QWidget* section)
 {
-    m_shippingCost = lineEdit(QStringLiteral("shippingCostField"), QString(), QStringLiteral("[\\d.۰-۹٠-٩]*"));
-    m_shippingCost->setText(screenDigits(QStringLiteral("0")));
+    m_shippingCost = order_form::lineEdit(QStringLiteral("shippingCostField"), QString(), QStringLiteral("[\\d.۰-۹٠-٩]*"));
+    m_shippingCost->setText(order_form::screenDigits(QStringLiteral("0")));
     m_shippingCost->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_shippingNote = noteLabel(QStringLiteral("shippingNote"), section);
+    m_shippingNote = order_form::noteLabel(QStringLiteral("shippingNote"), section);
     connect(m_shippingCost, &QLineEdit::textChanged, this, [this] { refreshTotals(); });
 
-    m_discount = lineEdit(QStringLiteral("discountField"), QStringLiteral("۰"), QStringLiteral("[\\d.۰-۹٠-٩]*"));
+    m_discount = order_form::lineEdit(QStringLiteral("discountField"), QStringLiteral("۰"), QStringLiteral("[\\d.۰-۹٠-٩]*"));
     m_discount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_discountNote = noteLabel(QStringLiteral("discountNote"), section);
+    m_discountNote = order_form::noteLabel(QStringLiteral("discountNote"), section);
     connect(m_discount, &QLineEdit::textChanged, this, [this] { refreshTotals(); });
 
-    layout->addLayout(pair(field(withUnit(QStringLiteral("هزینه ارسال")), m_shippingCost, m_shippingNote),
-                           field(withUnit(QStringLiteral("تخفیف")), m_discount, m_discountNote), Qt::AlignTop));
+    layout->addLayout(order_form::pair(order_form::field(order_form::withUnit(QStringLiteral("هزینه ارسال")), m_shippingCost, m_shippingNote),
+                           order_form::field(order_form::withUnit(QStringLiteral("تخفیف")), m_discount, m_discountNote), Qt::AlignTop));
 }
 
 void OrderFormPage::buildChoices(QVBoxLayout* layout)
 {
-    m_payment = comboBox(QStringLiteral("paymentMethodCombo"));
+    m_payment = order_form::comboBox(QStringLiteral("paymentMethodCombo"));
     for (const char* method : paymentMethods)
         m_payment->addItem(AppLabels::paymentMethod(method), QString::fromLatin1(method));
     m_payment->setCurrentIndex(m_payment->findData(m_paymentMethod));
     connect(m_payment, &QComboBox::activated, this, [this](int index) { m_paymentMethod = m_payment->itemData(index).toString(); });
 
-    m_statusBox = comboBox(QStringLiteral("statusCombo"));
+    m_statusBox = order_form::comboBox(QStringLiteral("statusCombo"));
     for (const char* status : initialStatuses)
         m_statusBox->addItem(AppLabels::orderStatus(status), QString::fromLatin1(status));
     m_statusBox->setCurrentIndex(m_statusBox->findData(m_status));
     connect(m_statusBox, &QComboBox::activated, this, [this](int index) { m_status = m_statusBox->itemData(index).toString(); });
 
-    layout->addLayout(pair(field(QStringLiteral("روش پرداخت"), m_payment), field(QStringLiteral("وضعیت اولیه"), m_statusBox)));
+    layout->addLayout(order_form::pair(order_form::field(QStringLiteral("روش پرداخت"), m_payment), order_form::field(QStringLiteral("وضعیت اولیه"), m_statusBox)));
 }
 
 QWidget* OrderFormPage::buildTotalsSection()
@@ -366,7 +364,7 @@ void OrderFormPage::refreshAppearance()
     for (int i = 0; i < m_statusBox->count(); ++i)
         m_statusBox->setItemText(i, AppLabels::orderStatus(m_statusBox->itemData(i).toString()));
     for (QLineEdit* number : {m_phone, m_shippingCost, m_discount, m_postalCode})
-        number->setAlignment(numberAlignment());
+        number->setAlignment(order_form::numberAlignment());
     m_customerTile->setStyleSheet(
         QStringLiteral("QFrame#customerTile { border: 1px solid %1; }").arg(AppContext::of(this).colors().outlineVariant.name()));
     refreshCustomer();

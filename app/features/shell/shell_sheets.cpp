@@ -9,6 +9,7 @@
 #include "core/widgets/app_dialog_actions.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/close_sheet.h"
+#include "core/widgets/row_radio_button.h"
 #include "core/session/store_roles.h"
 #include "core/widgets/sheet_dialog.h"
 #include "core/widgets/ui.h"
@@ -38,16 +39,6 @@ QLabel* headingLabel(const QString& text, const char* name, QWidget* parent)
     label->setObjectName(QString::fromLatin1(name));
     return label;
 }
-
-// A radio row that answers a click anywhere on it, not only on its text.
-class RowRadioButton final : public QRadioButton
-{
-public:
-    using QRadioButton::QRadioButton;
-
-protected:
-    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-};
 
 QString modeText(WorkspaceMode mode)
 {
@@ -358,7 +349,7 @@ ThemeSheet::ThemeSheet(ThemeController& controller, QWidget* parent)
     };
     const QPointer<ThemeController> guard(&controller);
     for (const auto& [mode, label] : choices) {
-        auto* button = new RowRadioButton(label, this);
+        auto* button = new ui::RowRadioButton(label, this);
         group->addButton(button);
         button->setChecked(controller.mode() == mode);
         connect(button, &QRadioButton::clicked, this, [this, guard, mode = mode] {

@@ -8,7 +8,6 @@
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/choice_chip.h"
-#include "core/widgets/navigator.h"
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
@@ -151,11 +150,7 @@ OwnedTask<> PlatformTicketsPage::createTicket()
 
 OwnedTask<> PlatformTicketsPage::openTicket(qint64 id)
 {
-    Navigator* navigator = Navigator::of(this);
-    if (!navigator)
-        co_return;
-    co_await navigator->push(new PlatformTicketDetailPage(m_session, id));
-    co_await load(LoadMode::quiet);
+    return openFromList(m_list, id, [this, id] { return new PlatformTicketDetailPage(m_session, id); });
 }
 
 } // namespace orvanta::support

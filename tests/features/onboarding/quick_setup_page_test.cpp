@@ -1,6 +1,7 @@
 #include "core/async/launch.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_error_state.h"
+#include "core/widgets/progress_ring.h"
 #include "core/widgets/workspace_mode_cards.h"
 #include "core/widgets/routes.h"
 #include "core/widgets/ui.h"
@@ -494,6 +495,38 @@ TEST_F(QuickSetupPageTest, FailedSeedingStaysOnTheProductStep)
     EXPECT_EQ(page->stepError(), QStringLiteral("فروشگاه محصول نمونه دارد."));
     EXPECT_EQ(snackBars->lastShown(), QStringLiteral("فروشگاه محصول نمونه دارد."));
     EXPECT_TRUE(button(QStringLiteral("ایجاد ۳ محصول نمونه تستی (سریع\u200Cترین راه)"))->isEnabled());
+}
+
+// While the samples are made the seed button keeps its text, its ring in
+// its icon's place; the step's other buttons show no ring.
+TEST_F(QuickSetupPageTest, SeedingShowsItsRingInTheIconsPlace)
+{
+    signIn();
+    registerDestinations();
+    open(false);
+    press(QStringLiteral("شروع راه\u200Cاندازی"));
+    const QString seedText = QStringLiteral("ایجاد ۳ محصول نمونه تستی (سریع\u200Cترین راه)");
+    auto seeding = primary->hold("POST", "/products/seed-demo");
+    QTest::mouseClick(button(seedText), Qt::LeftButton);
+    ui::BusyButton* seed = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        seed = qobject_cast<ui::BusyButton*>(button(seedText));
+        return seed && seed->isBusy();
+    }));
+    auto* ring = seed->findChild<ProgressRing*>();
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isVisibleTo(seed));
+    EXPECT_FALSE(ring->geometry().contains(seed->rect().center()));
+    int others = 0;
+    for (ui::BusyButton* b : page->stepView()->findChildren<ui::BusyButton*>()) {
+        if (b == seed)
+            continue;
+        ++others;
+        EXPECT_FALSE(b->isBusy()) << b->text().toStdString();
+    }
+    EXPECT_GT(others, 0);
+    seeding->release();
+    waitIdle();
 }
 
 TEST_F(QuickSetupPageTest, BusyMeansOneSubmission)

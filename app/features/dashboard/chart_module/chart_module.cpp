@@ -133,10 +133,8 @@ QCategoryAxis* valueAxis(const QList<AxisLabel>& labels, double top, const AxisL
 
 } // namespace
 
-} // namespace orvanta::dashboard::dashboard_charts
-
-using namespace orvanta::dashboard::dashboard_charts;
-
+// C linkage, looked up by name once the module is loaded; the namespace does
+// not change the symbol.
 extern "C" Q_DECL_EXPORT QWidget* orvanta_dashboard_trend_chart(const TrendFigure& figure, QWidget* parent)
 {
     const int n = int(figure.values.size());
@@ -269,3 +267,5 @@ extern "C" Q_DECL_EXPORT QWidget* orvanta_dashboard_bar_chart(const BarFigure& f
     });
     return view;
 }
+
+} // namespace orvanta::dashboard::dashboard_charts

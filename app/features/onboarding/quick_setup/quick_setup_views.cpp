@@ -79,10 +79,11 @@ void setStepBusy(QWidget* view, bool busy)
 {
     if (!view)
         return;
-    for (ui::BusyButton* button : view->findChildren<ui::BusyButton*>())
-        button->setBusy(busy);
-    for (IconTextButton* button : view->findChildren<IconTextButton*>())
-        button->setBusy(busy);
+    for (ui::BusyButton* button : view->findChildren<ui::BusyButton*>()) {
+        const auto* iconText = qobject_cast<IconTextButton*>(button);
+        if (!iconText || iconText->showsBusy())
+            button->setBusy(busy);
+    }
 }
 
 void setStepError(QWidget* view, const QString& error)

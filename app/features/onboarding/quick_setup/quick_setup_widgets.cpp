@@ -3,7 +3,6 @@
 #include "core/widgets/app_context.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_icon_view.h"
-#include "core/widgets/progress_ring.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -27,34 +26,29 @@ const AppColors& colors()
 }
 
 constexpr int iconTextGap = 8;
+constexpr int iconSide = 18;
+
+// A busy button is disabled: on a filled one the ring takes the disabled text colour.
+QColor ringColour(ui::ButtonKind kind)
+{
+    return kind == ui::ButtonKind::filled ? colors().onSurfaceVariant : colors().primary;
+}
 
 } // namespace
 
 // ---- IconTextButton ------------------------------------------------------------
 
 IconTextButton::IconTextButton(const QString& text, ui::ButtonKind kind, const QString& icon, QWidget* parent)
-    : QPushButton(text, parent)
+    : ui::BusyButton(text, kind, {.diameter = iconSide, .strokeWidth = 2.5, .color = ringColour(kind), .keepsText = true}, parent)
 {
-    ui::setButtonKind(this, kind);
     const bool filled = kind == ui::ButtonKind::filled;
     setIcon(AppAssets::icon(icon, AppAssets::IconStyle::Outlined, filled ? colors().onPrimary : colors().primary));
-    setIconSize(QSize(18, 18));
-    auto* ring = new ProgressRing(iconSize().width(), 2.5, this);
-    // A busy button is disabled: on a filled one the ring takes the disabled text colour.
-    ring->setColor(filled ? colors().onSurfaceVariant : colors().primary);
-    ring->hide();
-    m_ring = ring;
+    setIconSize(QSize(iconSide, iconSide));
 }
 
-void IconTextButton::setBusy(bool busy)
+QRect IconTextButton::ringRect() const
 {
-    busy = busy && m_showsBusy;
-    if (m_busy == busy)
-        return;
-    m_busy = busy;
-    m_ring->setGeometry(iconRect());
-    m_ring->setVisible(busy);
-    update();
+    return iconRect();
 }
 
 QRect IconTextButton::iconRect() const
@@ -84,17 +78,11 @@ void IconTextButton::paintEvent(QPaintEvent*)
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const int textX = rtl ? iconArea.left() - iconTextGap - textWidth : iconArea.right() + 1 + iconTextGap;
     const QRect textRect(textX, rect().top(), textWidth + 1, rect().height());
-    // While busy the spinner stands where the icon was.
-    if (!m_busy)
+    // While busy the ring stands where the icon was.
+    if (!isBusy())
         icon.paint(&painter, iconArea, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, text);
-}
-
-void IconTextButton::resizeEvent(QResizeEvent* event)
-{
-    QPushButton::resizeEvent(event);
-    m_ring->setGeometry(iconRect());
 }
 
 QPushButton* stepButton(const QString& text, ui::ButtonKind kind, const Action& onPressed, const QString& icon)

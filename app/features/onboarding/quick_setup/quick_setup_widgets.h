@@ -20,9 +20,9 @@ using onboarding::Tone;
 
 // A button that keeps its icon beside its text, centred, on either side in
 // either direction (the style sheet's own label drifts apart in a stretched
-// button whose direction differs from the application's). One that shows
-// busy draws a small spinner in its icon's place while busy.
-class IconTextButton final : public QPushButton
+// button whose direction differs from the application's). While busy its
+// ring stands in its icon's place.
+class IconTextButton final : public ui::BusyButton
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(IconTextButton)
@@ -30,22 +30,18 @@ class IconTextButton final : public QPushButton
 public:
     IconTextButton(const QString& text, ui::ButtonKind kind, const QString& icon, QWidget* parent = nullptr);
 
-    // Whether setBusy shows anything.
+    // Whether the step's busy state (setStepBusy) shows on it.
     void setShowsBusy(bool shows) { m_showsBusy = shows; }
     bool showsBusy() const { return m_showsBusy; }
-    void setBusy(bool busy);
-    bool isBusy() const { return m_busy; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    QRect ringRect() const override;
 
 private:
     QRect iconRect() const;
 
-    QWidget* m_ring;
     bool m_showsBusy = false;
-    bool m_busy = false;
 };
 
 // A button of a step: with an icon it keeps icon and text together; without
