@@ -4,9 +4,13 @@
 
 #include "core/widgets/record_row_delegate.h"
 
+#include <QFont>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 #include <QSet>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -115,6 +119,44 @@ TEST(SubmissionRowDelegateTest, EachChipIsPaintedWhereItIsLaidOut)
                 colours.insert(image.pixel(x, y));
         EXPECT_GE(colours.size(), 3);
     }
+}
+
+// Where the glyph of the character at index is drawn on a right-to-left line of text.
+qreal glyphX(const QString& text, int index)
+{
+    QTextLayout layout(text, QFont());
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(10000);
+    layout.endLayout();
+    const QList<QGlyphRun> runs = line.glyphRuns(index, 1);
+    return runs.isEmpty() || runs.first().positions().isEmpty() ? -1 : runs.first().positions().first().x();
+}
+
+TEST(SubmissionRowDelegateTest, TheCustomerNameReadsInItsOwnOrderOnAPersianLine)
+{
+    // Names that start or are made of what a right-to-left line would reorder:
+    // a leading sign, an @handle, a phone number's digit groups.
+    for (const QString& name : {QStringLiteral("=HYPERLINK(\"x\")"), QStringLiteral("@maryam.style"), QStringLiteral("+98 935 000 1122")}) {
+        SCOPED_TRACE(name.toStdString());
+        Json record = submissionWith(Json::object());
+        record["customer_name"] = name.toStdString();
+        const QString line = SubmissionRowDelegate::customerText(record);
+        ASSERT_TRUE(line.isRightToLeft());
+        const int first = int(line.indexOf(name));
+        ASSERT_GE(first, 0);
+        const int last = first + int(name.size()) - 1;
+        // Its first character stays left of its last, as it was typed.
+        const qreal firstX = glyphX(line, first);
+        ASSERT_GE(firstX, 0);
+        EXPECT_LT(firstX, glyphX(line, last));
+    }
+    Json nameless = submissionWith(Json::object());
+    nameless["customer_name"] = "  ";
+    EXPECT_TRUE(SubmissionRowDelegate::customerText(nameless).isEmpty());
 }
 
 TEST(SubmissionRowDelegateTest, AccessibleTextSaysEveryAnswer)
