@@ -3,14 +3,11 @@
 #include "features/engage/submission_row_delegate.h"
 
 #include "core/widgets/record_row_delegate.h"
+#include "support/visual_order.h"
 
-#include <QFont>
-#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 #include <QSet>
-#include <QTextLayout>
-#include <QTextOption>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -121,21 +118,6 @@ TEST(SubmissionRowDelegateTest, EachChipIsPaintedWhereItIsLaidOut)
     }
 }
 
-// Where the glyph of the character at index is drawn on a right-to-left line of text.
-qreal glyphX(const QString& text, int index)
-{
-    QTextLayout layout(text, QFont());
-    QTextOption option;
-    option.setTextDirection(Qt::RightToLeft);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(10000);
-    layout.endLayout();
-    const QList<QGlyphRun> runs = line.glyphRuns(index, 1);
-    return runs.isEmpty() || runs.first().positions().isEmpty() ? -1 : runs.first().positions().first().x();
-}
-
 TEST(SubmissionRowDelegateTest, TheCustomerNameReadsInItsOwnOrderOnAPersianLine)
 {
     // Names that start or are made of what a right-to-left line would reorder:
@@ -146,13 +128,8 @@ TEST(SubmissionRowDelegateTest, TheCustomerNameReadsInItsOwnOrderOnAPersianLine)
         record["customer_name"] = name.toStdString();
         const QString line = SubmissionRowDelegate::customerText(record);
         ASSERT_TRUE(line.isRightToLeft());
-        const int first = int(line.indexOf(name));
-        ASSERT_GE(first, 0);
-        const int last = first + int(name.size()) - 1;
-        // Its first character stays left of its last, as it was typed.
-        const qreal firstX = glyphX(line, first);
-        ASSERT_GE(firstX, 0);
-        EXPECT_LT(firstX, glyphX(line, last));
+        // Read from left to right, the name is as it was typed.
+        EXPECT_TRUE(test::visualOrder(line).contains(name)) << test::visualOrder(line).toStdString();
     }
     Json nameless = submissionWith(Json::object());
     nameless["customer_name"] = "  ";
