@@ -63,6 +63,15 @@ Json sampleSubmissions()
         answers["name"] = Json{{"label", "نام"}, {"value", name}};
         if (signup) {
             answers["phone"] = Json{{"label", "موبایل"}, {"value", phones[i % 4]}};
+            // One long submission: many answers, an address longer than a chip's line.
+            if (i == 2) {
+                answers["city"] = Json{{"label", "شهر"}, {"value", "اصفهان"}};
+                answers["address"] = Json{{"label", "نشانی"},
+                                          {"value", "خیابان چهارباغ بالا، کوچه ۱۲ (شهید رضایی)، پلاک ۴۵، طبقه دوم، واحد ۷، زنگ دوم از بالا"}};
+                answers["postal_code"] = Json{{"label", "کد پستی"}, {"value", "8174673111"}};
+                answers["call_time"] = Json{{"label", "ساعت تماس"}, {"value", "عصرها بعد از ۱۷"}};
+                answers["instagram"] = Json{{"label", "اینستاگرام"}, {"value", "@maryam.style"}};
+            }
         } else {
             answers["height"] = Json{{"label", "قد"}, {"value", std::to_string(150 + i % 40)}};
             answers["style"] = Json{{"label", "سبک"}, {"value", i % 7 == 0 ? std::string("روزمره\nولی رسمی هم\r\nدوست دارم") : styles[i % 3]}};

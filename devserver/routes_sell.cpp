@@ -453,7 +453,8 @@ Reply requestPayment(DevServer& server, const RecordedRequest& request, const st
         (*order)["discount_amount"] = 0;
         (*order)["shipping_amount"] = 0;
         (*order)["total"] = *amount;
-        (*order)["items"] = Json::array({Json{{"name", "پرداخت در دایرکت"}, {"quantity", 1}, {"price", *amount}, {"total", *amount}}});
+        (*order)["items"] = Json::array({Json{{"title", "پرداخت در دایرکت"}, {"image_url", nullptr}, {"quantity", 1}, {"unit_price", *amount},
+                                             {"attributes_json", Json::object()}, {"line_total", *amount}}});
         (*order)["customer_note"] = "درخواست پرداخت از گفتگوی اینستاگرام";
     }
     const long long total = amount ? *amount : (order ? static_cast<long long>(order->value("total", 0.0)) : 0);

@@ -247,6 +247,12 @@ TEST_F(InboxRoutesTest, AChatPaymentIsWalkedFromItsRequestToItsApprovedReceipt)
     ASSERT_EQ(approvedAgain, 200);
     EXPECT_EQ(paidAgain["data"]["status"], "paid");
     EXPECT_EQ(paidAgain["data"]["receipt_url"], "/media/receipts/" + std::to_string(waiting) + ".jpg");
+    // The order a payment request made has its line as the order page reads every order's.
+    const Json& madeLine = paidAgain["data"]["items"][0];
+    EXPECT_EQ(madeLine.value("title", Json()), "پرداخت در دایرکت");
+    EXPECT_EQ(madeLine.value("quantity", Json()), 1);
+    EXPECT_EQ(madeLine.value("unit_price", Json()), 250000);
+    EXPECT_EQ(madeLine.value("line_total", Json()), 250000);
 }
 
 TEST_F(InboxRoutesTest, TheAssistantDraftsHoldsAndSendsReplies)

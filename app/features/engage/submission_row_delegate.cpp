@@ -90,12 +90,6 @@ void paintWrapped(QPainter* painter, const QRect& box, int width, const QString&
     painter->restore();
 }
 
-QString customerLine(const Json& record)
-{
-    const QString name = json::text(record, "customer_name").simplified();
-    return name.isEmpty() ? QString() : tr2(u"مشتری: ", u"Customer: ") + name;
-}
-
 } // namespace
 
 SubmissionRowDelegate::SubmissionRowDelegate(QObject* parent)
@@ -123,6 +117,13 @@ QString SubmissionRowDelegate::dateOf(const Json& record)
         return {};
     // The day in the screen's calendar; text that is no date shows as it came.
     return AppFormatters::dateFromIso(json::text(record, "created_at"));
+}
+
+QString SubmissionRowDelegate::customerText(const Json& record)
+{
+    // A name as the customer typed it ("@name", "+98 …") keeps its order in a Persian line.
+    const QString name = json::text(record, "customer_name").simplified();
+    return name.isEmpty() ? QString() : tr2(u"مشتری: ", u"Customer: ") + AppFormatters::isolated(name);
 }
 
 QString SubmissionRowDelegate::answerText(const QString& label, const QString& value)
@@ -156,7 +157,7 @@ SubmissionRowDelegate::Card SubmissionRowDelegate::layout(const Json& record, co
     card.title = header.rest();
     y += f.titleHeight;
 
-    if (const QString customer = customerLine(record); !customer.isEmpty()) {
+    if (const QString customer = customerText(record); !customer.isEmpty()) {
         y += lineGap;
         const Wrapped line = wrapText(f.body, customer, inner.width());
         card.customer = QRect(inner.left(), y, inner.width(), line.size.height());
@@ -204,7 +205,7 @@ void SubmissionRowDelegate::paintRow(QPainter* painter, const QRect& rect, const
     if (!card.date.isEmpty())
         row_paint::text(painter, card.date, dateOf(record), f.small, c.onSurfaceVariant);
     if (!card.customer.isEmpty()) {
-        const QString customer = customerLine(record);
+        const QString customer = customerText(record);
         QRect box = card.customer;
         box.setWidth(wrapText(f.body, customer, card.customer.width()).size.width());
         if (state.rightToLeft)
@@ -228,7 +229,7 @@ QString SubmissionRowDelegate::accessibleText(const Json& record) const
     QStringList parts{submissionTitle(record, AppFormatters::isFa())};
     if (const QString date = dateOf(record); !date.isEmpty())
         parts << date;
-    if (const QString customer = customerLine(record); !customer.isEmpty())
+    if (const QString customer = customerText(record); !customer.isEmpty())
         parts << customer;
     parts << answerTexts(record);
     return parts.join(QStringLiteral("، "));

@@ -47,6 +47,8 @@ public:
     Card layout(const Json& record, const QRect& rect, bool rightToLeft) const;
 
     static QString dateOf(const Json& record);
+    // "Customer: " and the customer's name; empty without a name.
+    static QString customerText(const Json& record);
     // One chip's text per answer, in the record's order.
     static QStringList answerTexts(const Json& record);
     // What a chip says for an answer.

@@ -41,7 +41,7 @@ TEST_F(ProductImportPageTest, ItOpensWithNoSourceAndTheChosenOneTappedAgainEmpti
     search(ImportSource::digikala, QStringLiteral("گلدان"));
     EXPECT_TRUE(shown("importQuery"));
     EXPECT_EQ(importPage->queryField()->placeholderText(),
-              QStringLiteral("مثلاً آیفون یا https://www.digikala.com/product/dkp-123"));
+              QStringLiteral("مثلاً آیفون یا ") + AppFormatters::leftToRight(QStringLiteral("https://www.digikala.com/product/dkp-123")));
     ASSERT_EQ(importPage->hits().size(), 1);
     EXPECT_TRUE(shown("importHits"));
     EXPECT_EQ(importPage->findChild<QLabel*>(QStringLiteral("importResultsTitle"))->text(),
@@ -52,6 +52,39 @@ TEST_F(ProductImportPageTest, ItOpensWithNoSourceAndTheChosenOneTappedAgainEmpti
     EXPECT_TRUE(importPage->hits().isEmpty());
     EXPECT_FALSE(shown("importQuery"));
     EXPECT_FALSE(shown("importHits"));
+}
+
+// Latin letters of text outside a direction isolate (LRI, RLI or FSI up to its PDI).
+QString latinOutsideIsolates(const QString& text)
+{
+    QString outside;
+    int depth = 0;
+    for (const QChar c : text) {
+        if (c == QChar(0x2066) || c == QChar(0x2067) || c == QChar(0x2068))
+            ++depth;
+        else if (c == QChar(0x2069))
+            depth = qMax(0, depth - 1);
+        else if (depth == 0 && c.isLetter() && c.script() == QChar::Script_Latin)
+            outside += c;
+    }
+    return outside;
+}
+
+TEST_F(ProductImportPageTest, EachSourcesExampleReadsInItsOwnOrderInThePersianHint)
+{
+    openImport();
+    for (const ImportSource source : {ImportSource::digikala, ImportSource::torob, ImportSource::site, ImportSource::basalam,
+                                      ImportSource::instagram}) {
+        importPage->sourceButton(source)->click();
+        const QString hint = importPage->queryField()->placeholderText();
+        SCOPED_TRACE(hint.toStdString());
+        ASSERT_FALSE(hint.isEmpty());
+        // A link or an @handle sits in an isolate: "@shopname" never reads "shopname@".
+        EXPECT_EQ(latinOutsideIsolates(hint).toStdString(), "");
+        importPage->sourceButton(source)->click();
+    }
+    importPage->sourceButton(ImportSource::instagram)->click();
+    EXPECT_TRUE(importPage->queryField()->placeholderText().contains(AppFormatters::handle(QStringLiteral("shopname"))));
 }
 
 TEST_F(ProductImportPageTest, TheSignedInSessionNeverReachesAMarketplace)

@@ -47,7 +47,7 @@ TEST_F(EngagePageTest, LoadsEverySetAndCopiesTheSubmissionsAsCsv)
     EXPECT_EQ(shown(page, "formRow"), 2);
 
     const QString csv = page->submissionsCsv();
-    EXPECT_TRUE(csv.startsWith(QStringLiteral("فرم,مشتری,نام,قد,سبک,موبایل\n")));
+    EXPECT_TRUE(csv.startsWith(QStringLiteral("فرم,مشتری,نام,قد,سبک,موبایل,شهر,نشانی,کد پستی,ساعت تماس,اینستاگرام\n")));
     EXPECT_FALSE(csv.endsWith(u'\n'));
     EXPECT_TRUE(csv.contains(QStringLiteral("\"'=HYPERLINK(\"\"x\"\")\"")));
     EXPECT_TRUE(csv.contains(QStringLiteral("+989121234567")));

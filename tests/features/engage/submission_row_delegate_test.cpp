@@ -3,6 +3,7 @@
 #include "features/engage/submission_row_delegate.h"
 
 #include "core/widgets/record_row_delegate.h"
+#include "support/visual_order.h"
 
 #include <QImage>
 #include <QPainter>
@@ -115,6 +116,24 @@ TEST(SubmissionRowDelegateTest, EachChipIsPaintedWhereItIsLaidOut)
                 colours.insert(image.pixel(x, y));
         EXPECT_GE(colours.size(), 3);
     }
+}
+
+TEST(SubmissionRowDelegateTest, TheCustomerNameReadsInItsOwnOrderOnAPersianLine)
+{
+    // Names that start or are made of what a right-to-left line would reorder:
+    // a leading sign, an @handle, a phone number's digit groups.
+    for (const QString& name : {QStringLiteral("=HYPERLINK(\"x\")"), QStringLiteral("@maryam.style"), QStringLiteral("+98 935 000 1122")}) {
+        SCOPED_TRACE(name.toStdString());
+        Json record = submissionWith(Json::object());
+        record["customer_name"] = name.toStdString();
+        const QString line = SubmissionRowDelegate::customerText(record);
+        ASSERT_TRUE(line.isRightToLeft());
+        // Read from left to right, the name is as it was typed.
+        EXPECT_TRUE(test::visualOrder(line).contains(name)) << test::visualOrder(line).toStdString();
+    }
+    Json nameless = submissionWith(Json::object());
+    nameless["customer_name"] = "  ";
+    EXPECT_TRUE(SubmissionRowDelegate::customerText(nameless).isEmpty());
 }
 
 TEST(SubmissionRowDelegateTest, AccessibleTextSaysEveryAnswer)
