@@ -485,6 +485,11 @@ void RecordListView::resizeEvent(QResizeEvent* event)
 {
     updateGrid();
     QListView::resizeEvent(event);
+    // The base lays rows out again only when the height changes (the flow's
+    // direction); a row's height follows the width, so a narrower list would
+    // paint its rows clipped at the heights of the old width.
+    if (m_columns <= 0 && event->oldSize().width() >= 0 && event->size().width() != event->oldSize().width())
+        scheduleDelayedItemsLayout();
     if (m_state)
         m_state->setGeometry(rect());
 }

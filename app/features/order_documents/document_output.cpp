@@ -1,5 +1,6 @@
 #include "features/order_documents/document_output.h"
 
+#include "core/l10n/app_formatters.h"
 #include "core/utils/platform_plugins.h"
 
 #include <QLoggingCategory>
@@ -45,7 +46,8 @@ QString failureText(std::exception_ptr failure)
 
 QString printFailedText(const QString& failure)
 {
-    return QStringLiteral("چاپ/اشتراک ناموفق بود: ") + failure;
+    // A plugin's reason is often English: isolated, it keeps its own order in the Persian line.
+    return QStringLiteral("چاپ/اشتراک ناموفق بود: ") + AppFormatters::isolated(failure);
 }
 
 QCoro::Task<> shareOrderInvoicePdf(QByteArray bytes, QString fileName)

@@ -6,6 +6,7 @@
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_row_delegate.h"
 #include "core/widgets/row_painter.h"
+#include "support/coro.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,40 @@ TEST_F(RecordListViewTest, RowsAreMeasuredOnceUntilTheirRecordOrTheWidthChanges)
     fill(records(1, 3, 30));
     EXPECT_EQ(sorted(delegate->measured), range(1, 3));
     EXPECT_EQ(view.rowRect(2).top(), 60);
+}
+
+// Rows as high as their text needs at the width: narrower, taller.
+class WrappingDelegate final : public RecordRowDelegate
+{
+public:
+    int rowHeight(const Json&, int width) const override { return 20 * ((4000 + width - 1) / qMax(1, width)); }
+    void paintRow(QPainter*, const QRect&, const Json&, const RecordRowState&, const QWidget*) const override {}
+    QString accessibleText(const Json&) const override { return {}; }
+};
+
+TEST(RecordListViewWidthTest, ANarrowerListLaysItsRowsOutAgainAtTheirNewHeights)
+{
+    RecordListView view;
+    auto* delegate = new WrappingDelegate;
+    view.setRowDelegate(delegate);
+    view.resize(1000, 400);
+    view.show();
+    view.records()->setRecords(records(1, 3));
+    const auto laidOutAtWidth = [&] {
+        const int width = view.viewport()->width();
+        return view.rowRect(0).height() == delegate->rowHeight(Json(), width) + delegate->rowGap()
+            && view.rowRect(1).top() == view.rowRect(0).bottom() + 1;
+    };
+    ASSERT_TRUE(test::waitUntil(laidOutAtWidth));
+    const int wide = view.rowRect(0).height();
+    // Only the width changes, as when the window is made narrower beside a
+    // list whose height its layout fixes.
+    for (const int width : {400, 250, 700}) {
+        SCOPED_TRACE(width);
+        view.resize(width, 400);
+        EXPECT_TRUE(test::waitUntil(laidOutAtWidth)) << view.rowRect(0).height();
+    }
+    EXPECT_LT(wide, view.rowRect(0).height());
 }
 
 TEST_F(RecordListViewTest, LongListsEstimateFarRowsAndMeasureThemBeforeTheyShow)

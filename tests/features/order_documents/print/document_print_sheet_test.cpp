@@ -1,5 +1,6 @@
 #include "features/order_documents/document_print_sheet.h"
 
+#include "core/l10n/app_formatters.h"
 #include "core/widgets/app_form_sheet.h"
 #include "core/widgets/close_sheet.h"
 #include "features/order_documents/documents_fixture.h"
@@ -26,6 +27,13 @@ using devserver::Reply;
 using test::DocumentsTest;
 using test::run;
 using test::waitUntil;
+
+// The sheet's words when printing cannot start: the reason in an isolate of
+// its own, so an English one keeps its order in the Persian line.
+QString printFailed(const QString& why)
+{
+    return QStringLiteral("چاپ/اشتراک ناموفق بود: ") + AppFormatters::isolated(why);
+}
 
 QCoro::Task<> showSheet(QWidget* context, const PrintSheetKind* kind, QList<qint64> ids, SessionState* session,
                         std::optional<Json> order, std::shared_ptr<bool> closed)
@@ -255,9 +263,9 @@ TEST_F(PrintSheetTest, PrintingThatCannotStartIsSharedInsteadOrToldAndLogged)
     const Case cases[] = {
         {"share takes over", [](const QString&) { return QVariant(true); }, true, {}},
         {"nothing can open the copy", [](const QString&) { return QVariant(false); }, false,
-         QStringLiteral("چاپ/اشتراک ناموفق بود: no printer")},
+         printFailed(QStringLiteral("no printer"))},
         {"sharing fails too", refused(QStringLiteral("share-failed"), QStringLiteral("disk full")), false,
-         QStringLiteral("چاپ/اشتراک ناموفق بود: no printer")},
+         printFailed(QStringLiteral("no printer"))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -312,8 +320,8 @@ TEST_F(PrintSheetTest, APrintThatCannotStartAtAllKeepsTheSheetWithTheReason)
     sheet->printButton()->click();
     ASSERT_TRUE(waitUntil([&] { return isClosed() || (sheet && !sheet->isBusy() && !sheet->errorText().isEmpty()); }));
     ASSERT_FALSE(isClosed());
-    EXPECT_EQ(sheet->errorText(), QStringLiteral("چاپ/اشتراک ناموفق بود: No implementation found for method printPdf on channel "
-                                                 "orvanta/printing: libprinting_plugin.so: cannot open"));
+    EXPECT_EQ(sheet->errorText(), printFailed(QStringLiteral("No implementation found for method printPdf on channel "
+                                                             "orvanta/printing: libprinting_plugin.so: cannot open")));
     EXPECT_TRUE(log.has(QStringLiteral("libprinting_plugin.so"))) << log.text().toStdString();
 
     // Without any printing facility the reason is said in the sheet's words.
@@ -322,7 +330,7 @@ TEST_F(PrintSheetTest, APrintThatCannotStartAtAllKeepsTheSheetWithTheReason)
     ASSERT_TRUE(waitUntil([&] { return isClosed() || (sheet && !sheet->isBusy() && sent("POST", "/orders/1002/invoice.pdf").size() == 2); }));
     ASSERT_TRUE(waitForIdle());
     ASSERT_FALSE(isClosed());
-    EXPECT_EQ(sheet->errorText(), QStringLiteral("چاپ/اشتراک ناموفق بود: چاپ روی این دستگاه در دسترس نیست"));
+    EXPECT_EQ(sheet->errorText(), printFailed(QStringLiteral("چاپ روی این دستگاه در دسترس نیست")));
 }
 
 TEST_F(PrintSheetTest, AFailedShareStaysOpenWithTheReasonAndWhatWasTyped)
