@@ -415,8 +415,9 @@ TEST_F(ImportSourcesTest, AContextThatCannotBeReadIsAFailureWithRetryNotANoPageN
     shownRetry(importPage)->click();
     ASSERT_TRUE(waitUntil([&] { return importPage->instagramContext().hasContent(); }));
     EXPECT_EQ(importPage->connectedUsername(), QStringLiteral("termeh.wear"));
-    EXPECT_TRUE(noticeText().contains(QStringLiteral("termeh.wear")));
-    EXPECT_FALSE(shownRetry(importPage));
+    // The notice is replaced once the click that asked has returned.
+    EXPECT_TRUE(waitUntil([&] { return noticeText().contains(QStringLiteral("termeh.wear")) && !shownRetry(importPage); }))
+        << noticeText().toStdString();
 }
 
 } // namespace

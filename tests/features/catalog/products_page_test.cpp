@@ -397,6 +397,13 @@ TEST_F(ProductsPageTest, AnotherStoreStartsTheListOverWithOneLoad)
     page->setStatusFilter(QStringLiteral("active"));
     settle();
     page->searchField()->setText(QStringLiteral("کاشی"));
+    // The typed search goes out first (after its pause), so it is not taken
+    // for a load of the other store.
+    ASSERT_TRUE(waitUntil([&] {
+        const QueryMap query = lastQuery("/products");
+        return query.count("q") == 1 && query.find("q")->second == "کاشی";
+    }));
+    settle();
     page->hide();
     size_t asked = sentToEither("/products").size();
     selectStore(2);
