@@ -71,12 +71,15 @@ RecordListView::RecordListView(QWidget* parent)
     m_idleMeasure.setSingleShot(true);
     connect(&m_idleMeasure, &QTimer::timeout, this, &RecordListView::measureWhileIdle);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!m_measuring && !m_quiet && !m_settingRange && !m_applyingPlace)
+            m_moreStalled = false;
         measureInView();
         placeMoreIndicator();
         checkEnd();
     });
     // The delegate keeps each row's height; these say which ones are stale.
     const auto forgetAll = [this] {
+        m_moreStalled = false;
         if (m_delegate)
             m_delegate->forgetHeights();
     };
@@ -84,10 +87,12 @@ RecordListView::RecordListView(QWidget* parent)
     connect(m_model, &QAbstractItemModel::layoutChanged, this, forgetAll);
     connect(m_model, &QAbstractItemModel::rowsMoved, this, forgetAll);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        m_moreStalled = false;
         if (m_delegate)
             m_delegate->insertHeights(first, last - first + 1);
     });
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+        m_moreStalled = false;
         if (m_delegate)
             m_delegate->removeHeights(first, last - first + 1);
     });
@@ -356,6 +361,10 @@ void RecordListView::setLoadingMore(bool loading)
     if (loading == m_loadingMore)
         return;
     m_loadingMore = loading;
+    if (loading)
+        m_rowsAsked = m_model->rowCount();
+    else if (m_model->rowCount() == m_rowsAsked)
+        m_moreStalled = true;
     m_more->setVisible(loading && !m_state);
     // The footer's room changes; that alone is no reason to ask again.
     m_quiet = true;
@@ -522,7 +531,9 @@ void RecordListView::updateGeometries()
         bar->setValue(value);
     }
     const int content = rows > 0 ? contentsSize().height() + extraEnd() : 0;
+    m_settingRange = true;
     bar->setRange(0, qMax(0, content - viewport()->height()));
+    m_settingRange = false;
     bar->setPageStep(viewport()->height());
     placeMoreIndicator();
     applyKeptPlace();
@@ -541,7 +552,7 @@ int RecordListView::extraEnd() const
 
 void RecordListView::checkEnd()
 {
-    if (m_quiet || !m_canLoadMore || m_loadingMore || m_state || m_model->rowCount() == 0)
+    if (m_quiet || m_moreStalled || !m_canLoadMore || m_loadingMore || m_state || m_model->rowCount() == 0)
         return;
     const QScrollBar* bar = verticalScrollBar();
     if (bar->value() < bar->maximum() - m_threshold)

@@ -71,6 +71,9 @@ public:
 
     // "More" is requested once the end is within the threshold of the view,
     // and not again until setLoadingMore(false) says the page came or failed.
+    // A page that brought no rows (it failed) is asked again only after the
+    // user scrolls or the rows change, never by a layout of the list itself:
+    // against a server that keeps failing that would be a loop of requests.
     void setCanLoadMore(bool can);
     bool canLoadMore() const { return m_canLoadMore; }
     void setLoadingMore(bool loading);
@@ -171,6 +174,11 @@ private:
     bool m_keyboardFocus = false;
     // Set while the view changes its own geometry, which is no reason to ask for more.
     bool m_quiet = false;
+    // Set while the scroll range is set anew: a value it clamps is no scroll of the user's.
+    bool m_settingRange = false;
+    // The rows there were when more was asked for, and whether that ask brought none.
+    int m_rowsAsked = -1;
+    bool m_moreStalled = false;
     // A place restored and kept through the layouts that follow it.
     void applyKeptPlace();
     std::optional<Place> m_keptPlace;

@@ -534,11 +534,16 @@ TEST_F(RecordListViewTest, AsksForMoreOncePerPageWhenTheEndComesIntoView)
     scrollTo(view.verticalScrollBar()->maximum() - 80);
     EXPECT_EQ(more.count(), 1);
 
-    // The page failed: nothing is asked until the user scrolls again.
+    // The page failed: nothing is asked until the user scrolls again, also
+    // when the list lays itself out anew (its rows measured, a taller view).
     view.setLoadingMore(false);
     settle();
     EXPECT_EQ(more.count(), 1);
     EXPECT_FALSE(view.moreIndicator()->isVisible());
+    view.relayoutRows();
+    view.resize(300, 380);
+    settle();
+    EXPECT_EQ(more.count(), 1);
     scrollTo(view.verticalScrollBar()->maximum());
     EXPECT_EQ(more.count(), 2);
 
