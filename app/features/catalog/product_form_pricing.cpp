@@ -133,6 +133,8 @@ void ProductFormPage::rebuildCreateVariants()
     QList<CreateVariantSeed> seeds;
     seeds.reserve(matrix.combos.size());
     for (const product_form::Combo& combo : matrix.combos) {
+        if (m_unsoldCombos.contains(product_form::comboKey(combo)))
+            continue;
         const auto found = typed.constFind(product_form::comboKey(combo));
         if (found != typed.constEnd())
             seeds.append({combo, found->price, found->compareAt, found->stock});
