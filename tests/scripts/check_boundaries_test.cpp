@@ -159,7 +159,7 @@ public:
         auto compile = std::make_unique<QProcess>();
         compile->setProcessChannelMode(QProcess::MergedChannels);
         compile->start(QStringLiteral(ORVANTA_CXX_COMPILER),
-                       QStringList{QStringLiteral("-E"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-MD"),
+                       QStringList{QStringLiteral("-E"), QStringLiteral("-o"), objectPath(file), QStringLiteral("-MD"),
                                    QStringLiteral("-MF"), depFile, QStringLiteral("-MT"), object}
                            + flags + QStringList{source});
         m_compiles.push_back(std::move(compile));
@@ -200,6 +200,7 @@ public:
     }
 
     QString objectPath(const QString& file) const { return buildDir() + QLatin1Char('/') + objectOf(file); }
+    QString treePath(const QString& path) const { return m_tree.filePath(path); }
 
     static QString objectOf(const QString& file)
     {
@@ -345,6 +346,37 @@ TEST(CheckBoundariesTest, TheBuildCheckFailsOnAStaleOrMissingDependencyRecord)
     EXPECT_FALSE(output.contains(PlantedBuild::objectOf(clean))) << output.toStdString();
     // What the stale record says is not taken for what the object read.
     EXPECT_FALSE(output.contains(QStringLiteral("the core reaches the widget layer"))) << output.toStdString();
+}
+
+// A source, or a header its record lists, changed after its object was
+// built: the record no longer says what the object reads (ninja still calls
+// it valid), whichever kind of record it is.
+TEST(CheckBoundariesTest, TheBuildCheckFailsOnAnObjectOlderThanWhatItRead)
+{
+    const QString clean = QStringLiteral("core/api/clean.cpp");
+    const QString edited = QStringLiteral("core/api/edited.cpp");
+    const QString throughHeader = QStringLiteral("core/utils/bridged.cpp");
+    for (const Generator generator : {Generator::MakeStyle, Generator::Ninja}) {
+        SCOPED_TRACE(generator == Generator::Ninja ? "ninja -t deps" : "make-style dependency files");
+        PlantedBuild build(generator);
+        build.plant(clean, QStringLiteral("\"core/json.h\""));
+        build.plant(edited, QStringLiteral("\"core/json.h\""));
+        build.plant(throughHeader, QStringLiteral("\"core/utils/engine_bridge.h\""));
+        ASSERT_TRUE(build.build());
+        const auto [before, cleanOutput] = build.check();
+        ASSERT_EQ(before, 0) << cleanOutput.toStdString();
+        // Edited after the build: the source itself, and a header included by a header.
+        for (const QString& path : {build.treePath(QStringLiteral("app/") + edited), build.treePath(QStringLiteral("engine/engine.h"))}) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << path.toStdString();
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(3600), QFileDevice::FileModificationTime));
+        }
+        const auto [code, output] = build.check();
+        EXPECT_EQ(code, 1) << output.toStdString();
+        for (const QString& stale : {edited, throughHeader})
+            EXPECT_TRUE(output.contains(PlantedBuild::objectOf(stale) + QStringLiteral(": its dependency record is stale"))) << output.toStdString();
+        EXPECT_FALSE(output.contains(PlantedBuild::objectOf(clean))) << output.toStdString();
+    }
 }
 
 TEST(CheckBoundariesTest, TheBuildCheckRefusesABuildWithoutDependencies)

@@ -3,6 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/media/sha256.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace orvanta {
@@ -93,11 +94,16 @@ QCoro::Task<int> ImportImageUploader::attachRemoteUrls(ApiClient& api, qint64 pr
     int attached = 0;
     int finished = 0;
     for (int start = 0; start < total; start += batchSize) {
-        // Tasks start at once: the batch runs together.
-        std::vector<QCoro::Task<std::optional<Json>>> batch;
-        for (int i = start; i < std::min(total, start + batchSize); ++i)
-            batch.push_back(attachOne(api, path, usable[i]));
         std::vector<std::optional<Json>> results;
+        int next = start;
+        // The backend lists pictures as they arrive and the first is the
+        // main one: it goes alone, before the rest of its batch.
+        if (start == 0)
+            results.push_back(co_await attachOne(api, path, usable[next++]));
+        // Tasks start at once: the rest of the batch runs together.
+        std::vector<QCoro::Task<std::optional<Json>>> batch;
+        for (; next < std::min(total, start + batchSize); ++next)
+            batch.push_back(attachOne(api, path, usable[next]));
         for (auto& task : batch)
             results.push_back(co_await std::move(task));
         for (const auto& result : results) {

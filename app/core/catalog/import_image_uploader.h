@@ -16,7 +16,8 @@ class ApiClient;
 
 // Attaches images to a product the backend stores: prepared bytes hash
 // first (the bytes go up only when the backend does not know the digest),
-// remote addresses at most 6, three at a time.
+// remote addresses at most 6, three at a time (the first, the main picture,
+// alone before the rest of its three).
 class ImportImageUploader final
 {
 public:

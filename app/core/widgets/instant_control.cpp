@@ -19,13 +19,15 @@ InstantControl::InstantControl(QWidget* control, PageActions* actions)
         actions->guard(control);
 }
 
-InstantControl* InstantControl::inForm(EditSession& form, const QString& key, std::function<EditSession::Save()> save)
+InstantControl* InstantControl::inForm(EditSession& form, const QString& key, std::function<EditSession::Save()> save,
+                                       OnFailure onFailure)
 {
     auto* control = new InstantControl(nullptr, nullptr);
     control->setParent(&form);
     control->m_form = &form;
     control->m_key = key;
     control->m_formSave = std::move(save);
+    control->m_onFailure = onFailure;
     if (QWidget* widget = form.widget(key)) {
         control->m_control = widget;
         form.actions().guard(widget);
@@ -119,6 +121,9 @@ void InstantControl::commit(const Json& value)
         m_write(m_saved);
         return;
     }
+    // Until the answer it shows what is stored.
+    if (m_options.waitsForAnswer && m_write)
+        m_write(m_saved);
     launch(this, send(value), {.context = QStringLiteral("instant save")});
 }
 
@@ -134,10 +139,13 @@ OwnedTask<> InstantControl::send(Json value)
          .reload = m_options.reload});
     m_saving = false;
     // What the backend answered with (setSaved from onSaved) wins over what was sent.
-    if (answer && !m_savedDuringSave)
+    if (answer && !m_savedDuringSave) {
         m_saved = value;
-    else if (m_write)
+        if (m_options.waitsForAnswer && m_write)
+            m_write(m_saved);
+    } else if (m_write) {
         m_write(m_saved);
+    }
     emit finished(answer.has_value());
 }
 
@@ -148,8 +156,8 @@ OwnedTask<> InstantControl::sendForm()
     m_saving = false;
     // Asked for while another save ran, this value goes with the one after
     // it: nothing to put back. Otherwise a save that failed leaves the field
-    // at what the backend holds.
-    if (!saved && !m_form->isSaving())
+    // at what the backend holds, or (keep) at what the user set, unsaved.
+    if (!saved && !m_form->isSaving() && m_onFailure == OnFailure::revert)
         m_form->revert(m_key);
     emit finished(saved);
 }

@@ -21,8 +21,9 @@ class PageActions;
 
 // A switch, chip or slider that saves as soon as the user changes it. It is
 // disabled while the page writes; when its save fails (or cannot run) it goes
-// back to its old value and the failure is told. A slider saves when it is
-// let go (or moved by keys), not at every step of a drag.
+// back to its old value and the failure is told (a form's field may keep the
+// new value instead). A slider saves when it is let go (or moved by keys),
+// not at every step of a drag.
 struct InstantOptions
 {
     // Shown once the save landed (the answer's "message" wins).
@@ -31,6 +32,9 @@ struct InstantOptions
     std::function<void(const Json& answer)> onSaved;
     // Loads the page again after the save.
     bool reload = false;
+    // The control does not move before the answer: it shows the stored value
+    // while the save runs, then what the backend holds.
+    bool waitsForAnswer = false;
 };
 
 class InstantControl final : public QObject
@@ -41,9 +45,15 @@ class InstantControl final : public QObject
 public:
     using Options = InstantOptions;
 
+    // What a form's field shows when its save fails: the value the backend
+    // holds, or the one the user set (the form stays unsaved, so the next
+    // save sends it).
+    enum class OnFailure { revert, keep };
+
     // A field of a form: a change of it saves the whole form at once (a
     // slider's when it is let go).
-    static InstantControl* inForm(EditSession& form, const QString& key, std::function<EditSession::Save()> save);
+    static InstantControl* inForm(EditSession& form, const QString& key, std::function<EditSession::Save()> save,
+                                  OnFailure onFailure = OnFailure::revert);
 
     // A control with a request of its own, sent with the new value.
     static InstantControl* toggle(PageActions& actions, QAbstractButton* button,
@@ -81,6 +91,7 @@ private:
     EditSession* m_form = nullptr;
     QString m_key;
     std::function<EditSession::Save()> m_formSave;
+    OnFailure m_onFailure = OnFailure::revert;
     std::function<void(const Json&)> m_write;
     std::function<QCoro::Task<Json>(const Json&)> m_request;
     Options m_options;

@@ -162,8 +162,11 @@ void ProductFormPage::applyImportDraft(const ProductImportDraft& raw)
         if (draft.variants.isEmpty()) {
             rebuildCreateVariants();
         } else {
+            for (const product_form::Combo& combo : product_form::matrixOf(attributeRows()).combos)
+                m_unsoldCombos.insert(product_form::comboKey(combo));
             QList<CreateVariantSeed> seeds;
             for (const ProductImportVariant& variant : draft.variants) {
+                m_unsoldCombos.remove(product_form::comboKey(variant.attributes));
                 CreateVariantSeed seed;
                 seed.combo = variant.attributes;
                 seed.price = variant.price ? json::decimalText(*variant.price) : QStringLiteral("0");

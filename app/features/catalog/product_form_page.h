@@ -201,6 +201,9 @@ private:
     QStringList m_pendingImportImageUrls;
     int m_importImageCount = 0;
     std::optional<QString> m_importSourceLabel;
+    // Combinations of an import's own values that its source does not sell:
+    // never part of the matrix (they would go out active at 0).
+    QSet<QString> m_unsoldCombos;
 
     QLabel* m_wordpressBanner = nullptr;
     QLabel* m_importBanner = nullptr;

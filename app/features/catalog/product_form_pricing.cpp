@@ -133,7 +133,10 @@ void ProductFormPage::rebuildCreateVariants()
     QList<CreateVariantSeed> seeds;
     seeds.reserve(matrix.combos.size());
     for (const product_form::Combo& combo : matrix.combos) {
-        const auto found = typed.constFind(product_form::comboKey(combo));
+        const QString key = product_form::comboKey(combo);
+        if (m_unsoldCombos.contains(key))
+            continue;
+        const auto found = typed.constFind(key);
         if (found != typed.constEnd())
             seeds.append({combo, found->price, found->compareAt, found->stock});
         else

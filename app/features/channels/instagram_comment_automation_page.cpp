@@ -339,12 +339,11 @@ void InstagramCommentAutomationPage::onSaved(const Json& answer)
 
 void InstagramCommentAutomationPage::onStats(const Json& stats)
 {
-    // Stats without figures leave the card as it was: no figures is not "not paused".
+    // A reload of the stats says what the throttle is now: without figures
+    // there is none (the load alone puts the settings' own first).
     const Json& limit = json::field(stats, "rate_limit");
-    if (limit.is_object()) {
-        m_rateLimit = limit;
-        renderRateLimit();
-    }
+    m_rateLimit = limit.is_object() ? limit : Json::object();
+    renderRateLimit();
 }
 
 Json InstagramCommentAutomationPage::simulateExtra() const

@@ -344,7 +344,9 @@ void InstagramSelfServePage::buildSwitches(QVBoxLayout* column)
     m_method->setObjectName(QStringLiteral("defaultPaymentMethod"));
     column->addWidget(m_method);
     m_form->bind(QStringLiteral("default_payment_method"), m_method);
-    InstantControl::inForm(*m_form, QStringLiteral("default_payment_method"), [this] { return saveRequest(); });
+    // A refused save leaves the choice as the user made it, to go with the next save.
+    InstantControl::inForm(*m_form, QStringLiteral("default_payment_method"), [this] { return saveRequest(); },
+                           InstantControl::OnFailure::keep);
     column->addWidget(ui::mutedLabel(checkoutText(QStringLiteral("اگر چند روش فعال باشد، در منوی متنی پیشنهاد می\u200Cشود"),
                                           QStringLiteral("If several methods are active, they are offered in the text menu")),
                                      ui::TextStyle::bodySmall));

@@ -141,11 +141,12 @@ QWidget* WordpressPluginTab::buildSyncCard()
                                 card);
     m_notReady->setObjectName(QStringLiteral("pushNotReady"));
     card->content()->addWidget(m_notReady);
-    // Each switch saves at once and goes back when its save is refused.
+    // Each switch saves at once and shows what the store holds: it does not
+    // move before the answer.
     const auto instant = [this](ui::ToggleSwitch* toggle, const char* key) {
         return InstantControl::toggle(
             m_actions, toggle, [this, key](bool on) { return awaited(push(key, on)); },
-            {.onSaved = [this, key](const Json& answer) { takeStore(key, answer); }});
+            {.onSaved = [this, key](const Json& answer) { takeStore(key, answer); }, .waitsForAnswer = true});
     };
     m_pricesControl = instant(m_prices, pricesKey);
     m_stockControl = instant(m_stock, stockKey);

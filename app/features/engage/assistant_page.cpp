@@ -178,7 +178,8 @@ AssistantPage::AssistantPage(SessionState& session, QWidget* parent)
             render();
     });
     connect(m_form, &EditSession::saved, this, [this] { launch(this, refreshOverviewQuiet()); });
-    // The controls that save at once; a failed save puts the old value back.
+    // The controls that save at once; after a failed save they keep the new
+    // value and the page stays unsaved.
     auto quiet = [this] {
         return EditSession::Save{.request = [this](const Json& values) {
                                      return m_session.api().put(QStringLiteral("/channels/instagram/smart-assistant"), settingsOf(values).toJson());
@@ -187,7 +188,7 @@ AssistantPage::AssistantPage(SessionState& session, QWidget* parent)
                                  .quiet = true};
     };
     for (const char* key : {"enabled", "allow_checkout_handoff", "allow_audio_replies", "resume", "max_product_suggestions"})
-        InstantControl::inForm(*m_form, QString::fromLatin1(key), quiet);
+        InstantControl::inForm(*m_form, QString::fromLatin1(key), quiet, InstantControl::OnFailure::keep);
     reload();
 }
 

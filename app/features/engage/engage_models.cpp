@@ -445,7 +445,8 @@ bool QuestionEditing::apply(const QString& rawLabel, const QString& type, const 
     field.label = label;
     field.type = type;
     field.options = type == u"choice" ? options : QStringList();
-    field.required = isNew ? true : fields[*open].required;
+    // Applying a question makes it required, an edited one too.
+    field.required = true;
     if (isNew)
         fields << field;
     else

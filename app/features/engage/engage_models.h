@@ -143,8 +143,8 @@ struct QuestionEditing
     void moveDown(int index);
     void remove(int index);
     // Applies the question editor; false (nothing changes) for an empty label
-    // or a choice without options. An edited question keeps its id and its
-    // `required`; a new one is required.
+    // or a choice without options. An edited question keeps its id; every
+    // applied question is required.
     bool apply(const QString& label, const QString& type, const QString& optionsText, qint64 nowMillis);
 };
 

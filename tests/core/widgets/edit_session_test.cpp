@@ -501,6 +501,58 @@ TEST_F(EditSessionTest, AFormSliderSavesWhenLetGoAndGoesBackWhenRefused)
     EXPECT_FALSE(page->form->isDirty());
 }
 
+// A field that keeps what the user set when its save fails stays unsaved,
+// and the next save sends it; a switch that waits for the answer does not
+// move before it and then shows what the backend holds.
+TEST_F(EditSessionTest, AnInstantControlMayKeepItsValueOrWaitForTheAnswer)
+{
+    FormTestPage* page = open();
+    InstantControl::inForm(*page->form, QStringLiteral("enabled"), [page] { return page->saveRequest(); }, InstantControl::OnFailure::keep);
+    saves.replies = {{.failure = ApiException(QStringLiteral("اجازه ندارید"), 403)}};
+    page->enabled->click();
+    ASSERT_TRUE(test::waitUntil([&] { return saves.sent.size() == 1 && !page->form->isSaving() && page->enabled->isEnabled(); }));
+    EXPECT_EQ(lastSnack(), QStringLiteral("اجازه ندارید"));
+    EXPECT_TRUE(page->enabled->isChecked()) << "the value the user set";
+    EXPECT_TRUE(page->form->isDirty(QStringLiteral("enabled")));
+    saves.replies = {{.answer = formRecord("کافه", true)}};
+    page->saveButton->click();
+    ASSERT_TRUE(test::waitUntil([&] { return saves.sent.size() == 2 && !page->form->isSaving(); }));
+    EXPECT_EQ(saves.sent[1]["enabled"], true);
+    EXPECT_FALSE(page->form->isDirty());
+
+    auto* alone = new QCheckBox(page);
+    Gate answer;
+    bool refuse = false;
+    Json held = false;
+    const auto request = [&](bool on) -> QCoro::Task<Json> {
+        co_await answer;
+        if (refuse)
+            throw ApiException(QStringLiteral("نشد"), 500);
+        co_return Json{{"on", on && held == true}};
+    };
+    InstantControl* control = nullptr;
+    control = InstantControl::toggle(page->actions(), alone, request,
+                                     {.onSaved = [&](const Json& reply) { control->setSaved(reply["on"]); }, .waitsForAnswer = true});
+    struct Case
+    {
+        const char* name;
+        bool refused;
+        Json holds; // what the backend takes "on" as
+        bool shown; // after the answer
+    };
+    for (const Case& c : {Case{"refused", true, true, false}, Case{"stored otherwise", false, false, false}, Case{"stored", false, true, true}}) {
+        SCOPED_TRACE(c.name);
+        answer = Gate();
+        refuse = c.refused;
+        held = c.holds;
+        alone->click();
+        EXPECT_FALSE(alone->isChecked()) << "it does not move before the answer";
+        answer.open();
+        ASSERT_TRUE(test::waitUntil([&] { return !page->actions().isBusy() && !control->isSaving(); }));
+        EXPECT_EQ(alone->isChecked(), c.shown);
+    }
+}
+
 TEST_F(EditSessionTest, GoingBackWithUnsavedChangesAsksFirst)
 {
     FormTestPage* page = open();

@@ -5,6 +5,8 @@
 #include "features/catalog/product_form_fixture.h"
 
 #include "config/app_config.h"
+#include "core/catalog/digikala_import_client.h"
+#include "core/catalog/import_fixture.h"
 #include "core/l10n/app_labels.h"
 #include "core/widgets/app_dialog_actions.h"
 
@@ -396,4 +398,41 @@ TEST_F(ProductFormPageTest, ImportDraftPrefillsAndItsImagesAreAttachedAfterTheCr
     EXPECT_EQ(page->createVariantLabels(), QStringList{QStringLiteral("قرمز")});
     EXPECT_EQ(field("variantPrice")->text(), QStringLiteral("99.5"));
     EXPECT_EQ(field("attributeOptions")->text(), QStringLiteral("قرمز، آبی"));
+}
+
+// A marketplace's colours by sizes, of which it sells three: the other
+// combinations of its own values are never made (they would go out active
+// at 0), while one the user adds is; its main picture lands first.
+TEST_F(ProductFormPageTest, AnImportMakesOnlyTheCombinationsItsSourceSells)
+{
+    const ProductImportDraft draft = DigikalaImportClient::mapProductDetail(sampleProduct("digikala", "id", 3120041));
+    ASSERT_EQ(draft.imageUrls.size(), 3);
+    open(std::nullopt, draft);
+    const QStringList sold{QStringLiteral("فیروزه‌ای / کوچک"), QStringLiteral("فیروزه‌ای / بزرگ"), QStringLiteral("لاجوردی / کوچک")};
+    EXPECT_EQ(page->createVariantLabels(), sold);
+    EXPECT_EQ(field("attributeOptions", 0)->text(), QStringLiteral("فیروزه‌ای، لاجوردی، کرم"));
+
+    // A size the user adds makes its combinations; the unsold ones stay out.
+    fillRow(page, 1, QStringLiteral("سایز"), QStringLiteral("کوچک، بزرگ، متوسط"));
+    EXPECT_EQ(page->createVariantLabels(),
+              (QStringList{QStringLiteral("فیروزه‌ای / کوچک"), QStringLiteral("فیروزه‌ای / بزرگ"), QStringLiteral("فیروزه‌ای / متوسط"),
+                           QStringLiteral("لاجوردی / کوچک"), QStringLiteral("لاجوردی / متوسط"), QStringLiteral("کرم / متوسط")}));
+    fillRow(page, 1, QStringLiteral("سایز"), QStringLiteral("کوچک، بزرگ"));
+    EXPECT_EQ(page->createVariantLabels(), sold);
+
+    run(page->save());
+    settle();
+    const auto sent = bodies("POST", "/products");
+    ASSERT_EQ(sent.size(), 1u);
+    std::vector<Json> prices;
+    for (const Json& variant : sent[0]["variants"])
+        prices.push_back(variant["price"]);
+    EXPECT_EQ(prices, (std::vector<Json>{1190000, 1890000, 1280000}));
+    EXPECT_EQ(sent[0]["variants"][0]["compare_at_price"], 1400000);
+    EXPECT_EQ(sent[0]["variants"][2]["attributes"], (Json{{"رنگ", "لاجوردی"}, {"سایز", "کوچک"}}));
+
+    EXPECT_TRUE(waitForSnack(QStringLiteral("3 از 3 تصویر ذخیره شد.")));
+    ASSERT_TRUE(waitUntil([&] { return page->images().size() == 3u; }));
+    EXPECT_EQ(page->images()[0]["url"], "http://img.test/storage/products/vase-11.png");
+    EXPECT_EQ(page->editVariantCount(), 3);
 }

@@ -1,5 +1,6 @@
 // Product images: the hash-first attach (known digest, 404, 422, answers
-// without data), remote addresses (normalised, at most 6, three at a time),
+// without data), remote addresses (normalised, at most 6, three at a time,
+// the main one first),
 // picked files in the editor (names, order; one that is empty, no picture or
 // too large stops the batch with its name), primary
 // and delete, and the leave guard while an upload runs.
@@ -14,6 +15,8 @@
 
 #include <QBuffer>
 #include <set>
+#include <string>
+#include <vector>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -119,38 +122,60 @@ TEST_F(ProductImagesTest, DigestAnswersDecideWhetherBytesGoUp)
     }
 }
 
-TEST_F(ProductImagesTest, RemoteAddressesGoSixAtMostThreeAtATime)
+TEST_F(ProductImagesTest, RemoteAddressesGoSixAtMostThreeAtATimeTheMainOneFirst)
 {
     QStringList urls;
     for (int i = 1; i <= 8; ++i)
         urls << QStringLiteral("https://img.example/%1.jpg").arg(i);
     urls.insert(1, QStringLiteral("https://img.example/1.jpg"));
     urls.insert(0, QStringLiteral("ftp://img.example/0.jpg"));
-    auto hold = primary->hold("POST", "/products/306/images", 3);
+    const std::string path = "/products/306/images";
+    const auto urlsSent = [&] {
+        std::vector<std::string> out;
+        for (const auto& request : sentToEither(path))
+            out.push_back(request.json()["url"].get<std::string>());
+        return out;
+    };
+    auto mainPicture = primary->hold("POST", path, 1);
     QList<std::pair<int, int>> progress;
     int attachedSeen = 0;
     ImportImageUploader uploader;
     auto task = uploader.attachRemoteUrls(client(), 306, urls,
                                           {.onProgress = [&](int done, int total) { progress.append({done, total}); },
                                            .onAttached = [&](const Json&) { ++attachedSeen; }});
-    ASSERT_TRUE(waitUntil([&] { return hold->arrived() == 3; }));
+    // The backend lists pictures as they arrive: the main one goes alone, and
+    // the rest of its batch waits for its answer.
+    ASSERT_TRUE(waitUntil([&] { return mainPicture->arrived() == 1; }));
+    drainEvents();
+    EXPECT_EQ(urlsSent(), std::vector<std::string>{"https://img.example/1.jpg"});
+    auto rest = primary->hold("POST", path, 2);
+    mainPicture->release();
+    ASSERT_TRUE(waitUntil([&] { return rest->arrived() == 2; }));
     drainEvents();
     // The second batch waits for the whole first one.
-    EXPECT_LE(sentToEither("/products/306/images").size(), 3u);
-    EXPECT_EQ(hold->arrived(), 3);
+    EXPECT_EQ(urlsSent().size(), 3u);
     EXPECT_EQ(progress, (QList<std::pair<int, int>>{{0, 6}}));
-    hold->release();
+    rest->release();
     EXPECT_EQ(run(std::move(task)), 6);
-    const auto sent = sentToEither("/products/306/images");
+    const std::vector<std::string> sent = urlsSent();
     ASSERT_EQ(sent.size(), 6u);
-    std::set<std::string> first, second;
-    for (size_t i = 0; i < sent.size(); ++i)
-        (i < 3 ? first : second).insert(sent[i].json()["url"].get<std::string>());
     // In order by batch; within one, as they arrived.
-    EXPECT_EQ(first, (std::set<std::string>{"https://img.example/1.jpg", "https://img.example/2.jpg", "https://img.example/3.jpg"}));
-    EXPECT_EQ(second, (std::set<std::string>{"https://img.example/4.jpg", "https://img.example/5.jpg", "https://img.example/6.jpg"}));
+    EXPECT_EQ(sent[0], "https://img.example/1.jpg");
+    EXPECT_EQ((std::set<std::string>{sent[1], sent[2]}), (std::set<std::string>{"https://img.example/2.jpg", "https://img.example/3.jpg"}));
+    EXPECT_EQ((std::set<std::string>(sent.begin() + 3, sent.end())),
+              (std::set<std::string>{"https://img.example/4.jpg", "https://img.example/5.jpg", "https://img.example/6.jpg"}));
     EXPECT_EQ(attachedSeen, 6);
     EXPECT_EQ(progress.last(), (std::pair<int, int>{6, 6}));
+    // Of what this call added, the main picture is the product's first.
+    const Json product = run(client().get(QStringLiteral("/products/306")));
+    std::vector<std::string> stored;
+    for (const Json& image : product["data"]["images"]) {
+        const std::string url = image.value("url", std::string());
+        if (url.rfind("https://img.example/", 0) == 0)
+            stored.push_back(url);
+    }
+    ASSERT_EQ(stored.size(), 6u);
+    EXPECT_EQ(stored.front(), "https://img.example/1.jpg");
 
     // A refused address only counts as not attached; nothing usable sends nothing.
     clearSent();

@@ -1,5 +1,5 @@
 // The smart assistant page against the local backend: the switch that saves
-// at once, a failed instant save going back, normalised answers, the trial
+// at once, a failed instant save keeping its value, normalised answers, the trial
 // that charges the wallet, personas and the pending replies sheet.
 #include "features/engage/assistant_page.h"
 #include "features/engage/pending_replies_sheet.h"
@@ -44,7 +44,7 @@ protected:
     }
 };
 
-TEST_F(AssistantPageTest, TheSwitchSavesAtOnceAndGoesBackWhenRefused)
+TEST_F(AssistantPageTest, TheSwitchSavesAtOnceAndKeepsItsValueWhenRefused)
 {
     AssistantPage* page = openPage();
     ASSERT_TRUE(page->state().hasContent());
@@ -64,14 +64,15 @@ TEST_F(AssistantPageTest, TheSwitchSavesAtOnceAndGoesBackWhenRefused)
     ASSERT_TRUE(handoff->isChecked());
     handoff->click();
     ASSERT_TRUE(snacked(QStringLiteral("ذخیره نشد.")));
+    ASSERT_TRUE(waitUntil([&] { return handoff->isEnabled(); }));
     ASSERT_TRUE(waitForIdle());
-    EXPECT_TRUE(handoff->isChecked()) << "back to what the backend holds";
-    EXPECT_FALSE(page->form()->isDirty());
+    EXPECT_FALSE(handoff->isChecked()) << "it keeps the new value";
+    EXPECT_TRUE(page->form()->isDirty()) << "and the page stays unsaved";
 }
 
 // The suggestions slider saves when it is let go (or moved by a key), once,
-// and goes back to what is stored when the save is refused.
-TEST_F(AssistantPageTest, TheSuggestionsSliderSavesOnceLetGoAndGoesBackWhenRefused)
+// and keeps the new value, unsaved, when the save is refused.
+TEST_F(AssistantPageTest, TheSuggestionsSliderSavesOnceLetGoAndKeepsItsValueWhenRefused)
 {
     AssistantPage* page = openPage();
     ASSERT_TRUE(page->state().hasContent());
@@ -98,18 +99,18 @@ TEST_F(AssistantPageTest, TheSuggestionsSliderSavesOnceLetGoAndGoesBackWhenRefus
     ASSERT_TRUE(waitUntil([&] { return slider->isEnabled(); }));
     ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(suggestions(), std::vector<Json>{1});
-    EXPECT_EQ(slider->value(), 3) << "back to what the backend holds";
-    EXPECT_FALSE(page->form()->isDirty());
+    EXPECT_EQ(slider->value(), 1) << "it keeps the new value";
+    EXPECT_TRUE(page->form()->isDirty()) << "and the page stays unsaved";
 
     primary->clearScripts();
     fallback->clearScripts();
     slider->setFocus();
-    QTest::keyClick(slider, Qt::Key_Down);
+    QTest::keyClick(slider, Qt::Key_Up);
     ASSERT_TRUE(waitUntil([&] { return suggestions().size() == 2; }));
     ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(suggestions().size(), 2u) << "one request for one step";
-    EXPECT_EQ(suggestions().back(), slider->value());
-    EXPECT_NE(slider->value(), 3);
+    EXPECT_EQ(suggestions().back(), 2);
+    EXPECT_EQ(slider->value(), 2);
     EXPECT_FALSE(page->form()->isDirty());
 }
 

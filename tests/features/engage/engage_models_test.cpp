@@ -185,11 +185,11 @@ TEST(EngageModels, QuestionEditorMovesDeletesAndApplies)
     QuestionEditing editing{{field("a"), field("b"), field("c", false)}, 2};
     editing.remove(0);
     ASSERT_EQ(editing.open, 1);
-    // Applying an edited question keeps its id and its `required`.
+    // Applying an edited question keeps its id and makes it required.
     EXPECT_TRUE(editing.apply(QStringLiteral(" C2 "), QStringLiteral("text"), {}, 5));
     EXPECT_EQ(editing.fields[1].id, QStringLiteral("c"));
     EXPECT_EQ(editing.fields[1].label, QStringLiteral("C2"));
-    EXPECT_FALSE(editing.fields[1].required);
+    EXPECT_TRUE(editing.fields[1].required);
     EXPECT_FALSE(editing.open);
 
     editing.open = -1;

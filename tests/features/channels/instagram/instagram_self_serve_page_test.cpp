@@ -304,14 +304,13 @@ TEST_F(SelfServePageTest, AValueTheAnswerDidNotCarryIsSentOnlyOnceEdited)
     EXPECT_EQ(puts("self-serve").back().json()["trigger_keywords"], Json::array({"سفارش", "خرید"}));
 }
 
-// The payment choice saves as soon as it changes, is disabled while the page
-// writes, and goes back when its save fails.
-TEST_F(SelfServePageTest, ThePaymentChoiceSavesAtOnceAndGoesBackWhenItFails)
+// The payment choice saves as soon as it changes and is disabled while the
+// page writes; when its save fails the page keeps the choice, unsaved, and
+// the next save sends it.
+TEST_F(SelfServePageTest, ThePaymentChoiceSavesAtOnceAndKeepsTheChoiceWhenItFails)
 {
-    scriptEither("GET", "/channels/instagram/self-serve",
-                 devserver::Reply::json(Json{{"data", Json{{"enabled", false},
-                                                           {"default_payment_method", "card"},
-                                                           {"available_payment_methods", Json::array({"card", "zarinpal"})}}}}));
+    const Json settings{{"enabled", false}, {"default_payment_method", "card"}, {"available_payment_methods", Json::array({"card", "zarinpal"})}};
+    scriptEither("GET", "/channels/instagram/self-serve", devserver::Reply::json(Json{{"data", settings}}));
     InstagramSelfServePage* page = open();
     QComboBox* method = page->methodBox();
     ASSERT_EQ(method->currentData().toString(), QStringLiteral("card"));
@@ -325,21 +324,18 @@ TEST_F(SelfServePageTest, ThePaymentChoiceSavesAtOnceAndGoesBackWhenItFails)
     ASSERT_TRUE(waitUntil([&] { return !page->form().isSaving() && method->isEnabled(); }));
     EXPECT_TRUE(waitForIdle());
     EXPECT_EQ(puts("self-serve").size(), 1u);
-    EXPECT_EQ(method->currentData().toString(), QStringLiteral("card")) << "back to what is stored";
-    EXPECT_EQ(page->form().value(QStringLiteral("default_payment_method")), "card");
+    EXPECT_EQ(method->currentData().toString(), QStringLiteral("zarinpal")) << "the choice the user made";
+    EXPECT_EQ(page->form().value(QStringLiteral("default_payment_method")), "zarinpal");
+    EXPECT_TRUE(page->form().isDirty(QStringLiteral("default_payment_method")));
     EXPECT_TRUE(snackBars->lastShown().contains(QStringLiteral("ذخیره نشد"))) << snackBars->lastShown().toStdString();
 
     primary->clearScripts();
     fallback->clearScripts();
-    scriptEither("GET", "/channels/instagram/self-serve",
-                 devserver::Reply::json(Json{{"data", Json{{"enabled", false},
-                                                           {"default_payment_method", "card"},
-                                                           {"available_payment_methods", Json::array({"card", "zarinpal"})}}}}));
+    scriptEither("GET", "/channels/instagram/self-serve", devserver::Reply::json(Json{{"data", settings}}));
     clearSent();
-    QTest::keyClick(method, Qt::Key_Down);
-    ASSERT_TRUE(waitUntil([&] { return !page->form().isSaving() && method->isEnabled(); }));
+    ASSERT_TRUE(run(page->save()));
     EXPECT_TRUE(waitForIdle());
-    ASSERT_EQ(puts("self-serve").size(), 1u) << "one request for one change";
+    ASSERT_EQ(puts("self-serve").size(), 1u);
     EXPECT_EQ(puts("self-serve").back().json()["default_payment_method"], "zarinpal");
     EXPECT_EQ(method->currentData().toString(), QStringLiteral("zarinpal"));
     EXPECT_FALSE(page->form().isDirty());

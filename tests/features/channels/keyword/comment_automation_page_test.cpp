@@ -159,8 +159,9 @@ TEST_F(CommentAutomationPageTest, RateLimitCard)
     }
 }
 
-// The pause shows wherever its figures came from: the settings' own first,
-// then the stats'; stats without figures leave the card as it was.
+// The pause shows wherever the load found its figures: the settings' own
+// first, then the stats'. A reload of the stats says what the throttle is
+// now: its figures, or none (no pause) when it carries none.
 TEST_F(CommentAutomationPageTest, ThePauseShowsFromEitherSource)
 {
     const Json paused{{"used_this_hour", 750}, {"percent", 100}, {"is_paused", true}, {"paused_until", "14:00"}};
@@ -192,17 +193,22 @@ TEST_F(CommentAutomationPageTest, ThePauseShowsFromEitherSource)
         EXPECT_TRUE(page->rateNote()->text().startsWith(pausedNote)) << c.name << " " << page->rateNote()->text().toStdString();
     }
 
-    // Stats without figures keep the pause; stats with their own replace it.
-    scriptBoth("GET", commentSettingsPath + "/stats", devserver::Reply::json(Json{{"data", Json{{"total_sent", 2}}}}));
-    run(page->reloadStats());
-    ASSERT_TRUE(waitForIdle());
-    EXPECT_EQ(page->statValues().at(0)->text(), QStringLiteral("۲"));
-    EXPECT_TRUE(page->rateCard()->property("paused").toBool());
+    // Reloaded stats with figures of their own replace the pause; stats
+    // without any clear a pause that was shown.
     scriptBoth("GET", commentSettingsPath + "/stats", devserver::Reply::json(Json{{"data", Json{{"rate_limit", running}}}}));
     run(page->reloadStats());
     ASSERT_TRUE(waitForIdle());
     EXPECT_FALSE(page->rateCard()->property("paused").toBool());
     EXPECT_EQ(page->rateLine()->text(), QStringLiteral("3 از 750 فراخوانی در این ساعت"));
+    page = reopen(page, Json{{"rules", Json::array()}, {"rate_limit", paused}});
+    ASSERT_TRUE(page->rateCard()->property("paused").toBool());
+    scriptBoth("GET", commentSettingsPath + "/stats", devserver::Reply::json(Json{{"data", Json{{"total_sent", 2}}}}));
+    run(page->reloadStats());
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(page->statValues().at(0)->text(), QStringLiteral("۲"));
+    EXPECT_FALSE(page->rateCard()->property("paused").toBool());
+    EXPECT_FALSE(page->rateNote()->text().startsWith(QStringLiteral("اتوماسیون تا")));
+    EXPECT_EQ(page->rateLine()->text(), QStringLiteral("0 از 750 فراخوانی در این ساعت"));
 }
 
 TEST_F(CommentAutomationPageTest, SimulatorSendsTheTrimmedPostId)

@@ -162,8 +162,8 @@ TEST_F(WordpressPluginTabTest, SwitchesAreRefusedUntilThePluginHasConnected)
         bool on;
         bool sent;
     };
-    // Before the handshake: turning on is refused here, and the switch goes
-    // back to off; turning off is sent (a store whose prices push is on).
+    // Before the handshake: turning on is refused here, and the switch stays
+    // off; turning off is sent (a store whose prices push is on).
     Json pushing = session->currentStore();
     pushing["settings"]["push_prices_to_wordpress"] = true;
     for (const Case c : {Case{"prices on", false, true, false}, Case{"stock on", true, true, false},
@@ -189,7 +189,7 @@ TEST_F(WordpressPluginTabTest, SwitchesAreRefusedUntilThePluginHasConnected)
     // A press on a switch that is off asks for on: refused the same way.
     clearSent();
     tab->stockSwitch()->click();
-    EXPECT_TRUE(tab->stockSwitch()->isChecked()) << "it shows the choice while it is asked for";
+    EXPECT_FALSE(tab->stockSwitch()->isChecked()) << "the switch does not move before the reply";
     waitIdle();
     EXPECT_TRUE(patches().empty());
     EXPECT_FALSE(tab->stockSwitch()->isChecked());
@@ -202,6 +202,7 @@ TEST_F(WordpressPluginTabTest, SwitchesAreRefusedUntilThePluginHasConnected)
     EXPECT_TRUE(tab->notReadyLabel()->isVisible());
     clearSent();
     tab->pricesSwitch()->click();
+    EXPECT_FALSE(tab->pricesSwitch()->isChecked()) << "on only once the store says so";
     waitIdle();
     ASSERT_EQ(patches().size(), 1u);
     EXPECT_EQ(patches().front(), (Json{{"settings", {{"push_prices_to_wordpress", true}}}}));
@@ -223,11 +224,12 @@ TEST_F(WordpressPluginTabTest, SwitchesAreRefusedUntilThePluginHasConnected)
     scriptEither("PATCH", "/stores/current", Reply::error(403, "فقط مالک یا ادمین"), 1);
     clearSent();
     tab->stockSwitch()->click();
+    EXPECT_FALSE(tab->stockSwitch()->isChecked());
     EXPECT_FALSE(tab->stockSwitch()->isEnabled()) << "disabled while it saves";
     EXPECT_FALSE(tab->pricesSwitch()->isEnabled());
     waitIdle();
     EXPECT_EQ(lastSnack(), QStringLiteral("فقط مالک یا ادمین"));
-    EXPECT_FALSE(tab->stockSwitch()->isChecked()) << "back to what is stored";
+    EXPECT_FALSE(tab->stockSwitch()->isChecked()) << "what is stored";
     EXPECT_TRUE(tab->stockSwitch()->isEnabled());
     EXPECT_EQ(patches().size(), 1u);
 }
