@@ -456,6 +456,11 @@ InstagramSelfServePage::InstagramSelfServePage(SessionState& session, QWidget* p
     column->setSpacing(8);
     column->addWidget(wrapped(ui::mutedLabel(InstagramCopy::checkoutVsVitrine(), ui::TextStyle::bodySmall)));
     column->addWidget(wrapped(ui::label(InstagramCopy::switchesInstant(), ui::TextStyle::bodySmall)));
+    // Settings never saved open with the defaults under this line.
+    QLabel* emptyNote = wrapped(ui::mutedLabel(EditSession::emptyNoteText(), ui::TextStyle::bodySmall));
+    emptyNote->setObjectName(QStringLiteral("startsEmptyNote"));
+    column->addWidget(emptyNote);
+    m_form->setEmptyNote(emptyNote);
     buildBlocker(column, colors);
 
     buildSwitches(column);
