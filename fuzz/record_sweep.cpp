@@ -276,7 +276,8 @@ void readCommerce(const Json& record)
 void readLayout(const Json& record)
 {
     for (const LayoutSettingsKind* kind : {&LayoutSettingsKind::invoice(), &LayoutSettingsKind::label()}) {
-        const LayoutSettings settings = layout_settings::read(*kind, record);
+        // The record as the settings and as the answer that holds the presets beside them.
+        const LayoutSettings settings = layout_settings::read(*kind, record, record);
         (void)layout_settings::fontScaleText(settings.fontScale);
         (void)layout_settings::sliderPosition(settings.fontScale);
     }

@@ -21,18 +21,31 @@ protected:
     }
 };
 
+// A missing "data" of any of the five reads is nothing stored yet.
+LoadingForm startMenu()
+{
+    return {.name = "start menu and showcase",
+            .make = [](SessionState& s) -> QWidget* { return new EngagePage(s); },
+            .reads = {{.path = "/channels/instagram/messenger-profile", .empty = Empty::missing},
+                      {.path = "/channels/instagram/vitrines", .empty = Empty::missing},
+                      {.path = "/channels/instagram/story-automation", .empty = Empty::missing},
+                      {.path = "/channels/instagram/forms", .empty = Empty::missing},
+                      {.path = "/channels/instagram/form-submissions", .list = true, .empty = Empty::missing}},
+            .saveButtons = {QStringLiteral("saveProfile"), QStringLiteral("savePacks"), QStringLiteral("saveStory"), QStringLiteral("saveForms")},
+            // The start menu tab's "Save and sync": both lists, empty, and their switches off.
+            .emptySaves = {{"PUT /channels/instagram/messenger-profile",
+                            {{"ice_breakers", {{"enabled", false}, {"questions", devserver::Json::array()}}},
+                             {"persistent_menu", {{"enabled", false}, {"items", devserver::Json::array()}}}}}}};
+}
+
 TEST_F(BadAnswersStartMenuFormsTest, NoStartMenuOrShowcaseIsSavedOverAMisshapenLoad)
 {
-    expectNoWriteAfterMisshapenLoads({
-        {"start menu and showcase",
-         [](SessionState& s) -> QWidget* { return new EngagePage(s); },
-         {{"/channels/instagram/messenger-profile", false, true},
-          {"/channels/instagram/vitrines", false, true},
-          {"/channels/instagram/story-automation", false, true},
-          {"/channels/instagram/forms", false, true},
-          {"/channels/instagram/form-submissions", true}},
-         {QStringLiteral("saveProfile"), QStringLiteral("savePacks"), QStringLiteral("saveStory"), QStringLiteral("saveForms")}},
-    });
+    expectNoWriteAfterMisshapenLoads({startMenu()});
+}
+
+TEST_F(BadAnswersStartMenuFormsTest, AStartMenuNeverSavedOpensWithItsDefaultsAndSavesThem)
+{
+    expectDefaultsAfterEmptyLoads({startMenu()});
 }
 
 } // namespace

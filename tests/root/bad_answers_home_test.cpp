@@ -33,9 +33,10 @@ TEST_F(BadAnswersHomeTest, EveryHomePageShowsAnUnreadableAnswerAsAnErrorWithRetr
         {"team's invitations", [](SessionState& s) -> QWidget* { return new TeamPage(s); }, {"/stores/current/invitations"}},
         {"to-do lists", [](SessionState& s) -> QWidget* { return new TodosPage(s); }, {"/todos/lists"}},
         {"to-do items", [](SessionState& s) -> QWidget* { return new TodosPage(s); }, {"/todos/items"}},
-        {"SMS wallet", [](SessionState& s) -> QWidget* { return new StoreSmsWalletPage(s, false); }, {"/sms-wallet"}},
+        // A wallet never used (its "data" absent) is a balance of 0 indeed.
+        {"SMS wallet", [](SessionState& s) -> QWidget* { return new StoreSmsWalletPage(s, false); }, {"/sms-wallet"}, Empty::missing},
         {"SMS wallet's log", [](SessionState& s) -> QWidget* { return new StoreSmsWalletPage(s, false); },
-         {"/sms-wallet/transactions"}},
+         {"/sms-wallet/transactions"}, Empty::missing},
         {"SMS campaigns' gateway", [](SessionState& s) -> QWidget* { return new SmsMarketingPage(s); }, {"/sms-wallet"}},
         {"SMS campaigns' history", [](SessionState& s) -> QWidget* { return new SmsMarketingPage(s); },
          {"/sms-wallet/campaigns"}},

@@ -19,7 +19,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvanta::test {
@@ -44,6 +46,26 @@ inline std::vector<BadAnswer> unreadableAnswers()
     };
 }
 
+// What a form's backend calls a record never saved, beside an empty one.
+enum class Empty
+{
+    // Nothing more: no "data" is no answer.
+    never,
+    // A missing or null "data" (at either level of an envelope).
+    missing,
+    // That, and a "data" of another type ("a map, else empty").
+    missingOrOther,
+};
+
+// Whether a backend that reads `empty` so takes an unreadable answer as a
+// record never saved.
+inline bool readsAsEmpty(const std::string& answer, Empty empty)
+{
+    const bool missing = answer == "data missing" || answer == "data null";
+    const bool other = answer == "data a text";
+    return (missing && empty != Empty::never) || (other && empty == Empty::missingOrOther);
+}
+
 // One read of a form's load: where its record comes from and what it is.
 struct FormRead
 {
@@ -52,24 +74,91 @@ struct FormRead
     bool list = false;
     // An object record that must carry its sections: `{"data": {}}` is no answer.
     bool needsContent = false;
+    Empty empty = Empty::never;
+    // The record sits in an envelope: {"data": {"mode", "data": record}}.
+    bool envelope = false;
 };
+
+namespace answers {
+
+inline devserver::Reply json(devserver::Json body)
+{
+    return devserver::Reply::json(std::move(body));
+}
+
+// A record of the other kind than the read's (an object for a list).
+inline devserver::Json otherKind(const FormRead& read)
+{
+    return read.list ? devserver::Json::object() : devserver::Json::array();
+}
+
+// The read's record, empty, in its place.
+inline devserver::Reply emptyRecord(const FormRead& read)
+{
+    if (read.envelope)
+        return json({{"data", {{"mode", "own"}, {"data", read.list ? devserver::Json::array() : devserver::Json::object()}}}});
+    return json({{"data", read.list ? devserver::Json::array() : devserver::Json::object()}});
+}
+
+} // namespace answers
 
 // Every answer that does not hold a form's record: with any of them the
 // form must offer no save, so its defaults never go over what is stored.
 inline std::vector<BadAnswer> misshapenAnswers(const FormRead& read)
 {
-    std::vector<BadAnswer> answers = unreadableAnswers();
+    std::vector<BadAnswer> all = unreadableAnswers();
+    std::vector<BadAnswer> bad;
+    for (BadAnswer& answer : all) {
+        if (!readsAsEmpty(answer.name, read.empty))
+            bad.push_back(std::move(answer));
+    }
     devserver::Reply nullBody = devserver::Reply::json(devserver::Json());
     nullBody.body = "null";
-    answers.push_back({"a list", devserver::Reply::json(devserver::Json::array())});
-    answers.push_back({"null", nullBody});
-    answers.push_back({"a text", devserver::Reply::json(devserver::Json("ok"))});
-    answers.push_back({"data of the other kind",
-                       devserver::Reply::json(devserver::Json{{"data", read.list ? devserver::Json::object() : devserver::Json::array()}})});
+    bad.push_back({"a list", answers::json(devserver::Json::array())});
+    bad.push_back({"null", nullBody});
+    bad.push_back({"a text", answers::json(devserver::Json("ok"))});
+    if (read.empty != Empty::missingOrOther) {
+        if (read.envelope) {
+            bad.push_back({"an envelope of the other kind", answers::json({{"data", devserver::Json::array()}})});
+            bad.push_back({"data of the other kind in the envelope", answers::json({{"data", {{"mode", "own"}, {"data", answers::otherKind(read)}}}})});
+        } else {
+            bad.push_back({"data of the other kind", answers::json({{"data", answers::otherKind(read)}})});
+        }
+    }
     if (read.needsContent)
-        answers.push_back({"a record without its sections", devserver::Reply::json(devserver::Json{{"data", devserver::Json::object()}})});
-    return answers;
+        bad.push_back({"a record without its sections", answers::json({{"data", devserver::Json::object()}})});
+    return bad;
 }
+
+// Every answer of a record never saved: with any of them the form opens with
+// its defaults under its note, and a save sends the defaults' body.
+inline std::vector<BadAnswer> emptyAnswers(const FormRead& read)
+{
+    std::vector<BadAnswer> empty;
+    if (!read.needsContent)
+        empty.push_back({"data empty", answers::emptyRecord(read)});
+    if (read.empty == Empty::never)
+        return empty;
+    if (read.envelope)
+        empty.push_back({"an envelope without its data", answers::json({{"data", {{"mode", "shared"}}}})});
+    empty.push_back({"data missing", answers::json({{"message", "ok"}})});
+    empty.push_back({"data null", answers::json({{"data", nullptr}})});
+    if (read.empty == Empty::missingOrOther) {
+        empty.push_back({"data a text", answers::json({{"data", "ok"}})});
+        empty.push_back({"data of the other kind", answers::json({{"data", read.envelope ? devserver::Json::array() : answers::otherKind(read)}})});
+    }
+    return empty;
+}
+
+// A write a form sends: "PUT /path" and its body.
+struct SentWrite
+{
+    std::string request;
+    devserver::Json body;
+
+    bool operator==(const SentWrite&) const = default;
+    friend void PrintTo(const SentWrite& write, std::ostream* out) { *out << write.request << " " << write.body.dump(); }
+};
 
 // A form that loads a record: its reads, and what starts its saves.
 struct LoadingForm
@@ -84,6 +173,12 @@ struct LoadingForm
     std::function<void(QWidget*)> trigger = {};
     // Runs once the page is shown (a page whose first showing reads nothing).
     std::function<void(QWidget*)> opened = {};
+    // Loads well before the first misshapen answer: a save that needs a
+    // record (moving a category) can only be tried over one.
+    bool loadsFirst = false;
+    // What the first save sends after a load of nothing stored: the body of
+    // the form's defaults.
+    std::vector<SentWrite> emptySaves = {};
 };
 
 // The error view with retry a page shows (its own or its list's), or nullptr.
@@ -112,6 +207,9 @@ struct LoadingPage
     const char* name;
     std::function<QWidget*(SessionState&)> make;
     std::vector<std::string> paths;
+    // What its backend calls nothing stored yet is no error (a form's table
+    // checks it).
+    Empty empty = Empty::never;
 };
 
 // Each page against each unreadable answer on both bases: the error view
@@ -136,6 +234,8 @@ protected:
     {
         for (const LoadingPage& loading : pages) {
             for (const BadAnswer& bad : unreadableAnswers()) {
+                if (readsAsEmpty(bad.name, loading.empty))
+                    continue;
                 SCOPED_TRACE(std::string(loading.name) + ", " + bad.name);
                 clearAnswers();
                 for (const std::string& path : loading.paths) {
@@ -171,9 +271,17 @@ protected:
     std::vector<std::string> writes() const
     {
         std::vector<std::string> out;
+        for (const SentWrite& write : sentWrites())
+            out.push_back(write.request);
+        return out;
+    }
+
+    std::vector<SentWrite> sentWrites() const
+    {
+        std::vector<SentWrite> out;
         for (const devserver::RecordedRequest& request : allSentToEither()) {
             if (request.method != "GET")
-                out.push_back(request.method + " " + request.path);
+                out.push_back({request.method + " " + request.path, request.json()});
         }
         return out;
     }
@@ -210,6 +318,15 @@ protected:
     void expectNoWriteAfterMisshapenLoads(const LoadingForm& form, const FormRead& read)
     {
         QWidget* page = nullptr;
+        if (form.loadsFirst) {
+            SCOPED_TRACE(std::string(form.name) + ": loaded well first");
+            clearAnswers();
+            page = show(form.make(*session));
+            if (form.opened)
+                form.opened(page);
+            ASSERT_TRUE(waitForIdle());
+            ASSERT_EQ(visibleError(page), nullptr);
+        }
         for (const BadAnswer& bad : misshapenAnswers(read)) {
             SCOPED_TRACE(std::string(form.name) + ", " + read.path + ": " + bad.name);
             clearAnswers();
@@ -248,6 +365,58 @@ protected:
             form.trigger(page);
         ASSERT_TRUE(waitForIdle());
         EXPECT_FALSE(writes().empty()) << "no save after a good load";
+    }
+
+    // Each form against each answer of a record never saved, on both bases:
+    // the form, its defaults under the note that nothing is saved yet, and
+    // its first save sends the defaults' body. A read that cannot take an
+    // answer gets its own empty record meanwhile.
+    void expectDefaultsAfterEmptyLoads(const std::vector<LoadingForm>& forms)
+    {
+        for (const LoadingForm& form : forms) {
+            std::vector<std::string> cases;
+            for (const FormRead& read : form.reads) {
+                for (const BadAnswer& empty : emptyAnswers(read)) {
+                    if (std::find(cases.begin(), cases.end(), empty.name) == cases.end())
+                        cases.push_back(empty.name);
+                }
+            }
+            ASSERT_FALSE(cases.empty()) << form.name;
+            for (const std::string& name : cases)
+                expectDefaultsAfterEmptyLoad(form, name);
+        }
+    }
+
+    void expectDefaultsAfterEmptyLoad(const LoadingForm& form, const std::string& name)
+    {
+        SCOPED_TRACE(std::string(form.name) + ": " + name);
+        clearAnswers();
+        for (const FormRead& read : form.reads) {
+            devserver::Reply reply = answers::emptyRecord(read);
+            for (const BadAnswer& empty : emptyAnswers(read)) {
+                if (empty.name == name)
+                    reply = empty.reply;
+            }
+            primary->script("GET", read.path, reply);
+            fallback->script("GET", read.path, reply);
+        }
+        QWidget* page = show(form.make(*session));
+        if (form.opened)
+            form.opened(page);
+        ASSERT_TRUE(waitForIdle());
+        ASSERT_EQ(visibleError(page), nullptr) << "a record never saved was shown as a failed load";
+        auto* note = page->findChild<QWidget*>(QStringLiteral("startsEmptyNote"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->isVisibleTo(page)) << "no note that nothing is saved yet";
+        clearSent();
+        if (const std::vector<QAbstractButton*> saves = buttons(page, form); !saves.empty()) {
+            EXPECT_TRUE(saves.front()->isEnabled()) << saves.front()->objectName().toStdString() << " offers no save";
+            emit saves.front()->clicked(false);
+        } else {
+            form.trigger(page);
+        }
+        ASSERT_TRUE(waitForIdle());
+        EXPECT_EQ(sentWrites(), form.emptySaves);
     }
 };
 

@@ -98,28 +98,29 @@ ListPage listPage(const Json& answer)
 
 FormRecord formRecord(const Json& answer, const RecordShape& shape)
 {
+    // Whatever the shape, the answer is the envelope.
+    if (!answer.is_object())
+        throwUnreadable();
+    const FormRecord none{shape.list ? Json::array() : Json::object(), true};
     const Json* level = &answer;
     for (size_t i = 0; i < shape.path.size(); ++i) {
-        if (!level->is_object())
-            throwUnreadable();
         const Json& inner = json::field(*level, shape.path[i].c_str());
+        const bool record = i + 1 == shape.path.size();
         if (inner.is_null()) {
-            // Only the record's own level may be missing, and only inside
-            // something that is there.
-            if (shape.mayBeAbsent && i + 1 == shape.path.size() && !level->empty())
-                return {shape.list ? Json::array() : Json::object(), true};
+            if (shape.missingIsEmpty)
+                return none;
+            throwUnreadable();
+        }
+        if (!(record && shape.list ? inner.is_array() : inner.is_object())) {
+            if (shape.otherIsEmpty)
+                return none;
             throwUnreadable();
         }
         level = &inner;
     }
-    if (shape.list) {
-        if (!level->is_array())
-            throwUnreadable();
-        return {*level, false};
-    }
-    if (!level->is_object())
+    if (shape.list ? !level->is_array() : !level->is_object())
         throwUnreadable();
-    if (!shape.sections.empty()) {
+    if (!shape.list && !shape.sections.empty()) {
         const bool carries = std::any_of(shape.sections.begin(), shape.sections.end(),
                                          [level](const std::string& key) { return !json::field(*level, key.c_str()).is_null(); });
         if (!carries)

@@ -52,18 +52,22 @@ ListPage listPage(const Json& answer);
 
 // Where a form's record sits in an answer and what it must hold. A form that
 // read defaults out of a misshapen answer would offer to save them over what
-// is stored, so an answer without its record is unreadable.
+// is stored, so an answer without its record is unreadable, unless its
+// backend says that such an answer is a record never saved.
 struct RecordShape
 {
     // The keys from the answer down to the record: "data", or "data" then
-    // "data" for a record kept in an envelope. Every level on the way is an object.
+    // "data" for a record kept in an envelope. The answer itself is always an
+    // object, and so is every level on the way.
     std::vector<std::string> path{"data"};
     // A list record (menu items) instead of an object.
     bool list = false;
-    // The record's own level may be missing or null when the level around it
-    // holds something else (an envelope with its "mode"): nothing is stored
-    // yet, and the form starts empty.
-    bool mayBeAbsent = false;
+    // A level on the way, or the record, that is missing or null: nothing is
+    // stored yet, and the form starts empty.
+    bool missingIsEmpty = false;
+    // A level on the way, or the record, of another type (a text where the
+    // object stands): also nothing stored ("a map, else empty").
+    bool otherIsEmpty = false;
     // The named sections a record of this form is made of: one without any
     // of them (an empty object) is not this form's record.
     std::vector<std::string> sections;
@@ -72,8 +76,9 @@ struct RecordShape
 struct FormRecord
 {
     Json value;
-    // Nothing stored yet: the record was absent where it may be, or is an
-    // empty object. The form starts from its defaults and says so.
+    // Nothing stored yet: the record (or a level on the way) was absent or of
+    // another type where the shape allows it, or holds nothing (an empty
+    // object or list). The form starts from its defaults and says so.
     bool empty = false;
 };
 

@@ -31,7 +31,7 @@ answer::RecordShape BotSection::shape() const
     answer::RecordShape shape;
     if (m_bale)
         shape.path = {"data", "data"};
-    shape.mayBeAbsent = m_bale;
+    shape.missingIsEmpty = true;
     return shape;
 }
 

@@ -33,10 +33,11 @@ public:
     Json body(Json value) const;
 
     // Where a GET answer holds the section, for the form's load: Telegram's
-    // "data" (an empty object is a section never saved), or "data" inside
-    // Bale's envelope, which lacks it for a section never saved. An answer
-    // without it (no "data", null, a list, a text) is unreadable: defaults
-    // read out of it would be saved over the stored section.
+    // "data", or "data" inside Bale's envelope. Missing or null at either
+    // level, or an empty object, it is a section never saved (the form shows
+    // its defaults); of another type (a text, a list for an object) the
+    // answer is unreadable: defaults read out of it would be saved over the
+    // stored section.
     answer::RecordShape shape() const;
     // The same for a section held as a list (menu, texts).
     answer::RecordShape listShape() const;

@@ -104,20 +104,21 @@ QCoro::Task<Json> started(std::function<QCoro::Task<Json>()> request)
 
 } // namespace
 
-QCoro::Task<std::vector<std::optional<Json>>> EditSession::fetchAll(std::vector<Source> sources)
+QCoro::Task<std::vector<EditSession::Fetched>> EditSession::fetchAll(std::vector<Source> sources)
 {
     std::vector<QCoro::Task<Json>> requests;
     requests.reserve(sources.size());
     for (const Source& source : sources)
         requests.push_back(started(source.request));
-    std::vector<std::optional<Json>> answers(sources.size());
+    std::vector<Fetched> answers(sources.size());
     std::optional<ApiException> failure;
     for (size_t i = 0; i < requests.size(); ++i) {
         try {
-            answers[i] = co_await std::move(requests[i]);
+            answers[i].answer = co_await std::move(requests[i]);
         } catch (const ApiException& e) {
-            // An optional read stays null; a required one fails the load
-            // once the others settled.
+            // An optional read stays without its answer; a required one
+            // fails the load once the others settled.
+            answers[i].failure = e.message();
             if (!sources[i].optional && !failure)
                 failure = e;
         }
@@ -127,23 +128,27 @@ QCoro::Task<std::vector<std::optional<Json>>> EditSession::fetchAll(std::vector<
     co_return answers;
 }
 
-EditSession::Checked<Json> EditSession::recordsOf(const std::vector<Source>& sources, const std::vector<std::optional<Json>>& answers)
+EditSession::Records EditSession::recordsOf(const std::vector<Source>& sources, const std::vector<Fetched>& answers)
 {
-    Checked<Json> records{Json::object(), true};
+    Records records{Json::object(), Json::object(), true};
     for (size_t i = 0; i < sources.size(); ++i) {
         const Source& source = sources[i];
-        Json& record = records.value[source.name];
+        Json& record = records.records[source.name];
         if (!source.optional) {
-            const answer::FormRecord read = answer::formRecord(answers[i].value_or(Json()), source.shape);
+            const answer::FormRecord read = answer::formRecord(answers[i].answer.value_or(Json()), source.shape);
             record = read.value;
             records.empty = records.empty && read.empty;
             continue;
         }
+        if (!answers[i].answer) {
+            records.failures[source.name] = answers[i].failure.toStdString();
+            continue;
+        }
         try {
-            if (answers[i])
-                record = answer::formRecord(*answers[i], source.shape).value;
-        } catch (const ApiException&) {
+            record = answer::formRecord(*answers[i].answer, source.shape).value;
+        } catch (const ApiException& e) {
             // Left out: the page does not write what it could not read.
+            records.failures[source.name] = e.message().toStdString();
         }
     }
     return records;

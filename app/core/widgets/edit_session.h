@@ -47,8 +47,10 @@ class AppPage;
 //   with the values then.
 // - Saving needs a load that succeeded: after a failed load the form offers
 //   no save, so defaults never overwrite stored data. An answer without the
-//   form's record (no "data", a list, null, a record with none of its
-//   sections) is a failed load, checked here for every form (load()).
+//   form's record (a list, null, a record with none of its sections, no
+//   "data" where its backend does not call that a record never saved) is a
+//   failed load, checked here for every form (load()); a record never saved
+//   starts the form from its defaults.
 // - A refusal of named fields shows each reason under its field; what was
 //   typed stays. A save whose outcome is unknown reloads.
 // - The page asks before it is left with unsaved changes.
@@ -116,7 +118,7 @@ public:
         Shape shape;
         // A read the form can do without: when it fails, or its answer does
         // not hold the record, its record is null and the rest loads (the
-        // page then leaves its part out of saves).
+        // page then leaves its part out of saves and can tell why).
         bool optional = false;
     };
 
@@ -130,7 +132,8 @@ public:
     OwnedTask<bool> load(LoadMode mode, Request request, Shape shape, Read read, Apply apply);
     // Several reads sent together, applied only when each one that is not
     // optional came with its record; `read` gets an object of the records by
-    // source name.
+    // source name (`read(records, failures)`, for a page that tells why an
+    // optional read is missing: the failure's message by source name).
     template<typename Read, typename Apply>
     OwnedTask<bool> load(LoadMode mode, std::vector<Source> sources, Read read, Apply apply);
 
@@ -212,22 +215,37 @@ private:
         Value value;
         bool empty = false;
     };
+    // `read(record)`, or `read(record, beside)` for a reader that also takes
+    // what came beside it (the answer, or the failures of optional reads).
     template<typename Read>
-    static auto readRecord(Read& read, const Json& record, const Json& answer)
+    static auto readRecord(Read& read, const Json& record, const Json& beside)
     {
         if constexpr (std::is_invocable_v<Read&, const Json&, const Json&>)
-            return read(record, answer);
+            return read(record, beside);
         else
             return read(record);
     }
     PageState& loadingState() const;
     void noteLoaded(bool empty);
+    // A source's answer, or why an optional one has none.
+    struct Fetched
+    {
+        std::optional<Json> answer;
+        QString failure;
+    };
+    struct Records
+    {
+        Json records;
+        Json failures;
+        bool empty = false;
+    };
     // Sends every source's request at once and waits for all: a failure of
     // one that is not optional is thrown once all settled.
-    static QCoro::Task<std::vector<std::optional<Json>>> fetchAll(std::vector<Source> sources);
-    // The records of the answers by source name; whether all the required
-    // ones are empty. Throws for a required one without its record.
-    static Checked<Json> recordsOf(const std::vector<Source>& sources, const std::vector<std::optional<Json>>& answers);
+    static QCoro::Task<std::vector<Fetched>> fetchAll(std::vector<Source> sources);
+    // The records of the answers by source name, the failures of the
+    // optional ones, and whether all the required ones are empty. Throws for
+    // a required one without its record.
+    static Records recordsOf(const std::vector<Source>& sources, const std::vector<Fetched>& answers);
 
     struct Field
     {
@@ -279,12 +297,12 @@ OwnedTask<bool> EditSession::load(LoadMode mode, Request request, Shape shape, R
 template<typename Read, typename Apply>
 OwnedTask<bool> EditSession::load(LoadMode mode, std::vector<Source> sources, Read read, Apply apply)
 {
-    using Value = decltype(read(std::declval<const Json&>()));
+    using Value = decltype(readRecord(read, std::declval<const Json&>(), std::declval<const Json&>()));
     co_return co_await loadingState().load(
         mode, [sources] { return fetchAll(sources); },
-        [sources, read = std::move(read)](const std::vector<std::optional<Json>>& answers) mutable {
-            const Checked<Json> records = recordsOf(sources, answers);
-            return Checked<Value>{read(records.value), records.empty};
+        [sources, read = std::move(read)](const std::vector<Fetched>& answers) mutable {
+            const Records records = recordsOf(sources, answers);
+            return Checked<Value>{readRecord(read, records.records, records.failures), records.empty};
         },
         [this, apply = std::move(apply)](Checked<Value>&& checked) mutable {
             apply(std::move(checked.value));

@@ -1,5 +1,6 @@
 #include "features/bots/telegram_keyboard_page.h"
 
+#include "core/api/answer_reader.h"
 #include "core/l10n/app_formatters.h"
 #include "core/session/session_state.h"
 #include "core/widgets/page_actions.h"
@@ -14,6 +15,8 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace orvanta::bots {
 
@@ -206,8 +209,11 @@ OwnedTask<> TelegramKeyboardPage::load(LoadMode mode)
 {
     const BotSection keyboard = section(QStringLiteral("keyboard"));
     ApiClient& api = session().api();
+    // This section reads a "data" that is no object as one never saved.
+    answer::RecordShape shape = keyboard.shape();
+    shape.otherIsEmpty = true;
     co_await form().load(
-        mode, [keyboard, &api] { return keyboard.get(api); }, keyboard.shape(),
+        mode, [keyboard, &api] { return keyboard.get(api); }, std::move(shape),
         [keyboard](const Json& record, const Json& answer) {
             return Loaded{valuesOf(record), botKeyboardLayouts(keyboard.isBale(), answer)};
         },

@@ -28,7 +28,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSet>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTextCursor>
@@ -36,7 +35,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -100,12 +98,14 @@ Json mediaOf(const Json& record, const char* key)
     return instagram_media::toJson(instagram_media::itemsOf(json::field(record, key)));
 }
 
-// The self-serve record's keys the form reads, also the form's keys; a
-// record with none of them is not the settings.
-constexpr const char* recordKeys[] = {"enabled", "send_product_preview", "fuzzy_search_enabled", "discount_codes_enabled",
-                                      "catalog_as_vitrine", "require_follow", "follow_required_text", "default_payment_method",
-                                      "trigger_keywords", "max_catalog_list", "checkout_session_timeout_minutes", "catalog_products",
-                                      "help_media_items", "support_media_items"};
+// A side read that could not be read: its fields wait, disabled, and say why.
+QLabel* unreadLine(const char* name)
+{
+    QLabel* line = wrapped(ui::errorLabel({}));
+    line->setObjectName(QString::fromLatin1(name));
+    line->hide();
+    return line;
+}
 
 } // namespace
 
@@ -268,7 +268,16 @@ void InstagramSelfServePage::buildSwitches(QVBoxLayout* column)
     addSwitch(column, QStringLiteral("discount_codes_enabled"), checkoutText(QStringLiteral("کد تخفیف در چکاوت"), QStringLiteral("Discount code at checkout")),
               checkoutText(QStringLiteral("روی صفحه پرداخت دکمهٔ اختیاری «کد تخفیف» نشان داده می\u200Cشود؛ بدون کد مسیر کوتاه می\u200Cماند"),
                    QStringLiteral("An optional “discount code” button appears on the payment screen; without a code the flow stays short")));
-    addSwitch(column, QStringLiteral("welcome_enabled"), checkoutText(QStringLiteral("خوش\u200Cآمد اولین دایرکت"), QStringLiteral("First-DM welcome")),
+    // The welcome is a resource of its own: when it could not be read, its
+    // switch and text wait, disabled, under the reason.
+    m_welcomeSection = new QWidget;
+    m_welcomeSection->setObjectName(QStringLiteral("welcomeSection"));
+    auto* welcomeSection = new QVBoxLayout(m_welcomeSection);
+    welcomeSection->setContentsMargins(0, 0, 0, 0);
+    welcomeSection->setSpacing(8);
+    m_welcomeUnread = unreadLine("welcomeUnread");
+    column->addWidget(m_welcomeUnread);
+    addSwitch(welcomeSection, QStringLiteral("welcome_enabled"), checkoutText(QStringLiteral("خوش\u200Cآمد اولین دایرکت"), QStringLiteral("First-DM welcome")),
               checkoutText(QStringLiteral("اولین پیام مشتری در گفتگوی جدید، راهنمای کوتاه با دکمه دریافت می\u200Cکند"),
                    QStringLiteral("The customer’s first message in a new chat gets a short guide with a button")));
     // Shown only while the welcome is on; its text is sent all the same.
@@ -287,16 +296,26 @@ void InstagramSelfServePage::buildSwitches(QVBoxLayout* column)
     m_welcomeCount = counterLabel(m_welcomeBlock, "welcomeCount");
     welcome->addWidget(m_welcomeCount);
     limitText(m_welcome, m_welcomeCount, welcomeLimit);
-    column->addWidget(m_welcomeBlock);
+    welcomeSection->addWidget(m_welcomeBlock);
+    column->addWidget(m_welcomeSection);
     m_form->bind(QStringLiteral("welcome_text"), m_welcome);
     addSwitch(column, QStringLiteral("send_product_preview"), checkoutText(QStringLiteral("ارسال پیش\u200Cنمایش محصول"), QStringLiteral("Send product preview")),
               checkoutText(QStringLiteral("با کلیدواژه محصول، تصویر و توضیحات قبل از چکاوت یا در اتوماسیون ارسال شود"),
                    QStringLiteral("On a product keyword, send image and description before checkout or in automation")));
-    addSwitch(column, QStringLiteral("telegram_links"), checkoutText(QStringLiteral("لینک خرید در تلگرام (پاسخ خودکار)"), QStringLiteral("Telegram buy link (auto reply)")),
+    // The buy links live in the inbox settings: unread, they wait like the welcome.
+    m_linksSection = new QWidget;
+    m_linksSection->setObjectName(QStringLiteral("linksSection"));
+    auto* linksSection = new QVBoxLayout(m_linksSection);
+    linksSection->setContentsMargins(0, 0, 0, 0);
+    linksSection->setSpacing(8);
+    m_linksUnread = unreadLine("linksUnread");
+    column->addWidget(m_linksUnread);
+    addSwitch(linksSection, QStringLiteral("telegram_links"), checkoutText(QStringLiteral("لینک خرید در تلگرام (پاسخ خودکار)"), QStringLiteral("Telegram buy link (auto reply)")),
               checkoutText(QStringLiteral("در پاسخ خودکار محصول (کلیدواژه، کامنت، جستجو) لینک ربات تلگرام هم ارسال شود"),
                    QStringLiteral("Also send the Telegram bot link in auto product replies (keyword, comment, search)")));
-    addSwitch(column, QStringLiteral("bale_links"), checkoutText(QStringLiteral("لینک خرید در بله (پاسخ خودکار)"), QStringLiteral("Bale buy link (auto reply)")),
+    addSwitch(linksSection, QStringLiteral("bale_links"), checkoutText(QStringLiteral("لینک خرید در بله (پاسخ خودکار)"), QStringLiteral("Bale buy link (auto reply)")),
               checkoutText(QStringLiteral("در پاسخ خودکار محصول لینک ربات بله هم ارسال شود"), QStringLiteral("Also send the Bale bot link in auto product replies")));
+    column->addWidget(m_linksSection);
     addSwitch(column, QStringLiteral("fuzzy_search_enabled"), checkoutText(QStringLiteral("جستجوی خودکار محصول در دایرکت"), QStringLiteral("Auto product search in DM")),
               checkoutText(QStringLiteral("وقتی روشن باشد، نام محصول بدون کلیدواژه پاسخ می\u200Cگیرد. احوالپرسی و پیام\u200Cهای نامربوط نادیده گرفته می\u200Cشوند."),
                    QStringLiteral("When on, a product name without a keyword still gets a reply. Greetings and unrelated messages are ignored.")));
@@ -439,6 +458,11 @@ InstagramSelfServePage::InstagramSelfServePage(SessionState& session, QWidget* p
     column->setSpacing(8);
     column->addWidget(wrapped(ui::mutedLabel(InstagramCopy::checkoutVsVitrine(), ui::TextStyle::bodySmall)));
     column->addWidget(wrapped(ui::label(InstagramCopy::switchesInstant(), ui::TextStyle::bodySmall)));
+    // Settings never saved open with the defaults under this line.
+    QLabel* emptyNote = wrapped(ui::mutedLabel(EditSession::emptyNoteText(), ui::TextStyle::bodySmall));
+    emptyNote->setObjectName(QStringLiteral("startsEmptyNote"));
+    column->addWidget(emptyNote);
+    m_form->setEmptyNote(emptyNote);
     buildBlocker(column, colors);
 
     buildSwitches(column);
@@ -488,18 +512,19 @@ OwnedTask<> InstagramSelfServePage::load(LoadMode mode)
     const auto get = [api](const char* path) {
         return [api, path] { return api->get(QString::fromLatin1(path)); };
     };
-    std::vector<std::string> selfServeKeys;
-    for (const char* key : recordKeys)
-        selfServeKeys.emplace_back(key);
-    // The welcome and the product links may fail: their resources then stay
-    // out of saves.
+    // The settings' "data" must be an object (a missing key takes its
+    // default). The welcome reads a "data" missing or of another kind as
+    // empty, the inbox settings a missing one; either may fail, and its
+    // resource then stays out of saves.
     co_await m_form->load(
         mode,
-        {{.name = "selfServe", .request = get("/channels/instagram/self-serve"), .shape = {.sections = selfServeKeys}},
-         {.name = "welcome", .request = get("/channels/instagram/welcome"), .shape = {.sections = {"enabled", "text"}}, .optional = true},
-         {.name = "inbox", .request = get("/channels/instagram/inbox-settings"), .shape = {.sections = {"product_links"}}, .optional = true}},
-        [](const Json& records) { return records; },
-        [this](Json&& records) {
+        {{.name = "selfServe", .request = get("/channels/instagram/self-serve"), .shape = {}},
+         {.name = "welcome", .request = get("/channels/instagram/welcome"), .shape = {.missingIsEmpty = true, .otherIsEmpty = true}, .optional = true},
+         {.name = "inbox", .request = get("/channels/instagram/inbox-settings"), .shape = {.missingIsEmpty = true}, .optional = true}},
+        [](const Json& records, const Json& failures) { return Json{{"records", records}, {"failures", failures}}; },
+        [this](Json&& loaded) {
+            Json& records = loaded["records"];
+            const Json& failures = loaded["failures"];
             const Json& s = records["selfServe"];
             m_hasActiveProducts = !s.contains("has_active_products") || s["has_active_products"] == true;
             m_methods.clear();
@@ -517,21 +542,14 @@ OwnedTask<> InstagramSelfServePage::load(LoadMode mode)
             m_linksRead = !records["inbox"].is_null();
             values["telegram_links"] = json::field(links, "telegram") == true;
             values["bale_links"] = json::field(links, "bale") == true;
-            // What the answers left out reads as its default on screen, but
-            // is not sent over what the backend keeps unless it is edited.
-            m_carried.clear();
-            for (const char* key : recordKeys) {
-                if (!json::field(s, key).is_null())
-                    m_carried.insert(QString::fromLatin1(key));
-            }
-            if (!json::field(welcome, "enabled").is_null())
-                m_carried.insert(QStringLiteral("welcome_enabled"));
-            if (!json::field(welcome, "text").is_null())
-                m_carried.insert(QStringLiteral("welcome_text"));
-            if (!json::field(links, "telegram").is_null())
-                m_carried.insert(QStringLiteral("telegram_links"));
-            if (!json::field(links, "bale").is_null())
-                m_carried.insert(QStringLiteral("bale_links"));
+            showUnread(m_welcomeSection, m_welcomeUnread, m_welcomeRead,
+                       checkoutText(QStringLiteral("خوش\u200Cآمد خوانده نشد و تا خوانده نشود ذخیره نمی\u200Cشود: "),
+                                    QStringLiteral("The welcome could not be read and is not saved until it is: "))
+                           + json::text(failures, "welcome"));
+            showUnread(m_linksSection, m_linksUnread, m_linksRead,
+                       checkoutText(QStringLiteral("لینک\u200Cهای خرید خوانده نشد و تا خوانده نشود ذخیره نمی\u200Cشود: "),
+                                    QStringLiteral("The buy links could not be read and are not saved until they are: "))
+                           + json::text(failures, "inbox"));
             const QSignalBlocker block(m_method);
             m_method->clear();
             for (const QString& method : m_methods)
@@ -540,6 +558,13 @@ OwnedTask<> InstagramSelfServePage::load(LoadMode mode)
                 m_method->setCurrentIndex(-1);
             m_form->setLoaded(values);
         });
+}
+
+void InstagramSelfServePage::showUnread(QWidget* section, QLabel* line, bool read, const QString& reason)
+{
+    section->setEnabled(read);
+    line->setText(read ? QString() : reason);
+    line->setVisible(!read);
 }
 
 void InstagramSelfServePage::render()
@@ -657,48 +682,22 @@ OwnedTask<> InstagramSelfServePage::addCatalogProduct()
 OwnedTask<Json> InstagramSelfServePage::saveAll(const Json& values, SaveSteps& steps)
 {
     ApiClient* api = &m_session.api();
-    // A value the answers did not carry goes only once the user set it.
-    const auto sends = [this](const char* key) {
-        const QString name = QString::fromLatin1(key);
-        return m_carried.contains(name) || m_form->isDirty(name);
-    };
-    // A key that went is held by the backend once its request landed.
-    const auto landed = [this](const Json& sentBody, std::initializer_list<std::pair<const char*, const char*>> keys) {
-        for (const auto& [formKey, bodyKey] : keys) {
-            if (sentBody.contains(bodyKey))
-                m_carried.insert(QString::fromLatin1(formKey));
-        }
-    };
-    Json body = selfServeBody(values);
-    const auto selfServeKey = [](const char* key) { return std::string(std::string_view(key) == "catalog_products" ? "catalog_product_ids" : key); };
-    for (const char* key : recordKeys) {
-        if (!sends(key))
-            body.erase(selfServeKey(key));
-    }
-    Json welcome = Json::object();
-    if (m_welcomeRead && sends("welcome_enabled"))
-        welcome["enabled"] = values.value("welcome_enabled", true);
-    if (m_welcomeRead && sends("welcome_text"))
-        welcome["text"] = json::text(values, "welcome_text").trimmed().toStdString();
-    Json links = Json::object();
-    if (m_linksRead && sends("telegram_links"))
-        links["telegram"] = values.value("telegram_links", false);
-    if (m_linksRead && sends("bale_links"))
-        links["bale"] = values.value("bale_links", false);
-    steps.setTotal(1 + (welcome.empty() ? 0 : 1) + (links.empty() ? 0 : 1));
-    const Json answer = co_await steps.run(InstagramCopy::checkout(), api->put(QStringLiteral("/channels/instagram/self-serve"), body));
-    for (const char* key : recordKeys) {
-        if (body.contains(selfServeKey(key)))
-            m_carried.insert(QString::fromLatin1(key));
-    }
-    if (!welcome.empty()
-        && co_await steps.runOptional(checkoutText(QStringLiteral("خوش\u200Cآمد"), QStringLiteral("Welcome")),
-                                      api->put(QStringLiteral("/channels/instagram/welcome"), welcome)))
-        landed(welcome, {{"welcome_enabled", "enabled"}, {"welcome_text", "text"}});
-    if (!links.empty()
-        && co_await steps.runOptional(checkoutText(QStringLiteral("لینک\u200Cهای خرید"), QStringLiteral("Buy links")),
-                                      api->put(QStringLiteral("/channels/instagram/inbox-settings"), Json{{"product_links", links}})))
-        landed(links, {{"telegram_links", "telegram"}, {"bale_links", "bale"}});
+    // The welcome and the links go whenever they were read (also empty); one
+    // that could not be read is left as the backend keeps it.
+    const bool welcome = m_welcomeRead;
+    const bool links = m_linksRead;
+    steps.setTotal(1 + (welcome ? 1 : 0) + (links ? 1 : 0));
+    const Json answer = co_await steps.run(InstagramCopy::checkout(), api->put(QStringLiteral("/channels/instagram/self-serve"), selfServeBody(values)));
+    if (welcome)
+        co_await steps.runOptional(checkoutText(QStringLiteral("خوش\u200Cآمد"), QStringLiteral("Welcome")),
+                                   api->put(QStringLiteral("/channels/instagram/welcome"),
+                                            Json{{"enabled", values.value("welcome_enabled", true)},
+                                                 {"text", json::text(values, "welcome_text").trimmed().toStdString()}}));
+    if (links)
+        co_await steps.runOptional(checkoutText(QStringLiteral("لینک\u200Cهای خرید"), QStringLiteral("Buy links")),
+                                   api->put(QStringLiteral("/channels/instagram/inbox-settings"),
+                                            Json{{"product_links", Json{{"telegram", values.value("telegram_links", false)},
+                                                                        {"bale", values.value("bale_links", false)}}}}));
     co_return answer;
 }
 
@@ -726,7 +725,23 @@ EditSession::Save InstagramSelfServePage::saveRequest()
                     }
                     return stored;
                 },
-            .successText = checkoutText(QStringLiteral("ذخیره شد"), QStringLiteral("Saved"))};
+            .successText = savedText(),
+            // What was left alone is told in place of the answer's own words.
+            .preferAnswerMessage = m_welcomeRead && m_linksRead};
+}
+
+QString InstagramSelfServePage::savedText() const
+{
+    if (m_welcomeRead && m_linksRead)
+        return checkoutText(QStringLiteral("ذخیره شد"), QStringLiteral("Saved"));
+    if (!m_welcomeRead && !m_linksRead)
+        return checkoutText(QStringLiteral("ذخیره شد؛ خوش\u200Cآمد و لینک\u200Cهای خرید خوانده نشده بودند و دست نخوردند."),
+                            QStringLiteral("Saved; the welcome and the buy links could not be read and were left as they are."));
+    if (!m_welcomeRead)
+        return checkoutText(QStringLiteral("ذخیره شد؛ خوش\u200Cآمد خوانده نشده بود و دست نخورد."),
+                            QStringLiteral("Saved; the welcome could not be read and was left as it is."));
+    return checkoutText(QStringLiteral("ذخیره شد؛ لینک\u200Cهای خرید خوانده نشده بودند و دست نخوردند."),
+                        QStringLiteral("Saved; the buy links could not be read and were left as they are."));
 }
 
 OwnedTask<bool> InstagramSelfServePage::save()

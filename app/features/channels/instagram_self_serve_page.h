@@ -5,7 +5,6 @@
 #include "core/widgets/edit_session.h"
 #include "core/widgets/routes.h"
 
-#include <QSet>
 #include <QString>
 
 class QCheckBox;
@@ -30,8 +29,8 @@ namespace orvanta::channels {
 // start words, default payment, list length, expiry, first-menu products and
 // the attachments of help and support). Switches save at once; the rest with
 // Save. Three resources: the self-serve settings, the first-DM welcome and
-// the inbox settings' product links; a resource that could not be read is
-// never written, and a value its answer did not carry goes only once edited.
+// the inbox settings' product links; the welcome or the links that could not
+// be read wait, disabled, with the reason, and saves leave them alone.
 class InstagramSelfServePage final : public AppPage
 {
     Q_OBJECT
@@ -47,6 +46,9 @@ public:
     bool canEnableCheckout() const { return m_hasActiveProducts && !m_methods.isEmpty(); }
     bool welcomeRead() const { return m_welcomeRead; }
     bool linksRead() const { return m_linksRead; }
+    // Why the welcome or the links could not be read; hidden while they were.
+    QLabel* welcomeUnread() const { return m_welcomeUnread; }
+    QLabel* linksUnread() const { return m_linksUnread; }
 
     // Start words split at commas, Persian commas and line breaks, trimmed, empty ones dropped.
     static QStringList parseKeywords(const QString& text);
@@ -93,6 +95,8 @@ private:
     EditSession::Save saveRequest();
     OwnedTask<Json> saveAll(const Json& values, SaveSteps& steps);
     OwnedTask<> openAndReload(RouteId id);
+    static void showUnread(QWidget* section, QLabel* line, bool read, const QString& reason);
+    QString savedText() const;
     void refreshProducts();
     void refreshDerived();
 
@@ -102,8 +106,6 @@ private:
     QStringList m_methods;
     bool m_welcomeRead = false;
     bool m_linksRead = false;
-    // The form's keys the backend holds a value of (read, or saved since).
-    QSet<QString> m_carried;
 
     QHash<QString, QCheckBox*> m_toggles;
     QLabel* m_promo = nullptr;
@@ -112,6 +114,10 @@ private:
     QPushButton* m_openProducts = nullptr;
     QPushButton* m_openPayment = nullptr;
     QLabel* m_masterSubtitle = nullptr;
+    QWidget* m_welcomeSection = nullptr;
+    QLabel* m_welcomeUnread = nullptr;
+    QWidget* m_linksSection = nullptr;
+    QLabel* m_linksUnread = nullptr;
     QWidget* m_welcomeBlock = nullptr;
     QPlainTextEdit* m_welcome = nullptr;
     QLabel* m_welcomeCount = nullptr;

@@ -20,6 +20,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace orvanta::customers {
 
@@ -105,8 +106,21 @@ LoyaltySettingsPage::LoyaltySettingsPage(SessionState& session, QWidget* parent)
     if (appBar())
         appBar()->addActionWidget(bar);
 
-    m_stack = new QStackedWidget(this);
-    setContent(m_stack);
+    // A club never set up opens with the defaults under this line.
+    auto* body = new QWidget(this);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    QLabel* emptyNote = ui::mutedLabel(QStringLiteral("هنوز چیزی اینجا ذخیره نشده؛ فرم با مقدارهای پیش\u200Cفرض شروع می\u200Cشود."),
+                                       ui::TextStyle::bodySmall, body);
+    emptyNote->setObjectName(QStringLiteral("startsEmptyNote"));
+    emptyNote->setWordWrap(true);
+    emptyNote->setContentsMargins(16, 8, 16, 8);
+    column->addWidget(emptyNote);
+    m_stack = new QStackedWidget(body);
+    column->addWidget(m_stack, 1);
+    setContent(body);
+    m_form->setEmptyNote(emptyNote);
     m_form->bind(QStringLiteral("settings"), EditSession::Binding{nullptr, [this] { return settingsValue(m_settings); },
                                                                   [this](const Json& value) {
                                                                       if (value == settingsValue(m_settings))
@@ -142,12 +156,11 @@ bool LoyaltySettingsPage::isLoadingAnalytics() const
 
 OwnedTask<> LoyaltySettingsPage::load(LoadMode mode)
 {
-    // A failed load, or a club record with none of its settings, shows why
-    // with a retry and offers nothing to save: defaults must never overwrite
-    // the stored club.
+    // A failed load shows why with a retry and offers nothing to save:
+    // defaults must never overwrite the stored club. A "data" that is absent
+    // or no object is a club never set up: the defaults, ready to save.
     co_await m_form->load(
-        mode, [this] { return m_session.api().get(QStringLiteral("/store/loyalty")); },
-        {.sections = {"wallet_enabled", "loyalty_enabled", "loyalty_cashback_percent", "loyalty_tiers", "referral_enabled"}},
+        mode, [this] { return m_session.api().get(QStringLiteral("/store/loyalty")); }, {.missingIsEmpty = true, .otherIsEmpty = true},
         [this](const Json& club) { return loyalty::read(club, m_settings); },
         [this](loyalty::Settings&& loaded) {
             // What was changed and not saved stays.

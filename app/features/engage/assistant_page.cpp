@@ -212,21 +212,23 @@ void AssistantPage::edit(const std::function<void(AssistantSettings&)>& change)
 namespace {
 
 // The three blocks the overview tab shows, each an object (missing or of
-// another kind: empty).
+// another kind: empty), out of the overview's "data" (a map, else empty).
 Json readBlocks(const Json& answer)
 {
-    const Json data = answer::dataObject(answer);
+    if (!answer.is_object())
+        answer::throwUnreadable();
+    const Json& data = json::field(answer, "data");
     Json out = Json::object();
     for (const char* key : {"status", "kpi_7d", "ab_test_7d"})
         out[key] = json::field(data, key).is_object() ? json::field(data, key) : Json::object();
     return out;
 }
 
-// The form's record is the overview's "settings": missing beside the other
-// blocks, nothing is set yet; an overview with nothing in it is no answer.
+// The form's record is the overview's "settings": the overview's "data" a
+// map, else empty, then its "settings" the same; an empty one is nothing set yet.
 answer::RecordShape settingsShape()
 {
-    return {.path = {"data", "settings"}, .mayBeAbsent = true};
+    return {.path = {"data", "settings"}, .missingIsEmpty = true, .otherIsEmpty = true};
 }
 
 } // namespace

@@ -206,9 +206,9 @@ OwnedTask<> EngagePage::reloadForms()
                                          GetOptions{.query = Query{{QStringLiteral("limit"), QStringLiteral("50")}}});
         const Json formsJson = co_await std::move(formsAnswer);
         const Json submissionsJson = co_await std::move(submissionsAnswer);
-        // An answer without the forms is not an empty list of them.
-        const QList<FormDef> list = formsFromData(answer::formRecord(formsJson, {.sections = {"forms"}}).value);
-        Json submissions = submissionsFromAnswer(answer::formRecord(submissionsJson, {.list = true}).value);
+        // As the page's load reads them: a missing "data" is none yet.
+        const QList<FormDef> list = formsFromData(answer::formRecord(formsJson, {.missingIsEmpty = true}).value);
+        Json submissions = submissionsFromAnswer(answer::formRecord(submissionsJson, {.list = true, .missingIsEmpty = true}).value);
         Json value = Json::array();
         for (const FormDef& form : list)
             value.push_back(form.toJson());

@@ -85,6 +85,13 @@ EngagePage::EngagePage(SessionState& session, QWidget* parent)
     intro->setWordWrap(true);
     intro->setContentsMargins(16, 12, 16, 8);
     column->addWidget(intro);
+    // Nothing of the four stored yet: every tab starts from its defaults.
+    auto* emptyNote = ui::mutedLabel(EditSession::emptyNoteText(), ui::TextStyle::bodySmall, content);
+    emptyNote->setObjectName(QStringLiteral("startsEmptyNote"));
+    emptyNote->setWordWrap(true);
+    emptyNote->setContentsMargins(16, 0, 16, 8);
+    column->addWidget(emptyNote);
+    m_profile->setEmptyNote(emptyNote);
     m_tabs = new QTabWidget(content);
     m_tabs->setObjectName(QStringLiteral("engageTabs"));
     m_tabs->setDocumentMode(true);
@@ -124,19 +131,21 @@ OwnedTask<> EngagePage::load(LoadMode mode)
         return [api, path] { return api->get(QString::fromLatin1(path)); };
     };
     // All five go out together; the page applies them only when every one
-    // came with its record: a record without its sections would show an
-    // empty form that a save writes over what is stored.
+    // came with its record. A missing "data" is nothing stored yet (an empty
+    // object, an empty list of submissions); one of another kind fails the
+    // load, so no tab shows defaults that a save writes over what is stored.
+    const EditSession::Shape stored{.missingIsEmpty = true};
     co_await m_profile->load(
         mode,
-        {{.name = "profile", .request = get("/channels/instagram/messenger-profile"), .shape = {.sections = {"ice_breakers", "persistent_menu"}}},
-         {.name = "packs", .request = get("/channels/instagram/vitrines"), .shape = {.sections = {"items"}}},
-         {.name = "story", .request = get("/channels/instagram/story-automation"), .shape = {.sections = {"enabled", "on_reply", "on_mention"}}},
-         {.name = "forms", .request = get("/channels/instagram/forms"), .shape = {.sections = {"forms"}}},
+        {{.name = "profile", .request = get("/channels/instagram/messenger-profile"), .shape = stored},
+         {.name = "packs", .request = get("/channels/instagram/vitrines"), .shape = stored},
+         {.name = "story", .request = get("/channels/instagram/story-automation"), .shape = stored},
+         {.name = "forms", .request = get("/channels/instagram/forms"), .shape = stored},
          {.name = "submissions",
           .request = [api] {
               return api->get(QStringLiteral("/channels/instagram/form-submissions"), GetOptions{.query = Query{{QStringLiteral("limit"), QStringLiteral("50")}}});
           },
-          .shape = {.list = true}}},
+          .shape = {.list = true, .missingIsEmpty = true}}},
         [](const Json& records) {
             Loaded loaded{MessengerProfile::fromData(records["profile"]), vitrinesFromData(records["packs"]), StorySettings::fromData(records["story"]),
                           formsFromData(records["forms"]), submissionsFromAnswer(records["submissions"])};

@@ -122,6 +122,15 @@ QFrame* infoBox(const QString& text, const QColor& background, const QColor& for
     return box;
 }
 
+QLabel* emptyNote(QWidget* parent)
+{
+    QLabel* note = ui::mutedLabel(QStringLiteral("هنوز چیزی اینجا ذخیره نشده؛ فرم با مقدارهای پیش\u200Cفرض شروع می\u200Cشود."),
+                                  ui::TextStyle::bodySmall, parent);
+    note->setObjectName(QStringLiteral("startsEmptyNote"));
+    note->setWordWrap(true);
+    return note;
+}
+
 QWidget* scrollingPage(QWidget* content, const QString& objectName)
 {
     auto* padded = new QWidget;

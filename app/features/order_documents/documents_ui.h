@@ -55,6 +55,10 @@ void setFieldError(const Field& field, const QString& message);
 // A rounded box in the given colours holding one plain text.
 QFrame* infoBox(const QString& text, const QColor& background, const QColor& foreground, QWidget* parent = nullptr);
 
+// The line a settings page shows over its form while nothing is stored yet
+// (EditSession::setEmptyNote).
+QLabel* emptyNote(QWidget* parent);
+
 // The scrolling body of a settings page: the content inside a frame of at
 // most 1280 wide with the page margins of the window's width class.
 QWidget* scrollingPage(QWidget* content, const QString& objectName);

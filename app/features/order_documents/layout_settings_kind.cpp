@@ -1,6 +1,5 @@
 #include "features/order_documents/layout_settings_kind.h"
 
-#include "core/api/answer_reader.h"
 #include "core/l10n/app_formatters.h"
 
 #include <QRegularExpression>
@@ -127,11 +126,8 @@ const LayoutSettingsKind& LayoutSettingsKind::label()
 
 namespace layout_settings {
 
-LayoutSettings read(const LayoutSettingsKind& kind, const Json& answer)
+LayoutSettings read(const LayoutSettingsKind& kind, const Json& data, const Json& answer)
 {
-    // Without its "data" the page would show (and save) the defaults over
-    // the stored layout: that answer cannot be read.
-    const Json data = answer::dataObject(answer);
     const Json& party = objectOr(json::field(data, kind.partyKey));
 
     LayoutSettings s;

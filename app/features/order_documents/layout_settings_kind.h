@@ -82,10 +82,10 @@ namespace layout_settings {
 
 inline const QString kDefaultAccent = QStringLiteral("#0B5C3B");
 
-// Reads a GET answer; an answer that is no object, or whose "data" is there
-// but no object, is unreadable (ApiException), so nothing unread is ever
-// written back.
-LayoutSettings read(const LayoutSettingsKind& kind, const Json& answer);
+// Reads the settings out of a GET answer's "data" (already checked: an
+// object, empty when it was absent) and the size presets and theme labels
+// beside it.
+LayoutSettings read(const LayoutSettingsKind& kind, const Json& data, const Json& answer);
 
 // A typed size: trimmed, digits of any script, a whole number; none otherwise.
 std::optional<qint64> parseSize(const QString& text);

@@ -1,5 +1,6 @@
 #include "features/order_documents/layout_settings_page.h"
 
+#include "core/api/answer_reader.h"
 #include "core/async/launch.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_bar.h"
@@ -145,6 +146,9 @@ QWidget* LayoutSettingsPage::buildForm()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
+    QLabel* emptyNote = documents_ui::emptyNote(form);
+    column->addWidget(emptyNote);
+    m_form->setEmptyNote(emptyNote);
     column->addWidget(ui::label(m_kind.intro, ui::TextStyle::bodyMedium, form));
     column->addWidget(documents_ui::heading(m_kind.layoutHeading, form));
     column->addWidget(ui::fieldLabel(QStringLiteral("قالب"), form));
@@ -254,9 +258,12 @@ QWidget* LayoutSettingsPage::buildPartySection(QWidget* parent)
 
 OwnedTask<> LayoutSettingsPage::load(LoadMode mode)
 {
-    co_await state().load(
-        mode, [this] { return m_session.api().get(m_kind.path); },
-        [this](const Json& answer) { return layout_settings::read(m_kind, answer); },
+    // An absent "data" is a layout never set: the defaults, ready to save.
+    // Any other answer without it fails, so the defaults are never saved
+    // over the stored layout.
+    co_await m_form->load(
+        mode, [this] { return m_session.api().get(m_kind.path); }, {.missingIsEmpty = true},
+        [this](const Json& data, const Json& answer) { return layout_settings::read(m_kind, data, answer); },
         [this](LayoutSettings&& settings) { apply(std::move(settings)); });
 }
 

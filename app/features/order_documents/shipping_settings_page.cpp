@@ -151,6 +151,9 @@ QWidget* ShippingSettingsPage::buildForm()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
 
+    QLabel* emptyNote = documents_ui::emptyNote(form);
+    column->addWidget(emptyNote);
+    m_form->setEmptyNote(emptyNote);
     column->addWidget(ui::label(QStringLiteral("روش\u200Cهای تحویل مرسوله به مشتریان (پست، تیپاکس پس\u200Cکرایه، پیک موتوری و …). "
                                                "مشتری در چکاوت بات (تلگرام/بله) یا خرید دایرکت اینستا روش را انتخاب می\u200Cکند."),
                                 ui::TextStyle::bodyMedium, form));
@@ -221,11 +224,12 @@ QWidget* ShippingSettingsPage::buildForm()
 
 OwnedTask<> ShippingSettingsPage::load(LoadMode mode)
 {
-    co_await state().load(
-        mode, [this] { return m_session.api().get(settingsPath()); },
-        [](const Json& answer) {
-            // Without its "data" the page would save no methods over the stored ones.
-            const Json data = answer::dataObject(answer);
+    // An absent "data" is a store that never set its methods: none, ready to
+    // save. Any other answer without it fails, so no empty list is ever saved
+    // over the stored methods.
+    co_await m_form->load(
+        mode, [this] { return m_session.api().get(settingsPath()); }, {.missingIsEmpty = true},
+        [](const Json& data) {
             const Json& methods = json::field(data, "methods");
             if (!methods.is_null() && !methods.is_array())
                 answer::throwUnreadable();

@@ -150,6 +150,9 @@ QWidget* StorePaymentPage::buildForm()
     QVBoxLayout* layout = nullptr;
     QWidget* form = column(nullptr, &layout);
     layout->setSpacing(16);
+    QLabel* emptyNote = documents_ui::emptyNote(form);
+    layout->addWidget(emptyNote);
+    m_form->setEmptyNote(emptyNote);
     layout->addWidget(ui::label(QStringLiteral("مشخصات کارت، زرین\u200Cپال و شتاب برای همه کانال\u200Cها مشترک است "
                                                "(اینباکس اینستاگرام، تلگرام و بله)."),
                                 ui::TextStyle::bodyMedium, form));
@@ -292,12 +295,12 @@ QWidget* StorePaymentPage::buildKeyRow(QWidget* parent)
 
 OwnedTask<> StorePaymentPage::load(LoadMode mode)
 {
-    co_await state().load(
-        mode, [this] { return m_session.api().get(paymentPath()); },
-        [](const Json& answer) {
-            // Without its "data" the page would save the defaults over the stored methods.
-            return valuesOf(store_payment::read(answer::dataObject(answer)));
-        },
+    // An absent "data" is a store that never set its methods: the defaults,
+    // ready to save. Any other answer without them fails, so the defaults are
+    // never saved over the stored methods.
+    co_await m_form->load(
+        mode, [this] { return m_session.api().get(paymentPath()); }, {.missingIsEmpty = true},
+        [](const Json& data) { return valuesOf(store_payment::read(data)); },
         [this](Json&& values) {
             // What the user typed meanwhile stays.
             m_form->setLoaded(values);

@@ -11,6 +11,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_content_frame.h"
 #include "core/widgets/choice_chip.h"
+#include "core/widgets/edit_session.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/open_url_sheet.h"
 #include "core/widgets/persian_labels.h"
@@ -38,16 +39,25 @@ QString bilingual(const QString& fa, const QString& en)
     return AppFormatters::isFa() ? fa : en;
 }
 
-// An answer without its list cannot be read: it is not "nothing yet".
+// The objects of a log's "data" list; absent, the log is empty. An answer
+// whose list is of another kind cannot be read: it is not "nothing yet".
 Json listOf(const Json& answer)
 {
-    return answer::dataList(answer);
+    Json items = Json::array();
+    for (const Json& item : answer::formRecord(answer, {.list = true, .missingIsEmpty = true}).value) {
+        if (item.is_object())
+            items.push_back(item);
+    }
+    return items;
 }
 
 // The wallet, the first page of its log for the filter and of its top-ups, one after another.
 QCoro::Task<Json> fetchWallet(SessionState* session, Query transactionQuery)
 {
     Json wallet = co_await session->api().get(QStringLiteral("/sms-wallet"));
+    // A wallet's "data" may be absent (one never used); the answer itself is there.
+    if (!wallet.is_object())
+        answer::throwUnreadable();
     Json transactions = co_await session->api().get(QStringLiteral("/sms-wallet/transactions"), GetOptions{.query = transactionQuery});
     Json topups = co_await session->api().get(QStringLiteral("/sms-wallet/topups"),
                                               GetOptions{.query = Query{{QStringLiteral("per_page"), QStringLiteral("30")}}});
@@ -90,6 +100,12 @@ StoreSmsWalletPage::StoreSmsWalletPage(SessionState& session, bool embedded, QWi
         column->addLayout(row);
     }
 
+    // A wallet never used opens with the defaults under this line.
+    QLabel* emptyNote = ui::mutedLabel(EditSession::emptyNoteText(), ui::TextStyle::bodySmall, body);
+    emptyNote->setObjectName(QStringLiteral("startsEmptyNote"));
+    emptyNote->setWordWrap(true);
+    column->addWidget(emptyNote);
+
     QWidget* balanceCard = ui::card(body);
     auto* balance = new QVBoxLayout(balanceCard);
     balance->addWidget(ui::label(bilingual(QStringLiteral("موجودی کیف پول"), QStringLiteral("Wallet balance")), ui::TextStyle::titleSmall, balanceCard));
@@ -116,6 +132,7 @@ StoreSmsWalletPage::StoreSmsWalletPage(SessionState& session, bool embedded, QWi
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setContent(scroll);
     bindGateway();
+    m_gateway->setEmptyNote(emptyNote);
     for (QWidget* control : std::initializer_list<QWidget*>{m_pay, m_statusMode, m_providerBox, m_dispatchBox, m_apiKey, m_senderLine,
                                                             m_testMobile, m_test})
         actions().guard(control);
@@ -133,11 +150,11 @@ StoreSmsWalletPage::~StoreSmsWalletPage() = default;
 OwnedTask<> StoreSmsWalletPage::load(LoadMode mode)
 {
     m_refresh->setEnabled(false);
-    // No wallet (or one with none of its parts) is no balance of 0 and no
-    // settings to save over the stored ones.
+    // An answer that cannot be read is no balance of 0 and no settings to
+    // save over the stored ones; an absent "data" is a wallet never used.
     co_await m_gateway->load(
         mode, [session = &m_session, query = sms::transactionQuery(m_txFilter)] { return fetchWallet(session, query); },
-        {.path = {"wallet", "data"}, .sections = {"balance", "settings", "custom_gateway", "dispatch_mode"}},
+        {.path = {"wallet", "data"}, .missingIsEmpty = true},
         [filter = m_txFilter](const Json& wallet, const Json& answer) { return Loaded{wallet, listOf(answer["transactions"]), listOf(answer["topups"]), filter}; },
         [this](Loaded&& loaded) { apply(std::move(loaded)); });
     refreshControls();

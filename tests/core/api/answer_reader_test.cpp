@@ -65,13 +65,17 @@ TEST(AnswerReaderTest, ListPagesReadPagingAtTheTopOrUnderMetaAndSkipNonObjects)
 }
 
 // A form's record: an answer without it is unreadable (a form that read
-// defaults out of it would save them over what is stored).
+// defaults out of it would save them over what is stored), unless the shape
+// says such an answer is a record never saved.
 TEST(AnswerReaderTest, AFormRecordIsThereWithItsSectionsOrTheAnswerIsUnreadable)
 {
     const answer::RecordShape plain;
     const answer::RecordShape sectioned{.sections = {"ice_breakers", "persistent_menu"}};
     const answer::RecordShape list{.list = true};
-    const answer::RecordShape nested{.path = {"data", "settings"}, .mayBeAbsent = true};
+    const answer::RecordShape missing{.missingIsEmpty = true};
+    const answer::RecordShape missingList{.list = true, .missingIsEmpty = true};
+    const answer::RecordShape nested{.path = {"data", "settings"}, .missingIsEmpty = true, .otherIsEmpty = true};
+    const answer::RecordShape envelope{.path = {"data", "data"}, .missingIsEmpty = true};
     const answer::RecordShape whole{.path = {}};
     const Json record{{"ice_breakers", {{"enabled", true}}}};
     const struct
@@ -96,12 +100,28 @@ TEST(AnswerReaderTest, AFormRecordIsThereWithItsSectionsOrTheAnswerIsUnreadable)
         {"only other keys", sectioned, Json{{"data", {{"last_sync_ok", true}}}}, std::nullopt},
         {"a null section is none", sectioned, Json{{"data", {{"ice_breakers", nullptr}}}}, std::nullopt},
         {"a list record", list, Json{{"data", Json::array({1})}}, Json::array({1})},
-        {"an empty list is a list", list, Json{{"data", Json::array()}}, Json::array()},
+        {"an empty list is one never saved", list, Json{{"data", Json::array()}}, Json::array(), true},
         {"an object for a list", list, Json{{"data", Json::object()}}, std::nullopt},
+        {"missing data read as empty", missing, Json{{"message", "ok"}}, Json::object(), true},
+        {"null data read as empty", missing, Json{{"data", nullptr}}, Json::object(), true},
+        {"a record where it may be missing", missing, Json{{"data", record}}, record},
+        {"data of another type is still unreadable", missing, Json{{"data", "ok"}}, std::nullopt},
+        {"a list for an object is still unreadable", missing, Json{{"data", Json::array()}}, std::nullopt},
+        {"no envelope is unreadable, whatever may be missing", missing, Json(), std::nullopt},
+        {"a list answer is no envelope", missing, Json::array(), std::nullopt},
+        {"a missing list read as empty", missingList, Json{{"data", nullptr}}, Json::array(), true},
+        {"an object for a list is still unreadable", missingList, Json{{"data", Json::object()}}, std::nullopt},
         {"nested record", nested, Json{{"data", {{"settings", record}}}}, record},
         {"nested record missing beside others", nested, Json{{"data", {{"status", Json::object()}}}}, Json::object(), true},
-        {"nested record missing in nothing", nested, Json{{"data", Json::object()}}, std::nullopt},
-        {"nested record of the wrong kind", nested, Json{{"data", {{"settings", "x"}}}}, std::nullopt},
+        {"nested record missing in nothing", nested, Json{{"data", Json::object()}}, Json::object(), true},
+        {"nested record of another type", nested, Json{{"data", {{"settings", "x"}}}}, Json::object(), true},
+        {"the level on the way of another type", nested, Json{{"data", Json::array({1})}}, Json::object(), true},
+        {"nested record in no envelope", nested, Json::array(), std::nullopt},
+        {"an envelope's record", envelope, Json{{"data", {{"mode", "own"}, {"data", record}}}}, record},
+        {"an envelope without its record", envelope, Json{{"data", {{"mode", "own"}}}}, Json::object(), true},
+        {"no envelope at all", envelope, Json{{"data", nullptr}}, Json::object(), true},
+        {"an envelope of another type", envelope, Json{{"data", Json::array()}}, std::nullopt},
+        {"an envelope's record of another type", envelope, Json{{"data", {{"data", "x"}}}}, std::nullopt},
         {"the whole answer", whole, Json{{"data", Json::array()}}, Json{{"data", Json::array()}}},
         {"the whole answer must be an object", whole, Json::array(), std::nullopt},
     };

@@ -38,9 +38,9 @@ TEST(BotSectionTest, TelegramSendsTheBareValueAndBaleItsOwnEnvelope)
     EXPECT_EQ(BotSection(true, QStringLiteral("menu")).body(Json::array({1}))["data"], Json::array({1}));
 }
 
-// A section never saved is an empty record inside a well-formed answer (the
-// form starts from its defaults and says so); an answer without the section
-// is unreadable, so its defaults are never offered to be saved.
+// A section never saved (missing or null at either level, or empty) starts
+// the form from its defaults and says so; an answer whose section is of
+// another type is unreadable, so its defaults are never offered to be saved.
 TEST(BotSectionTest, AFormReadsItsSectionOnlyFromAWellFormedAnswer)
 {
     const Json value{{"enabled", true}};
@@ -54,8 +54,8 @@ TEST(BotSectionTest, AFormReadsItsSectionOnlyFromAWellFormedAnswer)
     } cases[] = {
         {"telegram value", false, Json{{"data", value}}, value},
         {"telegram never saved", false, Json{{"data", Json::object()}}, Json::object(), true},
-        {"telegram no data", false, Json{{"message", "ok"}}, std::nullopt},
-        {"telegram null data", false, Json{{"data", nullptr}}, std::nullopt},
+        {"telegram no data", false, Json{{"message", "ok"}}, Json::object(), true},
+        {"telegram null data", false, Json{{"data", nullptr}}, Json::object(), true},
         {"telegram data a list", false, Json{{"data", Json::array()}}, std::nullopt},
         {"telegram data text", false, Json{{"data", "x"}}, std::nullopt},
         {"no object at all", false, Json::array({1}), std::nullopt},
@@ -64,9 +64,10 @@ TEST(BotSectionTest, AFormReadsItsSectionOnlyFromAWellFormedAnswer)
         {"bale mode is not read", true, Json{{"data", {{"mode", "weird"}, {"data", value}}}}, value},
         {"bale missing inner data", true, Json{{"data", {{"mode", "own"}}}}, Json::object(), true},
         {"bale null inner data", true, Json{{"data", {{"mode", "own"}, {"data", nullptr}}}}, Json::object(), true},
-        {"bale empty envelope", true, Json{{"data", Json::object()}}, std::nullopt},
-        {"bale no envelope", true, Json::object(), std::nullopt},
-        {"bale null envelope", true, Json{{"data", nullptr}}, std::nullopt},
+        {"bale empty envelope", true, Json{{"data", Json::object()}}, Json::object(), true},
+        {"bale no envelope", true, Json::object(), Json::object(), true},
+        {"bale null envelope", true, Json{{"data", nullptr}}, Json::object(), true},
+        {"bale no answer", true, Json(), std::nullopt},
         {"bale envelope a list", true, Json{{"data", Json::array()}}, std::nullopt},
         {"bale inner data text", true, Json{{"data", {{"mode", "own"}, {"data", "x"}}}}, std::nullopt},
     };
@@ -91,11 +92,17 @@ TEST(BotSectionTest, ListSectionsNeedTheirListAndKeepTheirObjects)
     const BotSection bale(true, QStringLiteral("menu"));
     EXPECT_EQ(bot_value::objects(answer::formRecord(Json{{"data", items}}, telegram.listShape()).value), objects);
     EXPECT_EQ(bot_value::objects(answer::formRecord(Json{{"data", {{"mode", "own"}, {"data", items}}}}, bale.listShape()).value), objects);
-    // A missing inner list is a menu never saved, not an error.
-    const answer::FormRecord never = answer::formRecord(Json{{"data", {{"mode", "shared"}}}}, bale.listShape());
-    EXPECT_EQ(never.value, Json::array());
-    EXPECT_TRUE(never.empty);
-    EXPECT_THROW((void)answer::formRecord(Json{{"message", "ok"}}, telegram.listShape()), ApiException);
+    // A missing list, at either level, is a menu never saved, not an error.
+    for (const Json& never : {Json{{"data", {{"mode", "shared"}}}}, Json{{"data", nullptr}}, Json::object()}) {
+        SCOPED_TRACE(never.dump());
+        const answer::FormRecord read = answer::formRecord(never, bale.listShape());
+        EXPECT_EQ(read.value, Json::array());
+        EXPECT_TRUE(read.empty);
+    }
+    for (const Json& never : {Json{{"message", "ok"}}, Json{{"data", nullptr}}}) {
+        SCOPED_TRACE(never.dump());
+        EXPECT_EQ(answer::formRecord(never, telegram.listShape()).value, Json::array());
+    }
     EXPECT_THROW((void)answer::formRecord(Json{{"data", Json::object()}}, telegram.listShape()), ApiException);
     EXPECT_THROW((void)answer::formRecord(Json{{"data", items}}, bale.listShape()), ApiException);
     EXPECT_THROW((void)answer::formRecord(Json{{"data", {{"data", Json::object()}}}}, bale.listShape()), ApiException);

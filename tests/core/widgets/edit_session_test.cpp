@@ -323,25 +323,41 @@ TEST_F(EditSessionTest, AFormWhoseLoadFailedOffersNoSave)
     }
 }
 
-// Inside a well-formed answer, nothing stored yet reads as the defaults, and
-// the form says so until a load finds a record.
+// Nothing stored yet (an empty record, or one missing where its shape says
+// so) reads as the defaults, and the form says so until a load finds a record.
 TEST_F(EditSessionTest, ARecordNeverSavedStartsFromTheDefaultsAndSaysSo)
 {
-    loads.replies = {{.answer = Json{{"data", Json::object()}}}, {.answer = formRecord("کافه")}};
-    auto* page = new FormTestPage(loads, saves, {});
-    pushed.push_back(navigator->push(page));
-    ASSERT_TRUE(test::waitUntil([&] { return page->state().hasContent(); }));
-    EXPECT_TRUE(page->form->startsEmpty());
-    EXPECT_TRUE(page->emptyNote->isVisibleTo(page));
-    EXPECT_TRUE(page->form->canSave());
-    page->reload();
-    ASSERT_TRUE(test::waitUntil([&] { return page->title->text() == QStringLiteral("کافه"); }));
-    EXPECT_FALSE(page->form->startsEmpty());
-    EXPECT_FALSE(page->emptyNote->isVisibleTo(page));
+    const struct
+    {
+        const char* name;
+        Json answer;
+        answer::RecordShape shape;
+    } cases[] = {
+        {"an empty record", Json{{"data", Json::object()}}, {}},
+        {"no data where it may be missing", Json{{"message", "ok"}}, {.missingIsEmpty = true}},
+        {"null data where it may be missing", Json{{"data", nullptr}}, {.missingIsEmpty = true}},
+        {"data of another type where that is empty", Json{{"data", "ok"}}, {.otherIsEmpty = true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        loads.replies = {{.answer = c.answer}, {.answer = formRecord("کافه")}};
+        auto* page = new FormTestPage(loads, saves, c.shape);
+        pushed.push_back(navigator->push(page));
+        ASSERT_TRUE(test::waitUntil([&] { return page->state().hasContent(); }));
+        EXPECT_TRUE(page->form->startsEmpty());
+        EXPECT_TRUE(page->emptyNote->isVisibleTo(page));
+        EXPECT_TRUE(page->form->canSave());
+        EXPECT_EQ(page->title->text(), QString());
+        page->reload();
+        ASSERT_TRUE(test::waitUntil([&] { return page->title->text() == QStringLiteral("کافه"); }));
+        EXPECT_FALSE(page->form->startsEmpty());
+        EXPECT_FALSE(page->emptyNote->isVisibleTo(page));
+        navigator->popPage(page);
+    }
 }
 
 // Reads sent together: an optional one that fails or lacks its record is
-// left out (null), a required one fails the load.
+// left out (null, and the reader is told why), a required one fails the load.
 TEST_F(EditSessionTest, ALoadOfSeveralReadsNeedsEachRequiredRecord)
 {
     FormTestPage* page = open();
@@ -349,19 +365,27 @@ TEST_F(EditSessionTest, ALoadOfSeveralReadsNeedsEachRequiredRecord)
     const auto refused = []() -> QCoro::Task<Json> { throw ApiException(QStringLiteral("نشد"), 500); };
     const answer::RecordShape sectioned{.sections = {"title"}};
     std::optional<Json> applied;
+    Json failures;
     const auto load = [&](std::vector<EditSession::Source> sources) {
         applied.reset();
         return test::run(page->form->load(
-            LoadMode::quiet, std::move(sources), [](const Json& records) { return records; }, [&](Json&& records) { applied = records; }));
+            LoadMode::quiet, std::move(sources), [](const Json& records, const Json& why) { return Json{{"records", records}, {"why", why}}; },
+            [&](Json&& loaded) {
+                applied = loaded["records"];
+                failures = loaded["why"];
+            }));
     };
 
     EXPECT_TRUE(load({{.name = "main", .request = answer(formRecord("الف")), .shape = sectioned},
                       {.name = "extra", .request = refused, .optional = true},
-                      {.name = "more", .request = answer(Json{{"data", Json::array()}}), .optional = true}}));
+                      {.name = "more", .request = answer(Json{{"data", Json::array()}}), .optional = true},
+                      {.name = "none", .request = answer(Json{{"data", nullptr}}), .shape = {.missingIsEmpty = true}, .optional = true}}));
     ASSERT_TRUE(applied);
     EXPECT_EQ((*applied)["main"]["title"], "الف");
     EXPECT_TRUE((*applied)["extra"].is_null());
     EXPECT_TRUE((*applied)["more"].is_null()) << "an optional read of the wrong shape is not read";
+    EXPECT_EQ((*applied)["none"], Json::object()) << "an optional read of nothing stored is read, empty";
+    EXPECT_EQ(failures, (Json{{"extra", "نشد"}, {"more", answer::unreadableMessage().toStdString()}}));
 
     for (const auto& bad : {Json{{"data", Json::object()}}, Json{{"message", "ok"}}, Json::array()}) {
         SCOPED_TRACE(bad.dump());

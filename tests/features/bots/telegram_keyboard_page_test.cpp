@@ -113,13 +113,18 @@ TEST_F(KeyboardPageTest, EachBotsStylesComeFromWhereItPutsThem)
                     Reply::json(Json{{"data", {{"mode", "own"}}}, {"layouts", {{"t", "تلگرام"}}}}), 1);
     page = openPage(true);
     EXPECT_EQ(choices(page), QStringList{"t"});
-    // A section that is no object is no section: its defaults are never
-    // offered to be saved over the stored keyboard.
+    // This section reads one that is no object, at either level, as one never
+    // saved: the defaults, under the note, ready to save.
     serveSection("keyboard", "broken", true);
     page = openPage(true);
-    EXPECT_TRUE(page->state().hasError());
-    EXPECT_FALSE(page->form().canSave());
-    EXPECT_FALSE(page->appBarSave()->isEnabled());
+    EXPECT_FALSE(page->state().hasError());
+    EXPECT_TRUE(page->form().startsEmpty());
+    EXPECT_TRUE(page->appBarSave()->isEnabled());
+    EXPECT_EQ(page->form().value(QStringLiteral("products_per_page")), 8);
+    primary->script("GET", "/channels/bale/settings/keyboard", Reply::json(Json{{"data", Json::array({1})}}), 1);
+    page = openPage(true);
+    EXPECT_FALSE(page->state().hasError());
+    EXPECT_TRUE(page->form().startsEmpty());
 }
 
 TEST_F(KeyboardPageTest, TheBaleKeyboardSavedHereBecomesItsOwn)

@@ -18,6 +18,9 @@
 #include <QTest>
 #include <QTextCursor>
 
+#include <initializer_list>
+#include <string_view>
+
 using namespace orvanta::channels;
 
 namespace orvanta::test {
@@ -260,48 +263,110 @@ TEST_F(SelfServePageTest, AFailedLoadShowsItsErrorWithRetryAndOffersNoSave)
     EXPECT_TRUE(page->findChild<QPushButton*>(QStringLiteral("appBarSave"))->isEnabled());
 }
 
-// The welcome and the product links are read on the side: an answer that
-// does not hold them leaves them out of every save (a `{}` once made the
-// checkout save erase the welcome text).
-TEST_F(SelfServePageTest, AWelcomeAnswerWithoutItsRecordIsNeverWritten)
+// The welcome reads a "data" missing or of another kind as empty, the inbox
+// settings a missing one or one without "product_links": nothing stored yet,
+// and what the owner then sets is sent.
+TEST_F(SelfServePageTest, AWelcomeOrLinksReadAsEmptySendWhatTheOwnerSets)
 {
-    for (const Json& welcome : {Json::object(), Json{{"data", Json::object()}}, Json{{"data", nullptr}}, Json::array()}) {
+    const Json emptyWelcomes[] = {Json::object(), Json{{"data", Json::object()}}, Json{{"data", nullptr}}, Json{{"data", "x"}},
+                                  Json{{"data", Json::array()}}};
+    for (const Json& welcome : emptyWelcomes) {
         SCOPED_TRACE(welcome.dump());
         scriptEither("GET", "/channels/instagram/welcome", devserver::Reply::json(welcome));
+        scriptEither("GET", "/channels/instagram/inbox-settings", devserver::Reply::json(Json{{"data", {{"quick_replies", Json::array()}}}}));
         InstagramSelfServePage* page = open();
-        EXPECT_FALSE(page->welcomeRead());
+        EXPECT_TRUE(page->welcomeRead());
+        EXPECT_TRUE(page->linksRead());
+        EXPECT_TRUE(page->toggle(QStringLiteral("welcome_enabled"))->isChecked()) << "the welcome is on unless stored off";
+        EXPECT_TRUE(page->welcomeField()->isEnabled());
+        EXPECT_FALSE(page->welcomeUnread()->isVisibleTo(page));
+        page->welcomeField()->setPlainText(QStringLiteral("  سلام، خوش آمدید  "));
         clearSent();
-        ASSERT_TRUE(run(page->save()));
+        page->toggle(QStringLiteral("telegram_links"))->click();
+        ASSERT_TRUE(waitUntil([&] { return !puts("inbox-settings").empty(); }));
         EXPECT_TRUE(waitForIdle());
-        EXPECT_EQ(puts("self-serve").size(), 1u);
-        EXPECT_TRUE(puts("welcome").empty());
+        ASSERT_EQ(puts("welcome").size(), 1u);
+        EXPECT_EQ(puts("welcome").back().json(), (Json{{"enabled", true}, {"text", "سلام، خوش آمدید"}}));
+        EXPECT_EQ(puts("inbox-settings").back().json(), (Json{{"product_links", {{"telegram", true}, {"bale", false}}}}));
     }
 }
 
-// A key the settings' answer left out is shown as its default and not sent
-// over what the backend keeps, until the user sets it.
-TEST_F(SelfServePageTest, AValueTheAnswerDidNotCarryIsSentOnlyOnceEdited)
+// A welcome or buy links that could not be read wait, disabled, under the
+// reason; saves leave them as stored and say so.
+TEST_F(SelfServePageTest, AWelcomeOrLinksThatCouldNotBeReadWaitDisabledWithTheReason)
+{
+    devserver::Reply html;
+    html.body = "<html>ok</html>";
+    html.contentType = "text/html";
+    const struct
+    {
+        const char* name;
+        const char* path;
+        devserver::Reply reply;
+        const char* resource;
+        const char* reason; // in the line under the fields
+        const char* told;   // the save's text
+    } cases[] = {
+        {"a refused welcome", "/channels/instagram/welcome", devserver::Reply::error(500, "خوش‌آمد در دسترس نیست"), "welcome",
+         "خوش‌آمد در دسترس نیست", "ذخیره شد؛ خوش\u200Cآمد خوانده نشده بود و دست نخورد."},
+        {"a welcome that is no envelope", "/channels/instagram/welcome", devserver::Reply::json(Json::array()), "welcome",
+         "پاسخ سرور قابل خواندن نبود.", "ذخیره شد؛ خوش\u200Cآمد خوانده نشده بود و دست نخورد."},
+        {"inbox settings of another kind", "/channels/instagram/inbox-settings", devserver::Reply::json(Json{{"data", "x"}}), "inbox-settings",
+         "پاسخ سرور قابل خواندن نبود.", "ذخیره شد؛ لینک\u200Cهای خرید خوانده نشده بودند و دست نخوردند."},
+        {"inbox settings that are no JSON", "/channels/instagram/inbox-settings", html, "inbox-settings", nullptr,
+         "ذخیره شد؛ لینک\u200Cهای خرید خوانده نشده بودند و دست نخوردند."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        primary->clearScripts();
+        fallback->clearScripts();
+        scriptEither("GET", c.path, c.reply);
+        InstagramSelfServePage* page = open();
+        const bool welcome = std::string_view(c.resource) == "welcome";
+        EXPECT_EQ(page->welcomeRead(), !welcome);
+        EXPECT_EQ(page->linksRead(), welcome);
+        QLabel* reason = welcome ? page->welcomeUnread() : page->linksUnread();
+        EXPECT_TRUE(reason->isVisibleTo(page));
+        if (c.reason)
+            EXPECT_TRUE(reason->text().contains(QString::fromUtf8(c.reason))) << reason->text().toStdString();
+        for (const char* key : welcome ? std::initializer_list<const char*>{"welcome_enabled"} : std::initializer_list<const char*>{"telegram_links", "bale_links"})
+            EXPECT_FALSE(page->toggle(QString::fromLatin1(key))->isEnabled()) << key;
+        EXPECT_EQ(page->welcomeField()->isEnabled(), !welcome);
+        EXPECT_FALSE((welcome ? page->linksUnread() : page->welcomeUnread())->isVisibleTo(page));
+
+        clearSent();
+        snackBars->clearQueue();
+        ASSERT_TRUE(run(page->save()));
+        EXPECT_TRUE(waitForIdle());
+        EXPECT_EQ(puts("self-serve").size(), 1u);
+        EXPECT_TRUE(puts(c.resource).empty()) << "what could not be read was written";
+        EXPECT_EQ(puts(welcome ? "inbox-settings" : "welcome").size(), 1u);
+        EXPECT_TRUE(waitUntil([&] { return snackBars->lastShown() == QString::fromUtf8(c.told); })) << snackBars->lastShown().toStdString();
+    }
+}
+
+// The settings' "data" with keys left out reads them as their defaults, and
+// every save sends the fourteen keys, the welcome's two and both links.
+TEST_F(SelfServePageTest, EverySaveSendsTheWholeBodiesAlsoWhatTheAnswerLeftOut)
 {
     scriptEither("GET", "/channels/instagram/self-serve",
                  devserver::Reply::json(Json{{"data", Json{{"enabled", false}, {"available_payment_methods", Json::array({"card"})}}}}));
     scriptEither("GET", "/channels/instagram/welcome", devserver::Reply::json(Json{{"data", Json{{"enabled", true}}}}));
+    scriptEither("GET", "/channels/instagram/inbox-settings", devserver::Reply::json(Json{{"data", Json{{"product_links", {{"bale", true}}}}}}));
     InstagramSelfServePage* page = open();
     EXPECT_EQ(page->keywordsField()->text(), QString()) << "shown as its default";
     ASSERT_TRUE(run(page->save()));
     EXPECT_TRUE(waitForIdle());
     ASSERT_EQ(puts("self-serve").size(), 1u);
-    const Json first = puts("self-serve").back().json();
-    EXPECT_EQ(first["enabled"], false);
-    EXPECT_FALSE(first.contains("trigger_keywords")) << first.dump();
-    EXPECT_FALSE(first.contains("max_catalog_list"));
+    const Json body = puts("self-serve").back().json();
+    EXPECT_EQ(body.size(), 14u) << body.dump();
+    EXPECT_EQ(body["trigger_keywords"], Json::array());
+    EXPECT_EQ(body["max_catalog_list"], 8);
+    EXPECT_EQ(body["checkout_session_timeout_minutes"], 120);
     ASSERT_EQ(puts("welcome").size(), 1u);
-    EXPECT_EQ(puts("welcome").back().json(), (Json{{"enabled", true}})) << "the welcome text was not read";
-
-    page->keywordsField()->setText(QStringLiteral("سفارش، خرید"));
-    ASSERT_TRUE(run(page->save()));
-    EXPECT_TRUE(waitForIdle());
-    ASSERT_EQ(puts("self-serve").size(), 2u);
-    EXPECT_EQ(puts("self-serve").back().json()["trigger_keywords"], Json::array({"سفارش", "خرید"}));
+    EXPECT_EQ(puts("welcome").back().json(), (Json{{"enabled", true}, {"text", ""}}));
+    ASSERT_EQ(puts("inbox-settings").size(), 1u);
+    EXPECT_EQ(puts("inbox-settings").back().json(), (Json{{"product_links", {{"telegram", false}, {"bale", true}}}}));
 }
 
 // The payment choice saves as soon as it changes and is disabled while the
