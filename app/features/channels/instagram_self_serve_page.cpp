@@ -208,7 +208,8 @@ QCheckBox* InstagramSelfServePage::addSwitch(QVBoxLayout* column, const QString&
     } else {
         m_form->bind(key, box);
     }
-    InstantControl::inForm(*m_form, key, [this] { return saveRequest(); });
+    // A refused save leaves the switch where the user turned it, to go with the next save.
+    InstantControl::inForm(*m_form, key, [this] { return saveRequest(); }, InstantControl::OnFailure::keep);
     return box;
 }
 

@@ -200,7 +200,7 @@ TEST_F(SelfServePageTest, AStoredWelcomeLongerThanTheLimitIsShownWhole)
     EXPECT_FALSE(page->hasUnsavedInput());
 }
 
-TEST_F(SelfServePageTest, ASwitchSavesAtOnceAndGoesBackWhenItFails)
+TEST_F(SelfServePageTest, ASwitchSavesAtOnceAndStaysTurnedWhenItFails)
 {
     InstagramSelfServePage* page = open();
     ASSERT_TRUE(page->welcomeRead());
@@ -218,9 +218,18 @@ TEST_F(SelfServePageTest, ASwitchSavesAtOnceAndGoesBackWhenItFails)
     page->toggle(QStringLiteral("require_follow"))->click();
     ASSERT_TRUE(waitUntil([&] { return sentToEither("PUT", "/channels/instagram/self-serve").size() == 2; }));
     EXPECT_TRUE(waitForIdle());
-    EXPECT_FALSE(page->toggle(QStringLiteral("require_follow"))->isChecked());
+    // The switch stays where it was turned, unsaved, and goes with the next save.
+    EXPECT_TRUE(page->toggle(QStringLiteral("require_follow"))->isChecked());
+    EXPECT_TRUE(page->hasUnsavedInput());
     // Nothing after a failed self-serve write.
     EXPECT_EQ(sentToEither("PUT", "/channels/instagram/welcome").size(), 1u);
+    preview->click();
+    ASSERT_TRUE(waitUntil([&] { return sentToEither("PUT", "/channels/instagram/self-serve").size() == 3; }));
+    EXPECT_TRUE(waitForIdle());
+    const Json third = sentToEither("PUT", "/channels/instagram/self-serve")[2].json();
+    EXPECT_EQ(third["require_follow"], true);
+    EXPECT_EQ(third["send_product_preview"], false);
+    EXPECT_FALSE(page->hasUnsavedInput());
 }
 
 TEST_F(SelfServePageTest, AResourceThatCouldNotBeReadIsNotWrittenAndAFailedWriteIsTold)
