@@ -45,8 +45,8 @@ protected:
     bool inOpenView(const QPoint& at) const
     {
         QWidget* view = scroll()->viewport();
-        const QRect open(view->mapTo(view->window(), QPoint(0, 0)),
-                         QSize(view->width(), view->height() - importPage->continueButton()->parentWidget()->sizeHint().height() - 40));
+        const int barRoom = importPage->findChild<QWidget*>(QStringLiteral("importContinueBar"))->sizeHint().height() + 40;
+        const QRect open(view->mapTo(view->window(), QPoint(0, 0)), QSize(view->width(), view->height() - barRoom));
         return open.contains(at);
     }
 
