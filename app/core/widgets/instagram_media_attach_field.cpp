@@ -19,7 +19,7 @@ namespace orvanta {
 
 namespace {
 
-constexpr int thumbSide = 44;
+constexpr int attachThumbSide = 44;
 
 } // namespace
 
@@ -159,17 +159,17 @@ QWidget* InstagramMediaAttachField::buildCard(int index)
     if (item.type == QLatin1String("image") && !item.url.isEmpty()) {
         CachedImageOptions options;
         options.fit = ImageFit::Cover;
-        options.width = thumbSide;
-        options.height = thumbSide;
+        options.width = attachThumbSide;
+        options.height = attachThumbSide;
         options.cornerRadius = 6;
         options.placeholder = iconView;
         options.errorView = iconView;
         auto* thumb = new AppCachedImage(item.url, options, card);
-        thumb->setFixedSize(thumbSide, thumbSide);
+        thumb->setFixedSize(attachThumbSide, attachThumbSide);
         row->addWidget(thumb);
     } else {
         QWidget* icon = iconView();
-        icon->setFixedSize(thumbSide, thumbSide);
+        icon->setFixedSize(attachThumbSide, attachThumbSide);
         row->addWidget(icon);
     }
     auto* texts = new QVBoxLayout;

@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_context.h"
 #include "core/widgets/app_icon_view.h"
+#include "core/widgets/card_clicks.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,6 +45,7 @@ WorkspaceModeCard::WorkspaceModeCard(WorkspaceMode mode, const QString& icon, QW
                                                      : QStringLiteral("workspaceModeCardFull"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    ui::takeClicksAnywhere(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     const AppColors& colors = AppContext::of(this).colors();
     m_icon = new AppIconView(icon, 28, colors.primary, AppAssets::IconStyle::Outlined, this);

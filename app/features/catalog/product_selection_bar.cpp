@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedLayout>
 #include <QToolButton>
 
 namespace orvanta::catalog {
@@ -41,12 +42,12 @@ ProductSelectionBar::ProductSelectionBar(QWidget* parent)
     connect(m_page, &QPushButton::clicked, this, &ProductSelectionBar::selectPage);
     row->addWidget(m_page);
     row->addStretch(1);
-    m_spinner = new ProgressRing(18, 2, this);
-    m_spinner->setObjectName(QStringLiteral("selectionSpinner"));
-    m_spinner->hide();
-    row->addWidget(m_spinner);
 
-    m_buttons = new QWidget(this);
+    // The spinner takes the buttons' place in a box as big as theirs: busy or
+    // not, the bar keeps its size and the grid under it stays where it is.
+    auto* place = new QWidget(this);
+    m_place = new QStackedLayout(place);
+    m_buttons = new QWidget(place);
     auto* buttons = new QHBoxLayout(m_buttons);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(0);
@@ -66,7 +67,15 @@ ProductSelectionBar::ProductSelectionBar(QWidget* parent)
         connect(button, &QToolButton::clicked, this, [this, name] { emit triggered(name); });
         buttons->addWidget(button);
     }
-    row->addWidget(m_buttons);
+    m_place->addWidget(m_buttons);
+    m_spinnerBox = new QWidget(place);
+    auto* spinnerRow = new QHBoxLayout(m_spinnerBox);
+    spinnerRow->setContentsMargins(0, 0, 0, 0);
+    m_spinner = new ProgressRing(18, 2, m_spinnerBox);
+    m_spinner->setObjectName(QStringLiteral("selectionSpinner"));
+    spinnerRow->addWidget(m_spinner, 0, Qt::AlignCenter);
+    m_place->addWidget(m_spinnerBox);
+    row->addWidget(place);
 }
 
 void ProductSelectionBar::setCount(int count)
@@ -76,8 +85,7 @@ void ProductSelectionBar::setCount(int count)
 
 void ProductSelectionBar::setBusy(bool busy)
 {
-    m_spinner->setVisible(busy);
-    m_buttons->setVisible(!busy);
+    m_place->setCurrentWidget(busy ? m_spinnerBox : m_buttons);
     m_page->setEnabled(!busy);
 }
 

@@ -4,6 +4,7 @@
 
 class QLabel;
 class QPushButton;
+class QStackedLayout;
 class QToolButton;
 
 namespace orvanta {
@@ -44,7 +45,10 @@ private:
     QLabel* m_count;
     QPushButton* m_page;
     ProgressRing* m_spinner;
+    QWidget* m_spinnerBox;
     QWidget* m_buttons;
+    // The buttons or, while busy, the spinner.
+    QStackedLayout* m_place;
 };
 
 } // namespace orvanta::catalog

@@ -41,6 +41,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
+#include <QStackedLayout>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -114,13 +115,19 @@ void ProductsPage::buildContent()
     m_chips = chipsScroll;
     column->addWidget(chipsScroll);
 
-    m_summary = ui::mutedLabel({}, ui::TextStyle::bodySmall, m_main);
+    // The summary line and the selection bar take turns in one place as tall
+    // as the bar: the first tick (or the last one taken off) leaves the grid
+    // where it is, so the next click lands on the card under the pointer.
+    auto* summarySlot = new QWidget(m_main);
+    m_summarySlot = new QStackedLayout(summarySlot);
+    m_summary = ui::mutedLabel({}, ui::TextStyle::bodySmall, summarySlot);
     m_summary->setObjectName(QStringLiteral("productsSummary"));
-    column->addWidget(m_summary);
-    m_selectionBar = new ProductSelectionBar(m_main);
+    m_summarySlot->addWidget(m_summary);
+    m_selectionBar = new ProductSelectionBar(summarySlot);
     connect(m_selectionBar, &ProductSelectionBar::selectPage, this, &ProductsPage::selectAllLoaded);
     connect(m_selectionBar, &ProductSelectionBar::triggered, this, &ProductsPage::runSelectionButton);
-    column->addWidget(m_selectionBar);
+    m_summarySlot->addWidget(m_selectionBar);
+    column->addWidget(summarySlot);
 
     m_list = new RecordListView(m_main);
     m_list->setObjectName(QStringLiteral("productsGrid"));
@@ -434,8 +441,7 @@ void ProductsPage::refreshChips()
 void ProductsPage::refreshSelection()
 {
     const int selected = int(m_list->records()->selectedIds().size());
-    m_selectionBar->setVisible(selected > 0);
-    m_summary->setVisible(selected == 0);
+    m_summarySlot->setCurrentWidget(selected > 0 ? static_cast<QWidget*>(m_selectionBar) : m_summary);
     m_selectionBar->setCount(selected);
     m_selectionBar->setBusy(isBulkBusy());
 }

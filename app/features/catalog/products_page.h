@@ -13,6 +13,7 @@
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QStackedLayout;
 class QStackedWidget;
 class QToolButton;
 
@@ -157,6 +158,8 @@ private:
     QWidget* m_chips = nullptr;
     QLabel* m_summary = nullptr;
     ProductSelectionBar* m_selectionBar = nullptr;
+    // The summary or, while products are selected, the selection bar.
+    QStackedLayout* m_summarySlot = nullptr;
     RecordListView* m_list = nullptr;
     RowImageCache* m_images = nullptr;
     ProductCardDelegate* m_cards = nullptr;

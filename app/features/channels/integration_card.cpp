@@ -5,6 +5,7 @@
 #include "core/l10n/app_labels.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_icon_view.h"
+#include "core/widgets/card_clicks.h"
 #include "core/widgets/ui.h"
 #include "features/channels/sync_run.h"
 #include "features/channels/widgets/sync_progress_bar.h"
@@ -152,6 +153,7 @@ QWidget* IntegrationCard::buildHeader()
     connect(m_arrow, &QToolButton::clicked, this, [this] { setExpanded(!isExpanded()); });
     row->addWidget(m_arrow, 0, Qt::AlignVCenter);
     m_header->installEventFilter(new HeaderClicks(m_header, [this] { setExpanded(!isExpanded()); }));
+    ui::takeClicksAnywhere(m_header);
     return m_header;
 }
 

@@ -4,6 +4,7 @@
 #include "core/l10n/app_formatters.h"
 #include "core/l10n/app_labels.h"
 #include "core/widgets/app_cached_image.h"
+#include "core/widgets/card_clicks.h"
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_spacing.h"
 #include "core/widgets/page_scroll_area.h"
@@ -31,6 +32,7 @@ public:
     {
         setObjectName(QStringLiteral("topupReceipt"));
         setCursor(Qt::PointingHandCursor);
+        ui::takeClicksAnywhere(this);
         const AppColors& c = AppContext::of(parent).colors();
         setStyleSheet(QStringLiteral("QFrame#topupReceipt { background-color: %1; border-radius: 12px; }")
                           .arg(c.surfaceContainerHighest.name()));

@@ -4,6 +4,7 @@
 #include "core/async/launch.h"
 #include "core/widgets/app_context.h"
 #include "core/widgets/app_assets.h"
+#include "core/widgets/card_clicks.h"
 #include "core/widgets/routes.h"
 #include "core/widgets/ui.h"
 #include "features/dashboard/instagram_home_model.h"
@@ -45,6 +46,7 @@ public:
         }
         if (m_onTap) {
             setCursor(Qt::PointingHandCursor);
+            ui::takeClicksAnywhere(this);
             layout->addWidget(new AppIconView(QStringLiteral("chevron_right"), 18, colors.onSurfaceVariant, AppAssets::IconStyle::Outlined, this));
         }
     }

@@ -9,6 +9,7 @@
 #include "core/session/session_state.h"
 #include "core/session/workspace_mode.h"
 #include "core/widgets/app_assets.h"
+#include "core/widgets/card_clicks.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/ui.h"
 #include "features/dashboard/dashboard_model.h"
@@ -34,6 +35,7 @@ public:
     {
         if (m_onTap)
             setCursor(Qt::PointingHandCursor);
+        ui::takeClicksAnywhere(this);
     }
     bool isTappable() const { return bool(m_onTap); }
     void tap()

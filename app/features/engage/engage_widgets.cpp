@@ -4,6 +4,7 @@
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_cached_image.h"
 #include "core/widgets/app_icon_view.h"
+#include "core/widgets/card_clicks.h"
 #include "core/widgets/plain_tool_tip.h"
 #include "core/widgets/text_direction.h"
 #include "core/widgets/ui.h"
@@ -233,6 +234,7 @@ RecordCard::RecordCard(const QString& title, const QString& subtitle, QWidget* p
     setProperty("card", true);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    ui::takeClicksAnywhere(this);
     auto* row = new QHBoxLayout(this);
     auto* texts = new QVBoxLayout;
     auto* titleLabel = ui::label(title, ui::TextStyle::titleSmall, this);

@@ -11,6 +11,7 @@
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_spacing.h"
+#include "core/widgets/edit_session.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
@@ -99,6 +100,9 @@ QWidget* StocksPage::buildWarehousesTab()
     m_hours = new QLineEdit(QStringLiteral("8"), m_hoursSection);
     m_hours->setObjectName(QStringLiteral("reservationHours"));
     m_hours->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_hours));
+    // Hours typed and not saved are asked about before the page is left.
+    m_hoursForm = new EditSession(this);
+    m_hoursForm->bind(QStringLiteral("hours"), m_hours);
     field->addWidget(m_hours);
     field->addWidget(ui::mutedLabel(QStringLiteral("بین ۱ تا ۱۶۸ ساعت — پیش\u200Cفرض ۸"), ui::TextStyle::bodySmall, m_hoursSection));
     row->addLayout(field, 1);

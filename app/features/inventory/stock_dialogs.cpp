@@ -10,6 +10,7 @@
 #include "core/session/session_state.h"
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/app_dialog_actions.h"
+#include "core/widgets/edit_session.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
@@ -29,6 +30,8 @@
 #include <QStandardItemModel>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace orvanta::inventory {
 
@@ -417,17 +420,23 @@ OwnedTask<> StocksPage::saveReservationHours()
 {
     if (!inventory::canManageStore(role()))
         co_return;
-    const std::optional<qint64> typed = inventory::wholeQuantity(m_hours->text());
-    const int hours = inventory::clampHours(typed.value_or(m_reservationHours));
-    const Json body{{"settings", Json{{"inventory", Json{{"reservation_ttl_hours", hours}}}}}};
-    co_await actions().run({.request = [this, body] { return m_session.api().patch(QStringLiteral("/stores/current"), body); },
-                            .successText = QStringLiteral("مدت رزرو ذخیره شد"),
-                            .onSuccess =
-                                [this, hours](const Json&) {
-                                    m_reservationHours = hours;
-                                    m_hours->setText(QString::number(hours));
-                                },
-                            .reload = false});
+    // What was typed, clamped; the last limit when it is no whole number.
+    auto hours = std::make_shared<int>(m_reservationHours);
+    co_await m_hoursForm->save(
+        {.request =
+             [this, hours](const Json& values) {
+                 *hours = inventory::clampHours(inventory::wholeQuantity(json::text(values, "hours")).value_or(m_reservationHours));
+                 const Json body{{"settings", Json{{"inventory", Json{{"reservation_ttl_hours", *hours}}}}}};
+                 return m_session.api().patch(QStringLiteral("/stores/current"), body);
+             },
+         .stored =
+             [this, hours](const Json&) {
+                 m_reservationHours = *hours;
+                 // A clamped value replaces what was typed.
+                 return Json{{"hours", QString::number(*hours).toStdString()}};
+             },
+         .successText = QStringLiteral("مدت رزرو ذخیره شد"),
+         .preferAnswerMessage = false});
 }
 
 } // namespace orvanta::inventory

@@ -13,6 +13,7 @@
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/app_empty_state.h"
+#include "core/widgets/edit_session.h"
 #include "core/widgets/app_spacing.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
@@ -172,7 +173,7 @@ OwnedTask<> StocksPage::load(LoadMode mode)
             m_movements = std::move(all.movements);
             m_sales = std::move(all.sales);
             m_reservationHours = all.hours;
-            m_hours->setText(QString::number(all.hours));
+            m_hoursForm->setLoaded({{"hours", QString::number(all.hours).toStdString()}});
         });
 }
 

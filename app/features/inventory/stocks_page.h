@@ -16,6 +16,7 @@ class QVBoxLayout;
 
 namespace orvanta {
 class AppDialog;
+class EditSession;
 class RecordListView;
 class SessionState;
 } // namespace orvanta
@@ -127,6 +128,7 @@ private:
     QWidget* m_warehouseActions = nullptr;
     QWidget* m_hoursSection = nullptr;
     QLineEdit* m_hours = nullptr;
+    EditSession* m_hoursForm = nullptr;
     QPushButton* m_saveHours = nullptr;
     RecordListView* m_lowList = nullptr;
     InventoryRowDelegate* m_lowDelegate = nullptr;

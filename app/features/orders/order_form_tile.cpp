@@ -3,6 +3,7 @@
 #include "core/widgets/app_context.h"
 #include "core/widgets/app_cached_image.h"
 #include "core/widgets/app_icon_view.h"
+#include "core/widgets/card_clicks.h"
 #include "core/widgets/ui.h"
 
 #include <QHBoxLayout>
@@ -28,9 +29,8 @@ OrderFormTile::OrderFormTile(const QString& title, const QString& subtitle, QWid
     m_layout->setSpacing(12);
     if (leading)
         m_layout->addWidget(leading, 0, Qt::AlignVCenter);
+    ui::takeClicksAnywhere(this);
 
-    for (QLabel* label : {m_title, m_subtitle})
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(m_title);

@@ -103,11 +103,14 @@ OwnedTask<> OrdersPage::load(LoadMode mode)
         options.query = orderListQuery(filters, page, day);
         return api->get(QStringLiteral("/orders"), options);
     };
-    co_await state().loadList(mode, request, [this](answer::ListPage&& page) {
+    co_await state().loadList(mode, request, [this, mode](answer::ListPage&& page) {
         m_total = page.total.value_or(qint64(page.items.size()));
         // Selected ids that are not on the new first page drop out.
         m_list->records()->setRecords(std::move(page.items));
-        m_list->scrollToTop();
+        // Another search, filter or sort starts at the top; a quiet reload
+        // (back from an order, a new order) leaves the list where it was.
+        if (mode == LoadMode::loud)
+            m_list->scrollToTop();
     });
 }
 
@@ -313,11 +316,7 @@ void OrdersPage::toggleSound()
 
 OwnedTask<> OrdersPage::openOrder(qint64 id)
 {
-    Navigator* navigator = AppContext::of(this).navigator();
-    if (!navigator)
-        co_return;
-    co_await navigator->push(new OrderDetailPage(m_session, id));
-    reload(LoadMode::background);
+    co_await openFromList(m_list, id, [this, id] { return new OrderDetailPage(m_session, id); });
 }
 
 OwnedTask<> OrdersPage::openManualOrder()

@@ -17,6 +17,7 @@
 
 #include <QToolButton>
 #include <QUrl>
+#include <QVariant>
 
 namespace orvanta::orders {
 
@@ -57,7 +58,7 @@ ProductPickerSheet::ProductPickerSheet(SessionState& session, QWidget* parent)
     addSearchRowButton(scan);
     m_actions->guard(scan);
     // The rows follow the hold: none reacts while a pick runs.
-    connect(m_actions, &PageActions::busyChanged, this, [this] { refresh(); });
+    connect(m_actions, &PageActions::busyChanged, this, [this] { refreshRows(); });
     start();
 }
 
@@ -131,27 +132,43 @@ void ProductPickerSheet::finish(const OrderLineDraft& line)
     closeSheet(this, QVariant::fromValue(line));
 }
 
-QWidget* ProductPickerSheet::buildRow(const Json& product, QWidget* parent)
+QWidget* ProductPickerSheet::rowTrailing(const std::optional<qint64>& id) const
 {
     const AppColors& colors = AppContext::of(this).colors();
-    const std::optional<qint64> id = json::readId(product.value("id", Json()));
-    QWidget* trailing = nullptr;
     if (m_pickingProductId && id == m_pickingProductId) {
         auto* ring = new ProgressRing(20, 2.5);
         ring->setColor(colors.primary);
-        trailing = ring;
-    } else {
-        // Forward: drawn pointing left on a right-to-left screen.
-        trailing = new AppIconView(QStringLiteral("chevron_right"), 20, colors.onSurfaceVariant);
+        return ring;
     }
+    // Forward: drawn pointing left on a right-to-left screen.
+    return new AppIconView(QStringLiteral("chevron_right"), 20, colors.onSurfaceVariant);
+}
+
+QWidget* ProductPickerSheet::buildRow(const Json& product, QWidget* parent)
+{
+    const std::optional<qint64> id = json::readId(product.value("id", Json()));
     auto* row = new OrderFormTile(OrderLineDraft::productName(product), AppLabels::productType(product.value("type", Json())),
                                   OrderFormTile::thumbnail(imageUrlOf(product), QStringLiteral("inventory_2"), parent),
-                                  trailing, parent);
+                                  rowTrailing(id), parent);
+    if (id)
+        row->setProperty("productId", *id);
     // One product's details at a time.
     row->setEnabled(!isBusy());
     connect(row, &OrderFormTile::clicked, this,
             [this, product] { launch(this, pickProduct(product), {.context = QStringLiteral("pick a product")}); });
     return row;
+}
+
+void ProductPickerSheet::refreshRows()
+{
+    // The rows change in place: built again, the one clicked would go, the
+    // focus would run on down the list and the sheet scroll after it.
+    for (QWidget* widget : rows()) {
+        auto* row = static_cast<OrderFormTile*>(widget);
+        const QVariant id = row->property("productId");
+        row->setTrailing(rowTrailing(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt));
+        row->setEnabled(!isBusy());
+    }
 }
 
 } // namespace orvanta::orders

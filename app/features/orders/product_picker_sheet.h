@@ -37,6 +37,10 @@ protected:
     QWidget* buildRow(const Json& product, QWidget* parent) override;
 
 private:
+    // A spinner on the row of the product being read, a chevron on the others.
+    QWidget* rowTrailing(const std::optional<qint64>& id) const;
+    // Follows the hold: the rows' trailing marks and whether they react.
+    void refreshRows();
     // The product's record with its variants; nothing when it could not be had.
     OwnedTask<std::optional<Json>> fetchProduct(qint64 id);
     void finish(const OrderLineDraft& line);

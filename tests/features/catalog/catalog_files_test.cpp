@@ -177,7 +177,9 @@ TEST_F(CatalogFilesTest, AnUploadIsQueuedWaitedForAndItsResultShownWhileTheListS
         scrollToEnd();
         settle();
     }
-    list->scrollToRow(39);
+    // Row 38 is on the grid's last line of the second page whatever the view's
+    // height (row 39 opens a line with the third page's first rows).
+    list->scrollToRow(38);
     ASSERT_TRUE(drainEvents());
     const RecordListView::Place before = list->place();
     ASSERT_TRUE(before.id.has_value());

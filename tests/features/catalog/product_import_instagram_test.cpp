@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QScrollArea>
+#include <QScrollBar>
+
 using namespace orvanta;
 using namespace orvanta::test;
 
@@ -157,6 +160,38 @@ TEST_F(ImportSourcesTest, APublicPostPreviewsAndSavesAsADraftFromTheDevice)
     ASSERT_EQ(attached.size(), 1u);
     EXPECT_EQ(QString::fromStdString(attached.at(0).json()["url"].get<std::string>()),
               siteAddress(*web) + QStringLiteral("/media/SpPost3xY.jpg"));
+}
+
+// Posts ticked where their tiles were land on those tiles: the continue bar
+// that comes with the first tick moves none of them.
+TEST_F(ImportSourcesTest, PostTicksLandOnTheTilesThatWereUnderThePointer)
+{
+    root->resize(500, 900);
+    openInstagram();
+    resolve(QStringLiteral("@termeh.wear"));
+    ASSERT_EQ(importPage->instagramPosts().size(), 12);
+    catalog::InstagramPostGrid* grid = importPage->postGrid();
+    auto* scroll = importPage->findChild<QScrollArea*>(QStringLiteral("importScroll"));
+    // The grid's top at the top of the view, its later rows below.
+    scroll->verticalScrollBar()->setValue(grid->mapTo(scroll->widget(), QPoint(0, 0)).y());
+    ASSERT_TRUE(drainEvents());
+    QWidget* window = grid->window();
+    const auto tileAt = [&](int index) { return grid->mapTo(window, grid->tileRect(index).center()); };
+    int next = 1;
+    while (next < 12 && grid->tileRect(next).top() <= grid->tileRect(0).bottom())
+        ++next;
+    ASSERT_LT(next, 12);
+    const QPoint first = tileAt(0);
+    const QPoint below = tileAt(next);
+    const QList<InstagramImportPost>& posts = importPage->instagramPosts();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, first);
+    ASSERT_TRUE(drainEvents());
+    EXPECT_EQ(ids(importPage->selectedPosts()), QStringList{posts.at(0).id});
+    ASSERT_TRUE(importPage->continueButton()->isVisible());
+    EXPECT_EQ(tileAt(next), below);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, below);
+    ASSERT_TRUE(drainEvents());
+    EXPECT_EQ(ids(importPage->selectedPosts()), (QStringList{posts.at(0).id, posts.at(next).id}));
 }
 
 TEST_F(ImportSourcesTest, TheOwnPagesPostsAreImportedByTheBackendInOneRequest)

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QScrollArea>
+#include <QScrollBar>
+
 using namespace orvanta;
 using namespace orvanta::test;
 using catalog::ImportSource;
@@ -24,6 +27,34 @@ protected:
     {
         auto* widget = importPage->findChild<QWidget*>(QString::fromLatin1(name));
         return widget && widget->isVisibleTo(importPage);
+    }
+
+    QScrollArea* scroll() const { return importPage->findChild<QScrollArea*>(QStringLiteral("importScroll")); }
+
+    // Where a hit's check box is in the window now.
+    QPoint checkBoxInWindow(int row) const
+    {
+        RecordListView* list = importPage->hitList();
+        const QRect rect = list->rowRect(row);
+        const bool rtl = list->layoutDirection() == Qt::RightToLeft;
+        return list->viewport()->mapTo(list->window(), QPoint(rtl ? rect.right() - 26 : rect.left() + 26, rect.center().y()));
+    }
+
+    // Whether a point of the window shows the scrolling page, clear of the
+    // bar's room at its bottom.
+    bool inOpenView(const QPoint& at) const
+    {
+        QWidget* view = scroll()->viewport();
+        const int barRoom = importPage->findChild<QWidget*>(QStringLiteral("importContinueBar"))->sizeHint().height() + 40;
+        const QRect open(view->mapTo(view->window(), QPoint(0, 0)), QSize(view->width(), view->height() - barRoom));
+        return open.contains(at);
+    }
+
+    // A click as the pointer makes it, at a point of the window.
+    void clickAt(const QPoint& at)
+    {
+        QTest::mouseClick(importPage->window()->windowHandle(), Qt::LeftButton, {}, at);
+        ASSERT_TRUE(drainEvents());
     }
 };
 
@@ -130,6 +161,81 @@ TEST_F(ProductImportPageTest, TheSelectionStopsAtThirtyAndASourceChangeResetsIt)
     EXPECT_TRUE(importPage->hits().isEmpty());
     EXPECT_FALSE(importPage->inSelectionMode());
     EXPECT_FALSE(importPage->continueButton()->isVisibleTo(importPage));
+}
+
+// Ticks made where the cards were land on those cards: the continue bar
+// coming and going moves nothing, at the top of the list and at its end.
+TEST_F(ProductImportPageTest, TicksLandOnTheCardsThatWereUnderThePointer)
+{
+    root->resize(500, 900);
+    primary->script("GET", kDigikalaSearch, Reply::json(digikalaSearch(8)));
+    openImport();
+    search(ImportSource::digikala, QStringLiteral("آزمایشی"));
+    ASSERT_EQ(importPage->hits().size(), 8);
+    QScrollBar* bar = scroll()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
+    for (const bool atEnd : {false, true}) {
+        SCOPED_TRACE(atEnd ? "at the end" : "at the top");
+        bar->setValue(atEnd ? bar->maximum() : 0);
+        ASSERT_TRUE(drainEvents());
+        // The first two cards in view, clear of where the bar comes.
+        int first = 0;
+        while (first + 1 < 8 && !(inOpenView(checkBoxInWindow(first)) && inOpenView(checkBoxInWindow(first + 1))))
+            ++first;
+        ASSERT_LT(first + 1, 8);
+        const QString a = importPage->hits().at(first).id;
+        const QString b = importPage->hits().at(first + 1).id;
+        const QPoint atA = checkBoxInWindow(first);
+        const QPoint atB = checkBoxInWindow(first + 1);
+        const struct
+        {
+            QPoint at;
+            QStringList selected;
+        } clicks[] = {{atA, {a}}, {atB, {a, b}}, {atA, {b}}, {atB, {}}};
+        for (const auto& click : clicks) {
+            clickAt(click.at);
+            EXPECT_EQ(importPage->selectedIds(), click.selected);
+            EXPECT_EQ(checkBoxInWindow(first), atA);
+            EXPECT_EQ(checkBoxInWindow(first + 1), atB);
+        }
+    }
+}
+
+// The line refusing a 31st product comes above the list and goes with the
+// next tick that goes through: the cards stay under the pointer all the same.
+TEST_F(ProductImportPageTest, TheRefusalLineMovesNoCard)
+{
+    root->resize(500, 900);
+    primary->script("GET", kDigikalaSearch, Reply::json(digikalaSearch(31)));
+    openImport();
+    search(ImportSource::digikala, QStringLiteral("آزمایشی"));
+    ASSERT_EQ(importPage->hits().size(), 31);
+    for (int i = 1; i <= 30; ++i)
+        importPage->toggleHitSelection(QString::number(i));
+    ASSERT_TRUE(drainEvents());
+    int row = 0;
+    while (row + 1 < 30 && !(inOpenView(checkBoxInWindow(row)) && inOpenView(checkBoxInWindow(row + 1))))
+        ++row;
+    ASSERT_LT(row + 1, 30);
+    const QPoint atRow = checkBoxInWindow(row);
+    const QPoint atNext = checkBoxInWindow(row + 1);
+    importPage->toggleHitSelection(QStringLiteral("31"));
+    ASSERT_EQ(importPage->errorText(), tooMany());
+    EXPECT_EQ(checkBoxInWindow(row), atRow);
+    // A tick off, then on again: the tick that goes through clears the line.
+    const QString id = importPage->hits().at(row).id;
+    clickAt(atRow);
+    EXPECT_FALSE(importPage->selectedIds().contains(id));
+    EXPECT_EQ(importPage->errorText(), tooMany());
+    clickAt(atRow);
+    EXPECT_TRUE(importPage->selectedIds().contains(id));
+    EXPECT_TRUE(importPage->errorText().isEmpty());
+    EXPECT_EQ(checkBoxInWindow(row), atRow);
+    EXPECT_EQ(checkBoxInWindow(row + 1), atNext);
+    // The next click lands on the next card.
+    clickAt(atNext);
+    EXPECT_FALSE(importPage->selectedIds().contains(importPage->hits().at(row + 1).id));
+    EXPECT_EQ(importPage->selectedIds().size(), 29);
 }
 
 TEST_F(ProductImportPageTest, InSelectionModeATapTogglesAndOnceEmptyATapOpensTheEditor)

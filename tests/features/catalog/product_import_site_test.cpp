@@ -52,15 +52,16 @@ TEST_F(ImportSourcesTest, TheContinueBarMovesTheChosenHitUpInsteadOfCoveringIt)
     ASSERT_TRUE(drainEvents());
     RecordListView* list = importPage->hitList();
     const auto lastHitBottom = [&] { return list->viewport()->mapTo(scroll->viewport(), list->rowRect(2).bottomLeft()).y(); };
-    const int before = scroll->viewport()->height();
-    ASSERT_LE(lastHitBottom(), before);
+    ASSERT_LE(lastHitBottom(), scroll->viewport()->height());
 
     clickHit(2, true);
     ASSERT_EQ(importPage->selectedIds().size(), 1);
-    ASSERT_TRUE(waitUntil([&] { return scroll->viewport()->height() < before; }));
-    // The view moves the card up once the bar has taken its room.
-    EXPECT_TRUE(waitUntil([&] { return lastHitBottom() <= scroll->viewport()->height(); }));
-    EXPECT_LE(lastHitBottom(), scroll->viewport()->height());
+    // The bar lies over the view's bottom; the card moved up above it.
+    auto* continueBar = importPage->findChild<QWidget*>(QStringLiteral("importContinueBar"));
+    ASSERT_TRUE(continueBar->isVisible());
+    const int barTop = scroll->viewport()->mapFromGlobal(continueBar->mapToGlobal(QPoint(0, 0))).y();
+    EXPECT_LT(barTop, scroll->viewport()->height());
+    EXPECT_LE(lastHitBottom(), barTop);
     EXPECT_GT(lastHitBottom(), 0);
 }
 

@@ -68,6 +68,34 @@ TEST_F(ProductsPageTest, FirstLoadAsksForPageOneWithCategoriesAndShowsTheGrid)
     EXPECT_EQ(names().first(), QStringLiteral("سینی مسی قلمزنی"));
 }
 
+// The selection bar takes the summary's place without moving the grid: the
+// card under the pointer stays there when the first tick shows the bar, while
+// a bulk action spins in it and when the last tick goes.
+TEST_F(ProductsPageTest, TheSelectionBarMovesNoCard)
+{
+    open();
+    RecordListView* list = page->list();
+    const auto secondCard = [&] { return QRect(list->viewport()->mapTo(root.get(), list->rowRect(1).topLeft()), list->rowRect(1).size()); };
+    const QRect before = secondCard();
+    ASSERT_FALSE(before.isEmpty());
+    page->toggleSelected(idAt(0));
+    ASSERT_TRUE(drainEvents());
+    ASSERT_TRUE(page->selectionBar()->isVisible());
+    EXPECT_FALSE(page->summaryLabel()->isVisible());
+    EXPECT_EQ(secondCard(), before);
+    {
+        BusyScope busy = page->actions().hold();
+        ASSERT_TRUE(drainEvents());
+        ASSERT_TRUE(page->selectionBar()->spinner()->isVisible());
+        EXPECT_EQ(secondCard(), before);
+    }
+    page->toggleSelected(idAt(0));
+    ASSERT_TRUE(drainEvents());
+    EXPECT_TRUE(page->summaryLabel()->isVisible());
+    EXPECT_FALSE(page->selectionBar()->isVisible());
+    EXPECT_EQ(secondCard(), before);
+}
+
 TEST_F(ProductsPageTest, AnswersWithoutPagingOrCountsFallBackToTheirDefaults)
 {
     primary->script("GET", "/products", Reply::json(pageOf(Json::array({fake(1), fake(2), fake(3)}))));

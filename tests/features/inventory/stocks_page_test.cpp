@@ -16,6 +16,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <optional>
+
 using namespace orvanta::inventory;
 
 using namespace orvanta;
@@ -238,6 +240,43 @@ TEST_F(StocksPageTest, ReservationHoursAreClampedAndSaved)
     page->reload();
     settle();
     EXPECT_EQ(page->reservationHours(), 36);
+}
+
+// Hours typed and not saved survive a reload, and back asks before they
+// are lost; once saved, back leaves at once.
+TEST_F(StocksPageTest, TypedReservationHoursAskBeforeTheyAreLeft)
+{
+    signIn();
+    navigator->setRoot(new QWidget);
+    const int depth = navigator->depth();
+    auto* pushed = new StocksPage(*session);
+    std::optional<QCoro::Task<QVariant>> closing;
+    closing.emplace(navigator->push(pushed));
+    page = pushed;
+    settle();
+    ASSERT_EQ(page->hoursField()->text(), QStringLiteral("24"));
+    EXPECT_FALSE(page->hasUnsavedInput());
+    page->hoursField()->setText(QStringLiteral("36"));
+    EXPECT_TRUE(page->hasUnsavedInput());
+    page->reload();
+    settle();
+    EXPECT_EQ(page->hoursField()->text(), QStringLiteral("36"));
+
+    EXPECT_TRUE(page->goBack());
+    AppDialog* ask = dialog("leaveDialog");
+    ASSERT_NE(ask, nullptr);
+    const QPointer<AppDialog> asked(ask);
+    ask->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return asked.isNull() || !asked->isVisible(); }));
+    EXPECT_EQ(navigator->depth(), depth + 1);
+    EXPECT_EQ(page->hoursField()->text(), QStringLiteral("36"));
+
+    test::run(page->saveReservationHours());
+    EXPECT_EQ(sent("PATCH", "/stores/current").back().json(),
+              (Json{{"settings", Json{{"inventory", Json{{"reservation_ttl_hours", 36}}}}}}));
+    EXPECT_FALSE(page->hasUnsavedInput());
+    EXPECT_TRUE(page->goBack());
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->depth() == depth; }));
 }
 
 TEST_F(StocksPageTest, AnAdjustmentStaysOpenUntilItIsRecorded)

@@ -596,6 +596,37 @@ TEST_F(QuickSetupPageTest, ChannelChoiceOffersOnlyChannelsThatCanBeOpened)
     EXPECT_EQ(labelText("stepTitle"), QStringLiteral("هر وقت آماده بودید ادامه دهید"));
 }
 
+// A click on any text of a channel card chooses it, as a click on its icon does.
+TEST_F(QuickSetupPageTest, AClickOnAChannelCardsTextChoosesIt)
+{
+    registerDestinations();
+    signIn();
+    open(false);
+    press(QStringLiteral("شروع راه\u200Cاندازی"));
+    press(QStringLiteral("رد کردن (سایت ووکامرس دارم یا بعداً وارد می\u200Cکنم)"));
+    ASSERT_EQ(page->step(), S::chooseChannel);
+    const QList<QLabel*> texts = card(QStringLiteral("bale"))->findChildren<QLabel*>();
+    ASSERT_EQ(texts.size(), 3);
+    for (int i = 0; i < int(texts.size()); ++i) {
+        SCOPED_TRACE(i);
+        QWidget* shown = card(QStringLiteral("bale"));
+        ASSERT_NE(shown, nullptr);
+        QLabel* text = shown->findChildren<QLabel*>().at(i);
+        ASSERT_TRUE(text->isVisible());
+        // Where the pointer is: the window finds what lies under it.
+        QWidget* window = text->window();
+        const QPoint at = text->mapTo(window, text->rect().center());
+        QWidget* hit = window->childAt(at);
+        ASSERT_TRUE(hit == shown || shown->isAncestorOf(hit));
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+        waitIdle();
+        ASSERT_EQ(page->step(), S::connect);
+        EXPECT_EQ(labelText("stepTitle"), QStringLiteral("اتصال بله"));
+        press(QStringLiteral("تغییر کانال"));
+        ASSERT_EQ(page->step(), S::chooseChannel);
+    }
+}
+
 TEST_F(QuickSetupPageTest, ProductEditorThatLeavesAProductMovesOn)
 {
     registerDestinations();

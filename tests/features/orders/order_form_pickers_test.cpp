@@ -18,6 +18,7 @@
 
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace orvanta::orders;
@@ -359,6 +360,47 @@ TEST_F(OrderFormPickersTest, OneProductDetailAtATime)
         EXPECT_TRUE(row->isEnabled());
     EXPECT_TRUE(page->lines().isEmpty());
     EXPECT_TRUE(sheet->isVisible());
+}
+
+// The sheet stays where it was while the product clicked in the middle of
+// the list is read, and after: its row keeps its place under the pointer.
+TEST_F(OrderFormPickersTest, AClickedProductKeepsItsPlace)
+{
+    ProductPickerSheet* sheet = openProducts();
+    ASSERT_GE(sheet->rows().size(), 20);
+    QWidget* clicked = sheet->rows().at(15);
+    const std::string id = std::to_string(sheet->items().at(15).value("id", 0LL));
+    for (devserver::DevServer* server : {primary.get(), fallback.get()})
+        server->script("GET", "/products/" + id, Reply::error(500, "جزئیات محصول در دسترس نیست."), 1);
+    auto detail = primary->hold("GET", "/products/" + id);
+    auto* area = sheet->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    // Laid out with its rows first, then scrolled to the one in the middle.
+    ASSERT_TRUE(test::drainEvents());
+    area->ensureWidgetVisible(clicked, 0, 0);
+    ASSERT_TRUE(test::drainEvents());
+    ASSERT_GT(area->verticalScrollBar()->value(), 0);
+    const QString title = static_cast<OrderFormTile*>(clicked)->titleLabel()->text();
+    const auto rowShown = [&]() -> QRect {
+        for (QWidget* row : sheet->rows()) {
+            if (static_cast<OrderFormTile*>(row)->titleLabel()->text() == title)
+                return QRect(row->mapTo(area->viewport(), QPoint(0, 0)), row->size());
+        }
+        return {};
+    };
+    const QRect before = rowShown();
+    const int scrolled = area->verticalScrollBar()->value();
+    QTest::mouseClick(clicked, Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->pickingProductId().has_value(); }));
+    ASSERT_TRUE(test::drainEvents());
+    EXPECT_EQ(area->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(rowShown(), before);
+    detail->release();
+    ASSERT_TRUE(test::waitUntil([&] { return !sheet->pickingProductId().has_value(); }));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(takeSnack(), QStringLiteral("جزئیات محصول در دسترس نیست."));
+    EXPECT_EQ(area->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(rowShown(), before);
 }
 
 TEST_F(OrderFormPickersTest, NoScanWhileAProductsDetailsAreRead)

@@ -741,6 +741,32 @@ TEST_F(OrdersPageTest, OpeningAnOrderPushesItsPageAndReloadsOnReturn)
     EXPECT_EQ(page->orders().size(), 20u);
 }
 
+// Back from an order opened in the middle of the list, the list shows what it
+// showed: the quiet reload keeps its place (another sort starts at the top).
+TEST_F(OrdersPageTest, BackFromAnOrderTheListIsWhereItWas)
+{
+    resizeRoot(1280, 640);
+    open();
+    RecordListView* list = page->list();
+    ASSERT_GE(rowCount(), 15);
+    clickRow(12);
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<OrderDetailPage*>(navigator->currentPage()) != nullptr; }));
+    const int scrolled = list->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    const QRect shown = list->rowRect(12);
+    const size_t before = listRequests();
+    navigator->pop();
+    ASSERT_TRUE(test::waitUntil([&] { return listRequests() > before; }));
+    settle();
+    EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(list->rowRect(12), shown);
+
+    page->chooseSort(OrderSort::TotalDesc);
+    settle();
+    ASSERT_GE(rowCount(), 15);
+    EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+}
+
 TEST_F(OrdersPageTest, TheCreateButtonOpensTheOrderFormAndANewOrderReloads)
 {
 #if !__has_include("features/orders/order_form_page.h")

@@ -262,11 +262,16 @@ OwnedTask<> ProductImportPage::loadInstagramContext()
 
 void ProductImportPage::toggleInstagramPost(const QString& id)
 {
-    if (m_selectedPosts.contains(id))
-        m_selectedPosts.remove(id);
-    else
-        m_selectedPosts.insert(id);
-    refresh();
+    qsizetype index = 0;
+    while (index < m_posts.size() && m_posts.at(index).id != id)
+        ++index;
+    keepInPlace(m_grid, index < m_posts.size() ? m_grid->tileRect(int(index)) : QRect(), [&] {
+        if (m_selectedPosts.contains(id))
+            m_selectedPosts.remove(id);
+        else
+            m_selectedPosts.insert(id);
+        refresh();
+    });
 }
 
 void ProductImportPage::clearInstagramSelection()

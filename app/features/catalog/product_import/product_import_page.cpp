@@ -26,10 +26,14 @@
 #include "features/catalog/product_import/instagram_post_grid.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPoint>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -64,6 +68,60 @@ QString hitMeta(const ProductImportSearchHit& hit)
     const bool digitBeside = isDigitChar(parts[0].back()) || isDigitChar(parts[1].front());
     return parts.join(digitBeside ? QStringLiteral("، ") : QStringLiteral(" · "));
 }
+
+// The page's body: the scroll area fills it and the continue bar lies over its
+// bottom edge, beside the scroll bar. Shown or hidden, the bar takes no room
+// from the view, so nothing in the view moves under the pointer.
+class BodyWithBar final : public QWidget
+{
+public:
+    BodyWithBar(QScrollArea* scroll, QWidget* bar)
+        : m_scroll(scroll)
+        , m_bar(bar)
+    {
+        scroll->setParent(this);
+        bar->setParent(this);
+        scroll->viewport()->installEventFilter(this);
+    }
+
+    QSize sizeHint() const override { return m_scroll->sizeHint(); }
+    QSize minimumSizeHint() const override { return m_scroll->minimumSizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        place();
+    }
+
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            place();
+        return QWidget::event(event);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_scroll->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+            place();
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    void place()
+    {
+        m_scroll->setGeometry(rect());
+        m_bar->ensurePolished();
+        const int height = m_bar->sizeHint().height();
+        const QWidget* view = m_scroll->viewport();
+        m_bar->setGeometry(view->mapTo(this, QPoint(0, 0)).x(), this->height() - height, view->width(), height);
+        m_bar->raise();
+    }
+
+    QScrollArea* m_scroll;
+    QWidget* m_bar;
+};
 
 } // namespace
 
@@ -106,6 +164,7 @@ OwnedTask<> ProductImportPage::load(LoadMode)
 void ProductImportPage::buildFrame()
 {
     auto* column = new QWidget;
+    m_column = column;
     ui::rightToLeft(column);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(16, 16, 16, 12);
@@ -218,8 +277,8 @@ void ProductImportPage::buildFrame()
     scroll->setWidgetResizable(true);
     scroll->setWidget(new AppContentFrame(column, 640));
 
-    // Outside the scroll area: the bar stays at the bottom of the page, its
-    // line across the page, its button as wide as the column.
+    // Over the scroll area: the bar stays at the bottom of the page, its line
+    // across the page, its button as wide as the column.
     m_continueBar = new QFrame;
     m_continueBar->setObjectName(QStringLiteral("importContinueBar"));
     m_continueBar->setStyleSheet(QStringLiteral("QFrame#importContinueBar { background: %1; border-top: 1px solid %2; }")
@@ -242,12 +301,8 @@ void ProductImportPage::buildFrame()
     barLayout->addWidget(new AppContentFrame(barColumn, 640));
     ui::rightToLeft(m_continueBar);
 
-    auto* body = new QWidget;
-    auto* bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->setSpacing(0);
-    bodyLayout->addWidget(scroll, 1);
-    bodyLayout->addWidget(m_continueBar);
+    auto* body = new BodyWithBar(scroll, m_continueBar);
+    m_continueBar->hide();
 
     connect(&actions(), &PageActions::busyChanged, this, [this] { refresh(); });
     setContent(body);
@@ -301,16 +356,21 @@ void ProductImportPage::toggleHitSelection(const QString& id)
 {
     if (actions().isBusy())
         return;
-    if (m_selected.contains(id)) {
-        m_selected.removeAll(id);
-    } else if (m_selected.size() < maxSelection) {
-        m_selected << id;
-        m_error.clear();
-    } else {
-        m_error = tooManyText();
-    }
-    refreshSelection();
-    refresh();
+    qsizetype row = 0;
+    while (row < m_hits.size() && m_hits.at(row).id != id)
+        ++row;
+    keepInPlace(m_list->viewport(), row < m_list->records()->rowCount() ? m_list->rowRect(int(row)) : QRect(), [&] {
+        if (m_selected.contains(id)) {
+            m_selected.removeAll(id);
+        } else if (m_selected.size() < maxSelection) {
+            m_selected << id;
+            m_error.clear();
+        } else {
+            m_error = tooManyText();
+        }
+        refreshSelection();
+        refresh();
+    });
 }
 
 void ProductImportPage::resetCatalogSelection()
@@ -352,20 +412,28 @@ void ProductImportPage::refreshSelection()
     m_list->viewport()->update();
 }
 
-void ProductImportPage::keepViewBottom()
+void ProductImportPage::keepInPlace(QWidget* owner, const QRect& chosen, const std::function<void()>& change)
 {
-    // The bar takes its height from the scroll area: what was at the bottom of
-    // the view (the card just chosen, often) moves up instead of under it.
+    const bool barWasShown = m_continueBar->isVisible();
+    const auto topInView = [&] { return owner->mapTo(m_scroll->viewport(), chosen.topLeft()).y(); };
+    const int before = topInView();
+    change();
+    if (chosen.isEmpty())
+        return;
+    // Placed now, before anything is drawn: a line that came or went above
+    // the item (the error, a header) moves the view with it, so the item
+    // stays under the pointer that chose it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QScrollBar* bar = m_scroll->verticalScrollBar();
-    const int height = m_scroll->viewport()->height();
-    const int bottom = bar->value() + height;
-    disconnect(m_keepBottom);
-    m_keepBottom = connect(bar, &QScrollBar::rangeChanged, this, [this, bar, height, bottom] {
-        disconnect(m_keepBottom);
-        const int now = m_scroll->viewport()->height();
-        if (now < height)
-            bar->setValue(bottom - now);
-    });
+    bar->setValue(bar->value() + topInView() - before);
+    // The bar that just appeared over the item: the item moves up above it,
+    // since the pointer now rests on the bar anyway.
+    if (barWasShown || !m_continueBar->isVisible())
+        return;
+    const int clearBottom = m_continueBar->mapTo(this, QPoint(0, 0)).y() - m_scroll->viewport()->mapTo(this, QPoint(0, 0)).y();
+    const int bottom = topInView() + chosen.height();
+    if (bottom > clearBottom)
+        bar->setValue(bar->value() + bottom - clearBottom);
 }
 
 void ProductImportPage::refresh()
@@ -395,8 +463,12 @@ void ProductImportPage::refresh()
     m_clear->setText(QStringLiteral("پاک (") + AppFormatters::integer(qint64(m_selected.size())) + QStringLiteral(")"));
     const qsizetype posts = selectedPosts().size();
     const bool continueShown = inSelectionMode() || posts > 0;
-    if (continueShown && m_continueBar->isHidden())
-        keepViewBottom();
+    // Room under what can be chosen for the bar that lies over the view, kept
+    // while there is anything to choose: the bar coming or going changes
+    // neither the view nor the page's length.
+    const bool choosable = hasHits || (m_source == ImportSource::instagram && !m_posts.isEmpty());
+    m_continueBar->ensurePolished();
+    m_column->layout()->setContentsMargins(16, 16, 16, 12 + (choosable ? m_continueBar->sizeHint().height() : 0));
     m_continueBar->setVisible(continueShown);
     m_continue->setText(inSelectionMode() ? QStringLiteral("ادامه با ") + AppFormatters::integer(qint64(m_selected.size()))
                                                 + QStringLiteral(" محصول انتخاب‌شده")

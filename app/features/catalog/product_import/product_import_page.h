@@ -10,9 +10,11 @@
 #include "features/catalog/product_import/import_sources.h"
 
 #include <QList>
+#include <QRect>
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -123,7 +125,9 @@ private:
     void refreshInstagramNotice();
     void refreshPreviewImage();
     void closeWith(bool result);
-    void keepViewBottom();
+    // Runs a change of what is chosen without moving the item chosen (`chosen`,
+    // in `owner`'s coordinates) from under the pointer.
+    void keepInPlace(QWidget* owner, const QRect& chosen, const std::function<void()>& change);
     void refresh();
     void refreshHits();
     void refreshSelection();
@@ -194,7 +198,7 @@ private:
     RecordListView* m_list = nullptr;
     ImportHitDelegate* m_hitDelegate = nullptr;
     QScrollArea* m_scroll = nullptr;
-    QMetaObject::Connection m_keepBottom;
+    QWidget* m_column = nullptr;
     QWidget* m_continueBar = nullptr;
     QPushButton* m_continue = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_context.h"
 #include "core/widgets/app_icon_view.h"
+#include "core/widgets/card_clicks.h"
 #include "core/widgets/ui.h"
 
 #include <QHBoxLayout>
@@ -44,8 +45,7 @@ NavTile::NavTile(const QString& icon, const QString& title, const QString& subti
     m_subtitle = ui::mutedLabel(subtitle, ui::TextStyle::bodySmall, this);
     m_subtitle->setObjectName(QStringLiteral("navTileSubtitle"));
     m_subtitle->setVisible(!subtitle.isEmpty());
-    for (QLabel* label : {m_title, m_subtitle})
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ui::takeClicksAnywhere(this);
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);

@@ -3,6 +3,7 @@
 #include "core/widgets/app_context.h"
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_icon_view.h"
+#include "core/widgets/card_clicks.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -131,6 +132,8 @@ ChoiceCard::ChoiceCard(bool selected, Action onTap, QWidget* parent)
     setProperty("selected", selected);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    // Its texts are rich text, which would keep a click on them.
+    ui::takeClicksAnywhere(this);
     const AppColors& c = colors();
     const QColor background = selected ? c.primaryContainer : c.surfaceContainerLow;
     const QColor border = selected ? c.primary : c.outlineVariant;
