@@ -16,7 +16,7 @@ __attribute__((noinline)) int mayThrow(int x) { if (x) throw x; return 0; }
 int main(int argc, char**) { try { return mayThrow(argc); } catch (int) { return 0; } }
 )";
 
-std::pair<int, QString> run(const QString& program, const QStringList& arguments)
+std::pair<int, QString> runTool(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -45,17 +45,17 @@ TEST(CheckUnwindTest, AnEmptyFunctionWhereAnotherStartsFailsUnlessItTraps)
     };
     for (const auto& c : cases) {
         const QString binary = tree.filePath(c.name);
-        const auto [built, log] = run(QStringLiteral(ORVANTA_CXX_COMPILER),
+        const auto [built, log] = runTool(QStringLiteral(ORVANTA_CXX_COMPILER),
                                       QStringList{QStringLiteral("-O2"), QStringLiteral("-ffunction-sections")} + c.flags
                                           + QStringList{source, QStringLiteral("-o"), binary});
         ASSERT_EQ(built, 0) << log.toStdString();
-        const auto [code, output] = run(QStringLiteral("bash"), {unwindScript, binary});
+        const auto [code, output] = runTool(QStringLiteral("bash"), {unwindScript, binary});
         EXPECT_EQ(code, c.code) << c.name.toStdString() << ": " << output.toStdString();
         EXPECT_EQ(output.contains(QStringLiteral("neverReturns() at 0x")), c.code == 1) << output.toStdString();
     }
 
     // A folder is searched for its programs.
-    const auto [code, output] = run(QStringLiteral("bash"), {unwindScript, tree.path()});
+    const auto [code, output] = runTool(QStringLiteral("bash"), {unwindScript, tree.path()});
     EXPECT_EQ(code, 1) << output.toStdString();
     EXPECT_TRUE(output.contains(tree.filePath(QStringLiteral("plain")))) << output.toStdString();
     EXPECT_FALSE(output.contains(tree.filePath(QStringLiteral("trapping")) + QStringLiteral(" has"))) << output.toStdString();
