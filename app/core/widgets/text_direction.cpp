@@ -49,6 +49,9 @@ protected:
 std::optional<Qt::LayoutDirection> typedDirection(const QString& text)
 {
     // By code point: the halves of an emoji (a button label's 🛒) are no letter.
+    // What stands inside an isolate (a "/start" or "@name" set apart in a
+    // Persian sentence) does not decide the direction of the text around it.
+    int isolates = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t code = text.at(i).unicode();
         if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
@@ -56,11 +59,23 @@ std::optional<Qt::LayoutDirection> typedDirection(const QString& text)
             ++i;
         }
         switch (QChar::direction(code)) {
+        case QChar::DirLRI:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+            ++isolates;
+            break;
+        case QChar::DirPDI:
+            isolates = qMax(0, isolates - 1);
+            break;
         case QChar::DirL:
-            return Qt::LeftToRight;
+            if (isolates == 0)
+                return Qt::LeftToRight;
+            break;
         case QChar::DirR:
         case QChar::DirAL:
-            return Qt::RightToLeft;
+            if (isolates == 0)
+                return Qt::RightToLeft;
+            break;
         default:
             break;
         }

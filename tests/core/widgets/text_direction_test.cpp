@@ -29,6 +29,13 @@ TEST(TextDirectionTest, TheFirstStrongCharacterDecides)
         {u"🛒 سبد خرید", Qt::RightToLeft},
         {u"📷 Instagram", Qt::LeftToRight},
         {u"🛒", std::nullopt},
+        // A command or handle set apart in its own isolate does not turn the
+        // sentence around it; an isolate left open hides the rest.
+        {u"\u2066/start\u2069 را بزنید", Qt::RightToLeft},
+        {u"\u2068@termeh.wear\u2069 سلام", Qt::RightToLeft},
+        {u"\u2066@termeh\u2069", std::nullopt},
+        {u"\u2066@termeh سلام", std::nullopt},
+        {u"\u2069 Hello", Qt::LeftToRight},
     };
     for (const Case& c : cases) {
         const QString text = QString::fromUtf16(c.text);
