@@ -1016,6 +1016,34 @@ TEST_F(ShellPageTest, DrawerAvatarAndNameForBlankOrMissingStoreNames)
     EXPECT_EQ(shell->drawer()->storeNameLabel()->text(), QStringLiteral("اروانتا"));
 }
 
+// The page under the drawer takes Escape as a window-wide key: the drawer
+// closes first, wherever in it the focus is, and the page stays.
+TEST_F(ShellPageTest, EscapeClosesTheDrawer)
+{
+    registerAppRoutes();
+    signIn();
+    resizeRoot(500);
+    showShell();
+    // A page with its window-wide Escape under the drawer.
+    shell->setCurrentTab(1);
+    QWidget* tab = shell->bodyPage();
+    ASSERT_NE(qobject_cast<AppPage*>(tab), nullptr);
+    // The window is the active one, as on a desktop: its shortcuts hear the key.
+    shell->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shell->window()));
+    for (const bool onAnEntry : {false, true}) {
+        SCOPED_TRACE(onAnEntry ? "focus on an entry" : "focus on the drawer");
+        shell->openDrawer();
+        ASSERT_NE(shell->drawer(), nullptr);
+        if (onAnEntry)
+            shell->drawer()->list()->tiles().first()->setFocus();
+        // As the window system gives it: to the window, then its focus.
+        QTest::keyClick(shell->window()->windowHandle(), Qt::Key_Escape);
+        EXPECT_EQ(shell->drawer(), nullptr);
+        EXPECT_EQ(shell->bodyPage(), tab);
+    }
+}
+
 TEST_F(ShellPageTest, EnglishMenuLabelsAndTitles)
 {
     locale.setLocale(QStringLiteral("en"));
