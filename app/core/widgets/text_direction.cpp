@@ -1,11 +1,13 @@
 #include "core/widgets/text_direction.h"
 
+#include <QColor>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QRect>
 #include <QTextDocument>
 #include <QTextOption>
 

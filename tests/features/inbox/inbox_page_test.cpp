@@ -9,6 +9,8 @@
 #include "core/widgets/page_poll.h"
 #include "support/visual_order.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

@@ -8,6 +8,7 @@
 #include "core/utils/open_external_url.h"
 #include "core/widgets/app_dialog_actions.h"
 #include "core/widgets/app_empty_state.h"
+#include "core/widgets/app_page.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/language_sheet.h"
 #include "engine/engine.h"
