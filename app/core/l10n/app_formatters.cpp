@@ -160,22 +160,40 @@ QString AppFormatters::plainNumber(qint64 value)
     return isFa() ? toFaDigits(digits) : digits;
 }
 
-QString AppFormatters::separator()
-{
-    return isFa() ? QStringLiteral("، ") : QStringLiteral(" · ");
-}
-
 QString AppFormatters::joined(const QStringList& parts)
 {
-    return parts.join(separator());
+    return mendSeparators(parts.join(QStringLiteral(" · ")));
 }
 
 QString AppFormatters::mendSeparators(const QString& text)
 {
     if (!isFa())
         return text;
-    QString mended = text;
-    mended.replace(QStringLiteral(" · "), QStringLiteral("، "));
+    static const QString dot = QStringLiteral(" · ");
+    // The nearest visible character on one side of a join: past spaces and
+    // the invisible direction marks and isolates.
+    const auto beside = [&text](qsizetype at, int step) {
+        for (; at >= 0 && at < text.size(); at += step) {
+            const QChar c = text.at(at);
+            if (!c.isSpace() && c.category() != QChar::Other_Format)
+                return c.unicode();
+        }
+        return char16_t(0);
+    };
+    QString mended;
+    qsizetype done = 0;
+    for (qsizetype at = text.indexOf(dot); at >= 0; at = text.indexOf(dot, at + dot.size())) {
+        const char16_t before = beside(at - 1, -1);
+        const char16_t after = beside(at + dot.size(), 1);
+        if (!isFaDigit(before) && !isArDigit(before) && !isFaDigit(after) && !isArDigit(after))
+            continue;
+        mended += QStringView(text).mid(done, at - done);
+        mended += QStringLiteral("، ");
+        done = at + dot.size();
+    }
+    if (done == 0)
+        return text;
+    mended += QStringView(text).mid(done);
     return mended;
 }
 
@@ -203,11 +221,14 @@ QString AppFormatters::isolated(const QString& text)
 QString AppFormatters::isolateLeftToRightRuns(const QString& text)
 {
     // A link, an e-mail, a "/command" or "@handle" that starts a word, a
-    // phone number with its "+" and digit groups.
+    // phone number with its "+" and digit groups, or one that starts with its
+    // 0 and is written in groups ("0935 000 1122": a right-to-left line would
+    // put its last group first).
     static const QRegularExpression runs(QStringLiteral(R"((?:https?://[^\s\x{2066}-\x{2069}]+)"
                                                         R"(|[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,})"
                                                         R"(|(?<![\w/@])[/@][A-Za-z0-9_][A-Za-z0-9_.]*)"
-                                                        R"(|\+[0-9\x{06F0}-\x{06F9}](?:[ -]?[0-9\x{06F0}-\x{06F9}])+))"));
+                                                        R"(|\+[0-9\x{06F0}-\x{06F9}](?:[ -]?[0-9\x{06F0}-\x{06F9}])+)"
+                                                        R"(|(?<![\w\x{06F0}-\x{06F9}])[0\x{06F0}][0-9\x{06F0}-\x{06F9}]{2,}(?:[ -][0-9\x{06F0}-\x{06F9}]{2,})+))"));
     QString out;
     qsizetype at = 0;
     for (auto it = runs.globalMatch(text); it.hasNext();) {

@@ -65,9 +65,9 @@ public:
     // plain; Persian digits on Persian screens.
     static QString plainNumber(qint64 value);
 
-    // " · " where texts join figures; on Persian screens a middle dot reads
-    // as the digit zero, so a Persian comma stands there instead.
-    static QString separator();
+    // " · " between parts; on Persian screens a middle dot beside a Persian
+    // digit reads as a zero ("۶ · ۱" as "۶۰ ۱"), so a Persian comma stands
+    // there instead, and only there.
     static QString joined(const QStringList& parts);
     // The same mend for a text already joined with " · ".
     static QString mendSeparators(const QString& text);

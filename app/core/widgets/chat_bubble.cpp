@@ -1,5 +1,6 @@
 #include "core/widgets/chat_bubble.h"
 
+#include "core/l10n/app_formatters.h"
 #include "core/widgets/row_painter.h"
 #include "core/widgets/text_direction.h"
 
@@ -48,19 +49,25 @@ int textFlags()
     return int(Qt::AlignLeading | Qt::AlignTop | Qt::TextWordWrap);
 }
 
+QString shownText(const QString& text)
+{
+    return AppFormatters::isolateLeftToRightRuns(text);
+}
+
 QSize textSize(const QFont& font, const QString& text, int maxWidth)
 {
-    return row_paint::wrappedTextSize(font, text, maxWidth, textFlags());
+    return row_paint::wrappedTextSize(font, shownText(text), maxWidth, textFlags());
 }
 
 void paintText(QPainter* painter, const QRect& rect, const QString& text, const QFont& font, const QColor& color)
 {
+    const QString shown = shownText(text);
     painter->save();
     painter->setFont(font);
     painter->setPen(color);
-    const std::optional<Qt::LayoutDirection> own = typedDirection(text);
+    const std::optional<Qt::LayoutDirection> own = typedDirection(shown);
     painter->setLayoutDirection(own.value_or(painter->layoutDirection()));
-    painter->drawText(rect, textFlags(), text);
+    painter->drawText(rect, textFlags(), shown);
     painter->restore();
 }
 

@@ -22,9 +22,14 @@ QRect place(const QRect& row, const QSize& size, Side side, bool rightToLeft);
 void paintFrame(QPainter* painter, const QRect& bubble, const QColor& fill, Side side, bool rightToLeft, int radius = 16,
                 int tailRadius = 4, const QColor& outline = {});
 int textFlags();
+// A message as the bubble lays it out: what reads left to right in it (a
+// phone number, an @handle, a "/command", a link) each in its own isolate,
+// so a Persian message keeps them in their order.
+QString shownText(const QString& text);
 // The room the text takes wrapped in at most maxWidth.
 QSize textSize(const QFont& font, const QString& text, int maxWidth);
-// The text wrapped in the rect, by its own first strong character's direction.
+// The text wrapped in the rect, by its own first strong character's
+// direction (a Persian sentence that starts with "@name" reads right to left).
 void paintText(QPainter* painter, const QRect& rect, const QString& text, const QFont& font, const QColor& color);
 
 // A message of a thread (a ticket's) as a bubble of lines: who wrote it

@@ -105,7 +105,7 @@ QString productSubtitle(const Json& product)
 {
     const QString stock = inStock(product) ? QStringLiteral("موجود") : QStringLiteral("ناموجود");
     const QString price = priceText(product);
-    return price.isEmpty() ? stock : price + AppFormatters::separator() + stock;
+    return price.isEmpty() ? stock : AppFormatters::joined({price, stock});
 }
 
 QString categorySubtitle(const Json& category)

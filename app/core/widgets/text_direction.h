@@ -10,8 +10,8 @@ class QPlainTextEdit;
 namespace orvanta {
 
 // The direction of a text by its first strong character (a letter of a
-// right-to-left or a left-to-right script); nothing when it has none (digits,
-// punctuation, empty).
+// right-to-left or a left-to-right script) outside the isolates it holds;
+// nothing when it has none (digits, punctuation, empty).
 std::optional<Qt::LayoutDirection> typedDirection(const QString& text);
 
 // Fields of user or customer text lay out by what is typed in them: Persian

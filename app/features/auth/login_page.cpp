@@ -35,18 +35,10 @@ namespace orvanta::auth {
 
 namespace {
 
-// "label (n)" while the resend cooldown runs.
+// "label (n)" while the resend cooldown runs, the seconds in ASCII digits.
 QString withCountdown(const QString& label, int seconds)
 {
-    // A count: in the screen's digits.
-    return seconds > 0 ? label + QStringLiteral(" (") + AppFormatters::integer(seconds) + QLatin1Char(')') : label;
-}
-
-// Keeps an international number or a masked one in reading order inside a
-// right-to-left sentence.
-QString leftToRight(const QString& text)
-{
-    return QChar(0x2066) + text + QChar(0x2069);
+    return seconds > 0 ? label + QStringLiteral(" (") + QString::number(seconds) + QLatin1Char(')') : label;
 }
 
 // Replaces a line edit's text with what the filter keeps, caret at the end.
@@ -392,7 +384,7 @@ void LoginPage::refresh()
     m_steps->setCurrentIndex(onCode ? 1 : 0);
     if (onCode) {
         const QString phone = LoginPhone::mask(normalizedPhone());
-        const QString masked = leftToRight(l10n.pick(AppFormatters::toFaDigits(phone), phone));
+        const QString masked = AppFormatters::leftToRight(l10n.pick(AppFormatters::toFaDigits(phone), phone));
         m_title->setText(l10n.pick(QStringLiteral("کد تأیید"), QStringLiteral("Verification code")));
         m_subtitle->setText(l10n.pick(QStringLiteral("کد ارسال\u200cشده به ") + masked + QStringLiteral(" را وارد کنید"),
                                       QStringLiteral("Enter the code sent to ") + masked));

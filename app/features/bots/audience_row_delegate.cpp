@@ -36,12 +36,18 @@ QString AudienceRowDelegate::titleOf(const Json& customer)
 
 QString AudienceRowDelegate::lineOf(const Json& customer)
 {
+    // Read left to right, part after part: each part is an isolate of its
+    // own, its value too, so "چت: " stays before its id ("-1001234" keeps its
+    // sign) and the Persian labels never join into one right-to-left run.
+    const auto labelled = [](const QString& label, const QString& value) {
+        return AppFormatters::leftToRight(label + AppFormatters::leftToRight(value));
+    };
     QStringList parts;
     if (const QString phone = json::text(customer, "phone").trimmed(); !phone.isEmpty())
         parts << AppFormatters::leftToRight(phone);
-    parts << QStringLiteral("چت: ") + json::text(customer, "external_id");
+    parts << labelled(QStringLiteral("چت: "), json::text(customer, "external_id"));
     const Json& orders = json::field(customer, "orders_count");
-    parts << QStringLiteral("سفارش: ") + (orders.is_null() ? QStringLiteral("0") : json::text(orders));
+    parts << labelled(QStringLiteral("سفارش: "), orders.is_null() ? QStringLiteral("0") : json::text(orders));
     return parts.join(QStringLiteral(" · "));
 }
 

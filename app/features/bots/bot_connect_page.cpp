@@ -55,9 +55,10 @@ const ConnectCopy& copyOf(Bot bot)
         QStringLiteral("telegram"),
         QStringLiteral("اتصال بات تلگرام"),
         QStringLiteral("برای دریافت پیام\u200Cها، توکن بات را از BotFather بگیرید و وصل کنید."),
-        QStringLiteral("باز کردن \u202A@BotFather\u202C در تلگرام"),
+        QStringLiteral("باز کردن ") + AppFormatters::handle(QStringLiteral("BotFather")) + QStringLiteral(" در تلگرام"),
         QStringLiteral("/BotFather"),
-        QStringLiteral("باز کردن تلگرام ممکن نشد — \u202A@BotFather\u202C را در تلگرام جستجو کنید."),
+        QStringLiteral("باز کردن تلگرام ممکن نشد — ") + AppFormatters::handle(QStringLiteral("BotFather"))
+            + QStringLiteral(" را در تلگرام جستجو کنید."),
         QStringLiteral("توکن بات (Bot Token)"),
         QStringLiteral("توکنی که BotFather بعد از ساخت ربات به شما می\u200Cدهد"),
         QStringLiteral("۱۲۳۴۵۶۷۸۹۰:AAH-kLmNoPqRs…"),

@@ -41,8 +41,8 @@ QLabel* numberBadge(const QString& number, QWidget* parent)
 
 QWidget* commandChip(const QString& command, QWidget* parent)
 {
-    // A mark keeps the slash before the word in a right-to-left window.
-    QPushButton* chip = ui::button(QChar(0x202A) + command + QChar(0x202C), ui::ButtonKind::tonal, {}, parent);
+    // The slash stays before the word in a right-to-left window.
+    QPushButton* chip = ui::button(AppFormatters::leftToRight(command), ui::ButtonKind::tonal, {}, parent);
     chip->setObjectName(QStringLiteral("commandChip"));
     chip->setProperty("chip", true);
     chip->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -51,7 +51,7 @@ QWidget* commandChip(const QString& command, QWidget* parent)
     QObject::connect(chip, &QPushButton::clicked, chip, [chip, command] {
         QGuiApplication::clipboard()->setText(command);
         if (SnackBarHost* host = SnackBarHost::of(chip))
-            host->show(QStringLiteral("دستور \u202A") + command + QStringLiteral("\u202C کپی شد"));
+            host->show(QStringLiteral("دستور ") + AppFormatters::leftToRight(command) + QStringLiteral(" کپی شد"));
     });
     return chip;
 }
@@ -111,9 +111,10 @@ QWidget* telegramBotGuide(QWidget* parent)
 {
     const QList<GuideStep> steps{
         {1, QStringLiteral("ورود به BotFather"),
-         QStringLiteral("در تلگرام حساب \u202A@BotFather\u202C را باز کنید (ربات رسمی تلگرام برای ساخت بات)."), {}},
+         AppFormatters::isolateLeftToRightRuns(QStringLiteral("در تلگرام حساب @BotFather را باز کنید (ربات رسمی تلگرام برای ساخت بات).")), {}},
         {2, QStringLiteral("ساخت ربات جدید"),
-         QStringLiteral("دستور \u202A/newbot\u202C را بفرستید و نام نمایشی فروشگاه را بنویسید (مثلاً پوشاک آریا)."), QStringLiteral("/newbot")},
+         AppFormatters::isolateLeftToRightRuns(QStringLiteral("دستور /newbot را بفرستید و نام نمایشی فروشگاه را بنویسید (مثلاً پوشاک آریا).")),
+         QStringLiteral("/newbot")},
         {3, QStringLiteral("انتخاب نام کاربری (آیدی)"),
          QStringLiteral("یک آیدی انگلیسی که آخر آن bot باشد بفرستید (مثال: aria_shop_bot)."), {}},
         {4, QStringLiteral("کپی توکن و چسباندن"),
@@ -121,8 +122,8 @@ QWidget* telegramBotGuide(QWidget* parent)
     };
     return guideCard(QStringLiteral("botFatherGuide"), QStringLiteral("ساخت ربات در ۲ دقیقه (بدون نیاز به کدنویسی)"),
                      QStringLiteral("اگر هنوز ربات تلگرام نساخته\u200Cاید، این ۴ مرحله کوتاه را انجام دهید:"), steps, false,
-                     QStringLiteral("نکته: توکن را مثل رمز عبور نگه دارید و با کسی به اشتراک نگذارید. اگر توکن لو رفت، در "
-                                    "BotFather با \u202A/revoke\u202C یک توکن جدید بگیرید."),
+                     AppFormatters::isolateLeftToRightRuns(QStringLiteral("نکته: توکن را مثل رمز عبور نگه دارید و با کسی به اشتراک نگذارید. اگر توکن لو رفت، در "
+                                                                          "BotFather با /revoke یک توکن جدید بگیرید.")),
                      parent);
 }
 

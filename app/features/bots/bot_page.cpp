@@ -261,6 +261,8 @@ Card card(const QString& title, const QString& subtitle, const QString& objectNa
 {
     auto* section = new ui::SectionCard(title, parent);
     section->setObjectName(objectName);
+    // An untitled card starts with its content, not an empty title's line.
+    section->titleLabel()->setVisible(!title.isEmpty());
     if (!subtitle.isEmpty()) {
         QLabel* line = muted(subtitle, section);
         line->setObjectName(objectName + QStringLiteral("Subtitle"));

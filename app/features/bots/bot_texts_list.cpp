@@ -394,7 +394,7 @@ TextCardEditor::TextCardEditor(const Json& record, Actions actions, QWidget* par
     top->addWidget(m_reset);
     column->addLayout(top);
     if (const QString description = json::text(json::field(record, "description")); !description.isEmpty())
-        column->addWidget(ui::mutedLabel(description, ui::TextStyle::bodySmall, this));
+        column->addWidget(ui::mutedLabel(AppFormatters::isolateLeftToRightRuns(description), ui::TextStyle::bodySmall, this));
 
     auto* valueBlock = new QVBoxLayout;
     valueBlock->setSpacing(captionGap);

@@ -2,6 +2,7 @@
 
 #include "core/api/api_client.h"
 #include "core/async/launch.h"
+#include "core/l10n/app_formatters.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/app_spacing.h"
@@ -85,7 +86,7 @@ QWidget* TelegramHomePage::buildSettings()
     m_dependent->setObjectName(QStringLiteral("dependentSwitches"));
     auto* dependent = new QVBoxLayout(m_dependent);
     dependent->setContentsMargins(0, 0, 0, 0);
-    const form_ui::SwitchRow onStart = form_ui::switchRow(QStringLiteral("نمایش در \u202A/start\u202C"), QStringLiteral("بعد از پیام خوش\u200Cآمد"),
+    const form_ui::SwitchRow onStart = form_ui::switchRow(QStringLiteral("نمایش در ") + AppFormatters::leftToRight(QStringLiteral("/start")), QStringLiteral("بعد از پیام خوش\u200Cآمد"),
                                                           QStringLiteral("show_on_start"), m_dependent);
     const form_ui::SwitchRow categories
         = form_ui::switchRow(QStringLiteral("نمایش دسته\u200Cها بعد از خانه"), {}, QStringLiteral("show_categories_after"), m_dependent);

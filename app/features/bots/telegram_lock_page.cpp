@@ -265,7 +265,8 @@ void TelegramLockPage::rebuildRows()
         layout->addWidget(new AppIconView(QStringLiteral("tag"), 22, active ? colors.primary : colors.onSurfaceVariant));
         auto* text = new QVBoxLayout;
         text->setSpacing(0);
-        QLabel* title = ui::label(AppFormatters::handle(json::text(channel, "username")), ui::TextStyle::bodyLarge, row);
+        // "@" and what is stored, as it is: a name that itself starts with "@" shows both.
+        QLabel* title = ui::label(AppFormatters::leftToRight(QLatin1Char('@') + json::text(channel, "username")), ui::TextStyle::bodyLarge, row);
         title->setObjectName(QStringLiteral("channelTitle"));
         text->addWidget(title);
         QLabel* line = ui::mutedLabel(active ? QStringLiteral("فعال در قفل") : QStringLiteral("غیرفعال"), ui::TextStyle::bodySmall, row);

@@ -87,8 +87,7 @@ QWidget* TelegramMenuPage::buildContent()
     layout->addWidget(m_perRow);
 
     const form_ui::SwitchRow sync = form_ui::switchRow(QStringLiteral("همگام\u200Cسازی برچسب با دکمه\u200Cهای اینلاین"),
-                                                       QStringLiteral("categories/cart/… → btn_categories/btn_cart/…"), syncKey, column);
-    sync.line->setLayoutDirection(Qt::LeftToRight);
+                                                       AppFormatters::leftToRight(QStringLiteral("categories/cart/… → btn_categories/btn_cart/…")), syncKey, column);
     m_syncLabels = sync.check;
     layout->addWidget(sync.widget);
 

@@ -96,12 +96,12 @@ QWidget* TelegramNotificationsPage::buildContent()
 
     layout->addWidget(form_ui::heading(QStringLiteral("گیرنده اعلان"), column));
     const QString guide
-        = isBale() ? QStringLiteral("۱) ربات اعلان بله را یکبار با \u202A/start\u202C باز کنید.\n"
+        = AppFormatters::isolateLeftToRightRuns(isBale() ? QStringLiteral("۱) ربات اعلان بله را یکبار با /start باز کنید.\n"
                                     "۲) در اروانتا به مشتریان بروید، همان کاربر بلهٔ مدیر را باز کنید و «شناسه» را کپی کنید.\n"
                                     "۳) همان عدد را اینجا ذخیره کنید.")
-                   : QStringLiteral("۱) ربات اعلان را یکبار با \u202A/start\u202C باز کنید.\n"
-                                    "۲) به \u202A@userinfobot\u202C یا \u202A@getmyid_bot\u202C پیام بدهید و Chat ID را کپی کنید.\n"
-                                    "۳) همان عدد را اینجا ذخیره کنید.");
+                   : QStringLiteral("۱) ربات اعلان را یکبار با /start باز کنید.\n"
+                                    "۲) به @userinfobot یا @getmyid_bot پیام بدهید و Chat ID را کپی کنید.\n"
+                                    "۳) همان عدد را اینجا ذخیره کنید."));
     const form_ui::LineField admin = form_ui::lineField(
         isBale() ? QStringLiteral("آیدی عددی چت مدیر در بله") : QStringLiteral("آیدی عددی تلگرام مدیر"), adminKey,
         {.note = guide, .leftToRight = true, .maxLength = 24}, column);
@@ -218,7 +218,8 @@ void TelegramNotificationsPage::refreshSender()
     m_tokenCaption->setText(hasToken ? QStringLiteral("توکن جدید (اختیاری)") : QStringLiteral("توکن ربات اعلان"));
     m_tokenNote->setText(hasToken ? QStringLiteral("برای عوض کردن توکن، مقدار جدید را وارد کنید")
                          : isBale() ? QStringLiteral("از BotFather بله یک ربات جدید بسازید و توکن را اینجا بگذارید")
-                                    : QStringLiteral("از \u202A@BotFather\u202C یک ربات جدید بسازید و توکن را اینجا بگذارید"));
+                                    : QStringLiteral("از ") + AppFormatters::handle(QStringLiteral("BotFather"))
+                                          + QStringLiteral(" یک ربات جدید بسازید و توکن را اینجا بگذارید"));
     m_clearToken->setVisible(hasToken);
     const bool busy = actions().isBusy();
     for (QCheckBox* event : std::as_const(m_events))

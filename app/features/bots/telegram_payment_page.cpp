@@ -142,7 +142,8 @@ QWidget* TelegramPaymentPage::buildMethods()
                                       QStringLiteral("ارسال صورتحساب با توکن پرداخت BotFather"));
         const form_ui::LineField token = form_ui::lineField(QStringLiteral("توکن پرداخت کیف\u200Cپول بله"), QStringLiteral("bale_provider_token"),
                                                             {.hint = QStringLiteral("WALLET-… یا WALLET-TEST-1111111111111111"),
-                                                             .note = QStringLiteral("از \u202A@botfather\u202C برای بازو دریافت کنید"),
+                                                             .note = QStringLiteral("از ") + AppFormatters::handle(QStringLiteral("botfather"))
+                                                                     + QStringLiteral(" برای بازو دریافت کنید"),
                                                              .leftToRight = true},
                                                             card.widget);
         // It comes back from the backend in clear: shown obscured, never logged.

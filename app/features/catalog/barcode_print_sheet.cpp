@@ -35,9 +35,11 @@ namespace orvanta::catalog {
 
 namespace {
 
+// The plugin's own words, often English with a path in brackets: isolated,
+// they keep their order in the Persian line.
 QString printFailureText(const std::exception& e)
 {
-    return pluginFailureMessage(e).value_or(QString::fromUtf8(e.what()));
+    return AppFormatters::isolated(pluginFailureMessage(e).value_or(QString::fromUtf8(e.what())));
 }
 
 } // namespace

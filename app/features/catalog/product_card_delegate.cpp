@@ -157,9 +157,13 @@ ProductCardDelegate::Geometry ProductCardDelegate::geometry(const QRect& rect, b
     line.skipStart(4);
     g.thumb = line.takeStart(gridThumb, gridThumb);
     line.skipStart(gap);
+    // In the card's top corner: the price and the type run on under it.
     g.menu = line.takeEnd(menuSize, menuSize);
+    g.menu.moveTop(top.top());
     line.skipEnd(4);
     g.text = line.rest();
+    g.lines = rtl ? QRect(QPoint(inner.left(), g.text.top()), g.text.bottomRight())
+                  : QRect(g.text.topLeft(), QPoint(inner.right(), g.text.bottom()));
     g.bottom = QRect(inner.left(), inner.bottom() + 1 - bottomHeight, inner.width(), bottomHeight);
     return g;
 }
@@ -212,12 +216,14 @@ QRect ProductCardDelegate::stockDotRect(const Geometry& g, const Json& record, b
     return bottom.takeStart(dotSize);
 }
 
-ProductCardDelegate::GridText ProductCardDelegate::gridText(const QRect& column, const Json& record, bool rtl,
+ProductCardDelegate::GridText ProductCardDelegate::gridText(const Geometry& g, const Json& record, bool rtl,
                                                             const QWidget* view) const
 {
     const Fonts& f = fonts(view);
+    const QRect& column = g.text;
     GridText t;
     t.nameFont = f.name;
+    t.priceFont = f.price;
     int y = column.top();
     for (const QString& line : wrappedLines(product_record::name(record), f.name, column.width(), maxNameLines, rtl)) {
         t.name.append({QRect(column.left(), y, column.width(), f.nameHeight), line});
@@ -227,9 +233,12 @@ ProductCardDelegate::GridText ProductCardDelegate::gridText(const QRect& column,
     if (t.name.isEmpty())
         y += f.nameHeight;
     y += lineGap;
-    t.price = QRect(column.left(), y, column.width(), f.priceHeight);
+    // Under the name and the menu, as wide as the card lets them: a whole
+    // price ("۱,۲۵۰,۰۰۰ تومان") in a narrow card of three columns.
+    y = qMax(y, g.menu.bottom() + 1 + lineGap);
+    t.price = QRect(g.lines.left(), y, g.lines.width(), f.priceHeight);
     y += f.priceHeight + lineGap;
-    t.type = QRect(column.left(), y, column.width(), f.smallHeight);
+    t.type = QRect(g.lines.left(), y, g.lines.width(), f.smallHeight);
     return t;
 }
 
@@ -331,10 +340,8 @@ void ProductCardDelegate::paintDense(QPainter* painter, const Geometry& g, const
     row_paint::text(painter, QRect(column.left(), y, column.width(), f.priceHeight), product_record::priceLine(record),
                     f.price, c.onSurfaceVariant);
     y += f.priceHeight + lineGap;
-    const QString details = AppLabels::productType(json::field(record, "type").is_string() ? json::field(record, "type") : Json())
-                            + AppFormatters::separator() + AppFormatters::integer(product_record::variantCount(record))
-                            + QStringLiteral(" وریانت") + AppFormatters::separator() + product_record::stockLabel(record);
-    row_paint::text(painter, QRect(column.left(), y, column.width(), f.smallHeight), details, f.small, c.onSurfaceVariant);
+    row_paint::text(painter, QRect(column.left(), y, column.width(), f.smallHeight), product_record::detailsLine(record), f.small,
+                    c.onSurfaceVariant);
 }
 
 void ProductCardDelegate::paintGrid(QPainter* painter, const Geometry& g, const Json& record,
@@ -343,7 +350,7 @@ void ProductCardDelegate::paintGrid(QPainter* painter, const Geometry& g, const 
     const AppColors& c = AppContext::of(view).colors();
     const Fonts& f = fonts(view);
     const bool rtl = state.rightToLeft;
-    const GridText text = gridText(g.text, record, rtl, view);
+    const GridText text = gridText(g, record, rtl, view);
     painter->setFont(text.nameFont);
     painter->setPen(c.text);
     for (const GridText::Line& line : text.name)

@@ -54,14 +54,15 @@ public:
         QRect check;
         QRect thumb;
         QRect menu;
-        QRect text;   // the name, price and type lines
+        QRect text;   // the name, price and type lines (a grid card's name)
+        QRect lines;  // a grid card's price and type: the text column and the menu's room
         QRect bottom; // the grid card's bottom row; empty on a dense card
     };
     Geometry geometry(const QRect& rect, bool rightToLeft, const QWidget* view) const;
 
-    // Where a grid card's texts go in its text column: the name's lines as
-    // they are drawn (at most two, the last cut with an ellipsis), then the
-    // price and the type under the last of them.
+    // Where a grid card's texts go: the name's lines as they are drawn in the
+    // text column (at most two, the last cut with an ellipsis), then the
+    // price and the type under the last of them and under the menu.
     static constexpr int maxNameLines = 2;
     struct GridText
     {
@@ -71,11 +72,12 @@ public:
             QString text;
         };
         QFont nameFont;
+        QFont priceFont;
         QList<Line> name;
         QRect price;
         QRect type;
     };
-    GridText gridText(const QRect& column, const Json& record, bool rightToLeft, const QWidget* view) const;
+    GridText gridText(const Geometry& g, const Json& record, bool rightToLeft, const QWidget* view) const;
 
 private:
     struct Fonts

@@ -1,6 +1,9 @@
 #include "features/catalog/product_record.h"
 
 #include "core/l10n/app_formatters.h"
+#include "core/l10n/app_labels.h"
+
+#include <QStringList>
 
 namespace orvanta::catalog::product_record {
 
@@ -44,8 +47,24 @@ QString priceLine(const Json& product)
     if (!min)
         return QStringLiteral("بدون قیمت");
     if (max && *max > *min)
-        return QStringLiteral("از ") + AppFormatters::money(*min);
+        // An English amount after the Persian word keeps its own order
+        // ("از 770,000 Toman", never "770,000 از Toman").
+        return QStringLiteral("از ") + AppFormatters::isolated(AppFormatters::money(*min));
     return AppFormatters::money(*min);
+}
+
+QString detailsLine(const Json& product)
+{
+    const Json& type = json::field(product, "type");
+    QStringList parts{AppLabels::productType(type.is_string() ? type : Json()),
+                      AppFormatters::integer(variantCount(product)) + QStringLiteral(" وریانت"), stockLabel(product)};
+    // On an English card the Persian words stay beside their own count: each
+    // part is one piece of the left-to-right line.
+    if (!AppFormatters::isFa()) {
+        for (qsizetype i = 1; i < parts.size(); ++i)
+            parts[i] = AppFormatters::leftToRight(parts[i]);
+    }
+    return AppFormatters::joined(parts);
 }
 
 std::optional<QString> thumbUrl(const Json& product)

@@ -25,6 +25,8 @@ QString stockLabel(const Json& product);
 // "بدون قیمت" without a minimum; "از " and the minimum when the maximum is
 // higher; the minimum otherwise.
 QString priceLine(const Json& product);
+// The one-column card's line: the type, the variant count and the stock.
+QString detailsLine(const Json& product);
 // The first image's "url", none without one.
 std::optional<QString> thumbUrl(const Json& product);
 // "source" is "wordpress".

@@ -160,7 +160,7 @@ ChannelsHubData read(const Json& answers, ChannelsFocus focus)
 
 QString lockSubtitle(int channels)
 {
-    return QStringLiteral("فعال") + AppFormatters::separator() + AppFormatters::integer(channels) + QStringLiteral(" کانال");
+    return AppFormatters::joined({QStringLiteral("فعال"), AppFormatters::integer(channels) + QStringLiteral(" کانال")});
 }
 
 } // namespace channels_hub

@@ -7,6 +7,7 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/snack_bar_host.h"
+#include "core/widgets/text_direction.h"
 #include "core/widgets/ui.h"
 #include "features/channels/widgets/keyword_form_parts.h"
 
@@ -160,6 +161,7 @@ InstagramCommentComposer::InstagramCommentComposer(QString authorLabel, QString 
     m_field->setObjectName(QStringLiteral("replyField"));
     m_field->setPlaceholderText(pick(QStringLiteral("متن پاسخ…"), QStringLiteral("Reply text…")));
     m_field->setTabChangesFocus(true);
+    followTypedDirection(m_field);
     m_field->setFixedHeight(m_field->fontMetrics().lineSpacing() * (inlineForm ? 3 : 4) + 18);
     m_actions->guard(m_field);
     column->addWidget(m_field);

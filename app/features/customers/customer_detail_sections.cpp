@@ -205,7 +205,7 @@ QWidget* profileColumn(const Json& customer, const Handlers& on, QWidget* parent
     factsRow->addWidget(factsLabel);
     const double spent = customer_record::number(json::field(customer, "total_spent"));
     if (spent > 0) {
-        QLabel* total = ui::label(AppFormatters::separator().trimmed() + QStringLiteral(" مجموع خرید: ") + AppFormatters::money(spent), ui::TextStyle::bodySmall, profile);
+        QLabel* total = ui::label(QStringLiteral("· مجموع خرید: ") + AppFormatters::money(spent), ui::TextStyle::bodySmall, profile);
         total->setObjectName(QStringLiteral("totalSpent"));
         // The amount and its unit stay on one line.
         total->setWordWrap(false);

@@ -138,8 +138,8 @@ QWidget* ordersTab(const Json& customer, const Handlers& on)
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
         texts->addWidget(ui::label(QStringLiteral("سفارش #") + AppFormatters::plainNumber(id), ui::TextStyle::titleSmall, row));
-        texts->addWidget(muted(AppLabels::orderStatus(json::field(order, "status")) + AppFormatters::separator()
-                                   + AppFormatters::jalaliFromIso(json::field(order, "created_at")),
+        texts->addWidget(muted(AppFormatters::joined({AppLabels::orderStatus(json::field(order, "status")),
+                                                     AppFormatters::jalaliFromIso(json::field(order, "created_at"))}),
                                row));
         layout->addLayout(texts, 1);
         QLabel* total = ui::label(AppFormatters::money(customer_record::number(json::field(order, "total"))), ui::TextStyle::labelLarge, row);

@@ -447,7 +447,7 @@ void LoyaltySettingsPage::refreshAnalytics()
             row->addWidget(avatar);
             auto* texts = new QVBoxLayout;
             texts->addWidget(ui::label(json::text(r, "name"), ui::TextStyle::titleSmall, card));
-            texts->addWidget(ui::mutedLabel(QStringLiteral("کد معرف: ") + AppFormatters::leftToRight(json::text(r, "referral_code")) + AppFormatters::separator() + AppFormatters::phoneDisplay(json::text(r, "phone")),
+            texts->addWidget(ui::mutedLabel(AppFormatters::joined({QStringLiteral("کد معرف: ") + AppFormatters::leftToRight(json::text(r, "referral_code")), AppFormatters::phoneDisplay(json::text(r, "phone"))}),
                                             ui::TextStyle::bodySmall, card));
             row->addLayout(texts, 1);
             row->addWidget(ui::pill(json::text(r, "referrals_count") + QStringLiteral(" دعوت"), AppContext::of(this).colors().secondaryContainer,

@@ -105,8 +105,8 @@ ItemPanel* orderStatusCard(const Json& orders, QWidget* parent)
                new BarRow(AppLabels::orderStatus(QString::fromStdString(it.key())), AppFormatters::integer(count),
                           double(count) / double(total), {}, frame));
     }
-    QLabel* totals = ui::mutedLabel(fa(u"کل: ") + AppFormatters::integer(total) + AppFormatters::separator() + fa(u"بازه: ")
-                                        + AppFormatters::integer(dashboard::countOf(orders, "period_count")),
+    QLabel* totals = ui::mutedLabel(AppFormatters::joined({fa(u"کل: ") + AppFormatters::integer(total),
+                                                          fa(u"بازه: ") + AppFormatters::integer(dashboard::countOf(orders, "period_count"))}),
                                     ui::TextStyle::bodySmall, frame);
     totals->setObjectName(QStringLiteral("orderStatusTotals"));
     totals->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -148,7 +148,7 @@ void DiscountCodeDetailPage::render()
     const Json& stats = json::field(code, "stats");
     if (stats.is_object()) {
         heading(QStringLiteral("آمار"));
-        row(QStringLiteral("مصرف"), discounts::usage(stats).mid(QStringLiteral("مصرف: ").size()), "statUsage");
+        row(QStringLiteral("مصرف"), discounts::usageFigures(stats), "statUsage");
         row(QStringLiteral("مجموع تخفیف داده\u200Cشده"), AppFormatters::money(json::number(json::field(stats, "total_discount_given")).value_or(0)),
             "statDiscount");
         const Json& orders = json::field(stats, "orders_count");

@@ -17,6 +17,7 @@
 #include "core/widgets/page_actions.h"
 #include "core/widgets/shamsi_date_picker.h"
 #include "core/widgets/snack_bar_host.h"
+#include "core/widgets/text_direction.h"
 #include "core/widgets/ui.h"
 
 #include <QApplication>
@@ -340,10 +341,12 @@ void DiscountCodeFormPage::buildBotAndPreview(QVBoxLayout* column, QWidget* form
     column->addWidget(ui::fieldLabel(QStringLiteral("پیام موفقیت اختصاصی"), form));
     m_successMessage = new QPlainTextEdit(v.successMessage, form);
     m_successMessage->setFixedHeight(m_successMessage->fontMetrics().lineSpacing() * 3 + 16);
+    followTypedDirection(m_successMessage);
     column->addWidget(m_successMessage);
     column->addWidget(ui::fieldLabel(QStringLiteral("یادداشت داخلی"), form));
     m_internalNote = new QPlainTextEdit(v.internalNote, form);
     m_internalNote->setFixedHeight(m_internalNote->fontMetrics().lineSpacing() * 2 + 16);
+    followTypedDirection(m_internalNote);
     column->addWidget(m_internalNote);
 
     addSection(column, form, QStringLiteral("پیش\u200Cنمایش"));

@@ -92,17 +92,37 @@ QueryList listQuery(const QString& search, const std::optional<QString>& status)
     return query;
 }
 
+namespace {
+
+qint64 usedCount(const Json& record)
+{
+    const std::optional<double> used = json::number(json::field(record, "used_count"));
+    return used ? json::truncated(*used).value_or(0) : 0;
+}
+
+// "∞" without a limit, "-" for one no number can be (1e300).
+QString limitText(const Json& maxUses)
+{
+    if (maxUses.is_null())
+        return QStringLiteral("∞");
+    return json::text(maxUses).isEmpty() ? QStringLiteral("-") : json::text(maxUses);
+}
+
+} // namespace
+
 QString usage(const Json& record)
 {
+    // The stored figures as they are: plain ASCII digits, never grouped.
+    return QStringLiteral("مصرف: ") + QString::number(usedCount(record)) + QStringLiteral(" / ")
+           + limitText(json::field(record, "max_uses"));
+}
+
+QString usageFigures(const Json& record)
+{
     const Json& maxUses = json::field(record, "max_uses");
-    const std::optional<double> usedValue = json::number(json::field(record, "used_count"));
-    const qint64 used = usedValue ? json::truncated(*usedValue).value_or(0) : 0;
-    QString most = QStringLiteral("∞");
-    if (const std::optional<double> limit = json::number(maxUses))
-        most = AppFormatters::integer(*limit);
-    else if (!maxUses.is_null())
-        most = json::text(maxUses).isEmpty() ? QStringLiteral("-") : json::text(maxUses); // no number a limit can be (1e300)
-    return QStringLiteral("مصرف: ") + AppFormatters::integer(used) + QStringLiteral(" / ") + most;
+    const std::optional<double> limit = json::number(maxUses);
+    return AppFormatters::integer(usedCount(record)) + QStringLiteral(" / ")
+           + (limit ? AppFormatters::integer(*limit) : limitText(maxUses));
 }
 
 QString summary(const Json& code)
@@ -133,12 +153,10 @@ QString rowTitle(const Json& code)
 
 QList<std::pair<QString, QString>> reportFigures(const Json& report)
 {
+    // The server's counts as they are: plain ASCII digits, never grouped.
     const auto plain = [&report](const char* key) {
         const Json& value = json::field(report, key);
-        if (value.is_null())
-            return AppFormatters::integer(0);
-        const std::optional<double> count = json::number(value);
-        return count ? AppFormatters::integer(*count) : json::text(value);
+        return value.is_null() ? QStringLiteral("0") : json::text(value);
     };
     return {{QStringLiteral("کدها"), plain("codes_total")},
             {QStringLiteral("فعال"), plain("codes_active")},

@@ -26,8 +26,10 @@ QueryList listQuery(const QString& search, const std::optional<QString>& status)
 // The row's subtitle: title, amount, usage and status, empty parts dropped.
 QString summary(const Json& code);
 QString rowTitle(const Json& code);
-// "مصرف: 3 / 10" or "… / ∞".
+// The list's "مصرف: 3 / 10" or "… / ∞", in plain ASCII digits.
 QString usage(const Json& record);
+// The detail's "۳ / ۱۰" or "… / ∞", in the screen's digits.
+QString usageFigures(const Json& record);
 // The four figures of the report card, in order.
 QList<std::pair<QString, QString>> reportFigures(const Json& report);
 

@@ -3,6 +3,7 @@
 
 #include "config/app_config.h"
 #include "core/async/launch.h"
+#include "core/l10n/app_formatters.h"
 #include "core/widgets/app_context.h"
 #include "core/utils/open_external_url.h"
 #include "core/widgets/app_content_frame.h"
@@ -123,7 +124,7 @@ OwnedTask<> DownloadsPage::open(int index)
     const QString url = all.at(index).url;
     const bool opened = co_await openExternalUrl(QUrl(url));
     if (!opened && isVisible())
-        showSnack(QStringLiteral("باز کردن لینک دانلود ممکن نشد — ") + url);
+        showSnack(QStringLiteral("باز کردن لینک دانلود ممکن نشد — ") + AppFormatters::leftToRight(url));
 }
 
 void DownloadsPage::copy(int index)

@@ -38,7 +38,7 @@ namespace {
 QString fieldKind(const FormField& field)
 {
     if (field.type == u"choice")
-        return field.options.isEmpty() ? tr2(u"انتخابی", u"Choice") : tr2(u"انتخابی", u"Choice") + AppFormatters::separator() + joinKeywords(field.options);
+        return field.options.isEmpty() ? tr2(u"انتخابی", u"Choice") : AppFormatters::joined({tr2(u"انتخابی", u"Choice"), joinKeywords(field.options)});
     if (field.type == u"phone")
         return tr2(u"موبایل", u"Phone");
     if (field.type == u"number")

@@ -33,6 +33,21 @@ int verticalPadding(bool dense)
     return dense ? 10 : 12;
 }
 
+// The isolates still open at the end of the text, in the order they opened:
+// a line that starts inside a link or a phone number opens them again.
+QString openIsolates(QStringView text)
+{
+    QString open;
+    for (const QChar c : text) {
+        const QChar::Direction direction = c.direction();
+        if (direction == QChar::DirLRI || direction == QChar::DirRLI || direction == QChar::DirFSI)
+            open += c;
+        else if (direction == QChar::DirPDI && !open.isEmpty())
+            open.chop(1);
+    }
+    return open;
+}
+
 // At most `lines` lines of the text in the width, the last one cut with an ellipsis.
 QStringList wrappedLines(const QString& text, const QFont& font, int width, int lines)
 {
@@ -47,25 +62,29 @@ QStringList wrappedLines(const QString& text, const QFont& font, int width, int 
         if (!line.isValid())
             break;
         line.setLineWidth(width);
+        const QString reopened = openIsolates(QStringView(flat).left(line.textStart()));
         const QString part = flat.mid(line.textStart(), line.textLength());
         if (out.size() == lines - 1 && line.textStart() + line.textLength() < flat.size())
-            out << metrics.elidedText(flat.mid(line.textStart()), Qt::ElideRight, width);
+            out << metrics.elidedText(reopened + flat.mid(line.textStart()), Qt::ElideRight, width);
         else
-            out << part.trimmed();
+            out << reopened + part.trimmed();
     }
     layout.endLayout();
     return out;
 }
 
 // A customer's text at the row's start edge, read in its own direction (a
-// Persian message keeps its full stop at its end in an English list).
-void customerText(QPainter* painter, const QRect& box, const QString& text, const QFont& font, const QColor& color, bool rightToLeft)
+// Persian message keeps its full stop at its end in an English list). What
+// reads left to right in it is already isolated; a cut inside such a run
+// puts the ellipsis inside it, where the run was cut.
+void customerText(QPainter* painter, const QRect& box, const QString& text, const QFont& font, const QColor& color, bool rightToLeft,
+                  std::optional<Qt::LayoutDirection> direction = std::nullopt)
 {
     if (text.isEmpty() || box.width() <= 0)
         return;
     const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, box.width());
     QTextOption option(Qt::AlignAbsolute | Qt::AlignVCenter | (rightToLeft ? Qt::AlignRight : Qt::AlignLeft));
-    option.setTextDirection(typedDirection(text).value_or(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight));
+    option.setTextDirection(direction.value_or(typedDirection(text).value_or(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight)));
     option.setWrapMode(QTextOption::NoWrap);
     painter->setFont(font);
     painter->setPen(color);
@@ -82,6 +101,11 @@ ConversationRowDelegate::ConversationRowDelegate(QWidget* view)
 }
 
 ConversationRowDelegate::~ConversationRowDelegate() = default;
+
+QStringList ConversationRowDelegate::previewLines(const Json& conversation, const QFont& font, int width, int lines)
+{
+    return wrappedLines(AppFormatters::isolateLeftToRightRuns(json::text(conversation, "preview")), font, width, lines);
+}
 
 QString ConversationRowDelegate::endText(const Json& conversation)
 {
@@ -186,8 +210,12 @@ void ConversationRowDelegate::paintRow(QPainter* painter, const QRect& rect, con
         titleFont.setWeight(QFont::Bold);
     customerText(painter, QRect(texts.left(), y, texts.width(), titleHeight), title, titleFont, c.onSurface, rtl);
     y += titleHeight + lineGap;
-    for (const QString& part : wrappedLines(json::text(record, "preview"), text.bodySmall.font, texts.width(), lines)) {
-        customerText(painter, QRect(texts.left(), y, texts.width(), bodyHeight), part, text.bodySmall.font, c.onSurfaceVariant, rtl);
+    // Every line of the preview reads in the direction of the whole message.
+    const std::optional<Qt::LayoutDirection> direction
+        = typedDirection(AppFormatters::isolateLeftToRightRuns(json::text(record, "preview")));
+    for (const QString& part : previewLines(record, text.bodySmall.font, texts.width(), lines)) {
+        customerText(painter, QRect(texts.left(), y, texts.width(), bodyHeight), part, text.bodySmall.font, c.onSurfaceVariant, rtl,
+                     direction);
         y += bodyHeight;
     }
 }

@@ -2,6 +2,9 @@
 
 #include "core/widgets/record_row_delegate.h"
 
+#include <QFont>
+#include <QStringList>
+
 #include <optional>
 
 namespace orvanta {
@@ -36,6 +39,10 @@ public:
 
     // The text at the row's end: the unread count, "Window closed", or nothing.
     static QString endText(const Json& conversation);
+    // The last message as the row shows it in at most `lines` lines of the
+    // width, the last one cut with an ellipsis; what reads left to right in
+    // it (a phone number, an @handle, a "/command", a link) keeps its order.
+    static QStringList previewLines(const Json& conversation, const QFont& font, int width, int lines);
 
 private:
     QRect menuRect(const QRect& row, bool rightToLeft) const;

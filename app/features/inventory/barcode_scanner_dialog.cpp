@@ -24,6 +24,13 @@
 
 namespace orvanta::inventory {
 
+namespace {
+
+// The window show() opens the page in.
+const QString hostName = QStringLiteral("barcodeScannerHost");
+
+} // namespace
+
 BarcodeHitValues barcodeHitValues(const BarcodeLookupResult& result)
 {
     BarcodeHitValues values;
@@ -213,7 +220,7 @@ QCoro::Task<std::optional<BarcodeLookupResult>> BarcodeScannerDialog::show(QWidg
     // sheet that asked for it.
     QWidget* window = context ? context->window() : nullptr;
     ScopedDialog<QDialog> host(new QDialog(window));
-    host->setObjectName(QStringLiteral("barcodeScannerHost"));
+    host->setObjectName(hostName);
     host->setWindowTitle(title);
     host->setWindowModality(Qt::WindowModal);
     auto* layout = new QVBoxLayout(host.get());
@@ -221,12 +228,22 @@ QCoro::Task<std::optional<BarcodeLookupResult>> BarcodeScannerDialog::show(QWidg
     auto* page = new BarcodeScannerDialog(session, title, host.get());
     layout->addWidget(page);
     if (AppBar* bar = page->appBar())
-        bar->showBackButton([dialog = host.get()] { dialog->reject(); });
+        bar->showBackButton([page] { page->goBack(); });
     if (window)
         host->resize(window->size());
     if (co_await host.exec() != QDialog::Accepted || !page->result())
         co_return std::nullopt;
     co_return *page->result();
+}
+
+bool BarcodeScannerDialog::goBack()
+{
+    // The page's Escape is the window's shortcut: the dialog never hears the key itself.
+    if (auto* host = qobject_cast<QDialog*>(window()); host && host->objectName() == hostName) {
+        host->reject();
+        return true;
+    }
+    return AppPage::goBack();
 }
 
 void BarcodeScannerDialog::showEvent(QShowEvent* event)

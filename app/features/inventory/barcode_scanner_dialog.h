@@ -79,6 +79,10 @@ public:
     const std::optional<BarcodeLookupResult>& result() const { return m_result; }
     const QStringList& waiting() const { return m_waiting; }
 
+    // Over its own window, back (the button, Escape, Alt+Left) closes it
+    // with nothing chosen.
+    bool goBack() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 

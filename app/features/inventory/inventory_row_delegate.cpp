@@ -267,9 +267,10 @@ void InventoryRowDelegate::paintLowStock(QPainter* painter, const QRect& rect, c
     row_paint::text(painter, QRect(texts.left(), top, texts.width(), f.titleHeight), name.isEmpty() ? QStringLiteral("کالا") : name,
                     f.title, c.text);
     const QString warehouse = json::text(rowObjectAt(row, "warehouse"), "name");
-    const QString sub = (warehouse.isEmpty() ? QStringLiteral("-") : warehouse) + AppFormatters::separator() + QStringLiteral("موجود: ")
-                        + AppFormatters::integer(inventory::wholeOf(row, "on_hand")) + QStringLiteral(" عدد / آستانه هشدار: ")
-                        + AppFormatters::integer(inventory::wholeOf(row, "threshold"));
+    const QString sub = AppFormatters::joined({warehouse.isEmpty() ? QStringLiteral("-") : warehouse,
+                                               QStringLiteral("موجود: ") + AppFormatters::integer(inventory::wholeOf(row, "on_hand"))
+                                                   + QStringLiteral(" عدد / آستانه هشدار: ")
+                                                   + AppFormatters::integer(inventory::wholeOf(row, "threshold"))});
     row_paint::text(painter, QRect(texts.left(), top + f.titleHeight + lineGap, texts.width(), f.smallHeight), sub, f.small,
                     c.onSurfaceVariant);
 }

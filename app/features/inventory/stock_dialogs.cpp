@@ -87,9 +87,10 @@ OwnedTask<> StocksPage::showAdjustDialog(inventory::AdjustInput input)
     QLabel* title = ui::label(input.title, ui::TextStyle::titleSmall, header);
     title->setTextFormat(Qt::PlainText);
     headerColumn->addWidget(title);
-    QString where = QStringLiteral("انبار: ") + input.warehouseName + AppFormatters::separator() + QStringLiteral("کد: ") + input.sku;
+    QStringList whereParts{QStringLiteral("انبار: ") + input.warehouseName, QStringLiteral("کد: ") + input.sku};
     if (input.barcode)
-        where += AppFormatters::separator() + QStringLiteral("بارکد: ") + *input.barcode;
+        whereParts << QStringLiteral("بارکد: ") + *input.barcode;
+    const QString where = AppFormatters::joined(whereParts);
     QLabel* whereLabel = ui::mutedLabel(where, ui::TextStyle::bodySmall, header);
     whereLabel->setTextFormat(Qt::PlainText);
     headerColumn->addWidget(whereLabel);

@@ -209,9 +209,10 @@ QString fileName(const PrintSheetKind& kind, const QList<qint64>& ids)
 
 QString title(const PrintSheetKind& kind, const QList<qint64>& ids)
 {
+    // The order's number and the batch's count as in its file name: ASCII digits.
     if (ids.size() == 1)
-        return kind.singleTitle + AppFormatters::plainNumber(ids.first());
-    return kind.batchTitle + AppFormatters::integer(qint64(ids.size())) + QStringLiteral(" سفارش)");
+        return kind.singleTitle + QString::number(ids.first());
+    return kind.batchTitle + QString::number(ids.size()) + QStringLiteral(" سفارش)");
 }
 
 } // namespace print_sheet

@@ -38,7 +38,7 @@ QWidget* CustomerPickerSheet::buildRow(const Json& customer, QWidget* parent)
     QString subtitle = AppLabels::orderChannel(customer.value("channel", Json()));
     const QString phone = json::text(customer, "phone").trimmed();
     if (!phone.isEmpty())
-        subtitle += AppFormatters::separator() + AppFormatters::phoneDisplay(phone);
+        subtitle = AppFormatters::joined({subtitle, AppFormatters::phoneDisplay(phone)});
     auto* row = new OrderFormTile(name.isEmpty() ? QStringLiteral("بدون نام") : name, subtitle, nullptr, nullptr, parent);
     connect(row, &OrderFormTile::clicked, this,
             [this, customer] { closeSheet(this, QVariant::fromValue(PickedCustomer{customer})); });

@@ -278,7 +278,7 @@ void OrderFormPage::refreshCustomer()
         QString subtitle = AppLabels::orderChannel(json::field(*m_selectedCustomer, "channel"));
         const QString phone = json::text(*m_selectedCustomer, "phone").trimmed();
         if (!phone.isEmpty())
-            subtitle += AppFormatters::separator() + AppFormatters::phoneDisplay(phone);
+            subtitle = AppFormatters::joined({subtitle, AppFormatters::phoneDisplay(phone)});
         m_customerTile->setSubtitle(subtitle);
     } else {
         m_customerTile->setTitle(QStringLiteral("انتخاب مشتری"));
@@ -369,7 +369,7 @@ void OrderFormPage::refreshShipping()
             QString name = json::text(method, "name").trimmed();
             if (name.isEmpty())
                 name = QStringLiteral("روش");
-            m_method->addItem(name + AppFormatters::separator() + shippingMethodFeeLabel(method), json::text(method, "id"));
+            m_method->addItem(AppFormatters::joined({name, shippingMethodFeeLabel(method)}), json::text(method, "id"));
         }
         m_method->setCurrentIndex(m_shippingMethodId ? std::max(0, m_method->findData(*m_shippingMethodId)) : 0);
     }

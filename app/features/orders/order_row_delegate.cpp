@@ -236,7 +236,7 @@ void OrderRowDelegate::paintCard(QPainter* painter, const QRect& content, const 
     row_paint::text(painter, first.rest(), QStringLiteral("سفارش #") + t.number, f.title, c.text);
 
     row_paint::text(painter, nextLine(f.bodyHeight), t.customer, f.body, c.text);
-    row_paint::text(painter, nextLine(f.smallHeight), t.channel + AppFormatters::separator() + t.created, f.small,
+    row_paint::text(painter, nextLine(f.smallHeight), AppFormatters::joined({t.channel, t.created}), f.small,
                     c.onSurfaceVariant);
 
     if (!t.shipping.isEmpty() || t.tracked || !t.items.isEmpty()) {

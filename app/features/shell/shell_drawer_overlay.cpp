@@ -30,6 +30,17 @@ void ShellDrawerOverlay::place()
     m_drawer->setGeometry(x, 0, width, height());
 }
 
+bool ShellDrawerOverlay::event(QEvent* event)
+{
+    // The page under it takes Escape as a window-wide shortcut: claimed here,
+    // the key comes to the drawer (wherever in it the focus is) instead.
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void ShellDrawerOverlay::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -196,8 +196,7 @@ OwnedTask<> PlatformTicketDetailPage::load(LoadMode mode)
 void PlatformTicketDetailPage::render()
 {
     setTitle(QStringLiteral("تیکت #") + ticketNumberText(json::field(m_ticket, "number")));
-    m_chip->setText(json::text(m_ticket, "subject") + AppFormatters::separator()
-                    + ticketDetailStatusLabel(json::field(m_ticket, "status")));
+    m_chip->setText(AppFormatters::joined({json::text(m_ticket, "subject"), ticketDetailStatusLabel(json::field(m_ticket, "status"))}));
     const Json& messages = json::field(m_ticket, "messages");
     Json list = Json::array();
     if (messages.is_array()) {

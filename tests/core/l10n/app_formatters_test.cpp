@@ -148,8 +148,8 @@ TEST_F(FormattersTest, IdsAndSeparatorsCannotBeMisread)
     EXPECT_EQ(AppFormatters::plainNumber(1305), QStringLiteral("۱۳۰۵"));
     EXPECT_EQ(AppFormatters::plainNumber(-42), QStringLiteral("-۴۲"));
     EXPECT_EQ(AppFormatters::joined({QStringLiteral("۶ سفارش"), QStringLiteral("۲ تیکت")}), QStringLiteral("۶ سفارش، ۲ تیکت"));
-    EXPECT_EQ(AppFormatters::mendSeparators(QStringLiteral("نیازمند اقدام · امروز ۱ · ۲")), QStringLiteral("نیازمند اقدام، امروز ۱، ۲"));
-    EXPECT_FALSE(AppFormatters::separator().contains(QChar(0x00B7)));
+    // Only a dot that meets a digit gives way.
+    EXPECT_EQ(AppFormatters::mendSeparators(QStringLiteral("نیازمند اقدام · امروز ۱ · ۲")), QStringLiteral("نیازمند اقدام · امروز ۱، ۲"));
 
     useLanguage(QStringLiteral("en"));
     EXPECT_EQ(AppFormatters::plainNumber(1305), QStringLiteral("1305"));
@@ -158,29 +158,38 @@ TEST_F(FormattersTest, IdsAndSeparatorsCannotBeMisread)
 }
 
 // Where the screen's separator meets a figure: a middle dot beside a Persian
-// digit reads as one more zero ("فعال · ۲ کانال" reads "۲۰ کانال").
-TEST_F(FormattersTest, NoMiddleDotMeetsAPersianDigit)
+// digit reads as one more zero ("فعال · ۲ کانال" reads "۲۰ کانال"), so a
+// Persian comma stands there; everywhere else the dot stays, so a kind and its
+// options ("انتخابی · رسمی، روزمره") never read as one list.
+TEST_F(FormattersTest, OnlyASeparatorBesideAPersianDigitGivesWay)
 {
     struct Case
     {
         const char* what;
         QStringList parts;
+        QString joined;
     };
     const Case cases[] = {
-        {"a count after a word", {QStringLiteral("فعال"), QStringLiteral("۲ کانال")}},
-        {"counts on both sides", {QStringLiteral("جدید: ۳"), QStringLiteral("به‌روز: ۱۲"), QStringLiteral("غیرفعال: ۰")}},
-        {"a date after a name", {QStringLiteral("تلگرام"), QStringLiteral("۱۴۰۳/۰۱/۰۱")}},
-        {"one part", {QStringLiteral("۵ سفارش")}},
+        {"a count after a word", {QStringLiteral("فعال"), QStringLiteral("۲ کانال")}, QStringLiteral("فعال، ۲ کانال")},
+        {"counts on both sides", {QStringLiteral("جدید: ۳"), QStringLiteral("به‌روز: ۱۲"), QStringLiteral("غیرفعال: ۰")},
+         QStringLiteral("جدید: ۳، به‌روز: ۱۲، غیرفعال: ۰")},
+        {"a date after a name", {QStringLiteral("تلگرام"), QStringLiteral("۱۴۰۳/۰۱/۰۱")}, QStringLiteral("تلگرام، ۱۴۰۳/۰۱/۰۱")},
+        {"an Arabic-Indic digit", {QStringLiteral("فعال"), QStringLiteral("٢ کانال")}, QStringLiteral("فعال، ٢ کانال")},
+        {"a digit behind a direction isolate", {QStringLiteral("تلگرام"), QStringLiteral("\u2066۰۹۱۲\u2069")},
+         QStringLiteral("تلگرام، \u2066۰۹۱۲\u2069")},
+        {"words alone", {QStringLiteral("انتخابی"), QStringLiteral("رسمی، روزمره")}, QStringLiteral("انتخابی · رسمی، روزمره")},
+        {"a figure on one side only of two",
+         {QStringLiteral("متغیر"), QStringLiteral("۳ وریانت"), QStringLiteral("موجود")},
+         QStringLiteral("متغیر، ۳ وریانت · موجود")},
+        {"ASCII digits", {QStringLiteral("مصرف: 3 / 10"), QStringLiteral("فعال")}, QStringLiteral("مصرف: 3 / 10 · فعال")},
+        {"one part", {QStringLiteral("۵ سفارش")}, QStringLiteral("۵ سفارش")},
     };
     useLanguage(QStringLiteral("fa"));
-    const QRegularExpression dotBesideDigit(QStringLiteral("[۰-۹]\\s*[·•]|[·•]\\s*[۰-۹]"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString joined = AppFormatters::joined(c.parts);
-        EXPECT_FALSE(joined.contains(dotBesideDigit)) << joined.toStdString();
-        EXPECT_EQ(joined.count(QStringLiteral("، ")), c.parts.size() - 1);
-        // The separator is never what is left of the text without it.
-        EXPECT_EQ(AppFormatters::mendSeparators(c.parts.join(QStringLiteral(" · "))), joined);
+        EXPECT_EQ(AppFormatters::joined(c.parts), c.joined);
+        // The same mend for a text already joined.
+        EXPECT_EQ(AppFormatters::mendSeparators(c.parts.join(QStringLiteral(" · "))), c.joined);
     }
     useLanguage(QStringLiteral("en"));
     EXPECT_EQ(AppFormatters::joined({QStringLiteral("Active"), QStringLiteral("2 channels")}), QStringLiteral("Active · 2 channels"));
@@ -220,6 +229,10 @@ TEST_F(FormattersTest, LeftToRightValuesKeepTheirOrderInAPersianLine)
          AppFormatters::isolateLeftToRightRuns(QStringLiteral("ایمیل 1990.sara@shop.example ثبت شد.")), QString()},
         {"a phone number in a sentence", QStringLiteral("+98 935 000 1122"), QString(),
          AppFormatters::isolateLeftToRightRuns(QStringLiteral("با +98 935 000 1122 تماس بگیرید")), QString()},
+        {"a phone number written from its 0 in groups", QStringLiteral("0935 000 1122"), QString(),
+         AppFormatters::isolateLeftToRightRuns(QStringLiteral("شماره من 0935 000 1122 است")), QString()},
+        {"the same in Persian digits", QStringLiteral("۰۹۳۵ ۰۰۰ ۱۱۲۲"), QString(),
+         AppFormatters::isolateLeftToRightRuns(QStringLiteral("شماره من ۰۹۳۵ ۰۰۰ ۱۱۲۲ است")), QString()},
         {"a link ending a sentence", QStringLiteral("https://shop.example/a/"), QString(),
          AppFormatters::isolateLeftToRightRuns(QStringLiteral("نشانی: https://shop.example/a/.")), QString()},
     };
@@ -245,6 +258,9 @@ TEST_F(FormattersTest, LeftToRightValuesKeepTheirOrderInAPersianLine)
         EXPECT_EQ(AppFormatters::isolateLeftToRightRuns(marked), marked);
     // Words and paths that are no command stay plain.
     EXPECT_EQ(AppFormatters::isolateLeftToRightRuns(QStringLiteral("پوشه a/b و ۱۲ عدد")), QStringLiteral("پوشه a/b و ۱۲ عدد"));
+    // Numbers that are no phone number stay plain: one group, or groups not started by a 0.
+    for (const QString& plain : {QStringLiteral("کد ۰۹۱۲۳۴۵۶۷۸۹ ثبت شد"), QStringLiteral("۱۲ ۳۴ عدد"), QStringLiteral("سال 1403 و 1404")})
+        EXPECT_EQ(AppFormatters::isolateLeftToRightRuns(plain), plain);
 }
 
 TEST_F(FormattersTest, TryParseDate)

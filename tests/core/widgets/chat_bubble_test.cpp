@@ -1,6 +1,7 @@
 #include "core/widgets/chat_bubble.h"
 
 #include "core/widgets/row_painter.h"
+#include "support/visual_order.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,49 @@ TEST(ChatBubbleMessageTest, PaintsTheLinesOnTheirSides)
             EXPECT_LT(footerLast, 200);
             for (const QPoint edge : {QPoint(bubble.width() / 2, 0), QPoint(0, bubble.height() / 2), QPoint(bubble.right(), bubble.height() / 2)})
                 EXPECT_EQ(image.pixel(edge), outlined ? outline : fill) << edge.x() << "," << edge.y();
+        }
+    }
+}
+
+// A customer's message keeps what reads left to right in its order (a phone
+// number, an @handle, a command), and a Persian message that starts with an
+// @handle is still laid out from the right, whatever the screen's direction.
+TEST(ChatBubbleTextTest, LeftToRightValuesKeepTheirOrderAndTheSentenceItsDirection)
+{
+    const QString message = QStringLiteral("شماره: +98 935 000 1122 لطفاً /start و @termeh.wear را ببینید");
+    const QString shown = test::visualOrder(chat_bubble::shownText(message));
+    for (const QString& value : {QStringLiteral("+98 935 000 1122"), QStringLiteral("/start"), QStringLiteral("@termeh.wear")})
+        EXPECT_TRUE(shown.contains(value)) << shown.toStdString();
+    QFont body;
+    body.setPixelSize(14);
+
+    const QRect box(0, 0, 600, 40);
+    const QRgb white = qRgb(255, 255, 255);
+    for (const Qt::LayoutDirection screen : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(screen == Qt::RightToLeft ? "rtl screen" : "ltr screen");
+        const struct
+        {
+            QString text;
+            bool fromTheRight;
+        } cases[] = {
+            {QStringLiteral("@termeh.wear سلام، موجود است؟"), true},
+            {QStringLiteral("Hi @termeh.wear"), false},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.text.toStdString());
+            QImage image(box.size(), QImage::Format_RGB32);
+            image.fill(white);
+            {
+                QPainter p(&image);
+                p.setLayoutDirection(screen);
+                chat_bubble::paintText(&p, box, c.text, body, Qt::black);
+            }
+            const auto [first, last] = columnsOf(image, box, white);
+            ASSERT_GE(first, 0);
+            if (c.fromTheRight)
+                EXPECT_GT(first, box.width() / 2);
+            else
+                EXPECT_LT(last, box.width() / 2);
         }
     }
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -29,6 +32,13 @@ TEST(TextDirectionTest, TheFirstStrongCharacterDecides)
         {u"🛒 سبد خرید", Qt::RightToLeft},
         {u"📷 Instagram", Qt::LeftToRight},
         {u"🛒", std::nullopt},
+        // A command or handle set apart in its own isolate does not turn the
+        // sentence around it; an isolate left open hides the rest.
+        {u"\u2066/start\u2069 را بزنید", Qt::RightToLeft},
+        {u"\u2068@termeh.wear\u2069 سلام", Qt::RightToLeft},
+        {u"\u2066@termeh\u2069", std::nullopt},
+        {u"\u2066@termeh سلام", std::nullopt},
+        {u"\u2069 Hello", Qt::LeftToRight},
     };
     for (const Case& c : cases) {
         const QString text = QString::fromUtf16(c.text);
@@ -85,6 +95,50 @@ TEST(TextDirectionTest, AnEmptyFieldTurnsWithItsScreen)
     screen.setLayoutDirection(Qt::RightToLeft);
     screen.setLayoutDirection(Qt::LeftToRight);
     EXPECT_EQ(field->document()->defaultTextOption().textDirection(), Qt::RightToLeft);
+}
+
+// Qt puts an empty field's hint at the application's side: a Persian field
+// on an English screen (a page that is Persian in both languages) shows its
+// hint at the right, and only while nothing is typed.
+TEST(TextDirectionTest, AnEmptyFieldShowsItsHintAtItsOwnSide)
+{
+    ASSERT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+    for (const Qt::LayoutDirection side : {Qt::RightToLeft, Qt::LeftToRight}) {
+        SCOPED_TRACE(side == Qt::RightToLeft ? "rtl field" : "ltr field");
+        QWidget screen;
+        screen.setLayoutDirection(side);
+        auto* field = new QPlainTextEdit;
+        (new QVBoxLayout(&screen))->addWidget(field);
+        field->setPlaceholderText(QStringLiteral("پیام به پشتیبانی…"));
+        followTypedDirection(field);
+        screen.resize(400, 120);
+        screen.show();
+        const auto inkColumns = [field] {
+            const QImage image = field->grab().toImage();
+            const QRgb background = image.pixel(image.width() / 2, image.height() - 4);
+            int first = -1, last = -1;
+            for (int y = 4; y < image.height() / 2; ++y)
+                for (int x = 4; x < image.width() - 4; ++x)
+                    if (qGray(image.pixel(x, y)) < qGray(background) - 40) {
+                        first = first < 0 ? x : qMin(first, x);
+                        last = qMax(last, x);
+                    }
+            return std::pair{first, last};
+        };
+        const auto [first, last] = inkColumns();
+        ASSERT_GE(first, 0);
+        if (side == Qt::RightToLeft)
+            EXPECT_GT(first, field->width() / 2);
+        else
+            EXPECT_LT(last, field->width() / 2);
+        // Typing hides it; emptied, it is back.
+        field->setPlainText(QStringLiteral("سلام"));
+        const QLabel* hint = field->findChild<QLabel*>(QStringLiteral("placeholderHint"));
+        if (hint)
+            EXPECT_TRUE(hint->isHidden());
+        field->clear();
+        EXPECT_GE(inkColumns().first, 0);
+    }
 }
 
 TEST(TextDirectionTest, ALineEditLosesItsAbsoluteAlignment)

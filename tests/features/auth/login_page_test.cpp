@@ -149,8 +149,8 @@ TEST_F(LoginPageTest, SendGoesOutWithAsciiDigitsAndOpensTheCodeStep)
     EXPECT_EQ(sent[0].header("x-store-id"), std::nullopt);
     EXPECT_EQ(page->titleLabel()->text(), QStringLiteral("کد تأیید"));
     EXPECT_TRUE(page->subtitleLabel()->text().contains(QStringLiteral("۰۹۱۲***۰۰۰۱")));
-    // The countdown is a count: Persian digits on a Persian screen.
-    EXPECT_EQ(page->resendButton()->text(), QStringLiteral("ارسال مجدد کد (۶۰)"));
+    // The countdown's seconds are ASCII digits on a Persian screen too.
+    EXPECT_EQ(page->resendButton()->text(), QStringLiteral("ارسال مجدد کد (60)"));
     EXPECT_FALSE(page->resendButton()->isEnabled());
     // Outside test mode the page shows no code of its own.
     EXPECT_FALSE(page->sandboxLabel()->isVisible());
@@ -170,7 +170,7 @@ TEST_F(LoginPageTest, TheCooldownCoversEveryWayOfAskingForACode)
     ASSERT_TRUE(test::waitUntil([&] { return page->step() == LoginPage::Step::phone; }));
     EXPECT_EQ(page->phoneField()->text(), kPhone);
     EXPECT_FALSE(page->sendButton()->isEnabled());
-    EXPECT_EQ(page->sendButton()->text(), QStringLiteral("دریافت کد تأیید (۶۰)"));
+    EXPECT_EQ(page->sendButton()->text(), QStringLiteral("دریافت کد تأیید (60)"));
     QTest::keyClick(page->phoneField(), Qt::Key_Return);
     test::run(page->sendOtp(false));
     ASSERT_TRUE(waitForIdle());

@@ -8,6 +8,7 @@
 #include "core/widgets/record_list_view.h"
 #include "core/widgets/telegram_html.h"
 #include "features/bots/audience_row_delegate.h"
+#include "support/visual_order.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+
+#include <algorithm>
 
 using namespace orvanta;
 using namespace orvanta::bots;
@@ -375,7 +378,19 @@ TEST_F(BroadcastPageTest, StatusAndProgressOfARecord)
     }
     const Json nameless{{"name", "  "}, {"phone", " 0912 "}, {"external_id", "5401"}};
     EXPECT_EQ(AudienceRowDelegate::titleOf(nameless), QStringLiteral("بدون نام"));
-    EXPECT_EQ(AudienceRowDelegate::lineOf(nameless), QStringLiteral("\u20660912\u2069 · چت: 5401 · سفارش: 0"));
+    // Read left to right, part after part, each label before its value (a
+    // group's chat id keeps its sign); a Persian word comes out reversed here.
+    const auto reversed = [](QString word) {
+        std::reverse(word.begin(), word.end());
+        return word;
+    };
+    const QString chat = reversed(QStringLiteral("چت"));
+    const QString orders = reversed(QStringLiteral("سفارش"));
+    EXPECT_EQ(test::visualOrder(AudienceRowDelegate::lineOf(nameless), Qt::LeftToRight),
+              QStringLiteral("0912 · ") + chat + QStringLiteral(": 5401 · ") + orders + QStringLiteral(": 0"));
+    const Json group{{"name", "گروه"}, {"phone", "0912 345 6789"}, {"external_id", "-1001234"}, {"orders_count", 3}};
+    EXPECT_EQ(test::visualOrder(AudienceRowDelegate::lineOf(group), Qt::LeftToRight),
+              QStringLiteral("0912 345 6789 · ") + chat + QStringLiteral(": -1001234 · ") + orders + QStringLiteral(": 3"));
 }
 
 } // namespace

@@ -78,6 +78,9 @@ TEST_F(LockPageTest, AddingAChannelFollowsItsRules)
     page->usernameField()->setText(QStringLiteral("enter_channel"));
     QTest::keyClick(page->usernameField(), Qt::Key_Return);
     EXPECT_EQ(page->channels().back()["username"], "enter_channel");
+    // Each row shows "@" and the name as it is stored, also one stored with its own "@".
+    EXPECT_EQ(titles(page), (QStringList{QStringLiteral("@shop_news"), QStringLiteral("@abcd"), QStringLiteral("@@wxyz"),
+                                         QStringLiteral("@Shop_News"), QStringLiteral("@enter_channel")}));
     EXPECT_EQ(titles(page).back(), QStringLiteral("@enter_channel"));
 }
 

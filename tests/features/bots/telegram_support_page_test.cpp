@@ -115,6 +115,10 @@ TEST_F(SupportPageTest, WideWindowsPutTheLinksBesideTheSettings)
     QWidget* links = page->findChild<QWidget*>(QStringLiteral("supportLinks"));
     root->resize(1280, 800);
     ASSERT_TRUE(waitUntil([&] { return page->cardOrder() == QList<QWidget*>{settings, links, contact}; }));
+    // The untitled cards start with their content: no empty title's strip above it.
+    const QWidget* firstSwitch = settings->findChild<QCheckBox*>(QStringLiteral("enabled"));
+    ASSERT_NE(firstSwitch, nullptr);
+    EXPECT_LE(firstSwitch->mapTo(settings, QPoint(0, 0)).y(), 16);
     root->resize(700, 800);
     ASSERT_TRUE(waitUntil([&] { return page->cardOrder() == QList<QWidget*>{settings, contact, links}; }));
 }

@@ -5,6 +5,7 @@
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
 #include "features/bots/bot_text_items.h"
+#include "support/visual_order.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,26 @@ TEST_F(TextsPageTest, ATabWithoutItemsSaysSo)
     EXPECT_EQ(empty->messageLabel()->text(), QStringLiteral("موردی نیست."));
     page->showTab(0);
     EXPECT_EQ(page->list()->stateWidget(), nullptr);
+}
+
+// A description from the backend that names a command keeps the command's
+// slash before it in the Persian line, in the list and in the open editor.
+TEST_F(TextsPageTest, ACommandInADescriptionReadsInItsOrder)
+{
+    Json welcome = textItem("welcome", "texts", "سلام");
+    welcome["description"] = "اولین پیامی که مشتری بعد از /start می‌بیند.";
+    serveSection("texts", Json::array({welcome}));
+    TelegramTextsPage* page = openPage();
+    texts::TextCardEditor* editor = page->editRow(0);
+    ASSERT_NE(editor, nullptr);
+    const QLabel* description = nullptr;
+    for (const QLabel* label : editor->findChildren<QLabel*>()) {
+        if (label->text().contains(QStringLiteral("start")))
+            description = label;
+    }
+    ASSERT_NE(description, nullptr);
+    const QString shown = test::visualOrder(description->text(), Qt::RightToLeft, description->font());
+    EXPECT_TRUE(shown.contains(QStringLiteral("/start"))) << shown.toStdString();
 }
 
 TEST_F(TextsPageTest, HundredsOfTextsOpenWithoutAnEditorEach)

@@ -11,6 +11,7 @@
 #include "features/catalog/barcode_print_sheet.h"
 #include "features/catalog/barcode_tools.h"
 #include "features/catalog/price_spreadsheets.h"
+#include "support/visual_order.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,6 +59,8 @@ protected:
             calls.append({method, map.value(QStringLiteral("name")).toString(), map.value(QStringLiteral("bytes")).toByteArray()});
             if (method == QLatin1String("printPdf") && !canPrint)
                 throw engine::PlatformException(QStringLiteral("UNAVAILABLE"), QStringLiteral("no printer"));
+            if (method == QLatin1String("sharePdf") && !viewerFailure.isEmpty())
+                throw engine::PlatformException(QStringLiteral("share-failed"), viewerFailure);
             co_return QVariant(method == QLatin1String("sharePdf") ? viewerOpens : true);
         });
     }
@@ -105,6 +108,7 @@ protected:
     int picks = 0;
     bool canPrint = true;
     bool viewerOpens = true;
+    QString viewerFailure; // the viewer's own words when it fails
     QList<PlatformCall> calls;
 };
 
@@ -270,6 +274,13 @@ TEST_F(CatalogFilesTest, PrintingFallsBackToTheSystemViewerAndAFailedPdfShowsIts
     viewerOpens = false;
     run(sheet.handlePrint());
     EXPECT_TRUE(lastSnack().startsWith(QStringLiteral("چاپ ناموفق بود: "))) << lastSnack().toStdString();
+    // The viewer's own English words, with a path and brackets, keep their order in the Persian line.
+    viewerFailure = QStringLiteral("Cannot open [/tmp/barcodes-50x30.pdf] (errno 2)");
+    resetSnacks();
+    run(sheet.handlePrint());
+    ASSERT_TRUE(waitUntil([&] { return !lastSnack().isEmpty(); }));
+    EXPECT_TRUE(test::visualOrder(lastSnack()).contains(viewerFailure)) << test::visualOrder(lastSnack()).toStdString();
+    viewerFailure.clear();
     canPrint = true;
     viewerOpens = true;
 

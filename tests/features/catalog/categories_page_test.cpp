@@ -71,11 +71,11 @@ TEST_F(CategoriesPageTest, RowsTellParentCountSourceAndState)
     openCategories();
     ASSERT_EQ(categories->categoryList().size(), 8u);
     const Json& first = categories->categoryList()[0];
-    EXPECT_TRUE(CategoriesPage::subtitleOf(first).contains(QStringLiteral(" محصول، هاب")));
+    EXPECT_TRUE(CategoriesPage::subtitleOf(first).contains(QStringLiteral(" محصول · هاب")));
     const Json& synced = categories->categoryList().back();
-    EXPECT_TRUE(CategoriesPage::subtitleOf(synced).endsWith(AppFormatters::integer(0) + QStringLiteral(" محصول، وردپرس، غیرفعال")));
+    EXPECT_TRUE(CategoriesPage::subtitleOf(synced).endsWith(AppFormatters::integer(0) + QStringLiteral(" محصول · وردپرس · غیرفعال")));
     EXPECT_EQ(CategoriesPage::subtitleOf(Json{{"parent", Json{{"name", "مادر"}}}, {"products_count", 12.7}}),
-              QStringLiteral("والد: مادر، ") + AppFormatters::integer(12) + QStringLiteral(" محصول، هاب"));
+              QStringLiteral("والد: مادر، ") + AppFormatters::integer(12) + QStringLiteral(" محصول · هاب"));
     // Arrows by position; a synced category cannot be deleted.
     const auto ups = categories->findChildren<QToolButton*>(QStringLiteral("moveUp"));
     const auto downs = categories->findChildren<QToolButton*>(QStringLiteral("moveDown"));

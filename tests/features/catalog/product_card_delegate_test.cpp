@@ -1,6 +1,7 @@
 // A grid card of the product list: the name's lines as they are drawn and
 // where the price and the type go under them, at every width a grid gives.
 #include "features/catalog/product_card_delegate.h"
+#include "features/catalog/product_record.h"
 
 #include "core/json.h"
 #include "core/widgets/app_assets.h"
@@ -49,7 +50,7 @@ TEST_F(ProductCardDelegateTest, TheNameNeverReachesThePriceLine)
             for (int width = 240; width <= 520; ++width) {
                 const QRect card(0, 0, width, cards.rowHeight(record, width));
                 const ProductCardDelegate::Geometry g = cards.geometry(card, rtl, &view);
-                const ProductCardDelegate::GridText text = cards.gridText(g.text, record, rtl, &view);
+                const ProductCardDelegate::GridText text = cards.gridText(g, record, rtl, &view);
                 const QFontMetrics metrics(text.nameFont);
                 QString fault;
                 if (text.name.isEmpty() || text.name.size() > ProductCardDelegate::maxNameLines)
@@ -75,6 +76,39 @@ TEST_F(ProductCardDelegateTest, TheNameNeverReachesThePriceLine)
                 }
                 if (!fault.isEmpty())
                     faults << QString::number(width) + QStringLiteral(": ") + fault;
+            }
+            EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 8).join(QStringLiteral("; ")).toStdString() << " (" << faults.size()
+                                          << " widths)";
+        }
+    }
+}
+
+// A card of three columns in a 1100-pixel window is 240 wide: its price,
+// a seven-figure one too, is drawn whole, under the menu and clear of it.
+TEST_F(ProductCardDelegateTest, TheWholePriceFitsFromTheNarrowestCard)
+{
+    QWidget view;
+    ProductCardDelegate cards(nullptr, &view);
+    cards.setDense(false);
+    const Json records[] = {
+        {{"id", 1}, {"name", "کاشی هفت\u200cرنگ دست\u200cساز با نقش اسلیمی"}, {"min_price", 1250000}, {"max_price", 1250000}},
+        {{"id", 2}, {"name", "گلدان"}, {"min_price", 12500000}, {"max_price", 12500000}},
+    };
+    for (const bool rtl : {true, false}) {
+        for (const Json& record : records) {
+            SCOPED_TRACE(json::text(record, "name").toStdString() + (rtl ? " rtl" : " ltr"));
+            QStringList faults;
+            for (int width = 240; width <= 520; ++width) {
+                const QRect card(0, 0, width, cards.rowHeight(record, width));
+                const ProductCardDelegate::Geometry g = cards.geometry(card, rtl, &view);
+                const ProductCardDelegate::GridText text = cards.gridText(g, record, rtl, &view);
+                const QString price = product_record::priceLine(record);
+                if (QFontMetrics(text.priceFont).horizontalAdvance(price) > text.price.width())
+                    faults << QString::number(width) + QStringLiteral(": the price is cut");
+                else if (text.price.top() <= g.menu.bottom())
+                    faults << QString::number(width) + QStringLiteral(": the price meets the menu");
+                else if (!card.contains(text.price))
+                    faults << QString::number(width) + QStringLiteral(": the price leaves the card");
             }
             EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 8).join(QStringLiteral("; ")).toStdString() << " (" << faults.size()
                                           << " widths)";

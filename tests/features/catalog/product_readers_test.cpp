@@ -1,9 +1,16 @@
 // What the product list reads out of its records and what it asks for.
 #include "core/l10n/app_formatters.h"
+#include "core/l10n/app_labels.h"
+#include "core/l10n/locale_controller.h"
+#include "core/prefs/prefs.h"
 #include "features/catalog/product_list_query.h"
 #include "features/catalog/product_record.h"
 
+#include "support/visual_order.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace orvanta::catalog;
 
@@ -98,7 +105,7 @@ TEST(ProductRecordTest, PriceLineStockAndVariantCountFollowTheRecord)
         {R"({"min_price": 120000, "max_price": 120000, "in_stock": true, "variants_count": 3})",
          AppFormatters::money(120000.0), QStringLiteral("موجود"), 3},
         {R"({"min_price": 120000, "max_price": 250000, "in_stock": "true", "variants": [{}, {}]})",
-         QStringLiteral("از ") + AppFormatters::money(120000.0), QStringLiteral("ناموجود"), 2},
+         QStringLiteral("از ") + AppFormatters::isolated(AppFormatters::money(120000.0)), QStringLiteral("ناموجود"), 2},
         {R"({"min_price": 90000, "in_stock": false, "variants_count": 2.9, "variants": [{}]})", AppFormatters::money(90000.0),
          QStringLiteral("ناموجود"), 2},
         {R"({"min_price": "90000", "variants_count": "4"})", QStringLiteral("بدون قیمت"), QStringLiteral("ناموجود"), 0},
@@ -110,6 +117,30 @@ TEST(ProductRecordTest, PriceLineStockAndVariantCountFollowTheRecord)
         EXPECT_EQ(product_record::stockLabel(record), c.stock);
         EXPECT_EQ(product_record::variantCount(record), c.variants);
     }
+}
+
+// An English card keeps the amount, its unit and the counts in their own
+// order beside the Persian words: "از 770,000 Toman", never "770,000 از
+// Toman", and the count stays beside "وریانت".
+TEST(ProductRecordTest, AnEnglishCardKeepsItsAmountAndCountsInOrder)
+{
+    MemoryPrefs prefs;
+    LocaleController english(prefs);
+    english.setLocale(QStringLiteral("en"));
+    english.registerAsCurrent();
+    const Json record = product(R"({"type": "variable", "min_price": 770000, "max_price": 990000, "in_stock": false, "variants_count": 1})");
+    // Read from the left, as the English line is laid out; a Persian word comes out reversed.
+    const auto reversed = [](QString word) {
+        std::reverse(word.begin(), word.end());
+        return word;
+    };
+    EXPECT_EQ(test::visualOrder(product_record::priceLine(record), Qt::LeftToRight),
+              reversed(QStringLiteral("از")) + QStringLiteral(" 770,000 Toman"));
+    const QString details = test::visualOrder(product_record::detailsLine(record), Qt::LeftToRight);
+    EXPECT_TRUE(details.startsWith(AppLabels::productType(Json("variable")))) << details.toStdString();
+    EXPECT_TRUE(details.contains(QStringLiteral("1 ") + reversed(QStringLiteral("وریانت")) + QStringLiteral(" · ")
+                                 + reversed(QStringLiteral("ناموجود"))))
+        << details.toStdString();
 }
 
 TEST(ProductRecordTest, IdsThumbsAndCategoryNamesAreReadTolerantly)

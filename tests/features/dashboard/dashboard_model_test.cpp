@@ -118,7 +118,8 @@ TEST(DashboardModelTest, TheTenSummaryCards)
     EXPECT_EQ(keys(cards), (QStringList{"orders", "revenue", "tickets", "inbox", "wallet", "pendingTopups", "inventory",
                                         "customers", "todos", "catalog"}));
     EXPECT_EQ(cards[0].value, n(4));
-    EXPECT_EQ(cards[0].subtitle, QStringLiteral("نیازمند اقدام، امروز ") + n(2));
+    // A middle dot between words; a Persian comma where it meets a figure.
+    EXPECT_EQ(cards[0].subtitle, QStringLiteral("نیازمند اقدام · امروز ") + n(2));
     EXPECT_EQ(cards[0].route, RouteId::orders);
     EXPECT_EQ(cards[1].value, AppFormatters::money(2400000.0));
     EXPECT_EQ(cards[1].subtitle, QStringLiteral("نسبت به قبل +") + n(12) + QStringLiteral("٪"));
@@ -130,7 +131,7 @@ TEST(DashboardModelTest, TheTenSummaryCards)
     EXPECT_EQ(cards[4].subtitle, QStringLiteral("پیامک و دستیار هوشمند"));
     EXPECT_EQ(cards[5].value, n(3));
     EXPECT_EQ(cards[5].route, RouteId::customers);
-    EXPECT_EQ(cards[9].subtitle, AppFormatters::mendSeparators(QStringLiteral("فعال ") + n(50) + QStringLiteral(" · پیش\u200Cنویس ") + n(8)));
+    EXPECT_EQ(cards[9].subtitle, QStringLiteral("فعال ") + n(50) + QStringLiteral("، پیش\u200Cنویس ") + n(8));
 }
 
 TEST(DashboardModelTest, CardsFollowTheCapabilities)

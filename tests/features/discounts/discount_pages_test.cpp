@@ -77,7 +77,7 @@ TEST_F(DiscountPagesTest, TheListShowsTheReportTheCodesAndTheirStatuses)
     EXPECT_EQ(list->templates().size(), 3u);
     const auto values = list->reportCard()->findChildren<QLabel*>(QStringLiteral("reportValue"));
     ASSERT_EQ(values.size(), 4);
-    EXPECT_EQ(values[0]->text(), QStringLiteral("۶"));
+    EXPECT_EQ(values[0]->text(), QStringLiteral("6"));
 }
 
 TEST_F(DiscountPagesTest, SearchAndStatusFilterReload)

@@ -40,14 +40,14 @@ TEST(DiscountRecord, LabelsOfTheListAndTheDetail)
 TEST(DiscountRecord, SummaryAndUsage)
 {
     EXPECT_EQ(summary(Json{{"title", "پاییز"}, {"type", "percent"}, {"value", 20}, {"used_count", 3}, {"max_uses", 10}, {"status", "active"}}),
-              QStringLiteral("پاییز، ۲۰٪، مصرف: ۳ / ۱۰، فعال"));
+              QStringLiteral("پاییز، ۲۰٪ · مصرف: 3 / 10 · فعال"));
     EXPECT_EQ(summary(Json{{"type", "free_shipping"}, {"value", 9}, {"max_uses", nullptr}}),
-              QStringLiteral("ارسال رایگان، مصرف: ۰ / ∞"));
+              QStringLiteral("ارسال رایگان · مصرف: 0 / ∞"));
     EXPECT_EQ(summary(Json{{"type", "fixed"}, {"value", "50000"}, {"status", "odd"}}),
-              AppFormatters::money(50000.0) + QStringLiteral("، مصرف: ۰ / ∞، odd"));
-    // Grouped counts; a limit no number can be shows a dash.
-    EXPECT_EQ(usage(Json{{"used_count", 1200}, {"max_uses", "5000"}}), QStringLiteral("مصرف: ۱٬۲۰۰ / ۵٬۰۰۰"));
-    EXPECT_EQ(usage(Json{{"max_uses", 1e300}}), QStringLiteral("مصرف: ۰ / -"));
+              AppFormatters::money(50000.0) + QStringLiteral(" · مصرف: 0 / ∞ · odd"));
+    // The usage in plain ASCII digits, never grouped; a limit no number can be shows a dash.
+    EXPECT_EQ(usage(Json{{"used_count", 1200.9}, {"max_uses", "5000"}}), QStringLiteral("مصرف: 1200 / 5000"));
+    EXPECT_EQ(usage(Json{{"max_uses", 1e300}}), QStringLiteral("مصرف: 0 / -"));
     EXPECT_EQ(rowTitle(Json{{"code", "A1"}, {"type", "fixed"}}), QStringLiteral("A1 · مبلغ ثابت"));
 }
 
@@ -55,10 +55,12 @@ TEST(DiscountRecord, ReportFiguresAndQuery)
 {
     const auto empty = reportFigures(Json::object());
     ASSERT_EQ(empty.size(), 4);
-    EXPECT_EQ(empty[0].second, QStringLiteral("۰"));
+    // The counts as the server sent them: ASCII digits, never grouped.
+    EXPECT_EQ(empty[0].second, QStringLiteral("0"));
     EXPECT_EQ(empty[2].second, AppFormatters::money(0.0));
     const auto figures = reportFigures(Json{{"codes_total", 1234}, {"codes_active", 2}, {"orders_with_discount", 7}});
-    EXPECT_EQ(figures[0].second, QStringLiteral("۱٬۲۳۴"));
+    EXPECT_EQ(figures[0].second, QStringLiteral("1234"));
+    EXPECT_EQ(figures[3].second, QStringLiteral("7"));
     EXPECT_EQ(listQuery(QStringLiteral("  "), std::nullopt), QueryList{});
     EXPECT_EQ(listQuery(QStringLiteral(" ab "), QStringLiteral("expired")), (QueryList{{"q", "ab"}, {"status", "expired"}}));
 }

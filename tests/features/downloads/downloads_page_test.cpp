@@ -1,6 +1,7 @@
 #include "features/downloads/downloads_page.h"
 
 #include "config/app_config.h"
+#include "core/l10n/app_formatters.h"
 #include "core/utils/open_external_url.h"
 #include "core/widgets/snack_bar_host.h"
 #include "support/page_fixture.h"
@@ -71,7 +72,8 @@ TEST_F(DownloadsPageTest, LinkNothingOpensIsShownInTheMessage)
     test::run(page->open(2));
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].toString(), DownloadsPage::items()[2].url);
-    EXPECT_EQ(snackBars->lastShown(), QStringLiteral("باز کردن لینک دانلود ممکن نشد — ") + DownloadsPage::items()[2].url);
+    EXPECT_EQ(snackBars->lastShown(),
+              QStringLiteral("باز کردن لینک دانلود ممکن نشد — ") + AppFormatters::leftToRight(DownloadsPage::items()[2].url));
 }
 
 } // namespace

@@ -166,6 +166,10 @@ TEST_F(EngageEditorsTest, ANewFormIsFilledInItsEditorAndSavedWhole)
     type(options, QStringLiteral("آبی، قرمز"));
     click(sheet, "applyQuestion");
     ASSERT_EQ(rows(sheet, "formQuestionRow").size(), 3);
+    // The kind, a middle dot, then the options: the kind is no option of the list.
+    const QLabel* kind = rows(sheet, "formQuestionRow").at(2)->findChild<QLabel*>(QStringLiteral("cardSubtitle"));
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(kind->text(), QStringLiteral("انتخابی · آبی، قرمز"));
 
     auto* post = sheet->findChild<QComboBox*>(QStringLiteral("postAction"));
     post->setCurrentIndex(post->findData(QStringLiteral("discount_code")));

@@ -7,10 +7,14 @@
 #include "core/async/launch.h"
 #include "core/widgets/app_error_state.h"
 #include "core/widgets/page_poll.h"
+#include "support/visual_order.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -216,6 +220,37 @@ TEST_F(InboxPageTest, ARowShowsItsUnreadCountOrAClosedWindow)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ConversationRowDelegate::endText(c.record), c.end) << c.record.dump();
+}
+
+// What a customer typed that reads left to right keeps its order in the
+// row's Persian preview, on a second line too, and a cut link ends with the
+// ellipsis where it was cut.
+TEST_F(InboxPageTest, APreviewKeepsAPhoneAHandleAndACommandInTheirOrder)
+{
+    const QFont font;
+    const QFontMetrics metrics(font);
+    const QString message = QStringLiteral("شماره: +98 935 000 1122 لطفاً /start و @termeh.wear را ببینید");
+    Json record = test::conversationRecord(1, "x");
+    record["preview"] = message.toStdString();
+    const QStringList lines = ConversationRowDelegate::previewLines(record, font, metrics.horizontalAdvance(message) + 40, 2);
+    ASSERT_EQ(lines.size(), 1);
+    for (const QString& value : {QStringLiteral("+98 935 000 1122"), QStringLiteral("/start"), QStringLiteral("@termeh.wear")})
+        EXPECT_TRUE(test::visualOrder(lines.first()).contains(value)) << test::visualOrder(lines.first()).toStdString();
+    // Wrapped inside the number: each line keeps its part in order.
+    const QStringList wrapped
+        = ConversationRowDelegate::previewLines(record, font, metrics.horizontalAdvance(QStringLiteral("شماره: +98 935 0")), 2);
+    ASSERT_EQ(wrapped.size(), 2);
+    EXPECT_TRUE(test::visualOrder(wrapped[0]).contains(QStringLiteral("+98 935"))) << test::visualOrder(wrapped[0]).toStdString();
+    EXPECT_TRUE(test::visualOrder(wrapped[1]).contains(QStringLiteral("000 1122"))) << test::visualOrder(wrapped[1]).toStdString();
+
+    const QString link = QStringLiteral("https://t.me/termeh_wear_official_channel");
+    record["preview"] = (QStringLiteral("کانال ما: ") + link).toStdString();
+    const int narrow = metrics.horizontalAdvance(QStringLiteral("کانال ما: https://t.me/termeh"));
+    const QStringList cut = ConversationRowDelegate::previewLines(record, font, narrow, 1);
+    ASSERT_EQ(cut.size(), 1);
+    const QString shown = test::visualOrder(cut.first());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("https://t\\.me/\\S*…")).match(shown).hasMatch()) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(link)) << shown.toStdString();
 }
 
 } // namespace

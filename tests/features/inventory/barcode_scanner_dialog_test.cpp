@@ -177,6 +177,17 @@ TEST_F(BarcodeScannerDialogTest, ShowCompletesWithTheChosenHitOrNothing)
     ASSERT_NE(waitForOpen<BarcodeScannerDialog>(), nullptr);
     closeDialogs();
     EXPECT_FALSE(test::run(std::move(closed)).has_value());
+
+    // Escape closes it too, wherever the focus is.
+    auto escaped = BarcodeScannerDialog::show(root.get(), *session);
+    page = waitForOpen<BarcodeScannerDialog>();
+    ASSERT_NE(page, nullptr);
+    // Its window is the active one, as on a desktop: the page's shortcuts hear the key.
+    page->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page->window()));
+    QTest::keyClick(page->window()->windowHandle(), Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return escaped.isReady(); }));
+    EXPECT_FALSE(test::run(std::move(escaped)).has_value());
 }
 
 } // namespace

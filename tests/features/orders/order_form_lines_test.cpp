@@ -130,15 +130,17 @@ TEST(OrderLineDraft, VariantLabelNamesTheProductOnceAndSkipsEmptyParts)
 {
     const Json product{{"name", "مانتو لینن"}};
     const QString price = AppFormatters::money(1390000);
-    const QString dot = AppFormatters::separator();
+    // " · " between the parts, a Persian comma where it meets the price's digits.
+    const QString dot = QStringLiteral(" · ");
+    const QString comma = QStringLiteral("، ");
     EXPECT_EQ(plain(OrderLineDraft::variantLabel(product, Json{{"title", "M"}, {"sku", " MNT-M "}, {"price", 1390000}, {"track_inventory", false}})),
-              QStringLiteral("M") + dot + QStringLiteral("MNT-M") + dot + price + dot + QStringLiteral("موجودی: نامحدود"));
+              QStringLiteral("M") + dot + QStringLiteral("MNT-M") + comma + price + dot + QStringLiteral("موجودی: نامحدود"));
     // A title equal to the product name, and no SKU.
     EXPECT_EQ(plain(OrderLineDraft::variantLabel(product, Json{{"title", "مانتو لینن"}, {"sku", ""}, {"price", "1390000"}})),
-              QStringLiteral("مانتو لینن") + dot + price + dot + QStringLiteral("ناموجود"));
+              QStringLiteral("مانتو لینن") + comma + price + dot + QStringLiteral("ناموجود"));
     // No title, no product name.
     EXPECT_EQ(plain(OrderLineDraft::variantLabel(Json::object(), Json{{"price", nullptr}})),
-              QStringLiteral("محصول") + dot + AppFormatters::money(0) + dot + QStringLiteral("ناموجود"));
+              QStringLiteral("محصول") + comma + AppFormatters::money(0) + dot + QStringLiteral("ناموجود"));
 }
 
 TEST(OrderLineDraft, PartsAreIsolatedInTheLanguagesDirection)

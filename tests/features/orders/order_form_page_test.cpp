@@ -87,11 +87,11 @@ TEST_F(OrderFormPageTest, OpensEmptyWithTheStoresWarehousesAndActiveMethods)
     EXPECT_FALSE(field<QProgressBar>("shippingProgress")->isVisibleTo(page));
     EXPECT_EQ(comboItems("shippingMethodCombo"),
               (QStringList{QStringLiteral("بدون روش / دستی"),
-                           QStringLiteral("پست پیشتاز") + AppFormatters::separator() + AppFormatters::money(95000),
-                           QStringLiteral("تیپاکس") + AppFormatters::separator() + AppFormatters::money(120000),
-                           QStringLiteral("پست سفارشی") + AppFormatters::separator() + AppFormatters::money(65000),
-                           QStringLiteral("پس‌کرایه") + AppFormatters::separator() + QStringLiteral("پس‌کرایه (پرداخت در مقصد)"),
-                           QStringLiteral("تحویل حضوری") + AppFormatters::separator() + QStringLiteral("رایگان")}));
+                           QStringLiteral("پست پیشتاز، ") + AppFormatters::money(95000),
+                           QStringLiteral("تیپاکس، ") + AppFormatters::money(120000),
+                           QStringLiteral("پست سفارشی، ") + AppFormatters::money(65000),
+                           QStringLiteral("پس‌کرایه · پس‌کرایه (پرداخت در مقصد)"),
+                           QStringLiteral("تحویل حضوری · رایگان")}));
     EXPECT_EQ(field<QComboBox>("shippingMethodCombo")->currentIndex(), 0);
     EXPECT_EQ(field<QComboBox>("paymentMethodCombo")->currentData().toString(), QStringLiteral("cod"));
     EXPECT_EQ(field<QComboBox>("statusCombo")->currentData().toString(), QStringLiteral("confirmed"));

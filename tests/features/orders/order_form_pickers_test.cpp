@@ -180,7 +180,7 @@ TEST_F(OrderFormPickersTest, CustomerRowsAndTheirChoice)
     EXPECT_EQ(noName->titleLabel()->text(), QStringLiteral("بدون نام"));
     // The phone in the screen's digits, kept left to right.
     EXPECT_EQ(noName->subtitleLabel()->text(),
-              AppLabels::orderChannel("telegram") + AppFormatters::separator() + AppFormatters::phoneDisplay("09171110006"));
+              AppLabels::orderChannel("telegram") + QStringLiteral("، ") + AppFormatters::phoneDisplay("09171110006"));
 
     // Typed text is replaced by the chosen customer's.
     sheet->close();

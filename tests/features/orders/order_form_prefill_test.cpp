@@ -176,7 +176,7 @@ TEST_F(OrderFormPrefillTest, StartingCustomer)
     EXPECT_TRUE(tile->isVisibleTo(page));
     EXPECT_EQ(tile->titleLabel()->text(), QStringLiteral("ریحانه صادقی"));
     EXPECT_EQ(tile->subtitleLabel()->text(),
-              AppLabels::orderChannel("instagram") + AppFormatters::separator() + AppFormatters::phoneDisplay("09122220001"));
+              AppLabels::orderChannel("instagram") + QStringLiteral("، ") + AppFormatters::phoneDisplay("09122220001"));
     EXPECT_FALSE(field<QWidget>("customerNameField")->isVisibleTo(page));
     EXPECT_EQ(field("customerPhoneField")->text(), QStringLiteral("09122220001"));
     ASSERT_TRUE(waitForIdle());

@@ -8,6 +8,7 @@
 #include "core/utils/open_external_url.h"
 #include "core/widgets/app_dialog_actions.h"
 #include "core/widgets/app_empty_state.h"
+#include "core/widgets/app_page.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/language_sheet.h"
 #include "engine/engine.h"
@@ -1014,6 +1015,34 @@ TEST_F(ShellPageTest, DrawerAvatarAndNameForBlankOrMissingStoreNames)
     shell->openDrawer();
     ASSERT_NE(shell->drawer(), nullptr);
     EXPECT_EQ(shell->drawer()->storeNameLabel()->text(), QStringLiteral("اروانتا"));
+}
+
+// The page under the drawer takes Escape as a window-wide key: the drawer
+// closes first, wherever in it the focus is, and the page stays.
+TEST_F(ShellPageTest, EscapeClosesTheDrawer)
+{
+    registerAppRoutes();
+    signIn();
+    resizeRoot(500);
+    showShell();
+    // A page with its window-wide Escape under the drawer.
+    shell->setCurrentTab(1);
+    QWidget* tab = shell->bodyPage();
+    ASSERT_NE(qobject_cast<AppPage*>(tab), nullptr);
+    // The window is the active one, as on a desktop: its shortcuts hear the key.
+    shell->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shell->window()));
+    for (const bool onAnEntry : {false, true}) {
+        SCOPED_TRACE(onAnEntry ? "focus on an entry" : "focus on the drawer");
+        shell->openDrawer();
+        ASSERT_NE(shell->drawer(), nullptr);
+        if (onAnEntry)
+            shell->drawer()->list()->tiles().first()->setFocus();
+        // As the window system gives it: to the window, then its focus.
+        QTest::keyClick(shell->window()->windowHandle(), Qt::Key_Escape);
+        EXPECT_EQ(shell->drawer(), nullptr);
+        EXPECT_EQ(shell->bodyPage(), tab);
+    }
 }
 
 TEST_F(ShellPageTest, EnglishMenuLabelsAndTitles)

@@ -90,11 +90,12 @@ TEST_F(WalletPageTest, SeededWalletPackagesAndLog)
     EXPECT_TRUE(kinds.contains(QStringLiteral("پاسخ دستیار به دایرکت")));
     EXPECT_TRUE(kinds.contains(QStringLiteral("legacy_notice")));
     EXPECT_TRUE(kinds.contains(QStringLiteral("دستیار هوشمند (ویس)")));
-    // Persian digits in each line: parts joined with a Persian comma, as a middle dot reads as zero.
+    // Persian digits in each line: where a part meets one, a Persian comma, as a middle dot reads as zero.
     const QStringList lines = titles(page->transactionRows(), "transactionDetails");
     EXPECT_EQ(lines.size(), 30);
+    const QRegularExpression dotBesideDigit(QStringLiteral("[۰-۹][\\x{2066}-\\x{2069}]* ·|· [\\x{2066}-\\x{2069}]*[۰-۹]"));
     for (const QString& details : lines)
-        EXPECT_FALSE(details.contains(QStringLiteral(" · "))) << details.toStdString();
+        EXPECT_FALSE(details.contains(dotBesideDigit)) << details.toStdString();
     const QStringList statuses = titles(page->topupRows(), "topupStatus");
     EXPECT_EQ(statuses, (QStringList{QStringLiteral("در انتظار"), QStringLiteral("ناموفق"), QStringLiteral("پرداخت‌شده")}));
     EXPECT_EQ(sent("GET", "/sms-wallet/transactions").back().rawQuery, "per_page=30");

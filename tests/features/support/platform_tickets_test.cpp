@@ -46,7 +46,7 @@ TEST(PlatformTicketLabelsTest, StatusLabels)
     EXPECT_EQ(ticketDetailStatusLabel(Json()), QStringLiteral("باز"));
     // A middle dot beside a Persian digit reads as zero.
     EXPECT_EQ(TicketRowDelegate::titleOf(Json{{"number", 4115}, {"status", "open"}}),
-              QStringLiteral("#") + ticketNumberText(Json(4115)) + AppFormatters::separator() + QStringLiteral("باز"));
+              QStringLiteral("#") + ticketNumberText(Json(4115)) + QStringLiteral("، ") + QStringLiteral("باز"));
     EXPECT_EQ(ticketDetailStatusLabel(Json("escalated")), QStringLiteral("escalated"));
     EXPECT_EQ(MessageBubbleDelegate::authorOf(Json{{"author_type", "platform"}, {"user", nullptr}}), QStringLiteral("پشتیبانی اروانتا"));
     EXPECT_EQ(MessageBubbleDelegate::authorOf(Json{{"author_type", "platform"}, {"user", {{"name", " "}}}}), QStringLiteral("پشتیبانی اروانتا"));
@@ -306,7 +306,7 @@ TEST_F(PlatformTicketsTest, ClosedTicketHasNoReplyBoxAndUnknownIsAnError)
     ASSERT_TRUE(test::waitUntil([&] { return open->state().hasContent(); }));
     EXPECT_FALSE(open->isClosed());
     EXPECT_TRUE(open->replyBar()->isVisibleTo(open));
-    EXPECT_EQ(open->headerChip()->text(), QStringLiteral("x، باز"));
+    EXPECT_EQ(open->headerChip()->text(), QStringLiteral("x · باز"));
 
     auto* unknown = show(new PlatformTicketDetailPage(*session, 999));
     ASSERT_TRUE(test::waitUntil([&] { return unknown->state().hasError(); }));

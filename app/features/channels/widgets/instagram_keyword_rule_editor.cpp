@@ -21,6 +21,7 @@
 #include "core/widgets/reveal.h"
 #include "core/widgets/search_field.h"
 #include "core/widgets/snack_bar_host.h"
+#include "core/widgets/text_direction.h"
 #include "core/widgets/ui.h"
 #include "features/channels/widgets/instagram_cursor_paging.h"
 #include "features/channels/widgets/instagram_post_row_delegate.h"
@@ -49,6 +50,7 @@ QPlainTextEdit* multiLine(int lines, QWidget* parent)
 {
     auto* field = new QPlainTextEdit(parent);
     field->setTabChangesFocus(true);
+    followTypedDirection(field);
     const int height = field->fontMetrics().lineSpacing() * lines + 18;
     field->setFixedHeight(height);
     return field;

@@ -239,8 +239,9 @@ TEST_F(CommentAutomationPageTest, RuleCardsCountPostsAndAttachmentsInPersianDigi
     const Json& cards = page->ruleList()->records()->records();
     ASSERT_EQ(cards.size(), 1u);
     const QString line = QString::fromStdString(cards[0]["line"].get<std::string>());
-    EXPECT_TRUE(line.contains(QStringLiteral("۱۲ پست، ۱ پیوست، "))) << line.toStdString();
-    EXPECT_FALSE(line.contains(QRegularExpression(QStringLiteral("[0-9·]")))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral("۱۲ پست، ۱ پیوست · "))) << line.toStdString();
+    // No ASCII digit, and no middle dot beside a Persian one.
+    EXPECT_FALSE(line.contains(QRegularExpression(QStringLiteral("[0-9]|[۰-۹] ·|· [۰-۹]")))) << line.toStdString();
 }
 
 TEST_F(CommentAutomationPageTest, NoRecipientsSaysSo)

@@ -298,8 +298,8 @@ TEST_F(DmAutomationPageTest, RuleCardsAndTheDuplicateWarning)
     EXPECT_TRUE(page->conflictBox()->isVisible());
     const Json& cards = page->ruleList()->records()->records();
     ASSERT_EQ(cards.size(), 2u);
-    EXPECT_EQ(cards[0]["line"], "محصول: گلدان، متن سفارشی، ۱ دکمه، فالو اجباری، فعال");
-    EXPECT_EQ(cards[1]["line"], "بدون محتوا، غیرفعال");
+    EXPECT_EQ(cards[0]["line"], "محصول: گلدان · متن سفارشی، ۱ دکمه · فالو اجباری · فعال");
+    EXPECT_EQ(cards[1]["line"], "بدون محتوا · غیرفعال");
     EXPECT_EQ(cards[0]["editTip"], "ویرایش");
 }
 
@@ -411,7 +411,7 @@ TEST_F(DmAutomationPageTest, ShowcasePacksComeInEitherShape)
         ASSERT_EQ(page->vitrinePacks().size(), 1);
         EXPECT_EQ(page->vitrinePacks()[0].id, QStringLiteral("p1"));
         EXPECT_EQ(page->rules()[0].vitrineName, QStringLiteral("A"));
-        EXPECT_EQ(page->ruleList()->records()->records()[0]["line"], "بسته: A، متن سفارشی، فعال");
+        EXPECT_EQ(page->ruleList()->records()->records()[0]["line"], "بسته: A · متن سفارشی · فعال");
     }
 }
 

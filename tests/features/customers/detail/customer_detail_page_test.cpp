@@ -80,7 +80,7 @@ TEST_F(CustomerDetailPageTest, RecordShapesDecideWhatShows)
              EXPECT_NE(t.find("clearMemoryButton"), nullptr);
              EXPECT_EQ(t.find("callButton"), nullptr);
              EXPECT_NE(t.find("copyPhoneButton"), nullptr);
-             EXPECT_EQ(t.text("totalSpent"), QStringLiteral("، مجموع خرید: ") + AppFormatters::money(25000.0));
+             EXPECT_EQ(t.text("totalSpent"), QStringLiteral("· مجموع خرید: ") + AppFormatters::money(25000.0));
          }},
         {"empty memory, zero spent", Json{{"id", 11}, {"total_spent", 0}, {"meta", Json{{"ai_shopping_memory", "x"}}}},
          [](CustomerDetailPageTest& t) {

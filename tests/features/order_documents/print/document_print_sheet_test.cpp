@@ -122,7 +122,7 @@ TEST_F(PrintSheetTest, OneOrderIsPrefilledAndPrintsTheBackendsPdfSavingToTheOrde
 {
     DocumentPrintSheet* sheet = open(PrintSheetKind::invoice(), {1001}, storedOrder(1001));
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->form()->titleLabel()->text(), QStringLiteral("فاکتور سفارش #۱۰۰۱"));
+    EXPECT_EQ(sheet->form()->titleLabel()->text(), QStringLiteral("فاکتور سفارش #1001"));
     EXPECT_EQ(sheet->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(sheet->fieldText("buyer_name"), QStringLiteral("مریم کاظمی"));
     EXPECT_EQ(sheet->fieldText("buyer_phone"), QStringLiteral("09121110001"));

@@ -113,10 +113,10 @@ TEST(PrintSheetKindTest, PathsFileNamesAndTitlesForOneOrderAndABatch)
         QString title;
     };
     const Case cases[] = {
-        {&PrintSheetKind::invoice(), {1001}, "/orders/1001/invoice.pdf", "invoice-1001.pdf", "فاکتور سفارش #۱۰۰۱"},
-        {&PrintSheetKind::invoice(), {3, 1, 2}, "/orders/invoices.pdf", "invoices.pdf", "چاپ فاکتور (۳ سفارش)"},
-        {&PrintSheetKind::label(), {42}, "/orders/42/shipping-label.pdf", "shipping-label-42.pdf", "برچسب پستی سفارش #۴۲"},
-        {&PrintSheetKind::label(), {1, 2, 3, 4, 5}, "/orders/shipping-labels.pdf", "shipping-labels.pdf", "چاپ برچسب (۵ سفارش)"},
+        {&PrintSheetKind::invoice(), {1001}, "/orders/1001/invoice.pdf", "invoice-1001.pdf", "فاکتور سفارش #1001"},
+        {&PrintSheetKind::invoice(), {3, 1, 2}, "/orders/invoices.pdf", "invoices.pdf", "چاپ فاکتور (3 سفارش)"},
+        {&PrintSheetKind::label(), {42}, "/orders/42/shipping-label.pdf", "shipping-label-42.pdf", "برچسب پستی سفارش #42"},
+        {&PrintSheetKind::label(), {1, 2, 3, 4, 5}, "/orders/shipping-labels.pdf", "shipping-labels.pdf", "چاپ برچسب (5 سفارش)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
