@@ -74,6 +74,9 @@ struct Arguments
     int newMessageEvery = 0;
     // Writes the server refuses, to watch how a page takes a refusal: "PATCH /sms-wallet/settings".
     std::vector<std::pair<std::string, std::string>> refused;
+    // Writes the server stores and then loses the answer of, to watch what a
+    // page does with a write whose outcome is unknown: "POST /orders".
+    std::vector<std::pair<std::string, std::string>> answersLost;
     // Outside sites the product importer reads, each on a port of its own (0: not played),
     // on a loopback address apart from the API's: a picture on 127.0.0.1 would
     // be taken for the API's own media and moved onto its port.
@@ -119,16 +122,17 @@ std::optional<Arguments> readArguments(int argc, char** argv)
         else if (arg == "--offer-update")
             // A version may follow; the default is newer than any build of the client so far.
             a.options.offeredVersion = i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0 ? next() : "1.5.0";
-        else if (arg == "--refuse") {
+        else if (arg == "--refuse" || arg == "--lose-answer") {
             std::istringstream words(next());
             std::string method;
             std::string path;
             words >> method >> path;
             if (!method.empty() && !path.empty())
-                a.refused.emplace_back(method, path);
+                (arg == "--refuse" ? a.refused : a.answersLost).emplace_back(method, path);
         } else if (arg == "--help" || arg == "-h") {
             std::cout << "usage: orvanta-devserver [--port N] [--fallback-port N] [--data DIR] [--new-order-every SECONDS] [--new-message-every SECONDS]"
                          " [--offer-update [VERSION]] [--sync-run-seconds N] [--refuse \"METHOD /path\"]..."
+                         " [--lose-answer \"METHOD /path\"]..."
                          " [--site-host ADDRESS] [--woo-port N] [--shopfa-port N] [--masterkala-port N] [--instagram-port N]\n";
             return std::nullopt;
         }
@@ -299,6 +303,11 @@ int main(int argc, char** argv)
         primary.script(method, path, refusal);
         fallback->script(method, path, refusal);
         std::cout << "refusing " << method << " " << path << std::endl;
+    }
+    for (const auto& [method, path] : a.answersLost) {
+        primary.script(method, path, dev::Reply::answerLost());
+        fallback->script(method, path, dev::Reply::answerLost());
+        std::cout << "storing, then losing the answer of " << method << " " << path << std::endl;
     }
 
     // What the running server accepts, not what was asked for on the command line.

@@ -129,4 +129,28 @@ FormRecord formRecord(const Json& answer, const RecordShape& shape)
     return {*level, level->empty()};
 }
 
+std::optional<qint64> lastId(const Json& records)
+{
+    std::optional<qint64> last;
+    if (!records.is_array())
+        return last;
+    for (const Json& record : records) {
+        if (const std::optional<qint64> id = json::readId(json::field(record, "id")); id && (!last || *id > *last))
+            last = id;
+    }
+    return last;
+}
+
+std::optional<Json> firstAfter(const Json& records, std::optional<qint64> after, const std::function<bool(const Json&)>& matches)
+{
+    if (!records.is_array())
+        return std::nullopt;
+    for (const Json& record : records) {
+        const std::optional<qint64> id = json::readId(json::field(record, "id"));
+        if (record.is_object() && id && (!after || *id > *after) && matches(record))
+            return record;
+    }
+    return std::nullopt;
+}
+
 } // namespace orvanta::answer

@@ -8,6 +8,7 @@ namespace orvanta {
 class ApiException;
 }
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,5 +86,12 @@ struct FormRecord
 // The record of an answer as `shape` says; throws the unreadable-answer
 // failure when the answer does not hold it.
 FormRecord formRecord(const Json& answer, const RecordShape& shape);
+
+// The largest "id" among a list's records; none for a list without one.
+std::optional<qint64> lastId(const Json& records);
+// The first record of a list whose "id" is above `after` (any, without one)
+// that `matches`: how a write whose answer was lost is found in a list read
+// again (a reply after the last message known).
+std::optional<Json> firstAfter(const Json& records, std::optional<qint64> after, const std::function<bool(const Json&)>& matches);
 
 } // namespace orvanta::answer

@@ -200,6 +200,12 @@ QString ApiClient::unreachableMessage()
     return QStringLiteral("اتصال به سرور برقرار نشد. لطفاً اینترنت را بررسی کنید.");
 }
 
+QString ApiClient::unknownOutcomeMessage()
+{
+    return AppLocalizations::current().pick(QStringLiteral("معلوم نیست رسید یا نه؛ پاسخ سرور نیامد."),
+                                            QStringLiteral("Not known whether it arrived; the server's answer was lost."));
+}
+
 QString ApiClient::sessionEndedMessage()
 {
     return AppLocalizations::current().pick(QStringLiteral("نشست شما به پایان رسیده است. دوباره وارد شوید."),
@@ -308,8 +314,9 @@ QCoro::Task<HttpAnswer> ApiClient::exchange(Outgoing out)
     failover->deleteLater();
     if (outcome.error)
         std::rethrow_exception(outcome.error);
+    // "Could not connect" only when nothing reached the backend.
     if (!outcome.answer)
-        throw ApiException(unreachableMessage(), 0, outcome.outcomeUnknown);
+        throw ApiException(outcome.outcomeUnknown ? unknownOutcomeMessage() : unreachableMessage(), 0, outcome.outcomeUnknown);
     if (!outcome.winner.isEmpty())
         rememberBase(outcome.winner);
     if (outcome.answer->status == 401 && m_token) {

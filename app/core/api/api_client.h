@@ -83,8 +83,11 @@ public:
     // that nothing was sent).
     int requestsInFlight() const;
 
-    // The unreachable error's message.
+    // The unreachable error's message: nothing reached the backend.
     static QString unreachableMessage();
+    // The message of a write whose answer was lost after it may have reached
+    // the backend (ApiException::outcomeUnknown()), in the app's language.
+    static QString unknownOutcomeMessage();
     // What a request answered with 401 while a token was held throws, in the
     // app's language, in place of the server's text.
     static QString sessionEndedMessage();

@@ -3,6 +3,7 @@
 #include "core/api/api_exception.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace orvanta {
@@ -210,7 +211,16 @@ QCoro::Task<Json> SessionState::createStore(QString name, WorkspaceMode mode, st
     const std::optional<qint64> id = readId(field(field(answer, "data"), "id"));
     if (!id)
         throw ApiException(QString::fromUtf8("فروشگاه ساخته شد اما شناسه نامعتبر است."), 500);
-    co_await selectStore(*id);
+    std::optional<ApiException> unselected;
+    try {
+        co_await selectStore(*id);
+    } catch (const ApiException& e) {
+        unselected = e;
+    }
+    // Made but not selected: sending the create again would make a second
+    // store, so it is told as a write whose outcome the stores must show.
+    if (unselected)
+        throw ApiException(unselected->message(), unselected->statusCode(), true);
     co_return answer;
 }
 

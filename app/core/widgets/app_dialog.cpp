@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <utility>
+
 namespace orvanta {
 
 AppDialog::AppDialog(QWidget* parent, const QString& objectName, const QString& title)
@@ -125,22 +128,44 @@ void AppDialog::confirm()
     showError({});
     if (m_actions)
         m_actions->setBusy(true);
-    auto run = [](AppDialog* dialog) -> OwnedTask<> {
-        bool accepted = false;
+    auto accepted = std::make_shared<bool>(false);
+    auto run = [](AppDialog* dialog, std::shared_ptr<bool> accepted) -> OwnedTask<> {
         try {
-            accepted = co_await dialog->m_submit(dialog);
+            *accepted = co_await dialog->m_submit(dialog);
         } catch (const ApiException& e) {
             // The refusal stays with what was typed.
             dialog->showFailure(e);
         }
-        if (accepted)
-            dialog->accept();
     };
-    launch(this, run(this), {.context = QStringLiteral("dialog ") + objectName(), .finally = [this] {
-                                 m_submitting = false;
-                                 if (m_actions)
-                                     m_actions->setBusy(false);
-                             }});
+    launch(this, run(this, accepted), {.context = QStringLiteral("dialog ") + objectName(), .finally = [this, accepted] {
+                                           submitEnded(*accepted);
+                                       }});
+}
+
+void AppDialog::submitEnded(bool accepted)
+{
+    m_submitting = false;
+    if (m_actions)
+        m_actions->setBusy(false);
+    if (const std::optional<int> closing = std::exchange(m_closing, std::nullopt)) {
+        // Closed meanwhile: it ends now, as what the send made.
+        QDialog::done(accepted ? int(QDialog::Accepted) : *closing);
+        return;
+    }
+    if (accepted)
+        accept();
+}
+
+void AppDialog::done(int code)
+{
+    // Closed while its send runs: out of sight now, ended when the send ends,
+    // so that the opener reloads after what the send did, not before.
+    if (m_submitting) {
+        m_closing = code;
+        hide();
+        return;
+    }
+    QDialog::done(code);
 }
 
 QCoro::Task<int> awaitDialog(QDialog* dialog)

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class QHBoxLayout;
 class QLabel;
@@ -23,7 +24,9 @@ class AppDialogActions;
 // stays open with what was typed and the error until the submit succeeds.
 // A send whose outcome is unknown is never offered again: the dialog keeps
 // what was typed, says so, and confirm stays disabled; its opener reloads
-// what it shows when the dialog ends (outcomeUnknown()).
+// what it shows when the dialog ends (outcomeUnknown()). Closed while a send
+// runs, the dialog hides at once and ends when the send does: accepted when
+// it landed, so that its opener still shows what it made.
 class AppDialog : public QDialog
 {
     Q_OBJECT
@@ -66,8 +69,11 @@ public:
     // whole list put as typed) stays on offer after an unknown outcome.
     void setRepeatable(bool repeatable) { m_repeatable = repeatable; }
 
+    void done(int code) override;
+
 private:
     void confirm();
+    void submitEnded(bool accepted);
 
     QVBoxLayout* m_body;
     QHBoxLayout* m_buttons;
@@ -79,6 +85,8 @@ private:
     bool m_submitting = false;
     bool m_outcomeUnknown = false;
     bool m_repeatable = false;
+    // How the user closed the dialog while its send ran.
+    std::optional<int> m_closing;
 };
 
 // Opens the dialog (window-modal) and completes with its result code, 0 when

@@ -298,7 +298,8 @@ AppPage::LeaveQuestion AppPage::leaveQuestion() const
 bool AppPage::hasUnsavedInput() const
 {
     const QList<EditSession*> forms = findChildren<EditSession*>(Qt::FindDirectChildrenOnly);
-    return std::any_of(forms.cbegin(), forms.cend(), [](const EditSession* form) { return form->isDirty(); });
+    // A form whose save may have landed (unsettled) holds nothing known to be lost.
+    return std::any_of(forms.cbegin(), forms.cend(), [](const EditSession* form) { return form->isDirty() && !form->isUnsettled(); });
 }
 
 bool AppPage::hasTypedText(const QWidget* root)

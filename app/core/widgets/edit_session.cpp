@@ -69,8 +69,10 @@ EditSession::EditSession(QWidget* owner, PageActions* actions, PageState* state)
     , m_actions(actions)
     , m_state(state)
 {
+    m_writeKey = QStringLiteral("form:%1").arg(quintptr(this), 0, 16);
     if (m_state)
         connect(m_state, &PageState::changed, this, [this] { refreshButton(); });
+    connect(m_actions, &PageActions::unsettledChanged, this, &EditSession::changed);
     connect(m_actions, &PageActions::busyChanged, this, [this](bool busy) {
         refreshButton();
         // A save asked for while another write of the page ran goes now.
@@ -399,6 +401,11 @@ bool EditSession::canSave() const
     return m_loaded && !m_saveBlocked && (!m_state || m_state->hasContent());
 }
 
+bool EditSession::isUnsettled() const
+{
+    return m_actions->isUnsettled(m_writeKey);
+}
+
 void EditSession::setSaveBlocked(bool blocked)
 {
     if (m_saveBlocked == blocked)
@@ -561,6 +568,8 @@ OwnedTask<bool> EditSession::runSave(Save saving)
         accept(sent, kept);
         emit saved(answer);
     };
+    action.lookup = saving.lookup;
+    action.writeKey = m_writeKey;
     action.onFailure = [this, onFailure = saving.onFailure](const ApiException& refusal) {
         showFieldErrors(refusal);
         if (onFailure)

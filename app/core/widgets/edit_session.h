@@ -52,7 +52,8 @@ class AppPage;
 //   failed load, checked here for every form (load()); a record never saved
 //   starts the form from its defaults.
 // - A refusal of named fields shows each reason under its field; what was
-//   typed stays. A save whose outcome is unknown reloads.
+//   typed stays. A save whose outcome is unknown reloads; one that creates or
+//   appends (a `lookup`) is looked for and never sent twice (PageActions).
 // - The page asks before it is left with unsaved changes.
 class EditSession final : public QObject
 {
@@ -158,10 +159,13 @@ public:
     // Loaded, the page shows it, no load is on its way and the page does not
     // hold saving back.
     bool canSave() const;
-    // Holds saving back for a reason of the page (a create whose outcome is
-    // unknown must not be sent again).
+    // Holds saving back for a reason of the page.
     void setSaveBlocked(bool blocked);
     bool isSaveBlocked() const { return m_saveBlocked; }
+    // A save with a lookup lost its answer and the look-up failed too: the
+    // next save looks for it again before anything is sent. What the fields
+    // hold may be saved, so leaving does not ask.
+    bool isUnsettled() const;
 
     struct Save
     {
@@ -182,6 +186,10 @@ public:
         // Runs with a refusal after its fields show their reasons (a page
         // that also shows it elsewhere, or notes what it means).
         std::function<void(const ApiException& failure)> onFailure;
+        // A save that creates or appends (a reply, an order, a code): how to
+        // find what it sent once its answer was lost (PageActions::Lookup).
+        // Saves that are safe to repeat (a whole record put again) have none.
+        PageActions::Lookup lookup;
     };
     // Saves the current values; completes with whether they were saved. Asked
     // for while a save runs, it completes false at once and the running save
@@ -276,6 +284,8 @@ private:
     bool m_writing = false;
     std::optional<Save> m_followUp;
     QPointer<QPushButton> m_saveButton;
+    // Names this form's creates among the page's actions.
+    QString m_writeKey;
 };
 
 template<typename Request, typename Read, typename Apply>

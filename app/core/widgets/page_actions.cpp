@@ -205,18 +205,76 @@ OwnedTask<std::optional<Json>> PageActions::run(Action action, const BusyScope& 
     co_return co_await perform(std::move(action));
 }
 
+QString PageActions::notArrivedText()
+{
+    return AppLocalizations::current().pick(QStringLiteral("به سرور نرسید؛ دوباره بفرستید."),
+                                            QStringLiteral("It did not reach the server; send it again."));
+}
+
+QString PageActions::unsettledText()
+{
+    return AppLocalizations::current().pick(QStringLiteral("معلوم نیست رسید یا نه؛ بروزرسانی کنید."),
+                                            QStringLiteral("Not known whether it arrived — reload."));
+}
+
+QCoro::Task<PageActions::Looked> PageActions::lookUp(Lookup lookup)
+{
+    try {
+        co_return Looked{.answer = co_await lookup()};
+    } catch (const std::exception&) {
+        // An answer it cannot read settles nothing either.
+        co_return Looked{.unreadable = true};
+    }
+}
+
+void PageActions::setUnsettled(const QString& writeKey, Lookup lookup)
+{
+    const bool was = m_unsettled.contains(writeKey);
+    if (lookup)
+        m_unsettled.insert(writeKey, std::move(lookup));
+    else
+        m_unsettled.remove(writeKey);
+    if (was != m_unsettled.contains(writeKey))
+        emit unsettledChanged();
+}
+
 OwnedTask<std::optional<Json>> PageActions::perform(Action action)
 {
     SaveSteps steps(this);
     std::optional<Json> reply;
     std::optional<ApiException> failure;
-    try {
-        if (action.steps)
-            reply = co_await action.steps(steps);
+    const bool creates = action.lookup && action.request;
+    if (creates && isUnsettled(action.writeKey)) {
+        // Its last send may have landed: looked for (with what that send
+        // carried) before anything goes again.
+        const Looked earlier = co_await lookUp(m_unsettled.value(action.writeKey));
+        if (earlier.unreadable)
+            failure = ApiException(unsettledText(), 0, true);
         else
-            reply = co_await action.request();
-    } catch (const ApiException& e) {
-        failure = e;
+            setUnsettled(action.writeKey, {});
+        reply = earlier.answer;
+    }
+    if (!reply && !failure) {
+        try {
+            if (action.steps)
+                reply = co_await action.steps(steps);
+            else
+                reply = co_await action.request();
+        } catch (const ApiException& e) {
+            failure = e;
+        }
+        if (creates && failure && failure->outcomeUnknown()) {
+            const Looked looked = co_await lookUp(action.lookup);
+            if (looked.unreadable) {
+                failure = ApiException(unsettledText(), 0, true);
+                setUnsettled(action.writeKey, action.lookup);
+            } else if (looked.answer) {
+                failure.reset();
+                reply = looked.answer;
+            } else {
+                failure = ApiException(notArrivedText(), 0);
+            }
+        }
     }
     if (failure) {
         tell(failure->message(), SnackTone::error);

@@ -5,6 +5,7 @@
 #include "core/json.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -92,6 +93,12 @@ private:
 // The writes of a page: one at a time, every control that changes the record
 // disabled while one runs, its failure told in a snack bar with what was typed
 // kept, its success followed by a reload and then its success text.
+//
+// A write that creates or appends (an order, a store, a reply, a message, a
+// code) goes out once: when its answer is lost it is looked for (`lookup`).
+// Found, it counts as done; not there, as not sent (offered again); when the
+// look-up fails too, it stays unsettled: run again, it looks again instead of
+// sending, until a read settles it. It is never given back as unsent.
 class PageActions final : public QObject
 {
     Q_OBJECT
@@ -100,6 +107,12 @@ class PageActions final : public QObject
 public:
     explicit PageActions(QWidget* page);
     ~PageActions() override;
+
+    // Reads for the very write sent (by the id, text, file or key it sent):
+    // the answer the write would have given (its record as "data") when it
+    // is there, nothing when it is not; an ApiException when it cannot read.
+    // It may run again later, so it keeps what it needs by value.
+    using Lookup = std::function<QCoro::Task<std::optional<Json>>()>;
 
     struct Action
     {
@@ -118,6 +131,12 @@ public:
         // Runs with a refusal after its snack bar (a form that also shows it
         // beside what was typed).
         std::function<void(const ApiException& failure)> onFailure;
+        // A `request` that creates or appends: how to find it after its answer
+        // was lost. Without one, a lost answer reloads the page and the write
+        // stays on offer (a whole record put again, a switch).
+        Lookup lookup;
+        // Tells this write from the page's other creates while one is unsettled.
+        QString writeKey;
     };
 
     // Completes with the answer, or nullopt when the action did not run or failed.
@@ -143,8 +162,18 @@ public:
     // The same with a success or failure look.
     void tell(const QString& text, SnackTone tone) const;
 
+    // A write of this key whose answer was lost and whose look-up failed:
+    // whether it landed is not known yet, so it is not sent again.
+    bool isUnsettled(const QString& writeKey = {}) const { return m_unsettled.contains(writeKey); }
+    // A look-up found nothing: the write did not arrive and may go again.
+    static QString notArrivedText();
+    // The look-up could not read either.
+    static QString unsettledText();
+
 signals:
     void busyChanged(bool busy);
+    // A write became unsettled, or a read settled it.
+    void unsettledChanged();
     // A step of a save landed: `done` of `total` (0 when not known), the next
     // to run after `label`.
     void progress(int done, int total, const QString& label);
@@ -156,12 +185,20 @@ private:
     void end();
     void setBusy(bool busy);
     OwnedTask<std::optional<Json>> perform(Action action);
+    struct Looked
+    {
+        std::optional<Json> answer;
+        bool unreadable = false;
+    };
+    static QCoro::Task<Looked> lookUp(Lookup lookup);
+    void setUnsettled(const QString& writeKey, Lookup lookup);
 
     QWidget* m_page;
     bool m_busy = false;
     QList<QPointer<QWidget>> m_guarded;
     QList<QPointer<QWidget>> m_disabledByUs;
     std::function<OwnedTask<>()> m_reload;
+    QHash<QString, Lookup> m_unsettled;
 };
 
 template<typename Step>

@@ -185,6 +185,8 @@ void ProductsPage::buildFirstUse()
         QStringLiteral("inventory_2"),
         {QStringLiteral("ایجاد ۳ محصول نمونه تستی"), [this] { launch(this, seedDemoProducts()); }}, second, m_views);
     m_firstUse->setObjectName(QStringLiteral("productsFirstUse"));
+    actions().guard(m_firstUse->actionButton());
+    actions().guard(m_firstUse->secondActionButton());
     m_views->addWidget(m_firstUse);
 }
 

@@ -1,6 +1,7 @@
 // The pages and sheets the product list opens, and what it does when they close.
 #include "features/catalog/products_page.h"
 
+#include "core/api/answer_reader.h"
 #include "core/api/api_client.h"
 #include "core/async/launch.h"
 #include "core/catalog/barcode_lookup_result.h"
@@ -16,6 +17,8 @@
 #include <QCoroSignal>
 #include <QPointer>
 
+#include <optional>
+
 namespace orvanta::catalog {
 
 namespace {
@@ -26,6 +29,18 @@ QString barcodeOfHit(const QVariant& hit)
 {
     const std::optional<BarcodeLookupResult> result = BarcodeLookupResult::fromVariant(hit);
     return result ? json::text(result->variant, "barcode").trimmed() : QString();
+}
+
+// The demo products, read back after the seed's answer was lost: the first
+// use shows only for a store without products, so any product now is theirs.
+QCoro::Task<std::optional<Json>> findSeededProducts(ApiClient& api)
+{
+    GetOptions options;
+    options.query = Query{{QStringLiteral("per_page"), QStringLiteral("3")}};
+    const answer::ListPage page = answer::listPage(co_await api.get(QStringLiteral("/products"), std::move(options)));
+    if (page.items.empty())
+        co_return std::nullopt;
+    co_return Json{{"data", page.items}};
 }
 
 } // namespace
@@ -143,12 +158,23 @@ OwnedTask<> ProductsPage::openDiscountCodes()
 
 OwnedTask<> ProductsPage::seedDemoProducts()
 {
-    // The list is loaded again with the loading view: the first use turns into the products.
+    // Held until the list shows the products: the first use stays on screen
+    // while the list loads, and must not seed a second time meanwhile.
+    auto busy = actions().hold();
+    if (!busy)
+        co_return;
+    ApiClient* api = &m_session.api();
     const std::optional<Json> seeded = co_await actions().run(
-        {.request = [this] { return m_session.api().post(QStringLiteral("/products/seed-demo"), Json::object()); }, .reload = false});
+        {.request = [api] { return api->post(QStringLiteral("/products/seed-demo"), Json::object()); },
+         .reload = false,
+         .lookup = [api] { return findSeededProducts(*api); },
+         .writeKey = QStringLiteral("seed")},
+        busy);
     if (!seeded)
         co_return;
+    // The list is loaded again with the loading view: the first use turns into the products.
     co_await reloadAndWait(LoadMode::loud);
+    busy.release();
     if (SnackBarHost* host = SnackBarHost::of(this))
         host->show(QStringLiteral("۳ محصول نمونه با موفقیت ایجاد شدند."), std::chrono::seconds(4));
 }

@@ -27,11 +27,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStringList>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <memory>
+#include <optional>
 
 namespace orvanta::channels {
 
@@ -111,6 +113,39 @@ QCoro::Task<bool> sendThen(QPointer<InstagramMediaCommentsPanel> panel, Json com
     co_return sent;
 }
 
+// A public reply of this text under the comment, not among the replies it
+// had before: read back through the post's comments after its answer was
+// lost. A private reply goes to a chat this panel cannot read, so alone it
+// stays unknown.
+QCoro::Task<std::optional<Json>> findReply(ApiClient& api, QString mediaPath, QString commentId, QString message, QString mode,
+                                           QStringList known)
+{
+    if (mode == QLatin1String("private"))
+        throw ApiException(PageActions::unsettledText(), 0, true);
+    QString after;
+    // The comment is on one of the first pages, where the panel found it.
+    for (int page = 0; page < 8; ++page) {
+        Query query{{QStringLiteral("limit"), QStringLiteral("25")}};
+        if (!after.isEmpty())
+            query.append({QStringLiteral("after"), after});
+        const answer::ListPage comments = answer::listPage(co_await api.get(mediaPath, {.query = query}));
+        for (const Json& comment : comments.items) {
+            if (json::text(comment, "id") != commentId)
+                continue;
+            const Json& replies = json::field(comment, "replies");
+            for (const Json& reply : replies.is_array() ? replies : Json::array()) {
+                if (!known.contains(json::text(reply, "id")) && json::text(reply, "text").trimmed() == message)
+                    co_return Json{{"data", {{"public", reply}}}};
+            }
+            co_return std::nullopt;
+        }
+        if (comments.after.isEmpty())
+            break;
+        after = comments.after;
+    }
+    throw ApiException(PageActions::unsettledText(), 0, true);
+}
+
 QCoro::Task<std::optional<QString>> draftFor(QPointer<InstagramMediaCommentsPanel> panel, QString text, QString mode)
 {
     if (!panel)
@@ -137,7 +172,9 @@ InstagramMediaCommentsPanel::InstagramMediaCommentsPanel(SessionState& session, 
     , m_draftState(new PageState(this))
     , m_actions(new PageActions(this))
 {
-    m_actions->setReload([this] { return load(); });
+    // A reply's reload: a sent one already closed its composer; one whose
+    // outcome is not known keeps it, with what was typed.
+    m_actions->setReload([this] { return load(false); });
     // A draft is asked for while the comments show; a failed one is told, the comments stay.
     m_draftState->setContent();
     connect(m_draftState, &PageState::notice, this, [this](const QString& message) { tell(message); });
@@ -240,10 +277,12 @@ QCoro::Task<Json> InstagramMediaCommentsPanel::fetch(int page)
     co_return withCursorPaging(answer, page);
 }
 
-OwnedTask<> InstagramMediaCommentsPanel::load()
+OwnedTask<> InstagramMediaCommentsPanel::load(bool fresh)
 {
-    m_selected.reset();
-    showComposer(std::nullopt);
+    if (fresh) {
+        m_selected.reset();
+        showComposer(std::nullopt);
+    }
     co_await m_state->loadList(LoadMode::loud, [this](int page) { return fetch(page); }, [this](answer::ListPage&& page) {
         m_comments = std::move(page.items);
         m_after = page.after;
@@ -401,7 +440,14 @@ OwnedTask<bool> InstagramMediaCommentsPanel::sendReply(Json comment, QString mes
         co_return false;
     const QString path = QStringLiteral("/channels/instagram/comments/") + QString::fromLatin1(QUrl::toPercentEncoding(id)) + QStringLiteral("/reply");
     const Json body = instagram_comment::replyBody(comment, message, mode);
-    bool mayHaveLanded = false;
+    QStringList known;
+    const Json& replies = json::field(comment, "replies");
+    for (const Json& reply : replies.is_array() ? replies : Json::array())
+        known << json::text(reply, "id");
+    const QString mediaPath =
+        QStringLiteral("/channels/instagram/media/") + QString::fromLatin1(QUrl::toPercentEncoding(m_mediaId)) + QStringLiteral("/comments");
+    // A reply whose answer was lost is looked for, never sent twice; one
+    // that did not arrive stays in the composer, as a refused one does.
     const std::optional<Json> answer = co_await m_actions->run(
         {.request = [this, path, body] { return m_session.api().post(path, body); },
          .onSuccess =
@@ -410,8 +456,10 @@ OwnedTask<bool> InstagramMediaCommentsPanel::sendReply(Json comment, QString mes
                  m_selected.reset();
                  showComposer(std::nullopt);
              },
-         .onFailure = [&mayHaveLanded](const ApiException& failure) { mayHaveLanded = failure.outcomeUnknown(); }});
-    co_return answer.has_value() || mayHaveLanded;
+         .lookup = [api = &m_session.api(), mediaPath, id, message = message.trimmed(), mode,
+                    known] { return findReply(*api, mediaPath, id, message, mode, known); },
+         .writeKey = QStringLiteral("reply:") + id});
+    co_return answer.has_value();
 }
 
 void InstagramMediaCommentsPanel::announceSent(const Json& answer, const QString& mode)

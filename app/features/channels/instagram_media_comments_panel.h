@@ -58,19 +58,21 @@ public:
     const std::optional<InboxSettings>& settings() const { return m_settings; }
     std::optional<QString> selectedId() const;
     PageState& state() const { return *m_state; }
-    // The panel's writes (the replies): a refused one keeps the composer and its text; one whose outcome is unknown reloads.
+    // The panel's writes (the replies): a refused one keeps the composer and its text; one whose outcome is unknown is looked for.
     PageActions& actions() const { return *m_actions; }
     RecordListView* list() const { return m_list; }
     InstagramCommentComposer* composer() const { return m_composer; }
     QPushButton* loadMoreButton() const { return m_loadMore; }
     QLabel* hint() const { return m_hint; }
 
-    OwnedTask<> load();
+    // Fresh: the selection and its composer go too.
+    OwnedTask<> load(bool fresh = true);
     OwnedTask<> loadMore();
     OwnedTask<> openComment(int row);
-    // Sends a reply; whether the composer is done with it: it went out, or may
-    // have (the comments reloaded to show which, and it is not offered again).
-    // False when it was refused: the composer stays with its text.
+    // Sends a reply; whether it went out (then the composer is done with it).
+    // One whose answer was lost is looked for under the comment first; false
+    // when it was refused, did not arrive, or is not known yet: the composer
+    // stays with its text, and sending it again looks again before it goes.
     OwnedTask<bool> sendReply(Json comment, QString message, QString mode);
     OwnedTask<std::optional<QString>> suggestAiDraft(QString commentText, QString mode);
 

@@ -2,6 +2,7 @@
 #include "core/widgets/page_scroll_area.h"
 
 #include "core/api/all_answers.h"
+#include "core/api/answer_reader.h"
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/async/launch.h"
@@ -34,11 +35,25 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <vector>
 
 namespace orvanta::discounts {
 
 namespace {
+
+// The code of this text, read back after its create's answer was lost.
+QCoro::Task<std::optional<Json>> findCode(ApiClient& api, QString code)
+{
+    GetOptions options;
+    options.query = Query{{QStringLiteral("q"), code}};
+    const Json codes = answer::dataList(co_await api.get(QStringLiteral("/discount-codes"), std::move(options)));
+    for (const Json& found : codes) {
+        if (json::text(found, "code").trimmed().compare(code, Qt::CaseInsensitive) == 0)
+            co_return Json{{"data", found}};
+    }
+    co_return std::nullopt;
+}
 
 void addSection(QVBoxLayout* column, QWidget* form, const QString& text)
 {
@@ -601,15 +616,26 @@ OwnedTask<> DiscountCodeFormPage::save()
         path = QStringLiteral("/discount-codes/") + QString::number(*id);
     }
     const Json payload = discounts::formBody(v);
+    // A new code whose answer was lost is looked for by its text, never made twice.
+    PageActions::Lookup lookup;
+    if (path.isEmpty())
+        lookup = [api = &m_session.api(), code = json::text(payload, "code")] { return findCode(*api, code); };
     const bool saved = co_await m_form->save(
         {.request = [this, path, payload](const Json&) {
              return path.isEmpty() ? m_session.api().post(QStringLiteral("/discount-codes"), payload) : m_session.api().patch(path, payload);
          },
-         .quiet = true});
+         .quiet = true,
+         .lookup = std::move(lookup)});
     if (!saved)
         co_return;
     if (Navigator* navigator = Navigator::of(this))
         navigator->popPage(this, true);
+}
+
+QVariant DiscountCodeFormPage::popResult() const
+{
+    // A code whose outcome is not known may exist: the list reads again.
+    return m_form->isUnsettled() ? QVariant(true) : QVariant();
 }
 
 void DiscountCodeFormPage::copyInvite()

@@ -74,6 +74,8 @@ public:
     const QList<qint64>& ids(int which) const { return m_ids[which]; }
     const Json& options(int which) const { return m_options[which]; }
     void setDates(std::optional<QDateTime> start, std::optional<QDateTime> end);
+    // True after leaving with a code whose outcome is not known: the list reloads.
+    QVariant popResult() const override;
 
 protected:
     OwnedTask<> load(LoadMode mode) override;

@@ -2,6 +2,8 @@
 // follow-up task and FAQ answers.
 #include "features/helpdesk/support_ticket_detail_page.h"
 
+#include "core/api/answer_reader.h"
+#include "core/api/api_client.h"
 #include "core/session/session_state.h"
 #include "core/widgets/edit_session.h"
 #include "core/widgets/page_actions.h"
@@ -12,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
+#include <optional>
+
 namespace orvanta::helpdesk {
 
 namespace {
@@ -20,6 +24,19 @@ Json listOf(const Json& answer)
 {
     const Json& data = json::field(answer, "data");
     return data.is_array() ? data : Json::array();
+}
+
+// Staff's own message (a reply or a note) of this text after the last one
+// known: a reply whose answer was lost, found in the ticket read again.
+QCoro::Task<std::optional<Json>> findReply(ApiClient& api, QString path, QString text, std::optional<qint64> lastKnown)
+{
+    const Json ticket = answer::dataObject(co_await api.get(path));
+    const std::optional<Json> found = answer::firstAfter(json::field(ticket, "messages"), lastKnown, [&text](const Json& message) {
+        return helpdesk::messageKind(message) != helpdesk::MessageKind::customer && json::text(message, "body").trimmed() == text;
+    });
+    if (!found)
+        co_return std::nullopt;
+    co_return Json{{"data", *found}};
 }
 
 } // namespace
@@ -34,10 +51,13 @@ OwnedTask<> SupportTicketDetailPage::sendReply(std::optional<QString> overrideSt
     if (overrideStatus)
         body["status"] = json::toStd(*overrideStatus);
     // What was typed and the mode stay for another try when it is refused.
+    // One whose answer was lost is looked for in the thread, never sent twice.
+    const std::optional<qint64> lastKnown = answer::lastId(json::field(m_ticket, "messages"));
     const bool sent = co_await m_draft->save(
         {.request = [this, body](const Json&) { return m_session.api().post(path(QStringLiteral("/messages")), body); },
          .quiet = true,
-         .reload = true});
+         .reload = true,
+         .lookup = [api = &m_session.api(), path = path(), text, lastKnown] { return findReply(*api, path, text, lastKnown); }});
     if (!sent)
         co_return;
     m_reply->clear();

@@ -30,6 +30,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace orvanta::inbox {
@@ -105,6 +106,32 @@ Json dataOf(const Json& answer)
     return data.is_object() ? data : Json::object();
 }
 
+// A send of this chat whose answer was lost, read back: the first outbound
+// message after the last one known that `isSent` takes for it. Nothing when
+// none is; an ApiException when the chat cannot be read or a message there
+// may be it or not.
+QCoro::Task<std::optional<Json>> findSent(ApiClient& api, QString path, std::optional<qint64> lastKnown,
+                                          std::function<std::optional<bool>(const Json&)> isSent)
+{
+    GetOptions options;
+    if (lastKnown)
+        options.query = Query{{QStringLiteral("after_id"), QString::number(*lastKnown)}};
+    const Json received = answer::dataList(co_await api.get(path, std::move(options)));
+    bool unsure = false;
+    const std::optional<Json> found = answer::firstAfter(received, lastKnown, [&](const Json& message) {
+        if (json::text(message, "direction") != QLatin1String("outbound"))
+            return false;
+        const std::optional<bool> sent = isSent(message);
+        unsure = unsure || !sent;
+        return sent.value_or(false);
+    });
+    if (found)
+        co_return Json{{"data", *found}};
+    if (unsure)
+        throw ApiException(PageActions::unsettledText(), 0, true);
+    co_return std::nullopt;
+}
+
 } // namespace
 
 Json InboxChatPanel::temporaryMessage(const QString& type, const QString& body, Json meta)
@@ -168,24 +195,21 @@ OwnedTask<> InboxChatPanel::sendText(QString text, bool fromReplyBox)
     if (fromReplyBox)
         m_composer->clearText();
     scrollToNewest(true);
-    bool landed = false;
     bool reloadNeeded = false;
-    std::optional<ApiException> lost;
-    // What was typed comes back, unless something new was typed meanwhile.
-    const auto giveBack = [&] {
-        if (fromReplyBox && m_composer->text().trimmed().isEmpty())
-            m_composer->setText(text);
-    };
+    std::optional<ApiException> failed;
+    const auto looked = std::make_shared<bool>(false);
+    // The same text whose earlier send is not known to have arrived is looked for first.
+    const QString writeKey = QStringLiteral("text:") + body;
+    const bool wasUnsettled = m_actions->isUnsettled(writeKey);
     const Spinner spinner(m_composer, &ChatComposer::setSending);
     ApiClient* api = &m_session.api();
-    co_await m_actions->run(
+    const std::optional<Json> sent = co_await m_actions->run(
         {.request = [api, path = path(QStringLiteral("/messages")), body] {
              return api->post(path, Json{{"body", body.toStdString()}});
          },
          .onSuccess =
              [&](const Json& answer) {
                  const Json data = dataOf(answer);
-                 landed = true;
                  // Without its id the message could not be told from a poll's copy.
                  if (!messageId(data)) {
                      dropTemporary(temporaryId);
@@ -202,23 +226,23 @@ OwnedTask<> InboxChatPanel::sendText(QString text, bool fromReplyBox)
          .onFailure =
              [&](const ApiException& failure) {
                  dropTemporary(temporaryId);
-                 if (failure.outcomeUnknown())
-                     lost = failure;
-                 else
-                     giveBack();
-             }},
+                 failed = failure;
+             },
+         .lookup = [api, path = path(QStringLiteral("/messages")), lastKnown, body, looked] {
+             *looked = true;
+             return findSent(*api, path, lastKnown, [body](const Json& message) -> std::optional<bool> {
+                 return json::text(message, "type") == QLatin1String("text") && json::text(message, "body").trimmed() == body;
+             });
+         },
+         .writeKey = writeKey},
         busy);
-    if (lost) {
-        const std::optional<bool> arrived = co_await arrivedAfter(lastKnown, [body](const Json& message) {
-            return json::text(message, "type") == QLatin1String("text") && json::text(message, "body").trimmed() == body;
-        });
-        landed = arrived.value_or(false);
-        if (!landed)
-            giveBack();
-        settleLostSend(arrived, QStringLiteral("text"), *lost);
-    }
+    // What was typed comes back when it is known not to have arrived (unless
+    // something new was typed meanwhile); never while it may have.
+    if (failed && !failed->outcomeUnknown() && fromReplyBox && m_composer->text().trimmed().isEmpty())
+        m_composer->setText(text);
+    tellLostSend(*looked || wasUnsettled || (failed && failed->outcomeUnknown()), sent.has_value(), failed, QStringLiteral("text"));
     busy.release();
-    if (!landed)
+    if (!sent)
         co_return;
     if (reloadNeeded)
         co_await load(LoadMode::quiet);
@@ -250,16 +274,12 @@ OwnedTask<> InboxChatPanel::sendMedia()
     m_composer->clearText();
     render();
     scrollToNewest(true);
-    bool landed = false;
     bool reloadNeeded = false;
-    std::optional<ApiException> lost;
-    // The media and its caption come back unless new ones were chosen or typed.
-    const auto giveBack = [&] {
-        if (!m_pendingMedia)
-            setPendingMedia(media);
-        if (m_composer->text().trimmed().isEmpty())
-            m_composer->setText(typed);
-    };
+    std::optional<ApiException> failed;
+    std::optional<Json> sent;
+    const auto looked = std::make_shared<bool>(false);
+    const QString writeKey = QStringLiteral("media:") + filename;
+    const bool wasUnsettled = m_actions->isUnsettled(writeKey);
     {
         const Spinner spinner(m_composer, &ChatComposer::setSending);
         ApiClient* api = &m_session.api();
@@ -268,12 +288,11 @@ OwnedTask<> InboxChatPanel::sendMedia()
         options.filename = filename;
         if (!caption.isEmpty())
             options.fields.append({QStringLiteral("caption"), caption});
-        co_await m_actions->run(
+        sent = co_await m_actions->run(
             {.request = [api, path = path(QStringLiteral("/media")), options] { return api->postMultipart(path, QStringLiteral("file"), options); },
              .onSuccess =
                  [&](const Json& answer) {
                      const Json data = dataOf(answer);
-                     landed = true;
                      if (!messageId(data)) {
                          dropTemporary(temporaryId);
                          reloadNeeded = true;
@@ -289,89 +308,61 @@ OwnedTask<> InboxChatPanel::sendMedia()
              .onFailure =
                  [&](const ApiException& failure) {
                      dropTemporary(temporaryId);
-                     if (failure.outcomeUnknown())
-                         lost = failure;
-                     else
-                         giveBack();
-                 }},
+                     failed = failure;
+                 },
+             // A media message of its own (a caption follows it as a text),
+             // known by the file's name. Another outbound media of its type
+             // without a name may be it or not: that tells nothing.
+             .lookup = [api, path = path(QStringLiteral("/messages")), lastKnown, filename, type, looked] {
+                 *looked = true;
+                 return findSent(*api, path, lastKnown, [filename, type](const Json& message) -> std::optional<bool> {
+                     if (json::text(message, "type") == QLatin1String("text"))
+                         return false;
+                     const QString kept = json::text(json::field(message, "meta"), "filename");
+                     if (!kept.isEmpty())
+                         return kept == filename;
+                     return normalisedType(json::text(message, "type")) == type ? std::nullopt : std::optional<bool>(false);
+                 });
+             },
+             .writeKey = writeKey},
             busy);
-        if (lost) {
-            // A media message of its own (a caption follows it as a text), with
-            // the file's name where the server keeps it.
-            const std::optional<bool> arrived = co_await arrivedAfter(lastKnown, [filename](const Json& message) {
-                if (json::text(message, "type") == QLatin1String("text"))
-                    return false;
-                const QString kept = json::text(json::field(message, "meta"), "filename");
-                return kept.isEmpty() || kept == filename;
-            });
-            landed = arrived.value_or(false);
-            if (!landed)
-                giveBack();
-            settleLostSend(arrived, type, *lost);
-        }
     }
+    // The media and its caption come back when they are known not to have
+    // arrived (unless new ones were chosen or typed); never while they may have.
+    if (failed && !failed->outcomeUnknown()) {
+        if (!m_pendingMedia)
+            setPendingMedia(media);
+        if (m_composer->text().trimmed().isEmpty())
+            m_composer->setText(typed);
+    }
+    tellLostSend(*looked || wasUnsettled || (failed && failed->outcomeUnknown()), sent.has_value(), failed, type);
     busy.release();
-    if (!landed)
+    if (!sent)
         co_return;
     if (reloadNeeded)
         co_await load(LoadMode::quiet);
-    else if (!caption.isEmpty() && !lost)
-        // The caption arrives as a message of its own: fetch it now. (After a
-        // lost answer it came with the media.)
+    else if (!caption.isEmpty())
+        // The caption arrives as a message of its own: fetch it now.
         co_await m_poll->pollNow(true);
     changed();
 }
 
-OwnedTask<std::optional<bool>> InboxChatPanel::arrivedAfter(std::optional<qint64> lastKnown, std::function<bool(const Json&)> isSent)
+void InboxChatPanel::tellLostSend(bool lost, bool arrived, const std::optional<ApiException>& failure, const QString& type)
 {
-    const auto sentIn = [&](const Json& list) {
-        if (!list.is_array())
-            return false;
-        for (const Json& message : list) {
-            const std::optional<qint64> id = messageId(message);
-            if (id && *id > lastKnown.value_or(0) && json::text(message, "direction") == QLatin1String("outbound") && isSent(message))
-                return true;
-        }
-        return false;
-    };
-    // The write's reload has run: it shows the message when it landed.
-    if (sentIn(messages()))
-        co_return true;
-    // That reload may have failed as well: the messages after the last one
-    // known, read once more.
-    GetOptions options;
-    if (lastKnown)
-        options.query = Query{{QStringLiteral("after_id"), QString::number(*lastKnown)}};
-    Json received;
-    try {
-        received = answer::dataList(co_await m_session.api().get(path(QStringLiteral("/messages")), std::move(options)));
-    } catch (const ApiException&) {
-        co_return std::nullopt;
-    }
-    if (!sentIn(received))
-        co_return false;
-    if (Json unseen = unseenMessages(messages(), received); !unseen.empty()) {
-        m_list->records()->appendRecords(std::move(unseen));
-        render();
-        scrollToNewest(true);
-    }
-    co_return true;
-}
-
-void InboxChatPanel::settleLostSend(std::optional<bool> arrived, const QString& type, const ApiException& failure)
-{
+    if (!lost)
+        return;
     const AppLocalizations& l10n = AppContext::of(this).l10n();
     const bool text = type == QLatin1String("text");
     const QString what = text ? l10n.pick(QStringLiteral("پیام"), QStringLiteral("Message")) : wordOf(type);
     QString told;
-    if (!arrived)
+    if (arrived)
+        told = l10n.pick(QStringLiteral("%1 ارسال شد"), QStringLiteral("%1 sent")).arg(what);
+    else if (failure && failure->outcomeUnknown())
         told = l10n.pick(QStringLiteral("معلوم نیست %1 رسید یا نه؛ پیش از ارسال دوباره، گفتگو را بروزرسانی کنید."),
                          QStringLiteral("Not known whether the %1 arrived; refresh the chat before sending it again."))
                    .arg(l10n.isFa() ? what : what.toLower());
-    else if (*arrived)
-        told = l10n.pick(QStringLiteral("%1 ارسال شد"), QStringLiteral("%1 sent")).arg(what);
-    else
-        told = l10n.pick(QStringLiteral("%1 ارسال نشد: %2"), QStringLiteral("%1 was not sent: %2")).arg(what, failure.message());
+    else if (failure)
+        told = l10n.pick(QStringLiteral("%1 ارسال نشد: %2"), QStringLiteral("%1 was not sent: %2")).arg(what, failure->message());
     // In place of the lost answer's notice: what is known now.
     if (SnackBarHost* host = SnackBarHost::of(this))
         host->replace(told);

@@ -96,6 +96,22 @@ InboxChatPanel::InboxChatPanel(SessionState& session, qint64 conversationId, std
 
 InboxChatPanel::~InboxChatPanel() = default;
 
+void InboxChatPanel::retire()
+{
+    if (!m_actions->isBusy()) {
+        deleteLater();
+        return;
+    }
+    // Out of what goes with the chat; the window's snack bar still tells.
+    if (QWidget* top = window(); top && top != this)
+        setParent(top);
+    hide();
+    connect(m_actions, &PageActions::busyChanged, this, [this](bool busy) {
+        if (!busy)
+            deleteLater();
+    });
+}
+
 const Json& InboxChatPanel::messages() const
 {
     return m_list->records()->records();
@@ -630,6 +646,21 @@ ConversationDetailPage::ConversationDetailPage(SessionState& session, qint64 con
             bar->addActionWidget(action);
     }
     connect(m_panel, &InboxChatPanel::headerChanged, this, [this] { setTitle(m_panel->pageTitle()); });
+}
+
+ConversationDetailPage::~ConversationDetailPage()
+{
+    // A send still on its way is told after the page went: the panel goes on
+    // without the page, with the buttons it lent the page's app bar.
+    if (!m_panel->actions().isBusy())
+        return;
+    for (QWidget* action : {static_cast<QWidget*>(m_panel->checkoutChip()), static_cast<QWidget*>(m_panel->profileButton()),
+                            static_cast<QWidget*>(m_panel->cannedRepliesButton()), static_cast<QWidget*>(m_panel->orderButton()),
+                            static_cast<QWidget*>(m_panel->ticketButton()), static_cast<QWidget*>(m_panel->menuButton())}) {
+        action->hide();
+        action->setParent(m_panel);
+    }
+    m_panel->retire();
 }
 
 OwnedTask<> ConversationDetailPage::load(LoadMode mode)

@@ -68,6 +68,10 @@ public:
     OwnedTask<> load(LoadMode mode);
 
     qint64 conversationId() const { return m_id; }
+    // The user left the chat: the panel goes now, or, while a send of it
+    // runs, out of sight (kept by the window) until the send ends, so that
+    // what became of it is still told in the window's snack bar.
+    void retire();
     const Json& conversation() const { return m_conversation; }
     // Oldest first; temporary messages of sends on their way have negative ids.
     const Json& messages() const;
@@ -194,12 +198,9 @@ private:
     Json temporaryMessage(const QString& type, const QString& body, Json meta);
     void replaceTemporary(qint64 temporaryId, Json replacement);
     void dropTemporary(qint64 temporaryId);
-    // Whether a send whose answer was lost reached the chat: an outbound
-    // message after `lastKnown` that `isSent` recognises, in what the write's
-    // reload shows or read once more; none when the chat cannot be read.
-    OwnedTask<std::optional<bool>> arrivedAfter(std::optional<qint64> lastKnown, std::function<bool(const Json&)> isSent);
-    // Tells what became of a send whose answer was lost, in place of that notice.
-    void settleLostSend(std::optional<bool> arrived, const QString& type, const ApiException& failure);
+    // Tells what became of a send whose answer was lost (looked for by the
+    // actions), in place of that notice.
+    void tellLostSend(bool lost, bool arrived, const std::optional<ApiException>& failure, const QString& type);
 
     SessionState& m_session;
     const qint64 m_id;
@@ -265,6 +266,8 @@ class ConversationDetailPage final : public AppPage
 public:
     ConversationDetailPage(SessionState& session, qint64 conversationId, std::optional<InboxSettings> settings = std::nullopt,
                            QWidget* parent = nullptr);
+
+    ~ConversationDetailPage() override;
 
     InboxChatPanel* panel() const { return m_panel; }
 

@@ -1,6 +1,7 @@
 // The chat's selling tools: the quick-action bar (catalog, showcase,
 // payment, the store's other channels, canned replies), the payment review
 // bar and receipts.
+#include "core/api/answer_reader.h"
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/async/launch.h"
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -60,6 +62,44 @@ std::optional<qint64> orderIdOf(const Json& answer)
     if (!order.is_object())
         return std::nullopt;
     return json::integer(json::field(order, "id"));
+}
+
+// The payment request the server put into the chat, read back after the
+// request's answer was lost: an outbound message after the last one known
+// that names itself a payment request of this method. Its order is the one
+// the request named, else the one its text names ("#123"). An outbound
+// message that names no kind may be it or not: that tells nothing.
+QCoro::Task<std::optional<Json>> findPaymentRequest(ApiClient& api, QString path, std::optional<qint64> lastKnown, QString method,
+                                                    std::optional<qint64> orderId)
+{
+    GetOptions options;
+    if (lastKnown)
+        options.query = Query{{QStringLiteral("after_id"), QString::number(*lastKnown)}};
+    const Json received = answer::dataList(co_await api.get(path, std::move(options)));
+    bool unsure = false;
+    const std::optional<Json> found = answer::firstAfter(received, lastKnown, [&](const Json& message) {
+        if (json::text(message, "direction") != QLatin1String("outbound"))
+            return false;
+        const Json& meta = json::field(message, "meta");
+        const QString kind = json::text(meta, "kind");
+        unsure = unsure || kind.isEmpty();
+        return kind == QLatin1String("payment_request") && json::text(meta, "method") == method;
+    });
+    if (!found) {
+        if (unsure)
+            throw ApiException(PageActions::unsettledText(), 0, true);
+        co_return std::nullopt;
+    }
+    std::optional<qint64> order = orderId;
+    if (!order) {
+        static const QRegularExpression named(QStringLiteral("#(\\d+)"));
+        if (const QRegularExpressionMatch match = named.match(json::text(*found, "body")); match.hasMatch())
+            order = match.captured(1).toLongLong();
+    }
+    Json data = Json::object();
+    if (order)
+        data["order"] = Json{{"id", *order}};
+    co_return Json{{"data", data}};
 }
 
 } // namespace
@@ -439,6 +479,7 @@ OwnedTask<> InboxChatPanel::requestPayment(QString method, std::optional<qint64>
     if (orderId)
         body["order_id"] = *orderId;
     ApiClient* api = &m_session.api();
+    const std::optional<qint64> lastKnown = pollCursor(messages());
     const std::optional<Json> answer = co_await m_actions->run(
         {.request = [api, target = path(QStringLiteral("/payments/") + method), body]() -> QCoro::Task<Json> {
              // A payment method the store has not set up: the refusal says where to.
@@ -458,9 +499,12 @@ OwnedTask<> InboxChatPanel::requestPayment(QString method, std::optional<qint64>
                  if (method == QLatin1String("card") && order)
                      setReview(order, QStringLiteral("سفارش #") + QString::number(*order) + QStringLiteral(" — در انتظار رسید"));
              },
-         .reload = false});
-    // The payment message the server put into the chat shows at once. (When
-    // the answer was lost, the actions' reload already showed the chat as it is.)
+         .reload = false,
+         // One whose answer was lost is found in the chat, with its order for the review bar.
+         .lookup = [api, messagesPath = path(QStringLiteral("/messages")), lastKnown, method,
+                    orderId] { return findPaymentRequest(*api, messagesPath, lastKnown, method, orderId); },
+         .writeKey = QStringLiteral("payment:") + method});
+    // The payment message the server put into the chat shows at once.
     if (answer)
         co_await pollMessages();
 }

@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -397,14 +398,23 @@ void InboxPage::showPanel()
     const bool wanted = isSplit() && m_selectedId;
     if (m_panel && (!m_selectedId || m_panel->conversationId() != *m_selectedId)) {
         m_chatHost->removeWidget(m_panel);
-        m_panel->deleteLater();
+        // A send still on its way ends out of sight and is told then.
+        m_panel->retire();
         m_panel = nullptr;
     }
     if (wanted && !m_panel) {
         const qint64 id = *m_selectedId;
         InboxChatPanel::Callbacks callbacks;
-        callbacks.onChanged = [this] { reload(LoadMode::background); };
-        callbacks.onDeleted = [this, id] { dropConversation(id); };
+        // A retired panel may outlive the page.
+        const QPointer<InboxPage> page(this);
+        callbacks.onChanged = [page] {
+            if (page)
+                page->reload(LoadMode::background);
+        };
+        callbacks.onDeleted = [page, id] {
+            if (page)
+                page->dropConversation(id);
+        };
         m_panel = new InboxChatPanel(m_session, id, m_settings, true, std::move(callbacks));
         connect(m_panel, &InboxChatPanel::settingsEdited, this, [this](const InboxSettings& settings) {
             m_settings = settings;

@@ -1,6 +1,7 @@
 // What the manual order form does: its pickers, its line edits and the order it sends.
 #include "features/orders/order_form_page.h"
 
+#include "core/api/answer_reader.h"
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/widgets/app_context.h"
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 
 #include <memory>
+#include <optional>
 
 namespace orvanta::orders {
 
@@ -36,15 +38,48 @@ QString trimmedText(const QPlainTextEdit* edit)
     return edit->toPlainText().trimmed();
 }
 
-// Posts the order; a refusal's reason is kept in `failure` as well, for the form.
-QCoro::Task<Json> postOrder(ApiClient& api, Json body, std::shared_ptr<QString> failure)
+// Posts the order, after reading the newest order the store has: an order
+// whose answer is lost is looked for among those after it.
+QCoro::Task<Json> postOrder(ApiClient& api, Json body, std::shared_ptr<std::optional<qint64>> newestBefore)
 {
-    try {
-        co_return co_await api.post(QStringLiteral("/orders"), body);
-    } catch (const ApiException& e) {
-        *failure = e.message();
-        throw;
+    const Json cursor = co_await api.get(QStringLiteral("/orders/cursor"));
+    *newestBefore = json::readId(json::field(cursor, "latest_id")).value_or(0);
+    co_return co_await api.post(QStringLiteral("/orders"), body);
+}
+
+// Whether an order is the one the form sent: a manual order of the same lines.
+bool isSentOrder(const Json& order, const Json& body)
+{
+    if (order_record::channel(order) != QLatin1String("manual"))
+        return false;
+    const Json items = order_record::list(order, "items");
+    const Json& lines = json::field(body, "lines");
+    if (!lines.is_array() || items.size() != lines.size())
+        return false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Json& item = items[i];
+        Json variant = json::field(order_record::object(item, "variant"), "id");
+        if (variant.is_null())
+            variant = json::field(item, "variant_id");
+        if (json::readId(variant) != json::readId(json::field(lines[i], "variant_id"))
+            || order_record::quantity(json::field(item, "quantity")) != order_record::quantity(json::field(lines[i], "quantity")))
+            return false;
     }
+    return true;
+}
+
+// The order the form sent, among those made after the newest one before it.
+QCoro::Task<std::optional<Json>> findOrder(ApiClient& api, Json body, std::shared_ptr<std::optional<qint64>> newestBefore)
+{
+    const qint64 after = newestBefore->value_or(0);
+    GetOptions options;
+    options.query = Query{{QStringLiteral("sort"), QStringLiteral("newest")}, {QStringLiteral("per_page"), QStringLiteral("50")}};
+    const Json orders = answer::dataList(co_await api.get(QStringLiteral("/orders"), std::move(options)));
+    for (const Json& order : orders) {
+        if (order_record::id(order).value_or(0) > after && isSentOrder(order, body))
+            co_return Json{{"data", order}};
+    }
+    co_return std::nullopt;
 }
 
 } // namespace
@@ -208,24 +243,39 @@ OwnedTask<> OrderFormPage::save()
         co_return;
     }
     m_saveError->hide();
-    auto failure = std::make_shared<QString>();
-    const std::optional<Json> answer =
-        co_await actions().run({.request = [&api = m_session.api(), body = buildBody(), failure] { return postOrder(api, body, failure); },
-                                .successText = QStringLiteral("سفارش دستی ثبت شد"),
-                                .reload = false});
-    if (!answer) {
-        // Everything typed stays; the reason stays on the form too.
-        m_saveError->setText(*failure);
-        m_saveError->setVisible(!failure->isEmpty());
+    ApiClient* api = &m_session.api();
+    const Json body = buildBody();
+    auto newestBefore = std::make_shared<std::optional<qint64>>();
+    // The answer, for the new order's id.
+    auto answer = std::make_shared<Json>();
+    EditSession::Save saving;
+    saving.request = [api, body, newestBefore](const Json&) { return postOrder(*api, body, newestBefore); };
+    saving.stored = [answer](const Json& reply) {
+        *answer = reply;
+        return Json::object();
+    };
+    saving.successText = QStringLiteral("سفارش دستی ثبت شد");
+    saving.preferAnswerMessage = false;
+    // Everything typed stays; the reason stays on the form too.
+    saving.onFailure = [this](const ApiException& failure) {
+        m_saveError->setText(failure.message());
+        m_saveError->setVisible(!failure.message().isEmpty());
+    };
+    // An order whose answer was lost is looked for, never sent twice.
+    saving.lookup = [api, body, newestBefore] { return findOrder(*api, body, newestBefore); };
+    if (!co_await m_edits->save(std::move(saving)))
         co_return;
-    }
-    // Saved: nothing is left to lose.
-    m_edits->setLoaded(m_edits->values());
     // Saved either way: an answer without the id still tells the list to reload.
     const std::optional<qint64> orderId = order_record::id(json::field(*answer, "data"));
     const QVariant result = orderId ? QVariant::fromValue<qint64>(*orderId) : QVariant(true);
     if (Navigator* navigator = AppContext::of(this).navigator())
         navigator->popPage(this, result);
+}
+
+QVariant OrderFormPage::popResult() const
+{
+    // An order whose outcome is not known may exist: the list reads again.
+    return m_edits->isUnsettled() ? QVariant(true) : QVariant();
 }
 
 } // namespace orvanta::orders

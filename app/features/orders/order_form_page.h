@@ -94,6 +94,8 @@ public:
 
     // Lines, a customer, typed text or a choice: back asks before they are lost.
     EditSession* form() const { return m_edits; }
+    // True after leaving with an order whose outcome is not known: the list reloads.
+    QVariant popResult() const override;
 
     // "رایگان", "پس‌کرایه (پرداخت در مقصد)" or the price in Toman.
     static QString shippingMethodFeeLabel(const Json& method);

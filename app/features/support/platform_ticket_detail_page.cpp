@@ -1,5 +1,7 @@
 #include "features/support/platform_ticket_detail_page.h"
 
+#include "core/api/answer_reader.h"
+#include "core/api/api_client.h"
 #include "core/async/launch.h"
 #include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
@@ -30,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 
 namespace orvanta::support {
 
@@ -41,6 +44,19 @@ Json ticketOf(const Json& answer)
     if (answer.is_object() && json::field(answer, "data").is_null())
         return Json::object();
     return answer::dataObject(answer);
+}
+
+// The shop's own message of this text after the last one known: a reply
+// whose answer was lost, found in the thread read again.
+QCoro::Task<std::optional<Json>> findReply(ApiClient& api, QString path, QString text, std::optional<qint64> lastKnown)
+{
+    const Json ticket = ticketOf(co_await api.get(path));
+    const std::optional<Json> found = answer::firstAfter(json::field(ticket, "messages"), lastKnown, [&text](const Json& message) {
+        return json::text(message, "author_type") != QLatin1String("platform") && json::text(message, "body").trimmed() == text;
+    });
+    if (!found)
+        co_return std::nullopt;
+    co_return Json{{"data", *found}};
 }
 
 // Asks for its text on one line and wraps only when the row is narrower: a
@@ -219,11 +235,14 @@ OwnedTask<> PlatformTicketDetailPage::sendReply()
     const QString text = m_reply->toPlainText().trimmed();
     if (text.isEmpty() || actions().isBusy())
         co_return;
-    // What was typed stays for another try when it is refused.
+    // What was typed stays for another try when it is refused. One whose
+    // answer was lost is looked for in the thread, never sent twice.
+    const std::optional<qint64> lastKnown = answer::lastId(json::field(m_ticket, "messages"));
     const bool sent = co_await m_draft->save(
         {.request = [this, text](const Json&) { return m_session.api().post(path(QStringLiteral("/messages")), Json{{"body", json::toStd(text)}}); },
          .quiet = true,
-         .reload = true});
+         .reload = true,
+         .lookup = [api = &m_session.api(), path = path(), text, lastKnown] { return findReply(*api, path, text, lastKnown); }});
     if (!sent)
         co_return;
     m_reply->clear();

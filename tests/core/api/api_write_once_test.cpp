@@ -194,7 +194,7 @@ TEST_F(ApiWriteOnceTest, EveryWriteReachesTheServersOnceWhateverTheServerDoes)
             EXPECT_EQ(primary->requestsTo(path).size(), 1u);
             EXPECT_FALSE(endings[i].succeeded);
             EXPECT_EQ(endings[i].status, 0);
-            EXPECT_EQ(endings[i].message, ApiClient::unreachableMessage());
+            EXPECT_EQ(endings[i].message, ApiClient::unknownOutcomeMessage());
             EXPECT_TRUE(endings[i].outcomeUnknown) << "the page must reload to show what happened";
         }
     }
@@ -227,7 +227,7 @@ TEST_F(ApiWriteOnceTest, ABrokenConnectionAfterTheRequestSendsItOnceAndLeavesIts
             const Ending failed = ending([&] { write(*api, QStringLiteral("/otp/send")); });
             EXPECT_FALSE(failed.succeeded);
             EXPECT_EQ(failed.status, 0);
-            EXPECT_EQ(failed.message, ApiClient::unreachableMessage());
+            EXPECT_EQ(failed.message, ApiClient::unknownOutcomeMessage());
             EXPECT_TRUE(failed.outcomeUnknown);
             EXPECT_EQ(primary->requestsTo("/otp/send").size(), 1u);
             EXPECT_EQ(fallback->requestsTo("/otp/send").size(), 0u);

@@ -391,6 +391,21 @@ TEST_F(SessionStateTest, CreatedStoreWithoutIdIsAnError)
     }
 }
 
+// Made, then not selected (the store could not be read): sending the create
+// again would make a second store, so the failure is one whose outcome the
+// stores must show, and the previous store stays selected.
+TEST_F(SessionStateTest, AStoreMadeButNotSelectedIsAFailureOfUnknownOutcome)
+{
+    saveSignIn();
+    test::run(session->bootstrap());
+    scriptEither("GET", "/stores/current", Reply::error(500, "خطای سرور (500)"), 1);
+    const auto failure = apiFailure(session->createStore(QStringLiteral("تازه"), WorkspaceMode::full));
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->outcomeUnknown());
+    EXPECT_EQ(idOf(session->currentStore()), 1);
+    EXPECT_EQ(sentToEither("POST", "/stores").size(), 1u);
+}
+
 TEST_F(SessionStateTest, SetWorkspaceModeReloadsTheStore)
 {
     saveSignIn();

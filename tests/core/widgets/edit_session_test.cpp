@@ -102,9 +102,12 @@ public:
     EditSession::Save saveRequest()
     {
         return {.request = [this](const Json& values) { return m_saves.answer(values); },
-                .stored = [](const Json& answer) { return answer::dataObject(answer); }};
+                .stored = [](const Json& answer) { return answer::dataObject(answer); },
+                .lookup = lookup};
     }
 
+    // Set for a form that creates: how its lost save is found.
+    PageActions::Lookup lookup;
     EditSession* form;
     QLabel* emptyNote;
     QLineEdit* title;
@@ -438,6 +441,40 @@ TEST_F(EditSessionTest, ASaveWhoseOutcomeIsUnknownReloadsAndKeepsWhatWasTyped)
     EXPECT_EQ(page->title->text(), QStringLiteral("شاید ذخیره شد"));
     EXPECT_TRUE(page->enabled->isChecked());
     EXPECT_FALSE(page->form->isDirty()) << "what the reload shows is stored";
+}
+
+// A save that creates, whose answer was lost and whose look-up failed too:
+// leaving does not call it unsaved, and saving again looks for it instead of
+// sending it a second time; found, it counts as saved.
+TEST_F(EditSessionTest, ACreateWhoseOutcomeIsUnknownIsLookedForNotSentAgain)
+{
+    FormTestPage* page = open();
+    int unreadable = 1;
+    bool stored = false;
+    page->lookup = [&]() -> QCoro::Task<std::optional<Json>> {
+        if (unreadable-- > 0)
+            throw ApiException(QStringLiteral("خطای سرور (500)"), 500);
+        co_return stored ? std::optional<Json>(formRecord("پاسخ اول")) : std::nullopt;
+    };
+    type(page->title, QStringLiteral("پاسخ اول"));
+    saves.replies = {{.failure = formLostConnection()}};
+    stored = true;
+    snacks->clearQueue();
+    snacks->hideCurrent();
+    EXPECT_FALSE(test::run(page->form->save(page->saveRequest())));
+    EXPECT_TRUE(page->form->isUnsettled());
+    EXPECT_EQ(lastSnack(), PageActions::unsettledText());
+    EXPECT_EQ(page->title->text(), QStringLiteral("پاسخ اول")) << "never given back as unsent, nor dropped";
+    EXPECT_TRUE(page->form->isDirty());
+    EXPECT_FALSE(page->hasUnsavedInput()) << "it may be saved: leaving does not ask";
+
+    snacks->clearQueue();
+    snacks->hideCurrent();
+    EXPECT_TRUE(test::run(page->form->save(page->saveRequest())));
+    EXPECT_EQ(saves.sent.size(), 1u) << "looked for, not sent again";
+    EXPECT_FALSE(page->form->isUnsettled());
+    EXPECT_FALSE(page->form->isDirty());
+    EXPECT_EQ(lastSnack(), QStringLiteral("ذخیره شد"));
 }
 
 TEST_F(EditSessionTest, AnInstantControlGoesBackWhenItsSaveFails)

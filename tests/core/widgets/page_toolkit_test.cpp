@@ -1,3 +1,4 @@
+#include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/async/launch.h"
 #include "core/widgets/app_context.h"
@@ -25,6 +26,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <optional>
+#include <utility>
 
 using namespace orvanta;
 using orvanta::test::Gate;
@@ -379,6 +383,146 @@ TEST_F(PageToolkitTest, ADialogNeverOffersAgainASendWhoseOutcomeIsUnknown)
         dialog->confirmActions()->cancelButton()->click();
         ASSERT_TRUE(test::waitUntil([&] { return result.isReady(); }));
         EXPECT_EQ(test::run(std::move(result)), int(QDialog::Rejected));
+        navigator->pop();
+    }
+}
+
+// A create whose answer was lost is looked for by what it sent: found, it is
+// done; not there, it goes again; while the look-up cannot read, running it
+// again looks again instead of sending. Never two on the server.
+TEST_F(PageToolkitTest, ACreateWhoseAnswerWasLostIsLookedForAndNeverSentTwice)
+{
+    const QString done = QStringLiteral("سفارش ثبت شد");
+    struct Case
+    {
+        const char* name;
+        bool lookup;     // a create (else a write that may go twice)
+        bool lands;      // the send whose answer is lost was stored
+        int unreadable;  // look-ups that fail before one reads
+        QString told;    // after the first press
+        bool unsettled;  // after the first press
+        bool pressAgain;
+        int sends;       // after the second press
+        int stored;
+        QString toldAgain;
+    };
+    const Case cases[] = {
+        {"stored and found", true, true, 0, done, false, false, 1, 1, {}},
+        {"not stored, not found: offered again", true, false, 0, PageActions::notArrivedText(), false, true, 2, 1, done},
+        {"stored, unreadable, then found", true, true, 1, PageActions::unsettledText(), true, true, 1, 1, done},
+        {"not stored, unreadable, then not found: sent now", true, false, 1, PageActions::unsettledText(), true, true, 2, 1, done},
+        {"stored, unreadable twice", true, true, 2, PageActions::unsettledText(), true, true, 1, 1, PageActions::unsettledText()},
+        {"a write that may go twice reloads and stays on offer", false, true, 0, ApiClient::unknownOutcomeMessage(), false, true, 2, 2,
+         done},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* owner = new QWidget;
+        navigator->push(owner);
+        auto* actions = new PageActions(owner);
+        int reloads = 0;
+        actions->setReload([&reloads]() -> OwnedTask<> {
+            ++reloads;
+            co_return;
+        });
+        int sends = 0;
+        int stored = 0;
+        int unreadable = c.unreadable;
+        bool loseAnswer = true;
+        std::optional<Json> landed;
+        QString failed;
+        PageActions::Action action;
+        action.request = [&]() -> QCoro::Task<Json> {
+            ++sends;
+            if (std::exchange(loseAnswer, false)) {
+                stored += c.lands ? 1 : 0;
+                throw ApiException(ApiClient::unknownOutcomeMessage(), 0, true);
+            }
+            ++stored;
+            co_return Json{{"data", {{"id", 7}}}};
+        };
+        if (c.lookup) {
+            action.lookup = [&]() -> QCoro::Task<std::optional<Json>> {
+                if (unreadable > 0) {
+                    --unreadable;
+                    throw ApiException(QStringLiteral("خطای سرور (500)"), 500);
+                }
+                co_return stored > 0 ? std::optional<Json>(Json{{"data", {{"id", 7}}}}) : std::nullopt;
+            };
+        }
+        action.successText = done;
+        action.reload = false;
+        action.onSuccess = [&](const Json& answer) { landed = answer; };
+        action.onFailure = [&](const ApiException& failure) { failed = failure.message(); };
+
+        const auto quiet = [this] {
+            snacks->clearQueue();
+            snacks->hideCurrent();
+        };
+        quiet();
+        const std::optional<Json> first = test::run(actions->run(action));
+        EXPECT_EQ(snacks->lastShown(), c.told);
+        EXPECT_EQ(first.has_value(), c.told == done);
+        EXPECT_EQ(landed.has_value(), c.told == done);
+        EXPECT_EQ(actions->isUnsettled(), c.unsettled);
+        // What is not known reloads; what is known needs no reload.
+        EXPECT_EQ(reloads, c.unsettled || !c.lookup ? 1 : 0);
+        if (c.pressAgain) {
+            quiet();
+            const std::optional<Json> second = test::run(actions->run(action));
+            EXPECT_EQ(snacks->lastShown(), c.toldAgain);
+            EXPECT_EQ(second.has_value(), c.toldAgain == done);
+            if (second)
+                EXPECT_EQ((*second)["data"]["id"], 7);
+        }
+        EXPECT_EQ(sends, c.sends);
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(actions->isUnsettled(), c.toldAgain == PageActions::unsettledText() || (!c.pressAgain && c.unsettled));
+        EXPECT_FALSE(actions->isBusy());
+        navigator->pop();
+    }
+}
+
+// A dialog closed while its send runs still tells its opener what the send
+// did: it ends when the send ends, accepted when it landed.
+TEST_F(PageToolkitTest, ADialogClosedWhileItSendsEndsWhenTheSendDoes)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<ApiException> failure;
+        int result;
+        bool outcomeUnknown;
+    };
+    const Case cases[] = {
+        {"it landed", std::nullopt, QDialog::Accepted, false},
+        {"its answer was lost", ApiException(ApiClient::unknownOutcomeMessage(), 0, true), QDialog::Rejected, true},
+        {"it was refused", ApiException(QStringLiteral("عنوان الزامی است"), 422), QDialog::Rejected, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* owner = new QWidget;
+        navigator->push(owner);
+        ScopedDialog<AppDialog> dialog(new AppDialog(owner, QStringLiteral("taskDialog"), QStringLiteral("کار جدید")));
+        dialog->addConfirmActions(QStringLiteral("ایجاد"));
+        Gate answer;
+        dialog->setSubmit([&](AppDialog*) -> OwnedTask<bool> {
+            co_await answer;
+            if (c.failure)
+                throw *c.failure;
+            co_return true;
+        });
+        auto result = dialog.exec();
+        dialog->confirmActions()->confirmButton()->click();
+        ASSERT_TRUE(dialog->isSubmitting());
+        dialog->confirmActions()->cancelButton()->click();
+        EXPECT_FALSE(dialog->isVisible());
+        ASSERT_TRUE(test::drainEvents());
+        EXPECT_FALSE(result.isReady()) << "ended before the send did";
+        answer.open();
+        ASSERT_TRUE(test::waitUntil([&] { return result.isReady(); }));
+        EXPECT_EQ(test::run(std::move(result)), c.result);
+        EXPECT_EQ(dialog->outcomeUnknown(), c.outcomeUnknown);
         navigator->pop();
     }
 }

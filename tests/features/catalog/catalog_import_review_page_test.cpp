@@ -205,6 +205,37 @@ TEST_F(CatalogImportReviewPageTest, ASaveWhoseOutcomeIsUnknownIsNeverSentAgainAn
     EXPECT_EQ(posted().size(), 2u);
 }
 
+// Nothing surely saved, one that may have been and two that failed: the page
+// stays with the failed ones to be sent again (counted on the button), and
+// the one that may have landed is never sent a second time. Left meanwhile,
+// it still tells its opener to read again.
+TEST_F(CatalogImportReviewPageTest, OneUnknownAndTwoFailedStayWithTheFailedToSendAgain)
+{
+    // The newest script answers first: the first answer is lost, the next two refused.
+    primary->script("POST", "/products", Reply::error(500, "سرور در دسترس نیست."), 2);
+    primary->script("POST", "/products", Reply::closeSilently(), 1);
+    openReview({simple(QStringLiteral("گمشده")), simple(QStringLiteral("دوم")), simple(QStringLiteral("سوم"))});
+    review->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !review->errorText().isEmpty() && !review->actions().isBusy(); }));
+    EXPECT_EQ(review->errorText(), QStringLiteral("سرور در دسترس نیست."));
+    EXPECT_EQ(openWidget<AppDialog>(QStringLiteral("saveResultDialog")), nullptr);
+    EXPECT_FALSE(closedWith());
+    EXPECT_EQ(review->saveButton()->text(), QStringLiteral("ذخیره ") + AppFormatters::integer(2) + QStringLiteral(" محصول"));
+    EXPECT_EQ(review->popResult(), QVariant(true));
+    EXPECT_EQ(posted().size(), 3u);
+
+    primary->clearScripts();
+    const QString text = saveAndAnswer();
+    EXPECT_TRUE(text.startsWith(AppFormatters::integer(2) + QStringLiteral(" محصول ذخیره شد."))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("معلوم نیست"))) << text.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return closed->isReady(); }));
+    EXPECT_EQ(closedWith(), QVariant(true));
+    const auto bodies = posted();
+    ASSERT_EQ(bodies.size(), 5u);
+    EXPECT_EQ(bodies[3]["name"], "دوم");
+    EXPECT_EQ(bodies[4]["name"], "سوم");
+}
+
 TEST_F(CatalogImportReviewPageTest, WhileSavingTheProgressShowsAndTheReviewCannotBeLeft)
 {
     openReview({simple(QStringLiteral("یک")), variable(QStringLiteral("دو"))});

@@ -355,6 +355,26 @@ TEST_F(ProductsPageTest, TheBodyIsTheFirstUseViewOnlyForAnEmptyStoreWithoutSearc
     EXPECT_EQ(names().size(), 20);
 }
 
+// The first use stays on screen while the list loads after the seed: its
+// button is off until the list shows the products, so they are made once.
+TEST_F(ProductsPageTest, TheSampleProductsAreMadeOnceWhileTheListLoadsThem)
+{
+    const Json none = pageOf(Json::array(), Json{{"total", 0}, {"status_counts", Json{{"total", 0}}}});
+    primary->script("GET", "/products", Reply::json(none), 1);
+    open();
+    ASSERT_EQ(page->body(), ProductsPage::Body::firstUse);
+    const auto reload = primary->hold("GET", "/products");
+    QTest::mouseClick(page->firstUseView()->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return reload->arrived() == 1; }));
+    EXPECT_EQ(page->body(), ProductsPage::Body::loading);
+    EXPECT_FALSE(page->firstUseView()->actionButton()->isEnabled());
+    QTest::mouseClick(page->firstUseView()->actionButton(), Qt::LeftButton);
+    reload->release();
+    ASSERT_TRUE(waitUntil([&] { return page->body() == ProductsPage::Body::products && !page->actions().isBusy(); }));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(sentToEither("/products/seed-demo").size(), 1u);
+}
+
 TEST_F(ProductsPageTest, AFailedLoadShowsTheErrorLoudOrQuietAndANextPageOnlyTells)
 {
     open();

@@ -244,27 +244,33 @@ TEST_F(ChatSendingTest, AFailedMediaSendPutsTheMediaAndCaptionBack)
 }
 
 // The answer of a send lost on the way: the chat is read again, and what
-// arrived stays sent while what did not comes back to the box. Never both.
+// arrived stays sent while what did not comes back to the box. Never both;
+// what cannot be told (the chat unreadable, or another nameless picture in
+// it) is neither shown as sent nor given back.
 TEST_F(ChatSendingTest, ASendWhoseAnswerWasLostIsNeverBothShownAndOfferedAgain)
 {
-    const QString cut = ApiClient::unreachableMessage();
+    const QString notArrived = PageActions::notArrivedText();
     struct Case
     {
         const char* what;
         bool media;
         Reply post;
         bool readsFail; // the chat cannot be read again either
+        bool namelessPhotoMeanwhile;
         int stored;
+        bool shown;
         bool offeredAgain;
         QString told;
     };
     const Case cases[] = {
-        {"a text that landed", false, Reply::answerLost(), false, 1, false, QStringLiteral("پیام ارسال شد")},
-        {"a text that did not", false, Reply{.drop = true}, false, 0, true, QStringLiteral("پیام ارسال نشد: ") + cut},
-        {"a text that landed, the chat unreadable", false, Reply::answerLost(), true, 1, true,
+        {"a text that landed", false, Reply::answerLost(), false, false, 1, true, false, QStringLiteral("پیام ارسال شد")},
+        {"a text that did not", false, Reply{.drop = true}, false, false, 0, false, true, QStringLiteral("پیام ارسال نشد: ") + notArrived},
+        {"a text that landed, the chat unreadable", false, Reply::answerLost(), true, false, 1, false, false,
          QStringLiteral("معلوم نیست پیام رسید یا نه؛ پیش از ارسال دوباره، گفتگو را بروزرسانی کنید.")},
-        {"a photo that landed", true, Reply::answerLost(), false, 1, false, QStringLiteral("تصویر ارسال شد")},
-        {"a photo that did not", true, Reply{.drop = true}, false, 0, true, QStringLiteral("تصویر ارسال نشد: ") + cut},
+        {"a photo that landed", true, Reply::answerLost(), false, false, 1, true, false, QStringLiteral("تصویر ارسال شد")},
+        {"a photo that did not", true, Reply{.drop = true}, false, false, 0, false, true, QStringLiteral("تصویر ارسال نشد: ") + notArrived},
+        {"a photo that did not, another nameless picture sent meanwhile", true, Reply{.drop = true}, false, true, 0, false, false,
+         QStringLiteral("معلوم نیست تصویر رسید یا نه؛ پیش از ارسال دوباره، گفتگو را بروزرسانی کنید.")},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -286,13 +292,23 @@ TEST_F(ChatSendingTest, ASendWhoseAnswerWasLostIsNeverBothShownAndOfferedAgain)
         if (c.media)
             panel->setPendingMedia(PickedInstagramMedia{png(), file, QStringLiteral("image")});
         panel->composer()->setText(typed);
-        test::run(panel->sendFromReplyBox());
+        const auto held = primary->hold("POST", path);
+        launch(panel, panel->sendFromReplyBox());
+        ASSERT_TRUE(test::waitUntil([&] { return held->arrived() == 1; }));
+        if (c.namelessPhotoMeanwhile) {
+            // Sent from elsewhere while this one was on its way: a picture whose name the server did not keep.
+            std::lock_guard lock(primary->mutex());
+            devserver::inbox::append(*primary, *devserver::inbox::find(*primary, 2, chat), "outbound", "image", "تصویر",
+                                     Json{{"url", "http://127.0.0.1/other.jpg"}});
+        }
+        held->release();
+        ASSERT_TRUE(test::waitUntil([&] { return !panel->actions().isBusy(); }));
         ASSERT_TRUE(waitForIdle());
         primary->clearScripts();
         fallback->clearScripts();
 
         EXPECT_EQ(storedCopies(chat, key), c.stored);
-        EXPECT_EQ(shownCopies(panel, key), c.readsFail ? 0 : c.stored);
+        EXPECT_EQ(shownCopies(panel, key), c.shown ? 1 : 0);
         EXPECT_FALSE(hasTemporary(panel));
         EXPECT_EQ(snackBars->lastShown(), c.told);
         if (c.offeredAgain) {
@@ -304,15 +320,91 @@ TEST_F(ChatSendingTest, ASendWhoseAnswerWasLostIsNeverBothShownAndOfferedAgain)
             EXPECT_EQ(changes, 0);
             continue;
         }
+        // Neither given back to the box nor sent again from it.
         EXPECT_TRUE(panel->composer()->text().isEmpty());
         EXPECT_FALSE(panel->pendingMedia());
-        EXPECT_EQ(changes, 1);
-        // Send again: the box is empty, so nothing goes out a second time.
+        // The list hears of what arrived (the media's caption comes as a message of its own).
+        if (c.shown)
+            EXPECT_GE(changes, 1);
+        else
+            EXPECT_EQ(changes, 0);
         clearSent();
         panel->composer()->sendButton()->click();
         ASSERT_TRUE(waitForIdle());
         EXPECT_TRUE(sentToEither("POST", path).empty());
-        EXPECT_EQ(storedCopies(chat, key), 1);
+        EXPECT_EQ(storedCopies(chat, key), c.stored);
+    }
+}
+
+// The same text typed again while its first send is not known to have
+// arrived is looked for before it goes: found, it is not sent a second time.
+TEST_F(ChatSendingTest, TheSameTextAgainAfterAnUnknownSendIsLookedForFirst)
+{
+    InboxChatPanel* panel = openChat(301);
+    const QString typed = QStringLiteral("ارسال امروز");
+    scriptEither("POST", "/conversations/301/messages", Reply::answerLost(), 1);
+    scriptEither("GET", "/conversations/301/messages", Reply::error(500, "خطا"));
+    scriptEither("GET", "/conversations/301", Reply::error(500, "خطا"));
+    panel->composer()->setText(typed);
+    test::run(panel->sendFromReplyBox());
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(storedCopies(301, typed.toStdString()), 1);
+    EXPECT_TRUE(panel->composer()->text().isEmpty());
+
+    primary->clearScripts();
+    fallback->clearScripts();
+    clearSent();
+    panel->composer()->setText(typed);
+    test::run(panel->sendFromReplyBox());
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_TRUE(sentToEither("POST", "/conversations/301/messages").empty());
+    EXPECT_EQ(storedCopies(301, typed.toStdString()), 1);
+    EXPECT_EQ(shownCopies(panel, typed.toStdString()), 1);
+}
+
+// Leaving the chat while a send is on its way does not lose it: what became
+// of it is still told in the window (a refusal as any failed send is), and
+// what landed stays stored once.
+TEST_F(ChatSendingTest, ASendThatEndsAfterTheChatWasLeftIsStillTold)
+{
+    struct Case
+    {
+        const char* what;
+        std::optional<Reply> answer;
+        int stored;
+        QString told;
+    };
+    const Case cases[] = {
+        {"refused", Reply::error(422, "پنجره پاسخ بسته شده است"), 0, QStringLiteral("پنجره پاسخ بسته شده است")},
+        {"its answer lost, found", Reply::answerLost(), 1, QStringLiteral("پیام ارسال شد")},
+        {"sent", std::nullopt, 1, QString()},
+    };
+    show(new QWidget);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string typed = "پس از رفتن " + std::to_string(++n);
+        QPointer<ConversationDetailPage> page = new ConversationDetailPage(*session, 301);
+        navigator->push(page);
+        ASSERT_TRUE(test::waitUntil([&] { return page->panel()->state().hasContent(); }));
+        ASSERT_TRUE(waitForIdle());
+        dismissSnacks();
+        if (c.answer)
+            scriptEither("POST", "/conversations/301/messages", *c.answer, 1);
+        const auto held = primary->hold("POST", "/conversations/301/messages");
+        page->panel()->composer()->setText(QString::fromStdString(typed));
+        page->panel()->composer()->sendButton()->click();
+        ASSERT_TRUE(test::waitUntil([&] { return held->arrived() == 1; }));
+        navigator->pop();
+        ASSERT_TRUE(test::waitUntil([&] { return page.isNull(); }));
+        held->release();
+        ASSERT_TRUE(test::waitUntil([&] { return !root->findChild<InboxChatPanel*>(); }));
+        ASSERT_TRUE(waitForIdle());
+        EXPECT_EQ(storedCopies(301, typed), c.stored);
+        if (!c.told.isEmpty())
+            EXPECT_EQ(snackBars->lastShown(), c.told);
+        primary->clearScripts();
+        fallback->clearScripts();
     }
 }
 

@@ -26,6 +26,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvanta::catalog {
 
 namespace {
@@ -201,7 +203,7 @@ void CatalogImportReviewPage::refreshControls()
     const bool active = m_status == QLatin1String("active");
     ui::setButtonKind(m_draftSegment, active ? ui::ButtonKind::outlined : ui::ButtonKind::tonal);
     ui::setButtonKind(m_activeSegment, active ? ui::ButtonKind::tonal : ui::ButtonKind::outlined);
-    m_save->setLabel(busy ? QStringLiteral("در حال ذخیره…") : reviewSaveLabel(m_items.size()));
+    m_save->setLabel(busy ? QStringLiteral("در حال ذخیره…") : reviewSaveLabel(toSend()));
     m_save->setBusy(busy);
     m_progress->setVisible(busy && m_items.size() > 1);
     m_errorLabel->setText(m_error);
@@ -212,6 +214,22 @@ void CatalogImportReviewPage::setProgress(int done)
 {
     const int total = qMax(1, m_progress->maximum());
     m_progress->setValue(qBound(0, done, total - 1) + 1);
+}
+
+qsizetype CatalogImportReviewPage::toSend() const
+{
+    const qsizetype left = std::count_if(m_items.cbegin(), m_items.cend(), [](const CatalogImportReviewItem& item) {
+        return item.outcome == CatalogImportReviewItem::Outcome::pending || item.outcome == CatalogImportReviewItem::Outcome::failed;
+    });
+    return left > 0 ? left : m_items.size();
+}
+
+QVariant CatalogImportReviewPage::popResult() const
+{
+    // Left with something saved, or that may have been: the import page reloads.
+    return std::any_of(m_items.cbegin(), m_items.cend(), [](const CatalogImportReviewItem& item) {
+        return item.outcome == CatalogImportReviewItem::Outcome::saved || item.outcome == CatalogImportReviewItem::Outcome::unknown;
+    });
 }
 
 void CatalogImportReviewPage::closeWith(bool result)
@@ -356,13 +374,15 @@ OwnedTask<> CatalogImportReviewPage::afterSave()
             break;
         }
     }
-    if (saved + unknown == 0) {
-        if (failed > 0) {
-            m_error = firstFailure;
-            refreshControls();
-        }
+    // Nothing surely saved: the page stays with the failed items, and the
+    // next save sends only those (one that may have landed never again).
+    if (saved == 0 && failed > 0) {
+        m_error = firstFailure;
+        refreshControls();
         co_return;
     }
+    if (saved + unknown == 0)
+        co_return;
     co_await finishSaveDialog(saved, failed, unknown);
     // The one product opens in the editor; a product whose id is unknown cannot.
     if (saved == 1 && failed == 0 && unknown == 0 && savedId && Routes::has(RouteId::productForm)) {

@@ -41,6 +41,8 @@ public:
 
     // Not while its products are being saved: the account of what landed comes at the end.
     bool goBack() override;
+    // Left with a product saved, or that may have been: true, so the import page reloads.
+    QVariant popResult() const override;
 
     // What tests and the snapshot tool read.
     const QList<CatalogImportReviewItem>& items() const { return m_items; }
@@ -67,6 +69,8 @@ private:
     void refreshControls();
     void setProgress(int done);
     void closeWith(bool result);
+    // The products a save would send now: those not saved and not perhaps saved.
+    qsizetype toSend() const;
 
     SessionState& m_session;
     std::shared_ptr<ImportHttpClient> m_http;

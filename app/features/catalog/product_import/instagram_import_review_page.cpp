@@ -286,7 +286,7 @@ void InstagramImportReviewPage::refreshCard(int index)
 void InstagramImportReviewPage::refreshControls()
 {
     const bool busy = actions().isBusy();
-    m_save->setLabel(busy ? QStringLiteral("در حال ذخیره…") : saveLabel(m_items.size()));
+    m_save->setLabel(busy ? QStringLiteral("در حال ذخیره…") : saveLabel(toSend()));
     m_save->setBusy(busy);
     m_progress->setVisible(busy && !m_ownPage && m_items.size() > 1);
     m_errorLabel->setText(m_error);
@@ -297,6 +297,22 @@ void InstagramImportReviewPage::setProgress(int done)
 {
     const int total = qMax(1, m_progress->maximum());
     m_progress->setValue(qBound(0, done, total - 1) + 1);
+}
+
+qsizetype InstagramImportReviewPage::toSend() const
+{
+    const qsizetype left = std::count_if(m_items.cbegin(), m_items.cend(), [](const InstagramImportReviewItem& item) {
+        return item.outcome == InstagramImportReviewItem::Outcome::pending || item.outcome == InstagramImportReviewItem::Outcome::failed;
+    });
+    return left > 0 ? left : m_items.size();
+}
+
+QVariant InstagramImportReviewPage::popResult() const
+{
+    // Left with something saved, or that may have been: the import page reloads.
+    return std::any_of(m_items.cbegin(), m_items.cend(), [](const InstagramImportReviewItem& item) {
+        return item.outcome == InstagramImportReviewItem::Outcome::saved || item.outcome == InstagramImportReviewItem::Outcome::unknown;
+    });
 }
 
 void InstagramImportReviewPage::closeWith(bool result)

@@ -72,6 +72,8 @@ public:
     ~InstagramImportReviewPage() override;
 
     bool goBack() override;
+    // Left with a post saved, or that may have been: true, so the import page reloads.
+    QVariant popResult() const override;
 
     // What tests and the snapshot tool read and type into.
     const QList<InstagramImportReviewItem>& items() const { return m_items; }
@@ -111,6 +113,8 @@ private:
     void refreshControls();
     void setProgress(int done);
     void closeWith(bool result);
+    // The posts a save would send now: those not saved and not perhaps saved.
+    qsizetype toSend() const;
 
     SessionState& m_session;
     QList<InstagramImportReviewItem> m_items;

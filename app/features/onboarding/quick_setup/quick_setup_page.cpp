@@ -184,6 +184,10 @@ void QuickSetupPage::applyStatus(QuickSetupStatus&& status, bool pickStep)
     m_selectedChannel = status.prefs.selectedChannel;
     if (pickStep)
         m_step = status.resumeStep(!m_resume);
+    // A product arrived after all (a seed whose answer was lost): what that
+    // save left under the step no longer holds.
+    if (m_step == QuickSetupStep::product && status.hasProduct && !(m_status && m_status->hasProduct))
+        m_stepError.clear();
     m_status = std::move(status);
     m_viewStale = true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/app_page.h"
+#include "core/widgets/page_actions.h"
 #include "features/onboarding/quick_setup/quick_setup_prefs.h"
 #include "features/onboarding/quick_setup/quick_setup_status.h"
 
@@ -103,9 +104,10 @@ private:
     void notifySessionChanged();
     // A step's save through the page's actions: busy while it runs, a refusal
     // kept on the step; after a success onSuccess, the status again and the
-    // success text. Completes with the answer when it went through.
+    // success text. Completes with the answer when it went through. A save
+    // that creates has a lookup: it is never sent twice (PageActions).
     OwnedTask<std::optional<Json>> save(std::function<QCoro::Task<Json>()> request, std::function<void()> onSuccess = {},
-                                        QString successText = {});
+                                        QString successText = {}, PageActions::Lookup lookup = {}, QString writeKey = {});
 
     // Product, channel, connect and finish.
     QuickSetupStep afterProduct() const;

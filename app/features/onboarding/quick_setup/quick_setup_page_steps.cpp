@@ -2,6 +2,8 @@
 
 #include "features/onboarding/quick_setup/quick_setup_page.h"
 
+#include "core/api/answer_reader.h"
+#include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/l10n/app_formatters.h"
 #include "core/session/session_state.h"
@@ -45,9 +47,41 @@ QCoro::Task<Json> updateProfile(SessionState& session, QString name)
     co_return Json::object();
 }
 
+// The store the form made, among the user's stores: one of that name that
+// was not there before. Found, it becomes the current store, as a create does.
+QCoro::Task<std::optional<Json>> findNewStore(SessionState& session, QString name, QList<qint64> known)
+{
+    co_await session.refreshStores();
+    std::optional<Json> made;
+    for (const Json& store : session.stores()) {
+        const std::optional<qint64> id = json::readId(json::field(store, "id"));
+        if (id && !known.contains(*id) && json::text(store, "name").trimmed() == name) {
+            made = store;
+            break;
+        }
+    }
+    if (!made)
+        co_return std::nullopt;
+    // Selecting reads the user again, and with it the list the store came from.
+    co_await session.selectStore(*json::readId(json::field(*made, "id")));
+    co_return Json{{"data", *made}};
+}
+
 QString seedPath()
 {
     return QStringLiteral("/products/seed-demo");
+}
+
+// The sample products, read back after the seed's answer was lost: the step
+// offers them only to a store without products, so any product now is theirs.
+QCoro::Task<std::optional<Json>> findSeededProducts(ApiClient& api)
+{
+    GetOptions options;
+    options.query = Query{{QStringLiteral("per_page"), QStringLiteral("3")}};
+    const answer::ListPage page = answer::listPage(co_await api.get(QStringLiteral("/products"), std::move(options)));
+    if (page.items.empty())
+        co_return std::nullopt;
+    co_return Json{{"data", page.items}};
 }
 
 QString seededText()
@@ -60,7 +94,8 @@ QString seededText()
 // ---- Saves -------------------------------------------------------------------
 
 OwnedTask<std::optional<Json>> QuickSetupPage::save(std::function<QCoro::Task<Json>()> request,
-                                                    std::function<void()> onSuccess, QString successText)
+                                                    std::function<void()> onSuccess, QString successText, PageActions::Lookup lookup,
+                                                    QString writeKey)
 {
     // The step stays with its input; a refusal shows under it and as a snack bar.
     m_stepError.clear();
@@ -71,10 +106,13 @@ OwnedTask<std::optional<Json>> QuickSetupPage::save(std::function<QCoro::Task<Js
                                           if (onSuccess)
                                               onSuccess();
                                       },
-                                      .onFailure = [this](const ApiException& failure) {
-                                          m_stepError = failure.message();
-                                          quick_setup::setStepError(m_stepView, m_stepError);
-                                      }});
+                                      .onFailure =
+                                          [this](const ApiException& failure) {
+                                              m_stepError = failure.message();
+                                              quick_setup::setStepError(m_stepView, m_stepError);
+                                          },
+                                      .lookup = std::move(lookup),
+                                      .writeKey = std::move(writeKey)});
 }
 
 void QuickSetupPage::notifySessionChanged()
@@ -134,9 +172,15 @@ OwnedTask<> QuickSetupPage::createStore()
     const QString code = AppFormatters::toEnDigits(m_inviteCodeField->text().trimmed());
     const std::optional<QString> referralCode = code.isEmpty() ? std::nullopt : std::optional<QString>(code);
     SessionState& session = m_session;
+    QList<qint64> known;
+    for (const Json& store : session.stores()) {
+        if (const std::optional<qint64> id = json::readId(json::field(store, "id")))
+            known.append(*id);
+    }
     const std::optional<Json> answer = co_await save(
         [&session, name, mode, referralCode] { return session.createStore(name, mode, referralCode); },
-        [this] { notifySessionChanged(); });
+        [this] { notifySessionChanged(); }, {},
+        [session = &session, name, known] { return findNewStore(*session, name, known); }, QStringLiteral("store"));
     if (!answer)
         co_return;
     const QString warning = answer->is_object() ? json::text(*answer, "warning").trimmed() : QString();
@@ -188,7 +232,8 @@ OwnedTask<> QuickSetupPage::openProductPage(bool quickImport)
 OwnedTask<> QuickSetupPage::seedSampleProducts()
 {
     ApiClient& api = m_session.api();
-    const std::optional<Json> seeded = co_await save([&api] { return api.post(seedPath(), Json::object()); }, {}, seededText());
+    const std::optional<Json> seeded = co_await save([&api] { return api.post(seedPath(), Json::object()); }, {}, seededText(),
+                                                     [api = &api] { return findSeededProducts(*api); }, QStringLiteral("seed"));
     if (seeded)
         go(afterProduct());
 }

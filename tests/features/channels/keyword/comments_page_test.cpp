@@ -7,6 +7,7 @@
 #include "core/widgets/app_dialog_actions.h"
 #include "core/widgets/close_sheet.h"
 #include "core/widgets/inbox_quick_replies_sheet.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
 #include "core/widgets/routes.h"
@@ -307,8 +308,9 @@ TEST_F(CommentsPageTest, InTheSheetAFailedReplyKeepsItOpen)
     EXPECT_EQ(sent(commentsOfFirst).size(), 2u);
 }
 
-// A refused reply stays in its composer to be sent again; one that may have
-// landed reloads the comments and is not offered a second time.
+// A refused reply stays in its composer to be sent again. One whose answer
+// was lost is looked for under the comment: there, it counts as sent (the
+// composer goes, the comments reload); not there, it stays to be sent again.
 TEST_F(CommentsPageTest, AFailedReplyStaysAndOneThatMayHaveLandedIsNotOfferedAgain)
 {
     const std::string replyPath = "/channels/instagram/comments/c1_0/reply";
@@ -318,31 +320,42 @@ TEST_F(CommentsPageTest, AFailedReplyStaysAndOneThatMayHaveLandedIsNotOfferedAga
         bool split;
         devserver::Reply reply;
         bool composerStays;
-        size_t loads;
+        size_t loads; // of the comments, the first one included
+        QString told;
     };
     const Case cases[] = {
-        {"refused beside the list", true, devserver::Reply::error(422, "متن پاسخ مجاز نیست."), true, 1},
-        {"unknown beside the list", true, devserver::Reply::closeSilently(), false, 2},
-        {"unknown in the sheet", false, devserver::Reply::closeSilently(), false, 2},
+        {"refused beside the list", true, devserver::Reply::error(422, "متن پاسخ مجاز نیست."), true, 1, QStringLiteral("متن پاسخ مجاز نیست.")},
+        {"lost before it arrived, beside the list", true, devserver::Reply::closeSilently(), true, 2, PageActions::notArrivedText()},
+        {"lost after it landed, beside the list", true, devserver::Reply::answerLost(), false, 3, QStringLiteral("پاسخ ارسال شد")},
+        {"lost after it landed, in the sheet", false, devserver::Reply::answerLost(), false, 3, QStringLiteral("پاسخ ارسال شد")},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         clearSent();
+        {
+            std::lock_guard lock(primary->mutex());
+            primary->data().erase("instagram_keyword");
+        }
         scriptBoth("POST", replyPath, c.reply, 1);
         InstagramMediaCommentsPanel* panel = panelFor(QString::fromStdString(firstPost), c.split);
         InstagramCommentComposer* composer = openFirst(panel);
-        ASSERT_NE(composer, nullptr) << c.name;
+        ASSERT_NE(composer, nullptr);
         composer->field()->setPlainText(QStringLiteral("سلام"));
+        snackBars->clearQueue();
+        snackBars->hideCurrent();
         launch(composer, composer->submit());
         confirmReply();
-        ASSERT_TRUE(waitUntil([&] { return !sent(replyPath, "POST").empty(); })) << c.name;
-        ASSERT_TRUE(waitForIdle()) << c.name;
-        EXPECT_EQ(sent(replyPath, "POST").size(), 1u) << c.name;
-        EXPECT_EQ(sent(commentsOfFirst).size(), c.loads) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return !sent(replyPath, "POST").empty(); }));
+        ASSERT_TRUE(waitUntil([&] { return !panel->actions().isBusy(); }));
+        ASSERT_TRUE(waitForIdle());
+        EXPECT_EQ(sent(replyPath, "POST").size(), 1u);
+        EXPECT_EQ(sent(commentsOfFirst).size(), c.loads);
+        EXPECT_EQ(snackBars->lastShown(), c.told);
         InstagramCommentComposer* after = shownComposer();
-        EXPECT_EQ(after != nullptr, c.composerStays) << c.name;
+        EXPECT_EQ(after != nullptr, c.composerStays);
         if (after) {
-            EXPECT_EQ(after->field()->toPlainText(), QStringLiteral("سلام")) << c.name;
-            EXPECT_TRUE(after->sendButton()->isEnabled()) << c.name;
+            EXPECT_EQ(after->field()->toPlainText(), QStringLiteral("سلام"));
+            EXPECT_TRUE(after->sendButton()->isEnabled());
         }
         primary->clearScripts();
         fallback->clearScripts();
