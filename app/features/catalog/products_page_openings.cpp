@@ -1,10 +1,10 @@
 // The pages and sheets the product list opens, and what it does when they close.
 #include "features/catalog/products_page.h"
 
-#include "core/api/answer_reader.h"
 #include "core/api/api_client.h"
 #include "core/async/launch.h"
 #include "core/catalog/barcode_lookup_result.h"
+#include "core/catalog/demo_products.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_filter_sheet.h"
 #include "core/widgets/close_sheet.h"
@@ -31,17 +31,6 @@ QString barcodeOfHit(const QVariant& hit)
     return result ? json::text(result->variant, "barcode").trimmed() : QString();
 }
 
-// The demo products, read back after the seed's answer was lost: the first
-// use shows only for a store without products, so any product now is theirs.
-QCoro::Task<std::optional<Json>> findSeededProducts(ApiClient& api)
-{
-    GetOptions options;
-    options.query = Query{{QStringLiteral("per_page"), QStringLiteral("3")}};
-    const answer::ListPage page = answer::listPage(co_await api.get(QStringLiteral("/products"), std::move(options)));
-    if (page.items.empty())
-        co_return std::nullopt;
-    co_return Json{{"data", page.items}};
-}
 
 } // namespace
 
@@ -165,9 +154,9 @@ OwnedTask<> ProductsPage::seedDemoProducts()
         co_return;
     ApiClient* api = &m_session.api();
     const std::optional<Json> seeded = co_await actions().run(
-        {.request = [api] { return api->post(QStringLiteral("/products/seed-demo"), Json::object()); },
+        {.request = [api] { return api->post(demoProductsPath(), Json::object()); },
          .reload = false,
-         .lookup = [api] { return findSeededProducts(*api); },
+         .lookup = [api] { return findDemoProducts(*api); },
          .writeKey = QStringLiteral("seed")},
         busy);
     if (!seeded)

@@ -106,12 +106,10 @@ Json dataOf(const Json& answer)
     return data.is_object() ? data : Json::object();
 }
 
-// A send of this chat whose answer was lost, read back: the first outbound
-// message after the last one known that `isSent` takes for it. Nothing when
-// none is; an ApiException when the chat cannot be read or a message there
-// may be it or not.
-QCoro::Task<std::optional<Json>> findSent(ApiClient& api, QString path, std::optional<qint64> lastKnown,
-                                          std::function<std::optional<bool>(const Json&)> isSent)
+} // namespace
+
+QCoro::Task<std::optional<Json>> findSentMessage(ApiClient& api, QString path, std::optional<qint64> lastKnown,
+                                                 std::function<std::optional<bool>(const Json&)> isSent)
 {
     GetOptions options;
     if (lastKnown)
@@ -131,8 +129,6 @@ QCoro::Task<std::optional<Json>> findSent(ApiClient& api, QString path, std::opt
         throw ApiException(PageActions::unsettledText(), 0, true);
     co_return std::nullopt;
 }
-
-} // namespace
 
 Json InboxChatPanel::temporaryMessage(const QString& type, const QString& body, Json meta)
 {
@@ -230,7 +226,7 @@ OwnedTask<> InboxChatPanel::sendText(QString text, bool fromReplyBox)
              },
          .lookup = [api, path = path(QStringLiteral("/messages")), lastKnown, body, looked] {
              *looked = true;
-             return findSent(*api, path, lastKnown, [body](const Json& message) -> std::optional<bool> {
+             return findSentMessage(*api, path, lastKnown, [body](const Json& message) -> std::optional<bool> {
                  return json::text(message, "type") == QLatin1String("text") && json::text(message, "body").trimmed() == body;
              });
          },
@@ -315,7 +311,7 @@ OwnedTask<> InboxChatPanel::sendMedia()
              // without a name may be it or not: that tells nothing.
              .lookup = [api, path = path(QStringLiteral("/messages")), lastKnown, filename, type, looked] {
                  *looked = true;
-                 return findSent(*api, path, lastKnown, [filename, type](const Json& message) -> std::optional<bool> {
+                 return findSentMessage(*api, path, lastKnown, [filename, type](const Json& message) -> std::optional<bool> {
                      if (json::text(message, "type") == QLatin1String("text"))
                          return false;
                      const QString kept = json::text(json::field(message, "meta"), "filename");

@@ -7,7 +7,9 @@
 #include "core/page/page_state.h"
 #include "core/widgets/app_page.h"
 
+#include <QCoroTask>
 #include <QHash>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -21,6 +23,7 @@ class QStackedWidget;
 class QToolButton;
 
 namespace orvanta {
+class ApiClient;
 class ApiException;
 class PageActions;
 class PagePoll;
@@ -33,6 +36,14 @@ namespace orvanta::inbox {
 class ChatComposer;
 class ChatMessageDelegate;
 class PendingReplyBanner;
+
+// A send of a chat whose answer was lost, read back from `path`: the first
+// outbound message after the last one known that `isSent` takes for it
+// (nullopt: it may be it or not), as the answer the send would have given.
+// Nothing when none is; an ApiException when the chat cannot be read or a
+// message there may be it or not.
+QCoro::Task<std::optional<Json>> findSentMessage(ApiClient& api, QString path, std::optional<qint64> lastKnown,
+                                                 std::function<std::optional<bool>(const Json&)> isSent);
 
 // One Instagram conversation as it grows: its messages (asked for every
 // two seconds after the last one shown), whether the customer can still be

@@ -72,28 +72,21 @@ std::optional<qint64> orderIdOf(const Json& answer)
 QCoro::Task<std::optional<Json>> findPaymentRequest(ApiClient& api, QString path, std::optional<qint64> lastKnown, QString method,
                                                     std::optional<qint64> orderId)
 {
-    GetOptions options;
-    if (lastKnown)
-        options.query = Query{{QStringLiteral("after_id"), QString::number(*lastKnown)}};
-    const Json received = answer::dataList(co_await api.get(path, std::move(options)));
-    bool unsure = false;
-    const std::optional<Json> found = answer::firstAfter(received, lastKnown, [&](const Json& message) {
-        if (json::text(message, "direction") != QLatin1String("outbound"))
-            return false;
-        const Json& meta = json::field(message, "meta");
-        const QString kind = json::text(meta, "kind");
-        unsure = unsure || kind.isEmpty();
-        return kind == QLatin1String("payment_request") && json::text(meta, "method") == method;
-    });
-    if (!found) {
-        if (unsure)
-            throw ApiException(PageActions::unsettledText(), 0, true);
+    const std::optional<Json> sent =
+        co_await findSentMessage(api, std::move(path), lastKnown, [method](const Json& message) -> std::optional<bool> {
+            const Json& meta = json::field(message, "meta");
+            const QString kind = json::text(meta, "kind");
+            if (kind.isEmpty())
+                return std::nullopt;
+            return kind == QLatin1String("payment_request") && json::text(meta, "method") == method;
+        });
+    if (!sent)
         co_return std::nullopt;
-    }
+    const Json& found = json::field(*sent, "data");
     std::optional<qint64> order = orderId;
     if (!order) {
         static const QRegularExpression named(QStringLiteral("#(\\d+)"));
-        if (const QRegularExpressionMatch match = named.match(json::text(*found, "body")); match.hasMatch())
+        if (const QRegularExpressionMatch match = named.match(json::text(found, "body")); match.hasMatch())
             order = match.captured(1).toLongLong();
     }
     Json data = Json::object();

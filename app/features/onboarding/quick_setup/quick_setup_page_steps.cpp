@@ -2,9 +2,9 @@
 
 #include "features/onboarding/quick_setup/quick_setup_page.h"
 
-#include "core/api/answer_reader.h"
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
+#include "core/catalog/demo_products.h"
 #include "core/l10n/app_formatters.h"
 #include "core/session/session_state.h"
 #include "core/widgets/navigator.h"
@@ -67,22 +67,6 @@ QCoro::Task<std::optional<Json>> findNewStore(SessionState& session, QString nam
     co_return Json{{"data", *made}};
 }
 
-QString seedPath()
-{
-    return QStringLiteral("/products/seed-demo");
-}
-
-// The sample products, read back after the seed's answer was lost: the step
-// offers them only to a store without products, so any product now is theirs.
-QCoro::Task<std::optional<Json>> findSeededProducts(ApiClient& api)
-{
-    GetOptions options;
-    options.query = Query{{QStringLiteral("per_page"), QStringLiteral("3")}};
-    const answer::ListPage page = answer::listPage(co_await api.get(QStringLiteral("/products"), std::move(options)));
-    if (page.items.empty())
-        co_return std::nullopt;
-    co_return Json{{"data", page.items}};
-}
 
 QString seededText()
 {
@@ -232,8 +216,8 @@ OwnedTask<> QuickSetupPage::openProductPage(bool quickImport)
 OwnedTask<> QuickSetupPage::seedSampleProducts()
 {
     ApiClient& api = m_session.api();
-    const std::optional<Json> seeded = co_await save([&api] { return api.post(seedPath(), Json::object()); }, {}, seededText(),
-                                                     [api = &api] { return findSeededProducts(*api); }, QStringLiteral("seed"));
+    const std::optional<Json> seeded = co_await save([&api] { return api.post(demoProductsPath(), Json::object()); }, {}, seededText(),
+                                                     [api = &api] { return findDemoProducts(*api); }, QStringLiteral("seed"));
     if (seeded)
         go(afterProduct());
 }
