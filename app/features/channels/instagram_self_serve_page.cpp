@@ -107,6 +107,18 @@ QLabel* unreadLine(const char* name)
     return line;
 }
 
+// A part of the form with a read of its own: when that read fails, the whole
+// part waits, disabled, under its reason.
+QWidget* ownReadSection(const char* name, QVBoxLayout*& layout)
+{
+    auto* section = new QWidget;
+    section->setObjectName(QLatin1String(name));
+    layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    return section;
+}
+
 } // namespace
 
 QStringList InstagramSelfServePage::parseKeywords(const QString& text)
@@ -271,11 +283,8 @@ void InstagramSelfServePage::buildSwitches(QVBoxLayout* column)
                    QStringLiteral("An optional “discount code” button appears on the payment screen; without a code the flow stays short")));
     // The welcome is a resource of its own: when it could not be read, its
     // switch and text wait, disabled, under the reason.
-    m_welcomeSection = new QWidget;
-    m_welcomeSection->setObjectName(QStringLiteral("welcomeSection"));
-    auto* welcomeSection = new QVBoxLayout(m_welcomeSection);
-    welcomeSection->setContentsMargins(0, 0, 0, 0);
-    welcomeSection->setSpacing(8);
+    QVBoxLayout* welcomeSection = nullptr;
+    m_welcomeSection = ownReadSection("welcomeSection", welcomeSection);
     m_welcomeUnread = unreadLine("welcomeUnread");
     column->addWidget(m_welcomeUnread);
     addSwitch(welcomeSection, QStringLiteral("welcome_enabled"), checkoutText(QStringLiteral("خوش\u200Cآمد اولین دایرکت"), QStringLiteral("First-DM welcome")),
@@ -304,11 +313,8 @@ void InstagramSelfServePage::buildSwitches(QVBoxLayout* column)
               checkoutText(QStringLiteral("با کلیدواژه محصول، تصویر و توضیحات قبل از چکاوت یا در اتوماسیون ارسال شود"),
                    QStringLiteral("On a product keyword, send image and description before checkout or in automation")));
     // The buy links live in the inbox settings: unread, they wait like the welcome.
-    m_linksSection = new QWidget;
-    m_linksSection->setObjectName(QStringLiteral("linksSection"));
-    auto* linksSection = new QVBoxLayout(m_linksSection);
-    linksSection->setContentsMargins(0, 0, 0, 0);
-    linksSection->setSpacing(8);
+    QVBoxLayout* linksSection = nullptr;
+    m_linksSection = ownReadSection("linksSection", linksSection);
     m_linksUnread = unreadLine("linksUnread");
     column->addWidget(m_linksUnread);
     addSwitch(linksSection, QStringLiteral("telegram_links"), checkoutText(QStringLiteral("لینک خرید در تلگرام (پاسخ خودکار)"), QStringLiteral("Telegram buy link (auto reply)")),

@@ -12,10 +12,9 @@
 #include "core/widgets/page_poll.h"
 #include "engine/engine.h"
 #include "inbox_data.h"
+#include "support/images.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -34,17 +33,6 @@ namespace {
 class ChatSendingTest : public test::ChatTest
 {
 protected:
-    static QByteArray png()
-    {
-        QImage image(8, 8, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    }
-
     static bool hasTemporary(const InboxChatPanel* panel)
     {
         for (const qint64 id : messageIds(panel))
@@ -179,7 +167,7 @@ TEST_F(ChatSendingTest, TheServersCopyBroughtByAPollIsShownOnce)
 TEST_F(ChatSendingTest, MediaGoesWithItsCaptionAndTheCaptionIsFetchedAtOnce)
 {
     InboxChatPanel* panel = openChat(302);
-    panel->setPendingMedia(PickedInstagramMedia{png(), QStringLiteral("a.png"), QStringLiteral("image")});
+    panel->setPendingMedia(PickedInstagramMedia{test::pngBytes(), QStringLiteral("a.png"), QStringLiteral("image")});
     EXPECT_TRUE(panel->composer()->mediaStrip()->isVisibleTo(panel));
     EXPECT_EQ(panel->composer()->mediaText()->text(), QStringLiteral("تصویر آماده ارسال"));
     panel->composer()->setText(QStringLiteral(" این رنگ "));
@@ -227,7 +215,7 @@ TEST_F(ChatSendingTest, AFailedMediaSendPutsTheMediaAndCaptionBack)
 {
     InboxChatPanel* panel = openChat(302);
     const int shown = int(panel->messages().size());
-    const PickedInstagramMedia media{png(), QStringLiteral("a.png"), QStringLiteral("image")};
+    const PickedInstagramMedia media{test::pngBytes(), QStringLiteral("a.png"), QStringLiteral("image")};
     panel->setPendingMedia(media);
     panel->composer()->setText(QStringLiteral("کپشن"));
     scriptEither("POST", "/conversations/302/media", Reply::validation("file", "حجم فایل حداکثر ۲۵ مگابایت است."), 1);
@@ -290,7 +278,7 @@ TEST_F(ChatSendingTest, ASendWhoseAnswerWasLostIsNeverBothShownAndOfferedAgain)
             for (const std::string& read : {chatPath, chatPath + "/messages"})
                 scriptEither("GET", read, Reply::error(500, "خطا"));
         if (c.media)
-            panel->setPendingMedia(PickedInstagramMedia{png(), file, QStringLiteral("image")});
+            panel->setPendingMedia(PickedInstagramMedia{test::pngBytes(), file, QStringLiteral("image")});
         panel->composer()->setText(typed);
         const auto held = primary->hold("POST", path);
         launch(panel, panel->sendFromReplyBox());

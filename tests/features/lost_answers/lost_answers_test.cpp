@@ -21,13 +21,12 @@
 #include "features/onboarding/quick_setup/quick_setup_service.h"
 #include "features/orders/order_form_page.h"
 #include "features/support/platform_ticket_detail_page.h"
+#include "support/images.h"
 #include "support/page_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDialog>
-#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -147,17 +146,6 @@ public:
     {
         std::lock_guard lock(primary->mutex());
         return inData(primary->data());
-    }
-
-    static QByteArray png()
-    {
-        QImage image(8, 8, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
     }
 
     // The messages of a store's chat that `match`.
@@ -379,14 +367,14 @@ std::vector<Flow> LostAnswersTest::flows()
                    .open =
                        [openChat](T& t) {
                            openChat(t, 302);
-                           t.find<inbox::InboxChatPanel>()->setPendingMedia(PickedInstagramMedia{T::png(), photoName, QStringLiteral("image")});
+                           t.find<inbox::InboxChatPanel>()->setPendingMedia(PickedInstagramMedia{test::pngBytes(), photoName, QStringLiteral("image")});
                        },
                    .press = [](T& t) { t.click(t.find<inbox::InboxChatPanel>()->composer()->sendButton()); },
                    // The same file picked again is looked for before it goes.
                    .retry =
                        [](T& t) {
                            auto* panel = t.find<inbox::InboxChatPanel>();
-                           panel->setPendingMedia(PickedInstagramMedia{T::png(), photoName, QStringLiteral("image")});
+                           panel->setPendingMedia(PickedInstagramMedia{test::pngBytes(), photoName, QStringLiteral("image")});
                            t.click(panel->composer()->sendButton());
                        },
                    .write = "/conversations/302/media",
