@@ -468,8 +468,8 @@ Reply copyFromTelegram(DevServer& server, const RecordedRequest& request, const 
     if (!canManageBots(caller))
         return Reply::error(403, "فقط مالک یا ادمین فروشگاه می‌تواند تنظیمات ربات را تغییر دهد.");
     const long long storeId = storeIdOf(caller);
-    const Json& telegram = sectionsOf(server, storeId, "telegram");
-    Json copied = telegram.contains(section) ? telegram[section] : Json();
+    // A copy: making Bale's sections below may move Telegram's beside them.
+    Json copied = sectionsOf(server, storeId, "telegram").value(section, Json());
     if (copied.is_object()) {
         copied.erase("custom_bot_token");
         if (section == "notifications") {
