@@ -328,13 +328,19 @@ std::variant<Reply, std::string> store(DevServer& server, long long storeId, con
         return std::string("تنظیمات پرداخت ربات ذخیره شد.");
     }
     if (section == "texts") {
-        Json& texts = objectAt(sections, "texts");
-        Json& values = objectAt(texts, "values");
-        Json& metas = objectAt(texts, "button_meta");
         const Json typed = value.value("texts", Json::object());
         const Json sentMetas = value.value("button_meta", Json::object());
         if (!typed.is_object() || !sentMetas.is_object())
             return Reply::validation("texts", "متن\u200Cها معتبر نیستند.");
+        // Worked on as copies and put back whole: a key added to the texts
+        // (a new store has neither) would move the other one.
+        Json& texts = objectAt(sections, "texts");
+        Json values = texts.value("values", Json::object());
+        Json metas = texts.value("button_meta", Json::object());
+        if (!values.is_object())
+            values = Json::object();
+        if (!metas.is_object())
+            metas = Json::object();
         for (const auto& [key, text] : typed.items()) {
             // Empty: the bot's default wording.
             if (text.is_string() && !trimmed(text.get<std::string>()).empty())
@@ -344,6 +350,8 @@ std::variant<Reply, std::string> store(DevServer& server, long long storeId, con
         }
         for (const auto& [key, meta] : sentMetas.items())
             metas[key] = meta;
+        texts["values"] = std::move(values);
+        texts["button_meta"] = std::move(metas);
         return std::string("متن\u200Cهای ربات ذخیره شد.");
     }
     if (section == "notifications") {
@@ -460,8 +468,8 @@ Reply copyFromTelegram(DevServer& server, const RecordedRequest& request, const 
     if (!canManageBots(caller))
         return Reply::error(403, "فقط مالک یا ادمین فروشگاه می‌تواند تنظیمات ربات را تغییر دهد.");
     const long long storeId = storeIdOf(caller);
-    const Json& telegram = sectionsOf(server, storeId, "telegram");
-    Json copied = telegram.contains(section) ? telegram[section] : Json();
+    // A copy: making Bale's sections below may move Telegram's beside them.
+    Json copied = sectionsOf(server, storeId, "telegram").value(section, Json());
     if (copied.is_object()) {
         copied.erase("custom_bot_token");
         if (section == "notifications") {

@@ -11,6 +11,7 @@
 #include <iomanip>
 #include <map>
 #include <sstream>
+#include <utility>
 
 namespace orvanta::devserver {
 
@@ -68,10 +69,12 @@ double number(const Json& object, const char* key)
 template<typename F>
 void eachOfStore(DevServer& server, const char* list, long long storeId, F f)
 {
-    const Json& items = server.data()[list];
-    if (!items.is_array())
+    // Read without adding the list to the data when it has none.
+    const Json& data = std::as_const(server.data());
+    const auto items = data.find(list);
+    if (items == data.end() || !items->is_array())
         return;
-    for (const Json& item : items) {
+    for (const Json& item : *items) {
         if (item.is_object() && idOf(item.value("store_id", Json())) == storeId)
             f(item);
     }
@@ -187,6 +190,48 @@ Json todosOf(DevServer& server, long long storeId, long long userId)
     return Json{{"open", openTodos}, {"mine", mine}};
 }
 
+// The store's help-desk tickets not yet closed: all of them, those with
+// nobody on them, those given to the user, and those waiting for the customer.
+Json ticketsOf(DevServer& server, long long storeId, long long userId)
+{
+    long long open = 0, unassigned = 0, mine = 0, waiting = 0;
+    eachOfStore(server, "support_tickets", storeId, [&](const Json& ticket) {
+        const std::string status = text(ticket, "status");
+        if (status == "closed")
+            return;
+        ++open;
+        const std::optional<long long> assignee = idOf(ticket.value("assignee_user_id", Json()));
+        unassigned += !assignee;
+        mine += assignee == userId;
+        waiting += status == "waiting_customer";
+    });
+    return Json{{"open", open}, {"unassigned", unassigned}, {"mine", mine}, {"waiting_customer", waiting}};
+}
+
+// Whether the store can take money: card to card or Zarinpal on, with its number.
+bool paymentReady(DevServer& server, long long storeId)
+{
+    bool ready = false;
+    eachOfStore(server, "store_payment", storeId, [&](const Json& payment) {
+        const bool card = payment.value("card_enabled", false) == true && !text(payment, "card_number").empty();
+        const bool zarinpal = payment.value("zarinpal_enabled", false) == true && !text(payment, "zarinpal_merchant_id").empty();
+        ready = ready || card || zarinpal;
+    });
+    return ready;
+}
+
+// Whether customers have somewhere to buy: a connected bot or Instagram account.
+bool shareReady(DevServer& server, long long storeId)
+{
+    bool ready = false;
+    eachOfStore(server, "channels", storeId, [&](const Json& channel) {
+        const std::string type = text(channel, "type");
+        const bool shop = type == "telegram" || type == "bale" || type == "instagram";
+        ready = ready || (shop && channel.value("is_active", false) == true);
+    });
+    return ready;
+}
+
 // The advice tiles: unpaid orders, stock running out, sales grown.
 Json insightsOf(long long unpaid, long long lowStock, bool salesGrew)
 {
@@ -254,7 +299,7 @@ Json summaryOf(DevServer& server, const Caller& caller, const std::string& perio
     if (can("finance"))
         summary["revenue"] = revenueOf(server, storeId, w, previous);
     if (can("support"))
-        summary["tickets"] = Json{{"open", 4}, {"unassigned", 1}, {"mine", 1}, {"waiting_customer", 2}};
+        summary["tickets"] = ticketsOf(server, storeId, idOf(caller.user->value("id", Json())).value_or(0));
 
     const InboxCounts chats = inboxCounts(server, storeId);
     bool instagram = false;
@@ -319,8 +364,8 @@ Json summaryOf(DevServer& server, const Caller& caller, const std::string& perio
             bot = text(channel.value("config", Json::object()), "bot_username");
     });
     summary["first_sale"] = Json{{"show", sales == 0},
-                                 {"payment_ready", true},
-                                 {"share_ready", true},
+                                 {"payment_ready", paymentReady(server, storeId)},
+                                 {"share_ready", shareReady(server, storeId)},
                                  {"instagram_username", text(*caller.store, "instagram_username")},
                                  {"bot_username", bot}};
     return summary;

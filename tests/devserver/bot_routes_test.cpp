@@ -35,9 +35,10 @@ protected:
     {
         httplib::Client c = orvanta::test::routeClient(server.port());
         const std::string url = "/api" + path;
-        httplib::Result res = verb == "GET"   ? c.Get(url.c_str(), headers)
-                              : verb == "PUT" ? c.Put(url.c_str(), headers, body.dump(), "application/json")
-                                              : c.Delete(url.c_str(), headers);
+        httplib::Result res = verb == "GET"    ? c.Get(url.c_str(), headers)
+                              : verb == "PUT"  ? c.Put(url.c_str(), headers, body.dump(), "application/json")
+                              : verb == "POST" ? c.Post(url.c_str(), headers, body.dump(), "application/json")
+                                               : c.Delete(url.c_str(), headers);
         if (!res)
             return {};
         return {res->status, Json::parse(res->body, nullptr, false)};
@@ -191,6 +192,41 @@ TEST_F(BotRoutesTest, TextsAreStoredByKeyAndAnEmptyOneFallsBackToItsDefault)
             EXPECT_EQ(item["value"], "خالی");
         if (item["key"] == "btn_cart")
             EXPECT_EQ(item["meta"]["style"], "danger");
+    }
+}
+
+// A store made just now has no bot settings at all: its first save of the
+// texts, on either bot, is stored whole (a welcome, an empty text that falls
+// back to its default, and a button's look).
+TEST_F(BotRoutesTest, ANewStoresFirstTextsAreStoredOnEitherBot)
+{
+    const Answer made = send("POST", "/stores", Json{{"name", "فروشگاه تازه"}});
+    ASSERT_EQ(made.status, 201);
+    headers.erase("X-Store-Id");
+    headers.emplace("X-Store-Id", made.body["data"]["id"].dump());
+    const Json texts{{"welcome", " سلام "}, {"cart_empty", ""}};
+    const Json metas{{"btn_cart", {{"style", "danger"}, {"url", nullptr}}}};
+    const std::pair<const char*, Json> saves[] = {
+        {"/channels/telegram/texts", Json{{"texts", texts}, {"button_meta", metas}}},
+        {"/channels/bale/settings/texts", Json{{"mode", "own"}, {"data", {{"texts", texts}, {"button_meta", metas}}}}},
+    };
+    for (const auto& [path, body] : saves) {
+        SCOPED_TRACE(path);
+        const Answer saved = send("PUT", path, body);
+        ASSERT_EQ(saved.status, 200) << saved.body.dump();
+        const Answer read = send("GET", path);
+        ASSERT_EQ(read.status, 200);
+        const Json& items = read.body["data"].contains("mode") ? read.body["data"]["data"] : read.body["data"];
+        int seen = 0;
+        for (const Json& item : items) {
+            if (item["key"] == "welcome")
+                seen += item["value"] == "سلام";
+            if (item["key"] == "cart_empty")
+                seen += item["value"] == "";
+            if (item["key"] == "btn_cart")
+                seen += item["meta"]["style"] == "danger";
+        }
+        EXPECT_EQ(seen, 3) << items.dump();
     }
 }
 

@@ -42,6 +42,16 @@ protected:
         return res ? res->status : 0;
     }
 
+    // A new store of the signed-in owner; its id.
+    int newStore()
+    {
+        httplib::Client client = orvanta::test::routeClient(server.port());
+        const httplib::Headers headers{{"Authorization", "Bearer " + signIn("09120000001")}};
+        const auto res = client.Post("/api/stores", headers, Json{{"name", "فروشگاه تازه"}}.dump(), "application/json");
+        EXPECT_TRUE(res && res->status == 201);
+        return res ? Json::parse(res->body)["data"]["id"].get<int>() : 0;
+    }
+
     DevServer server;
 };
 
@@ -138,6 +148,38 @@ TEST_F(DashboardRoutesTest, AutomationStatusFollowsWhatThePagesSaved)
     for (const auto& [key, feature] : unconnected.items())
         if (feature.contains("enabled"))
             EXPECT_EQ(feature["enabled"], false) << key;
+}
+
+// What the summary counts comes from the store's own records: a new store
+// has no tickets, cannot take money and has nothing to share yet; each
+// figure follows what the store then saves.
+TEST_F(DashboardRoutesTest, ANewStoresSummaryCountsItsOwnRecords)
+{
+    const int store = newStore();
+    const Json fresh = get("/dashboard/summary?period=7d", store).second["data"];
+    EXPECT_EQ(fresh["tickets"], (Json{{"open", 0}, {"unassigned", 0}, {"mine", 0}, {"waiting_customer", 0}}));
+    EXPECT_EQ(fresh["first_sale"]["show"], true);
+    EXPECT_EQ(fresh["first_sale"]["payment_ready"], false);
+    EXPECT_EQ(fresh["first_sale"]["share_ready"], false);
+
+    {
+        std::lock_guard lock(server.mutex());
+        Json& tickets = server.data()["support_tickets"];
+        for (const char* status : {"open", "waiting_customer", "closed"})
+            tickets.push_back(Json{{"id", 9000 + tickets.size()}, {"store_id", store}, {"status", status}, {"assignee_user_id", nullptr}});
+        tickets.push_back(Json{{"id", 9100}, {"store_id", store}, {"status", "in_progress"}, {"assignee_user_id", 1}});
+    }
+    const Json payment{{"card_enabled", true},       {"card_number", "6037991234567890"}, {"card_holder", "سارا احمدی"},
+                       {"card_bank", ""},            {"receipt_note", ""},                {"shetab_verify_enabled", false},
+                       {"shetab_verify_api_key", ""}, {"zarinpal_enabled", false},        {"zarinpal_merchant_id", ""},
+                       {"zarinpal_sandbox", false}};
+    ASSERT_EQ(put("/store/payment", payment, store), 200);
+    ASSERT_EQ(put("/channels/telegram", Json{{"bot_token", "1234567:AAH-kLmNoPqRsTuVwXyZ0123"}}, store), 200);
+
+    const Json later = get("/dashboard/summary?period=7d", store).second["data"];
+    EXPECT_EQ(later["tickets"], (Json{{"open", 3}, {"unassigned", 2}, {"mine", 1}, {"waiting_customer", 1}}));
+    EXPECT_EQ(later["first_sale"]["payment_ready"], true);
+    EXPECT_EQ(later["first_sale"]["share_ready"], true);
 }
 
 } // namespace

@@ -30,6 +30,12 @@ FormRead club()
     return {.path = "/store/loyalty", .empty = Empty::missingOrOther};
 }
 
+// The store information's "data": absent or null, information never saved.
+FormRead storeInfo()
+{
+    return {.path = "/store/info", .empty = Empty::missing};
+}
+
 // The wallet's "data" and its two lists: absent, a wallet never used.
 std::vector<FormRead> wallet()
 {
@@ -43,7 +49,7 @@ TEST_F(BadAnswersStoreFormsTest, NoStoreSettingIsSavedOverAMisshapenLoad)
     expectNoWriteAfterMisshapenLoads({
         {.name = "store information",
          .make = [](SessionState& s) -> QWidget* { return new StoreInfoPage(s); },
-         .reads = {{.path = "/store/info"}},
+         .reads = {storeInfo()},
          .saveButtons = {QStringLiteral("saveButton")}},
         {.name = "loyalty club", .make = [](SessionState& s) -> QWidget* { return new LoyaltySettingsPage(s); }, .reads = {club()}, .saveButtons = loyaltySaves},
         {.name = "SMS wallet's gateway",
@@ -94,6 +100,27 @@ TEST_F(BadAnswersStoreFormsTest, AClubOrWalletNeverSetUpOpensWithItsDefaultsAndS
                           {"sender_line", ""},
                           {"patterns", devserver::Json::object()},
                           {"dispatch_mode", "fallback_safir_then_sms"}}}}},
+    });
+}
+
+TEST_F(BadAnswersStoreFormsTest, StoreInformationNeverSavedOpensEmptyAndSavesAllTenKeys)
+{
+    expectDefaultsAfterEmptyLoads({
+        {.name = "store information",
+         .make = [](SessionState& s) -> QWidget* { return new StoreInfoPage(s); },
+         .reads = {storeInfo()},
+         .saveButtons = {QStringLiteral("saveButton")},
+         .emptySaves = {{"PUT /store/info",
+                         {{"enabled", false},
+                          {"title", ""},
+                          {"body", ""},
+                          {"phone", ""},
+                          {"address", ""},
+                          {"map_url", ""},
+                          {"hours", ""},
+                          {"link_label", ""},
+                          {"link_url", ""},
+                          {"image_url", ""}}}}},
     });
 }
 

@@ -32,7 +32,7 @@ TEST_F(BadAnswersSettingsTest, EverySettingsPageShowsAnUnreadableAnswerAsAnError
         {"channels", [](SessionState& s) -> QWidget* { return new ChannelsPage(s, ChannelsFocus::telegram); }, {"/channels"}},
         {"channels' API keys", [](SessionState& s) -> QWidget* { return new ChannelsPage(s, ChannelsFocus::telegram); },
          {"/stores/current/api-keys"}},
-        {"store information", [](SessionState& s) -> QWidget* { return new StoreInfoPage(s); }, {"/store/info"}},
+        {"store information", [](SessionState& s) -> QWidget* { return new StoreInfoPage(s); }, {"/store/info"}, Empty::missing},
     });
 }
 

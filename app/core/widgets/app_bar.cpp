@@ -53,17 +53,29 @@ QToolButton* AppBar::showBackButton(std::function<void()> onBack)
         m_back->setIconSize(QSize(24, 24));
         m_back->setToolTip(AppLocalizations::current().pick(QStringLiteral("بازگشت"), QStringLiteral("Back")));
         connect(m_back, &QToolButton::clicked, this, [this] {
-            if (m_onBack) {
+            if (m_onBack)
                 m_onBack();
-            } else if (Navigator* navigator = Navigator::of(this)) {
-                navigator->pop();
-            }
+            else
+                goBack();
         });
         m_layout->setContentsMargins(4, 0, 8, 0);
         m_layout->insertWidget(0, m_back);
         updateBackIcon();
     }
     return m_back;
+}
+
+void AppBar::goBack()
+{
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    // A frame's bar (the shell's around a page without one) leaves through
+    // the framed page, as its Escape does.
+    if (QWidget* route = navigator->routeOf(this))
+        navigator->leave(route);
+    else
+        navigator->pop();
 }
 
 void AppBar::addActionWidget(QWidget* widget)

@@ -24,7 +24,9 @@ public:
     QString title() const;
     QLabel* titleLabel() const { return m_title; }
 
-    // Shows the back button; without a callback it pops the page's navigator.
+    // Shows the back button; without a callback it leaves the route the bar
+    // stands in as the page's own back (Escape) does: through its question
+    // when something typed would be lost.
     QToolButton* showBackButton(std::function<void()> onBack = {});
     QToolButton* backButton() const { return m_back; }
 
@@ -36,6 +38,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void goBack();
     void updateBackIcon();
     void updateTitleAlignment();
 

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 
+#include <algorithm>
+
 namespace orvanta {
 
 Navigator::Navigator(QWidget* parent)
@@ -74,6 +76,39 @@ void Navigator::popUntilRoot()
 {
     while (canPop())
         removeTop({});
+}
+
+QWidget* Navigator::routeOf(const QWidget* widget) const
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w->parentWidget() == this && indexOf(const_cast<QWidget*>(w)) >= 0)
+            return const_cast<QWidget*>(w);
+    }
+    return nullptr;
+}
+
+bool Navigator::leave(QWidget* route)
+{
+    if (!route || indexOf(route) <= 0 || !isCurrent(route))
+        return false;
+    AppPage* page = qobject_cast<AppPage*>(route);
+    if (!page) {
+        // The pages the frame shows (not those inside another page): the
+        // one holding typed input decides, else the first.
+        QList<AppPage*> framed;
+        for (AppPage* inside : route->findChildren<AppPage*>()) {
+            QWidget* outer = inside->parentWidget();
+            while (outer && outer != route && !qobject_cast<AppPage*>(outer))
+                outer = outer->parentWidget();
+            if (outer == route)
+                framed.append(inside);
+        }
+        const auto typed = std::find_if(framed.cbegin(), framed.cend(), [](const AppPage* p) { return p->hasUnsavedInput(); });
+        page = typed != framed.cend() ? *typed : framed.value(0);
+    }
+    if (page)
+        return page->goBack();
+    return popPage(route);
 }
 
 QWidget* Navigator::pageFor(const QString& recordKey) const

@@ -40,6 +40,15 @@ public:
     bool popPage(QWidget* page, QVariant result = {});
     void popUntilRoot();
 
+    // The route (a page on the stack, or the frame a page stands in) that
+    // holds the widget; nullptr when none does.
+    QWidget* routeOf(const QWidget* widget) const;
+    // Leaves a route above the bottom one as its page's back does
+    // (AppPage::goBack: it asks first when something typed would be lost);
+    // a route without a page of the toolkit is popped. Whether it went or
+    // asked; false for the bottom route and for one not on top.
+    bool leave(QWidget* route);
+
     // The route above the bottom one whose page is, or holds, a widget built
     // for `recordKey` (Routes::recordKey); nullptr when none is open.
     QWidget* pageFor(const QString& recordKey) const;

@@ -23,6 +23,18 @@ namespace orvanta::shell {
 
 namespace {
 
+// A link to a tab shows it: the pages over the home go, each as its back
+// would take it, so one holding something typed asks first (and, kept,
+// keeps those under it).
+void leavePagesAbove(Navigator* navigator, const QWidget* home)
+{
+    while (navigator && navigator->canPop() && !navigator->isCurrent(home)) {
+        QWidget* top = navigator->currentPage();
+        if (!navigator->leave(top) || navigator->currentPage() == top)
+            return;
+    }
+}
+
 QString couldNotOpen(const QString& label)
 {
     return AppLocalizations::current().pick(QStringLiteral("باز کردن ") + label + QStringLiteral(" ممکن نشد"),
@@ -242,8 +254,11 @@ void ShellPage::handleDeepLinkAction(const DeepLinkAction& action)
     switch (action.kind()) {
     case DeepLinkAction::Kind::Inbox:
         // The conversation is not opened: the inbox shows its list.
-        if (ShellPages::has(ShellNavId::inbox, mode) && !bringToFront(ShellPages::routeOf(ShellNavId::inbox, mode), 0))
+        if (ShellPages::has(ShellNavId::inbox, mode) && !bringToFront(ShellPages::routeOf(ShellNavId::inbox, mode), 0)) {
             handleNav(ShellNavId::inbox);
+            if (AppShellDestinations::primaryIndexOf(ShellNavId::inbox, mode))
+                leavePagesAbove(AppContext::of(this).navigator(), this);
+        }
         return;
     case DeepLinkAction::Kind::Order:
         openLinkRoute(RouteId::orderDetail, action.as<OrderDeepLinkAction>()->orderId());

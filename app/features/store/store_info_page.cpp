@@ -126,6 +126,13 @@ StoreInfoPage::StoreInfoPage(SessionState& session, QWidget* parent)
     ui::rightToLeft(m_column);
     auto* column = new QVBoxLayout(m_column);
     column->setSpacing(16);
+    // Shown while the store has saved nothing yet (the form holds its defaults).
+    QLabel* emptyNote = ui::faMutedLabel(QStringLiteral("هنوز چیزی اینجا ذخیره نشده؛ فرم با مقدارهای پیش\u200Cفرض شروع می\u200Cشود."),
+                                         ui::TextStyle::bodySmall, m_column);
+    emptyNote->setObjectName(QStringLiteral("startsEmptyNote"));
+    emptyNote->setWordWrap(true);
+    column->addWidget(emptyNote);
+    m_form->setEmptyNote(emptyNote);
     column->addWidget(buildSharedCard());
     column->addWidget(buildDetailsCard());
     column->addStretch(1);
@@ -307,9 +314,9 @@ StoreInfoRecord StoreInfoPage::edited() const
 
 OwnedTask<> StoreInfoPage::load(LoadMode mode)
 {
-    // A store that never set its information answers an empty record.
+    // A store that never set its information answers no record, or an empty one.
     co_await m_form->load(
-        mode, [session = &m_session] { return session->api().get(QStringLiteral("/store/info")); }, {},
+        mode, [session = &m_session] { return session->api().get(QStringLiteral("/store/info")); }, storeInfoShape(),
         [](const Json& record) { return StoreInfoRecord::fromJson(record); },
         [this](StoreInfoRecord&& record) { m_form->setLoaded(formValues(record)); });
 }

@@ -36,11 +36,14 @@ Json StoreInfoRecord::toBody() const
                 {"image_url", text(imageUrl)}};
 }
 
+answer::RecordShape storeInfoShape()
+{
+    return {.missingIsEmpty = true};
+}
+
 Json storeInfoData(const Json& answer)
 {
-    // Without its "data" the page would show empty fields, and save them over
-    // the stored information: that answer cannot be read.
-    return answer::dataObject(answer);
+    return answer::formRecord(answer, storeInfoShape()).value;
 }
 
 QString storeInfoUploadName(const QString& pickedPath)

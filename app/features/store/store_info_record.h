@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/api/answer_reader.h"
 #include "core/json.h"
 
 #include <QString>
@@ -30,8 +31,11 @@ struct StoreInfoRecord
     friend bool operator==(const StoreInfoRecord&, const StoreInfoRecord&) = default;
 };
 
-// The "data" of the record's answer; an answer without "data" is an empty
-// record. Anything else throws ApiException (an unreadable answer).
+// Where the record sits in its answer: under "data", where a missing or null
+// one is a store that never saved its information.
+answer::RecordShape storeInfoShape();
+// The record of an answer by that shape (empty when nothing is stored);
+// any other answer throws ApiException (an unreadable answer).
 Json storeInfoData(const Json& answer);
 
 // The file name a picked picture is uploaded under: its name without its

@@ -6,6 +6,7 @@
 #include "core/l10n/locale_controller.h"
 #include "core/theme/theme_controller.h"
 #include "core/utils/open_external_url.h"
+#include "core/widgets/app_dialog.h"
 #include "core/widgets/app_dialog_actions.h"
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_page.h"
@@ -13,6 +14,7 @@
 #include "core/widgets/language_sheet.h"
 #include "engine/engine.h"
 #include "features/dashboard/dashboard_page.h"
+#include "features/inventory/stocks_page.h"
 #include "features/onboarding/onboarding_routes.h"
 #include "features/onboarding/quick_setup/quick_setup_page.h"
 #include "features/orders/order_detail_page.h"
@@ -33,6 +35,9 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+
+#include <functional>
+#include <utility>
 
 using namespace orvanta::dashboard;
 using namespace orvanta::shell;
@@ -479,6 +484,70 @@ TEST_F(ShellPageTest, InstagramModeFramesCustomersAndHasTheInboxAsATab)
     ASSERT_EQ(navigator->depth(), 2);
     EXPECT_EQ(top()->objectName(), QStringLiteral("shellFramedPage"));
     EXPECT_EQ(top()->findChild<AppBar*>()->title(), QStringLiteral("مشتریان"));
+}
+
+// The inventory stands in the shell's frame: its back arrow, Escape and a
+// link that shows another tab all ask the one question before typed hours
+// are lost, and staying keeps them; with nothing typed it goes at once.
+TEST_F(ShellPageTest, TheFramedInventoryAsksBeforeTypedHoursAreLeftWhicheverWayItIsLeft)
+{
+    registerAppRoutes();
+    signIn();
+    selectStore(2); // Instagram-DM: an inbox link shows its tab
+    showShell();
+    ASSERT_EQ(navigator->depth(), 1);
+    const auto openInventory = [&]() -> inventory::StocksPage* {
+        shell->handleNav(Id::stocks);
+        inventory::StocksPage* page = nullptr;
+        EXPECT_TRUE(test::waitUntil([&] {
+            page = top() ? top()->findChild<inventory::StocksPage*>() : nullptr;
+            return page && page->state().hasContent() && !page->state().isFetching();
+        }));
+        return page;
+    };
+    const auto backArrow = [&] { return top()->findChild<AppBar*>()->backButton(); };
+
+    ASSERT_NE(openInventory(), nullptr);
+    backArrow()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->depth() == 1; }));
+
+    inventory::StocksPage* page = openInventory();
+    ASSERT_NE(page, nullptr);
+    QLineEdit* hours = page->hoursField();
+    hours->selectAll();
+    QTest::keyClicks(hours, QStringLiteral("48"));
+    ASSERT_TRUE(page->hasUnsavedInput());
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"back arrow", [&] { backArrow()->click(); }},
+        {"Escape",
+         [&] {
+             // The window's own key: it takes it once it is the active window again.
+             root->activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+             QTest::keyClick(hours, Qt::Key_Escape);
+         }},
+        {"inbox link", [&] { route(QStringLiteral("/inbox")); }},
+    };
+    for (const auto& [name, leave] : ways) {
+        SCOPED_TRACE(name);
+        leave();
+        auto* ask = waitFor<AppDialog>();
+        ASSERT_NE(ask, nullptr);
+        EXPECT_EQ(ask->objectName(), QStringLiteral("leaveDialog"));
+        EXPECT_EQ(ask->windowTitle(), QStringLiteral("خروج بدون ذخیره؟"));
+        ask->reject();
+        ASSERT_TRUE(waitGone<AppDialog>());
+        ASSERT_TRUE(waitForIdle());
+        EXPECT_EQ(navigator->depth(), 2);
+        EXPECT_EQ(hours->text(), QStringLiteral("48"));
+    }
+    // The link showed its tab under the page; leaving lands on it.
+    EXPECT_EQ(shell->currentTab(), 1);
+    backArrow()->click();
+    auto* ask = waitFor<AppDialog>();
+    ASSERT_NE(ask, nullptr);
+    ask->accept();
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->depth() == 1; }));
 }
 
 TEST_F(ShellPageTest, OutsideLinksReportWhatCouldNotBeOpened)

@@ -66,10 +66,12 @@ TEST(StoreInfoRecordTest, UploadFileName)
 TEST(StoreInfoRecordTest, DataOfTheAnswer)
 {
     EXPECT_EQ(storeInfoData(Json{{"data", {{"title", "x"}}}})["title"], "x");
-    // Without its "data" the page would save empty fields over the stored ones.
-    EXPECT_THROW(storeInfoData(Json{{"ok", true}}), ApiException);
-    EXPECT_THROW(storeInfoData(Json{{"data", nullptr}}), ApiException);
+    // No "data", or a null one: a store that never saved it, an empty record.
+    for (const Json& nothing : {Json::object(), Json{{"ok", true}}, Json{{"data", nullptr}}})
+        EXPECT_EQ(storeInfoData(nothing), Json::object()) << nothing.dump();
+    // Anything else is no answer: a form of defaults would be saved over the stored one.
     EXPECT_THROW(storeInfoData(Json{{"data", "x"}}), ApiException);
+    EXPECT_THROW(storeInfoData(Json{{"data", Json::array()}}), ApiException);
     EXPECT_THROW(storeInfoData(Json::array()), ApiException);
 }
 
