@@ -259,10 +259,11 @@ std::optional<QString> aiUsageLine(const Json& message, const AppLocalizations& 
     const qint64 tokens = whole("input_tokens") + whole("output_tokens");
     const QString cost = AppFormatters::money(json::number(json::field(usage, "cost_toman")).value_or(0));
     // The token count is a bare ASCII figure in both languages, so the dot
-    // after "AI" never reads as a Persian zero. The mark keeps a Persian line
-    // right to left although it starts with "AI".
+    // after "AI" never reads as a Persian zero. The marks keep a Persian line
+    // right to left although it starts with "AI", and the count beside its
+    // word rather than in one left-to-right run with "AI".
     if (l10n.isFa())
-        return QStringLiteral("\u200FAI · ") + QString::number(tokens) + QStringLiteral(" توکن · ") + cost;
+        return QStringLiteral("\u200FAI\u200F · ") + QString::number(tokens) + QStringLiteral(" توکن · ") + cost;
     return QStringLiteral("AI · ") + QString::number(tokens) + QStringLiteral(" tokens · ") + cost;
 }
 

@@ -192,8 +192,8 @@ TEST(InboxModels, TheAssistantsUsageLine)
     };
     const Case cases[] = {
         {"usage", Json{{"direction", "outbound"}, {"meta", Json{{"ai_usage", Json{{"input_tokens", 812.9}, {"output_tokens", 64}, {"cost_toman", 420}}}}}},
-         QStringLiteral("\u200FAI · 876 توکن · ۴۲۰ تومان"), QStringLiteral("AI · 876 tokens · 420 Toman")},
-        {"source only", Json{{"direction", "outbound"}, {"meta", Json{{"source", "smart_assistant"}}}}, QStringLiteral("\u200FAI · 0 توکن · ۰ تومان"),
+         QStringLiteral("\u200FAI\u200F · 876 توکن · ۴۲۰ تومان"), QStringLiteral("AI · 876 tokens · 420 Toman")},
+        {"source only", Json{{"direction", "outbound"}, {"meta", Json{{"source", "smart_assistant"}}}}, QStringLiteral("\u200FAI\u200F · 0 توکن · ۰ تومان"),
          QStringLiteral("AI · 0 tokens · 0 Toman")},
         {"inbound", Json{{"direction", "inbound"}, {"meta", Json{{"source", "smart_assistant"}}}}, std::nullopt, std::nullopt},
         {"staff", Json{{"direction", "outbound"}, {"meta", Json{{"source", "staff"}}}}, std::nullopt, std::nullopt},
@@ -202,9 +202,10 @@ TEST(InboxModels, TheAssistantsUsageLine)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(aiUsageLine(c.message, fa), c.fa);
     }
-    // A Persian line starts at its right with "AI" and the count after it.
+    // A Persian line reads from its right "AI", the dot, then the count beside
+    // its word (a Persian word comes out reversed, read from the left).
     const QString line = test::visualOrder(*aiUsageLine(cases[0].message, fa));
-    EXPECT_TRUE(line.endsWith(QStringLiteral("AI · 876"))) << line.toStdString();
+    EXPECT_TRUE(line.endsWith(QStringLiteral("نکوت 876 · AI"))) << line.toStdString();
 
     MemoryPrefs prefs;
     LocaleController english(prefs);
