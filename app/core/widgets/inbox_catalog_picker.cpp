@@ -433,8 +433,9 @@ void InboxCatalogPicker::refreshSelection()
         return;
     m_productList->records()->setSelectedIds(QSet<qint64>(m_selected.begin(), m_selected.end()));
     m_productList->viewport()->update();
-    m_counter->setText(QStringLiteral("تا ۱۰ محصول انتخاب کنید (") + AppFormatters::integer(m_selected.size()) + QLatin1Char('/')
-                       + AppFormatters::integer(catalog_picker::maxShowcase) + QLatin1Char(')'));
+    // The counter's figures are ASCII; the confirm label's are Persian.
+    m_counter->setText(QStringLiteral("تا ۱۰ محصول انتخاب کنید (") + QString::number(m_selected.size()) + QLatin1Char('/')
+                       + QString::number(catalog_picker::maxShowcase) + QLatin1Char(')'));
     m_confirm->setText(m_options.confirmButtonText.value_or(defaultConfirmText(int(m_selected.size()))));
     m_confirm->setEnabled(!m_selected.isEmpty());
 }

@@ -413,10 +413,10 @@ void LoginPage::refreshPhoneStep(bool onCode)
     m_terms->setAccepted(m_termsAccepted);
     m_terms->setEnabled(!isBusy());
     m_send->setBusy(isBusy() && !onCode);
-    // The cooldown covers every way of asking for a code.
-    const QString sendLabel = l10n.pick(QStringLiteral("دریافت کد تأیید"), QStringLiteral("Get verification code"));
-    m_send->setLabel(withCountdown(sendLabel, m_resendSeconds));
-    m_send->setEnabled(canContinuePhone() && m_resendSeconds == 0);
+    // The countdown holds back only the resend link: a number typed wrong is
+    // mended and sent at once.
+    m_send->setLabel(l10n.pick(QStringLiteral("دریافت کد تأیید"), QStringLiteral("Get verification code")));
+    m_send->setEnabled(canContinuePhone());
 }
 
 void LoginPage::refreshCodeStep(bool onCode)

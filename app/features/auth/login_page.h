@@ -42,8 +42,9 @@ class TermsRow;
 // holds the signed-in user.
 //
 // Two steps: the phone number (with the service's terms when the backend
-// requires them), then the five-digit code. A code can be sent again only
-// after the resend cooldown, whichever way it is asked for. In the backend's
+// requires them), then the five-digit code. The resend link waits for its
+// cooldown; the phone step's button sends at once, so a number typed wrong is
+// mended without waiting. One request runs at a time. In the backend's
 // test mode the page shows the code the backend disclosed, else the build's
 // fallback code when one is set, else none.
 class LoginPage final : public QWidget

@@ -98,8 +98,9 @@ OwnedTask<> LoginPage::goToStep(Step step)
 
 OwnedTask<> LoginPage::sendOtp(bool fromResend)
 {
-    // The cooldown holds for the button, the resend link and the Enter key alike.
-    if (isBusy() || m_resendSeconds > 0)
+    // One request at a time. The cooldown holds back the resend link only;
+    // the phone step's button and its Enter key send at once.
+    if (isBusy() || (fromResend && m_resendSeconds > 0))
         co_return;
     if (!fromResend && !canContinuePhone())
         co_return;

@@ -135,10 +135,11 @@ void ProductFormPage::refreshImages()
             return;
         }
         const int n = int(m_pendingImportImageUrls.size());
-        QString text = QStringLiteral("پس از ذخیره، تا ") + AppFormatters::integer(ImportImageUploader::maxRemote)
+        // Persian whatever the language, its figures in ASCII digits.
+        QString text = QStringLiteral("پس از ذخیره، تا ") + QString::number(ImportImageUploader::maxRemote)
             + QStringLiteral(" تصویر با آدرس منبع به محصول وصل می‌شود");
         if (n > ImportImageUploader::maxRemote)
-            text += QStringLiteral(" (از ") + AppFormatters::integer(n) + QStringLiteral(" تصویر انتخاب‌شده)");
+            text += QStringLiteral(" (از ") + QString::number(n) + QStringLiteral(" تصویر انتخاب‌شده)");
         text += QStringLiteral("؛ فایل روی سرور کپی نمی‌شود.");
         QLabel* hint = ui::faMutedLabel(text);
         hint->setObjectName(QStringLiteral("imagesHint"));

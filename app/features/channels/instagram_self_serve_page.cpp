@@ -606,13 +606,14 @@ void InstagramSelfServePage::refreshDerived()
                                                     : checkoutText(QStringLiteral("ابتدا حداقل یک محصول فعال با موجودی/واریانت اضافه کنید"),
                                                            QStringLiteral("Add at least one active product with stock/variants first")));
     m_method->setEnabled(!m_methods.isEmpty() && !actions().isBusy());
-    // The label shows what is held, even past the slider's end (a stored 50).
-    m_listValue->setText(AppFormatters::integer(m_form->value(QStringLiteral("max_catalog_list")).get<qint64>()));
+    // The sliders' figures are ASCII digits in both languages. The label shows
+    // what is held, even past the slider's end (a stored 50).
+    m_listValue->setText(QString::number(m_form->value(QStringLiteral("max_catalog_list")).get<qint64>()));
     const qint64 timeout = m_form->value(QStringLiteral("checkout_session_timeout_minutes")).is_number()
                                ? m_form->value(QStringLiteral("checkout_session_timeout_minutes")).get<qint64>()
                                : 0;
-    m_timeoutValue->setText(timeout == 0 ? checkoutText(QStringLiteral("خاموش"), QStringLiteral("Off")) : AppFormatters::integer(timeout));
-    m_timeoutNote->setText(timeout > 0 ? checkoutText(QStringLiteral("پس از ") + AppFormatters::integer(timeout) + QStringLiteral(" دقیقه بی\u200Cپاسخ، خرید خودکار لغو می\u200Cشود. ۰ یعنی خاموش."),
+    m_timeoutValue->setText(timeout == 0 ? checkoutText(QStringLiteral("خاموش"), QStringLiteral("Off")) : QString::number(timeout));
+    m_timeoutNote->setText(timeout > 0 ? checkoutText(QStringLiteral("پس از ") + QString::number(timeout) + QStringLiteral(" دقیقه بی\u200Cپاسخ، خرید خودکار لغو می\u200Cشود. ۰ یعنی خاموش."),
                                               QStringLiteral("After ") + QString::number(timeout) + QStringLiteral(" minutes with no reply, auto checkout is cancelled. 0 means off."))
                                        : checkoutText(QStringLiteral("سشن خرید هرگز به\u200Cخاطر توقف منقضی نمی\u200Cشود."),
                                               QStringLiteral("The checkout session never expires due to inactivity.")));

@@ -179,7 +179,9 @@ AssistantPage::AssistantPage(SessionState& session, QWidget* parent)
     });
     connect(m_form, &EditSession::saved, this, [this] { launch(this, refreshOverviewQuiet()); });
     // The controls that save at once; after a failed save they keep the new
-    // value and the page stays unsaved.
+    // value and the page stays unsaved, except the assistant's own switch:
+    // turning it is no edit, so a refused save puts it back where the
+    // backend holds it and leaves nothing unsaved.
     auto quiet = [this] {
         return EditSession::Save{.request = [this](const Json& values) {
                                      return m_session.api().put(QStringLiteral("/channels/instagram/smart-assistant"), settingsOf(values).toJson());
@@ -187,7 +189,8 @@ AssistantPage::AssistantPage(SessionState& session, QWidget* parent)
                                  .stored = [](const Json& answer) { return valuesOf(AssistantSettings::fromJson(answer::dataObject(answer))); },
                                  .quiet = true};
     };
-    for (const char* key : {"enabled", "allow_checkout_handoff", "allow_audio_replies", "resume", "max_product_suggestions"})
+    InstantControl::inForm(*m_form, QStringLiteral("enabled"), quiet, InstantControl::OnFailure::revert);
+    for (const char* key : {"allow_checkout_handoff", "allow_audio_replies", "resume", "max_product_suggestions"})
         InstantControl::inForm(*m_form, QString::fromLatin1(key), quiet, InstantControl::OnFailure::keep);
     reload();
 }
@@ -274,9 +277,20 @@ OwnedTask<> AssistantPage::save(bool silent)
                            .quiet = silent});
 }
 
+bool AssistantPage::hasUnsavedEdits() const
+{
+    // The switch is no edit: it saves as it turns, and a refused save puts it back.
+    const Json values = m_form->values();
+    for (const auto& [key, value] : values.items()) {
+        if (key != "enabled" && m_form->isDirty(QString::fromStdString(key)))
+            return true;
+    }
+    return false;
+}
+
 void AssistantPage::render()
 {
-    const bool dirty = m_form->isDirty();
+    const bool dirty = hasUnsavedEdits();
     m_banner->setVisible(dirty);
     m_bannerSave->setVisible(dirty);
     m_bannerSave->setEnabled(!m_form->isSaving());
@@ -352,7 +366,7 @@ void AssistantPage::renderOverview()
         [this] { openRoute(int(RouteId::faqAdmin)); });
     const qint64 pending = json::wholePart(json::field(m_status, "pending_approvals")).value_or(0);
     if (pending > 0)
-        add(QStringLiteral("شما ") + AppFormatters::integer(pending) + QStringLiteral(" پاسخ در انتظار تأیید انسانی دارید."), false, QStringLiteral("بررسی و ارسال"),
+        add(QStringLiteral("شما ") + QString::number(pending) + QStringLiteral(" پاسخ در انتظار تأیید انسانی دارید."), false, QStringLiteral("بررسی و ارسال"),
             [this] { launch(this, openPendingSheet()); });
     m_notices->addWidget(ui::label(tr2(u"۷ روز اخیر", u"Last 7 days"), ui::TextStyle::titleSmall, tab));
     // The week's figures wrap on a narrow window rather than cut the last one.
@@ -365,10 +379,11 @@ void AssistantPage::renderOverview()
     };
     const qint64 replies = json::wholePart(json::field(m_kpi, "replies")).value_or(0);
     const qint64 errors = json::wholePart(json::field(m_kpi, "errors")).value_or(0);
-    chip(AppFormatters::integer(replies) + tr2(u" پاسخ", u" replies"), "kpiReplies");
+    // The week's counts are plain ASCII figures in both languages.
+    chip(QString::number(replies) + tr2(u" پاسخ", u" replies"), "kpiReplies");
     chip(tr2(u"هزینه: ", u"Cost: ") + AppFormatters::money(json::number(json::field(m_kpi, "cost_toman")).value_or(0)), "kpiCost");
-    chip(AppFormatters::integer(errors) + tr2(u" خطا", u" errors"), "kpiErrors");
-    auto* pendingChip = ui::button(AppFormatters::integer(pending) + tr2(u" در انتظار تأیید", u" awaiting approval"),
+    chip(QString::number(errors) + tr2(u" خطا", u" errors"), "kpiErrors");
+    auto* pendingChip = ui::button(QString::number(pending) + tr2(u" در انتظار تأیید", u" awaiting approval"),
                                    pending > 0 ? ui::ButtonKind::tonal : ui::ButtonKind::outlined, pending > 0 ? QStringLiteral("pending_actions") : QString(), tab);
     pendingChip->setObjectName(QStringLiteral("pendingChip"));
     connect(pendingChip, &QPushButton::clicked, this, [this] { launch(this, openPendingSheet()); });

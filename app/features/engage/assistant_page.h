@@ -52,6 +52,8 @@ protected:
     void render() override;
 
 private:
+    // Edits that wait for a save (the unsaved banner and the Save buttons).
+    bool hasUnsavedEdits() const;
     QWidget* buildOverview();
     QWidget* buildPersonaTab();
     QWidget* buildRulesTab();

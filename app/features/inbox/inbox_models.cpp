@@ -258,11 +258,13 @@ std::optional<QString> aiUsageLine(const Json& message, const AppLocalizations& 
     };
     const qint64 tokens = whole("input_tokens") + whole("output_tokens");
     const QString cost = AppFormatters::money(json::number(json::field(usage, "cost_toman")).value_or(0));
-    // No "·" beside a Persian digit: Persian joins with commas. The marks keep
-    // "AI" at the start of a right-to-left line and the count after it.
+    // The token count is a bare ASCII figure in both languages, so the dot
+    // after "AI" never reads as a Persian zero. The marks keep a Persian line
+    // right to left although it starts with "AI", and the count beside its
+    // word rather than in one left-to-right run with "AI".
     if (l10n.isFa())
-        return QStringLiteral("\u200FAI:\u200F ") + plainCount(tokens, l10n) + QStringLiteral(" توکن، ") + cost;
-    return QStringLiteral("AI · ") + plainCount(tokens, l10n) + QStringLiteral(" tokens · ") + cost;
+        return QStringLiteral("\u200FAI\u200F · ") + QString::number(tokens) + QStringLiteral(" توکن · ") + cost;
+    return QStringLiteral("AI · ") + QString::number(tokens) + QStringLiteral(" tokens · ") + cost;
 }
 
 std::optional<qint64> pollCursor(const Json& messages)

@@ -69,7 +69,8 @@ QString OrderLineDraft::stockLabel(const Json& variant)
     }
     if (sum <= 0)
         return QStringLiteral("ناموجود");
-    return QStringLiteral("موجودی: ") + AppFormatters::integer(sum) + QStringLiteral(" عدد");
+    // The sum in ASCII digits, ungrouped, on every screen.
+    return QStringLiteral("موجودی: ") + QString::number(sum) + QStringLiteral(" عدد");
 }
 
 QString OrderLineDraft::variantLabel(const Json& product, const Json& variant)
@@ -82,7 +83,8 @@ QString OrderLineDraft::variantLabel(const Json& product, const Json& variant)
     if (!sku.isEmpty())
         parts << sku;
     parts << AppFormatters::money(asNumber(field(variant, "price")));
-    parts << stockLabel(variant);
+    // One unit on a narrow line: the count never parts from its word.
+    parts << stockLabel(variant).replace(QLatin1Char(' '), QChar(0x00A0));
     return joinParts(parts);
 }
 

@@ -29,7 +29,7 @@ struct OrderLineDraft
     static OrderLineDraft fromScan(const Json& product, const Json& variant);
 
     // "title، sku، price، stock"; the title is the product's name when the
-    // variant has none of its own.
+    // variant has none of its own, and the stock is kept on one line.
     static QString variantLabel(const Json& product, const Json& variant);
     // "موجودی: نامحدود", "موجودی: 5 عدد" or "ناموجود".
     static QString stockLabel(const Json& variant);

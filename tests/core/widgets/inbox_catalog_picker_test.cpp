@@ -211,9 +211,9 @@ TEST_F(CatalogPickerTest, TheShowcaseKeepsItsOrderAndLimit)
 {
     picker = openShowcase({12, 99});
     ASSERT_TRUE(picker);
-    // Persian digits in the counter and on the default button; the window
+    // ASCII digits in the counter, Persian ones on the default button; the window
     // is named after the picker.
-    EXPECT_EQ(picker->counterLabel()->text(), QStringLiteral("تا ۱۰ محصول انتخاب کنید (۲/۱۰)"));
+    EXPECT_EQ(picker->counterLabel()->text(), QStringLiteral("تا ۱۰ محصول انتخاب کنید (2/10)"));
     EXPECT_EQ(picker->windowTitle(), QStringLiteral("ویترین محصولات"));
     EXPECT_EQ(picker->confirmButton()->text(), QStringLiteral("انتخاب ویترین (۲/۱۰)"));
     EXPECT_TRUE(picker->productList()->records()->isSelected(11));
@@ -228,7 +228,7 @@ TEST_F(CatalogPickerTest, TheShowcaseKeepsItsOrderAndLimit)
     tap(3);
     EXPECT_EQ(picker->selectedIds().size(), 9);
     tap(10);
-    EXPECT_EQ(picker->counterLabel()->text(), QStringLiteral("تا ۱۰ محصول انتخاب کنید (۱۰/۱۰)"));
+    EXPECT_EQ(picker->counterLabel()->text(), QStringLiteral("تا ۱۰ محصول انتخاب کنید (10/10)"));
     picker->confirmButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return done; }));
     ASSERT_TRUE(result && result->products);

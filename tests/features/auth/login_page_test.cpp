@@ -157,7 +157,9 @@ TEST_F(LoginPageTest, SendGoesOutWithAsciiDigitsAndOpensTheCodeStep)
     EXPECT_TRUE(page->codeField()->text().isEmpty());
 }
 
-TEST_F(LoginPageTest, TheCooldownCoversEveryWayOfAskingForACode)
+// The countdown holds back the resend link only: a user who typed the
+// number wrong goes back, mends it and has a code sent at once.
+TEST_F(LoginPageTest, TheCountdownHoldsBackOnlyTheResendLink)
 {
     open();
     sendCode();
@@ -165,17 +167,36 @@ TEST_F(LoginPageTest, TheCooldownCoversEveryWayOfAskingForACode)
     EXPECT_EQ(page->resendSeconds(), 60);
     // Resend while counting down: nothing.
     test::run(page->sendOtp(true));
-    // Back to the number: the button counts down too, and Enter sends nothing.
-    page->changeNumberButton()->click();
-    ASSERT_TRUE(test::waitUntil([&] { return page->step() == LoginPage::Step::phone; }));
-    EXPECT_EQ(page->phoneField()->text(), kPhone);
-    EXPECT_FALSE(page->sendButton()->isEnabled());
-    EXPECT_EQ(page->sendButton()->text(), QStringLiteral("دریافت کد تأیید (60)"));
-    QTest::keyClick(page->phoneField(), Qt::Key_Return);
-    test::run(page->sendOtp(false));
     ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(sends(), 1u);
-    EXPECT_EQ(page->step(), LoginPage::Step::phone);
+
+    page->changeNumberButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return page->step() == LoginPage::Step::phone && !page->isTransitioning(); }));
+    EXPECT_EQ(page->phoneField()->text(), kPhone);
+    EXPECT_GT(page->resendSeconds(), 0);
+    EXPECT_TRUE(page->sendButton()->isEnabled());
+    EXPECT_EQ(page->sendButton()->text(), QStringLiteral("دریافت کد تأیید"));
+
+    // The mended number goes out at once; while it is on its way nothing
+    // else is sent, from the button, the Enter key or the resend link.
+    page->phoneField()->setText(QStringLiteral("09120000002"));
+    auto held = primary->hold("POST", "/auth/otp/send", 1);
+    page->sendButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return held->arrived() == 1; }));
+    EXPECT_TRUE(page->isBusy());
+    EXPECT_FALSE(page->sendButton()->isEnabled());
+    QTest::keyClick(page->phoneField(), Qt::Key_Return);
+    test::run(page->sendOtp(false));
+    test::run(page->sendOtp(true));
+    held->release();
+    ASSERT_TRUE(test::waitUntil([&] { return page->step() == LoginPage::Step::code && !page->isBusy(); }));
+    ASSERT_TRUE(waitForIdle());
+    const auto sent = sentToEither("/auth/otp/send");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].json(), (Json{{"phone", "09120000002"}}));
+    // And the countdown starts over.
+    EXPECT_EQ(page->resendSeconds(), 60);
+    EXPECT_FALSE(page->resendButton()->isEnabled());
 }
 
 TEST_F(LoginPageTest, ResendWorksAgainOnceTheCooldownIsOver)

@@ -70,6 +70,64 @@ TEST_F(AssistantPageTest, TheSwitchSavesAtOnceAndKeepsItsValueWhenRefused)
     EXPECT_TRUE(page->form()->isDirty()) << "and the page stays unsaved";
 }
 
+// The assistant's switch is no edit: a refused save puts it back where the
+// backend holds it, with nothing marked unsaved, while it runs or after; an
+// edit made before it stays unsaved, and a save that lands takes it along.
+TEST_F(AssistantPageTest, ARefusedSwitchGoesBackAndLeavesNothingUnsaved)
+{
+    AssistantPage* page = openPage();
+    ASSERT_TRUE(page->state().hasContent());
+    auto* toggle = page->findChild<QCheckBox*>(QStringLiteral("assistantSwitch"));
+    auto* banner = page->findChild<QLabel*>(QStringLiteral("unsavedBanner"));
+    auto* barSave = page->findChild<QPushButton*>(QStringLiteral("appBarSave"));
+    ASSERT_FALSE(toggle->isChecked());
+    const auto puts = [&] { return sent("PUT", "/channels/instagram/smart-assistant"); };
+
+    for (auto* server : {primary.get(), fallback.get()})
+        server->script("PUT", "/channels/instagram/smart-assistant", devserver::Reply::error(422, "ذخیره نشد."));
+    auto held = primary->hold("PUT", "/channels/instagram/smart-assistant");
+    toggle->click();
+    ASSERT_TRUE(waitUntil([&] { return held->arrived() == 1; }));
+    EXPECT_TRUE(banner->isHidden()) << "turning it is no edit";
+    EXPECT_TRUE(barSave->isHidden());
+    held->release();
+    ASSERT_TRUE(snacked(QStringLiteral("ذخیره نشد.")));
+    ASSERT_TRUE(waitUntil([&] { return toggle->isEnabled(); }));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(puts().size(), 1u);
+    EXPECT_FALSE(toggle->isChecked()) << "back where the backend holds it";
+    EXPECT_FALSE(page->form()->isDirty());
+    EXPECT_TRUE(banner->isHidden());
+    EXPECT_TRUE(barSave->isHidden());
+
+    // An edit made before stays unsaved; the switch still goes back.
+    page->tabs()->setCurrentIndex(1);
+    auto* instructions = page->findChild<QPlainTextEdit*>(QStringLiteral("instructions"));
+    type(instructions, QStringLiteral("کوتاه جواب بده"));
+    ASSERT_FALSE(banner->isHidden());
+    page->tabs()->setCurrentIndex(0);
+    toggle->click();
+    ASSERT_TRUE(waitUntil([&] { return puts().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return toggle->isEnabled(); }));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_FALSE(banner->isHidden());
+    EXPECT_TRUE(page->form()->isDirty());
+    EXPECT_FALSE(page->form()->isDirty(QStringLiteral("enabled")));
+
+    // Once the backend takes it, the switch and the edit are saved together.
+    primary->clearScripts();
+    fallback->clearScripts();
+    toggle->click();
+    ASSERT_TRUE(waitUntil([&] { return puts().size() == 3; }));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(puts()[2].json()["enabled"], true);
+    EXPECT_EQ(puts()[2].json()["personas"][0]["custom_instructions"], "کوتاه جواب بده");
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_FALSE(page->form()->isDirty());
+    EXPECT_TRUE(banner->isHidden());
+}
+
 // The suggestions slider saves when it is let go (or moved by a key), once,
 // and keeps the new value, unsaved, when the save is refused.
 TEST_F(AssistantPageTest, TheSuggestionsSliderSavesOnceLetGoAndKeepsItsValueWhenRefused)

@@ -7,6 +7,8 @@
 #include "core/l10n/locale_controller.h"
 #include "core/prefs/prefs.h"
 
+#include "support/visual_order.h"
+
 #include <gtest/gtest.h>
 
 using namespace orvanta;
@@ -190,8 +192,8 @@ TEST(InboxModels, TheAssistantsUsageLine)
     };
     const Case cases[] = {
         {"usage", Json{{"direction", "outbound"}, {"meta", Json{{"ai_usage", Json{{"input_tokens", 812.9}, {"output_tokens", 64}, {"cost_toman", 420}}}}}},
-         QStringLiteral("\u200FAI:\u200F ۸۷۶ توکن، ۴۲۰ تومان"), QStringLiteral("AI · 876 tokens · 420 Toman")},
-        {"source only", Json{{"direction", "outbound"}, {"meta", Json{{"source", "smart_assistant"}}}}, QStringLiteral("\u200FAI:\u200F ۰ توکن، ۰ تومان"),
+         QStringLiteral("\u200FAI\u200F · 876 توکن · ۴۲۰ تومان"), QStringLiteral("AI · 876 tokens · 420 Toman")},
+        {"source only", Json{{"direction", "outbound"}, {"meta", Json{{"source", "smart_assistant"}}}}, QStringLiteral("\u200FAI\u200F · 0 توکن · ۰ تومان"),
          QStringLiteral("AI · 0 tokens · 0 Toman")},
         {"inbound", Json{{"direction", "inbound"}, {"meta", Json{{"source", "smart_assistant"}}}}, std::nullopt, std::nullopt},
         {"staff", Json{{"direction", "outbound"}, {"meta", Json{{"source", "staff"}}}}, std::nullopt, std::nullopt},
@@ -199,6 +201,19 @@ TEST(InboxModels, TheAssistantsUsageLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(aiUsageLine(c.message, fa), c.fa);
+    }
+    // A Persian line reads from its right "AI", the dot, then the count beside
+    // its word (a Persian word comes out reversed, read from the left).
+    const QString line = test::visualOrder(*aiUsageLine(cases[0].message, fa));
+    EXPECT_TRUE(line.endsWith(QStringLiteral("نکوت 876 · AI"))) << line.toStdString();
+
+    MemoryPrefs prefs;
+    LocaleController english(prefs);
+    english.setLocale(QStringLiteral("en"));
+    english.registerAsCurrent();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(aiUsageLine(c.message, en), c.en);
     }
 }
 

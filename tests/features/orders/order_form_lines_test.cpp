@@ -111,10 +111,10 @@ TEST(OrderLineDraft, StockLabel)
         {"untracked", Json{{"track_inventory", false}, {"stocks", Json::array({Json{{"available", 3}}})}},
          QStringLiteral("موجودی: نامحدود")},
         {"summed over rows", Json{{"track_inventory", true}, {"stocks", Json::array({Json{{"available", 3}}, Json{{"available", 2}}})}},
-         QStringLiteral("موجودی: ۵ عدد")},
-        {"missing flag counts as tracked", Json{{"stocks", Json::array({Json{{"available", "4"}}})}}, QStringLiteral("موجودی: ۴ عدد")},
+         QStringLiteral("موجودی: 5 عدد")},
+        {"missing flag counts as tracked", Json{{"stocks", Json::array({Json{{"available", "4"}}})}}, QStringLiteral("موجودی: 4 عدد")},
         {"fractions are cut", Json{{"stocks", Json::array({Json{{"available", 1.9}}, Json{{"available", 1.9}}})}},
-         QStringLiteral("موجودی: ۲ عدد")},
+         QStringLiteral("موجودی: 2 عدد")},
         {"no rows", Json{{"track_inventory", true}, {"stocks", Json::array()}}, QStringLiteral("ناموجود")},
         {"no stocks key", Json::object(), QStringLiteral("ناموجود")},
         {"rows that are not objects are skipped", Json{{"stocks", Json::array({5, nullptr})}}, QStringLiteral("ناموجود")},
@@ -134,7 +134,7 @@ TEST(OrderLineDraft, VariantLabelNamesTheProductOnceAndSkipsEmptyParts)
     const QString dot = QStringLiteral(" · ");
     const QString comma = QStringLiteral("، ");
     EXPECT_EQ(plain(OrderLineDraft::variantLabel(product, Json{{"title", "M"}, {"sku", " MNT-M "}, {"price", 1390000}, {"track_inventory", false}})),
-              QStringLiteral("M") + dot + QStringLiteral("MNT-M") + comma + price + dot + QStringLiteral("موجودی: نامحدود"));
+              QStringLiteral("M") + dot + QStringLiteral("MNT-M") + comma + price + dot + QStringLiteral("موجودی:\u00A0نامحدود"));
     // A title equal to the product name, and no SKU.
     EXPECT_EQ(plain(OrderLineDraft::variantLabel(product, Json{{"title", "مانتو لینن"}, {"sku", ""}, {"price", "1390000"}})),
               QStringLiteral("مانتو لینن") + comma + price + dot + QStringLiteral("ناموجود"));

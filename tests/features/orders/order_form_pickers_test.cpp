@@ -299,7 +299,7 @@ TEST_F(OrderFormPickersTest, AProductsVariantsDecideWhatATapGives)
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("کاشی هفت‌رنگ"));
     ASSERT_EQ(dialog->optionTiles().size(), 2);
     EXPECT_TRUE(plain(dialog->optionTiles()[0]->titleLabel()->text()).startsWith(QStringLiteral("۲۰×۲۰، KSH-7R-20، ")));
-    EXPECT_TRUE(plain(dialog->optionTiles()[1]->titleLabel()->text()).endsWith(QStringLiteral("موجودی: ۶ عدد")));
+    EXPECT_TRUE(plain(dialog->optionTiles()[1]->titleLabel()->text()).endsWith(QStringLiteral("موجودی:\u00A06\u00A0عدد")));
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("variantChoiceCancel")), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return !sheet->pickingProductId().has_value(); }));
     EXPECT_TRUE(sheet->isVisible());

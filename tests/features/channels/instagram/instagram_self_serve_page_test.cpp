@@ -109,7 +109,7 @@ TEST_F(SelfServePageTest, ReadsDefaultsClampsAndTheDefaultMethod)
     EXPECT_FALSE(page->toggle(QStringLiteral("enabled"))->isChecked());
     EXPECT_TRUE(page->blockerBox()->isVisible());
     EXPECT_EQ(page->listSlider()->value(), 20);
-    EXPECT_EQ(page->listValue()->text(), QStringLiteral("۵۰"));
+    EXPECT_EQ(page->listValue()->text(), QStringLiteral("50"));
     EXPECT_EQ(page->timeoutValue()->text(), QStringLiteral("خاموش"));
     EXPECT_EQ(page->form().value(QStringLiteral("catalog_products")), (Json::array({Json{{"id", 401}, {"name", "محصول"}}})));
     EXPECT_FALSE(page->methodBox()->isEnabled());
