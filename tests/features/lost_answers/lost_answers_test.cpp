@@ -7,11 +7,22 @@
 #include "core/session/session_state.h"
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/app_empty_state.h"
+#include "core/widgets/customer_message_dialog.h"
 #include "core/widgets/instagram_media_sheet.h"
 #include "core/widgets/page_actions.h"
+#include "core/widgets/record_list_model.h"
+#include "core/widgets/record_list_view.h"
+#include "core/widgets/telegram_html.h"
+#include "engine/engine.h"
+#include "features/bots/telegram_broadcast_page.h"
 #include "features/catalog/products_page.h"
+#include "features/channels/channel_post_form.h"
+#include "features/channels/channels_page.h"
+#include "features/channels/compose_channel_post_page.h"
 #include "features/channels/instagram_comment_composer.h"
 #include "features/channels/instagram_media_comments_panel.h"
+#include "features/channels/web_store_body.h"
+#include "features/channels/wordpress_plugin_tab.h"
 #include "features/discounts/discount_code_form_page.h"
 #include "features/discounts/discount_codes_page.h"
 #include "features/helpdesk/support_ticket_detail_page.h"
@@ -20,20 +31,25 @@
 #include "features/onboarding/quick_setup/quick_setup_page.h"
 #include "features/onboarding/quick_setup/quick_setup_service.h"
 #include "features/orders/order_form_page.h"
+#include "features/sms/sms_marketing_page.h"
 #include "features/support/platform_ticket_detail_page.h"
 #include "support/images.h"
 #include "support/page_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -171,9 +187,34 @@ public:
         return copies;
     }
 
+    // A dialog of the app's own (not one of a page) that is on screen.
+    template<typename T>
+    static T* openDialog(const QString& name = {})
+    {
+        T* found = nullptr;
+        test::waitUntil([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<T*>(widget); dialog && dialog->isVisible() && (name.isEmpty() || dialog->objectName() == name))
+                    found = dialog;
+                for (T* child : widget->findChildren<T*>(name))
+                    if (child->isVisible())
+                        found = child;
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
+
     std::vector<QCoro::Task<>> routes;
     QVariant result;
     bool requested = false;
+    // A press found what was typed gone (and typed it again).
+    bool dropped = false;
+    // What the page listed before the flow's write.
+    int listedBefore = 0;
+    // Plugins a flow needs (a file picked), and its files.
+    std::unique_ptr<engine::Engine> plugins;
+    QTemporaryDir files;
 };
 
 const QString orderCustomer = QStringLiteral("خریدار پاسخ گمشده");
@@ -546,6 +587,220 @@ std::vector<Flow> LostAnswersTest::flows()
                    .openerShows = [](T& t) { return t.find<catalog::ProductsPage>()->body() == catalog::ProductsPage::Body::products; },
                    .told = QStringLiteral("۳ محصول نمونه با موفقیت ایجاد شدند."),
                    .retryTells = false});
+
+    // ---- Sends whose records do not name them, and creates of other pages.
+
+    const QString broadcastText = QStringLiteral("پیام گروهی بی‌پاسخ");
+    const auto broadcasts = [](T& t, const QString& body) {
+        return t.count([&](Json& data) {
+            int copies = 0;
+            for (const Json& b : data["broadcasts"])
+                copies += b.value("body", Json()) == body.toStdString();
+            return copies;
+        });
+    };
+    // Writes in the composer the page opens, as a user does: the text typed
+    // once; found empty again, it is typed again (and noted), then sent.
+    const auto composeBroadcast = [broadcastText](T& t) {
+        auto* page = t.find<bots::TelegramBroadcastPage>();
+        if (!page || page->actions().isBusy())
+            return;
+        page->sendButton()->click();
+        auto* composer = T::openDialog<CustomerMessageDialog>();
+        ASSERT_NE(composer, nullptr);
+        if (composer->field()->toPlainText().isEmpty()) {
+            t.dropped = t.dropped || t.requested;
+            t.requested = true;
+            composer->field()->setPlainText(broadcastText);
+        }
+        composer->sendButton()->click();
+    };
+    all.push_back({.name = "a Telegram broadcast",
+                   .open =
+                       [broadcastText](T& t) {
+                           t.signIn();
+                           auto* page = t.show(new bots::TelegramBroadcastPage(*t.session, false));
+                           ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && page->total().value_or(0) > 0; }));
+                           ASSERT_TRUE(t.waitForIdle());
+                           // An earlier broadcast, followed on the status card.
+                           page->sendButton()->click();
+                           auto* composer = T::openDialog<CustomerMessageDialog>();
+                           ASSERT_NE(composer, nullptr);
+                           composer->field()->setPlainText(QStringLiteral("پیام گروهی پیشین"));
+                           composer->sendButton()->click();
+                           ASSERT_TRUE(test::waitUntil([page] { return page->isPolling() && !page->actions().isBusy(); }));
+                           ASSERT_TRUE(t.waitForIdle());
+                           t.primary->clearRequests();
+                           t.fallback->clearRequests();
+                       },
+                   .press = composeBroadcast,
+                   .write = "/channels/telegram/broadcast",
+                   .stored = [broadcasts, broadcastText](T& t) { return broadcasts(t, broadcastText); },
+                   // The card tells of this message, with no figures of the one before.
+                   .openerShows =
+                       [broadcastText](T& t) {
+                           auto* page = t.find<bots::TelegramBroadcastPage>();
+                           return !t.dropped && page->isOutcomeUnknown() && !page->isPolling()
+                                  && page->statusLine()->text() == bots::TelegramBroadcastPage::unknownStatusText()
+                                  && !page->progressBar()->isVisible() && page->bodyView()->plainText() == broadcastText
+                                  && page->unsent() && page->unsent()->body == broadcastText;
+                       },
+                   // Nothing the page can read names it: it stays unknown.
+                   .told = PageActions::unsettledText(),
+                   .retryTells = false});
+
+    const QString postText = QStringLiteral("پست کانال بی‌پاسخ");
+    all.push_back({.name = "a channel post",
+                   .open =
+                       [postText](T& t) {
+                           t.signIn();
+                           t.show(new QWidget);
+                           auto* page = new channels::ComposeChannelPostPage(*t.session);
+                           t.push(page);
+                           ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); }));
+                           ASSERT_TRUE(t.waitForIdle());
+                           page->form()->title->setText(QStringLiteral("عنوان"));
+                           page->form()->body->setPlainText(postText);
+                           page->form()->telegram.field->setText(QStringLiteral("@lost_answers"));
+                           page->setSchedule(QDateTime::currentDateTime().addDays(2));
+                       },
+                   .press =
+                       [](T& t) {
+                           if (auto* page = t.find<channels::ComposeChannelPostPage>())
+                               launch(page, page->save());
+                       },
+                   .write = "/channel-posts",
+                   .reads = {"/channel-posts"},
+                   .stored =
+                       [postText](T& t) {
+                           return t.count([&](Json& data) {
+                               int copies = 0;
+                               for (const Json& post : data["channel_posts"])
+                                   copies += post.value("body", Json()) == postText.toStdString();
+                               return copies;
+                           });
+                       },
+                   // Closed with true: the list reads again.
+                   .openerShows = [](T& t) { return t.result.typeId() == QMetaType::Bool && t.result.toBool(); },
+                   .told = QStringLiteral("پست ذخیره شد.")});
+
+    const QString campaignText = QStringLiteral("کمپین پیامکی بی‌پاسخ");
+    const auto shownOf = [](sms::SmsMarketingPage* page, const char* kind) {
+        int shown = 0;
+        for (const Json& campaign : page->campaigns())
+            shown += (campaign.value("target_type", Json()) == "audience") == (std::string(kind) == "audience");
+        return shown;
+    };
+    const auto openCampaigns = [campaignText, shownOf](T& t, const char* kind) {
+        t.signIn();
+        // The second store sends through its own panel.
+        t.selectStore(2);
+        auto* page = t.show(new sms::SmsMarketingPage(*t.session));
+        ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && page->isCustomGatewayActive(); }));
+        ASSERT_TRUE(t.waitForIdle());
+        page->messageField()->setPlainText(campaignText);
+        t.listedBefore = shownOf(page, kind);
+    };
+    const auto campaignsOf = [campaignText](T& t, const char* kind) {
+        return t.count([&](Json& data) {
+            int copies = 0;
+            for (const Json& wallet : data["sms_wallets"])
+                for (const Json& campaign : wallet.value("campaigns", Json::array()))
+                    copies += (campaign.value("target_type", Json()) == "audience") == (std::string(kind) == "audience")
+                              && campaign.value("message", Json()) == campaignText.toStdString();
+            return copies;
+        });
+    };
+    // The history shows what the server holds, and the message stays typed.
+    const auto campaignsShown = [campaignText, campaignsOf, shownOf](T& t, const char* kind) {
+        auto* page = t.find<sms::SmsMarketingPage>();
+        return shownOf(page, kind) == t.listedBefore + campaignsOf(t, kind) && page->messageField()->toPlainText() == campaignText;
+    };
+    // The text stays typed after a campaign: a user presses again until the
+    // history shows theirs, or when told it is not known.
+    const auto confirmCampaign = [shownOf](T& t, const char* kind, const char* dialogName, bool told = false) {
+        auto* page = t.find<sms::SmsMarketingPage>();
+        if (page->isBusy() || (!told && shownOf(page, kind) > t.listedBefore))
+            return;
+        launch(page, std::string(kind) == "audience" ? page->createAudienceCampaign() : page->uploadCampaign());
+        auto* confirm = T::openDialog<QDialog>(QString::fromLatin1(dialogName));
+        ASSERT_NE(confirm, nullptr);
+        confirm->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+    };
+    all.push_back({.name = "an SMS campaign to the customers",
+                   .open = [openCampaigns](T& t) { openCampaigns(t, "audience"); },
+                   .press = [confirmCampaign](T& t) { confirmCampaign(t, "audience", "campaignConfirmDialog"); },
+                   .retry = [confirmCampaign](T& t) { confirmCampaign(t, "audience", "campaignConfirmDialog", true); },
+                   .write = "/sms-wallet/campaigns",
+                   .reads = {"/sms-wallet/campaigns"},
+                   .stored = [campaignsOf](T& t) { return campaignsOf(t, "audience"); },
+                   .openerShows = [campaignsShown](T& t) { return campaignsShown(t, "audience"); },
+                   .told = QStringLiteral("کمپین در صف ارسال قرار گرفت.")});
+
+    all.push_back({.name = "an SMS campaign to an uploaded list",
+                   .open =
+                       [openCampaigns](T& t) {
+                           openCampaigns(t, "file");
+                           const QString path = t.files.filePath(QStringLiteral("lost-answer.csv"));
+                           QFile list(path);
+                           ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+                           list.write("phone,name\n09121234567,Ali\n09351234567,Sara\n");
+                           list.close();
+                           t.plugins = std::make_unique<engine::Engine>();
+                           t.plugins->setMethodHandler(QStringLiteral("orvanta/file_selector"),
+                                                       [path](QString, QVariant) -> QCoro::Task<QVariant> { co_return QVariant(path); });
+                           t.find<sms::SmsMarketingPage>()->setMode(QStringLiteral("file"));
+                       },
+                   .press = [confirmCampaign](T& t) { confirmCampaign(t, "file", "fileCampaignDialog"); },
+                   .retry = [confirmCampaign](T& t) { confirmCampaign(t, "file", "fileCampaignDialog", true); },
+                   .write = "/sms-wallet/campaigns",
+                   .reads = {"/sms-wallet/campaigns"},
+                   .stored = [campaignsOf](T& t) { return campaignsOf(t, "file"); },
+                   .openerShows = [campaignsShown](T& t) { return campaignsShown(t, "file"); },
+                   .told = QStringLiteral("کمپین در صف ارسال قرار گرفت.")});
+
+    const QString keyName = QStringLiteral("کلید پاسخ گمشده");
+    all.push_back({.name = "a WordPress plugin key",
+                   .open =
+                       [keyName](T& t) {
+                           t.signIn();
+                           auto* hub = t.show(new channels::ChannelsPage(*t.session, ChannelsFocus::wordpress));
+                           ASSERT_TRUE(test::waitUntil([hub] { return hub->state().hasContent() && !hub->state().isFetching(); }));
+                           ASSERT_TRUE(t.waitForIdle());
+                           hub->webStore()->pluginTab()->keyNameField()->setText(keyName);
+                       },
+                   // The name stays typed: a user presses again until the key is listed.
+                   .press =
+                       [keyName](T& t) {
+                           auto* tab = t.find<channels::WordpressPluginTab>();
+                           for (const Json& key : tab->keyList()->records()->records())
+                               if (json::text(key, "name") == keyName)
+                                   return;
+                           t.click(tab->createKeyButton());
+                       },
+                   .retry = [](T& t) { t.click(t.find<channels::WordpressPluginTab>()->createKeyButton()); },
+                   .write = "/stores/current/api-keys",
+                   .reads = {"/stores/current/api-keys"},
+                   .stored =
+                       [keyName](T& t) {
+                           return t.count([&](Json& data) {
+                               int copies = 0;
+                               for (const Json& key : data["api_keys"])
+                                   copies += key.value("name", Json()) == keyName.toStdString();
+                               return copies;
+                           });
+                       },
+                   // Listed once; its whole text, which only the lost answer carried, is not shown.
+                   .openerShows =
+                       [keyName](T& t) {
+                           auto* tab = t.find<channels::WordpressPluginTab>();
+                           int listed = 0;
+                           for (const Json& key : tab->keyList()->records()->records())
+                               listed += json::text(key, "name") == keyName;
+                           return listed == 1 && !tab->createdKey() && tab->keyNameField()->text() == keyName;
+                       },
+                   .told = QStringLiteral("کلید ساخته شد، اما متن کامل آن به برنامه نرسید و دیگر نمایش داده نمی‌شود؛ "
+                                          "آن را حذف کنید و کلید تازه‌ای بسازید.")});
     return all;
 }
 
@@ -587,10 +842,11 @@ TEST_P(LostAnswersTest, OneCopyWhateverIsPressedAgainAndTheOpenerShowsIt)
 std::string nameOf(const ::testing::TestParamInfo<std::tuple<size_t, bool>>& info)
 {
     static const char* const names[] = {"ManualOrder", "QuickSetupStore", "OperatorReply", "CustomerTicketReply", "ChatText",
-                                        "ChatPicture", "CardPaymentRequest", "CommentReply", "DiscountCode", "SampleProducts"};
+                                        "ChatPicture", "CardPaymentRequest", "CommentReply", "DiscountCode", "SampleProducts",
+                                        "TelegramBroadcast", "ChannelPost", "AudienceSmsCampaign", "FileSmsCampaign", "WordpressKey"};
     return std::string(names[std::get<0>(info.param)]) + (std::get<1>(info.param) ? "_ReadFailsToo" : "_ReadWorks");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryCreate, LostAnswersTest, ::testing::Combine(::testing::Range<size_t>(0, 10), ::testing::Bool()), nameOf);
+INSTANTIATE_TEST_SUITE_P(EveryCreate, LostAnswersTest, ::testing::Combine(::testing::Range<size_t>(0, 15), ::testing::Bool()), nameOf);
 
 } // namespace
