@@ -99,9 +99,13 @@ QCoro::Task<std::optional<Json>> findMessage(ApiClient& api, QString path, Json 
         return kindOf(message) == QLatin1String("custom") && write_lookup::sameText(json::field(message, "body"), body)
                && (!hasPhoto.is_boolean() || hasPhoto.get<bool>() == photo);
     };
-    if (!write_lookup::newMatch(before, staffMessages(order), isSent, messageKey))
+    const std::optional<Json> message = write_lookup::newMatch(before, staffMessages(order), isSent, messageKey);
+    if (!message)
         co_return std::nullopt;
-    co_return write_lookup::answerOf(order);
+    // Whether it reached the customer, as the order tells it.
+    Json answer = write_lookup::answerOf(order);
+    answer["delivered"] = json::field(*message, "delivered");
+    co_return answer;
 }
 
 // A tracking code whose answer was lost: the order holds it; told to the

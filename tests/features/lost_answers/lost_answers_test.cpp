@@ -6,6 +6,7 @@
 #include "core/async/launch.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_dialog.h"
+#include "core/widgets/app_dialog_actions.h"
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/customer_message_dialog.h"
 #include "core/widgets/instagram_media_sheet.h"
@@ -16,6 +17,7 @@
 #include "engine/engine.h"
 #include "features/bots/telegram_broadcast_page.h"
 #include "features/catalog/products_page.h"
+#include "features/customers/customer_detail_page.h"
 #include "features/channels/channel_post_form.h"
 #include "features/channels/channels_page.h"
 #include "features/channels/compose_channel_post_page.h"
@@ -28,8 +30,11 @@
 #include "features/helpdesk/support_ticket_detail_page.h"
 #include "features/inbox/chat_composer.h"
 #include "features/inbox/inbox_chat_panel.h"
+#include "features/inventory/inventory_records.h"
+#include "features/inventory/stocks_page.h"
 #include "features/onboarding/quick_setup/quick_setup_page.h"
 #include "features/onboarding/quick_setup/quick_setup_service.h"
+#include "features/orders/order_detail_page.h"
 #include "features/orders/order_form_page.h"
 #include "features/sms/sms_marketing_page.h"
 #include "features/support/platform_ticket_detail_page.h"
@@ -801,6 +806,157 @@ std::vector<Flow> LostAnswersTest::flows()
                        },
                    .told = QStringLiteral("کلید ساخته شد، اما متن کامل آن به برنامه نرسید و دیگر نمایش داده نمی‌شود؛ "
                                           "آن را حذف کنید و کلید تازه‌ای بسازید.")});
+
+    // A dialog of the page that sends itself: filled and confirmed; once it
+    // ends, one left open (a failure, or "not known") is closed, as a user
+    // closes it to try again.
+    const auto confirmDialog = [](OwnedTask<> start, QWidget* page, const char* name, const std::function<void(AppDialog*)>& fill) {
+        launch(page, std::move(start));
+        QPointer<AppDialog> dialog = T::openDialog<AppDialog>(QString::fromLatin1(name));
+        ASSERT_TRUE(dialog);
+        fill(dialog);
+        dialog->confirmActions()->confirmButton()->click();
+        ASSERT_TRUE(test::waitUntil([&] { return !dialog || !dialog->isVisible() || !dialog->isSubmitting(); }));
+        if (dialog && dialog->isVisible())
+            dialog->reject();
+    };
+
+    const QString walletNote = QStringLiteral("شارژ بی‌پاسخ");
+    const auto walletCopies = [walletNote](const Json& transactions) {
+        int copies = 0;
+        for (const Json& transaction : transactions)
+            copies += transaction.value("note", Json()) == walletNote.toStdString();
+        return copies;
+    };
+    const auto walletShown = [walletCopies](T& t) {
+        const auto& customer = t.find<customers::CustomerDetailPage>()->customer();
+        return customer ? walletCopies(customer->value("wallet_transactions", Json::array())) : 0;
+    };
+    const auto creditWallet = [confirmDialog, walletNote, walletShown](T& t, bool told) {
+        auto* page = t.find<customers::CustomerDetailPage>();
+        if (page->actions().isBusy() || (!told && walletShown(t) > 0))
+            return;
+        confirmDialog(page->adjustWallet(true), page, "walletDialog", [&](AppDialog* d) {
+            d->findChild<QLineEdit*>(QStringLiteral("walletAmount"))->setText(QStringLiteral("7000"));
+            d->findChild<QLineEdit*>(QStringLiteral("walletNote"))->setText(walletNote);
+        });
+    };
+    all.push_back({.name = "a credit to a customer's wallet",
+                   .open =
+                       [](T& t) {
+                           t.signIn();
+                           auto* page = t.show(new customers::CustomerDetailPage(*t.session, 14));
+                           ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); }));
+                           ASSERT_TRUE(t.waitForIdle());
+                       },
+                   // A user presses again until the wallet shows it, or when told it is not known.
+                   .press = [creditWallet](T& t) { creditWallet(t, false); },
+                   .retry = [creditWallet](T& t) { creditWallet(t, true); },
+                   .write = "/customers/14/wallet",
+                   .reads = {"/customers/14"},
+                   .stored =
+                       [walletCopies](T& t) {
+                           return t.count([&](Json& data) {
+                               int copies = 0;
+                               for (const Json& customer : data["customers"])
+                                   copies += walletCopies(customer.value("wallet_transactions", Json::array()));
+                               return copies;
+                           });
+                       },
+                   .openerShows = [walletShown](T& t) { return walletShown(t) == 1; },
+                   .told = QStringLiteral("ثبت شد")});
+
+    const QString stockNote = QStringLiteral("ورود بی‌پاسخ");
+    const auto stockShown = [stockNote](T& t) {
+        int copies = 0;
+        for (const Json& movement : t.find<inventory::StocksPage>()->movements())
+            copies += movement.value("note", Json()) == stockNote.toStdString();
+        return copies;
+    };
+    const auto addStock = [confirmDialog, stockNote, stockShown](T& t, bool told) {
+        auto* page = t.find<inventory::StocksPage>();
+        if (page->actions().isBusy() || (!told && stockShown(t) > 0))
+            return;
+        confirmDialog(page->showAdjustDialog(inventory::adjustInputOfStock(page->stocks().front())), page, "adjustDialog", [&](AppDialog* d) {
+            d->findChild<QPushButton*>(QStringLiteral("type_in"))->click();
+            d->findChild<QLineEdit*>(QStringLiteral("adjustQuantity"))->setText(QStringLiteral("4"));
+            d->findChild<QLineEdit*>(QStringLiteral("adjustNote"))->setText(stockNote);
+        });
+    };
+    all.push_back({.name = "stock entered by hand",
+                   .open =
+                       [](T& t) {
+                           t.signIn();
+                           auto* page = t.show(new inventory::StocksPage(*t.session));
+                           ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->stocks().empty(); }));
+                           ASSERT_TRUE(t.waitForIdle());
+                       },
+                   .press = [addStock](T& t) { addStock(t, false); },
+                   .retry = [addStock](T& t) { addStock(t, true); },
+                   .write = "/stocks/movements",
+                   .reads = {"/stocks/movements"},
+                   .stored =
+                       [stockNote](T& t) {
+                           return t.count([&](Json& data) {
+                               int copies = 0;
+                               for (const Json& movement : data["stock_movements"])
+                                   copies += movement.value("note", Json()) == stockNote.toStdString();
+                               return copies;
+                           });
+                       },
+                   .openerShows = [stockShown](T& t) { return stockShown(t) == 1; },
+                   .told = QStringLiteral("موجودی کالا با موفقیت بروز شد")});
+
+    const QString orderMessage = QStringLiteral("پیام سفارش بی‌پاسخ");
+    const auto staffCopies = [orderMessage](const Json& order) {
+        int copies = 0;
+        for (const Json& message : order.value("staff_messages", Json::array()))
+            copies += message.value("body", Json()) == orderMessage.toStdString();
+        return copies;
+    };
+    // A user presses again until the order shows the message, or when told it is not known.
+    const auto messageCustomer = [orderMessage, staffCopies](T& t, bool told) {
+        auto* page = t.find<orders::OrderDetailPage>();
+        if (page->actions().isBusy() || (!told && staffCopies(*page->order()) > 0))
+            return;
+        launch(page, page->sendCustomerMessage());
+        auto* composer = T::openDialog<CustomerMessageDialog>();
+        ASSERT_NE(composer, nullptr);
+        if (composer->field()->toPlainText().isEmpty()) {
+            t.dropped = t.dropped || t.requested;
+            t.requested = true;
+            composer->field()->setPlainText(orderMessage);
+        }
+        composer->sendButton()->click();
+    };
+    all.push_back({.name = "a message to an order's customer",
+                   .open =
+                       [](T& t) {
+                           t.signIn();
+                           auto* page = t.show(new orders::OrderDetailPage(*t.session, 1004));
+                           ASSERT_TRUE(test::waitUntil([page] { return page->order().has_value() && !page->state().isFetching(); }));
+                           ASSERT_TRUE(t.waitForIdle());
+                       },
+                   // The composer as it opens; typed once, and again only if it opens empty.
+                   .press = [messageCustomer](T& t) { messageCustomer(t, false); },
+                   .retry = [messageCustomer](T& t) { messageCustomer(t, true); },
+                   .write = "/orders/1004/message",
+                   .reads = {"/orders/1004"},
+                   .stored =
+                       [staffCopies](T& t) {
+                           return t.count([&](Json& data) {
+                               int copies = 0;
+                               for (const Json& order : data["orders"])
+                                   copies += staffCopies(order);
+                               return copies;
+                           });
+                       },
+                   .openerShows =
+                       [staffCopies](T& t) {
+                           auto* page = t.find<orders::OrderDetailPage>();
+                           return !t.dropped && staffCopies(*page->order()) == 1;
+                       },
+                   .told = QStringLiteral("ارسال شد")});
     return all;
 }
 
@@ -843,10 +999,11 @@ std::string nameOf(const ::testing::TestParamInfo<std::tuple<size_t, bool>>& inf
 {
     static const char* const names[] = {"ManualOrder", "QuickSetupStore", "OperatorReply", "CustomerTicketReply", "ChatText",
                                         "ChatPicture", "CardPaymentRequest", "CommentReply", "DiscountCode", "SampleProducts",
-                                        "TelegramBroadcast", "ChannelPost", "AudienceSmsCampaign", "FileSmsCampaign", "WordpressKey"};
+                                        "TelegramBroadcast", "ChannelPost", "AudienceSmsCampaign", "FileSmsCampaign", "WordpressKey",
+                                        "WalletCredit", "StockEntry", "OrderMessage"};
     return std::string(names[std::get<0>(info.param)]) + (std::get<1>(info.param) ? "_ReadFailsToo" : "_ReadWorks");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryCreate, LostAnswersTest, ::testing::Combine(::testing::Range<size_t>(0, 15), ::testing::Bool()), nameOf);
+INSTANTIATE_TEST_SUITE_P(EveryCreate, LostAnswersTest, ::testing::Combine(::testing::Range<size_t>(0, 18), ::testing::Bool()), nameOf);
 
 } // namespace
