@@ -389,7 +389,7 @@ void TelegramBroadcastPage::refreshStatus()
     if (m_outcomeUnknown) {
         // No figures: none are known of this message.
         m_statusLine->setText(unknownStatusText());
-        m_progressLine->setText(QStringLiteral("اگر رسیده باشد، به مشتریان فرستاده می\u200Cشود؛ از این صفحه دوباره فرستاده نمی\u200Cشود."));
+        m_progressLine->setText(QStringLiteral("اگر به سرور رسیده باشد، برای مشتریان فرستاده می\u200Cشود؛ تا دو بار نرسد، از این صفحه دوباره فرستاده نمی\u200Cشود."));
         const QString body = m_unsent ? m_unsent->body : QString();
         m_bodyHeading->setVisible(!body.trimmed().isEmpty());
         m_body->setVisible(!body.trimmed().isEmpty());
