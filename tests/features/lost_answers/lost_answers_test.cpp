@@ -16,6 +16,7 @@
 #include "core/widgets/telegram_html.h"
 #include "engine/engine.h"
 #include "features/bots/telegram_broadcast_page.h"
+#include "features/catalog/categories_page.h"
 #include "features/catalog/products_page.h"
 #include "features/customers/customer_detail_page.h"
 #include "features/channels/channel_post_form.h"
@@ -44,6 +45,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
@@ -810,7 +812,7 @@ std::vector<Flow> LostAnswersTest::flows()
     // A dialog of the page that sends itself: filled and confirmed; once it
     // ends, one left open (a failure, or "not known") is closed, as a user
     // closes it to try again.
-    const auto confirmDialog = [](OwnedTask<> start, QWidget* page, const char* name, const std::function<void(AppDialog*)>& fill) {
+    const auto confirmDialog = []<typename Task>(Task start, QWidget* page, const char* name, const std::function<void(AppDialog*)>& fill) {
         launch(page, std::move(start));
         QPointer<AppDialog> dialog = T::openDialog<AppDialog>(QString::fromLatin1(name));
         ASSERT_TRUE(dialog);
@@ -957,6 +959,106 @@ std::vector<Flow> LostAnswersTest::flows()
                            return !t.dropped && staffCopies(*page->order()) == 1;
                        },
                    .told = QStringLiteral("ارسال شد")});
+
+    // Records of other pages made in a dialog, found by their name.
+    const auto named = [](const Json& list, const QString& name) {
+        int copies = 0;
+        for (const Json& record : list)
+            copies += record.value("name", Json()) == name.toStdString();
+        return copies;
+    };
+    const QString warehouseName = QStringLiteral("انبار بی‌پاسخ");
+    const auto addWarehouse = [confirmDialog, named, warehouseName](T& t, bool told) {
+        auto* page = t.find<inventory::StocksPage>();
+        if (page->actions().isBusy() || (!told && named(page->warehouses(), warehouseName) > 0))
+            return;
+        confirmDialog(page->showWarehouseDialog(), page, "warehouseDialog",
+                      [&](AppDialog* d) { d->findChild<QLineEdit*>(QStringLiteral("warehouseName"))->setText(warehouseName); });
+    };
+    all.push_back({.name = "a warehouse",
+                   .open =
+                       [](T& t) {
+                           t.signIn();
+                           auto* page = t.show(new inventory::StocksPage(*t.session));
+                           ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); }));
+                           ASSERT_TRUE(t.waitForIdle());
+                       },
+                   .press = [addWarehouse](T& t) { addWarehouse(t, false); },
+                   .retry = [addWarehouse](T& t) { addWarehouse(t, true); },
+                   .write = "/warehouses",
+                   .reads = {"/warehouses"},
+                   .stored = [named, warehouseName](T& t) { return t.count([&](Json& data) { return named(data["warehouses"], warehouseName); }); },
+                   .openerShows = [named, warehouseName](T& t) { return named(t.find<inventory::StocksPage>()->warehouses(), warehouseName) == 1; },
+                   .told = QStringLiteral("انبار جدید با موفقیت ایجاد شد")});
+
+    const QString categoryName = QStringLiteral("دسته بی‌پاسخ");
+    const auto addCategory = [confirmDialog, named, categoryName](T& t, bool told) {
+        auto* page = t.find<catalog::CategoriesPage>();
+        if (page->actions().isBusy() || (!told && named(page->categoryList(), categoryName) > 0))
+            return;
+        confirmDialog(page->showEditor(std::nullopt), page, "categoryEditor",
+                      [&](AppDialog* d) { d->findChild<QLineEdit*>(QStringLiteral("categoryNameField"))->setText(categoryName); });
+    };
+    all.push_back({.name = "a category",
+                   .open =
+                       [](T& t) {
+                           t.signIn();
+                           auto* page = t.show(new catalog::CategoriesPage(*t.session));
+                           ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); }));
+                           ASSERT_TRUE(t.waitForIdle());
+                       },
+                   .press = [addCategory](T& t) { addCategory(t, false); },
+                   .retry = [addCategory](T& t) { addCategory(t, true); },
+                   .write = "/categories",
+                   .reads = {"/categories"},
+                   .stored = [named, categoryName](T& t) { return t.count([&](Json& data) { return named(data["categories"], categoryName); }); },
+                   .openerShows = [named, categoryName](T& t) { return named(t.find<catalog::CategoriesPage>()->categoryList(), categoryName) == 1; }});
+
+    // A tracking code told to the customer: the notice is a message, once.
+    const std::string trackingCode = "LOST123456";
+    const auto trackingNotices = [trackingCode](const Json& order) {
+        int copies = 0;
+        for (const Json& message : order.value("staff_messages", Json::array()))
+            copies += message.value("kind", Json()) == "tracking"
+                      && message.value("body", std::string()).find(trackingCode) != std::string::npos;
+        return copies;
+    };
+    const auto saveTracking = [confirmDialog, trackingCode, trackingNotices](T& t, bool told) {
+        auto* page = t.find<orders::OrderDetailPage>();
+        if (page->actions().isBusy() || (!told && trackingNotices(*page->order()) > 0))
+            return;
+        confirmDialog(page->editTracking(), page, "trackingDialog", [&](AppDialog* d) {
+            d->findChild<QLineEdit*>(QStringLiteral("trackingField"))->setText(QString::fromStdString(trackingCode));
+            d->findChild<QCheckBox*>(QStringLiteral("notifySwitch"))->setChecked(true);
+        });
+    };
+    all.push_back({.name = "a tracking code told to the customer",
+                   .open =
+                       [](T& t) {
+                           t.signIn();
+                           auto* page = t.show(new orders::OrderDetailPage(*t.session, 1004));
+                           ASSERT_TRUE(test::waitUntil([page] { return page->order().has_value() && !page->state().isFetching(); }));
+                           ASSERT_TRUE(t.waitForIdle());
+                       },
+                   .press = [saveTracking](T& t) { saveTracking(t, false); },
+                   .retry = [saveTracking](T& t) { saveTracking(t, true); },
+                   .write = "/orders/1004/tracking",
+                   .reads = {"/orders/1004"},
+                   .stored =
+                       [trackingNotices](T& t) {
+                           return t.count([&](Json& data) {
+                               int copies = 0;
+                               for (const Json& order : data["orders"])
+                                   copies += trackingNotices(order);
+                               return copies;
+                           });
+                       },
+                   .openerShows =
+                       [trackingNotices, trackingCode](T& t) {
+                           const Json& order = *t.find<orders::OrderDetailPage>()->order();
+                           return trackingNotices(order) == 1 && order.value("tracking_code", std::string()) == trackingCode;
+                       },
+                   .told = QStringLiteral("ذخیره شد")});
     return all;
 }
 
@@ -1000,10 +1102,10 @@ std::string nameOf(const ::testing::TestParamInfo<std::tuple<size_t, bool>>& inf
     static const char* const names[] = {"ManualOrder", "QuickSetupStore", "OperatorReply", "CustomerTicketReply", "ChatText",
                                         "ChatPicture", "CardPaymentRequest", "CommentReply", "DiscountCode", "SampleProducts",
                                         "TelegramBroadcast", "ChannelPost", "AudienceSmsCampaign", "FileSmsCampaign", "WordpressKey",
-                                        "WalletCredit", "StockEntry", "OrderMessage"};
+                                        "WalletCredit", "StockEntry", "OrderMessage", "Warehouse", "Category", "TrackingNotice"};
     return std::string(names[std::get<0>(info.param)]) + (std::get<1>(info.param) ? "_ReadFailsToo" : "_ReadWorks");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryCreate, LostAnswersTest, ::testing::Combine(::testing::Range<size_t>(0, 18), ::testing::Bool()), nameOf);
+INSTANTIATE_TEST_SUITE_P(EveryCreate, LostAnswersTest, ::testing::Combine(::testing::Range<size_t>(0, 21), ::testing::Bool()), nameOf);
 
 } // namespace
