@@ -488,8 +488,12 @@ OwnedTask<> TelegramBroadcastPage::send()
          },
          .writeKey = QStringLiteral("broadcast")},
         busy);
-    if (!answer)
+    if (!answer) {
+        // Brought into view again once the reload after it laid the page out.
+        if (m_outcomeUnknown)
+            showStatusCard();
         co_return;
+    }
     busy.release();
     const Json& id = json::field(m_broadcast, "id");
     if (id.is_number_integer())

@@ -115,13 +115,17 @@ OwnedTask<> ShellPage::switchStore()
     if (isSessionBusy())
         co_return;
     // A store whose answer was lost may have landed since the stores were
-    // last read: they are read again, so the switch lists it.
+    // last read: they are read again, so the switch lists it. Unread, the
+    // list it would show may lack it: the failure is told instead (a sheet
+    // over the snack bar would hide it), and the button asks again.
     if (m_sessionActions->isUnsettled(newStoreKey)) {
         const std::optional<ApiException> failure = co_await changeSession([this] { return m_session.refreshStores(); });
         if (!isMounted())
             co_return;
-        if (failure)
+        if (failure) {
             showSnack(failure->message());
+            co_return;
+        }
     }
     if (m_session.stores().empty()) {
         co_await maybeStartQuickSetup(true);

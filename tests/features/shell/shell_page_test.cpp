@@ -955,20 +955,18 @@ TEST_F(ShellPageTest, AStoreWhoseAnswerAndTheReadAfterWereLostIsLookedForBeforeA
     EXPECT_EQ(onServer(), 1);
     EXPECT_EQ(listed(), 0);
 
-    // The switch reads the stores first; a failure of that read is told.
+    // The switch reads the stores first; a failure of that read is told, and
+    // no list that may lack the store is offered.
     scriptEither("GET", "/auth/me", Reply::error(500, "خطای سرور (500)"), 1);
     snackBars->clearQueue();
     snackBars->hideCurrent();
     auto failedSwitch = shell->switchStore();
-    auto* sheet = waitFor<StoreSwitchSheet>();
-    ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(snackBars->lastShown(), QStringLiteral("خطای سرور (500)"));
-    EXPECT_EQ(sheet->storeRows().size(), 2);
-    sheet->storeRows()[0]->click();
     ASSERT_TRUE(test::waitUntil([&] { return failedSwitch.isReady(); }));
+    EXPECT_EQ(snackBars->lastShown(), QStringLiteral("خطای سرور (500)"));
+    EXPECT_TRUE(waitGone<StoreSwitchSheet>());
     // Read again, it lists the store that landed.
     auto listing = shell->switchStore();
-    sheet = waitFor<StoreSwitchSheet>();
+    auto* sheet = waitFor<StoreSwitchSheet>();
     ASSERT_NE(sheet, nullptr);
     ASSERT_EQ(sheet->storeRows().size(), 3);
     EXPECT_EQ(listed(), 1);
