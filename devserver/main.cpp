@@ -233,6 +233,8 @@ void printKeys(const Arguments& a)
     std::cout << "type wp, a store API key and Enter to connect the WordPress plugin with it" << std::endl;
     std::cout << "type tg and Enter to finish the Telegram connection a team member started (tg TOKEN: that one)" << std::endl;
     std::cout << "type bf and Enter to make the next bot broadcast fail part way" << std::endl;
+    std::cout << "type lose METHOD /path (or fail METHOD /path) and Enter: the next such request is stored and its answer lost (or fails)"
+              << std::endl;
     std::cout << "type a and Enter to open Instagram to the stores on its connection waitlist" << std::endl;
     std::cout << "press Enter to add an order to store 1 (type 2 and Enter for store 2); type t and Enter to answer a support ticket (t 4115: that one)";
     if (a.newOrderEvery > 0)
@@ -244,9 +246,32 @@ void printKeys(const Arguments& a)
               << std::endl;
 }
 
-// One line typed at the console.
-void answerLine(dev::DevServer& primary, const std::string& line)
+// "lose POST /stores": the next such write is stored and its answer lost;
+// "fail GET /auth/me": the next such request fails as a server in trouble
+// does. Both servers, once each.
+bool scriptOnce(dev::DevServer& primary, dev::DevServer& fallback, const std::string& line)
 {
+    std::istringstream words(line);
+    std::string verb;
+    std::string method;
+    std::string path;
+    words >> verb >> method >> path;
+    if ((verb != "lose" && verb != "fail") || method.empty() || path.empty())
+        return false;
+    const dev::Reply reply = verb == "lose" ? dev::Reply::answerLost() : dev::Reply::error(500, "خطای سرور (500)");
+    primary.script(method, path, reply, 1);
+    fallback.script(method, path, reply, 1);
+    std::cout << (verb == "lose" ? "the next " + method + " " + path + " is stored and its answer lost"
+                                 : "the next " + method + " " + path + " fails")
+              << std::endl;
+    return true;
+}
+
+// One line typed at the console.
+void answerLine(dev::DevServer& primary, dev::DevServer& fallback, const std::string& line)
+{
+    if (scriptOnce(primary, fallback, line))
+        return;
     if (line.rfind("wp", 0) == 0)
         handshake(primary, line);
     else if (line.rfind("tg", 0) == 0)
@@ -320,7 +345,7 @@ int main(int argc, char** argv)
     std::thread input([&] {
         std::string line;
         while (!g_stop && std::getline(std::cin, line) && !g_stop)
-            answerLine(primary, line);
+            answerLine(primary, *fallback, line);
     });
     input.detach();
 

@@ -318,6 +318,12 @@ void CustomerMessageDialog::setPhoto(std::optional<QByteArray> bytes)
     refresh();
 }
 
+void CustomerMessageDialog::setDraft(const CustomerMessageDraft& draft)
+{
+    m_field->setPlainText(draft.body);
+    setPhoto(draft.photoBytes);
+}
+
 QString CustomerMessageDialog::finalBody() const
 {
     return normalizeTelegramHtml(m_field->toPlainText().trimmed());
@@ -370,9 +376,11 @@ void CustomerMessageDialog::submit()
     accept();
 }
 
-QCoro::Task<std::optional<CustomerMessageDraft>> showCustomerMessageDialog(QWidget* context)
+QCoro::Task<std::optional<CustomerMessageDraft>> showCustomerMessageDialog(QWidget* context, std::optional<CustomerMessageDraft> initial)
 {
     auto* dialog = new CustomerMessageDialog(context);
+    if (initial)
+        dialog->setDraft(*initial);
     const QPointer<CustomerMessageDialog> guard(dialog);
     dialog->open();
     co_await signalOrGone(dialog, &QDialog::finished);

@@ -80,6 +80,8 @@ public:
     // Lets the user choose a photo through the file selector.
     OwnedTask<> pickImage();
     void setPhoto(std::optional<QByteArray> bytes);
+    // Puts a message back to be sent again (its text and photo).
+    void setDraft(const CustomerMessageDraft& draft);
     void submit();
 
     // The body as it would be sent now.
@@ -127,8 +129,10 @@ private:
     bool m_picking = false;
 };
 
-// Opens the composer over the context's window; completes with the draft
-// when the user sends, nothing when the user cancels.
-QCoro::Task<std::optional<CustomerMessageDraft>> showCustomerMessageDialog(QWidget* context);
+// Opens the composer over the context's window (holding `initial`, a
+// message still to be sent, when given); completes with the draft when the
+// user sends, nothing when the user cancels.
+QCoro::Task<std::optional<CustomerMessageDraft>> showCustomerMessageDialog(QWidget* context,
+                                                                           std::optional<CustomerMessageDraft> initial = std::nullopt);
 
 } // namespace orvanta

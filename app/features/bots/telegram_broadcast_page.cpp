@@ -2,6 +2,7 @@
 
 #include "core/api/answer_reader.h"
 #include "core/api/api_client.h"
+#include "core/api/api_exception.h"
 #include "core/async/launch.h"
 #include "core/page/page_state.h"
 #include "core/session/session_state.h"
@@ -21,6 +22,7 @@
 #include "core/widgets/telegram_html.h"
 #include "core/widgets/ui.h"
 #include "core/widgets/width_class_watcher.h"
+#include "core/widgets/write_lookup.h"
 #include "features/bots/audience_row_delegate.h"
 #include "features/bots/bot_page.h"
 
@@ -375,9 +377,25 @@ double TelegramBroadcastPage::progressOf(const Json& record)
     return std::clamp(reached / total, 0.0, 1.0);
 }
 
+QString TelegramBroadcastPage::unknownStatusText()
+{
+    return QStringLiteral("معلوم نیست در صف ارسال قرار گرفت یا نه");
+}
+
 void TelegramBroadcastPage::refreshStatus()
 {
-    m_statusCard->setVisible(m_broadcast.is_object());
+    m_statusCard->setVisible(m_broadcast.is_object() || m_outcomeUnknown);
+    m_progress->setVisible(!m_outcomeUnknown);
+    if (m_outcomeUnknown) {
+        // No figures: none are known of this message.
+        m_statusLine->setText(unknownStatusText());
+        m_progressLine->setText(QStringLiteral("اگر به سرور رسیده باشد، برای مشتریان فرستاده می\u200Cشود؛ تا دو بار نرسد، از این صفحه دوباره فرستاده نمی\u200Cشود."));
+        const QString body = m_unsent ? m_unsent->body : QString();
+        m_bodyHeading->setVisible(!body.trimmed().isEmpty());
+        m_body->setVisible(!body.trimmed().isEmpty());
+        m_body->setHtml(body);
+        return;
+    }
     if (!m_broadcast.is_object())
         return;
     const auto count = [&](const char* key) {
@@ -418,7 +436,7 @@ OwnedTask<> TelegramBroadcastPage::send()
     // held (and its buttons read "در صف…") only once a message is to go out.
     if (actions().isBusy())
         co_return;
-    const std::optional<CustomerMessageDraft> draft = co_await showCustomerMessageDialog(this);
+    const std::optional<CustomerMessageDraft> draft = co_await showCustomerMessageDialog(this, m_unsent);
     if (!draft || !draft->hasContent())
         co_return;
     auto busy = actions().hold();
@@ -426,6 +444,8 @@ OwnedTask<> TelegramBroadcastPage::send()
         actions().tell(QStringLiteral("صفحه مشغول است؛ پیام ارسال نشد. دوباره «نوشتن و ارسال» را بزنید."), SnackTone::error);
         co_return;
     }
+    // Kept until a send of it is known to have landed.
+    m_unsent = *draft;
     ApiClient& api = m_session.api();
     const BroadcastFilters filters = m_filters;
     const CustomerMessageDraft message = *draft;
@@ -444,6 +464,8 @@ OwnedTask<> TelegramBroadcastPage::send()
          .preferAnswerMessage = true,
          .onSuccess =
              [this](const Json& reply) {
+                 m_unsent.reset();
+                 m_outcomeUnknown = false;
                  const Json& data = json::field(reply, "data");
                  m_broadcast = data.is_object() ? data : Json::object();
                  // The card shows this broadcast now: no poll or refresh may
@@ -452,16 +474,42 @@ OwnedTask<> TelegramBroadcastPage::send()
                  refreshStatus();
                  showStatusCard();
              },
-         .reload = false},
+         .reload = false,
+         .onFailure =
+             [this](const ApiException& failure) {
+                 if (failure.outcomeUnknown())
+                     sendOutcomeUnknown();
+             },
+         // A broadcast is read back only by the id its answer carries: once
+         // that answer is lost, nothing tells whether it was queued.
+         .lookup = []() -> QCoro::Task<std::optional<Json>> {
+             write_lookup::cannotTell();
+             co_return std::nullopt;
+         },
+         .writeKey = QStringLiteral("broadcast")},
         busy);
-    if (!answer)
+    if (!answer) {
+        // Brought into view again once the reload after it laid the page out.
+        if (m_outcomeUnknown)
+            showStatusCard();
         co_return;
+    }
     busy.release();
     const Json& id = json::field(m_broadcast, "id");
     if (id.is_number_integer())
         startPolling(id.get<qint64>());
     else if (id.is_number_float() && std::isfinite(id.get<double>()) && std::abs(id.get<double>()) < 9.0e15)
         startPolling(qint64(std::trunc(id.get<double>())));
+}
+
+void TelegramBroadcastPage::sendOutcomeUnknown()
+{
+    // The card tells of this message, not of the broadcast before it.
+    m_outcomeUnknown = true;
+    stopPolling();
+    m_broadcast = Json();
+    refreshStatus();
+    showStatusCard();
 }
 
 void TelegramBroadcastPage::stopPolling()

@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_page.h"
 #include "core/widgets/app_breakpoints.h"
+#include "core/widgets/customer_message_dialog.h"
 #include "features/bots/broadcast_filters.h"
 
 #include <optional>
@@ -31,7 +32,10 @@ namespace orvanta::bots {
 // A message through the store's bot to the customers the filters choose: a
 // count and a paged preview of them, the composer shared with the order
 // pages, and the broadcast's progress until it is done or failed. A send
-// goes out once; only the answer for the filters on screen counts.
+// goes out once; only the answer for the filters on screen counts. No record
+// the page can read names a broadcast it sent without knowing its id: one
+// whose answer was lost is never sent again from here, and the composer
+// keeps its message.
 class TelegramBroadcastPage final : public AppPage
 {
     Q_OBJECT
@@ -50,6 +54,11 @@ public:
     std::optional<qint64> total() const { return m_total; }
     const Json& broadcast() const { return m_broadcast; }
     bool isPolling() const;
+    // A message whose send failed or whose outcome is not known: the composer
+    // opens with it.
+    const std::optional<CustomerMessageDraft>& unsent() const { return m_unsent; }
+    // The last send's answer was lost: whether it was queued is not known.
+    bool isOutcomeUnknown() const { return m_outcomeUnknown; }
 
     QComboBox* segmentBox() const { return m_segment; }
     QComboBox* lastOrderBox() const { return m_lastOrder; }
@@ -81,6 +90,8 @@ public:
 
     // The status line and the bar's fill of a broadcast record.
     static QString statusText(const Json& record);
+    // The status line while the last send's outcome is not known.
+    static QString unknownStatusText();
     static double progressOf(const Json& record);
 
 protected:
@@ -104,6 +115,7 @@ private:
     OwnedTask<> poll();
     void startPolling(qint64 id);
     void stopPolling();
+    void sendOutcomeUnknown();
     QCoro::Task<Json> audiencePage(int page);
     void takeAudience(answer::ListPage&& page, bool first);
 
@@ -116,6 +128,8 @@ private:
     std::optional<qint64> m_total;
     Json m_broadcast;
     std::optional<qint64> m_pollId;
+    std::optional<CustomerMessageDraft> m_unsent;
+    bool m_outcomeUnknown = false;
 
     PageState* m_options;
     PageState* m_audience;

@@ -2,6 +2,7 @@
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/page_scroll_area.h"
 
+#include "core/api/answer_reader.h"
 #include "core/api/api_client.h"
 #include "core/async/launch.h"
 #include "core/l10n/app_formatters.h"
@@ -16,6 +17,7 @@
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/text_direction.h"
 #include "core/widgets/ui.h"
+#include "core/widgets/write_lookup.h"
 #include "features/catalog/product_form_fields.h"
 
 #include <QBoxLayout>
@@ -26,7 +28,28 @@
 #include <QScrollArea>
 #include <QToolButton>
 
+#include <optional>
+
 namespace orvanta::catalog {
+
+namespace {
+
+// A category whose answer was lost: one of the name (and parent) sent that
+// the list did not hold before.
+QCoro::Task<std::optional<Json>> findCategory(ApiClient& api, Json before, Json sent)
+{
+    const Json after = answer::dataList(co_await api.get(QStringLiteral("/categories")));
+    const auto isSent = [&](const Json& category) {
+        return write_lookup::sameText(json::field(category, "name"), json::text(sent, "name"))
+               && json::wholePart(json::field(category, "parent_id")) == json::wholePart(json::field(sent, "parent_id"));
+    };
+    const std::optional<Json> found = write_lookup::newMatch(before, after, isSent, [](const Json& category) {
+        return Json(CategoriesPage::idOf(category).value_or(0));
+    });
+    co_return found ? std::optional<Json>(write_lookup::answerOf(*found)) : std::nullopt;
+}
+
+} // namespace
 
 CategoriesPage::CategoriesPage(SessionState& session, QWidget* parent)
     : AppPage(QStringLiteral("دسته‌بندی‌ها"), parent)
@@ -281,11 +304,17 @@ OwnedTask<> CategoriesPage::showEditor(std::optional<Json> existing)
                 body["slug"] = slugText.isEmpty() ? Json() : Json(slugText.toStdString());
             }
         }
+        // A new category goes out once; an edit is written whole again.
+        PageActions::Lookup lookup;
+        if (!existing)
+            lookup = [api = &m_session.api(), before = m_categories, body] { return findCategory(*api, before, body); };
         const std::optional<Json> saved = co_await actions().run(
             {.request = [this, body, path = existing ? QStringLiteral("/categories/") + QString::number(ownId.value_or(0)) : QString()] {
                  return path.isEmpty() ? m_session.api().post(QStringLiteral("/categories"), body) : m_session.api().patch(path, body);
              },
-             .onFailure = d->failureHandler()});
+             .onFailure = d->failureHandler(),
+             .lookup = std::move(lookup),
+             .writeKey = QStringLiteral("category")});
         co_return saved.has_value();
     });
     name->setFocus();

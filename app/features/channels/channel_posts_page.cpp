@@ -1,6 +1,7 @@
 #include "features/channels/channel_posts_page.h"
 
 #include "core/api/answer_reader.h"
+#include "core/api/api_client.h"
 #include "core/async/launch.h"
 #include "core/widgets/app_context.h"
 #include "core/session/session_state.h"
@@ -17,6 +18,7 @@
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
 #include "core/widgets/ui.h"
+#include "core/widgets/write_lookup.h"
 #include "features/channels/channel_post_record.h"
 #include "features/channels/channel_post_row_delegate.h"
 #include "features/channels/compose_channel_post_page.h"
@@ -29,9 +31,28 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace orvanta::channels {
 
 namespace {
+
+// A publish whose answer was lost, told by the post's status: published, or
+// failed where it had not failed before, it was tried; as it was, it was not.
+QCoro::Task<std::optional<Json>> findPublish(ApiClient& api, qint64 id, channel_post::Status before)
+{
+    using Status = channel_post::Status;
+    const Json posts = answer::dataList(co_await api.get(QStringLiteral("/channel-posts?page=1")));
+    const std::optional<Json> post = write_lookup::onlyMatch(posts, [&](const Json& p) { return json::readId(json::field(p, "id")) == id; });
+    if (!post)
+        write_lookup::cannotTell();
+    const Status now = channel_post::statusOf(*post);
+    if (now == Status::published || (now == Status::failed && before != Status::failed))
+        co_return write_lookup::answerOf(*post);
+    if (now == before && now != Status::failed)
+        co_return std::nullopt;
+    write_lookup::cannotTell();
+}
 
 constexpr int cardGap = 12;
 // Room after the last card for the floating button.
@@ -213,9 +234,15 @@ OwnedTask<> ChannelPostsPage::publishNow(Json post)
     dialog->addConfirmActions(QStringLiteral("ارسال فوری"));
     if (co_await dialog.exec() != QDialog::Accepted)
         co_return;
+    // Publishing posts to the channels: once.
+    const std::optional<qint64> id = json::readId(json::field(post, "id"));
     co_await actions().run({.request = [&session = m_session, path] { return session.api().post(path); },
                             .successText = QStringLiteral("پست ارسال شد."),
-                            .preferAnswerMessage = true});
+                            .preferAnswerMessage = true,
+                            .lookup = [api = &m_session.api(), id = id.value_or(0), before = channel_post::statusOf(post)] {
+                                return findPublish(*api, id, before);
+                            },
+                            .writeKey = QStringLiteral("publish ") + QString::number(id.value_or(0))});
 }
 
 OwnedTask<> ChannelPostsPage::cancelSchedule(Json post)

@@ -2,6 +2,7 @@
 // it opened with (leaving asks once something changed), and the post sent.
 #include "features/channels/compose_channel_post_page.h"
 
+#include "core/api/answer_reader.h"
 #include "core/api/api_client.h"
 #include "core/page/page_state.h"
 #include "core/session/session_state.h"
@@ -9,15 +10,89 @@
 #include "core/widgets/edit_session.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/page_actions.h"
+#include "core/widgets/write_lookup.h"
 #include "features/channels/channel_post_form.h"
 #include "features/channels/channel_post_record.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStringList>
+
+#include <utility>
 
 namespace orvanta::channels {
+
+namespace {
+
+QStringList textsOf(const Json& list)
+{
+    QStringList texts;
+    if (list.is_array()) {
+        for (const Json& item : list)
+            texts << json::text(item);
+    }
+    texts.sort();
+    return texts;
+}
+
+bool sameTime(const Json& stored, const Json& sent)
+{
+    const QDateTime a = QDateTime::fromString(json::text(stored), Qt::ISODateWithMs);
+    const QDateTime b = QDateTime::fromString(json::text(sent), Qt::ISODateWithMs);
+    // A time written in a form this client does not read tells nothing.
+    return !a.isValid() || !b.isValid() || a == b;
+}
+
+// Whether a post of the list is the one this body made: its texts, targets
+// and their chats, button, product, schedule and whether it has a picture.
+bool isPostSent(const Json& post, const Json& body, bool withPicture)
+{
+    using write_lookup::sameText;
+    if (!sameText(json::field(post, "title"), json::text(body, "title")) || !sameText(json::field(post, "body"), json::text(body, "body")))
+        return false;
+    const QStringList targets = textsOf(json::field(body, "target_channels"));
+    if (textsOf(json::field(post, "target_channels")) != targets)
+        return false;
+    for (const auto& [platform, chat] : {std::pair{"telegram", "telegram_chat_id"}, std::pair{"bale", "bale_chat_id"}}) {
+        if (targets.contains(QLatin1String(platform)) && !sameText(json::field(post, chat), json::text(body, chat)))
+            return false;
+    }
+    if (const Json& type = json::field(post, "cta_button_type"); type.is_string() && json::text(type) != json::text(body, "cta_button_type"))
+        return false;
+    if (const std::optional<qint64> product = json::readId(json::field(body, "product_id"))) {
+        const Json& linked = json::field(post, "product");
+        const Json& id = linked.is_object() ? json::field(linked, "id") : json::field(post, "product_id");
+        if (json::readId(id) != product)
+            return false;
+    }
+    if (json::field(body, "scheduled_at").is_string() && !sameTime(json::field(post, "scheduled_at"), json::field(body, "scheduled_at")))
+        return false;
+    if (const Json& media = json::field(post, "media_urls"); media.is_array() && media.empty() == withPicture)
+        return false;
+    const Json& buttons = json::field(body, "custom_buttons");
+    if (!buttons.empty()) {
+        const Json& stored = json::field(post, "custom_buttons");
+        const Json& first = stored.is_array() && !stored.empty() ? stored.front() : Json();
+        if (!sameText(json::field(first, "text"), json::text(buttons.front(), "text"))
+            || !sameText(json::field(first, "url"), json::text(buttons.front(), "url")))
+            return false;
+    }
+    return true;
+}
+
+// A new post whose answer was lost, among the first page of the posts, where
+// the list shows a post just made.
+QCoro::Task<std::optional<Json>> findPost(ApiClient& api, Json body, bool withPicture)
+{
+    const Json posts = answer::dataList(co_await api.get(QStringLiteral("/channel-posts?page=1")));
+    const std::optional<Json> found = write_lookup::onlyMatch(posts, [&](const Json& post) { return isPostSent(post, body, withPicture); });
+    co_return found ? std::optional<Json>(write_lookup::answerOf(*found)) : std::nullopt;
+}
+
+} // namespace
 
 void ComposeChannelPostPage::bindForm()
 {
@@ -63,6 +138,11 @@ void ComposeChannelPostPage::setChoices(const Json& value)
     render();
 }
 
+QVariant ComposeChannelPostPage::popResult() const
+{
+    return m_edits->isUnsettled() ? QVariant(true) : QVariant();
+}
+
 bool ComposeChannelPostPage::isSaving() const
 {
     return m_edits->isSaving();
@@ -104,11 +184,19 @@ OwnedTask<> ComposeChannelPostPage::save()
         photo->filePath = m_photo->path;
         photo->fields = ChannelPostDraft::formFields(body);
     }
+    // A new post (which may publish at once) goes out once; an opened one is
+    // written whole again, which is safe to repeat.
+    PageActions::Lookup lookup;
+    if (!m_post) {
+        const bool withPicture = photo.has_value() || !json::field(body, "media_urls").empty();
+        lookup = [api = &m_session.api(), body, withPicture] { return findPost(*api, body, withPicture); };
+    }
     const bool saved = co_await m_edits->save(
         {.request = [this, path, body, photo](const Json&) {
              return photo ? m_session.api().postMultipart(path, QStringLiteral("photo"), *photo) : m_session.api().post(path, body);
          },
-         .successText = QStringLiteral("پست ذخیره شد.")});
+         .successText = QStringLiteral("پست ذخیره شد."),
+         .lookup = std::move(lookup)});
     if (!saved)
         co_return;
     if (Navigator* navigator = Navigator::of(this))

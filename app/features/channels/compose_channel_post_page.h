@@ -64,6 +64,9 @@ public:
     const Json& suggestions(const QString& platform) const;
     const std::optional<PickedPhoto>& photo() const { return m_photo; }
 
+    // True when left while a new post's outcome is not known: the list reads again.
+    QVariant popResult() const override;
+
     ChannelPostForm* form() const { return m_form; }
     ChannelPostPreview* preview() const { return m_previewView; }
     QToolButton* previewToggle() const { return m_previewToggle; }

@@ -1,6 +1,7 @@
 #include "features/channels/wordpress_plugin_tab.h"
 
 #include "config/app_config.h"
+#include "core/api/answer_reader.h"
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/async/launch.h"
@@ -18,6 +19,7 @@
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/toggle_switch.h"
 #include "core/widgets/ui.h"
+#include "core/widgets/write_lookup.h"
 #include "features/channels/api_key_row_delegate.h"
 #include "features/channels/sync_log_section.h"
 #include "features/channels/wordpress_plugin_guide.h"
@@ -35,12 +37,32 @@
 
 #include <QCoroTask>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace orvanta::channels {
 
 namespace {
+
+// Marks the answer of a key found after its answer was lost: listed, but its
+// whole text, which only that answer carried, is gone.
+constexpr const char* textLostKey = "key_text_lost";
+
+// A key whose answer was lost: one of the name sent that the keys did not
+// hold before.
+QCoro::Task<std::optional<Json>> findKey(ApiClient& api, Json before, QString name)
+{
+    const Json after = answer::dataList(co_await api.get(QStringLiteral("/stores/current/api-keys")));
+    const std::optional<Json> found = write_lookup::newMatch(
+        before, after, [&](const Json& key) { return write_lookup::sameText(json::field(key, "name"), name); },
+        [](const Json& key) { return Json(json::readId(json::field(key, "id")).value_or(0)); });
+    if (!found)
+        co_return std::nullopt;
+    Json answer = write_lookup::answerOf(*found);
+    answer[textLostKey] = true;
+    co_return answer;
+}
 
 const char* const pricesKey = "push_prices_to_wordpress";
 const char* const stockKey = "push_stock_to_wordpress";
@@ -224,6 +246,7 @@ void WordpressPluginTab::setData(const ChannelsHubData& data)
     m_noKeys->setVisible(data.apiKeys.empty());
     m_keyList->setVisible(!data.apiKeys.empty());
     m_keyList->records()->setRecords(data.apiKeys);
+    m_keys = data.apiKeys;
     m_syncLogs->setLogs(data.syncLogs);
 }
 
@@ -257,7 +280,8 @@ void WordpressPluginTab::onKeyActivated(int row)
 OwnedTask<> WordpressPluginTab::createApiKey()
 {
     // The name goes as typed (trimmed): the backend says when it will not do.
-    const Json body{{"name", m_keyName->text().trimmed().toStdString()}};
+    const QString name = m_keyName->text().trimmed();
+    const Json body{{"name", name.toStdString()}};
     co_await m_actions.run({.request = [&session = m_session, body] {
                                 return session.api().post(QStringLiteral("/stores/current/api-keys"), body);
                             },
@@ -266,7 +290,13 @@ OwnedTask<> WordpressPluginTab::createApiKey()
                                     const QString key = json::text(json::field(answer, "data"), "key");
                                     m_createdKey = key.isEmpty() ? std::nullopt : std::optional<QString>(key);
                                     refreshCreatedKey();
-                                }});
+                                    if (json::field(answer, textLostKey) == true)
+                                        m_actions.tell(QStringLiteral("کلید ساخته شد، اما متن کامل آن به برنامه نرسید و دیگر نمایش داده نمی\u200Cشود؛ "
+                                                                      "آن را حذف کنید و کلید تازه\u200Cای بسازید."),
+                                                       SnackTone::error);
+                                },
+                            .lookup = [api = &m_session.api(), before = m_keys, name] { return findKey(*api, before, name); },
+                            .writeKey = QStringLiteral("apiKey")});
 }
 
 OwnedTask<> WordpressPluginTab::revokeKey(Json key)

@@ -89,6 +89,8 @@ private:
     PageActions& m_actions;
     WordpressSettings m_settings;
     std::optional<QString> m_createdKey;
+    // The keys as last loaded: a key made since is told apart from them.
+    Json m_keys = Json::array();
     QPoint m_keyPress;
 
     QPushButton* m_download = nullptr;

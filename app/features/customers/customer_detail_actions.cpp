@@ -4,12 +4,14 @@
 #include "features/customers/customer_detail_page.h"
 
 #include "core/api/answer_reader.h"
+#include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/async/launch.h"
 #include "core/l10n/app_formatters.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/page_actions.h"
+#include "core/widgets/write_lookup.h"
 #include "features/customers/customer_record.h"
 #include "features/customers/link_identity_sheet.h"
 
@@ -19,6 +21,9 @@
 #include <QRegularExpressionValidator>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <optional>
 
 namespace orvanta::customers {
 
@@ -44,6 +49,48 @@ QString messageOr(const Json& answer, const QString& fallback)
 {
     const QString message = json::text(answer, "message").trimmed();
     return message.isEmpty() ? fallback : message;
+}
+
+QCoro::Task<Json> readCustomer(ApiClient& api, QString path)
+{
+    co_return answer::dataObject(co_await api.get(path));
+}
+
+// A credit or debit whose answer was lost: a transaction of its type, amount
+// and note that the wallet did not hold before (told apart by the balance
+// after it, which two such transactions never share).
+QCoro::Task<std::optional<Json>> findWalletChange(ApiClient& api, QString path, Json before, Json sent)
+{
+    const Json customer = co_await readCustomer(api, path);
+    const Json& after = json::field(customer, "wallet_transactions");
+    const auto isSent = [&](const Json& transaction) {
+        return json::text(transaction, "type") == json::text(sent, "type")
+               && std::abs(customer_record::number(json::field(transaction, "amount"))) == customer_record::number(json::field(sent, "amount"))
+               && write_lookup::sameText(json::field(transaction, "note"), json::text(sent, "note"));
+    };
+    const auto key = [](const Json& transaction) {
+        return Json::array({json::field(transaction, "type"), json::field(transaction, "amount"), json::field(transaction, "balance_after"),
+                            json::field(transaction, "note")});
+    };
+    const std::optional<Json> found =
+        write_lookup::newMatch(before.is_array() ? before : Json::array(), after.is_array() ? after : Json::array(), isSent, key);
+    co_return found ? std::optional<Json>(write_lookup::answerOf(*found)) : std::nullopt;
+}
+
+// A review whose answer was lost: the request's status says whether it landed.
+QCoro::Task<std::optional<Json>> findReview(ApiClient& api, QString path, qint64 topupId, bool approve)
+{
+    const Json customer = co_await readCustomer(api, path);
+    const Json& topups = json::field(customer, "wallet_topups");
+    const std::optional<Json> topup = write_lookup::onlyMatch(
+        topups.is_array() ? topups : Json::array(), [&](const Json& t) { return json::readId(json::field(t, "id")) == topupId; });
+    const QString status = topup ? json::text(*topup, "status") : QString();
+    if (status == (approve ? QLatin1String("approved") : QLatin1String("rejected")))
+        co_return write_lookup::answerOf(*topup);
+    if (status == QLatin1String("pending"))
+        co_return std::nullopt;
+    // Gone, or settled the other way by someone else: not this review's to tell.
+    write_lookup::cannotTell();
 }
 
 } // namespace
@@ -154,8 +201,15 @@ OwnedTask<> CustomerDetailPage::adjustWallet(bool credit)
         const QString text = note->text().trimmed();
         if (!text.isEmpty())
             body["note"] = text.toStdString();
+        // A wallet change adds to the balance: it goes out once.
+        const Json before = m_customer ? json::field(*m_customer, "wallet_transactions") : Json();
         const std::optional<Json> answer = co_await actions().run(
-            {.request = [this, body] { return m_session.api().post(path(QStringLiteral("/wallet")), body); }, .reload = false, .onFailure = d->failureHandler()},
+            {.request = [this, body] { return m_session.api().post(path(QStringLiteral("/wallet")), body); },
+             .reload = false,
+             .onFailure = d->failureHandler(),
+             .lookup = [api = &m_session.api(), customer = path(), before, body] { return findWalletChange(*api, customer, before, body); },
+             // Another amount or note is another change, not this one sent again.
+             .writeKey = QStringLiteral("wallet ") + QString::fromStdString(body.dump())},
             busy);
         if (!answer)
             co_return false;
@@ -191,13 +245,18 @@ OwnedTask<> CustomerDetailPage::reviewTopup(Json topup, bool approve)
         dialog->addConfirmActions(QStringLiteral("رد درخواست"));
     }
     QString message;
-    dialog->setSubmit([this, base, approve, reason, &message, &busy](AppDialog* d) -> OwnedTask<bool> {
+    dialog->setSubmit([this, base, approve, reason, topupId = *topupId, &message, &busy](AppDialog* d) -> OwnedTask<bool> {
         std::optional<Json> body;
         if (reason && !reason->text().trimmed().isEmpty())
             body = Json{{"note", reason->text().trimmed().toStdString()}};
         const QString target = base + (approve ? QStringLiteral("/approve") : QStringLiteral("/reject"));
         const std::optional<Json> answer = co_await actions().run(
-            {.request = [this, target, body] { return m_session.api().post(target, body); }, .reload = false, .onFailure = d->failureHandler()}, busy);
+            {.request = [this, target, body] { return m_session.api().post(target, body); },
+             .reload = false,
+             .onFailure = d->failureHandler(),
+             .lookup = [api = &m_session.api(), customer = path(), topupId, approve] { return findReview(*api, customer, topupId, approve); },
+             .writeKey = QStringLiteral("topup ") + QString::number(topupId)},
+            busy);
         if (!answer)
             co_return false;
         message = messageOr(*answer, QStringLiteral("ثبت شد"));

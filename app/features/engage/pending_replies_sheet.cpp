@@ -3,6 +3,7 @@
 #include "core/api/answer_reader.h"
 #include "core/api/api_client.h"
 #include "core/async/launch.h"
+#include "core/inbox/smart_assistant_requests.h"
 #include "core/page/page_state.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_dialog.h"
@@ -17,6 +18,7 @@
 #include "core/widgets/row_buttons.h"
 #include "core/widgets/text_direction.h"
 #include "core/widgets/ui.h"
+#include "core/widgets/write_lookup.h"
 #include "features/engage/pending_reply_delegate.h"
 
 #include <QPlainTextEdit>
@@ -144,6 +146,22 @@ OwnedTask<> PendingRepliesSheet::editDraft(qint64 id)
     setDraft(id, field->toPlainText());
 }
 
+namespace {
+
+// An approval whose answer was lost: still pending, it did not arrive; gone,
+// it went (or someone else settled it), and it is offered no more either way.
+QCoro::Task<std::optional<Json>> findApproval(ApiClient& api, qint64 id)
+{
+    const Json pending = smart_assistant::pendingRepliesOf(co_await api.get(QStringLiteral("/channels/instagram/smart-assistant/pending-replies")));
+    for (const Json& reply : pending) {
+        if (json::readId(json::field(reply, "id")) == id)
+            co_return std::nullopt;
+    }
+    write_lookup::cannotTell();
+}
+
+} // namespace
+
 OwnedTask<> PendingRepliesSheet::approve(qint64 id)
 {
     const QString text = draftText(id).trimmed();
@@ -154,7 +172,10 @@ OwnedTask<> PendingRepliesSheet::approve(qint64 id)
     co_await m_actions->run({.request = [this, id, text] { return m_session.api().post(pendingPath(id, "approve"), Json{{"text", text.toStdString()}}); },
                              .successText = QStringLiteral("پاسخ با موفقیت تأیید و ارسال شد."),
                              .onSuccess = [this, id](const Json&) { removeReply(id); },
-                             .reload = false});
+                             .reload = false,
+                             // The reply goes to the customer: once.
+                             .lookup = [api = &m_session.api(), id] { return findApproval(*api, id); },
+                             .writeKey = QStringLiteral("approve ") + QString::number(id)});
 }
 
 OwnedTask<> PendingRepliesSheet::reject(qint64 id)

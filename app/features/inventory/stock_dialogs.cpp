@@ -3,6 +3,7 @@
 #include "features/inventory/stocks_page.h"
 
 #include "core/api/answer_reader.h"
+#include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/async/launch.h"
 #include "core/widgets/app_context.h"
@@ -16,6 +17,7 @@
 #include "core/widgets/record_list_view.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/ui.h"
+#include "core/widgets/write_lookup.h"
 
 #include <QButtonGroup>
 #include <QPointer>
@@ -31,11 +33,66 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <memory>
+#include <optional>
 
 namespace orvanta::inventory {
 
 namespace {
+
+// What a movement or transfer whose answer was lost sent, as the movements
+// list shows it: its type, the quantity moved, the item by its SKU, the
+// warehouses it touched by name, and the note.
+struct SentMovement
+{
+    QString type;
+    qint64 quantity = 0;
+    QString sku;
+    QStringList warehouses;
+    QString note;
+};
+
+bool isSentMovement(const Json& movement, const SentMovement& sent)
+{
+    const Json& variant = json::field(movement, "variant");
+    const QString warehouse = json::text(json::field(movement, "warehouse"), "name");
+    return json::text(movement, "type") == sent.type
+           && std::llround(std::abs(json::number(json::field(movement, "quantity")).value_or(0))) == sent.quantity
+           && (sent.sku.isEmpty() || json::text(variant, "sku") == sent.sku)
+           && (sent.warehouses.isEmpty() || sent.warehouses.contains(warehouse))
+           && write_lookup::sameText(json::field(movement, "note"), sent.note);
+}
+
+// The movements the write left, set against the list as the page held it:
+// one per warehouse it touched at most (a transfer may show on both sides).
+QCoro::Task<std::optional<Json>> findMovement(ApiClient& api, Json before, SentMovement sent)
+{
+    const Json after = answer::dataList(co_await api.get(QStringLiteral("/stocks/movements")));
+    const auto key = [](const Json& movement) {
+        return Json::array({json::field(movement, "type"), json::field(movement, "quantity"), json::field(movement, "variant"),
+                            json::field(movement, "warehouse"), json::field(movement, "note"), json::field(movement, "created_at")});
+    };
+    const Json fresh = write_lookup::newMatches(before, after, [&](const Json& m) { return isSentMovement(m, sent); }, key);
+    QStringList touched;
+    for (const Json& movement : fresh) {
+        const QString warehouse = json::text(json::field(movement, "warehouse"), "name");
+        if (touched.contains(warehouse) || touched.size() >= std::max<qsizetype>(1, sent.warehouses.size()))
+            write_lookup::cannotTell();
+        touched << warehouse;
+    }
+    co_return fresh.empty() ? std::nullopt : std::optional<Json>(write_lookup::answerOf(fresh.front()));
+}
+
+// A warehouse whose answer was lost: one of its name that was not there before.
+QCoro::Task<std::optional<Json>> findWarehouse(ApiClient& api, Json before, QString name)
+{
+    const Json after = answer::dataList(co_await api.get(QStringLiteral("/warehouses")));
+    const std::optional<Json> found = write_lookup::newMatch(
+        before, after, [&](const Json& w) { return write_lookup::sameText(json::field(w, "name"), name); },
+        [](const Json& w) { return Json(json::readId(json::field(w, "id")).value_or(0)); });
+    co_return found ? std::optional<Json>(write_lookup::answerOf(*found)) : std::nullopt;
+}
 
 // Stock and count inputs take the digits of the three scripts only.
 QValidator* digitsOnly(QObject* parent)
@@ -177,10 +234,24 @@ OwnedTask<> StocksPage::showAdjustDialog(inventory::AdjustInput input)
             co_return false;
         }
         const Json body = inventory::movementBody(input, type(), *q, note->text());
+        // A count sets the stock outright and may go again; an entry or an
+        // exit adds to it and goes out once.
+        PageActions::Lookup lookup;
+        QString writeKey;
+        if (type() != QLatin1String("set")) {
+            QStringList warehouses;
+            if (!input.warehouseName.isEmpty() && input.warehouseName != QLatin1String("-"))
+                warehouses << input.warehouseName;
+            const SentMovement sent{type(), std::abs(*q), input.sku, warehouses, note->text().trimmed()};
+            lookup = [api = &m_session.api(), before = m_movements, sent] { return findMovement(*api, before, sent); };
+            writeKey = QStringLiteral("movement ") + QString::fromStdString(body.dump());
+        }
         const std::optional<Json> recorded =
             co_await this->actions().run({.request = [this, body] { return m_session.api().post(QStringLiteral("/stocks/movements"), body); },
                                     .reload = false,
-                                    .onFailure = d->failureHandler()});
+                                    .onFailure = d->failureHandler(),
+                                    .lookup = std::move(lookup),
+                                    .writeKey = writeKey});
         co_return recorded.has_value();
     });
     if (co_await dialog.exec() != QDialog::Accepted)
@@ -343,10 +414,21 @@ OwnedTask<> StocksPage::showTransferDialog()
         if (!check.valid || !check.quantity)
             co_return false;
         const Json body = inventory::transferBody(source, destination, variantId, *check.quantity, note->text());
+        QStringList warehouses;
+        for (const Json& warehouse : m_warehouses) {
+            const std::optional<qint64> id = json::readId(json::field(warehouse, "id"));
+            if (id == source || id == destination)
+                warehouses << json::text(warehouse, "name");
+        }
+        const SentMovement sent{QStringLiteral("transfer"), *check.quantity,
+                                json::text(json::field(inventory::sourceRow(stockRows, source, variantId), "variant"), "sku"), warehouses,
+                                note->text().trimmed()};
         const std::optional<Json> moved =
             co_await this->actions().run({.request = [this, body] { return m_session.api().post(QStringLiteral("/stocks/transfer"), body); },
                                     .reload = false,
-                                    .onFailure = d->failureHandler()});
+                                    .onFailure = d->failureHandler(),
+                                    .lookup = [api = &m_session.api(), before = m_movements, sent] { return findMovement(*api, before, sent); },
+                                    .writeKey = QStringLiteral("transfer ") + QString::fromStdString(body.dump())});
         co_return moved.has_value();
     });
     if (co_await dialog.exec() != QDialog::Accepted)
@@ -403,10 +485,16 @@ OwnedTask<> StocksPage::showWarehouseDialog(std::optional<Json> warehouse)
         const Json body = inventory::warehouseBody(name->text(), code->text(), address->toPlainText(), isDefault->isChecked(),
                                                    isActive ? std::optional<bool>(isActive->isChecked()) : std::nullopt);
         const QString path = editing ? QStringLiteral("/warehouses/") + pathId(json::readId(json::field(w, "id")).value_or(0)) : QString();
+        // A new warehouse goes out once; an edit is written whole again.
+        PageActions::Lookup lookup;
+        if (path.isEmpty())
+            lookup = [api = &m_session.api(), before = m_warehouses, name = name->text().trimmed()] { return findWarehouse(*api, before, name); };
         const std::optional<Json> saved = co_await actions().run(
             {.request = [this, path, body] { return path.isEmpty() ? m_session.api().post(QStringLiteral("/warehouses"), body) : m_session.api().patch(path, body); },
              .reload = false,
-             .onFailure = d->failureHandler()});
+             .onFailure = d->failureHandler(),
+             .lookup = std::move(lookup),
+             .writeKey = QStringLiteral("warehouse")});
         co_return saved.has_value();
     });
     if (co_await dialog.exec() != QDialog::Accepted)

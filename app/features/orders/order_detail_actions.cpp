@@ -1,7 +1,9 @@
 // The order detail's writes and the dialogs that ask for them.
 #include "features/orders/order_detail_page.h"
 
+#include "core/api/answer_reader.h"
 #include "core/api/api_client.h"
+#include "core/api/api_exception.h"
 #include "core/l10n/app_formatters.h"
 #include "core/session/session_state.h"
 #include "core/theme/app_theme.h"
@@ -9,6 +11,7 @@
 #include "core/widgets/customer_message_dialog.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/text_direction.h"
+#include "core/widgets/write_lookup.h"
 #include "features/orders/order_detail_sections.h"
 #include "features/orders/order_record.h"
 
@@ -20,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 
 namespace orvanta::orders {
 
@@ -64,6 +68,59 @@ AppDialog* askDialog(QWidget* parent, const QString& name, const QString& title,
     dialog->addButton(QStringLiteral("انصراف"), ui::ButtonKind::text, 0, QStringLiteral("cancelButton"));
     dialog->finishButtons();
     return dialog;
+}
+
+const Json& staffMessages(const Json& order)
+{
+    static const Json none = Json::array();
+    const Json& messages = json::field(order, "staff_messages");
+    return messages.is_array() ? messages : none;
+}
+
+QString kindOf(const Json& message)
+{
+    const QString kind = json::text(message, "kind");
+    return kind.isEmpty() ? QStringLiteral("custom") : kind;
+}
+
+Json messageKey(const Json& message)
+{
+    return Json::array({json::field(message, "kind"), json::field(message, "body"), json::field(message, "at"), json::field(message, "has_photo")});
+}
+
+// A message to the customer whose answer was lost: one of the order's
+// messages, of its kind and text (and with a photo or without, as sent),
+// that the order did not hold before. Found, the order read is the answer.
+QCoro::Task<std::optional<Json>> findMessage(ApiClient& api, QString path, Json before, QString body, bool photo)
+{
+    const Json order = answer::dataObject(co_await api.get(path));
+    const auto isSent = [&](const Json& message) {
+        const Json& hasPhoto = json::field(message, "has_photo");
+        return kindOf(message) == QLatin1String("custom") && write_lookup::sameText(json::field(message, "body"), body)
+               && (!hasPhoto.is_boolean() || hasPhoto.get<bool>() == photo);
+    };
+    const std::optional<Json> message = write_lookup::newMatch(before, staffMessages(order), isSent, messageKey);
+    if (!message)
+        co_return std::nullopt;
+    // Whether it reached the customer, as the order tells it.
+    Json answer = write_lookup::answerOf(order);
+    answer["delivered"] = json::field(*message, "delivered");
+    co_return answer;
+}
+
+// A tracking code whose answer was lost: the order holds it; told to the
+// customer, a tracking message came with it (a code sent again unchanged
+// has only that to show).
+QCoro::Task<std::optional<Json>> findTracking(ApiClient& api, QString path, Json before, QString code, bool notify)
+{
+    const Json order = answer::dataObject(co_await api.get(path));
+    if (json::text(order, "tracking_code").trimmed() != code)
+        co_return std::nullopt;
+    const bool changed = json::text(before, "tracking_code").trimmed() != code;
+    const auto isTracking = [](const Json& message) { return kindOf(message) == QLatin1String("tracking"); };
+    if (notify && !changed && !write_lookup::newMatch(staffMessages(before), staffMessages(order), isTracking, messageKey))
+        co_return std::nullopt;
+    co_return write_lookup::answerOf(order);
 }
 
 } // namespace
@@ -255,11 +312,16 @@ OwnedTask<bool> OrderDetailPage::editTracking()
 OwnedTask<bool> OrderDetailPage::saveTracking(QString code, bool notify, AppDialog* dialog)
 {
     const Json body{{"tracking_code", code.toStdString()}, {"notify_customer", notify}};
+    // Told to the customer, the code is a message too: it goes out once.
     const std::optional<Json> reply =
         co_await write({.request = [this, body] { return m_session.api().post(path(QStringLiteral("/tracking")), body); },
                         .successText = QStringLiteral("ذخیره شد"),
                         .preferAnswerMessage = true,
-                        .onFailure = dialog->failureHandler()});
+                        .onFailure = dialog->failureHandler(),
+                        .lookup = [api = &m_session.api(), order = path(), before = m_order.value_or(Json::object()), code, notify] {
+                            return findTracking(*api, order, before, code, notify);
+                        },
+                        .writeKey = QStringLiteral("tracking")});
     co_return reply.has_value();
 }
 
@@ -328,7 +390,14 @@ OwnedTask<> OrderDetailPage::sendOrderSms()
         co_return;
     co_await write({.request = [this] { return m_session.api().post(path(QStringLiteral("/sms"))); },
                     .successText = QStringLiteral("پیامک ارسال شد"),
-                    .preferAnswerMessage = true});
+                    .preferAnswerMessage = true,
+                    // A paid SMS leaves nothing in the order to find it by:
+                    // once its answer is lost, it is not sent again from here.
+                    .lookup = []() -> QCoro::Task<std::optional<Json>> {
+                        write_lookup::cannotTell();
+                        co_return std::nullopt;
+                    },
+                    .writeKey = QStringLiteral("sms")});
 }
 
 OwnedTask<> OrderDetailPage::sendCustomerMessage()
@@ -349,11 +418,18 @@ OwnedTask<> OrderDetailPage::sendCustomerMessage()
         if (co_await warning.exec() != 1)
             co_return;
     }
-    const std::optional<CustomerMessageDraft> draft = co_await showCustomerMessageDialog(this);
+    const std::optional<CustomerMessageDraft> draft = co_await showCustomerMessageDialog(this, m_unsentMessage);
     if (!draft || !draft->hasContent())
         co_return;
+    // Kept until it is known to have gone: the composer opens with it again.
+    m_unsentMessage = *draft;
     const QString target = path(QStringLiteral("/message"));
-    PageActions::Action action{.preferAnswerMessage = true};
+    PageActions::Action action{.preferAnswerMessage = true,
+                               .lookup = [api = &m_session.api(), order = path(), before = m_order ? staffMessages(*m_order) : Json::array(),
+                                          body = draft->body, photo = draft->photoBytes.has_value()] {
+                                   return findMessage(*api, order, before, body, photo);
+                               },
+                               .writeKey = QStringLiteral("message")};
     if (draft->photoBytes) {
         MultipartOptions options;
         options.bytes = *draft->photoBytes;
@@ -366,6 +442,8 @@ OwnedTask<> OrderDetailPage::sendCustomerMessage()
         action.request = [this, target, body = Json{{"body", draft->body.toStdString()}}] { return m_session.api().post(target, body); };
     }
     const std::optional<Json> reply = co_await write(std::move(action));
+    if (reply)
+        m_unsentMessage.reset();
     // Without a message of the answer's own: whether it reached the customer.
     if (reply && json::text(*reply, "message").isEmpty())
         showSnack(json::field(*reply, "delivered") == Json(true) ? QStringLiteral("ارسال شد") : QStringLiteral("پیام ثبت شد ولی ارسال نشد"));

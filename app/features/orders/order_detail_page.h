@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "core/widgets/app_page.h"
+#include "core/widgets/customer_message_dialog.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/routes.h"
 #include "features/orders/order_actions.h"
@@ -122,6 +123,8 @@ private:
     SessionState& m_session;
     qint64 m_orderId;
     std::optional<Json> m_order;
+    // A message to the customer not known to have gone: the composer keeps it.
+    std::optional<CustomerMessageDraft> m_unsentMessage;
     // Bumped with every order applied; the page draws again only for a new one.
     quint64 m_revision = 0;
     std::optional<quint64> m_drawnRevision;

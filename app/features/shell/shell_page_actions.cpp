@@ -8,9 +8,12 @@
 #include "core/widgets/navigator.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/routes.h"
+#include "core/widgets/write_lookup.h"
 #include "features/shell/shell_destinations.h"
 #include "features/shell/shell_pages.h"
 #include "features/shell/shell_sheets.h"
+
+#include <QList>
 
 #include <optional>
 
@@ -18,11 +21,6 @@
 namespace orvanta::shell {
 
 namespace {
-
-QCoro::Task<> withoutAnswer(QCoro::Task<Json> request)
-{
-    co_await std::move(request);
-}
 
 // SessionState's own failure when the new store came back without an id.
 bool isCreatedWithoutId(const ApiException& e)
@@ -33,6 +31,25 @@ bool isCreatedWithoutId(const ApiException& e)
 std::optional<QString> messageOf(const std::optional<ApiException>& failure)
 {
     return failure ? std::optional<QString>(failure->message()) : std::nullopt;
+}
+
+// Names the store create among the shell's writes while it is unsettled.
+const QString newStoreKey = QStringLiteral("store");
+
+// The store a create whose answer was lost made, among the user's stores read
+// again: one of that name that was not there before. Found, it becomes the
+// current store, as a create does.
+QCoro::Task<std::optional<Json>> findMadeStore(SessionState& session, QString name, QList<qint64> known)
+{
+    co_await session.refreshStores();
+    const std::optional<Json> made = write_lookup::onlyMatch(session.stores(), [&](const Json& store) {
+        const std::optional<qint64> id = json::readId(json::field(store, "id"));
+        return id && !known.contains(*id) && write_lookup::sameText(json::field(store, "name"), name);
+    });
+    if (!made)
+        co_return std::nullopt;
+    co_await session.selectStore(*json::readId(json::field(*made, "id")));
+    co_return write_lookup::answerOf(*made);
 }
 
 } // namespace
@@ -97,6 +114,19 @@ OwnedTask<> ShellPage::switchStore()
 {
     if (isSessionBusy())
         co_return;
+    // A store whose answer was lost may have landed since the stores were
+    // last read: they are read again, so the switch lists it. Unread, the
+    // list it would show may lack it: the failure is told instead (a sheet
+    // over the snack bar would hide it), and the button asks again.
+    if (m_sessionActions->isUnsettled(newStoreKey)) {
+        const std::optional<ApiException> failure = co_await changeSession([this] { return m_session.refreshStores(); });
+        if (!isMounted())
+            co_return;
+        if (failure) {
+            showSnack(failure->message());
+            co_return;
+        }
+    }
     if (m_session.stores().empty()) {
         co_await maybeStartQuickSetup(true);
         co_return;
@@ -135,22 +165,31 @@ OwnedTask<> ShellPage::createStore()
 
 OwnedTask<std::optional<ApiException>> ShellPage::submitNewStore(NewStoreRequest request)
 {
-    const std::optional<ApiException> failure = co_await changeSession(
-        [this, request] { return withoutAnswer(m_session.createStore(request.name, request.mode)); });
-    if (failure) {
+    // A store goes out once: when its answer is lost it is looked for among
+    // the user's stores (one of that name that was not there before), and
+    // while that cannot be told, "create" looks again instead of sending.
+    const BusyScope busy = m_sessionActions->hold();
+    if (!busy)
+        co_return ApiException(QStringLiteral("کار دیگری روی فروشگاه\u200Cها در جریان است؛ کمی بعد دوباره بزنید."), 0);
+    QList<qint64> known;
+    for (const Json& store : m_session.stores()) {
+        if (const std::optional<qint64> id = json::readId(json::field(store, "id")))
+            known.append(*id);
+    }
+    std::optional<ApiException> failure;
+    const std::optional<Json> made = co_await m_sessionActions->run(
+        {.request = [session = &m_session, request] { return session->createStore(request.name, request.mode); },
+         .reload = false,
+         .onFailure = [&failure](const ApiException& e) { failure = e; },
+         .lookup = [session = &m_session, name = request.name, known] { return findMadeStore(*session, name, known); },
+         .writeKey = newStoreKey},
+        busy);
+    if (!made) {
         // The store exists on the server but could not be selected: sending
-        // the form again would make a second one, so the form closes and the
-        // message is shown over the shell.
-        if (isCreatedWithoutId(*failure)) {
-            if (isMounted())
-                showSnack(failure->message());
+        // the form again would make a second one, so the form closes.
+        if (failure && isCreatedWithoutId(*failure))
             co_return std::nullopt;
-        }
-        // It may exist: the stores are read again, so the store switch shows
-        // whether; the form is not sent again.
-        if (failure->outcomeUnknown())
-            co_await changeSession([this] { return m_session.refreshStores(); });
-        co_return failure;
+        co_return failure.value_or(ApiException(PageActions::unsettledText(), 0, true));
     }
     if (isMounted()) {
         m_tabIndex = 0;

@@ -1,6 +1,8 @@
 // The campaign page's actions: count, test, the two kinds of campaign and the sample.
 #include "features/sms/sms_marketing_page.h"
 
+#include "core/api/answer_reader.h"
+#include "core/api/api_client.h"
 #include "core/l10n/app_formatters.h"
 #include "core/session/session_state.h"
 #include "core/utils/pick_upload_file.h"
@@ -10,6 +12,7 @@
 #include "core/widgets/page_actions.h"
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/ui.h"
+#include "core/widgets/write_lookup.h"
 #include "features/sms/sms_labels.h"
 
 #include <QLabel>
@@ -17,6 +20,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+
+#include <functional>
+#include <memory>
 
 namespace orvanta::sms {
 
@@ -46,7 +52,48 @@ void writeFile(const QString& path, const QByteArray& bytes)
         throw std::runtime_error(file.errorString().toStdString());
 }
 
+const QString campaignsPath = QStringLiteral("/sms-wallet/campaigns");
+
+QCoro::Task<Json> readCampaigns(ApiClient& api)
+{
+    co_return answer::dataList(co_await api.get(campaignsPath));
+}
+
+// A campaign goes out once: the history it will be told apart from is in
+// hand before it is sent (read first when the page has none).
+QCoro::Task<Json> sendCampaign(ApiClient& api, std::shared_ptr<Json> before, std::function<QCoro::Task<Json>()> send)
+{
+    if (!before->is_array())
+        *before = co_await readCampaigns(api);
+    co_return co_await send();
+}
+
+// A campaign record carries no message and no audience, only its kind (and
+// an uploaded list's file name) and when it was made: the campaign of that
+// kind that the history did not hold before is the one sent.
+QCoro::Task<std::optional<Json>> findCampaign(ApiClient& api, std::shared_ptr<const Json> before, write_lookup::Match sent)
+{
+    if (!before->is_array())
+        write_lookup::cannotTell();
+    const Json after = co_await readCampaigns(api);
+    const auto key = [](const Json& campaign) {
+        return Json::array({json::field(campaign, "target_type"), json::field(campaign, "source_filename"), json::field(campaign, "created_at")});
+    };
+    const std::optional<Json> found = write_lookup::newMatch(*before, after, sent, key);
+    co_return found ? std::optional<Json>(write_lookup::answerOf(*found)) : std::nullopt;
+}
+
+bool isAudienceCampaign(const Json& campaign)
+{
+    return json::text(campaign, "target_type") == QLatin1String("audience");
+}
+
 } // namespace
+
+Json SmsMarketingPage::campaignsBefore() const
+{
+    return m_campaignsRead ? m_campaigns : Json();
+}
 
 OwnedTask<> SmsMarketingPage::countAudience()
 {
@@ -112,9 +159,15 @@ OwnedTask<> SmsMarketingPage::createAudienceCampaign()
     Json body = audienceBody();
     body["message"] = json::toStd(message);
     body["confirm"] = true;
-    co_await actions().run({.request = [this, body] { return m_session.api().post(QStringLiteral("/sms-wallet/campaigns"), body); },
+    ApiClient* api = &m_session.api();
+    const auto before = std::make_shared<Json>(campaignsBefore());
+    co_await actions().run({.request = [api, before, body] {
+                                return sendCampaign(*api, before, [api, body] { return api->post(campaignsPath, body); });
+                            },
                             .successText = QStringLiteral("کمپین در صف ارسال قرار گرفت."),
-                            .preferAnswerMessage = true});
+                            .preferAnswerMessage = true,
+                            .lookup = [api, before] { return findCampaign(*api, before, isAudienceCampaign); },
+                            .writeKey = QStringLiteral("campaign")});
 }
 
 OwnedTask<> SmsMarketingPage::uploadCampaign()
@@ -165,10 +218,18 @@ OwnedTask<> SmsMarketingPage::uploadCampaign()
     const QString message = m_message->toPlainText().trimmed();
     if (!message.isEmpty())
         options.fields.append({QStringLiteral("message"), message});
-    co_await actions().run({.request = [this, options] {
-                                return m_session.api().postMultipart(QStringLiteral("/sms-wallet/campaigns"), QStringLiteral("file"), options);
+    ApiClient* api = &m_session.api();
+    const auto before = std::make_shared<Json>(campaignsBefore());
+    const write_lookup::Match fromThisFile = [name = options.filename](const Json& campaign) {
+        return !isAudienceCampaign(campaign) && json::text(campaign, "source_filename") == name;
+    };
+    co_await actions().run({.request = [api, before, options] {
+                                return sendCampaign(*api, before,
+                                                    [api, options] { return api->postMultipart(campaignsPath, QStringLiteral("file"), options); });
                             },
-                            .successText = QStringLiteral("کمپین در صف ارسال قرار گرفت.")},
+                            .successText = QStringLiteral("کمپین در صف ارسال قرار گرفت."),
+                            .lookup = [api, before, fromThisFile] { return findCampaign(*api, before, fromThisFile); },
+                            .writeKey = QStringLiteral("campaign")},
                            busy);
 }
 

@@ -50,7 +50,9 @@ QCoro::Task<Json> fetchCampaignPage(SessionState* session)
         if (answer::isUnreadable(e))
             throw;
     }
-    Json campaigns = Json::array();
+    // Null when it could not be read: shown as none, but no campaign sent
+    // later is told from the ones before by it.
+    Json campaigns;
     try {
         campaigns = answer::dataList(co_await session->api().get(QStringLiteral("/sms-wallet/campaigns")));
     } catch (const ApiException& e) {
@@ -319,9 +321,12 @@ OwnedTask<> SmsMarketingPage::load(LoadMode mode)
                 if (tier.is_object())
                     m_tiers.push_back(tier);
             m_campaigns = Json::array();
-            for (const Json& campaign : loaded.campaigns)
-                if (campaign.is_object())
-                    m_campaigns.push_back(campaign);
+            m_campaignsRead = loaded.campaigns.is_array();
+            if (m_campaignsRead) {
+                for (const Json& campaign : loaded.campaigns)
+                    if (campaign.is_object())
+                        m_campaigns.push_back(campaign);
+            }
         });
 }
 

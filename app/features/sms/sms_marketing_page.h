@@ -95,6 +95,9 @@ private:
     void renderTiers();
     void renderHistory();
     void setValidCount(std::optional<qint64> count);
+    // The history a campaign about to go out is told apart from: the page's,
+    // when its last load read one (else the send reads it first).
+    Json campaignsBefore() const;
 
     SessionState& m_session;
     QString m_provider = QStringLiteral("orvanta");
@@ -108,6 +111,8 @@ private:
     std::optional<qint64> m_validCount;
     Json m_tiers = Json::array();
     Json m_campaigns = Json::array();
+    // The history was read at the last load (a failed read shows none).
+    bool m_campaignsRead = false;
 
     QWidget* m_gatewayCard;
     QLabel* m_gatewayIcon;

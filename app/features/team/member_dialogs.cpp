@@ -6,6 +6,7 @@
 #include "core/widgets/app_dialog_actions.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/persian_labels.h"
+#include "core/widgets/write_lookup.h"
 #include "features/team/team_records.h"
 
 #include <QCheckBox>
@@ -211,9 +212,10 @@ OwnedTask<bool> MemberEditDialog::submit()
     co_return saved.has_value();
 }
 
-InviteDialog::InviteDialog(QWidget* parent, SessionState& session, const Json& meta)
+InviteDialog::InviteDialog(QWidget* parent, SessionState& session, const Json& meta, Json known)
     : AppDialog(parent, QStringLiteral("inviteDialog"), QStringLiteral("دعوت عضو جدید"))
     , m_session(session)
+    , m_known(known.is_array() ? std::move(known) : Json::array())
     , m_actions(new PageActions(this))
     , m_phone(new QLineEdit)
     , m_phoneError(ui::errorLabel())
@@ -256,6 +258,25 @@ Json InviteDialog::requestBody() const
     return Json{{"phone", json::toStd(sentPhone())}, {"role", json::toStd(m_choices->role())}, {"responsibilities", toJson(m_choices->ticked())}};
 }
 
+namespace {
+
+// An invitation whose answer was lost: one to the phone and role sent that
+// the invitations did not hold before; its record carries the token and link.
+QCoro::Task<std::optional<Json>> findInvitation(ApiClient& api, Json before, Json sent)
+{
+    const Json after = answer::dataList(co_await api.get(QStringLiteral("/stores/current/invitations")));
+    const auto isSent = [&](const Json& invitation) {
+        return AppFormatters::toEnDigits(json::text(invitation, "phone").trimmed()) == json::text(sent, "phone")
+               && json::text(invitation, "role") == json::text(sent, "role");
+    };
+    const std::optional<Json> found = write_lookup::newMatch(before, after, isSent, [](const Json& invitation) {
+        return Json(json::readId(json::field(invitation, "id")).value_or(0));
+    });
+    co_return found ? std::optional<Json>(write_lookup::answerOf(*found)) : std::nullopt;
+}
+
+} // namespace
+
 OwnedTask<bool> InviteDialog::submit()
 {
     const bool blank = m_phone->text().trimmed().isEmpty();
@@ -268,7 +289,9 @@ OwnedTask<bool> InviteDialog::submit()
     const std::optional<Json> reply = co_await m_actions->run(
         {.request = [this, body = requestBody()] { return m_session.api().post(QStringLiteral("/stores/current/invitations"), body); },
          .reload = false,
-         .onFailure = failureHandler()});
+         .onFailure = failureHandler(),
+         .lookup = [api = &m_session.api(), before = m_known, body = requestBody()] { return findInvitation(*api, before, body); },
+         .writeKey = QStringLiteral("invitation")});
     if (!reply)
         co_return false;
     const Json& data = json::field(*reply, "data");

@@ -95,7 +95,8 @@ class InviteDialog final : public AppDialog
     Q_DISABLE_COPY_MOVE(InviteDialog)
 
 public:
-    InviteDialog(QWidget* parent, SessionState& session, const Json& meta);
+    // known: the invitations as the page holds them, one made since is told apart from.
+    InviteDialog(QWidget* parent, SessionState& session, const Json& meta, Json known = Json::array());
     ~InviteDialog() override;
 
     // The POST body: the trimmed phone with ASCII digits, the role, the ticks.
@@ -112,6 +113,7 @@ private:
     OwnedTask<bool> submit();
 
     SessionState& m_session;
+    Json m_known;
     // The dialog's write.
     PageActions* m_actions;
     QLineEdit* m_phone;

@@ -11,6 +11,7 @@
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/shamsi_date_picker.h"
 #include "core/widgets/text_direction.h"
+#include "core/widgets/write_lookup.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -255,6 +256,40 @@ OwnedTask<> TaskDialog::pickDeadline()
         setDeadline(picked);
 }
 
+namespace {
+
+// A task whose answer was lost: its list's tasks of that title that hold
+// what was sent. A task alike in every field cannot be told from it.
+QCoro::Task<std::optional<Json>> findTask(ApiClient& api, Json sent)
+{
+    GetOptions options;
+    Query query;
+    if (const std::optional<qint64> list = json::readId(json::field(sent, "todo_list_id")))
+        query.append({QStringLiteral("list_id"), QString::number(*list)});
+    query.append({QStringLiteral("q"), json::text(sent, "title")});
+    options.query = std::move(query);
+    const Json tasks = answer::dataList(co_await api.get(QStringLiteral("/todos/items"), std::move(options)));
+    const std::optional<Json> found = write_lookup::onlyMatch(tasks, [&](const Json& task) {
+        const auto same = [&](const char* key) { return json::wholePart(json::field(task, key)) == json::wholePart(json::field(sent, key)); };
+        return write_lookup::sameText(json::field(task, "title"), json::text(sent, "title"))
+               && write_lookup::sameText(json::field(task, "description"), json::text(sent, "description"))
+               && json::text(task, "priority") == json::text(sent, "priority") && same("todo_list_id") && same("assignee_user_id");
+    });
+    co_return found ? std::optional<Json>(write_lookup::answerOf(*found)) : std::nullopt;
+}
+
+// A list whose answer was lost: one of that name the lists did not hold before.
+QCoro::Task<std::optional<Json>> findList(ApiClient& api, Json before, QString name)
+{
+    const Json after = answer::dataList(co_await api.get(QStringLiteral("/todos/lists")));
+    const std::optional<Json> found = write_lookup::newMatch(
+        before, after, [&](const Json& list) { return write_lookup::sameText(json::field(list, "name"), name); },
+        [](const Json& list) { return Json(json::readId(json::field(list, "id")).value_or(0)); });
+    co_return found ? std::optional<Json>(write_lookup::answerOf(*found)) : std::nullopt;
+}
+
+} // namespace
+
 OwnedTask<bool> TaskDialog::submit()
 {
     const TaskDraft d = draft();
@@ -266,12 +301,19 @@ OwnedTask<bool> TaskDialog::submit()
         co_return false;
     }
     const QString path = m_id ? QStringLiteral("/todos/items/") + QString::fromLatin1(QUrl::toPercentEncoding(QString::number(*m_id))) : QString();
+    const Json body = taskBody(d);
+    // A new task goes out once; an edit is written whole again.
+    PageActions::Lookup lookup;
+    if (path.isEmpty())
+        lookup = [api = &m_session.api(), body] { return findTask(*api, body); };
     const std::optional<Json> saved = co_await m_actions->run(
-        {.request = [this, path, body = taskBody(d)] {
+        {.request = [this, path, body] {
              return path.isEmpty() ? m_session.api().post(QStringLiteral("/todos/items"), body) : m_session.api().patch(path, body);
          },
          .reload = false,
-         .onFailure = failureHandler()});
+         .onFailure = failureHandler(),
+         .lookup = std::move(lookup),
+         .writeKey = QStringLiteral("task")});
     co_return saved.has_value();
 }
 
@@ -283,9 +325,10 @@ OwnedTask<> TaskDialog::confirmDelete()
         done(deleteCode);
 }
 
-TodoListDialog::TodoListDialog(QWidget* parent, SessionState& session)
+TodoListDialog::TodoListDialog(QWidget* parent, SessionState& session, Json known)
     : AppDialog(parent, QStringLiteral("todoListDialog"), QStringLiteral("لیست جدید"))
     , m_session(session)
+    , m_known(known.is_array() ? std::move(known) : Json::array())
     , m_actions(new PageActions(this))
     , m_name(new QLineEdit)
     , m_nameError(ui::errorLabel())
@@ -342,7 +385,9 @@ OwnedTask<bool> TodoListDialog::submit()
     const std::optional<Json> reply =
         co_await m_actions->run({.request = [this, body] { return m_session.api().post(QStringLiteral("/todos/lists"), body); },
                                  .reload = false,
-                                 .onFailure = failureHandler()});
+                                 .onFailure = failureHandler(),
+                                 .lookup = [api = &m_session.api(), before = m_known, name] { return findList(*api, before, name); },
+                                 .writeKey = QStringLiteral("list")});
     if (!reply)
         co_return false;
     const Json& data = json::field(*reply, "data");

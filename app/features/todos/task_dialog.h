@@ -85,7 +85,8 @@ class TodoListDialog final : public AppDialog
     Q_DISABLE_COPY_MOVE(TodoListDialog)
 
 public:
-    TodoListDialog(QWidget* parent, SessionState& session);
+    // known: the lists as the page holds them, a list made since is told apart from.
+    TodoListDialog(QWidget* parent, SessionState& session, Json known = Json::array());
     ~TodoListDialog() override;
 
     QLineEdit* nameField() const { return m_name; }
@@ -99,6 +100,7 @@ private:
     OwnedTask<bool> submit();
 
     SessionState& m_session;
+    Json m_known;
     // The dialog's write.
     PageActions* m_actions;
     QLineEdit* m_name;

@@ -365,7 +365,7 @@ OwnedTask<> TodosPage::openTask(Json task)
 
 OwnedTask<> TodosPage::createList()
 {
-    ScopedDialog<TodoListDialog> dialog(new TodoListDialog(this, m_session));
+    ScopedDialog<TodoListDialog> dialog(new TodoListDialog(this, m_session, m_lists));
     if (co_await dialog.exec() != QDialog::Accepted) {
         if (dialog->outcomeUnknown())
             co_await actions().reload();

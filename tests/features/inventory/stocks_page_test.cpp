@@ -342,9 +342,10 @@ TEST_F(StocksPageTest, ARecordedMovementIsConfirmedWhenAReloadAfterItFails)
     EXPECT_EQ(sent("POST", "/stocks/movements").size(), 1u);
 }
 
-// The movement was recorded but its answer lost: the page shows it after its
-// reload, and the dialog over it keeps the input and offers no second send,
-// even once a new quantity passes its own check.
+// The movement was recorded but its answer lost, and the read that looks for
+// it failed too: the page shows it after its reload, and the dialog over it
+// keeps the input and offers no second send, even once a new quantity passes
+// its own check.
 TEST_F(StocksPageTest, AMovementWhoseAnswerWasLostIsNeverSentTwice)
 {
     signIn();
@@ -367,6 +368,7 @@ TEST_F(StocksPageTest, AMovementWhoseAnswerWasLostIsNeverSentTwice)
     quantity->setText(QStringLiteral("3"));
     in<QLineEdit>(d, "adjustNote")->setText(QString::fromStdString(note));
     scriptEither("POST", "/stocks/movements", Reply::answerLost(), 1);
+    scriptEither("GET", "/stocks/movements", Reply::error(500, "خطای سرور (500)"), 1);
     confirm->click();
     ASSERT_TRUE(test::waitUntil([&] { return !d->errorLabel()->text().isEmpty() && !d->isSubmitting(); }));
     settle();

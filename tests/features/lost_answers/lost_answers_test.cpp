@@ -6,34 +6,57 @@
 #include "core/async/launch.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_dialog.h"
+#include "core/widgets/app_dialog_actions.h"
 #include "core/widgets/app_empty_state.h"
+#include "core/widgets/customer_message_dialog.h"
 #include "core/widgets/instagram_media_sheet.h"
 #include "core/widgets/page_actions.h"
+#include "core/widgets/record_list_model.h"
+#include "core/widgets/record_list_view.h"
+#include "core/widgets/telegram_html.h"
+#include "engine/engine.h"
+#include "features/bots/telegram_broadcast_page.h"
+#include "features/catalog/categories_page.h"
 #include "features/catalog/products_page.h"
+#include "features/customers/customer_detail_page.h"
+#include "features/channels/channel_post_form.h"
+#include "features/channels/channels_page.h"
+#include "features/channels/compose_channel_post_page.h"
 #include "features/channels/instagram_comment_composer.h"
 #include "features/channels/instagram_media_comments_panel.h"
+#include "features/channels/web_store_body.h"
+#include "features/channels/wordpress_plugin_tab.h"
 #include "features/discounts/discount_code_form_page.h"
 #include "features/discounts/discount_codes_page.h"
 #include "features/helpdesk/support_ticket_detail_page.h"
 #include "features/inbox/chat_composer.h"
 #include "features/inbox/inbox_chat_panel.h"
+#include "features/inventory/inventory_records.h"
+#include "features/inventory/stocks_page.h"
 #include "features/onboarding/quick_setup/quick_setup_page.h"
 #include "features/onboarding/quick_setup/quick_setup_service.h"
+#include "features/orders/order_detail_page.h"
 #include "features/orders/order_form_page.h"
+#include "features/sms/sms_marketing_page.h"
 #include "features/support/platform_ticket_detail_page.h"
 #include "support/images.h"
 #include "support/page_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -171,9 +194,34 @@ public:
         return copies;
     }
 
+    // A dialog of the app's own (not one of a page) that is on screen.
+    template<typename T>
+    static T* openDialog(const QString& name = {})
+    {
+        T* found = nullptr;
+        test::waitUntil([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<T*>(widget); dialog && dialog->isVisible() && (name.isEmpty() || dialog->objectName() == name))
+                    found = dialog;
+                for (T* child : widget->findChildren<T*>(name))
+                    if (child->isVisible())
+                        found = child;
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
+
     std::vector<QCoro::Task<>> routes;
     QVariant result;
     bool requested = false;
+    // A press found what was typed gone (and typed it again).
+    bool dropped = false;
+    // What the page listed before the flow's write.
+    int listedBefore = 0;
+    // Plugins a flow needs (a file picked), and its files.
+    std::unique_ptr<engine::Engine> plugins;
+    QTemporaryDir files;
 };
 
 const QString orderCustomer = QStringLiteral("خریدار پاسخ گمشده");
@@ -546,6 +594,471 @@ std::vector<Flow> LostAnswersTest::flows()
                    .openerShows = [](T& t) { return t.find<catalog::ProductsPage>()->body() == catalog::ProductsPage::Body::products; },
                    .told = QStringLiteral("۳ محصول نمونه با موفقیت ایجاد شدند."),
                    .retryTells = false});
+
+    // ---- Sends whose records do not name them, and creates of other pages.
+
+    const QString broadcastText = QStringLiteral("پیام گروهی بی‌پاسخ");
+    const auto broadcasts = [](T& t, const QString& body) {
+        return t.count([&](Json& data) {
+            int copies = 0;
+            for (const Json& b : data["broadcasts"])
+                copies += b.value("body", Json()) == body.toStdString();
+            return copies;
+        });
+    };
+    // Writes in the composer the page opens, as a user does: the text typed
+    // once; found empty again, it is typed again (and noted), then sent.
+    const auto composeBroadcast = [broadcastText](T& t) {
+        auto* page = t.find<bots::TelegramBroadcastPage>();
+        if (!page || page->actions().isBusy())
+            return;
+        page->sendButton()->click();
+        auto* composer = T::openDialog<CustomerMessageDialog>();
+        ASSERT_NE(composer, nullptr);
+        if (composer->field()->toPlainText().isEmpty()) {
+            t.dropped = t.dropped || t.requested;
+            t.requested = true;
+            composer->field()->setPlainText(broadcastText);
+        }
+        composer->sendButton()->click();
+    };
+    all.push_back({.name = "a Telegram broadcast",
+                   .open =
+                       [broadcastText](T& t) {
+                           t.signIn();
+                           auto* page = t.show(new bots::TelegramBroadcastPage(*t.session, false));
+                           ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && page->total().value_or(0) > 0; }));
+                           ASSERT_TRUE(t.waitForIdle());
+                           // An earlier broadcast, followed on the status card.
+                           page->sendButton()->click();
+                           auto* composer = T::openDialog<CustomerMessageDialog>();
+                           ASSERT_NE(composer, nullptr);
+                           composer->field()->setPlainText(QStringLiteral("پیام گروهی پیشین"));
+                           composer->sendButton()->click();
+                           ASSERT_TRUE(test::waitUntil([page] { return page->isPolling() && !page->actions().isBusy(); }));
+                           ASSERT_TRUE(t.waitForIdle());
+                           t.primary->clearRequests();
+                           t.fallback->clearRequests();
+                       },
+                   .press = composeBroadcast,
+                   .write = "/channels/telegram/broadcast",
+                   .stored = [broadcasts, broadcastText](T& t) { return broadcasts(t, broadcastText); },
+                   // The card tells of this message, with no figures of the one before.
+                   .openerShows =
+                       [broadcastText](T& t) {
+                           auto* page = t.find<bots::TelegramBroadcastPage>();
+                           return !t.dropped && page->isOutcomeUnknown() && !page->isPolling()
+                                  && page->statusLine()->text() == bots::TelegramBroadcastPage::unknownStatusText()
+                                  && !page->progressBar()->isVisible() && page->bodyView()->plainText() == broadcastText
+                                  && page->unsent() && page->unsent()->body == broadcastText;
+                       },
+                   // Nothing the page can read names it: it stays unknown.
+                   .told = PageActions::unsettledText(),
+                   .retryTells = false});
+
+    const QString postText = QStringLiteral("پست کانال بی‌پاسخ");
+    all.push_back({.name = "a channel post",
+                   .open =
+                       [postText](T& t) {
+                           t.signIn();
+                           t.show(new QWidget);
+                           auto* page = new channels::ComposeChannelPostPage(*t.session);
+                           t.push(page);
+                           ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); }));
+                           ASSERT_TRUE(t.waitForIdle());
+                           page->form()->title->setText(QStringLiteral("عنوان"));
+                           page->form()->body->setPlainText(postText);
+                           page->form()->telegram.field->setText(QStringLiteral("@lost_answers"));
+                           page->setSchedule(QDateTime::currentDateTime().addDays(2));
+                       },
+                   .press =
+                       [](T& t) {
+                           if (auto* page = t.find<channels::ComposeChannelPostPage>())
+                               launch(page, page->save());
+                       },
+                   .write = "/channel-posts",
+                   .reads = {"/channel-posts"},
+                   .stored =
+                       [postText](T& t) {
+                           return t.count([&](Json& data) {
+                               int copies = 0;
+                               for (const Json& post : data["channel_posts"])
+                                   copies += post.value("body", Json()) == postText.toStdString();
+                               return copies;
+                           });
+                       },
+                   // Closed with true: the list reads again.
+                   .openerShows = [](T& t) { return t.result.typeId() == QMetaType::Bool && t.result.toBool(); },
+                   .told = QStringLiteral("پست ذخیره شد.")});
+
+    const QString campaignText = QStringLiteral("کمپین پیامکی بی‌پاسخ");
+    const auto shownOf = [](sms::SmsMarketingPage* page, const char* kind) {
+        int shown = 0;
+        for (const Json& campaign : page->campaigns())
+            shown += (campaign.value("target_type", Json()) == "audience") == (std::string(kind) == "audience");
+        return shown;
+    };
+    const auto openCampaigns = [campaignText, shownOf](T& t, const char* kind) {
+        t.signIn();
+        // The second store sends through its own panel.
+        t.selectStore(2);
+        auto* page = t.show(new sms::SmsMarketingPage(*t.session));
+        ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && page->isCustomGatewayActive(); }));
+        ASSERT_TRUE(t.waitForIdle());
+        page->messageField()->setPlainText(campaignText);
+        t.listedBefore = shownOf(page, kind);
+    };
+    const auto campaignsOf = [campaignText](T& t, const char* kind) {
+        return t.count([&](Json& data) {
+            int copies = 0;
+            for (const Json& wallet : data["sms_wallets"])
+                for (const Json& campaign : wallet.value("campaigns", Json::array()))
+                    copies += (campaign.value("target_type", Json()) == "audience") == (std::string(kind) == "audience")
+                              && campaign.value("message", Json()) == campaignText.toStdString();
+            return copies;
+        });
+    };
+    // The history shows what the server holds, and the message stays typed.
+    const auto campaignsShown = [campaignText, campaignsOf, shownOf](T& t, const char* kind) {
+        auto* page = t.find<sms::SmsMarketingPage>();
+        return shownOf(page, kind) == t.listedBefore + campaignsOf(t, kind) && page->messageField()->toPlainText() == campaignText;
+    };
+    // The text stays typed after a campaign: a user presses again until the
+    // history shows theirs, or when told it is not known.
+    const auto confirmCampaign = [shownOf](T& t, const char* kind, const char* dialogName, bool told = false) {
+        auto* page = t.find<sms::SmsMarketingPage>();
+        if (page->isBusy() || (!told && shownOf(page, kind) > t.listedBefore))
+            return;
+        launch(page, std::string(kind) == "audience" ? page->createAudienceCampaign() : page->uploadCampaign());
+        auto* confirm = T::openDialog<QDialog>(QString::fromLatin1(dialogName));
+        ASSERT_NE(confirm, nullptr);
+        confirm->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+    };
+    all.push_back({.name = "an SMS campaign to the customers",
+                   .open = [openCampaigns](T& t) { openCampaigns(t, "audience"); },
+                   .press = [confirmCampaign](T& t) { confirmCampaign(t, "audience", "campaignConfirmDialog"); },
+                   .retry = [confirmCampaign](T& t) { confirmCampaign(t, "audience", "campaignConfirmDialog", true); },
+                   .write = "/sms-wallet/campaigns",
+                   .reads = {"/sms-wallet/campaigns"},
+                   .stored = [campaignsOf](T& t) { return campaignsOf(t, "audience"); },
+                   .openerShows = [campaignsShown](T& t) { return campaignsShown(t, "audience"); },
+                   .told = QStringLiteral("کمپین در صف ارسال قرار گرفت.")});
+
+    all.push_back({.name = "an SMS campaign to an uploaded list",
+                   .open =
+                       [openCampaigns](T& t) {
+                           openCampaigns(t, "file");
+                           const QString path = t.files.filePath(QStringLiteral("lost-answer.csv"));
+                           QFile list(path);
+                           ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+                           list.write("phone,name\n09121234567,Ali\n09351234567,Sara\n");
+                           list.close();
+                           t.plugins = std::make_unique<engine::Engine>();
+                           t.plugins->setMethodHandler(QStringLiteral("orvanta/file_selector"),
+                                                       [path](QString, QVariant) -> QCoro::Task<QVariant> { co_return QVariant(path); });
+                           t.find<sms::SmsMarketingPage>()->setMode(QStringLiteral("file"));
+                       },
+                   .press = [confirmCampaign](T& t) { confirmCampaign(t, "file", "fileCampaignDialog"); },
+                   .retry = [confirmCampaign](T& t) { confirmCampaign(t, "file", "fileCampaignDialog", true); },
+                   .write = "/sms-wallet/campaigns",
+                   .reads = {"/sms-wallet/campaigns"},
+                   .stored = [campaignsOf](T& t) { return campaignsOf(t, "file"); },
+                   .openerShows = [campaignsShown](T& t) { return campaignsShown(t, "file"); },
+                   .told = QStringLiteral("کمپین در صف ارسال قرار گرفت.")});
+
+    const QString keyName = QStringLiteral("کلید پاسخ گمشده");
+    all.push_back({.name = "a WordPress plugin key",
+                   .open =
+                       [keyName](T& t) {
+                           t.signIn();
+                           auto* hub = t.show(new channels::ChannelsPage(*t.session, ChannelsFocus::wordpress));
+                           ASSERT_TRUE(test::waitUntil([hub] { return hub->state().hasContent() && !hub->state().isFetching(); }));
+                           ASSERT_TRUE(t.waitForIdle());
+                           hub->webStore()->pluginTab()->keyNameField()->setText(keyName);
+                       },
+                   // The name stays typed: a user presses again until the key is listed.
+                   .press =
+                       [keyName](T& t) {
+                           auto* tab = t.find<channels::WordpressPluginTab>();
+                           for (const Json& key : tab->keyList()->records()->records())
+                               if (json::text(key, "name") == keyName)
+                                   return;
+                           t.click(tab->createKeyButton());
+                       },
+                   .retry = [](T& t) { t.click(t.find<channels::WordpressPluginTab>()->createKeyButton()); },
+                   .write = "/stores/current/api-keys",
+                   .reads = {"/stores/current/api-keys"},
+                   .stored =
+                       [keyName](T& t) {
+                           return t.count([&](Json& data) {
+                               int copies = 0;
+                               for (const Json& key : data["api_keys"])
+                                   copies += key.value("name", Json()) == keyName.toStdString();
+                               return copies;
+                           });
+                       },
+                   // Listed once; its whole text, which only the lost answer carried, is not shown.
+                   .openerShows =
+                       [keyName](T& t) {
+                           auto* tab = t.find<channels::WordpressPluginTab>();
+                           int listed = 0;
+                           for (const Json& key : tab->keyList()->records()->records())
+                               listed += json::text(key, "name") == keyName;
+                           return listed == 1 && !tab->createdKey() && tab->keyNameField()->text() == keyName;
+                       },
+                   .told = QStringLiteral("کلید ساخته شد، اما متن کامل آن به برنامه نرسید و دیگر نمایش داده نمی‌شود؛ "
+                                          "آن را حذف کنید و کلید تازه‌ای بسازید.")});
+
+    // A dialog of the page that sends itself: filled and confirmed; once it
+    // ends, one left open (a failure, or "not known") is closed, as a user
+    // closes it to try again.
+    const auto confirmDialog = []<typename Task>(Task start, QWidget* page, const char* name, const std::function<void(AppDialog*)>& fill) {
+        launch(page, std::move(start));
+        QPointer<AppDialog> dialog = T::openDialog<AppDialog>(QString::fromLatin1(name));
+        ASSERT_TRUE(dialog);
+        fill(dialog);
+        dialog->confirmActions()->confirmButton()->click();
+        ASSERT_TRUE(test::waitUntil([&] { return !dialog || !dialog->isVisible() || !dialog->isSubmitting(); }));
+        if (dialog && dialog->isVisible())
+            dialog->reject();
+    };
+
+    const QString walletNote = QStringLiteral("شارژ بی‌پاسخ");
+    const auto walletCopies = [walletNote](const Json& transactions) {
+        int copies = 0;
+        for (const Json& transaction : transactions)
+            copies += transaction.value("note", Json()) == walletNote.toStdString();
+        return copies;
+    };
+    const auto walletShown = [walletCopies](T& t) {
+        const auto& customer = t.find<customers::CustomerDetailPage>()->customer();
+        return customer ? walletCopies(customer->value("wallet_transactions", Json::array())) : 0;
+    };
+    const auto creditWallet = [confirmDialog, walletNote, walletShown](T& t, bool told) {
+        auto* page = t.find<customers::CustomerDetailPage>();
+        if (page->actions().isBusy() || (!told && walletShown(t) > 0))
+            return;
+        confirmDialog(page->adjustWallet(true), page, "walletDialog", [&](AppDialog* d) {
+            d->findChild<QLineEdit*>(QStringLiteral("walletAmount"))->setText(QStringLiteral("7000"));
+            d->findChild<QLineEdit*>(QStringLiteral("walletNote"))->setText(walletNote);
+        });
+    };
+    all.push_back({.name = "a credit to a customer's wallet",
+                   .open =
+                       [](T& t) {
+                           t.signIn();
+                           auto* page = t.show(new customers::CustomerDetailPage(*t.session, 14));
+                           ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); }));
+                           ASSERT_TRUE(t.waitForIdle());
+                       },
+                   // A user presses again until the wallet shows it, or when told it is not known.
+                   .press = [creditWallet](T& t) { creditWallet(t, false); },
+                   .retry = [creditWallet](T& t) { creditWallet(t, true); },
+                   .write = "/customers/14/wallet",
+                   .reads = {"/customers/14"},
+                   .stored =
+                       [walletCopies](T& t) {
+                           return t.count([&](Json& data) {
+                               int copies = 0;
+                               for (const Json& customer : data["customers"])
+                                   copies += walletCopies(customer.value("wallet_transactions", Json::array()));
+                               return copies;
+                           });
+                       },
+                   .openerShows = [walletShown](T& t) { return walletShown(t) == 1; },
+                   .told = QStringLiteral("ثبت شد")});
+
+    const QString stockNote = QStringLiteral("ورود بی‌پاسخ");
+    const auto stockShown = [stockNote](T& t) {
+        int copies = 0;
+        for (const Json& movement : t.find<inventory::StocksPage>()->movements())
+            copies += movement.value("note", Json()) == stockNote.toStdString();
+        return copies;
+    };
+    const auto addStock = [confirmDialog, stockNote, stockShown](T& t, bool told) {
+        auto* page = t.find<inventory::StocksPage>();
+        if (page->actions().isBusy() || (!told && stockShown(t) > 0))
+            return;
+        confirmDialog(page->showAdjustDialog(inventory::adjustInputOfStock(page->stocks().front())), page, "adjustDialog", [&](AppDialog* d) {
+            d->findChild<QPushButton*>(QStringLiteral("type_in"))->click();
+            d->findChild<QLineEdit*>(QStringLiteral("adjustQuantity"))->setText(QStringLiteral("4"));
+            d->findChild<QLineEdit*>(QStringLiteral("adjustNote"))->setText(stockNote);
+        });
+    };
+    all.push_back({.name = "stock entered by hand",
+                   .open =
+                       [](T& t) {
+                           t.signIn();
+                           auto* page = t.show(new inventory::StocksPage(*t.session));
+                           ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->stocks().empty(); }));
+                           ASSERT_TRUE(t.waitForIdle());
+                       },
+                   .press = [addStock](T& t) { addStock(t, false); },
+                   .retry = [addStock](T& t) { addStock(t, true); },
+                   .write = "/stocks/movements",
+                   .reads = {"/stocks/movements"},
+                   .stored =
+                       [stockNote](T& t) {
+                           return t.count([&](Json& data) {
+                               int copies = 0;
+                               for (const Json& movement : data["stock_movements"])
+                                   copies += movement.value("note", Json()) == stockNote.toStdString();
+                               return copies;
+                           });
+                       },
+                   .openerShows = [stockShown](T& t) { return stockShown(t) == 1; },
+                   .told = QStringLiteral("موجودی کالا با موفقیت بروز شد")});
+
+    const QString orderMessage = QStringLiteral("پیام سفارش بی‌پاسخ");
+    const auto staffCopies = [orderMessage](const Json& order) {
+        int copies = 0;
+        for (const Json& message : order.value("staff_messages", Json::array()))
+            copies += message.value("body", Json()) == orderMessage.toStdString();
+        return copies;
+    };
+    // A user presses again until the order shows the message, or when told it is not known.
+    const auto messageCustomer = [orderMessage, staffCopies](T& t, bool told) {
+        auto* page = t.find<orders::OrderDetailPage>();
+        if (page->actions().isBusy() || (!told && staffCopies(*page->order()) > 0))
+            return;
+        launch(page, page->sendCustomerMessage());
+        auto* composer = T::openDialog<CustomerMessageDialog>();
+        ASSERT_NE(composer, nullptr);
+        if (composer->field()->toPlainText().isEmpty()) {
+            t.dropped = t.dropped || t.requested;
+            t.requested = true;
+            composer->field()->setPlainText(orderMessage);
+        }
+        composer->sendButton()->click();
+    };
+    all.push_back({.name = "a message to an order's customer",
+                   .open =
+                       [](T& t) {
+                           t.signIn();
+                           auto* page = t.show(new orders::OrderDetailPage(*t.session, 1004));
+                           ASSERT_TRUE(test::waitUntil([page] { return page->order().has_value() && !page->state().isFetching(); }));
+                           ASSERT_TRUE(t.waitForIdle());
+                       },
+                   // The composer as it opens; typed once, and again only if it opens empty.
+                   .press = [messageCustomer](T& t) { messageCustomer(t, false); },
+                   .retry = [messageCustomer](T& t) { messageCustomer(t, true); },
+                   .write = "/orders/1004/message",
+                   .reads = {"/orders/1004"},
+                   .stored =
+                       [staffCopies](T& t) {
+                           return t.count([&](Json& data) {
+                               int copies = 0;
+                               for (const Json& order : data["orders"])
+                                   copies += staffCopies(order);
+                               return copies;
+                           });
+                       },
+                   .openerShows =
+                       [staffCopies](T& t) {
+                           auto* page = t.find<orders::OrderDetailPage>();
+                           return !t.dropped && staffCopies(*page->order()) == 1;
+                       },
+                   .told = QStringLiteral("ارسال شد")});
+
+    // Records of other pages made in a dialog, found by their name.
+    const auto named = [](const Json& list, const QString& name) {
+        int copies = 0;
+        for (const Json& record : list)
+            copies += record.value("name", Json()) == name.toStdString();
+        return copies;
+    };
+    const QString warehouseName = QStringLiteral("انبار بی‌پاسخ");
+    const auto addWarehouse = [confirmDialog, named, warehouseName](T& t, bool told) {
+        auto* page = t.find<inventory::StocksPage>();
+        if (page->actions().isBusy() || (!told && named(page->warehouses(), warehouseName) > 0))
+            return;
+        confirmDialog(page->showWarehouseDialog(), page, "warehouseDialog",
+                      [&](AppDialog* d) { d->findChild<QLineEdit*>(QStringLiteral("warehouseName"))->setText(warehouseName); });
+    };
+    all.push_back({.name = "a warehouse",
+                   .open =
+                       [](T& t) {
+                           t.signIn();
+                           auto* page = t.show(new inventory::StocksPage(*t.session));
+                           ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); }));
+                           ASSERT_TRUE(t.waitForIdle());
+                       },
+                   .press = [addWarehouse](T& t) { addWarehouse(t, false); },
+                   .retry = [addWarehouse](T& t) { addWarehouse(t, true); },
+                   .write = "/warehouses",
+                   .reads = {"/warehouses"},
+                   .stored = [named, warehouseName](T& t) { return t.count([&](Json& data) { return named(data["warehouses"], warehouseName); }); },
+                   .openerShows = [named, warehouseName](T& t) { return named(t.find<inventory::StocksPage>()->warehouses(), warehouseName) == 1; },
+                   .told = QStringLiteral("انبار جدید با موفقیت ایجاد شد")});
+
+    const QString categoryName = QStringLiteral("دسته بی‌پاسخ");
+    const auto addCategory = [confirmDialog, named, categoryName](T& t, bool told) {
+        auto* page = t.find<catalog::CategoriesPage>();
+        if (page->actions().isBusy() || (!told && named(page->categoryList(), categoryName) > 0))
+            return;
+        confirmDialog(page->showEditor(std::nullopt), page, "categoryEditor",
+                      [&](AppDialog* d) { d->findChild<QLineEdit*>(QStringLiteral("categoryNameField"))->setText(categoryName); });
+    };
+    all.push_back({.name = "a category",
+                   .open =
+                       [](T& t) {
+                           t.signIn();
+                           auto* page = t.show(new catalog::CategoriesPage(*t.session));
+                           ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); }));
+                           ASSERT_TRUE(t.waitForIdle());
+                       },
+                   .press = [addCategory](T& t) { addCategory(t, false); },
+                   .retry = [addCategory](T& t) { addCategory(t, true); },
+                   .write = "/categories",
+                   .reads = {"/categories"},
+                   .stored = [named, categoryName](T& t) { return t.count([&](Json& data) { return named(data["categories"], categoryName); }); },
+                   .openerShows = [named, categoryName](T& t) { return named(t.find<catalog::CategoriesPage>()->categoryList(), categoryName) == 1; }});
+
+    // A tracking code told to the customer: the notice is a message, once.
+    const std::string trackingCode = "LOST123456";
+    const auto trackingNotices = [trackingCode](const Json& order) {
+        int copies = 0;
+        for (const Json& message : order.value("staff_messages", Json::array()))
+            copies += message.value("kind", Json()) == "tracking"
+                      && message.value("body", std::string()).find(trackingCode) != std::string::npos;
+        return copies;
+    };
+    const auto saveTracking = [confirmDialog, trackingCode, trackingNotices](T& t, bool told) {
+        auto* page = t.find<orders::OrderDetailPage>();
+        if (page->actions().isBusy() || (!told && trackingNotices(*page->order()) > 0))
+            return;
+        confirmDialog(page->editTracking(), page, "trackingDialog", [&](AppDialog* d) {
+            d->findChild<QLineEdit*>(QStringLiteral("trackingField"))->setText(QString::fromStdString(trackingCode));
+            d->findChild<QCheckBox*>(QStringLiteral("notifySwitch"))->setChecked(true);
+        });
+    };
+    all.push_back({.name = "a tracking code told to the customer",
+                   .open =
+                       [](T& t) {
+                           t.signIn();
+                           auto* page = t.show(new orders::OrderDetailPage(*t.session, 1004));
+                           ASSERT_TRUE(test::waitUntil([page] { return page->order().has_value() && !page->state().isFetching(); }));
+                           ASSERT_TRUE(t.waitForIdle());
+                       },
+                   .press = [saveTracking](T& t) { saveTracking(t, false); },
+                   .retry = [saveTracking](T& t) { saveTracking(t, true); },
+                   .write = "/orders/1004/tracking",
+                   .reads = {"/orders/1004"},
+                   .stored =
+                       [trackingNotices](T& t) {
+                           return t.count([&](Json& data) {
+                               int copies = 0;
+                               for (const Json& order : data["orders"])
+                                   copies += trackingNotices(order);
+                               return copies;
+                           });
+                       },
+                   .openerShows =
+                       [trackingNotices, trackingCode](T& t) {
+                           const Json& order = *t.find<orders::OrderDetailPage>()->order();
+                           return trackingNotices(order) == 1 && order.value("tracking_code", std::string()) == trackingCode;
+                       },
+                   .told = QStringLiteral("ذخیره شد")});
     return all;
 }
 
@@ -587,10 +1100,12 @@ TEST_P(LostAnswersTest, OneCopyWhateverIsPressedAgainAndTheOpenerShowsIt)
 std::string nameOf(const ::testing::TestParamInfo<std::tuple<size_t, bool>>& info)
 {
     static const char* const names[] = {"ManualOrder", "QuickSetupStore", "OperatorReply", "CustomerTicketReply", "ChatText",
-                                        "ChatPicture", "CardPaymentRequest", "CommentReply", "DiscountCode", "SampleProducts"};
+                                        "ChatPicture", "CardPaymentRequest", "CommentReply", "DiscountCode", "SampleProducts",
+                                        "TelegramBroadcast", "ChannelPost", "AudienceSmsCampaign", "FileSmsCampaign", "WordpressKey",
+                                        "WalletCredit", "StockEntry", "OrderMessage", "Warehouse", "Category", "TrackingNotice"};
     return std::string(names[std::get<0>(info.param)]) + (std::get<1>(info.param) ? "_ReadFailsToo" : "_ReadWorks");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryCreate, LostAnswersTest, ::testing::Combine(::testing::Range<size_t>(0, 10), ::testing::Bool()), nameOf);
+INSTANTIATE_TEST_SUITE_P(EveryCreate, LostAnswersTest, ::testing::Combine(::testing::Range<size_t>(0, 21), ::testing::Bool()), nameOf);
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "core/widgets/app_page.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/language_sheet.h"
+#include "core/widgets/page_actions.h"
 #include "engine/engine.h"
 #include "features/dashboard/dashboard_page.h"
 #include "features/inventory/stocks_page.h"
@@ -956,10 +957,34 @@ TEST_F(ShellPageTest, AFailedStoreCreationKeepsTheFormWithTheNameAndTheError)
     EXPECT_EQ(sentToEither("/stores").size(), 2u);
 }
 
-// The store was made but its answer lost: the form keeps the name, says so
-// and offers no second "create"; the stores are read again, so the store
-// switch lists the new one, once.
-TEST_F(ShellPageTest, AStoreWhoseAnswerWasLostIsNeverCreatedTwice)
+// The store was made but its answer lost: it is looked for among the user's
+// stores (one of that name that was not there before) and, found, selected as
+// a create does; nothing is sent twice.
+TEST_F(ShellPageTest, AStoreWhoseAnswerWasLostIsFoundAndSelected)
+{
+    signIn();
+    showShell();
+    shell->setCurrentTab(2);
+    const QString name = QStringLiteral("گالری بی\u200cپاسخ");
+    scriptEither("POST", "/stores", Reply::answerLost(), 1);
+    auto task = shell->createStore();
+    auto* form = waitFor<CreateStoreForm>();
+    ASSERT_NE(form, nullptr);
+    form->nameField()->setText(name);
+    form->actions()->confirmButton()->click();
+    ASSERT_TRUE(closeQuickSetupWizard());
+    ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
+    EXPECT_TRUE(waitGone<CreateStoreForm>());
+    EXPECT_EQ(sentToEither("POST", "/stores").size(), 1u);
+    EXPECT_EQ(json::text(session->currentStore(), "name"), name);
+    EXPECT_EQ(shell->currentTab(), 0);
+}
+
+// The answer is lost and the read after it fails too: the form says it is
+// not known and offers no second "create"; the store switch reads the stores
+// again (telling a failure of that read) and lists the store that landed;
+// the form opened again looks for it before anything is sent.
+TEST_F(ShellPageTest, AStoreWhoseAnswerAndTheReadAfterWereLostIsLookedForBeforeAnySecondCreate)
 {
     signIn();
     showShell();
@@ -970,7 +995,15 @@ TEST_F(ShellPageTest, AStoreWhoseAnswerWasLostIsNeverCreatedTwice)
             copies += json::text(store, "name") == name;
         return copies;
     };
+    const auto onServer = [&] {
+        std::lock_guard lock(primary->mutex());
+        int copies = 0;
+        for (const Json& store : primary->data()["stores"])
+            copies += store.value("name", Json()) == name.toStdString();
+        return copies;
+    };
     scriptEither("POST", "/stores", Reply::answerLost(), 1);
+    scriptEither("GET", "/auth/me", Reply::error(500, "خطای سرور (500)"), 1);
     auto task = shell->createStore();
     auto* form = waitFor<CreateStoreForm>();
     ASSERT_NE(form, nullptr);
@@ -978,26 +1011,50 @@ TEST_F(ShellPageTest, AStoreWhoseAnswerWasLostIsNeverCreatedTwice)
     form->actions()->confirmButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return form->errorLabel()->isVisible() && !form->isBusy(); }));
     ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(form->errorLabel()->text(), PageActions::unsettledText());
+    EXPECT_EQ(snackBars->lastShown(), PageActions::unsettledText());
     EXPECT_TRUE(form->outcomeUnknownLabel()->isVisible());
     EXPECT_FALSE(form->actions()->confirmButton()->isEnabled());
     EXPECT_EQ(form->nameField()->text(), name);
-    EXPECT_EQ(listed(), 1);
-
-    const QPointer<CreateStoreForm> kept(form);
     form->actions()->confirmButton()->click();
-    if (kept) {
-        form->nameField()->setFocus();
-        QTest::keyClick(form->nameField(), Qt::Key_Return);
-    }
     ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(sentToEither("POST", "/stores").size(), 1u);
-    EXPECT_FALSE(task.isReady());
-
-    ASSERT_TRUE(kept);
     form->actions()->cancelButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
-    EXPECT_TRUE(waitGone<CreateStoreForm>());
+    EXPECT_EQ(onServer(), 1);
+    EXPECT_EQ(listed(), 0);
+
+    // The switch reads the stores first; a failure of that read is told, and
+    // no list that may lack the store is offered.
+    scriptEither("GET", "/auth/me", Reply::error(500, "خطای سرور (500)"), 1);
+    snackBars->clearQueue();
+    snackBars->hideCurrent();
+    auto failedSwitch = shell->switchStore();
+    ASSERT_TRUE(test::waitUntil([&] { return failedSwitch.isReady(); }));
+    EXPECT_EQ(snackBars->lastShown(), QStringLiteral("خطای سرور (500)"));
+    EXPECT_TRUE(waitGone<StoreSwitchSheet>());
+    // Read again, it lists the store that landed.
+    auto listing = shell->switchStore();
+    auto* sheet = waitFor<StoreSwitchSheet>();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->storeRows().size(), 3);
     EXPECT_EQ(listed(), 1);
+    sheet->storeRows()[0]->click();
+    ASSERT_TRUE(test::waitUntil([&] { return listing.isReady(); }));
+
+    // Opened again and sent with the same name: found, not made twice.
+    auto again = shell->createStore();
+    form = waitFor<CreateStoreForm>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->actions()->confirmButton()->isEnabled());
+    form->nameField()->setText(name);
+    form->actions()->confirmButton()->click();
+    ASSERT_TRUE(closeQuickSetupWizard());
+    ASSERT_TRUE(test::waitUntil([&] { return again.isReady(); }));
+    EXPECT_TRUE(waitGone<CreateStoreForm>());
+    EXPECT_EQ(sentToEither("POST", "/stores").size(), 1u);
+    EXPECT_EQ(onServer(), 1);
+    EXPECT_EQ(json::text(session->currentStore(), "name"), name);
 }
 
 TEST_F(ShellPageTest, AddFlowTellsThatProductsChangedOnlyAfterASave)

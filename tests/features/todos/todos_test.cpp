@@ -277,8 +277,9 @@ TEST_F(TodosPageTest, TaskDialogKeepsTheInputUntilTheTaskExists)
     EXPECT_TRUE(shown);
 }
 
-// The task was stored but its answer lost: the dialog keeps what was typed
-// and offers no second send; once it is closed the list shows the task, once.
+// The task was stored but its answer lost, and the read that looks for it
+// failed too: the dialog keeps what was typed and offers no second send; once
+// it is closed the list shows the task, once.
 TEST_F(TodosPageTest, ATaskWhoseAnswerWasLostIsNeverSentTwice)
 {
     signIn();
@@ -302,6 +303,7 @@ TEST_F(TodosPageTest, ATaskWhoseAnswerWasLostIsNeverSentTwice)
     ASSERT_NE(d, nullptr);
     auto* confirm = d->findChild<QPushButton*>(QStringLiteral("confirmButton"));
     scriptEither("POST", "/todos/items", Reply::answerLost(), 1);
+    scriptEither("GET", "/todos/items", Reply::error(500, "خطای سرور (500)"), 1);
     d->titleField()->setText(title);
     d->descriptionField()->setPlainText(QStringLiteral("کد رهگیری ۱۲۳"));
     confirm->click();
