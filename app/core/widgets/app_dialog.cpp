@@ -4,6 +4,7 @@
 #include "core/async/launch.h"
 #include "core/widgets/app_breakpoints.h"
 #include "core/widgets/app_dialog_actions.h"
+#include "core/widgets/app_dialog_placement.h"
 #include "core/widgets/async_result.h"
 
 #include <QHBoxLayout>
@@ -44,6 +45,7 @@ AppDialog::AppDialog(QWidget* parent, const QString& objectName, const QString& 
     layout->addLayout(m_buttons);
     const int windowWidth = AppBreakpoints::widthOf(parent);
     setMinimumWidth(qMin(420, qMax(280, windowWidth - 32)));
+    AppDialogPlacement::keepInWindow(this);
 }
 
 QLabel* AppDialog::addText(const QString& text)
@@ -176,6 +178,7 @@ QCoro::Task<int> awaitDialog(QDialog* dialog)
     const QPointer<QDialog> guard(dialog);
     QObject::connect(dialog, &QDialog::finished, dialog, [result](int code) mutable { result.complete(code); });
     QObject::connect(dialog, &QObject::destroyed, [result]() mutable { result.complete(0); });
+    AppDialogPlacement::keepInWindow(dialog);
     dialog->open();
     const QVariant code = co_await result;
     co_return code.toInt();

@@ -51,8 +51,10 @@ constexpr int formSheetDialogWidth = 560;
 constexpr int formSheetDialogHeight = 720;
 
 // Opens the content as a bottom sheet of 92 % of the window height on compact
-// windows, otherwise as a dialog of at most formSheetDialogWidth x formSheetDialogHeight. Completes with the value
-// the content closes it with (closeSheet), empty when dismissed.
+// windows, otherwise as a dialog of at most formSheetDialogWidth x formSheetDialogHeight; a window
+// resized across the compact width while it is open moves the content into
+// the other one. Completes with the value the content closes it with
+// (closeSheet), empty when dismissed.
 QCoro::Task<QVariant> showAppFormSheet(QWidget* context, QWidget* content);
 
 } // namespace orvanta

@@ -566,6 +566,8 @@ OwnedTask<bool> EditSession::runSave(Save saving)
             qWarning() << "unreadable answer to a save:" << e.what();
         }
         accept(sent, kept);
+        // Something is stored now: the form no longer starts from the defaults.
+        noteLoaded(false);
         emit saved(answer);
     };
     action.lookup = saving.lookup;

@@ -1,6 +1,7 @@
 #include "core/widgets/sheet_dialog.h"
 
 #include "core/widgets/app_breakpoints.h"
+#include "core/widgets/app_dialog_placement.h"
 
 #include <QVBoxLayout>
 
@@ -42,7 +43,9 @@ SheetDialog::SheetDialog(QWidget* parent, QWidget* content, QSize maxSize, Sizin
     if (content)
         layout->addWidget(content);
     setMaximumSize(maxSize);
-    fitToWindow();
+    resize(sizeInWindow());
+    // Resized with its window, as it was sized when it opened.
+    AppDialogPlacement::keepInWindow(this, [this](const QSize&) { return sizeInWindow(); });
 }
 
 SheetDialog::~SheetDialog()
@@ -67,18 +70,16 @@ void SheetDialog::done(int code)
     deleteLater();
 }
 
-void SheetDialog::fitToWindow()
+QSize SheetDialog::sizeInWindow() const
 {
     QSize limit = m_maxSize;
     if (const QWidget* window = AppBreakpoints::rootWindow(parentWidget()))
         limit = limit.boundedTo(window->size() - windowInset).expandedTo(QSize(280, 200));
-    if (m_sizing == Sizing::Fill) {
-        resize(limit);
-        return;
-    }
+    if (m_sizing == Sizing::Fill)
+        return limit;
     const int width = limit.width();
     const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : layout()->totalSizeHint().height();
-    resize(width, qMin(height, limit.height()));
+    return {width, qMin(height, limit.height())};
 }
 
 QCoro::Task<QVariant> showSheetDialog(QWidget* context, QWidget* content, QSize maxSize, SheetDialog::Sizing sizing)

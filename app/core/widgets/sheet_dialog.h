@@ -32,9 +32,10 @@ public:
 
     void done(int code) override;
 
-private:
-    void fitToWindow();
+    // Its size over its window: the limits, less room kept at the window's edges.
+    QSize sizeInWindow() const;
 
+private:
     QWidget* m_content;
     QSize m_maxSize;
     Sizing m_sizing;

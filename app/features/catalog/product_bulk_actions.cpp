@@ -18,6 +18,7 @@
 #include "features/catalog/product_record.h"
 #include "features/catalog/products_page.h"
 
+#include <QColor>
 #include <QMenu>
 
 namespace orvanta::catalog {
@@ -98,8 +99,13 @@ void ProductBulkActions::fillQuickActions(QMenu& menu, const Json& product)
     add(QStringLiteral("پیش\u200cنویس"), QStringLiteral("draft"));
     menu.addSeparator();
     add(QStringLiteral("بایگانی"), QStringLiteral("archive"));
+    const QColor error = AppContext::of(&m_page).colors().error;
     add(QStringLiteral("حذف دائمی"), QStringLiteral("delete"),
-        AppAssets::icon(QStringLiteral("delete_forever"), AppAssets::IconStyle::Outlined, AppContext::of(&m_page).colors().error));
+        AppAssets::icon(QStringLiteral("delete_forever"), AppAssets::IconStyle::Outlined, error));
+    // Its text in the error colour too: the menu's one default item is the
+    // only item a style sheet can tell apart (and the style sets it in bold).
+    menu.setDefaultAction(menu.actions().constLast());
+    menu.setStyleSheet(QStringLiteral("QMenu::item:default { color: %1; }").arg(error.name()));
 }
 
 OwnedTask<> ProductBulkActions::openChannelPost(qint64 productId)

@@ -15,6 +15,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -156,6 +157,9 @@ private:
     // Attribute rows and the matrix of a new variable product.
     QList<product_form::AttrRow> attributeRows() const;
     void rebuildCreateVariants();
+    // The combinations an import left out, each offered back under the matrix.
+    QWidget* buildLeftOutCombos(QWidget* parent);
+    void refreshLeftOutCombos();
     void onAttributesEdited();
     void setAttributeRows(const QList<product_form::AttrRow>& rows);
     void refreshAttributeButtons();
@@ -202,8 +206,11 @@ private:
     int m_importImageCount = 0;
     std::optional<QString> m_importSourceLabel;
     // Combinations of an import's own values that its source does not sell:
-    // never part of the matrix (they would go out active at 0).
+    // left out of the matrix (they would go out active at 0) until the user
+    // adds one back.
     QSet<QString> m_unsoldCombos;
+    QWidget* m_leftOutBox = nullptr;
+    QLayout* m_leftOutChips = nullptr;
 
     QLabel* m_wordpressBanner = nullptr;
     QLabel* m_importBanner = nullptr;

@@ -78,6 +78,7 @@ QWidget* ProductFormPage::buildPricingCard()
     create->addWidget(m_matrixError);
     m_createVariantsLayout = new QVBoxLayout;
     create->addLayout(m_createVariantsLayout);
+    create->addWidget(buildLeftOutCombos(m_createVariantsBox));
     m_pricingCard->content()->addWidget(m_createVariantsBox);
 
     m_editVariantsBox = new QWidget(m_pricingCard);
@@ -115,6 +116,8 @@ void ProductFormPage::clearCreateVariants()
     m_matrixError->hide();
     if (m_createVariantsNote)
         m_createVariantsNote->setVisible(true);
+    if (m_leftOutBox)
+        m_leftOutBox->hide();
 }
 
 void ProductFormPage::rebuildCreateVariants()
@@ -187,6 +190,7 @@ void ProductFormPage::showCreateVariants(const QList<CreateVariantSeed>& seeds)
         m_createRows[i]->card->hide();
     m_createRowsShown = int(seeds.size());
     m_createVariantsNote->setVisible(m_createRowsShown == 0 && m_matrixError->text().isEmpty());
+    refreshLeftOutCombos();
 }
 
 QStringList ProductFormPage::createVariantLabels() const

@@ -1,5 +1,6 @@
 // The product editor's stored variants: their rows, what a save sends of
-// them, their labels, and adding or deactivating one.
+// them, their labels, and adding or deactivating one; and the combinations an
+// import left out of a new product's matrix, offered back.
 #include "features/catalog/product_form_page.h"
 
 #include "core/api/api_client.h"
@@ -9,6 +10,7 @@
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/edit_session.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/routes.h"
@@ -22,10 +24,84 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVariantMap>
 
 namespace orvanta::catalog {
+
+QWidget* ProductFormPage::buildLeftOutCombos(QWidget* parent)
+{
+    m_leftOutBox = new QWidget(parent);
+    m_leftOutBox->setObjectName(QStringLiteral("leftOutCombos"));
+    auto* column = new QVBoxLayout(m_leftOutBox);
+    column->setContentsMargins(0, 8, 0, 0);
+    QLabel* line = ui::faMutedLabel(QStringLiteral("این ترکیب‌ها در منبع فروخته نمی‌شوند و ساخته نشدند؛ هر کدام را می‌خواهید بیفزایید:"),
+                                    ui::TextStyle::bodyMedium, m_leftOutBox);
+    line->setWordWrap(true);
+    column->addWidget(line);
+    auto* chips = new QWidget(m_leftOutBox);
+    m_leftOutChips = new FlowLayout(chips, 8, 8);
+    m_leftOutChips->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(chips);
+    m_leftOutBox->hide();
+    return m_leftOutBox;
+}
+
+void ProductFormPage::refreshLeftOutCombos()
+{
+    if (!m_leftOutBox)
+        return;
+    while (QLayoutItem* item = m_leftOutChips->takeAt(0)) {
+        discard(item->widget());
+        delete item;
+    }
+    bool any = false;
+    if (!m_id && m_type == QLatin1String("variable") && !m_unsoldCombos.isEmpty()) {
+        for (const product_form::Combo& combo : product_form::matrixOf(attributeRows()).combos) {
+            const QString key = product_form::comboKey(combo);
+            if (!m_unsoldCombos.contains(key))
+                continue;
+            QPushButton* add = ui::button(product_form::comboLabel(combo), ui::ButtonKind::outlined, QStringLiteral("add"),
+                                          m_leftOutChips->parentWidget());
+            add->setObjectName(QStringLiteral("addLeftOutCombo"));
+            connect(add, &QPushButton::clicked, this, [this, add, key] {
+                if (!m_unsoldCombos.remove(key))
+                    return;
+                // The button goes with the rebuild: its focus must not move on
+                // down the page (and the page with it).
+                add->clearFocus();
+                rebuildCreateVariants();
+                m_form->noteEdited(QStringLiteral("variants"));
+                // Its price next, typed over the default, where its card now is.
+                for (int i = 0; i < m_createRowsShown; ++i) {
+                    if (m_createRows[i]->key != key)
+                        continue;
+                    QLineEdit* price = m_createRows[i]->price->edit();
+                    price->setFocus(Qt::OtherFocusReason);
+                    price->selectAll();
+                    // Once the card has its place in the laid out page.
+                    QMetaObject::invokeMethod(
+                        price,
+                        [price] {
+                            for (QWidget* up = price->parentWidget(); up; up = up->parentWidget()) {
+                                if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+                                    scroll->ensureWidgetVisible(price);
+                                    return;
+                                }
+                            }
+                        },
+                        Qt::QueuedConnection);
+                }
+            });
+            m_leftOutChips->addWidget(add);
+            any = true;
+        }
+    }
+    m_leftOutBox->setVisible(any);
+}
 
 void ProductFormPage::rebuildEditRows(const Json& variants)
 {

@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_filter_button.h"
+#include "core/widgets/app_style.h"
 #include "core/widgets/search_field.h"
 #include "core/widgets/ui.h"
 
@@ -9,6 +10,8 @@
 #include <QActionGroup>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 #include <QToolButton>
 
 namespace orvanta::catalog {
@@ -17,6 +20,30 @@ namespace {
 
 // Searches go out in the query string: a longer text is no search anyone types.
 constexpr int searchMaxLength = 200;
+
+// The app's style with menu items of one fixed height (separators keep
+// theirs). The style sheet leaves an item's size to the style under it.
+class MenuItemHeightStyle final : public QProxyStyle
+{
+public:
+    explicit MenuItemHeightStyle(int height)
+        : QProxyStyle(new AppStyle)
+        , m_height(height)
+    {
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size, const QWidget* widget) const override
+    {
+        QSize fitted = QProxyStyle::sizeFromContents(type, option, size, widget);
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (type == CT_MenuItem && item && item->menuItemType != QStyleOptionMenuItem::Separator)
+            fitted.setHeight(m_height);
+        return fitted;
+    }
+
+private:
+    int m_height;
+};
 
 } // namespace
 
@@ -68,6 +95,9 @@ ProductsToolbar::ProductsToolbar(QWidget* parent)
     m_tools->setObjectName(QStringLiteral("toolsButton"));
     m_toolsMenu = new QMenu(m_tools);
     m_toolsMenu->setObjectName(QStringLiteral("toolsMenu"));
+    auto* itemHeight = new MenuItemHeightStyle(toolsItemHeight);
+    itemHeight->setParent(m_toolsMenu);
+    m_toolsMenu->setStyle(itemHeight);
     connect(m_toolsMenu, &QMenu::aboutToShow, this, [this] { emit toolsMenuRequested(m_toolsMenu); });
     m_tools->setMenu(m_toolsMenu);
     m_tools->setPopupMode(QToolButton::InstantPopup);

@@ -41,6 +41,9 @@ public:
     QToolButton* toolsButton() const { return m_tools; }
     QMenu* toolsMenu() const { return m_toolsMenu; }
 
+    // Height of each item of the tools menu, in logical pixels.
+    static constexpr int toolsItemHeight = 48;
+
 signals:
     void searchEdited();
     void clearRequested();

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -78,6 +80,53 @@ TEST(AppFormSheetTest, ExpandedWindowGetsABoundedDialog)
     QTest::mouseClick(form->closeButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
     EXPECT_FALSE(test::run(std::move(task)).isValid());
+}
+
+// A form sheet open while its window crosses the compact width takes the
+// shape it would have opened with there, with what was typed, and still
+// gives its result to whoever opened it. A dialog opened from inside the
+// form holds its shape until it closes.
+TEST(AppFormSheetTest, AWindowCrossingTheCompactWidthMovesTheFormIntoTheOtherShape)
+{
+    Root root(QSize(1380, 900));
+    auto* field = new QLineEdit;
+    auto* form = new AppFormSheet(QStringLiteral("سؤال"), field);
+    auto task = showAppFormSheet(&root.window, form);
+    ASSERT_NE(root.window.findChild<SheetDialog*>(), nullptr);
+    field->setText(QStringLiteral("ساعت کاری؟"));
+    field->setFocus();
+
+    root.window.resize(500, 850);
+    ASSERT_TRUE(test::waitUntil([&] { return root.window.findChild<BottomSheet*>() != nullptr; }));
+    auto* sheet = root.window.findChild<BottomSheet*>();
+    EXPECT_TRUE(sheet->isAncestorOf(form));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(sheet->panel()->width(), 500);
+    EXPECT_EQ(field->text(), QStringLiteral("ساعت کاری؟"));
+    ASSERT_TRUE(test::waitUntil([&] { return root.window.findChild<SheetDialog*>() == nullptr; }));
+    EXPECT_FALSE(task.isReady()) << "the form is still open";
+
+    root.window.resize(1380, 900);
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto* dialog = root.window.findChild<SheetDialog*>();
+        return dialog && dialog->isVisible() && dialog->isAncestorOf(form) && root.window.findChild<BottomSheet*>() == nullptr;
+    }));
+    EXPECT_EQ(field->text(), QStringLiteral("ساعت کاری؟"));
+
+    // A question asked from inside the form: the form keeps its shape under it.
+    auto* inner = new QDialog(form->window());
+    inner->open();
+    root.window.resize(500, 850);
+    test::drainEvents();
+    EXPECT_NE(root.window.findChild<SheetDialog*>(), nullptr);
+    EXPECT_EQ(root.window.findChild<BottomSheet*>(), nullptr);
+    EXPECT_TRUE(inner->isVisible());
+    inner->reject();
+    delete inner;
+
+    ASSERT_TRUE(closeSheet(field, 7));
+    ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
+    EXPECT_EQ(test::run(std::move(task)).toInt(), 7);
 }
 
 // A picker wraps its form sheet in a widget of its own: the window still

@@ -359,6 +359,29 @@ TEST_F(EditSessionTest, ARecordNeverSavedStartsFromTheDefaultsAndSaysSo)
     }
 }
 
+// The note that nothing is stored stays through a refused save and goes with
+// the first one that lands, without the page being opened again.
+TEST_F(EditSessionTest, TheNothingSavedNoteGoesOnceASaveLands)
+{
+    loads.replies = {{.answer = Json{{"data", Json::object()}}}};
+    auto* page = new FormTestPage(loads, saves, {});
+    pushed.push_back(navigator->push(page));
+    ASSERT_TRUE(test::waitUntil([&] { return page->state().hasContent(); }));
+    ASSERT_TRUE(page->emptyNote->isVisibleTo(page));
+    type(page->title, QStringLiteral("کافه"));
+    saves.replies = {{.failure = ApiException::fieldErrors({{QStringLiteral("title"), QStringLiteral("عنوان کوتاه است")}})}};
+    EXPECT_FALSE(test::run(page->form->save(page->saveRequest())));
+    EXPECT_EQ(loads.loads, 1);
+    EXPECT_TRUE(page->form->startsEmpty());
+    EXPECT_TRUE(page->emptyNote->isVisibleTo(page));
+
+    saves.replies = {{.answer = formRecord("کافه")}};
+    EXPECT_TRUE(test::run(page->form->save(page->saveRequest())));
+    EXPECT_FALSE(page->form->startsEmpty());
+    EXPECT_FALSE(page->emptyNote->isVisibleTo(page));
+    EXPECT_EQ(loads.loads, 1) << "without a reload";
+}
+
 // Reads sent together: an optional one that fails or lacks its record is
 // left out (null, and the reader is told why), a required one fails the load.
 TEST_F(EditSessionTest, ALoadOfSeveralReadsNeedsEachRequiredRecord)

@@ -3,16 +3,22 @@
 // price change with its sheet and the job's poll.
 #include "features/catalog/catalog_fixture.h"
 
+#include "features/catalog/app_theme_scope.h"
+
 #include "core/async/launch.h"
 #include "core/widgets/page_actions.h"
 #include "core/l10n/app_formatters.h"
+#include "core/widgets/app_context.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/snack_bar_host.h"
 #include "features/catalog/bulk_price_sheet.h"
 #include "features/catalog/catalog_job.h"
 #include "features/catalog/product_bulk_actions.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
+#include <QStyle>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -151,6 +157,46 @@ TEST_F(ProductActionsTest, TheCardsMenuOffersTheActionsAndNothingWhileBusy)
     run(page->bulk()->quickAction(page->products()[0], QStringLiteral("archive")));
     EXPECT_EQ(openWidget<AppDialog>(), nullptr);
     busyPage.release();
+}
+
+// Permanent deletion reads in the error colour, its words as well as its
+// icon, under the app's own style sheet as the app runs.
+TEST_F(ProductActionsTest, PermanentDeletionIsWrittenInTheErrorColour)
+{
+    open();
+    const AppThemeScope themed(page);
+    QMenu menu(page);
+    page->fillQuickActions(menu, 0);
+    menu.popup(page->mapToGlobal(QPoint(40, 40)));
+    ASSERT_TRUE(waitUntil([&] { return menu.isVisible(); }));
+    const QImage shot = menu.grab().toImage();
+    const QColor error = AppContext::of(page).colors().error;
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 && std::abs(a.blue() - b.blue()) < 24;
+    };
+    // How many columns of an item hold a pixel of the error colour.
+    const auto errorColumns = [&](const char* name) {
+        QAction* action = nullptr;
+        for (QAction* each : menu.actions())
+            if (each->objectName() == QLatin1String(name))
+                action = each;
+        EXPECT_NE(action, nullptr) << name;
+        const QRect item = action ? menu.actionGeometry(action) : QRect();
+        int columns = 0;
+        for (int x = item.left(); x <= item.right(); ++x) {
+            for (int y = item.top(); y <= item.bottom(); ++y) {
+                if (near(shot.pixelColor(x, y), error)) {
+                    ++columns;
+                    break;
+                }
+            }
+        }
+        return columns;
+    };
+    const int icon = menu.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &menu);
+    EXPECT_GT(errorColumns("delete"), 2 * icon) << "more than the icon";
+    EXPECT_EQ(errorColumns("archive"), 0);
+    menu.hide();
 }
 
 TEST_F(ProductActionsTest, BulkActionsConfirmWithTheCountSendTheSelectionAndReport)

@@ -9,12 +9,15 @@
 #include "core/catalog/import_fixture.h"
 #include "core/l10n/app_labels.h"
 #include "core/widgets/app_dialog_actions.h"
+#include "features/catalog/product_form_logic.h"
 
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 
 using namespace orvanta::catalog;
 
@@ -435,4 +438,51 @@ TEST_F(ProductFormPageTest, AnImportMakesOnlyTheCombinationsItsSourceSells)
     ASSERT_TRUE(waitUntil([&] { return page->images().size() == 3u; }));
     EXPECT_EQ(page->images()[0]["url"], "http://img.test/storage/products/vase-11.png");
     EXPECT_EQ(page->editVariantCount(), 3);
+}
+
+// A combination the import left out comes back when the user adds it: it
+// takes its place in the matrix from the defaults, stays through later
+// edits and is sent with the others.
+TEST_F(ProductFormPageTest, ACombinationAnImportLeftOutCanBeAddedBack)
+{
+    open(std::nullopt, DigikalaImportClient::mapProductDetail(sampleProduct("digikala", "id", 3120041)));
+    const auto offered = [&] {
+        QStringList labels;
+        for (QPushButton* add : page->findChildren<QPushButton*>(QStringLiteral("addLeftOutCombo"))) {
+            if (add->isVisibleTo(page))
+                labels << add->text();
+        }
+        return labels;
+    };
+    EXPECT_EQ(offered(), (QStringList{QStringLiteral("لاجوردی / بزرگ"), QStringLiteral("کرم / کوچک"), QStringLiteral("کرم / بزرگ")}));
+    const QString soldPrice = field("variantPrice", 0)->text();
+    QPushButton* creamLarge = nullptr;
+    for (QPushButton* add : page->findChildren<QPushButton*>(QStringLiteral("addLeftOutCombo")))
+        if (add->text() == QStringLiteral("کرم / بزرگ"))
+            creamLarge = add;
+    ASSERT_NE(creamLarge, nullptr);
+    QTest::mouseClick(creamLarge, Qt::LeftButton);
+    ASSERT_TRUE(drainEvents());
+    const QStringList withCream{QStringLiteral("فیروزه‌ای / کوچک"), QStringLiteral("فیروزه‌ای / بزرگ"), QStringLiteral("لاجوردی / کوچک"),
+                                QStringLiteral("کرم / بزرگ")};
+    EXPECT_EQ(page->createVariantLabels(), withCream);
+    EXPECT_EQ(offered(), (QStringList{QStringLiteral("لاجوردی / بزرگ"), QStringLiteral("کرم / کوچک")}));
+    EXPECT_EQ(field("variantPrice", 0)->text(), soldPrice) << "the sold ones keep what they had";
+    EXPECT_EQ(product_form::parseNum(field("variantPrice", 3)->text()).value_or(-1), 0) << "from the defaults";
+
+    // A value added and taken away again leaves it in.
+    fillRow(page, 1, QStringLiteral("سایز"), QStringLiteral("کوچک، بزرگ، متوسط"));
+    fillRow(page, 1, QStringLiteral("سایز"), QStringLiteral("کوچک، بزرگ"));
+    ASSERT_TRUE(drainEvents());
+    EXPECT_EQ(page->createVariantLabels(), withCream);
+    EXPECT_EQ(offered(), (QStringList{QStringLiteral("لاجوردی / بزرگ"), QStringLiteral("کرم / کوچک")}));
+
+    field("variantPrice", 3)->setText(QStringLiteral("990000"));
+    run(page->save());
+    settle();
+    const auto sent = bodies("POST", "/products");
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0]["variants"].size(), 4u);
+    EXPECT_EQ(sent[0]["variants"][3]["attributes"], (Json{{"رنگ", "کرم"}, {"سایز", "بزرگ"}}));
+    EXPECT_EQ(sent[0]["variants"][3]["price"], 990000);
 }

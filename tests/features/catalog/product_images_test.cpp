@@ -8,6 +8,7 @@
 
 #include "core/api/api_client.h"
 #include "core/catalog/import_image_uploader.h"
+#include "core/catalog/product_import_batch_saver.h"
 #include "core/l10n/app_formatters.h"
 #include "core/media/picked_photo_file.h"
 #include "core/media/sha256.h"
@@ -181,6 +182,60 @@ TEST_F(ProductImagesTest, RemoteAddressesGoSixAtMostThreeAtATimeTheMainOneFirst)
     clearSent();
     EXPECT_EQ(run(uploader.attachRemoteUrls(client(), 306, {QStringLiteral("ftp://x"), QStringLiteral("  ")})), 0);
     EXPECT_TRUE(sentToEither("/products/306/images").empty());
+}
+
+// A batch import's pictures: those after the main one go up together and may
+// reach the backend in any order; the product lists them in the source's
+// order all the same.
+TEST_F(ProductImagesTest, ABatchImportsPicturesKeepTheSourcesOrderWhateverOrderTheyLandIn)
+{
+    ProductImportDraft draft;
+    draft.name = QStringLiteral("گلدان");
+    draft.price = 125000;
+    // A new product the backend stores, which the saver's create names.
+    const Json created = run(client().post(QStringLiteral("/products"), ProductImportBatchSaver::body(draft, QStringLiteral("draft"))));
+    const std::optional<qint64> id = json::readId(json::field(json::field(created, "data"), "id"));
+    ASSERT_TRUE(id);
+    scriptEither("POST", "/products", Reply::json(Json{{"data", Json{{"id", *id}}}}, 201), 1);
+    const std::string path = "/products/" + std::to_string(*id) + "/images";
+    const auto stored = [&] {
+        std::vector<std::string> urls;
+        const Json product = run(client().get(QString::fromStdString("/products/" + std::to_string(*id))));
+        for (const Json& image : json::field(json::field(product, "data"), "images"))
+            urls.push_back(json::text(image, "url").toStdString());
+        return urls;
+    };
+
+    draft.imageUrls = {QStringLiteral("https://img.example/1.jpg"), QStringLiteral("https://img.example/2.jpg"),
+                       QStringLiteral("https://img.example/3.jpg"), QStringLiteral("https://img.example/4.jpg")};
+    auto mainPicture = primary->hold("POST", path, 1);
+    const ProductImportBatchSaver saver;
+    auto task = saver.saveDraft(client(), draft, QStringLiteral("draft"));
+    ASSERT_TRUE(waitUntil([&] { return mainPicture->arrived() == 1; }));
+    // The two that go together are held as they come, and the third
+    // picture is let through first, whichever of them came first.
+    auto firstToCome = primary->hold("POST", path, 1);
+    auto secondToCome = primary->hold("POST", path, 1);
+    mainPicture->release();
+    ASSERT_TRUE(waitUntil([&] { return firstToCome->arrived() == 1 && secondToCome->arrived() == 1; }));
+    const auto sent = sentToEither(path);
+    ASSERT_EQ(sent.size(), 3u);
+    const bool thirdCameFirst = sent[1].json()["url"] == "https://img.example/3.jpg";
+    const auto third = thirdCameFirst ? firstToCome : secondToCome;
+    const auto second = thirdCameFirst ? secondToCome : firstToCome;
+    third->release();
+    ASSERT_TRUE(waitUntil([&] {
+        std::lock_guard lock(primary->mutex());
+        for (const devserver::Json& product : primary->data()["products"]) {
+            if (product.value("id", devserver::Json()) == *id)
+                return product.value("images", devserver::Json::array()).size() == 2u;
+        }
+        return false;
+    }));
+    second->release();
+    EXPECT_EQ(run(std::move(task)), *id);
+    EXPECT_EQ(stored(), (std::vector<std::string>{"https://img.example/1.jpg", "https://img.example/2.jpg", "https://img.example/3.jpg",
+                                                  "https://img.example/4.jpg"}));
 }
 
 TEST_F(ProductImagesTest, PickedFilesArePreparedThenAttachedOneByOne)

@@ -3,9 +3,12 @@
 // grid by window width.
 #include "features/catalog/catalog_fixture.h"
 
+#include "features/catalog/app_theme_scope.h"
+
 #include "core/async/launch.h"
 #include "core/widgets/page_actions.h"
 #include "core/l10n/app_formatters.h"
+#include "core/widgets/app_context.h"
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_error_state.h"
 #include "core/widgets/app_filter_button.h"
@@ -17,6 +20,7 @@
 #include "features/catalog/product_selection_bar.h"
 #include "features/catalog/products_toolbar.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -546,6 +550,27 @@ TEST_F(ProductsPageTest, TheToolsMenuOffersWhatIsThereAndTheSelectionsExport)
     busyPage.release();
     EXPECT_TRUE(page->toolsButton()->isEnabled());
     EXPECT_TRUE(page->cards()->isInteractive());
+}
+
+// Under the app's own style sheet, as the app runs.
+TEST_F(ProductsPageTest, TheToolsMenusItemsAreEach48PixelsHigh)
+{
+    open();
+    Routes::addPage(RouteId::productImport, [](const RouteArgs&) -> QWidget* { return new QWidget; });
+    Routes::addPage(RouteId::categories, [](const RouteArgs&) -> QWidget* { return new QWidget; });
+    const AppThemeScope themed(page);
+    QMenu* menu = page->toolsMenu();
+    menu->popup(page->toolsButton()->mapToGlobal(QPoint(0, page->toolsButton()->height())));
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    int items = 0;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        EXPECT_EQ(menu->actionGeometry(action).height(), 48) << action->objectName().toStdString();
+        ++items;
+    }
+    EXPECT_GE(items, 5);
+    menu->hide();
 }
 
 TEST_F(ProductsPageTest, OpeningAProductReloadsQuietlyWhenTheEditorCloses)

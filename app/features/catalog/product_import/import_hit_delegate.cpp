@@ -26,9 +26,12 @@ QColor hitFaded(QColor colour, qreal alpha)
     return colour;
 }
 
-QStringList wrappedParts(const QString& text, const QFont& font, int width, int lines)
+QStringList wrappedParts(const QString& written, const QFont& font, int width, int lines)
 {
     QStringList shown;
+    // Measured as drawn: a line is drawn as one line with its breaks and tabs
+    // as spaces, which a layout of the text as written does not count.
+    const QString text = written.simplified();
     if (text.isEmpty() || width <= 0)
         return shown;
     const QFontMetrics metrics(font);
@@ -44,7 +47,7 @@ QStringList wrappedParts(const QString& text, const QFont& font, int width, int 
         line.setLineWidth(width);
         const int start = line.textStart();
         if (i == lines - 1) {
-            const QString rest = text.mid(start).simplified();
+            const QString rest = text.mid(start);
             shown << metrics.elidedText(rest, Qt::ElideRight, width);
             break;
         }

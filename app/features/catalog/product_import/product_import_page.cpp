@@ -10,7 +10,6 @@
 #include "core/widgets/app_assets.h"
 #include "core/widgets/app_content_frame.h"
 #include "core/widgets/embedded_record_list.h"
-#include "core/widgets/flow_layout.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/page_scroll_area.h"
@@ -310,20 +309,16 @@ void ProductImportPage::buildFrame()
 
 QWidget* ProductImportPage::buildSelector(QWidget* parent)
 {
-    // The sources wrap onto a second row on a narrow window: each keeps its
-    // whole label (a sideways strip squeezed them and cut their names).
-    auto* strip = new QWidget(parent);
+    auto* strip = new ImportSourceStrip(parent);
     strip->setObjectName(QStringLiteral("importSources"));
-    auto* row = new FlowLayout(strip, 8, 8);
-    row->setContentsMargins(0, 0, 0, 0);
     for (const ImportSourceInfo& info : importSources()) {
-        QPushButton* button = ui::button(info.label, ui::ButtonKind::outlined, info.icon, strip);
+        QPushButton* button = ui::button(info.label, ui::ButtonKind::outlined, info.icon, strip->row());
         button->setObjectName(QStringLiteral("importSource") + QString::number(int(info.source)));
         button->setVisible(info.offered);
         connect(button, &QPushButton::clicked, this, [this, source = info.source] { chooseSource(source); });
         actions().guard(button);
         m_sourceButtons << button;
-        row->addWidget(button);
+        strip->addSource(button);
     }
     return strip;
 }
