@@ -234,6 +234,32 @@ TEST_F(ImportSourcesTest, TicksOnEveryTileInViewTickThemAll)
     EXPECT_EQ(navigator->currentPage(), importPage);
 }
 
+// The grid's clear button hides itself once it cleared the ticks: the page
+// does not scroll to whatever control would take its focus next.
+TEST_F(ImportSourcesTest, TheGridsClearButtonMovesNoTile)
+{
+    root->resize(500, 640);
+    openInstagram();
+    resolve(QStringLiteral("@termeh.wear"));
+    ASSERT_EQ(importPage->instagramPosts().size(), 12);
+    catalog::InstagramPostGrid* grid = importPage->postGrid();
+    auto* scroll = importPage->findChild<QScrollArea*>(QStringLiteral("importScroll"));
+    QScrollBar* bar = scroll->verticalScrollBar();
+    // The grid's header at the top of the view, its last rows below it.
+    auto* clear = importPage->findChild<QPushButton*>(QStringLiteral("instagramClearSelection"));
+    bar->setValue(clear->mapTo(scroll->widget(), QPoint(0, 0)).y());
+    ASSERT_TRUE(drainEvents());
+    QWidget* window = grid->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, grid->mapTo(window, grid->tileRect(0).center()));
+    ASSERT_TRUE(drainEvents());
+    ASSERT_EQ(importPage->selectedPosts().size(), 1);
+    const int value = bar->value();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, clear->mapTo(window, clear->rect().center()));
+    ASSERT_TRUE(drainEvents());
+    EXPECT_TRUE(importPage->selectedPosts().isEmpty());
+    EXPECT_EQ(bar->value(), value);
+}
+
 TEST_F(ImportSourcesTest, TheOwnPagesPostsAreImportedByTheBackendInOneRequest)
 {
     openInstagram();

@@ -281,6 +281,41 @@ TEST_F(ProductImportPageTest, TheRefusalLineMovesNoCard)
     EXPECT_EQ(importPage->selectedIds().size(), 29);
 }
 
+// The clear button hides itself once it cleared the ticks: the focus it had
+// goes where the page does not scroll, so the cards stay under the pointer,
+// also when the last card ticked is only partly in view.
+TEST_F(ProductImportPageTest, TheClearButtonMovesNoCard)
+{
+    root->resize(500, 850);
+    primary->script("GET", kDigikalaSearch, Reply::json(digikalaSearch(6)));
+    openImport();
+    search(ImportSource::digikala, QStringLiteral("آزمایشی"));
+    ASSERT_EQ(importPage->hits().size(), 6);
+    QWidget* view = scroll()->viewport();
+    QScrollBar* bar = scroll()->verticalScrollBar();
+    // The first card below the view comes up to just above its bottom.
+    const auto viewBottom = [&] { return view->mapTo(view->window(), QPoint(0, view->height())).y(); };
+    int last = 0;
+    while (last < 5 && checkBoxInWindow(last).y() < viewBottom())
+        ++last;
+    ASSERT_GE(last, 2);
+    bar->setValue(bar->value() + checkBoxInWindow(last).y() + 10 - viewBottom());
+    ASSERT_TRUE(drainEvents());
+    ASSERT_EQ(viewBottom() - checkBoxInWindow(last).y(), 10);
+    // Ticked last, it is the list's current card, only partly in view.
+    for (int row = last - 2; row <= last; ++row)
+        clickAt(checkBoxInWindow(row));
+    ASSERT_EQ(importPage->selectedIds().size(), 3);
+    const int value = bar->value();
+    const QPoint first = checkBoxInWindow(last - 2);
+    auto* clear = importPage->findChild<QPushButton*>(QStringLiteral("importClearSelection"));
+    clickAt(clear->mapTo(clear->window(), clear->rect().center()));
+    EXPECT_TRUE(importPage->selectedIds().isEmpty());
+    EXPECT_FALSE(clear->isVisible());
+    EXPECT_EQ(bar->value(), value);
+    EXPECT_EQ(checkBoxInWindow(last - 2), first);
+}
+
 TEST_F(ProductImportPageTest, InSelectionModeATapTogglesAndOnceEmptyATapOpensTheEditor)
 {
     openImport();

@@ -187,7 +187,13 @@ void ProductImportPage::buildFrame()
     header->addLayout(resultsHeaderRow(m_resultsTitle, m_clear, m_resultsHeader));
     m_resultsTitle->setObjectName(QStringLiteral("importResultsTitle"));
     m_clear->setObjectName(QStringLiteral("importClearSelection"));
-    connect(m_clear, &QPushButton::clicked, this, [this] { resetCatalogSelection(); });
+    connect(m_clear, &QPushButton::clicked, this, [this] {
+        // The button hides itself: its focus goes to the hits, not to the next
+        // control, which the scroll area would bring into view.
+        if (m_clear->hasFocus())
+            m_list->setFocus(Qt::OtherFocusReason);
+        resetCatalogSelection();
+    });
     m_resultsHint = ui::faMutedLabel(QStringLiteral("برای import دسته‌ای چند محصول را انتخاب کنید (حداکثر ")
                                          + AppFormatters::integer(maxSelection) + QStringLiteral(")."),
                                      ui::TextStyle::bodySmall, m_resultsHeader);
