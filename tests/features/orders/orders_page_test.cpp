@@ -805,6 +805,8 @@ TEST_F(OrdersPageTest, BackFromAnOrderBeyondTheFirstPageTheListIsWhereItWas)
     QScrollBar* bar = list->verticalScrollBar();
     while (rowCount() < 60) {
         const int rows = rowCount();
+        // The rows that came are laid out before the end moves past them.
+        ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > bar->value(); }));
         bar->setValue(bar->maximum());
         ASSERT_TRUE(test::waitUntil([&] { return rowCount() > rows && !page->isLoadingMore(); }));
     }

@@ -330,6 +330,8 @@ TEST_F(CustomersPageTest, BackFromACustomerBeyondTheFirstPageTheListIsWhereItWas
     QScrollBar* bar = list->verticalScrollBar();
     while (list->records()->rowCount() < 60) {
         const int rows = list->records()->rowCount();
+        // The rows that came are laid out before the end moves past them.
+        ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > bar->value(); }));
         bar->setValue(bar->maximum());
         ASSERT_TRUE(test::waitUntil([&] { return list->records()->rowCount() > rows && !page->isLoadingMore(); }));
     }
