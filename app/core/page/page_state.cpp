@@ -100,6 +100,8 @@ void PageState::applyPaging(const answer::ListPage& page, bool first)
 
 OwnedTask<bool> PageState::loadList(LoadMode mode, PageRequest request, std::function<void(answer::ListPage&&)> apply)
 {
+    if (m_reloadsPagesShown && mode != LoadMode::loud && m_status == Status::content && m_page > 1)
+        co_return co_await reloadPages(mode, m_page, std::move(request), std::move(apply));
     m_page = 1;
     co_return co_await load(
         mode, [request] { return request(1); }, [](const Json& reply) { return answer::listPage(reply); },
@@ -107,6 +109,59 @@ OwnedTask<bool> PageState::loadList(LoadMode mode, PageRequest request, std::fun
             applyPaging(page, true);
             apply(std::move(page));
         });
+}
+
+OwnedTask<bool> PageState::reloadPages(LoadMode mode, int pages, PageRequest request, std::function<void(answer::ListPage&&)> apply)
+{
+    if (mode == LoadMode::background && m_fetching)
+        co_return false;
+    const quint64 generation = begin(mode);
+    answer::ListPage list;
+    int loaded = 0;
+    QString failure;
+    while (loaded < pages) {
+        std::optional<answer::ListPage> page;
+        try {
+            const Json reply = co_await request(loaded + 1);
+            if (!isCurrent(generation))
+                co_return false;
+            page = answer::listPage(reply);
+        } catch (const ApiException& e) {
+            failure = e.message();
+        } catch (const std::exception& e) {
+            qCWarning(lcPageState) << "unreadable answer:" << e.what();
+            failure = answer::unreadableMessage();
+        }
+        if (!isCurrent(generation))
+            co_return false;
+        if (!page)
+            break;
+        ++loaded;
+        if (loaded == 1) {
+            list = std::move(*page);
+        } else {
+            for (Json& item : page->items)
+                list.items.push_back(std::move(item));
+            if (page->lastPage)
+                list.lastPage = page->lastPage;
+            if (page->total)
+                list.total = page->total;
+        }
+        // The list may have shrunk since it was paged through.
+        if (list.lastPage.value_or(loaded) <= loaded)
+            break;
+    }
+    if (loaded == 0) {
+        fail(generation, mode, failure);
+        co_return false;
+    }
+    list.currentPage = loaded;
+    applyPaging(list, true);
+    apply(std::move(list));
+    succeed(generation);
+    if (!failure.isEmpty())
+        emit notice(failure);
+    co_return true;
 }
 
 OwnedTask<bool> PageState::loadMore(PageRequest request, std::function<void(answer::ListPage&&)> append)

@@ -73,6 +73,13 @@ public:
     // request(page) fetches one page.
     using PageRequest = std::function<QCoro::Task<Json>(int page)>;
     OwnedTask<bool> loadList(LoadMode mode, PageRequest request, std::function<void(answer::ListPage&&)> apply);
+    // For a list whose request asks for the page it is given: a quiet or
+    // background loadList() brings back every page shown, one after another,
+    // and applies them together as one list, so the rows on screen stay (back
+    // from one of them, after a write, a new record). A later page that fails
+    // ends the run: the pages before it are shown, the failure told (notice)
+    // and the next page asked again as a next page is.
+    void setReloadsPagesShown(bool on) { m_reloadsPagesShown = on; }
     // The next page, appended by append(); does nothing without a next page,
     // while one is on its way or while the list itself loads. A failure tells
     // (notice) and keeps the page number, so the next try asks for it again.
@@ -104,6 +111,7 @@ private:
     void fail(quint64 generation, LoadMode mode, const QString& message);
     void succeed(quint64 generation);
     void applyPaging(const answer::ListPage& page, bool first);
+    OwnedTask<bool> reloadPages(LoadMode mode, int pages, PageRequest request, std::function<void(answer::ListPage&&)> apply);
     bool isCurrent(quint64 generation) const { return generation == m_generation; }
 
     Status m_status = Status::loading;
@@ -114,6 +122,7 @@ private:
     std::optional<int> m_lastPage;
     std::optional<qint64> m_total;
     bool m_loadingMore = false;
+    bool m_reloadsPagesShown = false;
 };
 
 template<typename Request, typename Read, typename Apply>

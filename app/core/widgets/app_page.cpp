@@ -222,12 +222,20 @@ OwnedTask<> AppPage::openFromList(RecordListView* list, qint64 id, std::function
     Navigator* navigator = Navigator::of(this);
     if (!navigator)
         co_return;
+    const RecordListView::Place before = list->place();
     co_await navigator->push(makePage());
     co_await load(LoadMode::quiet);
-    if (const int row = list->records()->rowOf(id); row >= 0)
-        list->scrollTo(list->records()->index(row), QAbstractItemView::EnsureVisible);
-    else
-        list->scrollToTop();
+    // The rows the user left come back where they were; with the first of
+    // them gone the list stays scrolled where the reload left it.
+    list->restorePlace(before);
+    // The record worked on may have moved out of view (a new message lifts
+    // it): it is shown where it went, at the edge of the view it left by.
+    const int row = list->records()->rowOf(id);
+    const QRect rect = row >= 0 ? list->rowRect(row) : QRect();
+    if (row >= 0 && !list->viewport()->rect().intersects(rect)) {
+        const int top = rect.top() < 0 ? 0 : qMax(0, list->viewport()->height() - rect.height());
+        list->restorePlace({id, -top});
+    }
 }
 
 void AppPage::reload(LoadMode mode)

@@ -472,6 +472,18 @@ bool RecordListView::restorePlace(const Place& place)
     return true;
 }
 
+void RecordListView::replaceRecordsKeepingPlace(Json records)
+{
+    const Place kept = place();
+    const int value = verticalScrollBar()->value();
+    m_model->setRecords(std::move(records));
+    if (restorePlace(kept))
+        return;
+    executeDelayedItemsLayout();
+    updateGeometries();
+    verticalScrollBar()->setValue(value);
+}
+
 void RecordListView::applyKeptPlace()
 {
     if (!m_keptPlace || m_applyingPlace)
@@ -559,6 +571,12 @@ void RecordListView::checkEnd()
         return;
     setLoadingMore(true);
     emit loadMoreRequested();
+}
+
+void RecordListView::pushedTowardEnd()
+{
+    m_moreStalled = false;
+    checkEnd();
 }
 
 void RecordListView::placeMoreIndicator()

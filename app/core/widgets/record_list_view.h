@@ -72,8 +72,10 @@ public:
     // "More" is requested once the end is within the threshold of the view,
     // and not again until setLoadingMore(false) says the page came or failed.
     // A page that brought no rows (it failed) is asked again only after the
-    // user scrolls or the rows change, never by a layout of the list itself:
-    // against a server that keeps failing that would be a loop of requests.
+    // user scrolls, turns the wheel or presses a key toward the end (also at
+    // the end, or with rows that need no scrolling), or the rows change; never
+    // by a layout of the list itself: against a server that keeps failing
+    // that would be a loop of requests.
     void setCanLoadMore(bool can);
     bool canLoadMore() const { return m_canLoadMore; }
     void setLoadingMore(bool loading);
@@ -120,6 +122,10 @@ public:
     Place place() const;
     // True when the record is held (and the list scrolled to it).
     bool restorePlace(const Place& place);
+    // Replaces the rows with the same list loaded again: the rows in view
+    // stay where they were (by the first one's record), or, that one gone,
+    // the list stays scrolled as it was.
+    void replaceRecordsKeepingPlace(Json records);
     int pressedRow() const { return m_pressedRow; }
     bool showsKeyboardFocus() const { return m_keyboardFocus; }
     ProgressRing* moreIndicator() const { return m_more; }
@@ -140,6 +146,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void updateGeometries() override;
     bool viewportEvent(QEvent* event) override;
@@ -154,6 +161,9 @@ private:
     void setPressedRow(int row);
     void setState(QWidget* state);
     void checkEnd();
+    // The user went on toward the end (a wheel turn, a key): a failed page
+    // may be asked again.
+    void pushedTowardEnd();
     void placeMoreIndicator();
     int extraEnd() const;
     void layoutRows();

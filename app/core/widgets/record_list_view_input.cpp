@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QWheelEvent>
 
 // The list's input: taps, holds, the row menu and the keys.
 
@@ -90,7 +91,10 @@ void RecordListView::keyPressEvent(QKeyEvent* event)
 {
     m_keptPlace.reset();
     const int row = currentIndex().row();
-    switch (event->key()) {
+    const int key = event->key();
+    // At the end nothing scrolls: a key toward it alone asks a failed page again.
+    const bool towardEnd = key == Qt::Key_Down || key == Qt::Key_PageDown || key == Qt::Key_End;
+    switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (row >= 0)
@@ -115,10 +119,14 @@ void RecordListView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_End:
         m_keyboardFocus = true;
         if (row < 0 && m_model->rowCount() > 0) {
-            // The first key press lands on the first row.
-            selectionModel()->setCurrentIndex(m_model->index(0), QItemSelectionModel::NoUpdate);
+            // The first key press lands where the user looks: Home on the
+            // first row, End on the last, the others on the first row in view.
+            const int first = key == Qt::Key_Home ? 0 : key == Qt::Key_End ? m_model->rowCount() - 1 : qMax(0, rowAtY(0));
+            selectionModel()->setCurrentIndex(m_model->index(first), QItemSelectionModel::NoUpdate);
             scrollTo(currentIndex());
             event->accept();
+            if (towardEnd)
+                pushedTowardEnd();
             return;
         }
         break;
@@ -126,6 +134,18 @@ void RecordListView::keyPressEvent(QKeyEvent* event)
         break;
     }
     QListView::keyPressEvent(event);
+    if (towardEnd)
+        pushedTowardEnd();
+}
+
+void RecordListView::wheelEvent(QWheelEvent* event)
+{
+    QListView::wheelEvent(event);
+    // Down is toward the end, as the scroll bar reads it; at the end, or with
+    // rows that need no scrolling, nothing scrolls to say so.
+    const QPoint delta = event->angleDelta().isNull() ? event->pixelDelta() : event->angleDelta();
+    if (delta.y() < 0 && qAbs(delta.y()) >= qAbs(delta.x()))
+        pushedTowardEnd();
 }
 
 void RecordListView::click(int row, Qt::KeyboardModifiers modifiers, std::optional<QPoint> pos)

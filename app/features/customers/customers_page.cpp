@@ -59,6 +59,7 @@ CustomersPage::CustomersPage(SessionState& session, QWidget* parent)
     m_debounce.setInterval(searchDebounceMs);
     connect(&m_debounce, &QTimer::timeout, this, &CustomersPage::reloadFilters);
     setContent(buildFrame());
+    state().setReloadsPagesShown(true);
 }
 
 CustomersPage::~CustomersPage() = default;
@@ -195,10 +196,18 @@ OwnedTask<> CustomersPage::load(LoadMode mode)
 {
     m_debounce.stop();
     ApiClient* api = &m_session.api();
-    auto request = [api, query = query(1)](int) { return api->get(QStringLiteral("/customers"), {.query = query}); };
-    co_await state().loadList(mode, request, [this](answer::ListPage&& page) {
+    // The filters as they are now, for every page a quiet reload brings back.
+    auto request = [api, first = query(1)](int page) {
+        auto query = first;
+        query.first().second = QString::number(page);
+        return api->get(QStringLiteral("/customers"), {.query = query});
+    };
+    co_await state().loadList(mode, request, [this, mode](answer::ListPage&& page) {
         m_total = page.total.value_or(static_cast<qint64>(page.items.size()));
-        m_list->records()->setRecords(std::move(page.items));
+        if (mode == LoadMode::loud)
+            m_list->records()->setRecords(std::move(page.items));
+        else
+            m_list->replaceRecordsKeepingPlace(std::move(page.items));
     });
 }
 
@@ -263,7 +272,8 @@ OwnedTask<> CustomersPage::openCustomer(qint64 id)
     args.context = this;
     args.id = id;
     co_await Routes::open(RouteId::customerDetail, std::move(args));
-    // Edits, wallet changes and new orders made there show at once.
+    // Edits, wallet changes and new orders made there show at once, in the
+    // rows the user left.
     co_await load(LoadMode::background);
 }
 

@@ -44,6 +44,7 @@ OrdersPage::OrdersPage(SessionState& session, Options options, QWidget* parent)
     m_title->setVisible(!options.framed);
     followStore(m_session.api());
     refreshChips();
+    state().setReloadsPagesShown(true);
     reload(LoadMode::loud);
     m_alert = new NewOrderAlert(this, m_session, [this] { reload(LoadMode::background); });
     m_alert->start();
@@ -105,12 +106,16 @@ OwnedTask<> OrdersPage::load(LoadMode mode)
     };
     co_await state().loadList(mode, request, [this, mode](answer::ListPage&& page) {
         m_total = page.total.value_or(qint64(page.items.size()));
-        // Selected ids that are not on the new first page drop out.
-        m_list->records()->setRecords(std::move(page.items));
         // Another search, filter or sort starts at the top; a quiet reload
-        // (back from an order, a new order) leaves the list where it was.
-        if (mode == LoadMode::loud)
+        // (back from an order, a new order) brings back every page shown and
+        // leaves the rows where they were. Selected ids that are not on the
+        // new pages drop out.
+        if (mode == LoadMode::loud) {
+            m_list->records()->setRecords(std::move(page.items));
             m_list->scrollToTop();
+        } else {
+            m_list->replaceRecordsKeepingPlace(std::move(page.items));
+        }
     });
 }
 

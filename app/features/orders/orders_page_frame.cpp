@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -117,9 +118,11 @@ QWidget* OrdersPage::buildFrame()
 
 void OrdersPage::buildToolbar(QWidget* content)
 {
-    // Toolbar, outside and inside select mode.
+    // Toolbar, outside and inside select mode: the two take turns in one
+    // place as tall as the taller, so a hold that starts selecting (or
+    // leaving it) moves no row from under the pointer.
     m_toolbar = new QWidget(content);
-    auto* toolbarLayout = new QVBoxLayout(m_toolbar);
+    auto* toolbarLayout = new QStackedLayout(m_toolbar);
     toolbarLayout->setContentsMargins(0, 0, 0, 0);
     m_normalBar = new QWidget(m_toolbar);
     auto* normal = new QHBoxLayout(m_normalBar);
@@ -209,8 +212,7 @@ void OrdersPage::render()
 void OrdersPage::refreshToolbar()
 {
     const bool canPrint = OrderLinks::current().canPrint();
-    m_normalBar->setVisible(!m_selectMode);
-    m_selectBar->setVisible(m_selectMode);
+    static_cast<QStackedLayout*>(m_toolbar->layout())->setCurrentWidget(m_selectMode ? m_selectBar : m_normalBar);
     m_filterButton->setActiveCount(m_filters.activeCount());
     m_soundButton->setIcon(AppAssets::icon(m_soundOn ? QStringLiteral("volume_up") : QStringLiteral("volume_off")));
     m_soundButton->setToolTip(m_soundOn ? QStringLiteral("قطع صدای سفارش جدید") : QStringLiteral("فعال\u200Cسازی صدای سفارش جدید"));

@@ -244,4 +244,108 @@ TEST_F(PagedStateTest, AFirstPageThatCameWithAnotherAnswerTakesThePlaceOfTheList
     EXPECT_EQ(requested[2], 1);
 }
 
+// A list paged to its third page and loaded again quietly (back from one of
+// its rows) gets its three pages back, applied together; a loud load, or a
+// list whose request does not say it honours the page, starts at page 1.
+TEST_F(PagedStateTest, AQuietReloadBringsBackEveryPageShown)
+{
+    const struct Case
+    {
+        const char* name;
+        LoadMode mode;
+        bool optedIn;
+        int lastPageNow; // the last page the list has when it is loaded again
+        int failing;     // a page that fails on the reload, or 0
+        QList<int> asked;
+        QList<int> shown;
+        int pageAfter;
+        bool error;
+        int notices;
+    } cases[] = {
+        {"quiet", LoadMode::quiet, true, 5, 0, {1, 2, 3}, {11, 12, 21, 22, 31, 32}, 3, false, 0},
+        {"background", LoadMode::background, true, 5, 0, {1, 2, 3}, {11, 12, 21, 22, 31, 32}, 3, false, 0},
+        {"the list shrank", LoadMode::quiet, true, 2, 0, {1, 2}, {11, 12, 21, 22}, 2, false, 0},
+        {"a later page failed", LoadMode::quiet, true, 5, 3, {1, 2, 3}, {11, 12, 21, 22}, 2, false, 1},
+        {"the first page failed", LoadMode::quiet, true, 5, 1, {1}, {}, 0, true, 0},
+        {"loud", LoadMode::loud, true, 5, 0, {1}, {11, 12}, 1, false, 0},
+        {"not opted in", LoadMode::quiet, false, 5, 0, {1}, {11, 12}, 1, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageState paged;
+        paged.setReloadsPagesShown(c.optedIn);
+        int lastPage = 5;
+        int failing = 0;
+        QList<int> asked;
+        const PageState::PageRequest request = [&](int n) -> QCoro::Task<Json> {
+            asked.append(n);
+            if (n == failing)
+                throw ApiException(QStringLiteral("قطع ارتباط"), 0);
+            co_return page({n * 10 + 1, n * 10 + 2}, n, lastPage);
+        };
+        Json rows = Json::array();
+        const auto replace = [&](answer::ListPage&& p) { rows = std::move(p.items); };
+        const auto append = [&](answer::ListPage&& p) {
+            for (const Json& item : p.items)
+                rows.push_back(item);
+        };
+        launch(&paged, paged.loadList(LoadMode::loud, request, replace));
+        launch(&paged, paged.loadMore(request, append));
+        launch(&paged, paged.loadMore(request, append));
+        ASSERT_EQ(paged.page(), 3);
+        asked.clear();
+        lastPage = c.lastPageNow;
+        failing = c.failing;
+        QSignalSpy notices(&paged, &PageState::notice);
+        launch(&paged, paged.loadList(c.mode, request, replace));
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(paged.hasError(), c.error);
+        EXPECT_EQ(notices.count(), c.notices);
+        if (c.error)
+            continue;
+        EXPECT_EQ(idsOf(rows), c.shown);
+        EXPECT_EQ(paged.page(), c.pageAfter);
+        // Paging goes on from the pages brought back.
+        if (paged.canLoadMore()) {
+            failing = 0;
+            asked.clear();
+            launch(&paged, paged.loadMore(request, append));
+            EXPECT_EQ(asked, QList<int>{c.pageAfter + 1});
+        }
+    }
+}
+
+// Pages still coming for a quiet reload stop when a newer load begins: the
+// older run asks for nothing more and applies nothing.
+TEST_F(PagedStateTest, ANewerLoadStopsAReloadOfThePagesShown)
+{
+    state.setReloadsPagesShown(true);
+    std::map<int, std::pair<Gate, Json>> answers;
+    for (int n = 1; n <= 3; ++n)
+        answers[n] = {Gate(), page({n}, n, 3)};
+    for (int n = 1; n <= 3; ++n)
+        answers[n].first.open();
+    const auto request = pages(&answers);
+    loadFirst(request);
+    more(request);
+    more(request);
+    ASSERT_EQ(state.page(), 3);
+    std::map<int, std::pair<Gate, Json>> again;
+    for (int n = 1; n <= 3; ++n)
+        again[n] = {Gate(), page({n * 10}, n, 3)};
+    requested.clear();
+    launch(&state, state.loadList(LoadMode::quiet, pages(&again), [this](answer::ListPage&& p) { list = std::move(p.items); }));
+    again[1].first.open();
+    EXPECT_EQ(requested[2], 1);
+    // A new filter's load begins while page 2 is on its way.
+    std::map<int, std::pair<Gate, Json>> fresh;
+    fresh[1].second = page({99}, 1, 1);
+    loadFirst(pages(&fresh));
+    again[2].first.open();
+    EXPECT_EQ(requested[3], 0);
+    fresh[1].first.open();
+    EXPECT_EQ(idsOf(list), (QList<int>{99}));
+    EXPECT_EQ(state.page(), 1);
+}
+
 } // namespace

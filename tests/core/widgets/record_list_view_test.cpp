@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -20,6 +21,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace orvanta;
 
@@ -565,6 +567,94 @@ TEST_F(RecordListViewTest, AsksForMoreOncePerPageWhenTheEndComesIntoView)
     fill(records(1, 2));
     scrollTo(0);
     EXPECT_EQ(more.count(), 4);
+}
+
+// At the end of the list a turn of the wheel or a key toward the end asks a
+// page that failed again, as a scroll near the end does, also when the rows
+// fit without a bar; toward the start nothing is asked.
+TEST_F(RecordListViewTest, AtTheEndAWheelTurnOrAKeyTowardItAsksAFailedPageAgain)
+{
+    view.setLoadMoreThreshold(100);
+    view.setCanLoadMore(true);
+    view.setFocus();
+    QSignalSpy more(&view, &RecordListView::loadMoreRequested);
+    const auto wheel = [this](int delta) {
+        const QPoint at = view.viewport()->rect().center();
+        QWheelEvent event(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view.viewport(), &event);
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> press;
+    } towardEnd[] = {
+        {"wheel down", [&] { wheel(-120); }},
+        {"Down", [this] { QTest::keyClick(&view, Qt::Key_Down); }},
+        {"PgDown", [this] { QTest::keyClick(&view, Qt::Key_PageDown); }},
+        {"End", [this] { QTest::keyClick(&view, Qt::Key_End); }},
+        {"Ctrl+End", [this] { QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier); }},
+    },
+      towardStart[] = {
+          {"wheel up", [&] { wheel(120); }},
+          {"Up", [this] { QTest::keyClick(&view, Qt::Key_Up); }},
+          {"PgUp", [this] { QTest::keyClick(&view, Qt::Key_PageUp); }},
+          {"Home", [this] { QTest::keyClick(&view, Qt::Key_Home); }},
+      };
+    for (const int rows : {50, 3}) {
+        SCOPED_TRACE(rows == 50 ? "a long list" : "rows that fit");
+        view.setLoadingMore(false);
+        more.clear();
+        fill(records(1, rows));
+        scrollTo(view.verticalScrollBar()->maximum());
+        ASSERT_EQ(more.count(), 1);
+        EXPECT_EQ(rows == 3, view.verticalScrollBar()->maximum() == 0);
+        // The keys go on from the last row, as after a click on it.
+        view.selectionModel()->setCurrentIndex(view.records()->index(rows - 1), QItemSelectionModel::NoUpdate);
+        for (const auto& step : towardEnd) {
+            SCOPED_TRACE(step.name);
+            view.setLoadingMore(false); // the page failed
+            settle();
+            const qsizetype asked = more.count();
+            step.press();
+            settle();
+            EXPECT_EQ(more.count(), asked + 1);
+            EXPECT_TRUE(view.isLoadingMore());
+        }
+    }
+    // Rows that fit: nothing moves toward the start, and nothing is asked.
+    view.setLoadingMore(false);
+    settle();
+    const qsizetype asked = more.count();
+    for (const auto& step : towardStart) {
+        SCOPED_TRACE(step.name);
+        step.press();
+        settle();
+        EXPECT_EQ(more.count(), asked);
+    }
+}
+
+// With no row current, the first key lands on a row in view: End on the
+// last one and Home on the first, the others on the first row in view,
+// so the list does not jump back to its top.
+TEST_F(RecordListViewTest, TheFirstKeyLandsInView)
+{
+    fill(records(1, 100));
+    view.setFocus();
+    const struct
+    {
+        Qt::Key key;
+        int row; // -1: the first row in view
+    } keys[] = {{Qt::Key_End, 99}, {Qt::Key_Home, 0}, {Qt::Key_Down, -1}, {Qt::Key_PageDown, -1}, {Qt::Key_Up, -1}};
+    for (const auto& press : keys) {
+        SCOPED_TRACE(press.key);
+        scrollTo(1000);
+        view.selectionModel()->clearCurrentIndex();
+        const int firstInView = view.indexAt(QPoint(view.viewport()->width() / 2, 1)).row();
+        QTest::keyClick(&view, press.key);
+        EXPECT_EQ(view.currentIndex().row(), press.row < 0 ? firstInView : press.row);
+        EXPECT_TRUE(view.viewport()->rect().intersects(view.rowRect(view.currentIndex().row())));
+    }
 }
 
 TEST_F(RecordListViewTest, StatesCoverTheRowsAndOneSpinnerAtATime)

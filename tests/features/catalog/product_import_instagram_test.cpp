@@ -194,6 +194,72 @@ TEST_F(ImportSourcesTest, PostTicksLandOnTheTilesThatWereUnderThePointer)
     EXPECT_EQ(ids(importPage->selectedPosts()), (QStringList{posts.at(0).id, posts.at(next).id}));
 }
 
+// Quick ticks on every tile in view, the middle of the grid's last row just
+// above the bottom of the view: the continue bar that comes with the first
+// tick covers none of them.
+TEST_F(ImportSourcesTest, TicksOnEveryTileInViewTickThemAll)
+{
+    root->resize(500, 640);
+    openInstagram();
+    resolve(QStringLiteral("@termeh.wear"));
+    const QList<InstagramImportPost>& posts = importPage->instagramPosts();
+    ASSERT_EQ(posts.size(), 12);
+    catalog::InstagramPostGrid* grid = importPage->postGrid();
+    auto* scroll = importPage->findChild<QScrollArea*>(QStringLiteral("importScroll"));
+    QWidget* view = scroll->viewport();
+    const int lastMiddle = grid->mapTo(scroll->widget(), grid->tileRect(11).center()).y();
+    scroll->verticalScrollBar()->setValue(lastMiddle + 20 - view->height());
+    ASSERT_TRUE(drainEvents());
+    ASSERT_EQ(scroll->verticalScrollBar()->value(), lastMiddle + 20 - view->height());
+    QWidget* window = grid->window();
+    const QRect inView(view->mapTo(window, QPoint(0, 0)), view->size());
+    QList<QPoint> points;
+    QStringList ticked;
+    for (int i = 0; i < 12; ++i) {
+        const QPoint at = grid->mapTo(window, grid->tileRect(i).center());
+        if (inView.contains(at)) {
+            points << at;
+            ticked << posts.at(i).id;
+        }
+    }
+    ASSERT_GE(points.size(), 6);
+    ASSERT_EQ(ticked.last(), posts.at(11).id);
+    for (const QPoint& at : std::as_const(points)) {
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+        ASSERT_TRUE(drainEvents());
+    }
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(ids(importPage->selectedPosts()), ticked);
+    EXPECT_TRUE(importPage->continueButton()->isVisible());
+    EXPECT_EQ(navigator->currentPage(), importPage);
+}
+
+// The grid's clear button hides itself once it cleared the ticks: the page
+// does not scroll to whatever control would take its focus next.
+TEST_F(ImportSourcesTest, TheGridsClearButtonMovesNoTile)
+{
+    root->resize(500, 640);
+    openInstagram();
+    resolve(QStringLiteral("@termeh.wear"));
+    ASSERT_EQ(importPage->instagramPosts().size(), 12);
+    catalog::InstagramPostGrid* grid = importPage->postGrid();
+    auto* scroll = importPage->findChild<QScrollArea*>(QStringLiteral("importScroll"));
+    QScrollBar* bar = scroll->verticalScrollBar();
+    // The grid's header at the top of the view, its last rows below it.
+    auto* clear = importPage->findChild<QPushButton*>(QStringLiteral("instagramClearSelection"));
+    bar->setValue(clear->mapTo(scroll->widget(), QPoint(0, 0)).y());
+    ASSERT_TRUE(drainEvents());
+    QWidget* window = grid->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, grid->mapTo(window, grid->tileRect(0).center()));
+    ASSERT_TRUE(drainEvents());
+    ASSERT_EQ(importPage->selectedPosts().size(), 1);
+    const int value = bar->value();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, clear->mapTo(window, clear->rect().center()));
+    ASSERT_TRUE(drainEvents());
+    EXPECT_TRUE(importPage->selectedPosts().isEmpty());
+    EXPECT_EQ(bar->value(), value);
+}
+
 TEST_F(ImportSourcesTest, TheOwnPagesPostsAreImportedByTheBackendInOneRequest)
 {
     openInstagram();

@@ -201,6 +201,49 @@ TEST_F(ProductImportPageTest, TicksLandOnTheCardsThatWereUnderThePointer)
     }
 }
 
+// Quick ticks down the first cards, each where its card was before the
+// first, the last one's check box just above the bottom of the view (a window
+// as tall as that): the continue bar that comes with the first tick covers
+// none of them, so every tick lands on its card and none on the bar's button.
+TEST_F(ProductImportPageTest, TicksDownTheFirstCardsTickThemAllAndOpenNothing)
+{
+    const struct
+    {
+        int width;
+        int cards;
+    } windows[] = {{500, 3}, {1380, 4}};
+    primary->script("GET", kDigikalaSearch, Reply::json(digikalaSearch(12)), 2);
+    for (const auto& window : windows) {
+        SCOPED_TRACE(window.width);
+        root->resize(window.width, 900);
+        openImport();
+        search(ImportSource::digikala, QStringLiteral("آزمایشی"));
+        ASSERT_EQ(importPage->hits().size(), 12);
+        ASSERT_TRUE(drainEvents());
+        QWidget* view = scroll()->viewport();
+        const auto viewBottom = [&] { return view->mapTo(view->window(), QPoint(0, view->height())).y(); };
+        const int last = window.cards - 1;
+        root->resize(window.width, root->height() + checkBoxInWindow(last).y() + 20 - viewBottom());
+        ASSERT_TRUE(drainEvents());
+        ASSERT_EQ(scroll()->verticalScrollBar()->value(), 0);
+        ASSERT_EQ(viewBottom() - checkBoxInWindow(last).y(), 20);
+        QList<QPoint> points;
+        QStringList ids;
+        for (int row = 0; row <= last; ++row) {
+            points << checkBoxInWindow(row);
+            ids << importPage->hits().at(row).id;
+        }
+        for (const QPoint& at : std::as_const(points))
+            clickAt(at);
+        ASSERT_TRUE(waitForIdle());
+        EXPECT_EQ(importPage->selectedIds(), ids);
+        EXPECT_TRUE(editorCalls.empty());
+        EXPECT_EQ(navigator->currentPage(), importPage);
+        navigator->pop();
+        ASSERT_TRUE(drainEvents());
+    }
+}
+
 // The line refusing a 31st product comes above the list and goes with the
 // next tick that goes through: the cards stay under the pointer all the same.
 TEST_F(ProductImportPageTest, TheRefusalLineMovesNoCard)
@@ -236,6 +279,41 @@ TEST_F(ProductImportPageTest, TheRefusalLineMovesNoCard)
     clickAt(atNext);
     EXPECT_FALSE(importPage->selectedIds().contains(importPage->hits().at(row + 1).id));
     EXPECT_EQ(importPage->selectedIds().size(), 29);
+}
+
+// The clear button hides itself once it cleared the ticks: the focus it had
+// goes where the page does not scroll, so the cards stay under the pointer,
+// also when the last card ticked is only partly in view.
+TEST_F(ProductImportPageTest, TheClearButtonMovesNoCard)
+{
+    root->resize(500, 850);
+    primary->script("GET", kDigikalaSearch, Reply::json(digikalaSearch(6)));
+    openImport();
+    search(ImportSource::digikala, QStringLiteral("آزمایشی"));
+    ASSERT_EQ(importPage->hits().size(), 6);
+    QWidget* view = scroll()->viewport();
+    QScrollBar* bar = scroll()->verticalScrollBar();
+    // The first card below the view comes up to just above its bottom.
+    const auto viewBottom = [&] { return view->mapTo(view->window(), QPoint(0, view->height())).y(); };
+    int last = 0;
+    while (last < 5 && checkBoxInWindow(last).y() < viewBottom())
+        ++last;
+    ASSERT_GE(last, 2);
+    bar->setValue(bar->value() + checkBoxInWindow(last).y() + 10 - viewBottom());
+    ASSERT_TRUE(drainEvents());
+    ASSERT_EQ(viewBottom() - checkBoxInWindow(last).y(), 10);
+    // Ticked last, it is the list's current card, only partly in view.
+    for (int row = last - 2; row <= last; ++row)
+        clickAt(checkBoxInWindow(row));
+    ASSERT_EQ(importPage->selectedIds().size(), 3);
+    const int value = bar->value();
+    const QPoint first = checkBoxInWindow(last - 2);
+    auto* clear = importPage->findChild<QPushButton*>(QStringLiteral("importClearSelection"));
+    clickAt(clear->mapTo(clear->window(), clear->rect().center()));
+    EXPECT_TRUE(importPage->selectedIds().isEmpty());
+    EXPECT_FALSE(clear->isVisible());
+    EXPECT_EQ(bar->value(), value);
+    EXPECT_EQ(checkBoxInWindow(last - 2), first);
 }
 
 TEST_F(ProductImportPageTest, InSelectionModeATapTogglesAndOnceEmptyATapOpensTheEditor)

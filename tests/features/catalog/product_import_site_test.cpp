@@ -35,7 +35,10 @@ TEST_F(ImportSourcesTest, ASiteSearchNamesItsPlatformAndAHitOpensOnTheSiteThatLi
     EXPECT_TRUE(requestsUnder("/products").empty());
 }
 
-TEST_F(ImportSourcesTest, TheContinueBarMovesTheChosenHitUpInsteadOfCoveringIt)
+// The continue bar takes its place under the view while there are hits: the
+// last hit, at the bottom of the view, stays where it is and uncovered when
+// its tick brings the bar.
+TEST_F(ImportSourcesTest, TheContinueBarCoversNoHitAndMovesNone)
 {
     root->resize(500, 640);
     openImport();
@@ -52,16 +55,16 @@ TEST_F(ImportSourcesTest, TheContinueBarMovesTheChosenHitUpInsteadOfCoveringIt)
     ASSERT_TRUE(drainEvents());
     RecordListView* list = importPage->hitList();
     const auto lastHitBottom = [&] { return list->viewport()->mapTo(scroll->viewport(), list->rowRect(2).bottomLeft()).y(); };
-    ASSERT_LE(lastHitBottom(), scroll->viewport()->height());
+    const int before = lastHitBottom();
+    ASSERT_LE(before, scroll->viewport()->height());
 
     clickHit(2, true);
     ASSERT_EQ(importPage->selectedIds().size(), 1);
-    // The bar lies over the view's bottom; the card moved up above it.
     auto* continueBar = importPage->findChild<QWidget*>(QStringLiteral("importContinueBar"));
     ASSERT_TRUE(continueBar->isVisible());
     const int barTop = scroll->viewport()->mapFromGlobal(continueBar->mapToGlobal(QPoint(0, 0))).y();
-    EXPECT_LT(barTop, scroll->viewport()->height());
-    EXPECT_LE(lastHitBottom(), barTop);
+    EXPECT_GE(barTop, scroll->viewport()->height());
+    EXPECT_EQ(lastHitBottom(), before);
     EXPECT_GT(lastHitBottom(), 0);
 }
 

@@ -189,8 +189,9 @@ TEST_F(SupportTicketsPageTest, ReturningFromATicketReloadsWithTheSameFilters)
 }
 
 // The ticket worked on moves in the reloaded list (its new message puts it
-// first): it stays in view; when it left the list, the list starts at the top.
-TEST_F(SupportTicketsPageTest, BackFromATicketShowsItWhereItWentOrTheTop)
+// first): it stays in view; when it left the list, the rows the user was on
+// stay (the list at its end, as it was).
+TEST_F(SupportTicketsPageTest, BackFromATicketShowsItWhereItWentOrKeepsThePlace)
 {
     resizeRoot(520, 560);
     auto* page = openList();
@@ -224,7 +225,10 @@ TEST_F(SupportTicketsPageTest, BackFromATicketShowsItWhereItWentOrTheTop)
     page->reload();
     ASSERT_TRUE(settled(page));
     openLastAndReturn(without);
-    EXPECT_TRUE(test::waitUntil([&] { return list->verticalScrollBar()->value() == 0; }));
+    QScrollBar* bar = list->verticalScrollBar();
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_TRUE(list->viewport()->rect().contains(list->rowRect(last - 1)));
 }
 
 // At a phone's width the filter chips keep their labels and their row

@@ -671,6 +671,33 @@ TEST_F(OrdersPageTest, HoldingARowStartsSelectingWithIt)
     EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("selectTitle"))->text(), QStringLiteral("۲ انتخاب\u200Cشده"));
 }
 
+// The select toolbar takes the place of the usual one at its height: a hold
+// that starts selecting, and leaving it, move no row from under the pointer.
+TEST_F(OrdersPageTest, SelectingMovesNoRow)
+{
+    const auto sheet = [](RouteArgs) -> QCoro::Task<QVariant> { co_return QVariant(); };
+    Routes::addSheet(RouteId::printLabels, sheet);
+    Routes::addSheet(RouteId::printInvoices, sheet);
+    for (const int width : {500, 1280}) {
+        SCOPED_TRACE(width);
+        resizeRoot(width, 700);
+        open();
+        RecordListView* list = page->list();
+        const auto rowInWindow = [&] { return QRect(list->viewport()->mapTo(root.get(), list->rowRect(2).topLeft()), list->rowRect(2).size()); };
+        const QRect before = rowInWindow();
+        const QPoint at = list->rowRect(2).center();
+        QContextMenuEvent hold(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(list->viewport(), &hold);
+        ASSERT_TRUE(page->isSelectMode());
+        ASSERT_TRUE(test::drainEvents());
+        EXPECT_EQ(rowInWindow(), before);
+        page->cancelSelectButton()->click();
+        ASSERT_FALSE(page->isSelectMode());
+        ASSERT_TRUE(test::drainEvents());
+        EXPECT_EQ(rowInWindow(), before);
+    }
+}
+
 TEST_F(OrdersPageTest, LoadingShowsOneSpinner)
 {
     open();
@@ -765,6 +792,51 @@ TEST_F(OrdersPageTest, BackFromAnOrderTheListIsWhereItWas)
     settle();
     ASSERT_GE(rowCount(), 15);
     EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+}
+
+// Back from an order opened on the list's third page, the reload brings back
+// every page shown: the same rows at the same place, the order's row showing
+// what changed while it was open.
+TEST_F(OrdersPageTest, BackFromAnOrderBeyondTheFirstPageTheListIsWhereItWas)
+{
+    resizeRoot(1280, 640);
+    open();
+    RecordListView* list = page->list();
+    QScrollBar* bar = list->verticalScrollBar();
+    while (rowCount() < 60) {
+        const int rows = rowCount();
+        // The rows that came are laid out before the end moves past them.
+        ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > bar->value(); }));
+        bar->setValue(bar->maximum());
+        ASSERT_TRUE(test::waitUntil([&] { return rowCount() > rows && !page->isLoadingMore(); }));
+    }
+    clickRow(45);
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<OrderDetailPage*>(navigator->currentPage()) != nullptr; }));
+    settle();
+    const int rows = rowCount();
+    const qint64 id = list->records()->idAt(45).value_or(0);
+    const QRect shown = list->rowRect(45);
+    ASSERT_GT(bar->value(), 0);
+    ASSERT_NE(json::text(list->records()->record(45), "status"), QStringLiteral("cancelled"));
+    {
+        std::lock_guard lock(primary->mutex());
+        for (Json& o : primary->data()["orders"])
+            if (o["id"] == id)
+                o["status"] = "cancelled";
+    }
+    const size_t before = listRequests();
+    navigator->pop();
+    ASSERT_TRUE(test::waitUntil([&] { return listRequests() > before; }));
+    settle();
+    EXPECT_EQ(rowCount(), rows);
+    EXPECT_EQ(page->page(), rows / 20);
+    ASSERT_EQ(list->records()->idAt(45), id);
+    EXPECT_EQ(json::text(list->records()->record(45), "status"), QStringLiteral("cancelled"));
+    EXPECT_EQ(list->rowRect(45), shown);
+    // Paging goes on after the pages brought back.
+    bar->setValue(bar->maximum());
+    settle();
+    EXPECT_EQ(lastQuery().value(QStringLiteral("page")), QString::number(rows / 20 + 1));
 }
 
 TEST_F(OrdersPageTest, TheCreateButtonOpensTheOrderFormAndANewOrderReloads)

@@ -62,15 +62,6 @@ QRect InstagramPostGrid::tileRect(int index) const
     return QRect(x, row * (side + gap), side, side);
 }
 
-void InstagramPostGrid::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    if (height() != heightForWidth(width())) {
-        setMinimumHeight(heightForWidth(width()));
-        updateGeometry();
-    }
-}
-
 void InstagramPostGrid::paintEvent(QPaintEvent* event)
 {
     const AppColors& colors = AppContext::of(this).colors();

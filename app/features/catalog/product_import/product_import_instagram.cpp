@@ -104,7 +104,12 @@ QWidget* ProductImportPage::buildInstagramBox(QWidget* parent)
     m_gridTitle->setObjectName(QStringLiteral("instagramGridTitle"));
     m_gridTitle->setTextFormat(Qt::PlainText);
     m_gridClear->setObjectName(QStringLiteral("instagramClearSelection"));
-    connect(m_gridClear, &QPushButton::clicked, this, [this] { clearInstagramSelection(); });
+    connect(m_gridClear, &QPushButton::clicked, this, [this] {
+        // As the hits' clear button: its focus stays where nothing scrolls.
+        if (m_gridClear->hasFocus())
+            m_grid->setFocus(Qt::OtherFocusReason);
+        clearInstagramSelection();
+    });
     m_grid = new InstagramPostGrid(m_instagramImages, m_gridBox);
     connect(m_grid, &InstagramPostGrid::tileClicked, this, [this](int index) {
         if (index >= 0 && index < m_posts.size())

@@ -32,7 +32,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPoint>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -67,60 +66,6 @@ QString hitMeta(const ProductImportSearchHit& hit)
     const bool digitBeside = isDigitChar(parts[0].back()) || isDigitChar(parts[1].front());
     return parts.join(digitBeside ? QStringLiteral("، ") : QStringLiteral(" · "));
 }
-
-// The page's body: the scroll area fills it and the continue bar lies over its
-// bottom edge, beside the scroll bar. Shown or hidden, the bar takes no room
-// from the view, so nothing in the view moves under the pointer.
-class BodyWithBar final : public QWidget
-{
-public:
-    BodyWithBar(QScrollArea* scroll, QWidget* bar)
-        : m_scroll(scroll)
-        , m_bar(bar)
-    {
-        scroll->setParent(this);
-        bar->setParent(this);
-        scroll->viewport()->installEventFilter(this);
-    }
-
-    QSize sizeHint() const override { return m_scroll->sizeHint(); }
-    QSize minimumSizeHint() const override { return m_scroll->minimumSizeHint(); }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QWidget::resizeEvent(event);
-        place();
-    }
-
-    bool event(QEvent* event) override
-    {
-        if (event->type() == QEvent::LayoutRequest)
-            place();
-        return QWidget::event(event);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_scroll->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
-            place();
-        return QWidget::eventFilter(watched, event);
-    }
-
-private:
-    void place()
-    {
-        m_scroll->setGeometry(rect());
-        m_bar->ensurePolished();
-        const int height = m_bar->sizeHint().height();
-        const QWidget* view = m_scroll->viewport();
-        m_bar->setGeometry(view->mapTo(this, QPoint(0, 0)).x(), this->height() - height, view->width(), height);
-        m_bar->raise();
-    }
-
-    QScrollArea* m_scroll;
-    QWidget* m_bar;
-};
 
 } // namespace
 
@@ -241,7 +186,13 @@ void ProductImportPage::buildFrame()
     header->addLayout(resultsHeaderRow(m_resultsTitle, m_clear, m_resultsHeader));
     m_resultsTitle->setObjectName(QStringLiteral("importResultsTitle"));
     m_clear->setObjectName(QStringLiteral("importClearSelection"));
-    connect(m_clear, &QPushButton::clicked, this, [this] { resetCatalogSelection(); });
+    connect(m_clear, &QPushButton::clicked, this, [this] {
+        // The button hides itself: its focus goes to the hits, not to the next
+        // control, which the scroll area would bring into view.
+        if (m_clear->hasFocus())
+            m_list->setFocus(Qt::OtherFocusReason);
+        resetCatalogSelection();
+    });
     m_resultsHint = ui::faMutedLabel(QStringLiteral("برای import دسته‌ای چند محصول را انتخاب کنید (حداکثر ")
                                          + AppFormatters::integer(maxSelection) + QStringLiteral(")."),
                                      ui::TextStyle::bodySmall, m_resultsHeader);
@@ -276,7 +227,7 @@ void ProductImportPage::buildFrame()
     scroll->setWidgetResizable(true);
     scroll->setWidget(new AppContentFrame(column, 640));
 
-    // Over the scroll area: the bar stays at the bottom of the page, its line
+    // Under the scroll area: the bar stays at the bottom of the page, its line
     // across the page, its button as wide as the column.
     m_continueBar = new QFrame;
     m_continueBar->setObjectName(QStringLiteral("importContinueBar"));
@@ -300,7 +251,15 @@ void ProductImportPage::buildFrame()
     barLayout->addWidget(new AppContentFrame(barColumn, 640));
     ui::rightToLeft(m_continueBar);
 
-    auto* body = new BodyWithBar(scroll, m_continueBar);
+    // The bar's place under the view is kept while anything can be chosen
+    // (see refresh()), shown or not: the view ends above it, so the bar
+    // coming or going covers no card and moves none.
+    auto* body = new QWidget;
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(0);
+    bodyLayout->addWidget(scroll, 1);
+    bodyLayout->addWidget(m_continueBar);
     m_continueBar->hide();
 
     connect(&actions(), &PageActions::busyChanged, this, [this] { refresh(); });
@@ -409,7 +368,6 @@ void ProductImportPage::refreshSelection()
 
 void ProductImportPage::keepInPlace(QWidget* owner, const QRect& chosen, const std::function<void()>& change)
 {
-    const bool barWasShown = m_continueBar->isVisible();
     const auto topInView = [&] { return owner->mapTo(m_scroll->viewport(), chosen.topLeft()).y(); };
     const int before = topInView();
     change();
@@ -421,14 +379,6 @@ void ProductImportPage::keepInPlace(QWidget* owner, const QRect& chosen, const s
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QScrollBar* bar = m_scroll->verticalScrollBar();
     bar->setValue(bar->value() + topInView() - before);
-    // The bar that just appeared over the item: the item moves up above it,
-    // since the pointer now rests on the bar anyway.
-    if (barWasShown || !m_continueBar->isVisible())
-        return;
-    const int clearBottom = m_continueBar->mapTo(this, QPoint(0, 0)).y() - m_scroll->viewport()->mapTo(this, QPoint(0, 0)).y();
-    const int bottom = topInView() + chosen.height();
-    if (bottom > clearBottom)
-        bar->setValue(bar->value() + bottom - clearBottom);
 }
 
 void ProductImportPage::refresh()
@@ -458,12 +408,16 @@ void ProductImportPage::refresh()
     m_clear->setText(QStringLiteral("پاک (") + AppFormatters::integer(qint64(m_selected.size())) + QStringLiteral(")"));
     const qsizetype posts = selectedPosts().size();
     const bool continueShown = inSelectionMode() || posts > 0;
-    // Room under what can be chosen for the bar that lies over the view, kept
+    // The bar's place under the view and the room after the list are kept
     // while there is anything to choose: the bar coming or going changes
     // neither the view nor the page's length.
     const bool choosable = hasHits || (m_source == ImportSource::instagram && !m_posts.isEmpty());
+    // Polished before it is first shown: its place is as tall as the bar.
     m_continueBar->ensurePolished();
-    m_column->layout()->setContentsMargins(16, 16, 16, 12 + (choosable ? m_continueBar->sizeHint().height() : 0));
+    QSizePolicy barPolicy = m_continueBar->sizePolicy();
+    barPolicy.setRetainSizeWhenHidden(choosable);
+    m_continueBar->setSizePolicy(barPolicy);
+    m_column->layout()->setContentsMargins(16, 16, 16, 12 + (choosable ? 24 : 0));
     m_continueBar->setVisible(continueShown);
     m_continue->setText(inSelectionMode() ? QStringLiteral("ادامه با ") + AppFormatters::integer(qint64(m_selected.size()))
                                                 + QStringLiteral(" محصول انتخاب‌شده")

@@ -3,6 +3,7 @@
 #include "core/l10n/app_formatters.h"
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_filter_button.h"
+#include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
 #include "core/widgets/routes.h"
 #include "support/page_fixture.h"
@@ -11,6 +12,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace orvanta::customers;
@@ -315,6 +317,46 @@ TEST_F(CustomersPageTest, ReturningFromACustomerReloadsQuietly)
     // The rows stayed on screen while it loaded.
     EXPECT_FALSE(page->isLoading());
     settle();
+}
+
+// Back from a customer opened on the list's third page, every page shown
+// comes back: the same rows at the same place, the customer's row changed.
+TEST_F(CustomersPageTest, BackFromACustomerBeyondTheFirstPageTheListIsWhereItWas)
+{
+    Routes::addPage(RouteId::customerDetail, [](const RouteArgs&) -> QWidget* { return new QWidget; });
+    resizeRoot(1280, 640);
+    open();
+    RecordListView* list = page->list();
+    QScrollBar* bar = list->verticalScrollBar();
+    while (list->records()->rowCount() < 60) {
+        const int rows = list->records()->rowCount();
+        // The rows that came are laid out before the end moves past them.
+        ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > bar->value(); }));
+        bar->setValue(bar->maximum());
+        ASSERT_TRUE(test::waitUntil([&] { return list->records()->rowCount() > rows && !page->isLoadingMore(); }));
+    }
+    list->scrollToRow(45);
+    settle();
+    const int rows = list->records()->rowCount();
+    const qint64 id = list->records()->idAt(45).value_or(0);
+    const QRect shown = list->rowRect(45);
+    ASSERT_GT(bar->value(), 0);
+    auto task = page->openCustomer(id);
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->depth() == 2; }));
+    {
+        std::lock_guard lock(primary->mutex());
+        for (Json& c : primary->data()["customers"])
+            if (c["id"] == id)
+                c["name"] = "نام تازه";
+    }
+    const size_t before = listRequests();
+    navigator->pop();
+    ASSERT_TRUE(test::waitUntil([&] { return listRequests() > before && task.isReady(); }));
+    settle();
+    EXPECT_EQ(list->records()->rowCount(), rows);
+    ASSERT_EQ(list->records()->idAt(45), id);
+    EXPECT_EQ(json::text(list->records()->record(45), "name"), QStringLiteral("نام تازه"));
+    EXPECT_EQ(list->rowRect(45), shown);
 }
 
 } // namespace
