@@ -3,10 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/media/sha256.h"
 
-#include <QDebug>
-
-#include <algorithm>
-#include <vector>
+#include <optional>
 
 namespace orvanta {
 
@@ -32,34 +29,6 @@ QCoro::Task<std::optional<Json>> attachOne(ApiClient& api, QString path, QString
         // One address that fails only counts as not attached.
         co_return std::nullopt;
     }
-}
-
-// The ids of `wanted` that `listed` holds, in wanted's order.
-std::vector<qint64> listedOnes(const std::vector<qint64>& wanted, const std::vector<qint64>& listed)
-{
-    std::vector<qint64> kept;
-    for (const qint64 id : wanted) {
-        if (std::find(listed.begin(), listed.end(), id) != listed.end())
-            kept.push_back(id);
-    }
-    return kept;
-}
-
-// How many of `wanted` must be made primary, last first, for `listed` to
-// read as `wanted`: making one primary puts it first and keeps the others'
-// order, so the pictures after the last one moved must already be in order.
-size_t movesToOrder(const std::vector<qint64>& wanted, const std::vector<qint64>& listed)
-{
-    for (size_t moved = 0; moved < wanted.size(); ++moved) {
-        std::vector<qint64> rest;
-        for (const qint64 id : listed) {
-            if (std::find(wanted.begin(), wanted.begin() + qsizetype(moved), id) == wanted.begin() + qsizetype(moved))
-                rest.push_back(id);
-        }
-        if (std::equal(rest.begin(), rest.end(), wanted.begin() + qsizetype(moved), wanted.end()))
-            return moved;
-    }
-    return wanted.size();
 }
 
 } // namespace
@@ -123,61 +92,19 @@ QCoro::Task<int> ImportImageUploader::attachRemoteUrls(ApiClient& api, qint64 pr
     const QString path = imagesPath(productId);
     int attached = 0;
     int finished = 0;
-    std::vector<qint64> ids;
-    for (int start = 0; start < total; start += batchSize) {
-        std::vector<std::optional<Json>> results;
-        int next = start;
-        // The backend lists pictures as they arrive and the first is the
-        // main one: it goes alone, before the rest of its batch.
-        if (start == 0)
-            results.push_back(co_await attachOne(api, path, usable[next++]));
-        // Tasks start at once: the rest of the batch runs together.
-        std::vector<QCoro::Task<std::optional<Json>>> batch;
-        for (; next < std::min(total, start + batchSize); ++next)
-            batch.push_back(attachOne(api, path, usable[next]));
-        for (auto& task : batch)
-            results.push_back(co_await std::move(task));
-        for (const auto& result : results) {
-            if (result) {
-                if (const std::optional<qint64> id = json::readId(json::field(*result, "id")))
-                    ids.push_back(*id);
-                if (callbacks.onAttached)
-                    callbacks.onAttached(*result);
-                ++attached;
-            }
-            ++finished;
-            if (callbacks.onProgress)
-                callbacks.onProgress(finished, total);
+    // One after another: the backend lists pictures in the order they reach
+    // it, so two sent together may land swapped (and the first is the main one).
+    for (const QString& url : usable) {
+        if (const std::optional<Json> image = co_await attachOne(api, path, url)) {
+            if (callbacks.onAttached)
+                callbacks.onAttached(*image);
+            ++attached;
         }
+        ++finished;
+        if (callbacks.onProgress)
+            callbacks.onProgress(finished, total);
     }
-    // The rest of a batch may reach the backend in any order, and it lists
-    // pictures as they arrive: they are put back in the source's order.
-    if (total > 2)
-        co_await keepSourceOrder(api, productId, std::move(ids));
     co_return attached;
-}
-
-QCoro::Task<> ImportImageUploader::keepSourceOrder(ApiClient& api, qint64 productId, std::vector<qint64> ids)
-{
-    if (ids.size() < 2)
-        co_return;
-    try {
-        const Json reply = co_await api.get(QStringLiteral("/products/") + QString::number(productId));
-        std::vector<qint64> listed;
-        for (const Json& image : json::field(json::field(reply, "data"), "images")) {
-            if (const std::optional<qint64> id = json::readId(json::field(image, "id")))
-                listed.push_back(*id);
-        }
-        const std::vector<qint64> wanted = listedOnes(ids, listed);
-        // Pictures the product had before are not ours to move.
-        if (wanted.size() != listed.size())
-            co_return;
-        for (size_t i = movesToOrder(wanted, listed); i-- > 0;)
-            co_await api.post(imagesPath(productId) + QLatin1Char('/') + QString::number(wanted[i]) + QStringLiteral("/primary"));
-    } catch (const std::exception& e) {
-        // Attached all the same; only their order is left as it came.
-        qWarning() << "imported pictures left in the order they arrived:" << e.what();
-    }
 }
 
 } // namespace orvanta

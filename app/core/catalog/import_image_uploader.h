@@ -9,7 +9,6 @@
 
 #include <functional>
 #include <optional>
-#include <vector>
 
 namespace orvanta {
 
@@ -17,13 +16,11 @@ class ApiClient;
 
 // Attaches images to a product the backend stores: prepared bytes hash
 // first (the bytes go up only when the backend does not know the digest),
-// remote addresses at most 6, three at a time (the first, the main picture,
-// alone before the rest of its three), then put in the addresses' order.
+// remote addresses at most 6, one after another in the addresses' order.
 class ImportImageUploader final
 {
 public:
     static constexpr int maxRemote = 6;
-    static constexpr int batchSize = 3;
 
     // The image record; ApiException when the backend refuses (a digest
     // refusal other than 404 sends nothing) or the upload's answer has no
@@ -44,11 +41,6 @@ public:
     static QStringList usableUrls(const QStringList& urls);
     // The uploader's own check: "//" made https, only http and https kept.
     static std::optional<QString> httpsOnly(const QString& text);
-
-private:
-    // Puts the product's pictures (these ids, in the source's order) in that
-    // order when they arrived otherwise; a failure leaves them as they are.
-    static QCoro::Task<> keepSourceOrder(ApiClient& api, qint64 productId, std::vector<qint64> ids);
 };
 
 } // namespace orvanta

@@ -1,7 +1,6 @@
 // Product images: the hash-first attach (known digest, 404, 422, answers
-// without data), remote addresses (normalised, at most 6, three at a time,
-// the main one first),
-// picked files in the editor (names, order; one that is empty, no picture or
+// without data), remote addresses (normalised, at most 6, one after another
+// in their order), picked files in the editor (names, order; one that is empty, no picture or
 // too large stops the batch with its name), primary
 // and delete, and the leave guard while an upload runs.
 #include "features/catalog/product_form_fixture.h"
@@ -15,7 +14,6 @@
 #include "engine/engine.h"
 
 #include <QBuffer>
-#include <set>
 #include <string>
 #include <vector>
 #include <QFile>
@@ -123,7 +121,7 @@ TEST_F(ProductImagesTest, DigestAnswersDecideWhetherBytesGoUp)
     }
 }
 
-TEST_F(ProductImagesTest, RemoteAddressesGoSixAtMostThreeAtATimeTheMainOneFirst)
+TEST_F(ProductImagesTest, RemoteAddressesGoSixAtMostOneAfterAnotherInTheirOrder)
 {
     QStringList urls;
     for (int i = 1; i <= 8; ++i)
@@ -144,27 +142,19 @@ TEST_F(ProductImagesTest, RemoteAddressesGoSixAtMostThreeAtATimeTheMainOneFirst)
     auto task = uploader.attachRemoteUrls(client(), 306, urls,
                                           {.onProgress = [&](int done, int total) { progress.append({done, total}); },
                                            .onAttached = [&](const Json&) { ++attachedSeen; }});
-    // The backend lists pictures as they arrive: the main one goes alone, and
-    // the rest of its batch waits for its answer.
+    // The backend lists pictures as they arrive: each goes once the one
+    // before it was answered.
     ASSERT_TRUE(waitUntil([&] { return mainPicture->arrived() == 1; }));
-    drainEvents();
-    EXPECT_EQ(urlsSent(), std::vector<std::string>{"https://img.example/1.jpg"});
-    auto rest = primary->hold("POST", path, 2);
+    auto second = primary->hold("POST", path, 1);
     mainPicture->release();
-    ASSERT_TRUE(waitUntil([&] { return rest->arrived() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return second->arrived() == 1; }));
     drainEvents();
-    // The second batch waits for the whole first one.
-    EXPECT_EQ(urlsSent().size(), 3u);
-    EXPECT_EQ(progress, (QList<std::pair<int, int>>{{0, 6}}));
-    rest->release();
+    EXPECT_EQ(urlsSent(), (std::vector<std::string>{"https://img.example/1.jpg", "https://img.example/2.jpg"}));
+    EXPECT_EQ(progress, (QList<std::pair<int, int>>{{0, 6}, {1, 6}}));
+    second->release();
     EXPECT_EQ(run(std::move(task)), 6);
-    const std::vector<std::string> sent = urlsSent();
-    ASSERT_EQ(sent.size(), 6u);
-    // In order by batch; within one, as they arrived.
-    EXPECT_EQ(sent[0], "https://img.example/1.jpg");
-    EXPECT_EQ((std::set<std::string>{sent[1], sent[2]}), (std::set<std::string>{"https://img.example/2.jpg", "https://img.example/3.jpg"}));
-    EXPECT_EQ((std::set<std::string>(sent.begin() + 3, sent.end())),
-              (std::set<std::string>{"https://img.example/4.jpg", "https://img.example/5.jpg", "https://img.example/6.jpg"}));
+    EXPECT_EQ(urlsSent(), (std::vector<std::string>{"https://img.example/1.jpg", "https://img.example/2.jpg", "https://img.example/3.jpg",
+                                                    "https://img.example/4.jpg", "https://img.example/5.jpg", "https://img.example/6.jpg"}));
     EXPECT_EQ(attachedSeen, 6);
     EXPECT_EQ(progress.last(), (std::pair<int, int>{6, 6}));
     // Of what this call added, the main picture is the product's first.
@@ -175,8 +165,8 @@ TEST_F(ProductImagesTest, RemoteAddressesGoSixAtMostThreeAtATimeTheMainOneFirst)
         if (url.rfind("https://img.example/", 0) == 0)
             stored.push_back(url);
     }
-    ASSERT_EQ(stored.size(), 6u);
-    EXPECT_EQ(stored.front(), "https://img.example/1.jpg");
+    EXPECT_EQ(stored, (std::vector<std::string>{"https://img.example/1.jpg", "https://img.example/2.jpg", "https://img.example/3.jpg",
+                                                "https://img.example/4.jpg", "https://img.example/5.jpg", "https://img.example/6.jpg"}));
 
     // A refused address only counts as not attached; nothing usable sends nothing.
     clearSent();
@@ -184,10 +174,9 @@ TEST_F(ProductImagesTest, RemoteAddressesGoSixAtMostThreeAtATimeTheMainOneFirst)
     EXPECT_TRUE(sentToEither("/products/306/images").empty());
 }
 
-// A batch import's pictures: those after the main one go up together and may
-// reach the backend in any order; the product lists them in the source's
-// order all the same.
-TEST_F(ProductImagesTest, ABatchImportsPicturesKeepTheSourcesOrderWhateverOrderTheyLandIn)
+// A batch import's pictures: the third is not sent before the second was
+// answered, so the product lists them in the source's order.
+TEST_F(ProductImagesTest, ABatchImportsPicturesKeepTheSourcesOrder)
 {
     ProductImportDraft draft;
     draft.name = QStringLiteral("گلدان");
@@ -208,30 +197,15 @@ TEST_F(ProductImagesTest, ABatchImportsPicturesKeepTheSourcesOrderWhateverOrderT
 
     draft.imageUrls = {QStringLiteral("https://img.example/1.jpg"), QStringLiteral("https://img.example/2.jpg"),
                        QStringLiteral("https://img.example/3.jpg"), QStringLiteral("https://img.example/4.jpg")};
-    auto mainPicture = primary->hold("POST", path, 1);
+    auto first = primary->hold("POST", path, 1);
     const ProductImportBatchSaver saver;
     auto task = saver.saveDraft(client(), draft, QStringLiteral("draft"));
-    ASSERT_TRUE(waitUntil([&] { return mainPicture->arrived() == 1; }));
-    // The two that go together are held as they come, and the third
-    // picture is let through first, whichever of them came first.
-    auto firstToCome = primary->hold("POST", path, 1);
-    auto secondToCome = primary->hold("POST", path, 1);
-    mainPicture->release();
-    ASSERT_TRUE(waitUntil([&] { return firstToCome->arrived() == 1 && secondToCome->arrived() == 1; }));
-    const auto sent = sentToEither(path);
-    ASSERT_EQ(sent.size(), 3u);
-    const bool thirdCameFirst = sent[1].json()["url"] == "https://img.example/3.jpg";
-    const auto third = thirdCameFirst ? firstToCome : secondToCome;
-    const auto second = thirdCameFirst ? secondToCome : firstToCome;
-    third->release();
-    ASSERT_TRUE(waitUntil([&] {
-        std::lock_guard lock(primary->mutex());
-        for (const devserver::Json& product : primary->data()["products"]) {
-            if (product.value("id", devserver::Json()) == *id)
-                return product.value("images", devserver::Json::array()).size() == 2u;
-        }
-        return false;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return first->arrived() == 1; }));
+    auto second = primary->hold("POST", path, 1);
+    first->release();
+    ASSERT_TRUE(waitUntil([&] { return second->arrived() == 1; }));
+    drainEvents();
+    ASSERT_EQ(sentToEither(path).size(), 2u);
     second->release();
     EXPECT_EQ(run(std::move(task)), *id);
     EXPECT_EQ(stored(), (std::vector<std::string>{"https://img.example/1.jpg", "https://img.example/2.jpg", "https://img.example/3.jpg",
