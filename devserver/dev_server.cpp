@@ -128,6 +128,13 @@ struct DevServer::Impl
     std::thread thread;
     int port = 0;
     std::vector<Script> scripts;
+    struct Reshape
+    {
+        std::string method;
+        std::string path;
+        std::function<void(Json&)> change;
+    };
+    std::vector<Reshape> reshapes;
     std::vector<Route> routes;
     std::vector<RecordedRequest> requests;
     std::mutex waitMutex;
@@ -326,6 +333,21 @@ DevServer::DevServer(Options options, std::shared_ptr<Backend> backend)
                     break;
                 }
             }
+            std::function<void(Json&)> change;
+            {
+                std::lock_guard lock(mutex());
+                for (const Impl::Reshape& reshape : d->reshapes) {
+                    if (reshape.method == rec.method && reshape.path == rec.path)
+                        change = reshape.change;
+                }
+            }
+            if (change && reply && reply->mode == Reply::Mode::Normal && reply->status / 100 == 2) {
+                Json body = Json::parse(reply->body, nullptr, false);
+                if (!body.is_discarded()) {
+                    change(body);
+                    reply->body = body.dump();
+                }
+            }
         }
         if (!reply)
             reply = Reply::error(404, "Not found");
@@ -518,6 +540,18 @@ void DevServer::clearScripts()
 {
     std::lock_guard lock(mutex());
     d->scripts.clear();
+}
+
+void DevServer::reshape(const std::string& method, const std::string& path, std::function<void(Json&)> change)
+{
+    std::lock_guard lock(mutex());
+    d->reshapes.push_back({method, path, std::move(change)});
+}
+
+void DevServer::clearReshapes()
+{
+    std::lock_guard lock(mutex());
+    d->reshapes.clear();
 }
 
 std::vector<RecordedRequest> DevServer::requests() const

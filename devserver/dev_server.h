@@ -202,6 +202,13 @@ public:
     void script(const std::string& method, const std::string& path, Reply reply, int times = -1);
     void clearScripts();
 
+    // The JSON answers the seeded route gives to method + path (exact,
+    // without query) go through `change` first, until clearReshapes(): a
+    // backend whose records carry fewer keys than these. Scripted answers
+    // are left as scripted.
+    void reshape(const std::string& method, const std::string& path, std::function<void(Json&)> change);
+    void clearReshapes();
+
     // The next `times` requests to method + path (exact, without query; "*"
     // any method) wait before they are answered until the hold is released;
     // times < 0: every one until then. Holds are shared with fallbackFor(),

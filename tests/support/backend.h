@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,8 @@ protected:
             fallback = shared.fallback;
             primary->clearScripts();
             fallback->clearScripts();
+            primary->clearReshapes();
+            fallback->clearReshapes();
             clearSent();
         } else {
             primary = std::make_unique<devserver::DevServer>();
@@ -126,6 +129,12 @@ protected:
     {
         for (devserver::DevServer* server : {primary.get(), fallback.get()})
             server->script(method, path, reply, times);
+    }
+    // Has either server answer method + path through `change` (DevServer::reshape).
+    void reshapeEither(const std::string& method, const std::string& path, const std::function<void(devserver::Json&)>& change)
+    {
+        for (devserver::DevServer* server : {primary.get(), fallback.get()})
+            server->reshape(method, path, change);
     }
     // Forgets what either server recorded.
     void clearSent()

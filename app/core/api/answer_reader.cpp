@@ -38,6 +38,18 @@ const QString& unreadableEn()
     return text;
 }
 
+const QString& unknownOutcomeFa()
+{
+    static const QString text = QStringLiteral("معلوم نیست رسید یا نه؛ بروزرسانی کنید.");
+    return text;
+}
+
+const QString& unknownOutcomeEn()
+{
+    static const QString text = QStringLiteral("Not known whether it arrived — reload.");
+    return text;
+}
+
 } // namespace
 
 QString unreadableMessage()
@@ -151,6 +163,76 @@ std::optional<Json> firstAfter(const Json& records, std::optional<qint64> after,
             return record;
     }
     return std::nullopt;
+}
+
+QString unknownOutcomeText()
+{
+    return AppLocalizations::current().isFa() ? unknownOutcomeFa() : unknownOutcomeEn();
+}
+
+void throwCannotTell()
+{
+    throw ApiException(unknownOutcomeText(), 0, true);
+}
+
+bool isCannotTell(const ApiException& failure)
+{
+    // Either language: it may have changed since the look-up threw.
+    return failure.statusCode() == 0 && failure.outcomeUnknown()
+           && (failure.message() == unknownOutcomeFa() || failure.message() == unknownOutcomeEn());
+}
+
+std::optional<Json> Sighting::answer() const
+{
+    switch (kind) {
+    case Kind::found:
+        return Json{{"data", record}};
+    case Kind::absent:
+        return std::nullopt;
+    case Kind::unclear:
+        break;
+    }
+    throwCannotTell();
+}
+
+Sighting sighting(const std::vector<Json>& candidates, const std::function<Author(const Json&)>& author)
+{
+    if (candidates.empty())
+        return {Sighting::Kind::absent, {}};
+    std::vector<const Json*> ours;
+    std::vector<const Json*> unnamed;
+    for (const Json& candidate : candidates) {
+        const Author by = author ? author(candidate) : Author::unnamed;
+        if (by == Author::ours)
+            ours.push_back(&candidate);
+        else if (by == Author::unnamed)
+            unnamed.push_back(&candidate);
+    }
+    if (ours.size() == 1 && unnamed.empty())
+        return {Sighting::Kind::found, *ours.front()};
+    if (ours.empty() && unnamed.size() == 1 && candidates.size() == 1)
+        return {Sighting::Kind::found, *unnamed.front()};
+    return {Sighting::Kind::unclear, {}};
+}
+
+std::optional<std::vector<Json>> appendedAfter(const Json& thread, const Json& known,
+                                               const std::function<bool(const Json&, const Json&)>& same)
+{
+    if (!thread.is_array())
+        return std::nullopt;
+    const size_t before = known.is_array() ? known.size() : 0;
+    if (thread.size() < before)
+        return std::nullopt;
+    for (size_t i = 0; i < before; ++i) {
+        if (!same(thread[i], known[i]))
+            return std::nullopt;
+    }
+    std::vector<Json> added;
+    for (size_t i = before; i < thread.size(); ++i) {
+        if (thread[i].is_object())
+            added.push_back(thread[i]);
+    }
+    return added;
 }
 
 } // namespace orvanta::answer

@@ -90,8 +90,48 @@ FormRecord formRecord(const Json& answer, const RecordShape& shape);
 // The largest "id" among a list's records; none for a list without one.
 std::optional<qint64> lastId(const Json& records);
 // The first record of a list whose "id" is above `after` (any, without one)
-// that `matches`: how a write whose answer was lost is found in a list read
-// again (a reply after the last message known).
+// that `matches`: only for records that do carry an id.
 std::optional<Json> firstAfter(const Json& records, std::optional<qint64> after, const std::function<bool(const Json&)>& matches);
+
+// ---- Finding a write whose answer was lost, in records read again.
+
+// "Not known whether it arrived" in the current language: what the user is
+// told while a write's outcome cannot be known.
+QString unknownOutcomeText();
+// Throws the failure of a look-up whose records cannot tell whether the
+// write is there (no key tells it apart, or more than one record could be
+// it). It reads as a write whose outcome is not known.
+[[noreturn]] void throwCannotTell();
+// Whether a look-up's failure says its records cannot tell (as against a
+// read that failed, which a later read may settle).
+bool isCannotTell(const ApiException& failure);
+
+// How a candidate names who made it: us, someone else, or no one.
+enum class Author { ours, other, unnamed };
+
+// What the records read show of a write: it (the record), not there, or
+// they cannot tell.
+struct Sighting
+{
+    enum class Kind { found, absent, unclear };
+    Kind kind = Kind::unclear;
+    Json record;
+
+    // The answer of a look-up: the record as "data" when found, nothing when
+    // absent; throws the cannot-tell failure when unclear.
+    std::optional<Json> answer() const;
+};
+
+// Of the records that could be the write (what it sent matches), which is
+// it: the only one; among several, the only one named as ours when no other
+// is unnamed. None is absent; one named as someone else's, or several the
+// names do not tell apart, is unclear.
+Sighting sighting(const std::vector<Json>& candidates, const std::function<Author(const Json&)>& author = {});
+
+// The records a thread that only appends holds after those the page showed
+// before the send (`known`, compared by `same`): none when the thread does
+// not begin with them, as then what is new cannot be told.
+std::optional<std::vector<Json>> appendedAfter(const Json& thread, const Json& known,
+                                               const std::function<bool(const Json&, const Json&)>& same);
 
 } // namespace orvanta::answer

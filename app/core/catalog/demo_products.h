@@ -15,9 +15,10 @@ class ApiClient;
 QString demoProductsPath();
 
 // The sample products read back after the request's answer was lost: both
-// places that offer them do so only to a store without products, so any
-// product now is theirs. Nothing when there is none; an ApiException when
-// the products cannot be read.
+// places that offer them do so only to a store without products, and the
+// request makes three, so three or more now are theirs. Nothing when there
+// is none; fewer (one made by hand meanwhile) cannot tell; an ApiException
+// when the products cannot be read.
 QCoro::Task<std::optional<Json>> findDemoProducts(ApiClient& api);
 
 } // namespace orvanta

@@ -295,6 +295,8 @@ OwnedTask<> AppPage::confirmLeave()
 
 AppPage::LeaveQuestion AppPage::leaveQuestion() const
 {
+    if (hasUnsettledWrite())
+        return unsettledLeaveQuestion();
     const AppLocalizations& l10n = AppLocalizations::current();
     return {l10n.pick(QStringLiteral("خروج بدون ذخیره؟"), QStringLiteral("Leave without saving?")),
             l10n.pick(QStringLiteral("آنچه وارد کرده‌اید ذخیره نشده است و از دست می‌رود."),
@@ -303,11 +305,26 @@ AppPage::LeaveQuestion AppPage::leaveQuestion() const
             {}};
 }
 
+AppPage::LeaveQuestion AppPage::unsettledLeaveQuestion()
+{
+    const AppLocalizations& l10n = AppLocalizations::current();
+    return {l10n.pick(QStringLiteral("خروج پیش از روشن شدن نتیجه؟"), QStringLiteral("Leave before it is known?")),
+            l10n.pick(QStringLiteral("معلوم نیست آخرین ارسال این صفحه رسید یا نه. پیش از آنکه دوباره بفرستید، ببینید ثبت شده است یا نه."),
+                      QStringLiteral("It is not known whether this page's last send arrived. Before you send it again, check whether it was recorded.")),
+            l10n.pick(QStringLiteral("خروج"), QStringLiteral("Leave")),
+            {}};
+}
+
+bool AppPage::hasUnsettledWrite() const
+{
+    const QList<PageActions*> all = findChildren<PageActions*>();
+    return std::any_of(all.cbegin(), all.cend(), [](const PageActions* actions) { return actions->hasUnsettled(); });
+}
+
 bool AppPage::hasUnsavedInput() const
 {
     const QList<EditSession*> forms = findChildren<EditSession*>(Qt::FindDirectChildrenOnly);
-    // A form whose save may have landed (unsettled) holds nothing known to be lost.
-    return std::any_of(forms.cbegin(), forms.cend(), [](const EditSession* form) { return form->isDirty() && !form->isUnsettled(); });
+    return hasUnsettledWrite() || std::any_of(forms.cbegin(), forms.cend(), [](const EditSession* form) { return form->isDirty(); });
 }
 
 bool AppPage::hasTypedText(const QWidget* root)

@@ -65,8 +65,12 @@ public:
     // note something first, overrides it.
     virtual bool goBack();
     // Whether leaving would lose what the user typed: back then asks first.
-    // By default, whether a form of the page (an EditSession) has unsaved changes.
+    // By default, whether a form of the page (an EditSession) has unsaved
+    // changes, or a write of the page has an outcome not known yet.
     virtual bool hasUnsavedInput() const;
+    // A write of the page (its actions, or those of a part of it) whose
+    // outcome is not known yet.
+    bool hasUnsettledWrite() const;
     // What the page gives the one who pushed it when the user leaves it
     // (back, or "leave" after the question).
     virtual QVariant popResult() const { return {}; }
@@ -79,6 +83,9 @@ public:
         QString stay; // empty: the dialog's usual cancel
     };
     virtual LeaveQuestion leaveQuestion() const;
+    // The question for a page whose last write's outcome is not known: it
+    // says so, never that the input is not saved.
+    static LeaveQuestion unsettledLeaveQuestion();
 
     void showSnack(const QString& text);
 

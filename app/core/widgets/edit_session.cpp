@@ -572,6 +572,20 @@ OwnedTask<bool> EditSession::runSave(Save saving)
     };
     action.lookup = saving.lookup;
     action.writeKey = m_writeKey;
+    action.sent = sent;
+    action.onEarlier = [this, stored = saving.stored, onEarlier = saving.onEarlier](const Json& answer, const Json& earlier) {
+        Json kept = Json::object();
+        try {
+            if (stored)
+                kept = stored(answer);
+        } catch (const std::exception& e) {
+            qWarning() << "unreadable answer to an earlier save:" << e.what();
+        }
+        // What arrived is saved; a field changed since stays unsaved.
+        accept(earlier, kept);
+        if (onEarlier)
+            onEarlier(answer);
+    };
     action.onFailure = [this, onFailure = saving.onFailure](const ApiException& refusal) {
         showFieldErrors(refusal);
         if (onFailure)

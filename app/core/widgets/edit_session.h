@@ -54,7 +54,8 @@ class AppPage;
 // - A refusal of named fields shows each reason under its field; what was
 //   typed stays. A save whose outcome is unknown reloads; one that creates or
 //   appends (a `lookup`) is looked for and never sent twice (PageActions).
-// - The page asks before it is left with unsaved changes.
+// - The page asks before it is left with unsaved changes, or with a save
+//   whose outcome is not known.
 class EditSession final : public QObject
 {
     Q_OBJECT
@@ -162,9 +163,9 @@ public:
     // Holds saving back for a reason of the page.
     void setSaveBlocked(bool blocked);
     bool isSaveBlocked() const { return m_saveBlocked; }
-    // A save with a lookup lost its answer and the look-up failed too: the
-    // next save looks for it again before anything is sent. What the fields
-    // hold may be saved, so leaving does not ask.
+    // A save with a lookup lost its answer and the look-up could not settle
+    // it: the next save looks for it again before anything is sent. Leaving
+    // asks in words that say its outcome is not known.
     bool isUnsettled() const;
 
     struct Save
@@ -190,6 +191,10 @@ public:
         // find what it sent once its answer was lost (PageActions::Lookup).
         // Saves that are safe to repeat (a whole record put again) have none.
         PageActions::Lookup lookup;
+        // A save that found the earlier one (whose outcome was not known)
+        // had arrived with other values: its answer. What arrived becomes the
+        // form's saved values; what the user changed since stays unsaved.
+        std::function<void(const Json& answer)> onEarlier;
     };
     // Saves the current values; completes with whether they were saved. Asked
     // for while a save runs, it completes false at once and the running save

@@ -1,9 +1,12 @@
 #include "core/widgets/page_actions.h"
 
+#include "core/api/answer_reader.h"
 #include "core/api/api_exception.h"
 #include "core/l10n/app_localizations.h"
+#include "core/widgets/app_dialog.h"
 #include "core/widgets/snack_bar_host.h"
 
+#include <QDialog>
 #include <QWidget>
 
 namespace orvanta {
@@ -213,29 +216,54 @@ QString PageActions::notArrivedText()
 
 QString PageActions::unsettledText()
 {
-    return AppLocalizations::current().pick(QStringLiteral("معلوم نیست رسید یا نه؛ بروزرسانی کنید."),
-                                            QStringLiteral("Not known whether it arrived — reload."));
+    return answer::unknownOutcomeText();
+}
+
+QString PageActions::earlierArrivedText()
+{
+    return AppLocalizations::current().pick(QStringLiteral("ارسال قبلی رسیده بود؛ آنچه پس از آن تغییر دادید هنوز ارسال نشده است."),
+                                            QStringLiteral("The earlier send had arrived; what you changed after it has not been sent."));
+}
+
+void PageActions::cannotTell()
+{
+    answer::throwCannotTell();
 }
 
 QCoro::Task<PageActions::Looked> PageActions::lookUp(Lookup lookup)
 {
     try {
         co_return Looked{.answer = co_await lookup()};
+    } catch (const ApiException& e) {
+        co_return Looked{.unreadable = !answer::isCannotTell(e), .cannotTell = answer::isCannotTell(e)};
     } catch (const std::exception&) {
         // An answer it cannot read settles nothing either.
         co_return Looked{.unreadable = true};
     }
 }
 
-void PageActions::setUnsettled(const QString& writeKey, Lookup lookup)
+void PageActions::setUnsettled(const QString& writeKey, std::optional<Unsettled> write)
 {
     const bool was = m_unsettled.contains(writeKey);
-    if (lookup)
-        m_unsettled.insert(writeKey, std::move(lookup));
+    if (write)
+        m_unsettled.insert(writeKey, std::move(*write));
     else
         m_unsettled.remove(writeKey);
     if (was != m_unsettled.contains(writeKey))
         emit unsettledChanged();
+}
+
+OwnedTask<bool> PageActions::askSendAgain()
+{
+    const AppLocalizations& l10n = AppLocalizations::current();
+    ScopedDialog<AppDialog> dialog(new AppDialog(m_page, QStringLiteral("sendAgainDialog"),
+                                                 l10n.pick(QStringLiteral("دوباره ارسال شود؟"), QStringLiteral("Send it again?"))));
+    dialog->addText(l10n.pick(QStringLiteral("معلوم نیست ارسال قبلی رسید یا نه و از روی آنچه ثبت شده نمی‌توان فهمید. "
+                                             "شاید رسیده باشد و ارسال دوباره دو تا ثبت کند."),
+                              QStringLiteral("It is not known whether the earlier send arrived, and what is recorded cannot tell. "
+                                             "It may have arrived, and sending again may record it twice.")));
+    dialog->addConfirmActions(l10n.pick(QStringLiteral("باز هم ارسال شود"), QStringLiteral("Send anyway")));
+    co_return co_await dialog.exec() == QDialog::Accepted;
 }
 
 OwnedTask<std::optional<Json>> PageActions::perform(Action action)
@@ -247,12 +275,28 @@ OwnedTask<std::optional<Json>> PageActions::perform(Action action)
     if (creates && isUnsettled(action.writeKey)) {
         // Its last send may have landed: looked for (with what that send
         // carried) before anything goes again.
-        const Looked earlier = co_await lookUp(m_unsettled.value(action.writeKey));
-        if (earlier.unreadable)
+        const Unsettled earlier = m_unsettled.value(action.writeKey);
+        const Looked looked = co_await lookUp(earlier.lookup);
+        if (looked.unreadable) {
             failure = ApiException(unsettledText(), 0, true);
-        else
-            setUnsettled(action.writeKey, {});
-        reply = earlier.answer;
+        } else if (looked.cannotTell) {
+            // Read, and still no way to tell: only the user can decide.
+            if (!co_await askSendAgain())
+                co_return std::nullopt;
+            setUnsettled(action.writeKey, std::nullopt);
+        } else {
+            setUnsettled(action.writeKey, std::nullopt);
+            if (looked.answer && earlier.sent != action.sent) {
+                // What arrived is the earlier write: what changed since stays
+                // with the page, not sent and not told as sent.
+                if (action.onEarlier)
+                    action.onEarlier(*looked.answer, earlier.sent);
+                co_await reload();
+                tell(earlierArrivedText());
+                co_return std::nullopt;
+            }
+            reply = looked.answer;
+        }
     }
     if (!reply && !failure) {
         try {
@@ -265,9 +309,9 @@ OwnedTask<std::optional<Json>> PageActions::perform(Action action)
         }
         if (creates && failure && failure->outcomeUnknown()) {
             const Looked looked = co_await lookUp(action.lookup);
-            if (looked.unreadable) {
+            if (looked.unreadable || looked.cannotTell) {
                 failure = ApiException(unsettledText(), 0, true);
-                setUnsettled(action.writeKey, action.lookup);
+                setUnsettled(action.writeKey, Unsettled{action.lookup, action.sent});
             } else if (looked.answer) {
                 failure.reset();
                 reply = looked.answer;

@@ -97,8 +97,11 @@ private:
 // A write that creates or appends (an order, a store, a reply, a message, a
 // code) goes out once: when its answer is lost it is looked for (`lookup`).
 // Found, it counts as done; not there, as not sent (offered again); when the
-// look-up fails too, it stays unsettled: run again, it looks again instead of
-// sending, until a read settles it. It is never given back as unsent.
+// look-up cannot read, or its records cannot tell, it stays unsettled: run
+// again, it looks again instead of sending. It is never given back as unsent:
+// when a further look reads records that still cannot tell, the user is asked
+// whether to send it again anyway. A press that finds the earlier write while
+// it carries other values (typed since) says so and sends nothing.
 class PageActions final : public QObject
 {
     Q_OBJECT
@@ -108,10 +111,13 @@ public:
     explicit PageActions(QWidget* page);
     ~PageActions() override;
 
-    // Reads for the very write sent (by the id, text, file or key it sent):
-    // the answer the write would have given (its record as "data") when it
-    // is there, nothing when it is not; an ApiException when it cannot read.
-    // It may run again later, so it keeps what it needs by value.
+    // Reads for the very write sent, by what the service's records are sure
+    // to carry (an id only where they have one) or what the write itself
+    // carried: the answer the write would have given (its record as "data")
+    // when it is there; nothing only when the records could show it and do
+    // not; throws cannotTell() when they cannot tell, and an ApiException
+    // when it cannot read. It may run again later, so it keeps what it needs
+    // by value.
     using Lookup = std::function<QCoro::Task<std::optional<Json>>()>;
 
     struct Action
@@ -137,6 +143,13 @@ public:
         Lookup lookup;
         // Tells this write from the page's other creates while one is unsettled.
         QString writeKey;
+        // What this write carries (the values of a form, a typed text): a
+        // press that finds the earlier unsettled write of its key counts as
+        // done only when that one carried the same.
+        Json sent;
+        // Instead of success, when the earlier write of its key is found
+        // while it carried other values: its answer and what it carried.
+        std::function<void(const Json& answer, const Json& earlier)> onEarlier;
     };
 
     // Completes with the answer, or nullopt when the action did not run or failed.
@@ -165,10 +178,17 @@ public:
     // A write of this key whose answer was lost and whose look-up failed:
     // whether it landed is not known yet, so it is not sent again.
     bool isUnsettled(const QString& writeKey = {}) const { return m_unsettled.contains(writeKey); }
+    // Any write of these actions is unsettled.
+    bool hasUnsettled() const { return !m_unsettled.isEmpty(); }
     // A look-up found nothing: the write did not arrive and may go again.
     static QString notArrivedText();
-    // The look-up could not read either.
+    // The look-up could not read, or its records cannot tell.
     static QString unsettledText();
+    // A press found the earlier write, which carried other values.
+    static QString earlierArrivedText();
+    // What a look-up throws when the records it read cannot tell whether the
+    // write is there (answer::throwCannotTell()).
+    [[noreturn]] static void cannotTell();
 
 signals:
     void busyChanged(bool busy);
@@ -189,16 +209,25 @@ private:
     {
         std::optional<Json> answer;
         bool unreadable = false;
+        // Read, but the records cannot tell.
+        bool cannotTell = false;
     };
     static QCoro::Task<Looked> lookUp(Lookup lookup);
-    void setUnsettled(const QString& writeKey, Lookup lookup);
+    struct Unsettled
+    {
+        Lookup lookup;
+        Json sent;
+    };
+    void setUnsettled(const QString& writeKey, std::optional<Unsettled> write);
+    // Whether to send again a write whose earlier send may have arrived.
+    OwnedTask<bool> askSendAgain();
 
     QWidget* m_page;
     bool m_busy = false;
     QList<QPointer<QWidget>> m_guarded;
     QList<QPointer<QWidget>> m_disabledByUs;
     std::function<OwnedTask<>()> m_reload;
-    QHash<QString, Lookup> m_unsettled;
+    QHash<QString, Unsettled> m_unsettled;
 };
 
 template<typename Step>

@@ -457,6 +457,11 @@ bool ProductFormPage::leaveResult() const
     return (m_openedWithoutId && m_id.has_value()) || m_createUnknown;
 }
 
+AppPage::LeaveQuestion ProductFormPage::leaveQuestion() const
+{
+    return m_createUnknown ? unsettledLeaveQuestion() : AppPage::leaveQuestion();
+}
+
 bool ProductFormPage::goBack()
 {
     if (isUploadingImages()) {

@@ -56,6 +56,9 @@ public:
 
     bool goBack() override;
     QVariant popResult() const override { return leaveResult(); }
+    // A create whose outcome is not known: the product may exist, so back
+    // says that instead of "not saved".
+    LeaveQuestion leaveQuestion() const override;
 
     // What tests and the snapshot tool read.
     std::optional<qint64> productId() const { return m_id; }

@@ -34,6 +34,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace orvanta::channels {
 
@@ -121,7 +122,7 @@ QCoro::Task<std::optional<Json>> findReply(ApiClient& api, QString mediaPath, QS
                                            QStringList known)
 {
     if (mode == QLatin1String("private"))
-        throw ApiException(PageActions::unsettledText(), 0, true);
+        answer::throwCannotTell();
     QString after;
     // The comment is on one of the first pages, where the panel found it.
     for (int page = 0; page < 8; ++page) {
@@ -133,17 +134,22 @@ QCoro::Task<std::optional<Json>> findReply(ApiClient& api, QString mediaPath, QS
             if (json::text(comment, "id") != commentId)
                 continue;
             const Json& replies = json::field(comment, "replies");
+            std::vector<Json> candidates;
             for (const Json& reply : replies.is_array() ? replies : Json::array()) {
-                if (!known.contains(json::text(reply, "id")) && json::text(reply, "text").trimmed() == message)
-                    co_return Json{{"data", {{"public", reply}}}};
+                if (reply.is_object() && !known.contains(json::text(reply, "id")) && json::text(reply, "text").trimmed() == message)
+                    candidates.push_back(reply);
             }
-            co_return std::nullopt;
+            // Two new replies of this text (another member's too) cannot be told apart.
+            const answer::Sighting seen = answer::sighting(candidates);
+            if (seen.kind == answer::Sighting::Kind::found)
+                co_return Json{{"data", {{"public", seen.record}}}};
+            co_return seen.answer();
         }
         if (comments.after.isEmpty())
             break;
         after = comments.after;
     }
-    throw ApiException(PageActions::unsettledText(), 0, true);
+    answer::throwCannotTell();
 }
 
 QCoro::Task<std::optional<QString>> draftFor(QPointer<InstagramMediaCommentsPanel> panel, QString text, QString mode)
@@ -458,7 +464,8 @@ OwnedTask<bool> InstagramMediaCommentsPanel::sendReply(Json comment, QString mes
              },
          .lookup = [api = &m_session.api(), mediaPath, id, message = message.trimmed(), mode,
                     known] { return findReply(*api, mediaPath, id, message, mode, known); },
-         .writeKey = QStringLiteral("reply:") + id});
+         .writeKey = QStringLiteral("reply:") + id,
+         .sent = body});
     co_return answer.has_value();
 }
 

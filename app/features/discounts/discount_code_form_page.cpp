@@ -42,17 +42,23 @@ namespace orvanta::discounts {
 
 namespace {
 
-// The code of this text, read back after its create's answer was lost.
-QCoro::Task<std::optional<Json>> findCode(ApiClient& api, QString code)
+// The code of this text, read back after its create's answer was lost: a
+// code is the store's only one of its text, so one of other terms (type or
+// value) is not ours, and ours did not arrive.
+QCoro::Task<std::optional<Json>> findCode(ApiClient& api, Json sent)
 {
+    const QString code = json::text(sent, "code").trimmed();
     GetOptions options;
     options.query = Query{{QStringLiteral("q"), code}};
     const Json codes = answer::dataList(co_await api.get(QStringLiteral("/discount-codes"), std::move(options)));
+    std::vector<Json> candidates;
     for (const Json& found : codes) {
-        if (json::text(found, "code").trimmed().compare(code, Qt::CaseInsensitive) == 0)
-            co_return Json{{"data", found}};
+        if (json::text(found, "code").trimmed().compare(code, Qt::CaseInsensitive) != 0)
+            continue;
+        if (json::text(found, "type") == json::text(sent, "type") && json::number(json::field(found, "value")) == json::number(json::field(sent, "value")))
+            candidates.push_back(found);
     }
-    co_return std::nullopt;
+    co_return answer::sighting(candidates).answer();
 }
 
 void addSection(QVBoxLayout* column, QWidget* form, const QString& text)
@@ -619,7 +625,7 @@ OwnedTask<> DiscountCodeFormPage::save()
     // A new code whose answer was lost is looked for by its text, never made twice.
     PageActions::Lookup lookup;
     if (path.isEmpty())
-        lookup = [api = &m_session.api(), code = json::text(payload, "code")] { return findCode(*api, code); };
+        lookup = [api = &m_session.api(), payload] { return findCode(*api, payload); };
     const bool saved = co_await m_form->save(
         {.request = [this, path, payload](const Json&) {
              return path.isEmpty() ? m_session.api().post(QStringLiteral("/discount-codes"), payload) : m_session.api().patch(path, payload);

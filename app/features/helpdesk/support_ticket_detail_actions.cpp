@@ -15,6 +15,7 @@
 #include <QTextCursor>
 
 #include <optional>
+#include <vector>
 
 namespace orvanta::helpdesk {
 
@@ -26,17 +27,32 @@ Json listOf(const Json& answer)
     return data.is_array() ? data : Json::array();
 }
 
-// Staff's own message (a reply or a note) of this text after the last one
-// known: a reply whose answer was lost, found in the ticket read again.
-QCoro::Task<std::optional<Json>> findReply(ApiClient& api, QString path, QString text, std::optional<qint64> lastKnown)
+// A reply or note whose answer was lost, in the thread read again: among the
+// messages added after those the page showed, one of the staff's own side
+// (a note when a note was sent) with this text. When several could be it,
+// the one named as the signed-in member's.
+QCoro::Task<std::optional<Json>> findReply(ApiClient& api, QString path, QString text, bool internal, Json known, QString me)
 {
     const Json ticket = answer::dataObject(co_await api.get(path));
-    const std::optional<Json> found = answer::firstAfter(json::field(ticket, "messages"), lastKnown, [&text](const Json& message) {
-        return helpdesk::messageKind(message) != helpdesk::MessageKind::customer && json::text(message, "body").trimmed() == text;
-    });
-    if (!found)
-        co_return std::nullopt;
-    co_return Json{{"data", *found}};
+    const auto same = [](const Json& a, const Json& b) {
+        return json::text(a, "author_type") == json::text(b, "author_type") && json::text(a, "direction") == json::text(b, "direction")
+               && json::text(a, "body") == json::text(b, "body");
+    };
+    const std::optional<std::vector<Json>> added = answer::appendedAfter(json::field(ticket, "messages"), known, same);
+    if (!added)
+        answer::throwCannotTell();
+    const helpdesk::MessageKind kind = internal ? helpdesk::MessageKind::note : helpdesk::MessageKind::staff;
+    std::vector<Json> candidates;
+    for (const Json& message : *added) {
+        if (helpdesk::messageKind(message) == kind && json::text(message, "body").trimmed() == text)
+            candidates.push_back(message);
+    }
+    co_return answer::sighting(candidates, [me](const Json& message) {
+        const QString name = json::text(message, "user_name").trimmed();
+        if (name.isEmpty() || me.isEmpty())
+            return answer::Author::unnamed;
+        return name == me ? answer::Author::ours : answer::Author::other;
+    }).answer();
 }
 
 } // namespace
@@ -52,12 +68,12 @@ OwnedTask<> SupportTicketDetailPage::sendReply(std::optional<QString> overrideSt
         body["status"] = json::toStd(*overrideStatus);
     // What was typed and the mode stay for another try when it is refused.
     // One whose answer was lost is looked for in the thread, never sent twice.
-    const std::optional<qint64> lastKnown = answer::lastId(json::field(m_ticket, "messages"));
     const bool sent = co_await m_draft->save(
         {.request = [this, body](const Json&) { return m_session.api().post(path(QStringLiteral("/messages")), body); },
          .quiet = true,
          .reload = true,
-         .lookup = [api = &m_session.api(), path = path(), text, lastKnown] { return findReply(*api, path, text, lastKnown); }});
+         .lookup = [api = &m_session.api(), path = path(), text, internal = m_internal, known = json::field(m_ticket, "messages"),
+                    me = json::text(m_session.user(), "name").trimmed()] { return findReply(*api, path, text, internal, known, me); }});
     if (!sent)
         co_return;
     m_reply->clear();

@@ -32,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace orvanta::inbox {
 
@@ -115,19 +116,22 @@ QCoro::Task<std::optional<Json>> findSentMessage(ApiClient& api, QString path, s
     if (lastKnown)
         options.query = Query{{QStringLiteral("after_id"), QString::number(*lastKnown)}};
     const Json received = answer::dataList(co_await api.get(path, std::move(options)));
+    std::vector<Json> sure;
     bool unsure = false;
-    const std::optional<Json> found = answer::firstAfter(received, lastKnown, [&](const Json& message) {
-        if (json::text(message, "direction") != QLatin1String("outbound"))
-            return false;
+    for (const Json& message : received) {
+        const std::optional<qint64> id = json::readId(json::field(message, "id"));
+        if (!id || (lastKnown && *id <= *lastKnown) || json::text(message, "direction") != QLatin1String("outbound")
+            || json::text(json::field(message, "meta"), "source") == QLatin1String("smart_assistant"))
+            continue;
         const std::optional<bool> sent = isSent(message);
-        unsure = unsure || !sent;
-        return sent.value_or(false);
-    });
-    if (found)
-        co_return Json{{"data", *found}};
+        if (!sent)
+            unsure = true;
+        else if (*sent)
+            sure.push_back(message);
+    }
     if (unsure)
-        throw ApiException(PageActions::unsettledText(), 0, true);
-    co_return std::nullopt;
+        answer::throwCannotTell();
+    co_return answer::sighting(sure).answer();
 }
 
 Json InboxChatPanel::temporaryMessage(const QString& type, const QString& body, Json meta)
@@ -232,9 +236,12 @@ OwnedTask<> InboxChatPanel::sendText(QString text, bool fromReplyBox)
          },
          .writeKey = writeKey},
         busy);
-    // What was typed comes back when it is known not to have arrived (unless
-    // something new was typed meanwhile); never while it may have.
-    if (failed && !failed->outcomeUnknown() && fromReplyBox && m_composer->text().trimmed().isEmpty())
+    // Not sent after all: the user kept the earlier send, which may have arrived.
+    if (!sent && !failed)
+        dropTemporary(temporaryId);
+    // What was typed comes back unless it is known to have arrived (or
+    // something new was typed meanwhile); sent again, it is looked for first.
+    if (!sent && fromReplyBox && m_composer->text().trimmed().isEmpty())
         m_composer->setText(text);
     tellLostSend(*looked || wasUnsettled || (failed && failed->outcomeUnknown()), sent.has_value(), failed, QStringLiteral("text"));
     busy.release();
@@ -306,26 +313,28 @@ OwnedTask<> InboxChatPanel::sendMedia()
                      dropTemporary(temporaryId);
                      failed = failure;
                  },
-             // A media message of its own (a caption follows it as a text),
-             // known by the file's name. Another outbound media of its type
-             // without a name may be it or not: that tells nothing.
-             .lookup = [api, path = path(QStringLiteral("/messages")), lastKnown, filename, type, looked] {
+             // A media message of its own: the message carries nothing of the
+             // file, so another outbound one of its type (a colleague's) may be
+             // it or not, unless it carries the caption sent.
+             .lookup = [api, path = path(QStringLiteral("/messages")), lastKnown, type, caption, looked] {
                  *looked = true;
-                 return findSentMessage(*api, path, lastKnown, [filename, type](const Json& message) -> std::optional<bool> {
-                     if (json::text(message, "type") == QLatin1String("text"))
+                 return findSentMessage(*api, path, lastKnown, [type, caption](const Json& message) -> std::optional<bool> {
+                     if (json::text(message, "type") != type)
                          return false;
-                     const QString kept = json::text(json::field(message, "meta"), "filename");
-                     if (!kept.isEmpty())
-                         return kept == filename;
-                     return normalisedType(json::text(message, "type")) == type ? std::nullopt : std::optional<bool>(false);
+                     if (!caption.isEmpty() && json::text(message, "body").trimmed() == caption)
+                         return true;
+                     return std::nullopt;
                  });
              },
              .writeKey = writeKey},
             busy);
     }
-    // The media and its caption come back when they are known not to have
-    // arrived (unless new ones were chosen or typed); never while they may have.
-    if (failed && !failed->outcomeUnknown()) {
+    if (!sent && !failed)
+        dropTemporary(temporaryId);
+    // The media and its caption come back unless they are known to have
+    // arrived (or new ones were chosen or typed); sent again, they are looked
+    // for first.
+    if (!sent) {
         if (!m_pendingMedia)
             setPendingMedia(media);
         if (m_composer->text().trimmed().isEmpty())
@@ -345,7 +354,8 @@ OwnedTask<> InboxChatPanel::sendMedia()
 
 void InboxChatPanel::tellLostSend(bool lost, bool arrived, const std::optional<ApiException>& failure, const QString& type)
 {
-    if (!lost)
+    // Not sent after the question whether to send again: nothing to tell.
+    if (!lost || (!arrived && !failure))
         return;
     const AppLocalizations& l10n = AppContext::of(this).l10n();
     const bool text = type == QLatin1String("text");

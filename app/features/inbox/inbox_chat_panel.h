@@ -37,11 +37,12 @@ class ChatComposer;
 class ChatMessageDelegate;
 class PendingReplyBanner;
 
-// A send of a chat whose answer was lost, read back from `path`: the first
+// A send of a chat whose answer was lost, read back from `path`: the one
 // outbound message after the last one known that `isSent` takes for it
 // (nullopt: it may be it or not), as the answer the send would have given.
-// Nothing when none is; an ApiException when the chat cannot be read or a
-// message there may be it or not.
+// Nothing when none could be; the cannot-tell failure when more than one
+// could be, or one may be it or not; an ApiException when the chat cannot be
+// read. The assistant's own replies are never it.
 QCoro::Task<std::optional<Json>> findSentMessage(ApiClient& api, QString path, std::optional<qint64> lastKnown,
                                                  std::function<std::optional<bool>(const Json&)> isSent);
 

@@ -29,7 +29,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -65,34 +64,12 @@ std::optional<qint64> orderIdOf(const Json& answer)
 }
 
 // The payment request the server put into the chat, read back after the
-// request's answer was lost: an outbound message after the last one known
-// that names itself a payment request of this method. Its order is the one
-// the request named, else the one its text names ("#123"). An outbound
-// message that names no kind may be it or not: that tells nothing.
-QCoro::Task<std::optional<Json>> findPaymentRequest(ApiClient& api, QString path, std::optional<qint64> lastKnown, QString method,
-                                                    std::optional<qint64> orderId)
+// request's answer was lost: a message carries nothing that names it a
+// payment request, so none sent after the last one known means it did not
+// arrive, and any other outbound one may be it or not.
+QCoro::Task<std::optional<Json>> findPaymentRequest(ApiClient& api, QString path, std::optional<qint64> lastKnown)
 {
-    const std::optional<Json> sent =
-        co_await findSentMessage(api, std::move(path), lastKnown, [method](const Json& message) -> std::optional<bool> {
-            const Json& meta = json::field(message, "meta");
-            const QString kind = json::text(meta, "kind");
-            if (kind.isEmpty())
-                return std::nullopt;
-            return kind == QLatin1String("payment_request") && json::text(meta, "method") == method;
-        });
-    if (!sent)
-        co_return std::nullopt;
-    const Json& found = json::field(*sent, "data");
-    std::optional<qint64> order = orderId;
-    if (!order) {
-        static const QRegularExpression named(QStringLiteral("#(\\d+)"));
-        if (const QRegularExpressionMatch match = named.match(json::text(found, "body")); match.hasMatch())
-            order = match.captured(1).toLongLong();
-    }
-    Json data = Json::object();
-    if (order)
-        data["order"] = Json{{"id", *order}};
-    co_return Json{{"data", data}};
+    co_return co_await findSentMessage(api, std::move(path), lastKnown, [](const Json&) -> std::optional<bool> { return std::nullopt; });
 }
 
 } // namespace
@@ -493,10 +470,12 @@ OwnedTask<> InboxChatPanel::requestPayment(QString method, std::optional<qint64>
                      setReview(order, QStringLiteral("سفارش #") + QString::number(*order) + QStringLiteral(" — در انتظار رسید"));
              },
          .reload = false,
-         // One whose answer was lost is found in the chat, with its order for the review bar.
-         .lookup = [api, messagesPath = path(QStringLiteral("/messages")), lastKnown, method,
-                    orderId] { return findPaymentRequest(*api, messagesPath, lastKnown, method, orderId); },
-         .writeKey = QStringLiteral("payment:") + method});
+         // One whose answer was lost is looked for in the chat.
+         .lookup = [api, messagesPath = path(QStringLiteral("/messages")), lastKnown] {
+             return findPaymentRequest(*api, messagesPath, lastKnown);
+         },
+         .writeKey = QStringLiteral("payment:") + method,
+         .sent = body});
     // The payment message the server put into the chat shows at once.
     if (answer)
         co_await pollMessages();

@@ -1,7 +1,6 @@
 // What the manual order form does: its pickers, its line edits and the order it sends.
 #include "features/orders/order_form_page.h"
 
-#include "core/api/answer_reader.h"
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/widgets/app_context.h"
@@ -14,15 +13,18 @@
 #include "features/orders/order_barcode_entry.h"
 #include "features/orders/order_form_fields.h"
 #include "features/orders/order_form_price_dialog.h"
+#include "features/orders/order_lookup.h"
 #include "features/orders/order_record.h"
 #include "features/orders/product_picker_sheet.h"
 
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace orvanta::orders {
 
@@ -36,50 +38,6 @@ QString trimmedText(const QLineEdit* edit)
 QString trimmedText(const QPlainTextEdit* edit)
 {
     return edit->toPlainText().trimmed();
-}
-
-// Posts the order, after reading the newest order the store has: an order
-// whose answer is lost is looked for among those after it.
-QCoro::Task<Json> postOrder(ApiClient& api, Json body, std::shared_ptr<std::optional<qint64>> newestBefore)
-{
-    const Json cursor = co_await api.get(QStringLiteral("/orders/cursor"));
-    *newestBefore = json::readId(json::field(cursor, "latest_id")).value_or(0);
-    co_return co_await api.post(QStringLiteral("/orders"), body);
-}
-
-// Whether an order is the one the form sent: a manual order of the same lines.
-bool isSentOrder(const Json& order, const Json& body)
-{
-    if (order_record::channel(order) != QLatin1String("manual"))
-        return false;
-    const Json items = order_record::list(order, "items");
-    const Json& lines = json::field(body, "lines");
-    if (!lines.is_array() || items.size() != lines.size())
-        return false;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const Json& item = items[i];
-        Json variant = json::field(order_record::object(item, "variant"), "id");
-        if (variant.is_null())
-            variant = json::field(item, "variant_id");
-        if (json::readId(variant) != json::readId(json::field(lines[i], "variant_id"))
-            || order_record::quantity(json::field(item, "quantity")) != order_record::quantity(json::field(lines[i], "quantity")))
-            return false;
-    }
-    return true;
-}
-
-// The order the form sent, among those made after the newest one before it.
-QCoro::Task<std::optional<Json>> findOrder(ApiClient& api, Json body, std::shared_ptr<std::optional<qint64>> newestBefore)
-{
-    const qint64 after = newestBefore->value_or(0);
-    GetOptions options;
-    options.query = Query{{QStringLiteral("sort"), QStringLiteral("newest")}, {QStringLiteral("per_page"), QStringLiteral("50")}};
-    const Json orders = answer::dataList(co_await api.get(QStringLiteral("/orders"), std::move(options)));
-    for (const Json& order : orders) {
-        if (order_record::id(order).value_or(0) > after && isSentOrder(order, body))
-            co_return Json{{"data", order}};
-    }
-    co_return std::nullopt;
 }
 
 } // namespace
@@ -245,11 +203,14 @@ OwnedTask<> OrderFormPage::save()
     m_saveError->hide();
     ApiClient* api = &m_session.api();
     const Json body = buildBody();
-    auto newestBefore = std::make_shared<std::optional<qint64>>();
+    // What an order whose answer was lost is recognised by.
+    order_lookup::SentOrder sent{body, {}, QDateTime::currentDateTimeUtc()};
+    for (const OrderLineDraft& line : std::as_const(m_lines))
+        sent.skus.append(line.sku);
     // The answer, for the new order's id.
     auto answer = std::make_shared<Json>();
     EditSession::Save saving;
-    saving.request = [api, body, newestBefore](const Json&) { return postOrder(*api, body, newestBefore); };
+    saving.request = [api, body](const Json&) { return api->post(QStringLiteral("/orders"), body); };
     saving.stored = [answer](const Json& reply) {
         *answer = reply;
         return Json::object();
@@ -262,7 +223,13 @@ OwnedTask<> OrderFormPage::save()
         m_saveError->setVisible(!failure.message().isEmpty());
     };
     // An order whose answer was lost is looked for, never sent twice.
-    saving.lookup = [api, body, newestBefore] { return findOrder(*api, body, newestBefore); };
+    saving.lookup = [api, sent] { return order_lookup::find(*api, sent); };
+    // The order sent before the user changed the form is recorded: the list
+    // is told when the form closes; what changed since stays on the form.
+    saving.onEarlier = [this](const Json& reply) {
+        const std::optional<qint64> orderId = order_record::id(json::field(reply, "data"));
+        m_recorded = orderId ? QVariant::fromValue<qint64>(*orderId) : QVariant(true);
+    };
     if (!co_await m_edits->save(std::move(saving)))
         co_return;
     // Saved either way: an answer without the id still tells the list to reload.
@@ -274,7 +241,10 @@ OwnedTask<> OrderFormPage::save()
 
 QVariant OrderFormPage::popResult() const
 {
-    // An order whose outcome is not known may exist: the list reads again.
+    // An order recorded before the form was changed, or one whose outcome is
+    // not known, may be new to the list: it reads again.
+    if (m_recorded.isValid())
+        return m_recorded;
     return m_edits->isUnsettled() ? QVariant(true) : QVariant();
 }
 

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -141,6 +142,9 @@ private:
 
     // What the user entered, against what the form started with.
     EditSession* m_edits;
+    // An order this form recorded while it stays open (the user changed it
+    // after an earlier send whose outcome was not known): its id, or true.
+    QVariant m_recorded;
 
     // State
     bool m_useExistingCustomer = false;

@@ -108,6 +108,7 @@ OrderLineDraft OrderLineDraft::fromVariant(const Json& product, const Json& vari
 {
     OrderLineDraft line;
     line.variantId = idOf(variant);
+    line.sku = json::text(field(variant, "sku")).trimmed();
     line.name = variantLabel(product, variant);
     line.unitPrice = asNumber(field(variant, "price"));
     line.imageUrl = nonEmptyText(field(variant, "image_url"));
@@ -125,6 +126,7 @@ OrderLineDraft OrderLineDraft::fromScan(const Json& product, const Json& variant
 {
     OrderLineDraft line;
     line.variantId = idOf(variant);
+    line.sku = json::text(field(variant, "sku")).trimmed();
     line.name = productName(product);
     const Json& attributes = field(variant, "attributes_json");
     if (attributes.is_object() && !attributes.empty()) {

@@ -20,6 +20,10 @@ struct OrderLineDraft
     double unitPrice = 0; // at least 0
     std::optional<QString> imageUrl;
     qint64 quantity = 1; // at least 1
+    // The variant's SKU as its record gave it (empty when it has none); none
+    // when the line was made without the variant's record. An order lists its
+    // lines by SKU, so a lost order is recognised by it.
+    std::optional<QString> sku;
 
     // A variant chosen in the product picker: named by variantLabel, so the
     // title keeps the SKU, price and stock as they were when it was chosen.

@@ -33,6 +33,7 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace orvanta::support {
 
@@ -46,17 +47,31 @@ Json ticketOf(const Json& answer)
     return answer::dataObject(answer);
 }
 
-// The shop's own message of this text after the last one known: a reply
-// whose answer was lost, found in the thread read again.
-QCoro::Task<std::optional<Json>> findReply(ApiClient& api, QString path, QString text, std::optional<qint64> lastKnown)
+// A reply whose answer was lost, in the thread read again: among the
+// messages added after those the page showed, one of the shop's side with
+// this text. When several could be it, the one named as the signed-in
+// member's.
+QCoro::Task<std::optional<Json>> findReply(ApiClient& api, QString path, QString text, Json known, QString me)
 {
     const Json ticket = ticketOf(co_await api.get(path));
-    const std::optional<Json> found = answer::firstAfter(json::field(ticket, "messages"), lastKnown, [&text](const Json& message) {
-        return json::text(message, "author_type") != QLatin1String("platform") && json::text(message, "body").trimmed() == text;
-    });
-    if (!found)
-        co_return std::nullopt;
-    co_return Json{{"data", *found}};
+    const auto same = [](const Json& a, const Json& b) {
+        return json::text(a, "author_type") == json::text(b, "author_type") && json::text(a, "body") == json::text(b, "body");
+    };
+    const std::optional<std::vector<Json>> added = answer::appendedAfter(json::field(ticket, "messages"), known, same);
+    if (!added)
+        answer::throwCannotTell();
+    std::vector<Json> candidates;
+    for (const Json& message : *added) {
+        if (json::text(message, "author_type") != QLatin1String("platform") && json::text(message, "body").trimmed() == text)
+            candidates.push_back(message);
+    }
+    co_return answer::sighting(candidates, [me](const Json& message) {
+        const Json& user = json::field(message, "user");
+        const QString name = user.is_object() ? json::text(user, "name").trimmed() : QString();
+        if (name.isEmpty() || me.isEmpty())
+            return answer::Author::unnamed;
+        return name == me ? answer::Author::ours : answer::Author::other;
+    }).answer();
 }
 
 // Asks for its text on one line and wraps only when the row is narrower: a
@@ -237,12 +252,12 @@ OwnedTask<> PlatformTicketDetailPage::sendReply()
         co_return;
     // What was typed stays for another try when it is refused. One whose
     // answer was lost is looked for in the thread, never sent twice.
-    const std::optional<qint64> lastKnown = answer::lastId(json::field(m_ticket, "messages"));
     const bool sent = co_await m_draft->save(
         {.request = [this, text](const Json&) { return m_session.api().post(path(QStringLiteral("/messages")), Json{{"body", json::toStd(text)}}); },
          .quiet = true,
          .reload = true,
-         .lookup = [api = &m_session.api(), path = path(), text, lastKnown] { return findReply(*api, path, text, lastKnown); }});
+         .lookup = [api = &m_session.api(), path = path(), text, known = json::field(m_ticket, "messages"),
+                    me = json::text(m_session.user(), "name").trimmed()] { return findReply(*api, path, text, known, me); }});
     if (!sent)
         co_return;
     m_reply->clear();

@@ -467,8 +467,9 @@ TEST_F(EditSessionTest, ASaveWhoseOutcomeIsUnknownReloadsAndKeepsWhatWasTyped)
 }
 
 // A save that creates, whose answer was lost and whose look-up failed too:
-// leaving does not call it unsaved, and saving again looks for it instead of
-// sending it a second time; found, it counts as saved.
+// leaving asks in words that say its outcome is not known (never "not
+// saved"), and saving again looks for it instead of sending it a second
+// time; found, it counts as saved.
 TEST_F(EditSessionTest, ACreateWhoseOutcomeIsUnknownIsLookedForNotSentAgain)
 {
     FormTestPage* page = open();
@@ -489,7 +490,9 @@ TEST_F(EditSessionTest, ACreateWhoseOutcomeIsUnknownIsLookedForNotSentAgain)
     EXPECT_EQ(lastSnack(), PageActions::unsettledText());
     EXPECT_EQ(page->title->text(), QStringLiteral("پاسخ اول")) << "never given back as unsent, nor dropped";
     EXPECT_TRUE(page->form->isDirty());
-    EXPECT_FALSE(page->hasUnsavedInput()) << "it may be saved: leaving does not ask";
+    EXPECT_TRUE(page->hasUnsavedInput()) << "leaving asks";
+    EXPECT_EQ(page->leaveQuestion().text, AppPage::unsettledLeaveQuestion().text);
+    EXPECT_NE(page->leaveQuestion().title, QStringLiteral("خروج بدون ذخیره؟"));
 
     snacks->clearQueue();
     snacks->hideCurrent();
@@ -498,6 +501,49 @@ TEST_F(EditSessionTest, ACreateWhoseOutcomeIsUnknownIsLookedForNotSentAgain)
     EXPECT_FALSE(page->form->isUnsettled());
     EXPECT_FALSE(page->form->isDirty());
     EXPECT_EQ(lastSnack(), QStringLiteral("ذخیره شد"));
+    EXPECT_FALSE(page->hasUnsavedInput());
+}
+
+// Changed after "not known", then saved: the earlier save is found. The form
+// then holds what arrived as saved and the change as unsaved; the change is
+// neither sent nor told as saved, and goes with the next save.
+TEST_F(EditSessionTest, AnEditAfterAnUnknownSaveIsKeptWhenTheEarlierOneIsFound)
+{
+    FormTestPage* page = open();
+    int unreadable = 1;
+    page->lookup = [&]() -> QCoro::Task<std::optional<Json>> {
+        if (unreadable-- > 0)
+            throw ApiException(QStringLiteral("خطای سرور (500)"), 500);
+        co_return formRecord("پاسخ اول");
+    };
+    type(page->title, QStringLiteral("پاسخ اول"));
+    saves.replies = {{.failure = formLostConnection()}};
+    // The backend stored it: its reloads show it.
+    loads.replies = {{.answer = formRecord("پاسخ اول")}};
+    EXPECT_FALSE(test::run(page->form->save(page->saveRequest())));
+    ASSERT_TRUE(page->form->isUnsettled());
+
+    type(page->title, QStringLiteral("پاسخ دوم"));
+    page->enabled->setChecked(true);
+    snacks->clearQueue();
+    snacks->hideCurrent();
+    EXPECT_FALSE(test::run(page->form->save(page->saveRequest()))) << "the second values were not saved";
+    EXPECT_EQ(saves.sent.size(), 1u) << "nothing sent";
+    EXPECT_EQ(lastSnack(), PageActions::earlierArrivedText());
+    EXPECT_FALSE(page->form->isUnsettled());
+    EXPECT_EQ(page->title->text(), QStringLiteral("پاسخ دوم"));
+    EXPECT_TRUE(page->enabled->isChecked());
+    EXPECT_TRUE(page->form->isDirty(QStringLiteral("title")));
+    EXPECT_TRUE(page->form->isDirty(QStringLiteral("enabled")));
+    EXPECT_FALSE(page->form->isDirty(QStringLiteral("tags")));
+    page->form->revertAll();
+    EXPECT_EQ(page->title->text(), QStringLiteral("پاسخ اول")) << "what arrived is the saved value";
+    type(page->title, QStringLiteral("پاسخ دوم"));
+
+    saves.replies = {{.answer = formRecord("پاسخ دوم")}};
+    EXPECT_TRUE(test::run(page->form->save(page->saveRequest())));
+    ASSERT_EQ(saves.sent.size(), 2u);
+    EXPECT_EQ(saves.sent[1]["title"], "پاسخ دوم");
 }
 
 TEST_F(EditSessionTest, AnInstantControlGoesBackWhenItsSaveFails)

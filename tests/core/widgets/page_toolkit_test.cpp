@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -480,6 +481,156 @@ TEST_F(PageToolkitTest, ACreateWhoseAnswerWasLostIsLookedForAndNeverSentTwice)
         EXPECT_EQ(actions->isUnsettled(), c.toldAgain == PageActions::unsettledText() || (!c.pressAgain && c.unsettled));
         EXPECT_FALSE(actions->isBusy());
         navigator->pop();
+    }
+}
+
+// A create whose records cannot tell whether it is there (no key tells it
+// apart, or two records could be it) stays unsettled like one whose read
+// failed; a later press that reads them and still cannot tell asks before
+// anything goes again, and sends only when the user says so.
+TEST_F(PageToolkitTest, ACreateTheRecordsCannotTellAsksBeforeItGoesAgain)
+{
+    const QString done = QStringLiteral("پیام ارسال شد");
+    struct Case
+    {
+        const char* name;
+        bool sendAnyway;
+        int sends;
+        bool unsettledAfter;
+        QString toldAfter;
+    };
+    const Case cases[] = {
+        {"kept as it is", false, 1, true, {}},
+        {"sent again anyway", true, 2, false, done},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* owner = new QWidget;
+        auto pushed = navigator->push(owner);
+        auto* actions = new PageActions(owner);
+        int sends = 0;
+        bool loseAnswer = true;
+        PageActions::Action action;
+        action.request = [&]() -> QCoro::Task<Json> {
+            ++sends;
+            if (std::exchange(loseAnswer, false))
+                throw ApiException(ApiClient::unknownOutcomeMessage(), 0, true);
+            co_return Json{{"data", {{"id", 8}}}};
+        };
+        // Two records of the same text: either may be it.
+        action.lookup = []() -> QCoro::Task<std::optional<Json>> {
+            PageActions::cannotTell();
+            co_return std::nullopt;
+        };
+        action.successText = done;
+        action.reload = false;
+        snacks->clearQueue();
+        snacks->hideCurrent();
+        EXPECT_FALSE(test::run(actions->run(action)).has_value());
+        EXPECT_EQ(snacks->lastShown(), PageActions::unsettledText());
+        EXPECT_TRUE(actions->isUnsettled());
+        EXPECT_TRUE(root->findChildren<QDialog*>(QStringLiteral("sendAgainDialog")).isEmpty()) << "the first look only tells";
+
+        snacks->clearQueue();
+        snacks->hideCurrent();
+        auto again = actions->run(action);
+        QDialog* asked = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            for (QDialog* dialog : root->findChildren<QDialog*>(QStringLiteral("sendAgainDialog")))
+                asked = dialog->isVisible() ? dialog : asked;
+            return asked != nullptr;
+        }));
+        EXPECT_EQ(sends, 1) << "nothing goes while it asks";
+        if (c.sendAnyway)
+            asked->accept();
+        else
+            asked->reject();
+        ASSERT_TRUE(test::waitUntil([&] { return again.isReady(); }));
+        EXPECT_EQ(test::run(std::move(again)).has_value(), c.sendAnyway);
+        EXPECT_EQ(sends, c.sends);
+        EXPECT_EQ(actions->isUnsettled(), c.unsettledAfter);
+        if (c.sendAnyway)
+            EXPECT_EQ(snacks->lastShown(), c.toldAfter);
+        EXPECT_FALSE(actions->isBusy());
+        navigator->pop();
+        EXPECT_TRUE(test::waitUntil([&] { return pushed.isReady(); }));
+    }
+}
+
+// A press while a create is unsettled finds the earlier send: when what it
+// carries now is what that one carried, it is done; when the user changed it
+// since, the earlier one is said to have arrived and the change is neither
+// sent nor told as sent.
+TEST_F(PageToolkitTest, APressThatFindsTheEarlierSendKeepsWhatChangedSince)
+{
+    const QString done = QStringLiteral("سفارش ثبت شد");
+    struct Case
+    {
+        const char* name;
+        Json sentAgain;
+        bool done;
+        QString told;
+    };
+    const Case cases[] = {
+        {"the same values", Json{{"address", "تهران"}}, true, done},
+        {"an address changed since", Json{{"address", "شیراز"}}, false, PageActions::earlierArrivedText()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* owner = new QWidget;
+        auto pushed = navigator->push(owner);
+        auto* actions = new PageActions(owner);
+        int reloads = 0;
+        actions->setReload([&reloads]() -> OwnedTask<> {
+            ++reloads;
+            co_return;
+        });
+        int sends = 0;
+        int unreadable = 1;
+        std::optional<Json> succeeded;
+        std::optional<Json> earlierAnswer;
+        Json earlierSent;
+        const auto action = [&](Json sent) {
+            PageActions::Action a;
+            a.request = [&]() -> QCoro::Task<Json> {
+                ++sends;
+                throw ApiException(ApiClient::unknownOutcomeMessage(), 0, true);
+                co_return Json();
+            };
+            a.lookup = [&]() -> QCoro::Task<std::optional<Json>> {
+                if (unreadable-- > 0)
+                    throw ApiException(QStringLiteral("خطای سرور (500)"), 500);
+                co_return Json{{"data", {{"id", 9}}}};
+            };
+            a.sent = std::move(sent);
+            a.successText = done;
+            a.reload = false;
+            a.onSuccess = [&](const Json& answer) { succeeded = answer; };
+            a.onEarlier = [&](const Json& answer, const Json& earlier) {
+                earlierAnswer = answer;
+                earlierSent = earlier;
+            };
+            return a;
+        };
+        EXPECT_FALSE(test::run(actions->run(action(Json{{"address", "تهران"}}))).has_value());
+        ASSERT_TRUE(actions->isUnsettled());
+        reloads = 0;
+        snacks->clearQueue();
+        snacks->hideCurrent();
+        const std::optional<Json> second = test::run(actions->run(action(c.sentAgain)));
+        EXPECT_EQ(sends, 1) << "looked for, not sent again";
+        EXPECT_FALSE(actions->isUnsettled());
+        EXPECT_EQ(snacks->lastShown(), c.told);
+        EXPECT_EQ(second.has_value(), c.done);
+        EXPECT_EQ(succeeded.has_value(), c.done) << "the values of this press are not told as sent";
+        EXPECT_EQ(earlierAnswer.has_value(), !c.done);
+        if (!c.done) {
+            EXPECT_EQ(earlierSent, (Json{{"address", "تهران"}}));
+            EXPECT_EQ((*earlierAnswer)["data"]["id"], 9);
+            EXPECT_EQ(reloads, 1) << "the page shows what arrived";
+        }
+        navigator->pop();
+        EXPECT_TRUE(test::waitUntil([&] { return pushed.isReady(); }));
     }
 }
 

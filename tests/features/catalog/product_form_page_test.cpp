@@ -169,6 +169,31 @@ TEST_F(ProductFormPageTest, ACreateAnsweredWithoutAnIdIsNotOfferedAgain)
     EXPECT_TRUE(page->leaveResult());
 }
 
+// A create whose outcome is not known (its answer lost, or an answer without
+// the product's id): the product may exist, so back asks in words that say
+// so, never "not saved".
+TEST_F(ProductFormPageTest, ACreateNotKnownToHaveArrivedIsLeftWithAQuestionThatSaysSo)
+{
+    const struct
+    {
+        const char* name;
+        Reply answer;
+    } cases[] = {{"its answer lost", Reply::answerLost()}, {"an answer without the id", Reply::json(Json{{"data", Json::object()}}, 201)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scriptEither("POST", "/products", c.answer, 1);
+        open();
+        setText("nameField", QStringLiteral("شاید ساخته شد"));
+        run(page->save());
+        ASSERT_FALSE(page->productId().has_value());
+        EXPECT_TRUE(page->hasUnsavedInput());
+        EXPECT_EQ(page->leaveQuestion().title, AppPage::unsettledLeaveQuestion().title);
+        EXPECT_EQ(page->leaveQuestion().text, AppPage::unsettledLeaveQuestion().text);
+        navigator->setRoot(new QWidget);
+        ASSERT_TRUE(waitUntil([&] { return closed->isReady(); }));
+    }
+}
+
 TEST_F(ProductFormPageTest, StoredVariableProductSavesTheProductThenEachActiveVariant)
 {
     open(310);

@@ -14,6 +14,7 @@
 #include "inbox_data.h"
 #include "support/images.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -233,8 +234,10 @@ TEST_F(ChatSendingTest, AFailedMediaSendPutsTheMediaAndCaptionBack)
 
 // The answer of a send lost on the way: the chat is read again, and what
 // arrived stays sent while what did not comes back to the box. Never both;
-// what cannot be told (the chat unreadable, or another nameless picture in
-// it) is neither shown as sent nor given back.
+// what cannot be told (the chat unreadable, or a picture, which carries
+// nothing of the file, beside another) is not shown as sent: it stays in the
+// box, and sent again it is looked for first, or asked about when the chat
+// still cannot tell.
 TEST_F(ChatSendingTest, ASendWhoseAnswerWasLostIsNeverBothShownAndOfferedAgain)
 {
     const QString notArrived = PageActions::notArrivedText();
@@ -247,18 +250,20 @@ TEST_F(ChatSendingTest, ASendWhoseAnswerWasLostIsNeverBothShownAndOfferedAgain)
         bool namelessPhotoMeanwhile;
         int stored;
         bool shown;
-        bool offeredAgain;
+        bool arrived; // told as sent
         QString told;
+        bool asksAgain = false; // sent again, the chat still cannot tell
     };
+    const QString photoNotKnown = QStringLiteral("معلوم نیست تصویر رسید یا نه؛ پیش از ارسال دوباره، گفتگو را بروزرسانی کنید.");
     const Case cases[] = {
-        {"a text that landed", false, Reply::answerLost(), false, false, 1, true, false, QStringLiteral("پیام ارسال شد")},
-        {"a text that did not", false, Reply{.drop = true}, false, false, 0, false, true, QStringLiteral("پیام ارسال نشد: ") + notArrived},
+        {"a text that landed", false, Reply::answerLost(), false, false, 1, true, true, QStringLiteral("پیام ارسال شد")},
+        {"a text that did not", false, Reply{.drop = true}, false, false, 0, false, false, QStringLiteral("پیام ارسال نشد: ") + notArrived},
         {"a text that landed, the chat unreadable", false, Reply::answerLost(), true, false, 1, false, false,
          QStringLiteral("معلوم نیست پیام رسید یا نه؛ پیش از ارسال دوباره، گفتگو را بروزرسانی کنید.")},
-        {"a photo that landed", true, Reply::answerLost(), false, false, 1, true, false, QStringLiteral("تصویر ارسال شد")},
-        {"a photo that did not", true, Reply{.drop = true}, false, false, 0, false, true, QStringLiteral("تصویر ارسال نشد: ") + notArrived},
+        {"a photo that landed", true, Reply::answerLost(), false, false, 1, true, false, photoNotKnown, true},
+        {"a photo that did not", true, Reply{.drop = true}, false, false, 0, false, false, QStringLiteral("تصویر ارسال نشد: ") + notArrived},
         {"a photo that did not, another nameless picture sent meanwhile", true, Reply{.drop = true}, false, true, 0, false, false,
-         QStringLiteral("معلوم نیست تصویر رسید یا نه؛ پیش از ارسال دوباره، گفتگو را بروزرسانی کنید.")},
+         photoNotKnown, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -299,28 +304,44 @@ TEST_F(ChatSendingTest, ASendWhoseAnswerWasLostIsNeverBothShownAndOfferedAgain)
         EXPECT_EQ(shownCopies(panel, key), c.shown ? 1 : 0);
         EXPECT_FALSE(hasTemporary(panel));
         EXPECT_EQ(snackBars->lastShown(), c.told);
-        if (c.offeredAgain) {
-            EXPECT_EQ(panel->composer()->text(), typed);
-            if (c.media) {
-                ASSERT_TRUE(panel->pendingMedia());
-                EXPECT_EQ(panel->pendingMedia()->filename, file);
-            }
-            EXPECT_EQ(changes, 0);
+        if (c.arrived) {
+            // Neither given back to the box nor sent again from it.
+            EXPECT_TRUE(panel->composer()->text().isEmpty());
+            EXPECT_FALSE(panel->pendingMedia());
+            // The list hears of what arrived (the media's caption comes as a message of its own).
+            EXPECT_GE(changes, 1);
+            clearSent();
+            panel->composer()->sendButton()->click();
+            ASSERT_TRUE(waitForIdle());
+            EXPECT_TRUE(sentToEither("POST", path).empty());
+            EXPECT_EQ(storedCopies(chat, key), c.stored);
             continue;
         }
-        // Neither given back to the box nor sent again from it.
-        EXPECT_TRUE(panel->composer()->text().isEmpty());
-        EXPECT_FALSE(panel->pendingMedia());
-        // The list hears of what arrived (the media's caption comes as a message of its own).
-        if (c.shown)
-            EXPECT_GE(changes, 1);
-        else
-            EXPECT_EQ(changes, 0);
-        clearSent();
-        panel->composer()->sendButton()->click();
-        ASSERT_TRUE(waitForIdle());
-        EXPECT_TRUE(sentToEither("POST", path).empty());
-        EXPECT_EQ(storedCopies(chat, key), c.stored);
+        // What was typed (and picked) stays in the box.
+        EXPECT_EQ(panel->composer()->text(), typed);
+        if (c.media) {
+            ASSERT_TRUE(panel->pendingMedia());
+            EXPECT_EQ(panel->pendingMedia()->filename, file);
+        }
+        EXPECT_EQ(changes, 0);
+        if (c.told.startsWith(QStringLiteral("معلوم نیست"))) {
+            // Sent again: looked for first, never a second copy without asking.
+            clearSent();
+            panel->composer()->sendButton()->click();
+            QDialog* asked = nullptr;
+            ASSERT_TRUE(test::waitUntil([&] {
+                for (QDialog* dialog : panel->window()->findChildren<QDialog*>(QStringLiteral("sendAgainDialog")))
+                    asked = dialog->isVisible() ? dialog : asked;
+                return asked != nullptr || !panel->actions().isBusy();
+            }));
+            EXPECT_EQ(asked != nullptr, c.asksAgain);
+            if (asked)
+                asked->reject();
+            ASSERT_TRUE(test::waitUntil([&] { return !panel->actions().isBusy(); }));
+            ASSERT_TRUE(waitForIdle());
+            EXPECT_TRUE(sentToEither("POST", path).empty());
+            EXPECT_EQ(storedCopies(chat, key), c.stored);
+        }
     }
 }
 
@@ -337,7 +358,7 @@ TEST_F(ChatSendingTest, TheSameTextAgainAfterAnUnknownSendIsLookedForFirst)
     test::run(panel->sendFromReplyBox());
     ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(storedCopies(301, typed.toStdString()), 1);
-    EXPECT_TRUE(panel->composer()->text().isEmpty());
+    EXPECT_EQ(panel->composer()->text(), typed) << "kept while it is not known";
 
     primary->clearScripts();
     fallback->clearScripts();

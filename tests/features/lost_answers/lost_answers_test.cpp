@@ -1,7 +1,9 @@
 // Every create or append of the app against a backend that stores the write
-// and loses its answer (and, in the second run, fails the read that follows):
-// one copy on the server whatever the user presses again, the right text
-// told, and the opener showing what arrived.
+// and loses its answer (and, in the second run, fails the read that follows),
+// with records as the local backend sends them and again with only the keys
+// the hosted service's records carry (the local one sends more): one copy on
+// the server whatever the user presses again, the right text told, nothing
+// typed dropped, and the opener showing what arrived.
 #include "core/api/api_client.h"
 #include "core/async/launch.h"
 #include "core/session/session_state.h"
@@ -9,6 +11,8 @@
 #include "core/widgets/app_dialog_actions.h"
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/customer_message_dialog.h"
+#include "core/widgets/app_page.h"
+#include "core/widgets/edit_session.h"
 #include "core/widgets/instagram_media_sheet.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/record_list_model.h"
@@ -41,11 +45,13 @@
 #include "features/support/platform_ticket_detail_page.h"
 #include "support/images.h"
 #include "support/page_fixture.h"
+#include "support/record_shape.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
@@ -56,10 +62,13 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace orvanta;
@@ -94,9 +103,18 @@ struct Flow
     bool retryTells = true;
     // Told while it cannot be known.
     QString unsettled = PageActions::unsettledText();
+    // The reads its look-up makes, each cut to the keys the service's records
+    // carry (a path and the shape its answer keeps, support/record_shape.h).
+    std::vector<std::pair<std::string, Json>> serviceShape = {};
+    // Its records can never tell whether it arrived: the first press says it
+    // is not known, and a user who sends again is asked first (and declines).
+    bool cannotTell = false;
+    // What was typed is still there while the outcome is not known; empty:
+    // nothing is typed.
+    std::function<bool(LostAnswersTest&)> keepsTyped = {};
 };
 
-class LostAnswersTest : public test::PageTest, public ::testing::WithParamInterface<std::tuple<size_t, bool>>
+class LostAnswersTest : public test::PageTest, public ::testing::WithParamInterface<std::tuple<size_t, bool, bool>>
 {
 public:
     // Defined in the class's scope: the flows reach the fixture's members.
@@ -108,6 +126,8 @@ public:
         return all.at(std::get<0>(GetParam()));
     }
     bool readFails() const { return std::get<1>(GetParam()); }
+    // The backend's records carry only what the service's carry.
+    bool serviceShaped() const { return std::get<2>(GetParam()); }
 
     void TearDown() override
     {
@@ -131,9 +151,41 @@ public:
             flow().retry(*this);
         else
             flow().press(*this);
-        ASSERT_TRUE(test::waitUntil([&] { return !anyBusy(); }));
-        ASSERT_TRUE(waitForIdle());
-        ASSERT_TRUE(test::waitUntil([&] { return !anyBusy(); }));
+        settle();
+    }
+
+    // Waits until no action runs; a question whether to send again is
+    // counted and declined on the way.
+    void settle()
+    {
+        for (int pass = 0; pass < 2; ++pass) {
+            QDialog* asked = nullptr;
+            while (true) {
+                ASSERT_TRUE(test::waitUntil([&] { return (asked = sendAgainQuestion()) != nullptr || !anyBusy(); }));
+                if (!asked)
+                    break;
+                ++askedAgain;
+                asked->reject();
+            }
+            if (pass == 0)
+                ASSERT_TRUE(waitForIdle());
+        }
+    }
+
+    QDialog* sendAgainQuestion() const
+    {
+        for (QDialog* dialog : root->findChildren<QDialog*>(QStringLiteral("sendAgainDialog"))) {
+            if (dialog->isVisible())
+                return dialog;
+        }
+        return nullptr;
+    }
+
+    // Cuts what the flow's look-ups read to the keys the service's records carry.
+    void cutToServiceShape(const Flow& f)
+    {
+        for (const auto& [path, shape] : f.serviceShape)
+            reshapeEither("GET", path, [shape](Json& answer) { test::keepOnly(answer, shape); });
     }
 
     bool anyBusy() const
@@ -186,12 +238,26 @@ public:
         });
     }
 
-    static int shown(const inbox::InboxChatPanel* panel, const std::function<bool(const Json&)>& match)
+    // Whether the chat panel shows the chat's one stored message that
+    // `match`es, once (known by its id: what else tells it may not reach the
+    // panel).
+    bool showsOnce(long long chat, const std::function<bool(const Json&)>& match)
     {
-        int copies = 0;
-        for (const Json& message : panel->messages())
-            copies += message.value("direction", Json()) == "outbound" && match(message);
-        return copies;
+        std::vector<Json> ids;
+        count([&](Json& data) {
+            for (const Json& conversation : data["conversations"]) {
+                if (conversation.value("id", 0LL) != chat)
+                    continue;
+                for (const Json& message : conversation.value("messages", Json::array()))
+                    if (message.value("direction", Json()) == "outbound" && match(message))
+                        ids.push_back(message.value("id", Json()));
+            }
+            return 0;
+        });
+        int shown = 0;
+        for (const Json& message : find<inbox::InboxChatPanel>()->messages())
+            shown += ids.size() == 1 && message.value("id", Json()) == ids.front();
+        return shown == 1;
     }
 
     // A dialog of the app's own (not one of a page) that is on screen.
@@ -222,7 +288,37 @@ public:
     // Plugins a flow needs (a file picked), and its files.
     std::unique_ptr<engine::Engine> plugins;
     QTemporaryDir files;
+    int askedAgain = 0;
 };
+
+// What the reads of the look-ups carry from the hosted service ("*": the
+// rest of that level as the local backend sends it). No message of a ticket
+// thread has an id, and an order's line names its variant by SKU alone.
+const Json customerTicket = Json::parse(R"({"*": null, "data": {"*": null,
+    "messages": [{"author_type": null, "direction": null, "user_name": null, "body": null, "created_at": null}]}})");
+const Json operatorTicket = Json::parse(R"({"*": null, "data": {"*": null,
+    "messages": [{"author_type": null, "user": {"name": null}, "body": null}]}})");
+const Json orderList = Json::parse(R"({"*": null, "data": [{"id": null, "status": null, "channel": null, "external_id": null,
+    "payment_method": null, "payment_meta": null, "currency": null, "subtotal": null, "discount_amount": null, "discount_code": null,
+    "shipping_amount": null, "shipping_method_name": null, "is_cod": null, "cost_type": null, "total": null, "created_at": null,
+    "updated_at": null, "customer": {"id": null, "name": null, "phone": null, "external_id": null, "channel": null},
+    "shipping_address": null, "postal_code": null, "tracking_code": null, "tracking_url": null, "tracking_provider_name": null,
+    "items": [{"title": null, "image_url": null, "quantity": null, "unit_price": null, "line_total": null, "attributes_json": null,
+               "variant": {"sku": null}, "warehouse": {"name": null}}],
+    "reservations": [{"status": null}], "receipt_url": null, "customer_note": null, "admin_notes": null, "notes": null,
+    "staff_messages": null, "sms": null, "messaging": null}]})");
+const Json chatMessages = Json::parse(R"({"*": null, "data": [{"id": null, "direction": null, "type": null, "body": null,
+    "meta": {"url": null, "attachments": null, "local_preview": null, "source": null, "ai_usage": null}, "sent_at": null}]})");
+const Json userStores = Json::parse(R"({"*": null, "user": {"*": null,
+    "stores": [{"id": null, "name": null, "role": null, "workspace_mode": null}]}})");
+const Json postComments = Json::parse(R"({"*": null, "data": [{"id": null, "text": null, "timestamp": null, "like_count": null,
+    "username": null, "from": null, "replies": [{"id": null, "text": null, "timestamp": null, "like_count": null,
+    "username": null, "from": null}]}]})");
+const Json discountCodes = Json::parse(R"({"*": null, "data": [{"id": null, "code": null, "title": null, "type": null, "value": null,
+    "used_count": null, "max_uses": null, "status": null, "max_discount_amount": null, "max_uses_per_user": null,
+    "min_order_amount": null, "channel": null, "first_order_only": null, "stackable": null, "auto_suggest": null,
+    "success_message": null, "conditions_hint": null, "internal_note": null, "product_ids": null, "category_ids": null,
+    "customer_ids": null, "starts_at": null, "expires_at": null, "is_active": null}]})");
 
 const QString orderCustomer = QStringLiteral("خریدار پاسخ گمشده");
 const QString storeName = QStringLiteral("فروشگاه پاسخ گمشده");
@@ -276,6 +372,7 @@ std::vector<Flow> LostAnswersTest::flows()
                            line.variantId = 5001;
                            line.name = QStringLiteral("کالا");
                            line.unitPrice = 1000;
+                           line.sku = QStringLiteral("MIN-ESF-01");
                            form->addLineDraft(line);
                            form->findChild<QLineEdit*>(QStringLiteral("customerNameField"))->setText(orderCustomer);
                        },
@@ -295,7 +392,14 @@ std::vector<Flow> LostAnswersTest::flows()
                        },
                    // The list is given the new order's id, and reloads.
                    .openerShows = [](T& t) { return t.result.typeId() == QMetaType::LongLong && t.result.toLongLong() > 0; },
-                   .told = QStringLiteral("سفارش دستی ثبت شد")});
+                   .told = QStringLiteral("سفارش دستی ثبت شد"),
+                   .serviceShape = {{"/orders", orderList}},
+                   .keepsTyped =
+                       [](T& t) {
+                           auto* form = t.find<orders::OrderFormPage>();
+                           return form && form->findChild<QLineEdit*>(QStringLiteral("customerNameField"))->text() == orderCustomer
+                                  && form->lines().size() == 1;
+                       }});
 
     all.push_back({.name = "the quick setup's store",
                    .open =
@@ -335,6 +439,12 @@ std::vector<Flow> LostAnswersTest::flows()
                            auto* page = t.find<onboarding::QuickSetupPage>();
                            return page && page->step() == onboarding::QuickSetupStep::product && page->stepError().isEmpty()
                                   && json::text(t.session->currentStore(), "name") == storeName;
+                       },
+                   .serviceShape = {{"/auth/me", userStores}},
+                   .keepsTyped =
+                       [](T& t) {
+                           auto* page = t.find<onboarding::QuickSetupPage>();
+                           return page && page->storeNameField()->text() == storeName;
                        }});
 
     all.push_back({.name = "a reply to the service operator",
@@ -357,7 +467,9 @@ std::vector<Flow> LostAnswersTest::flows()
                            for (const Json& message : page->ticket()["messages"])
                                copies += isReply(message);
                            return copies == 1 && page->replyField()->toPlainText().isEmpty();
-                       }});
+                       },
+                   .serviceShape = {{"/platform/tickets/2", operatorTicket}},
+                   .keepsTyped = [](T& t) { return t.find<support::PlatformTicketDetailPage>()->replyField()->toPlainText() == reply; }});
 
     all.push_back({.name = "a reply to a customer's ticket",
                    .open =
@@ -379,7 +491,9 @@ std::vector<Flow> LostAnswersTest::flows()
                            for (const Json& message : page->ticket()["messages"])
                                copies += isReply(message);
                            return copies == 1 && page->replyField()->toPlainText().isEmpty();
-                       }});
+                       },
+                   .serviceShape = {{"/support/tickets/1", customerTicket}},
+                   .keepsTyped = [](T& t) { return t.find<helpdesk::SupportTicketDetailPage>()->replyField()->toPlainText() == reply; }});
 
     const auto openChat = [](T& t, long long id) {
         t.signIn();
@@ -407,10 +521,14 @@ std::vector<Flow> LostAnswersTest::flows()
                    .write = "/conversations/301/messages",
                    .reads = {"/conversations/301/messages"},
                    .stored = [](T& t) { return t.chatCopies(301, isReply); },
-                   .openerShows = [](T& t) { return T::shown(t.find<inbox::InboxChatPanel>(), isReply) == 1; },
+                   .openerShows = [](T& t) { return t.showsOnce(301, isReply); },
                    .told = QStringLiteral("پیام ارسال شد"),
-                   .unsettled = unsettledInChat.arg(QStringLiteral("پیام"))});
+                   .unsettled = unsettledInChat.arg(QStringLiteral("پیام")),
+                   .serviceShape = {{"/conversations/301/messages", chatMessages}},
+                   .keepsTyped = [](T& t) { return t.find<inbox::InboxChatPanel>()->composer()->text() == reply; }});
 
+    // A chat's media message carries nothing of the file sent: the picture
+    // that arrived is seen, but cannot be told from a colleague's.
     all.push_back({.name = "a chat picture",
                    .open =
                        [openChat](T& t) {
@@ -428,17 +546,27 @@ std::vector<Flow> LostAnswersTest::flows()
                    .write = "/conversations/302/media",
                    .reads = {"/conversations/302/messages"},
                    .stored = [](T& t) { return t.chatCopies(302, isPhoto); },
-                   .openerShows = [](T& t) { return T::shown(t.find<inbox::InboxChatPanel>(), isPhoto) == 1; },
+                   .openerShows = [](T& t) { return t.showsOnce(302, isPhoto); },
                    .told = QStringLiteral("تصویر ارسال شد"),
-                   .unsettled = unsettledInChat.arg(QStringLiteral("تصویر"))});
+                   .unsettled = unsettledInChat.arg(QStringLiteral("تصویر")),
+                   .serviceShape = {{"/conversations/302/messages", chatMessages}},
+                   .cannotTell = true,
+                   .keepsTyped =
+                       [](T& t) {
+                           const auto& media = t.find<inbox::InboxChatPanel>()->pendingMedia();
+                           return media && media->filename == photoName;
+                       }});
 
+    // The chat's messages carry nothing that names a payment request: the
+    // one the request put there is seen, but cannot be told from another
+    // member's message.
     all.push_back({.name = "a card payment request",
                    .open = [openChat](T& t) { openChat(t, 302); },
                    // Sent once; asked again only by a user told it is not known.
                    .press =
                        [](T& t) {
                            auto* panel = t.find<inbox::InboxChatPanel>();
-                           if (!panel->paymentReviewOrderId() && !t.requested) {
+                           if (!t.requested) {
                                t.requested = true;
                                launch(panel, panel->requestPayment(QStringLiteral("card"), 250000, std::nullopt));
                            }
@@ -451,14 +579,10 @@ std::vector<Flow> LostAnswersTest::flows()
                    .write = "/conversations/302/payments/card",
                    .reads = {"/conversations/302/messages"},
                    .stored = [](T& t) { return t.chatCopies(302, isPaymentRequest); },
-                   // The receipt bar of the order the request made.
-                   .openerShows =
-                       [](T& t) {
-                           auto* panel = t.find<inbox::InboxChatPanel>();
-                           return T::shown(panel, isPaymentRequest) == 1 && panel->paymentReviewOrderId()
-                                  && panel->paymentReviewBar()->isVisible();
-                       },
-                   .told = QStringLiteral("پرداخت ارسال شد")});
+                   // The chat shows the message the request put there.
+                   .openerShows = [](T& t) { return t.showsOnce(302, isPaymentRequest); },
+                   .serviceShape = {{"/conversations/302/messages", chatMessages}},
+                   .cannotTell = true});
 
     all.push_back({.name = "a public reply to a comment",
                    .open =
@@ -513,7 +637,13 @@ std::vector<Flow> LostAnswersTest::flows()
                                copies += r.value("text", Json()) == reply.toStdString();
                            return copies == 1 && !panel->composer();
                        },
-                   .told = QStringLiteral("پاسخ ارسال شد")});
+                   .told = QStringLiteral("پاسخ ارسال شد"),
+                   .serviceShape = {{commentsOfFirst, postComments}},
+                   .keepsTyped =
+                       [](T& t) {
+                           auto* panel = t.find<channels::InstagramMediaCommentsPanel>();
+                           return panel->composer() && panel->composer()->field()->toPlainText() == reply;
+                       }});
 
     all.push_back({.name = "a discount code",
                    .open =
@@ -554,6 +684,12 @@ std::vector<Flow> LostAnswersTest::flows()
                            for (const Json& code : list->codes())
                                copies += code.value("code", Json()) == "LOST10";
                            return copies == 1;
+                       },
+                   .serviceShape = {{"/discount-codes", discountCodes}},
+                   .keepsTyped =
+                       [](T& t) {
+                           auto* form = t.find<discounts::DiscountCodeFormPage>();
+                           return form && form->codeField()->text() == QStringLiteral("LOST10");
                        }});
 
     all.push_back({.name = "the sample products",
@@ -1065,6 +1201,8 @@ std::vector<Flow> LostAnswersTest::flows()
 TEST_P(LostAnswersTest, OneCopyWhateverIsPressedAgainAndTheOpenerShowsIt)
 {
     const Flow& f = flow();
+    if (serviceShaped())
+        cutToServiceShape(f);
     f.open(*this);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(waitForIdle());
@@ -1076,18 +1214,24 @@ TEST_P(LostAnswersTest, OneCopyWhateverIsPressedAgainAndTheOpenerShowsIt)
     clearSnacks();
     pressAndSettle();
     EXPECT_EQ(f.stored(*this), 1);
-    const QString told = readFails() ? f.unsettled : f.told;
+    const QString told = readFails() || f.cannotTell ? f.unsettled : f.told;
     if (!told.isEmpty())
         EXPECT_EQ(snackBars->lastShown(), told);
+    EXPECT_EQ(askedAgain, 0) << "the first look only tells";
+    if ((readFails() || f.cannotTell) && f.keepsTyped)
+        EXPECT_TRUE(f.keepsTyped(*this)) << "what was typed stays while it is not known";
     primary->clearScripts();
     fallback->clearScripts();
 
-    if (readFails()) {
-        // Sent again by a user told it is not known: the read settles it now.
+    if (readFails() || f.cannotTell) {
+        // Sent again by a user told it is not known: the read settles it
+        // now, or asks first when the records cannot tell.
         clearSnacks();
         pressAndSettle(true);
         EXPECT_EQ(f.stored(*this), 1);
-        if (f.retryTells && !f.told.isEmpty())
+        if (f.cannotTell)
+            EXPECT_EQ(askedAgain, 1) << "asked before it goes again";
+        else if (f.retryTells && !f.told.isEmpty())
             EXPECT_EQ(snackBars->lastShown(), f.told);
     }
     // And whatever the screen still offers, pressed once more.
@@ -1097,15 +1241,367 @@ TEST_P(LostAnswersTest, OneCopyWhateverIsPressedAgainAndTheOpenerShowsIt)
     EXPECT_TRUE(test::waitUntil([&] { return f.openerShows(*this); }));
 }
 
-std::string nameOf(const ::testing::TestParamInfo<std::tuple<size_t, bool>>& info)
+// The flows' names, in the order flows() makes them.
+const char* const flowNames[] = {"ManualOrder", "QuickSetupStore", "OperatorReply", "CustomerTicketReply", "ChatText",
+                                 "ChatPicture", "CardPaymentRequest", "CommentReply", "DiscountCode", "SampleProducts",
+                                 "TelegramBroadcast", "ChannelPost", "AudienceSmsCampaign", "FileSmsCampaign", "WordpressKey",
+                                 "WalletCredit", "StockEntry", "OrderMessage", "Warehouse", "Category", "TrackingNotice"};
+
+std::string nameOf(const ::testing::TestParamInfo<std::tuple<size_t, bool, bool>>& info)
 {
-    static const char* const names[] = {"ManualOrder", "QuickSetupStore", "OperatorReply", "CustomerTicketReply", "ChatText",
-                                        "ChatPicture", "CardPaymentRequest", "CommentReply", "DiscountCode", "SampleProducts",
-                                        "TelegramBroadcast", "ChannelPost", "AudienceSmsCampaign", "FileSmsCampaign", "WordpressKey",
-                                        "WalletCredit", "StockEntry", "OrderMessage", "Warehouse", "Category", "TrackingNotice"};
-    return std::string(names[std::get<0>(info.param)]) + (std::get<1>(info.param) ? "_ReadFailsToo" : "_ReadWorks");
+    return std::string(flowNames[std::get<0>(info.param)]) + (std::get<1>(info.param) ? "_ReadFailsToo" : "_ReadWorks")
+           + (std::get<2>(info.param) ? "_ServiceShaped" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryCreate, LostAnswersTest, ::testing::Combine(::testing::Range<size_t>(0, 21), ::testing::Bool()), nameOf);
+INSTANTIATE_TEST_SUITE_P(EveryCreate, LostAnswersTest,
+                         ::testing::Combine(::testing::Range<size_t>(0, std::size(flowNames)), ::testing::Bool(), ::testing::Bool()), nameOf);
+
+} // namespace
+
+namespace {
+
+// A write whose answer was lost beside what else happened meanwhile: a
+// change typed after "not known", another member's like write.
+class LostAnswerCasesTest : public test::PageTest
+{
+protected:
+    void TearDown() override
+    {
+        root.reset();
+        EXPECT_TRUE(waitForIdle());
+        for (auto& task : routes)
+            EXPECT_TRUE(test::waitUntil([&] { return task.isReady(); }));
+        test::PageTest::TearDown();
+    }
+
+    void clearSnacks()
+    {
+        snackBars->clearQueue();
+        snackBars->hideCurrent();
+    }
+
+    bool anyBusy() const
+    {
+        for (PageActions* actions : root->findChildren<PageActions*>()) {
+            if (actions->isBusy())
+                return true;
+        }
+        return false;
+    }
+
+    // Clicks, then waits until what it started has ended; a question whether
+    // to send again is counted and declined.
+    void press(QAbstractButton* button)
+    {
+        ASSERT_TRUE(button && button->isEnabled());
+        button->click();
+        for (int pass = 0; pass < 2; ++pass) {
+            QDialog* asked = nullptr;
+            while (true) {
+                ASSERT_TRUE(test::waitUntil([&] {
+                    asked = nullptr;
+                    for (QDialog* dialog : root->findChildren<QDialog*>(QStringLiteral("sendAgainDialog")))
+                        asked = dialog->isVisible() ? dialog : asked;
+                    return asked != nullptr || !anyBusy();
+                }));
+                if (!asked)
+                    break;
+                ++askedAgain;
+                asked->reject();
+            }
+            if (pass == 0)
+                ASSERT_TRUE(waitForIdle());
+        }
+    }
+
+    template<typename Change>
+    void change(Change inData)
+    {
+        std::lock_guard lock(primary->mutex());
+        inData(primary->data());
+    }
+
+    int stored(const std::function<bool(const Json&)>& match, const char* list)
+    {
+        std::lock_guard lock(primary->mutex());
+        int copies = 0;
+        for (const Json& record : primary->data()[list])
+            copies += match(record);
+        return copies;
+    }
+
+    // Replies of the text in a ticket of the data.
+    int repliesIn(const char* list, long long id, const QString& text)
+    {
+        std::lock_guard lock(primary->mutex());
+        int copies = 0;
+        for (const Json& ticket : primary->data()[list]) {
+            if (ticket.value("id", 0LL) == id) {
+                for (const Json& message : ticket.value("messages", Json::array()))
+                    copies += message.value("body", Json()) == text.toStdString();
+            }
+        }
+        return copies;
+    }
+
+    // A message put into a ticket's thread by someone else.
+    void addToThread(const char* list, long long id, Json message)
+    {
+        change([&](Json& data) {
+            for (Json& ticket : data[list]) {
+                if (ticket.value("id", 0LL) == id)
+                    ticket["messages"].push_back(message);
+            }
+        });
+    }
+
+    orders::OrderFormPage* openOrderForm(const QString& customer)
+    {
+        signIn();
+        show(new QWidget);
+        auto* form = new orders::OrderFormPage(*session);
+        routes.push_back(pushed(form));
+        EXPECT_TRUE(test::waitUntil([form] { return !form->isLoadingShipping() && !form->isLoadingWarehouses(); }));
+        orders::OrderLineDraft line;
+        line.variantId = 5001;
+        line.name = QStringLiteral("کالا");
+        line.unitPrice = 1000;
+        line.sku = QStringLiteral("MIN-ESF-01");
+        form->addLineDraft(line);
+        form->findChild<QLineEdit*>(QStringLiteral("customerNameField"))->setText(customer);
+        return form;
+    }
+    QCoro::Task<> pushed(QWidget* page) { result = co_await navigator->push(page); }
+
+    // An order another member made meanwhile, of the form's line.
+    void addOrderBySomeoneElse(const QString& customer)
+    {
+        change([&](Json& data) {
+            long long next = 0;
+            for (const Json& order : data["orders"])
+                next = std::max(next, order.value("id", 0LL));
+            data["orders"].push_back(Json{
+                {"id", next + 1},
+                {"store_id", 1},
+                {"status", "confirmed"},
+                {"channel", "manual"},
+                {"payment_method", "cod"},
+                {"subtotal", 1000},
+                {"discount_amount", 0},
+                {"shipping_amount", 0},
+                {"total", 1000},
+                {"created_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString()},
+                {"customer", {{"id", nullptr}, {"name", customer.toStdString()}}},
+                {"items", Json::array({Json{{"title", "کالا"}, {"quantity", 1}, {"unit_price", 1000}, {"line_total", 1000},
+                                            {"variant", {{"id", 5001}, {"sku", "MIN-ESF-01"}}}}})}});
+        });
+    }
+
+    static std::function<bool(const Json&)> orderOf(const QString& customer)
+    {
+        return [customer](const Json& order) {
+            const Json& who = order.value("customer", Json());
+            return who.is_object() && who.value("name", Json()) == customer.toStdString();
+        };
+    }
+
+    std::vector<QCoro::Task<>> routes;
+    QVariant result;
+    int askedAgain = 0;
+};
+
+const QString laterText = QStringLiteral("متن تازه پس از پاسخ بی‌جواب");
+
+// A reply whose outcome is not known, then changed in the box and sent
+// again: the earlier one is found, the box keeps the new text (neither sent
+// nor told as sent), and the next press sends it. Leaving meanwhile asks in
+// words that say the outcome is not known.
+TEST_F(LostAnswerCasesTest, AReplyChangedAfterNotKnownIsKeptAndSentByTheNextPress)
+{
+    signIn();
+    reshapeEither("GET", "/support/tickets/1", [](Json& answer) { test::keepOnly(answer, customerTicket); });
+    auto* page = show(new helpdesk::SupportTicketDetailPage(*session, 1));
+    ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); }));
+    ASSERT_TRUE(waitForIdle());
+    page->replyField()->setPlainText(reply);
+    scriptEither("POST", "/support/tickets/1/messages", Reply::answerLost(), 1);
+    scriptEither("GET", "/support/tickets/1", Reply::error(500, "خطای سرور (500)"), 1);
+    clearSnacks();
+    press(page->sendButton());
+    EXPECT_EQ(snackBars->lastShown(), PageActions::unsettledText());
+    EXPECT_EQ(page->replyField()->toPlainText(), reply) << "what was typed stays";
+    EXPECT_TRUE(page->hasUnsavedInput());
+    EXPECT_EQ(page->leaveQuestion().text, AppPage::unsettledLeaveQuestion().text);
+
+    page->replyField()->setPlainText(laterText);
+    clearSnacks();
+    press(page->sendButton());
+    EXPECT_EQ(snackBars->lastShown(), PageActions::earlierArrivedText());
+    EXPECT_EQ(page->replyField()->toPlainText(), laterText);
+    EXPECT_EQ(sentToEither("POST", "/support/tickets/1/messages").size(), 1u) << "the later text is not sent";
+    EXPECT_EQ(repliesIn("support_tickets", 1, reply), 1);
+    EXPECT_EQ(repliesIn("support_tickets", 1, laterText), 0);
+    EXPECT_TRUE(page->hasUnsavedInput());
+    EXPECT_NE(page->leaveQuestion().text, AppPage::unsettledLeaveQuestion().text) << "what is unsaved now is the later text";
+
+    press(page->sendButton());
+    EXPECT_EQ(repliesIn("support_tickets", 1, laterText), 1);
+    EXPECT_EQ(repliesIn("support_tickets", 1, reply), 1);
+    EXPECT_TRUE(page->replyField()->toPlainText().isEmpty());
+}
+
+// The same for the manual order form: the order that arrived is the one sent
+// first; the form stays open with the address typed since (unsaved), and the
+// list is told of the order when the form closes.
+TEST_F(LostAnswerCasesTest, AnOrderChangedAfterNotKnownStaysOpenWithTheChange)
+{
+    reshapeEither("GET", "/orders", [](Json& answer) { test::keepOnly(answer, orderList); });
+    orders::OrderFormPage* form = openOrderForm(orderCustomer);
+    ASSERT_TRUE(waitForIdle());
+    scriptEither("POST", "/orders", Reply::answerLost(), 1);
+    scriptEither("GET", "/orders", Reply::error(500, "خطای سرور (500)"), 1);
+    auto* submit = form->findChild<QPushButton*>(QStringLiteral("submitButton"));
+    clearSnacks();
+    press(submit);
+    EXPECT_EQ(snackBars->lastShown(), PageActions::unsettledText());
+    EXPECT_TRUE(navigator->isCurrent(form));
+
+    auto* address = form->findChild<QPlainTextEdit*>(QStringLiteral("addressField"));
+    address->setPlainText(QStringLiteral("اصفهان، خیابان چهارباغ"));
+    clearSnacks();
+    press(submit);
+    EXPECT_EQ(snackBars->lastShown(), PageActions::earlierArrivedText());
+    ASSERT_TRUE(navigator->isCurrent(form)) << "the form stays open";
+    EXPECT_EQ(address->toPlainText(), QStringLiteral("اصفهان، خیابان چهارباغ"));
+    EXPECT_TRUE(form->form()->isDirty(QStringLiteral("addressField")));
+    EXPECT_FALSE(form->form()->isDirty(QStringLiteral("customerNameField")));
+    EXPECT_EQ(sentToEither("POST", "/orders").size(), 1u);
+    EXPECT_EQ(stored(orderOf(orderCustomer), "orders"), 1);
+    EXPECT_EQ(stored([](const Json& order) { return orderOf(orderCustomer)(order) && order.value("shipping_address", Json()).is_null(); },
+                     "orders"),
+              1)
+        << "the address typed since is not in the order";
+    EXPECT_EQ(form->popResult().typeId(), QMetaType::LongLong) << "leaving tells the list of the order";
+}
+
+// Another member's like order made meanwhile: a look-up that finds two like
+// orders cannot tell which is ours (not known, and sending again asks); one
+// of the same lines for another customer is not ours, so ours did not arrive
+// and the form stays with what was typed.
+TEST_F(LostAnswerCasesTest, AnotherMembersOrderMeanwhileIsNeverTakenForOurs)
+{
+    struct Case
+    {
+        const char* name;
+        QString ourCustomer;
+        QString theirCustomer;
+        bool oursLands;
+        QString told;
+        int ours; // orders of our customer, theirs included
+    };
+    const Case cases[] = {
+        {"the same customer and lines: two like orders", QStringLiteral("خریدار یک"), QStringLiteral("خریدار یک"), true,
+         PageActions::unsettledText(), 2},
+        {"the same lines for another customer", QStringLiteral("خریدار دو"), QStringLiteral("مشتری دیگر"), false,
+         PageActions::notArrivedText(), 0},
+    };
+    signIn();
+    reshapeEither("GET", "/orders", [](Json& answer) { test::keepOnly(answer, orderList); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int asked = askedAgain;
+        const size_t posted = sentToEither("POST", "/orders").size();
+        orders::OrderFormPage* form = openOrderForm(c.ourCustomer);
+        ASSERT_TRUE(waitForIdle());
+        addOrderBySomeoneElse(c.theirCustomer);
+        scriptEither("POST", "/orders", c.oursLands ? Reply::answerLost() : Reply::closeSilently(), 1);
+        auto* submit = form->findChild<QPushButton*>(QStringLiteral("submitButton"));
+        clearSnacks();
+        press(submit);
+        EXPECT_EQ(snackBars->lastShown(), c.told);
+        ASSERT_TRUE(navigator->isCurrent(form)) << "not told as recorded";
+        EXPECT_EQ(form->findChild<QLineEdit*>(QStringLiteral("customerNameField"))->text(), c.ourCustomer);
+        EXPECT_EQ(stored(orderOf(c.ourCustomer), "orders"), c.ours);
+        if (c.oursLands) {
+            // Sent again: the records still cannot tell, so it asks first.
+            press(submit);
+            EXPECT_EQ(askedAgain, asked + 1);
+            EXPECT_EQ(stored(orderOf(c.ourCustomer), "orders"), c.ours);
+        }
+        EXPECT_EQ(sentToEither("POST", "/orders").size(), posted + 1);
+    }
+}
+
+// Another member's reply of the same text made meanwhile: told apart from
+// ours by the name the thread gives it; where no name tells them apart, or
+// only theirs is there, the outcome is not known (never "sent", never "did
+// not reach"), the text stays, and sending again asks first.
+TEST_F(LostAnswerCasesTest, AnotherMembersReplyMeanwhileIsNeverTakenForOurs)
+{
+    struct Case
+    {
+        const char* name;
+        bool operatorTicket;
+        bool named; // their reply carries a name
+        bool oursLands;
+        bool known; // settled: ours found
+        int copies; // of the text, theirs included
+    };
+    const Case cases[] = {
+        {"a colleague's like reply, ours arrived: told apart by name", false, true, true, true, 2},
+        {"a colleague's like reply, ours did not arrive", false, true, false, false, 1},
+        {"a like reply without a name, ours arrived", true, false, true, false, 2},
+    };
+    signIn();
+    reshapeEither("GET", "/support/tickets/1", [](Json& answer) { test::keepOnly(answer, customerTicket); });
+    reshapeEither("GET", "/platform/tickets/2", [](Json& answer) { test::keepOnly(answer, operatorTicket); });
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = reply + QStringLiteral(" ") + QString::number(++n);
+        const char* list = c.operatorTicket ? "platform_tickets" : "support_tickets";
+        const long long id = c.operatorTicket ? 2 : 1;
+        const std::string path = c.operatorTicket ? "/platform/tickets/2" : "/support/tickets/1";
+        const int asked = askedAgain;
+        const size_t posted = sentToEither("POST", path + "/messages").size();
+        QPlainTextEdit* field = nullptr;
+        QPushButton* send = nullptr;
+        if (c.operatorTicket) {
+            auto* page = show(new support::PlatformTicketDetailPage(*session, id));
+            ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); }));
+            field = page->replyField();
+            send = page->sendButton();
+        } else {
+            auto* page = show(new helpdesk::SupportTicketDetailPage(*session, id));
+            ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); }));
+            field = page->replyField();
+            send = page->sendButton();
+        }
+        ASSERT_TRUE(waitForIdle());
+        field->setPlainText(text);
+        // Theirs lands after the page read the thread, before ours is sent.
+        Json theirs = c.operatorTicket ? Json{{"id", 9900 + n}, {"author_type", "merchant"}, {"user", nullptr}}
+                                       : Json{{"id", 9900 + n}, {"author_type", "staff"}, {"direction", "outbound"},
+                                              {"created_at", "2025-01-10T10:00:00Z"}};
+        if (c.named)
+            theirs["user_name"] = "همکار دیگر";
+        theirs["body"] = text.toStdString();
+        addToThread(list, id, theirs);
+        scriptEither("POST", path + "/messages", c.oursLands ? Reply::answerLost() : Reply::closeSilently(), 1);
+        clearSnacks();
+        press(send);
+        EXPECT_EQ(repliesIn(list, id, text), c.copies);
+        if (c.known) {
+            EXPECT_TRUE(field->toPlainText().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(snackBars->lastShown(), PageActions::unsettledText());
+        EXPECT_EQ(field->toPlainText(), text) << "what was typed stays";
+        press(send);
+        EXPECT_EQ(askedAgain, asked + 1) << "asked before it goes again";
+        EXPECT_EQ(repliesIn(list, id, text), c.copies);
+        EXPECT_EQ(sentToEither("POST", path + "/messages").size(), posted + 1);
+    }
+}
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "features/onboarding/quick_setup/quick_setup_page.h"
 
+#include "core/api/answer_reader.h"
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/catalog/demo_products.h"
@@ -15,6 +16,9 @@
 
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+#include <optional>
+#include <vector>
 
 namespace orvanta::onboarding {
 
@@ -52,19 +56,20 @@ QCoro::Task<Json> updateProfile(SessionState& session, QString name)
 QCoro::Task<std::optional<Json>> findNewStore(SessionState& session, QString name, QList<qint64> known)
 {
     co_await session.refreshStores();
-    std::optional<Json> made;
+    std::vector<Json> made;
     for (const Json& store : session.stores()) {
         const std::optional<qint64> id = json::readId(json::field(store, "id"));
-        if (id && !known.contains(*id) && json::text(store, "name").trimmed() == name) {
-            made = store;
-            break;
-        }
+        if (id && !known.contains(*id) && json::text(store, "name").trimmed() == name)
+            made.push_back(store);
     }
-    if (!made)
+    // Two new stores of that name (one made elsewhere meanwhile) cannot be told apart.
+    const std::optional<Json> found = answer::sighting(made).answer();
+    if (!found)
         co_return std::nullopt;
+    const Json store = json::field(*found, "data");
     // Selecting reads the user again, and with it the list the store came from.
-    co_await session.selectStore(*json::readId(json::field(*made, "id")));
-    co_return Json{{"data", *made}};
+    co_await session.selectStore(*json::readId(json::field(store, "id")));
+    co_return Json{{"data", store}};
 }
 
 
