@@ -584,9 +584,10 @@ OwnedTask<> InboxChatPanel::showAiUsage()
     } else {
         const QString cost = AppFormatters::money(json::number(json::field(usage, "total_cost_toman")).value_or(0));
         const qint64 tokens = whole("total_input_tokens") + whole("total_output_tokens");
-        // No "·" beside a Persian digit: Persian joins with commas.
-        text = l10n.isFa() ? plainCount(replies, l10n) + QStringLiteral(" پاسخ، ") + plainCount(tokens, l10n) + QStringLiteral(" توکن، ") + cost
-                           : plainCount(replies, l10n) + QStringLiteral(" replies · ") + plainCount(tokens, l10n) + QStringLiteral(" tokens · ") + cost;
+        // The counts are bare ASCII figures in both languages, as on the
+        // assistant's bubbles.
+        text = QString::number(replies) + l10n.pick(QStringLiteral(" پاسخ · "), QStringLiteral(" replies · ")) + QString::number(tokens)
+               + l10n.pick(QStringLiteral(" توکن · "), QStringLiteral(" tokens · ")) + cost;
     }
     co_await showUsageDialog(this, text);
 }

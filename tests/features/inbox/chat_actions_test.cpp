@@ -143,7 +143,7 @@ TEST_F(ChatActionsTest, TheAssistantsUsageIsToldInADialog)
     };
     const Case cases[] = {
         {Reply::json(Json{{"data", Json{{"replies", 2}, {"total_input_tokens", 1000.9}, {"total_output_tokens", 240}, {"total_cost_toman", 800}}}}),
-         QStringLiteral("۲ پاسخ، ۱۲۴۰ توکن، ۸۰۰ تومان")},
+         QStringLiteral("2 پاسخ · 1240 توکن · ۸۰۰ تومان")},
         {Reply::json(Json{{"data", Json{{"replies", 0}, {"total_input_tokens", 9}, {"total_cost_toman", 5}}}}),
          QStringLiteral("هنوز مصرفی برای این گفتگو ثبت نشده.")},
         {Reply::json(Json::object()), QStringLiteral("هنوز مصرفی برای این گفتگو ثبت نشده.")},
