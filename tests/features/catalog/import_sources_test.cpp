@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -59,6 +60,19 @@ TEST_F(ImportSourceStripTest, TheSourcesStayOnOneRowThatScrollsSidewaysWhenNarro
             buttons.front()->setFocus(Qt::BacktabFocusReason);
             ASSERT_TRUE(waitUntil([&] { return inView(buttons.front()); }));
             EXPECT_GE(strip->height(), buttons.front()->height() + sideways->height()) << "the bar does not cover the row";
+            // A mouse wheel turned over the row moves it: down toward its end, up back to its start.
+            const auto turn = [&](int delta) {
+                const QPoint at = area->viewport()->rect().center();
+                QWheelEvent event(at, area->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                                  Qt::NoScrollPhase, false);
+                QApplication::sendEvent(area->viewport(), &event);
+            };
+            for (int i = 0; i < 10 && !inView(buttons.back()); ++i)
+                turn(-120);
+            EXPECT_TRUE(inView(buttons.back())) << "the wheel reaches the last source";
+            for (int i = 0; i < 10 && !inView(buttons.front()); ++i)
+                turn(120);
+            EXPECT_TRUE(inView(buttons.front())) << "and back to the first";
         } else {
             EXPECT_EQ(sideways->maximum(), 0) << "nothing to scroll on a wide window";
             // At the start of the line: the first source at the right in Persian.
