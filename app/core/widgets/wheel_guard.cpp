@@ -1,5 +1,6 @@
 #include "core/widgets/wheel_guard.h"
 
+#include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -55,6 +56,10 @@ bool WheelGuard::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     case QEvent::Wheel:
+        if (turnSideways(watched, static_cast<QWheelEvent*>(event))) {
+            event->accept();
+            return true;
+        }
         if (isGuarded(watched)) {
             auto* widget = static_cast<QWidget*>(watched);
             // A choice list never takes it: focused after a pick, it would
@@ -71,6 +76,22 @@ bool WheelGuard::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool WheelGuard::turnSideways(QObject* watched, const QWheelEvent* event)
+{
+    auto* area = watched ? qobject_cast<QAbstractScrollArea*>(watched->parent()) : nullptr;
+    if (!area || area->viewport() != watched)
+        return false;
+    const QPoint delta = event->angleDelta();
+    QScrollBar* sideways = area->horizontalScrollBar();
+    if (delta.x() != 0 || delta.y() == 0 || area->verticalScrollBar()->maximum() > 0 || sideways->maximum() == 0)
+        return false;
+    // Down moves toward the row's end, whichever side that is: the bar runs
+    // with the layout.
+    const int before = sideways->value();
+    sideways->setValue(before - delta.y() * sideways->singleStep() * QApplication::wheelScrollLines() / 120);
+    return sideways->value() != before;
 }
 
 void WheelGuard::passUp(QWidget* from, QWheelEvent* event)

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -129,6 +130,55 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   [](QWidget* w) { return QString::number(static_cast<QSlider*>(w)->value()); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A row that scrolls only sideways, as the chip and source rows are: the
+// wheel moves it toward its end, back to its start, and hands the turn on at
+// either end; in both directions of writing.
+TEST(WheelGuardRules, ARowThatScrollsOnlySidewaysMovesUnderTheWheel)
+{
+    WheelGuard::install();
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        QScrollArea row;
+        row.setLayoutDirection(direction);
+        row.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* chips = new QWidget;
+        auto* line = new QHBoxLayout(chips);
+        QList<QWidget*> all;
+        for (int i = 0; i < 12; ++i) {
+            auto* chip = new QLineEdit(QString::number(i));
+            chip->setFixedWidth(80);
+            line->addWidget(chip);
+            all << chip;
+        }
+        row.setWidget(chips);
+        row.setWidgetResizable(true);
+        row.resize(300, 60);
+        row.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+        QScrollBar* sideways = row.horizontalScrollBar();
+        ASSERT_GT(sideways->maximum(), 0);
+        const auto inView = [&](QWidget* chip) {
+            return row.viewport()->rect().contains(QRect(chip->mapTo(row.viewport(), QPoint()), chip->size()));
+        };
+        const auto turn = [&](int delta) {
+            const QPointF at = QRectF(row.viewport()->rect()).center();
+            QWheelEvent event(at, row.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(row.viewport(), &event);
+            return event.isAccepted();
+        };
+        ASSERT_TRUE(inView(all.front()));
+        for (int i = 0; i < 40 && !inView(all.back()); ++i)
+            EXPECT_TRUE(turn(-120));
+        EXPECT_TRUE(inView(all.back())) << "down reaches the row's end";
+        EXPECT_FALSE(turn(-120)) << "at the end the turn is the page's";
+        for (int i = 0; i < 40 && !inView(all.front()); ++i)
+            EXPECT_TRUE(turn(120));
+        EXPECT_TRUE(inView(all.front())) << "up comes back to its start";
+        EXPECT_FALSE(turn(120));
+    }
+}
 
 TEST(WheelGuardRules, ScrollBarsAndPlainWidgetsAreLeftAlone)
 {

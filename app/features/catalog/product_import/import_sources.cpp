@@ -2,13 +2,11 @@
 
 #include "core/l10n/app_formatters.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
-#include <QWheelEvent>
 
 namespace orvanta::catalog {
 
@@ -125,22 +123,6 @@ void ImportSourceStrip::resizeEvent(QResizeEvent* event)
 {
     QScrollArea::resizeEvent(event);
     fitRow();
-}
-
-void ImportSourceStrip::wheelEvent(QWheelEvent* event)
-{
-    // Most mice turn only up and down: over a row that scrolls sideways the
-    // wheel moves the row, down toward its end. At either end the turn goes
-    // on to the page.
-    QScrollBar* bar = horizontalScrollBar();
-    const QPoint delta = event->angleDelta();
-    if (delta.x() != 0 || delta.y() == 0 || bar->maximum() == 0) {
-        QScrollArea::wheelEvent(event);
-        return;
-    }
-    const int before = bar->value();
-    bar->setValue(before - delta.y() * bar->singleStep() * QApplication::wheelScrollLines() / 120);
-    event->setAccepted(bar->value() != before);
 }
 
 bool ImportSourceStrip::eventFilter(QObject* watched, QEvent* event)
