@@ -114,21 +114,12 @@ struct Flow
     std::function<bool(LostAnswersTest&)> keepsTyped = {};
 };
 
-class LostAnswersTest : public test::PageTest, public ::testing::WithParamInterface<std::tuple<size_t, bool, bool>>
+// What every lost-answer test does: presses and waits, declining (and
+// counting) a question whether to send again; finds the dialogs the app
+// opens; counts what the server holds.
+class LostAnswerFixture : public test::PageTest
 {
 public:
-    // Defined in the class's scope: the flows reach the fixture's members.
-    static std::vector<Flow> flows();
-
-    const Flow& flow() const
-    {
-        static const std::vector<Flow> all = flows();
-        return all.at(std::get<0>(GetParam()));
-    }
-    bool readFails() const { return std::get<1>(GetParam()); }
-    // The backend's records carry only what the service's carry.
-    bool serviceShaped() const { return std::get<2>(GetParam()); }
-
     void TearDown() override
     {
         root.reset();
@@ -142,16 +133,6 @@ public:
     {
         snackBars->clearQueue();
         snackBars->hideCurrent();
-    }
-
-    // Presses (or retries), then waits until what it started has ended.
-    void pressAndSettle(bool retry = false)
-    {
-        if (retry && flow().retry)
-            flow().retry(*this);
-        else
-            flow().press(*this);
-        settle();
     }
 
     // Waits until no action runs; a question whether to send again is
@@ -172,6 +153,14 @@ public:
         }
     }
 
+    // Clicks, then waits until what it started has ended.
+    void press(QAbstractButton* button)
+    {
+        ASSERT_TRUE(button && button->isEnabled());
+        button->click();
+        settle();
+    }
+
     QDialog* sendAgainQuestion() const
     {
         for (QDialog* dialog : root->findChildren<QDialog*>(QStringLiteral("sendAgainDialog"))) {
@@ -181,13 +170,6 @@ public:
         return nullptr;
     }
 
-    // Cuts what the flow's look-ups read to the keys the service's records carry.
-    void cutToServiceShape(const Flow& f)
-    {
-        for (const auto& [path, shape] : f.serviceShape)
-            reshapeEither("GET", path, [shape](Json& answer) { test::keepOnly(answer, shape); });
-    }
-
     bool anyBusy() const
     {
         for (PageActions* actions : root->findChildren<PageActions*>()) {
@@ -195,6 +177,71 @@ public:
                 return true;
         }
         return false;
+    }
+
+    void push(QWidget* page) { routes.push_back(pushed(page)); }
+    QCoro::Task<> pushed(QWidget* page) { result = co_await navigator->push(page); }
+
+    template<typename Count>
+    int count(Count inData)
+    {
+        std::lock_guard lock(primary->mutex());
+        return inData(primary->data());
+    }
+
+    // A dialog of the app's own (not one of a page) that is on screen.
+    template<typename T>
+    static T* openDialog(const QString& name = {})
+    {
+        T* found = nullptr;
+        test::waitUntil([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<T*>(widget); dialog && dialog->isVisible() && (name.isEmpty() || dialog->objectName() == name))
+                    found = dialog;
+                for (T* child : widget->findChildren<T*>(name))
+                    if (child->isVisible())
+                        found = child;
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    std::vector<QCoro::Task<>> routes;
+    QVariant result;
+    int askedAgain = 0;
+};
+
+class LostAnswersTest : public LostAnswerFixture, public ::testing::WithParamInterface<std::tuple<size_t, bool, bool>>
+{
+public:
+    // Defined in the class's scope: the flows reach the fixture's members.
+    static std::vector<Flow> flows();
+
+    const Flow& flow() const
+    {
+        static const std::vector<Flow> all = flows();
+        return all.at(std::get<0>(GetParam()));
+    }
+    bool readFails() const { return std::get<1>(GetParam()); }
+    // The backend's records carry only what the service's carry.
+    bool serviceShaped() const { return std::get<2>(GetParam()); }
+
+    // Presses (or retries), then waits until what it started has ended.
+    void pressAndSettle(bool retry = false)
+    {
+        if (retry && flow().retry)
+            flow().retry(*this);
+        else
+            flow().press(*this);
+        settle();
+    }
+
+    // Cuts what the flow's look-ups read to the keys the service's records carry.
+    void cutToServiceShape(const Flow& f)
+    {
+        for (const auto& [path, shape] : f.serviceShape)
+            reshapeEither("GET", path, [shape](Json& answer) { test::keepOnly(answer, shape); });
     }
 
     template<typename T>
@@ -207,20 +254,10 @@ public:
         return nullptr;
     }
 
-    void push(QWidget* page) { routes.push_back(pushed(page)); }
-    QCoro::Task<> pushed(QWidget* page) { result = co_await navigator->push(page); }
-
     static void click(QAbstractButton* button)
     {
         if (button && button->isVisible() && button->isEnabled())
             button->click();
-    }
-
-    template<typename Count>
-    int count(Count inData)
-    {
-        std::lock_guard lock(primary->mutex());
-        return inData(primary->data());
     }
 
     // The messages of a store's chat that `match`.
@@ -260,35 +297,16 @@ public:
         return shown == 1;
     }
 
-    // A dialog of the app's own (not one of a page) that is on screen.
-    template<typename T>
-    static T* openDialog(const QString& name = {})
-    {
-        T* found = nullptr;
-        test::waitUntil([&] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                if (auto* dialog = qobject_cast<T*>(widget); dialog && dialog->isVisible() && (name.isEmpty() || dialog->objectName() == name))
-                    found = dialog;
-                for (T* child : widget->findChildren<T*>(name))
-                    if (child->isVisible())
-                        found = child;
-            }
-            return found != nullptr;
-        });
-        return found;
-    }
-
-    std::vector<QCoro::Task<>> routes;
-    QVariant result;
     bool requested = false;
     // A press found what was typed gone (and typed it again).
     bool dropped = false;
     // What the page listed before the flow's write.
     int listedBefore = 0;
+    // A dialog left open after its send still held what was typed.
+    bool typedKept = false;
     // Plugins a flow needs (a file picked), and its files.
     std::unique_ptr<engine::Engine> plugins;
     QTemporaryDir files;
-    int askedAgain = 0;
 };
 
 // What the reads of the look-ups carry from the hosted service ("*": the
@@ -319,6 +337,33 @@ const Json discountCodes = Json::parse(R"({"*": null, "data": [{"id": null, "cod
     "min_order_amount": null, "channel": null, "first_order_only": null, "stackable": null, "auto_suggest": null,
     "success_message": null, "conditions_hint": null, "internal_note": null, "product_ids": null, "category_ids": null,
     "customer_ids": null, "starts_at": null, "expires_at": null, "is_active": null}]})");
+
+// One order as GET "/orders/" and its id reads it, its messages cut to what
+// the service's carry.
+const Json orderDetail = [] {
+    Json record = orderList["data"][0];
+    record["staff_messages"] = Json::parse(R"([{"kind": null, "delivered": null, "delivery_error": null, "at": null,
+        "has_photo": null, "body": null}])");
+    return Json{{"*", nullptr}, {"data", record}};
+}();
+const Json channelPosts = Json::parse(R"({"*": null, "data": [{"id": null, "title": null, "body": null, "status": null,
+    "target_channels": null, "telegram_chat_id": null, "bale_chat_id": null, "cta_button_type": null,
+    "product": {"id": null, "name": null, "primary_image_url": null}, "product_id": null, "media_urls": null,
+    "custom_buttons": [{"text": null, "url": null}], "scheduled_at": null, "published_at": null, "error_message": null}]})");
+// A campaign names neither its message nor its audience.
+const Json smsCampaigns = Json::parse(R"({"*": null, "data": [{"target_type": null, "source_filename": null, "status": null,
+    "sent_count": null, "queued_count": null, "created_at": null}]})");
+const Json apiKeys = Json::parse(R"({"*": null, "data": [{"id": null, "name": null, "key_prefix": null, "last_used_at": null}]})");
+const Json customerWallet = Json::parse(R"({"*": null, "data": {"*": null,
+    "wallet_transactions": [{"type": null, "amount": null, "balance_after": null, "note": null}],
+    "wallet_topups": [{"id": null, "amount": null, "status": null, "receipt_image_url": null, "receipt_url": null, "note": null}]}})");
+const Json stockMovements = Json::parse(R"({"*": null, "data": [{"type": null, "quantity": null,
+    "variant": {"sku": null, "product": {"name": null}}, "warehouse": {"name": null}, "user": {"name": null}, "note": null,
+    "created_at": null}]})");
+const Json warehouses = Json::parse(R"({"*": null, "data": [{"id": null, "name": null, "code": null, "address": null,
+    "is_default": null, "is_active": null}]})");
+const Json categories = Json::parse(R"({"*": null, "data": [{"id": null, "name": null, "slug": null, "parent_id": null,
+    "parent": {"name": null}, "products_count": null, "source": null, "is_active": null}]})");
 
 const QString orderCustomer = QStringLiteral("خریدار پاسخ گمشده");
 const QString storeName = QStringLiteral("فروشگاه پاسخ گمشده");
@@ -778,6 +823,7 @@ std::vector<Flow> LostAnswersTest::flows()
                        },
                    .press = composeBroadcast,
                    .write = "/channels/telegram/broadcast",
+                   // Nothing is read: no record names a broadcast but by the id its answer carried.
                    .stored = [broadcasts, broadcastText](T& t) { return broadcasts(t, broadcastText); },
                    // The card tells of this message, with no figures of the one before.
                    .openerShows =
@@ -788,9 +834,14 @@ std::vector<Flow> LostAnswersTest::flows()
                                   && !page->progressBar()->isVisible() && page->bodyView()->plainText() == broadcastText
                                   && page->unsent() && page->unsent()->body == broadcastText;
                        },
-                   // Nothing the page can read names it: it stays unknown.
                    .told = PageActions::unsettledText(),
-                   .retryTells = false});
+                   .retryTells = false,
+                   .cannotTell = true,
+                   .keepsTyped =
+                       [broadcastText](T& t) {
+                           const auto& unsent = t.find<bots::TelegramBroadcastPage>()->unsent();
+                           return unsent && unsent->body == broadcastText;
+                       }});
 
     const QString postText = QStringLiteral("پست کانال بی‌پاسخ");
     all.push_back({.name = "a channel post",
@@ -825,7 +876,13 @@ std::vector<Flow> LostAnswersTest::flows()
                        },
                    // Closed with true: the list reads again.
                    .openerShows = [](T& t) { return t.result.typeId() == QMetaType::Bool && t.result.toBool(); },
-                   .told = QStringLiteral("پست ذخیره شد.")});
+                   .told = QStringLiteral("پست ذخیره شد."),
+                   .serviceShape = {{"/channel-posts", channelPosts}},
+                   .keepsTyped =
+                       [postText](T& t) {
+                           auto* page = t.find<channels::ComposeChannelPostPage>();
+                           return page && page->form()->body->toPlainText() == postText;
+                       }});
 
     const QString campaignText = QStringLiteral("کمپین پیامکی بی‌پاسخ");
     const auto shownOf = [](sms::SmsMarketingPage* page, const char* kind) {
@@ -854,10 +911,10 @@ std::vector<Flow> LostAnswersTest::flows()
             return copies;
         });
     };
+    const auto campaignTyped = [campaignText](T& t) { return t.find<sms::SmsMarketingPage>()->messageField()->toPlainText() == campaignText; };
     // The history shows what the server holds, and the message stays typed.
-    const auto campaignsShown = [campaignText, campaignsOf, shownOf](T& t, const char* kind) {
-        auto* page = t.find<sms::SmsMarketingPage>();
-        return shownOf(page, kind) == t.listedBefore + campaignsOf(t, kind) && page->messageField()->toPlainText() == campaignText;
+    const auto campaignsShown = [campaignsOf, shownOf, campaignTyped](T& t, const char* kind) {
+        return shownOf(t.find<sms::SmsMarketingPage>(), kind) == t.listedBefore + campaignsOf(t, kind) && campaignTyped(t);
     };
     // The text stays typed after a campaign: a user presses again until the
     // history shows theirs, or when told it is not known.
@@ -878,7 +935,9 @@ std::vector<Flow> LostAnswersTest::flows()
                    .reads = {"/sms-wallet/campaigns"},
                    .stored = [campaignsOf](T& t) { return campaignsOf(t, "audience"); },
                    .openerShows = [campaignsShown](T& t) { return campaignsShown(t, "audience"); },
-                   .told = QStringLiteral("کمپین در صف ارسال قرار گرفت.")});
+                   .told = QStringLiteral("کمپین در صف ارسال قرار گرفت."),
+                   .serviceShape = {{"/sms-wallet/campaigns", smsCampaigns}},
+                   .keepsTyped = [campaignTyped](T& t) { return campaignTyped(t); }});
 
     all.push_back({.name = "an SMS campaign to an uploaded list",
                    .open =
@@ -900,7 +959,9 @@ std::vector<Flow> LostAnswersTest::flows()
                    .reads = {"/sms-wallet/campaigns"},
                    .stored = [campaignsOf](T& t) { return campaignsOf(t, "file"); },
                    .openerShows = [campaignsShown](T& t) { return campaignsShown(t, "file"); },
-                   .told = QStringLiteral("کمپین در صف ارسال قرار گرفت.")});
+                   .told = QStringLiteral("کمپین در صف ارسال قرار گرفت."),
+                   .serviceShape = {{"/sms-wallet/campaigns", smsCampaigns}},
+                   .keepsTyped = [campaignTyped](T& t) { return campaignTyped(t); }});
 
     const QString keyName = QStringLiteral("کلید پاسخ گمشده");
     all.push_back({.name = "a WordPress plugin key",
@@ -943,21 +1004,28 @@ std::vector<Flow> LostAnswersTest::flows()
                            return listed == 1 && !tab->createdKey() && tab->keyNameField()->text() == keyName;
                        },
                    .told = QStringLiteral("کلید ساخته شد، اما متن کامل آن به برنامه نرسید و دیگر نمایش داده نمی‌شود؛ "
-                                          "آن را حذف کنید و کلید تازه‌ای بسازید.")});
+                                          "آن را حذف کنید و کلید تازه‌ای بسازید."),
+                   .serviceShape = {{"/stores/current/api-keys", apiKeys}},
+                   .keepsTyped = [keyName](T& t) { return t.find<channels::WordpressPluginTab>()->keyNameField()->text() == keyName; }});
 
     // A dialog of the page that sends itself: filled and confirmed; once it
     // ends, one left open (a failure, or "not known") is closed, as a user
-    // closes it to try again.
-    const auto confirmDialog = []<typename Task>(Task start, QWidget* page, const char* name, const std::function<void(AppDialog*)>& fill) {
+    // closes it to try again, after noting whether it still held what was
+    // typed (`typed`).
+    const auto confirmDialog = []<typename Task>(T& t, Task start, QWidget* page, const char* name,
+                                                 const std::function<void(AppDialog*)>& fill, const std::function<bool(AppDialog*)>& typed) {
         launch(page, std::move(start));
         QPointer<AppDialog> dialog = T::openDialog<AppDialog>(QString::fromLatin1(name));
         ASSERT_TRUE(dialog);
         fill(dialog);
         dialog->confirmActions()->confirmButton()->click();
         ASSERT_TRUE(test::waitUntil([&] { return !dialog || !dialog->isVisible() || !dialog->isSubmitting(); }));
-        if (dialog && dialog->isVisible())
+        if (dialog && dialog->isVisible()) {
+            t.typedKept = typed(dialog);
             dialog->reject();
+        }
     };
+    const auto lineText = [](AppDialog* d, const char* name) { return d->findChild<QLineEdit*>(QString::fromLatin1(name))->text(); };
 
     const QString walletNote = QStringLiteral("شارژ بی‌پاسخ");
     const auto walletCopies = [walletNote](const Json& transactions) {
@@ -970,14 +1038,17 @@ std::vector<Flow> LostAnswersTest::flows()
         const auto& customer = t.find<customers::CustomerDetailPage>()->customer();
         return customer ? walletCopies(customer->value("wallet_transactions", Json::array())) : 0;
     };
-    const auto creditWallet = [confirmDialog, walletNote, walletShown](T& t, bool told) {
+    const auto creditWallet = [confirmDialog, lineText, walletNote, walletShown](T& t, bool told) {
         auto* page = t.find<customers::CustomerDetailPage>();
         if (page->actions().isBusy() || (!told && walletShown(t) > 0))
             return;
-        confirmDialog(page->adjustWallet(true), page, "walletDialog", [&](AppDialog* d) {
-            d->findChild<QLineEdit*>(QStringLiteral("walletAmount"))->setText(QStringLiteral("7000"));
-            d->findChild<QLineEdit*>(QStringLiteral("walletNote"))->setText(walletNote);
-        });
+        confirmDialog(
+            t, page->adjustWallet(true), page, "walletDialog",
+            [&](AppDialog* d) {
+                d->findChild<QLineEdit*>(QStringLiteral("walletAmount"))->setText(QStringLiteral("7000"));
+                d->findChild<QLineEdit*>(QStringLiteral("walletNote"))->setText(walletNote);
+            },
+            [&](AppDialog* d) { return lineText(d, "walletAmount") == QStringLiteral("7000") && lineText(d, "walletNote") == walletNote; });
     };
     all.push_back({.name = "a credit to a customer's wallet",
                    .open =
@@ -1002,7 +1073,9 @@ std::vector<Flow> LostAnswersTest::flows()
                            });
                        },
                    .openerShows = [walletShown](T& t) { return walletShown(t) == 1; },
-                   .told = QStringLiteral("ثبت شد")});
+                   .told = QStringLiteral("ثبت شد"),
+                   .serviceShape = {{"/customers/14", customerWallet}},
+                   .keepsTyped = [](T& t) { return t.typedKept; }});
 
     const QString stockNote = QStringLiteral("ورود بی‌پاسخ");
     const auto stockShown = [stockNote](T& t) {
@@ -1011,15 +1084,18 @@ std::vector<Flow> LostAnswersTest::flows()
             copies += movement.value("note", Json()) == stockNote.toStdString();
         return copies;
     };
-    const auto addStock = [confirmDialog, stockNote, stockShown](T& t, bool told) {
+    const auto addStock = [confirmDialog, lineText, stockNote, stockShown](T& t, bool told) {
         auto* page = t.find<inventory::StocksPage>();
         if (page->actions().isBusy() || (!told && stockShown(t) > 0))
             return;
-        confirmDialog(page->showAdjustDialog(inventory::adjustInputOfStock(page->stocks().front())), page, "adjustDialog", [&](AppDialog* d) {
-            d->findChild<QPushButton*>(QStringLiteral("type_in"))->click();
-            d->findChild<QLineEdit*>(QStringLiteral("adjustQuantity"))->setText(QStringLiteral("4"));
-            d->findChild<QLineEdit*>(QStringLiteral("adjustNote"))->setText(stockNote);
-        });
+        confirmDialog(
+            t, page->showAdjustDialog(inventory::adjustInputOfStock(page->stocks().front())), page, "adjustDialog",
+            [&](AppDialog* d) {
+                d->findChild<QPushButton*>(QStringLiteral("type_in"))->click();
+                d->findChild<QLineEdit*>(QStringLiteral("adjustQuantity"))->setText(QStringLiteral("4"));
+                d->findChild<QLineEdit*>(QStringLiteral("adjustNote"))->setText(stockNote);
+            },
+            [&](AppDialog* d) { return lineText(d, "adjustQuantity") == QStringLiteral("4") && lineText(d, "adjustNote") == stockNote; });
     };
     all.push_back({.name = "stock entered by hand",
                    .open =
@@ -1043,7 +1119,9 @@ std::vector<Flow> LostAnswersTest::flows()
                            });
                        },
                    .openerShows = [stockShown](T& t) { return stockShown(t) == 1; },
-                   .told = QStringLiteral("موجودی کالا با موفقیت بروز شد")});
+                   .told = QStringLiteral("موجودی کالا با موفقیت بروز شد"),
+                   .serviceShape = {{"/stocks/movements", stockMovements}},
+                   .keepsTyped = [](T& t) { return t.typedKept; }});
 
     const QString orderMessage = QStringLiteral("پیام سفارش بی‌پاسخ");
     const auto staffCopies = [orderMessage](const Json& order) {
@@ -1094,7 +1172,13 @@ std::vector<Flow> LostAnswersTest::flows()
                            auto* page = t.find<orders::OrderDetailPage>();
                            return !t.dropped && staffCopies(*page->order()) == 1;
                        },
-                   .told = QStringLiteral("ارسال شد")});
+                   .told = QStringLiteral("ارسال شد"),
+                   .serviceShape = {{"/orders/1004", orderDetail}},
+                   .keepsTyped =
+                       [orderMessage](T& t) {
+                           const auto& unsent = t.find<orders::OrderDetailPage>()->unsentMessage();
+                           return unsent && unsent->body == orderMessage;
+                       }});
 
     // Records of other pages made in a dialog, found by their name.
     const auto named = [](const Json& list, const QString& name) {
@@ -1104,12 +1188,14 @@ std::vector<Flow> LostAnswersTest::flows()
         return copies;
     };
     const QString warehouseName = QStringLiteral("انبار بی‌پاسخ");
-    const auto addWarehouse = [confirmDialog, named, warehouseName](T& t, bool told) {
+    const auto addWarehouse = [confirmDialog, lineText, named, warehouseName](T& t, bool told) {
         auto* page = t.find<inventory::StocksPage>();
         if (page->actions().isBusy() || (!told && named(page->warehouses(), warehouseName) > 0))
             return;
-        confirmDialog(page->showWarehouseDialog(), page, "warehouseDialog",
-                      [&](AppDialog* d) { d->findChild<QLineEdit*>(QStringLiteral("warehouseName"))->setText(warehouseName); });
+        confirmDialog(
+            t, page->showWarehouseDialog(), page, "warehouseDialog",
+            [&](AppDialog* d) { d->findChild<QLineEdit*>(QStringLiteral("warehouseName"))->setText(warehouseName); },
+            [&](AppDialog* d) { return lineText(d, "warehouseName") == warehouseName; });
     };
     all.push_back({.name = "a warehouse",
                    .open =
@@ -1125,15 +1211,19 @@ std::vector<Flow> LostAnswersTest::flows()
                    .reads = {"/warehouses"},
                    .stored = [named, warehouseName](T& t) { return t.count([&](Json& data) { return named(data["warehouses"], warehouseName); }); },
                    .openerShows = [named, warehouseName](T& t) { return named(t.find<inventory::StocksPage>()->warehouses(), warehouseName) == 1; },
-                   .told = QStringLiteral("انبار جدید با موفقیت ایجاد شد")});
+                   .told = QStringLiteral("انبار جدید با موفقیت ایجاد شد"),
+                   .serviceShape = {{"/warehouses", warehouses}},
+                   .keepsTyped = [](T& t) { return t.typedKept; }});
 
     const QString categoryName = QStringLiteral("دسته بی‌پاسخ");
-    const auto addCategory = [confirmDialog, named, categoryName](T& t, bool told) {
+    const auto addCategory = [confirmDialog, lineText, named, categoryName](T& t, bool told) {
         auto* page = t.find<catalog::CategoriesPage>();
         if (page->actions().isBusy() || (!told && named(page->categoryList(), categoryName) > 0))
             return;
-        confirmDialog(page->showEditor(std::nullopt), page, "categoryEditor",
-                      [&](AppDialog* d) { d->findChild<QLineEdit*>(QStringLiteral("categoryNameField"))->setText(categoryName); });
+        confirmDialog(
+            t, page->showEditor(std::nullopt), page, "categoryEditor",
+            [&](AppDialog* d) { d->findChild<QLineEdit*>(QStringLiteral("categoryNameField"))->setText(categoryName); },
+            [&](AppDialog* d) { return lineText(d, "categoryNameField") == categoryName; });
     };
     all.push_back({.name = "a category",
                    .open =
@@ -1148,7 +1238,9 @@ std::vector<Flow> LostAnswersTest::flows()
                    .write = "/categories",
                    .reads = {"/categories"},
                    .stored = [named, categoryName](T& t) { return t.count([&](Json& data) { return named(data["categories"], categoryName); }); },
-                   .openerShows = [named, categoryName](T& t) { return named(t.find<catalog::CategoriesPage>()->categoryList(), categoryName) == 1; }});
+                   .openerShows = [named, categoryName](T& t) { return named(t.find<catalog::CategoriesPage>()->categoryList(), categoryName) == 1; },
+                   .serviceShape = {{"/categories", categories}},
+                   .keepsTyped = [](T& t) { return t.typedKept; }});
 
     // A tracking code told to the customer: the notice is a message, once.
     const std::string trackingCode = "LOST123456";
@@ -1159,14 +1251,17 @@ std::vector<Flow> LostAnswersTest::flows()
                       && message.value("body", std::string()).find(trackingCode) != std::string::npos;
         return copies;
     };
-    const auto saveTracking = [confirmDialog, trackingCode, trackingNotices](T& t, bool told) {
+    const auto saveTracking = [confirmDialog, lineText, trackingCode, trackingNotices](T& t, bool told) {
         auto* page = t.find<orders::OrderDetailPage>();
         if (page->actions().isBusy() || (!told && trackingNotices(*page->order()) > 0))
             return;
-        confirmDialog(page->editTracking(), page, "trackingDialog", [&](AppDialog* d) {
-            d->findChild<QLineEdit*>(QStringLiteral("trackingField"))->setText(QString::fromStdString(trackingCode));
-            d->findChild<QCheckBox*>(QStringLiteral("notifySwitch"))->setChecked(true);
-        });
+        confirmDialog(
+            t, page->editTracking(), page, "trackingDialog",
+            [&](AppDialog* d) {
+                d->findChild<QLineEdit*>(QStringLiteral("trackingField"))->setText(QString::fromStdString(trackingCode));
+                d->findChild<QCheckBox*>(QStringLiteral("notifySwitch"))->setChecked(true);
+            },
+            [&](AppDialog* d) { return lineText(d, "trackingField") == QString::fromStdString(trackingCode); });
     };
     all.push_back({.name = "a tracking code told to the customer",
                    .open =
@@ -1194,7 +1289,45 @@ std::vector<Flow> LostAnswersTest::flows()
                            const Json& order = *t.find<orders::OrderDetailPage>()->order();
                            return trackingNotices(order) == 1 && order.value("tracking_code", std::string()) == trackingCode;
                        },
-                   .told = QStringLiteral("ذخیره شد")});
+                   .told = QStringLiteral("ذخیره شد"),
+                   .serviceShape = {{"/orders/1004", orderDetail}},
+                   .keepsTyped = [](T& t) { return t.typedKept; }});
+
+    // A paid SMS about the order leaves nothing the order shows: every look
+    // cannot tell, and a send after it asks first.
+    const auto smsSent = [](T& t) {
+        return t.count([](Json& data) {
+            int copies = 0;
+            for (const Json& sms : data.value("sms_log", Json::array()))
+                copies += sms.value("order_id", Json()) == 1004;
+            return copies;
+        });
+    };
+    all.push_back({.name = "an SMS about an order",
+                   .open =
+                       [](T& t) {
+                           t.signIn();
+                           auto* page = t.show(new orders::OrderDetailPage(*t.session, 1004));
+                           ASSERT_TRUE(test::waitUntil([page] { return page->order().has_value() && !page->state().isFetching(); }));
+                           ASSERT_TRUE(t.waitForIdle());
+                       },
+                   .press =
+                       [](T& t) {
+                           auto* page = t.find<orders::OrderDetailPage>();
+                           if (page->actions().isBusy())
+                               return;
+                           launch(page, page->sendOrderSms());
+                           auto* confirm = T::openDialog<AppDialog>(QStringLiteral("smsDialog"));
+                           ASSERT_NE(confirm, nullptr);
+                           confirm->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+                       },
+                   .write = "/orders/1004/sms",
+                   .stored = smsSent,
+                   // Left, the page says the outcome is not known.
+                   .openerShows = [](T& t) { return t.find<orders::OrderDetailPage>()->hasUnsettledWrite(); },
+                   .told = PageActions::unsettledText(),
+                   .retryTells = false,
+                   .cannotTell = true});
     return all;
 }
 
@@ -1245,7 +1378,7 @@ TEST_P(LostAnswersTest, OneCopyWhateverIsPressedAgainAndTheOpenerShowsIt)
 const char* const flowNames[] = {"ManualOrder", "QuickSetupStore", "OperatorReply", "CustomerTicketReply", "ChatText",
                                  "ChatPicture", "CardPaymentRequest", "CommentReply", "DiscountCode", "SampleProducts",
                                  "TelegramBroadcast", "ChannelPost", "AudienceSmsCampaign", "FileSmsCampaign", "WordpressKey",
-                                 "WalletCredit", "StockEntry", "OrderMessage", "Warehouse", "Category", "TrackingNotice"};
+                                 "WalletCredit", "StockEntry", "OrderMessage", "Warehouse", "Category", "TrackingNotice", "OrderSms"};
 
 std::string nameOf(const ::testing::TestParamInfo<std::tuple<size_t, bool, bool>>& info)
 {
@@ -1262,58 +1395,9 @@ namespace {
 
 // A write whose answer was lost beside what else happened meanwhile: a
 // change typed after "not known", another member's like write.
-class LostAnswerCasesTest : public test::PageTest
+class LostAnswerCasesTest : public LostAnswerFixture
 {
 protected:
-    void TearDown() override
-    {
-        root.reset();
-        EXPECT_TRUE(waitForIdle());
-        for (auto& task : routes)
-            EXPECT_TRUE(test::waitUntil([&] { return task.isReady(); }));
-        test::PageTest::TearDown();
-    }
-
-    void clearSnacks()
-    {
-        snackBars->clearQueue();
-        snackBars->hideCurrent();
-    }
-
-    bool anyBusy() const
-    {
-        for (PageActions* actions : root->findChildren<PageActions*>()) {
-            if (actions->isBusy())
-                return true;
-        }
-        return false;
-    }
-
-    // Clicks, then waits until what it started has ended; a question whether
-    // to send again is counted and declined.
-    void press(QAbstractButton* button)
-    {
-        ASSERT_TRUE(button && button->isEnabled());
-        button->click();
-        for (int pass = 0; pass < 2; ++pass) {
-            QDialog* asked = nullptr;
-            while (true) {
-                ASSERT_TRUE(test::waitUntil([&] {
-                    asked = nullptr;
-                    for (QDialog* dialog : root->findChildren<QDialog*>(QStringLiteral("sendAgainDialog")))
-                        asked = dialog->isVisible() ? dialog : asked;
-                    return asked != nullptr || !anyBusy();
-                }));
-                if (!asked)
-                    break;
-                ++askedAgain;
-                asked->reject();
-            }
-            if (pass == 0)
-                ASSERT_TRUE(waitForIdle());
-        }
-    }
-
     template<typename Change>
     void change(Change inData)
     {
@@ -1371,7 +1455,6 @@ protected:
         form->findChild<QLineEdit*>(QStringLiteral("customerNameField"))->setText(customer);
         return form;
     }
-    QCoro::Task<> pushed(QWidget* page) { result = co_await navigator->push(page); }
 
     // An order another member made meanwhile, of the form's line.
     void addOrderBySomeoneElse(const QString& customer)
@@ -1404,10 +1487,6 @@ protected:
             return who.is_object() && who.value("name", Json()) == customer.toStdString();
         };
     }
-
-    std::vector<QCoro::Task<>> routes;
-    QVariant result;
-    int askedAgain = 0;
 };
 
 const QString laterText = QStringLiteral("متن تازه پس از پاسخ بی‌جواب");
