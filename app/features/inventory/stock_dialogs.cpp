@@ -370,6 +370,7 @@ OwnedTask<> StocksPage::showTransferDialog()
     body->addWidget(over);
     body->addWidget(ui::fieldLabel(QStringLiteral("شرح / یادداشت انتقال (اختیاری)"), dialog.get()));
     auto* note = new QLineEdit(dialog.get());
+    note->setObjectName(QStringLiteral("transferNote"));
     note->setPlaceholderText(QStringLiteral("مثال: انتقال به شعبه ۲"));
     body->addWidget(note);
     AppDialogActions* actions = dialog->addConfirmActions(QStringLiteral("ثبت انتقال"));

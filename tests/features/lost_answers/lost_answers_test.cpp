@@ -24,6 +24,7 @@
 #include "features/catalog/products_page.h"
 #include "features/customers/customer_detail_page.h"
 #include "features/channels/channel_post_form.h"
+#include "features/channels/channel_posts_page.h"
 #include "features/channels/channels_page.h"
 #include "features/channels/compose_channel_post_page.h"
 #include "features/channels/instagram_comment_composer.h"
@@ -43,6 +44,11 @@
 #include "features/orders/order_form_page.h"
 #include "features/sms/sms_marketing_page.h"
 #include "features/support/platform_ticket_detail_page.h"
+#include "features/team/link_dialogs.h"
+#include "features/team/member_dialogs.h"
+#include "features/team/team_page.h"
+#include "features/todos/task_dialog.h"
+#include "features/todos/todos_page.h"
 #include "support/images.h"
 #include "support/page_fixture.h"
 #include "support/record_shape.h"
@@ -364,6 +370,13 @@ const Json warehouses = Json::parse(R"({"*": null, "data": [{"id": null, "name":
     "is_default": null, "is_active": null}]})");
 const Json categories = Json::parse(R"({"*": null, "data": [{"id": null, "name": null, "slug": null, "parent_id": null,
     "parent": {"name": null}, "products_count": null, "source": null, "is_active": null}]})");
+
+const Json todoItems = Json::parse(R"({"*": null, "data": [{"id": null, "title": null, "description": null, "priority": null,
+    "status": null, "todo_list_id": null, "assignee_user_id": null, "assignee_name": null, "due_at": null, "is_overdue": null,
+    "support_ticket_number": null}]})");
+const Json todoLists = Json::parse(R"({"*": null, "data": [{"id": null, "name": null}]})");
+const Json invitations = Json::parse(R"({"*": null, "data": [{"id": null, "phone": null, "email": null, "role": null,
+    "role_label": null, "responsibilities": null, "token": null, "invite_url": null}]})");
 
 const QString orderCustomer = QStringLiteral("خریدار پاسخ گمشده");
 const QString storeName = QStringLiteral("فروشگاه پاسخ گمشده");
@@ -1328,6 +1341,183 @@ std::vector<Flow> LostAnswersTest::flows()
                    .told = PageActions::unsettledText(),
                    .retryTells = false,
                    .cannotTell = true});
+
+    // Publishing a draft at once sends it to the channels: once. The list's
+    // record tells by its status whether it went.
+    const auto postStatus = [](const Json& posts, long long id) {
+        for (const Json& post : posts)
+            if (post.value("id", Json()) == id)
+                return post.value("status", std::string());
+        return std::string();
+    };
+    all.push_back({.name = "a post published at once",
+                   .open =
+                       [](T& t) {
+                           t.signIn();
+                           auto* page = t.show(new channels::ChannelPostsPage(*t.session, QStringLiteral("all")));
+                           ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); }));
+                           ASSERT_TRUE(t.waitForIdle());
+                       },
+                   // Offered only while the post is not published.
+                   .press =
+                       [postStatus](T& t) {
+                           auto* page = t.find<channels::ChannelPostsPage>();
+                           if (page->actions().isBusy() || postStatus(page->posts(), 2) != "draft")
+                               return;
+                           for (const Json& post : page->posts())
+                               if (post.value("id", Json()) == 2)
+                                   launch(page, page->publishNow(post));
+                           auto* confirm = T::openDialog<AppDialog>(QStringLiteral("publishPostDialog"));
+                           ASSERT_NE(confirm, nullptr);
+                           confirm->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+                       },
+                   .write = "/channel-posts/2/publish",
+                   .reads = {"/channel-posts"},
+                   .stored = [postStatus](T& t) { return t.count([&](Json& data) { return int(postStatus(data["channel_posts"], 2) == "published"); }); },
+                   .openerShows = [postStatus](T& t) { return postStatus(t.find<channels::ChannelPostsPage>()->posts(), 2) == "published"; },
+                   .told = QStringLiteral("پست ارسال شد."),
+                   // The reload after "not known" shows it published: nothing is offered again.
+                   .retryTells = false,
+                   .serviceShape = {{"/channel-posts", channelPosts}}});
+
+    // A transfer leaves a movement in each of its warehouses.
+    const QString transferNote = QStringLiteral("انتقال بی‌پاسخ");
+    const auto transferRows = [transferNote](const Json& movements) {
+        int rows = 0;
+        for (const Json& movement : movements)
+            rows += movement.value("note", Json()) == transferNote.toStdString();
+        return rows;
+    };
+    const auto transferStock = [confirmDialog, lineText, transferNote, transferRows](T& t, bool told) {
+        auto* page = t.find<inventory::StocksPage>();
+        if (page->actions().isBusy() || (!told && transferRows(page->movements()) > 0))
+            return;
+        confirmDialog(
+            t, page->showTransferDialog(), page, "transferDialog",
+            [&](AppDialog* d) {
+                d->findChild<QLineEdit*>(QStringLiteral("transferQuantity"))->setText(QStringLiteral("2"));
+                d->findChild<QLineEdit*>(QStringLiteral("transferNote"))->setText(transferNote);
+            },
+            [&](AppDialog* d) { return lineText(d, "transferQuantity") == QStringLiteral("2") && lineText(d, "transferNote") == transferNote; });
+    };
+    all.push_back({.name = "a stock transfer",
+                   .open =
+                       [](T& t) {
+                           t.signIn();
+                           auto* page = t.show(new inventory::StocksPage(*t.session));
+                           ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->stocks().empty(); }));
+                           ASSERT_TRUE(t.waitForIdle());
+                       },
+                   .press = [transferStock](T& t) { transferStock(t, false); },
+                   .retry = [transferStock](T& t) { transferStock(t, true); },
+                   .write = "/stocks/transfer",
+                   .reads = {"/stocks/movements"},
+                   .stored = [transferRows](T& t) { return t.count([&](Json& data) { return transferRows(data["stock_movements"]) / 2; }); },
+                   .openerShows = [transferRows](T& t) { return transferRows(t.find<inventory::StocksPage>()->movements()) == 2; },
+                   .told = QStringLiteral("انتقال موجودی با موفقیت انجام شد"),
+                   .serviceShape = {{"/stocks/movements", stockMovements}},
+                   .keepsTyped = [](T& t) { return t.typedKept; }});
+
+    // A task and a list of the to-do board, each made in a dialog that
+    // writes through the page's actions.
+    const auto openTodos = [](T& t) {
+        t.signIn();
+        auto* page = t.show(new todos::TodosPage(*t.session));
+        ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); }));
+        ASSERT_TRUE(t.waitForIdle());
+    };
+    const QString taskTitle = QStringLiteral("کار بی‌پاسخ");
+    const auto titled = [taskTitle](const Json& tasks) {
+        int copies = 0;
+        for (const Json& task : tasks)
+            copies += task.value("title", Json()) == taskTitle.toStdString();
+        return copies;
+    };
+    const auto addTask = [confirmDialog, taskTitle, titled](T& t, bool told) {
+        auto* page = t.find<todos::TodosPage>();
+        if (page->actions().isBusy() || (!told && titled(page->tasks()) > 0))
+            return;
+        confirmDialog(
+            t, page->openTask(Json()), page, "taskDialog",
+            [&](AppDialog* d) { static_cast<todos::TaskDialog*>(d)->titleField()->setText(taskTitle); },
+            [&](AppDialog* d) { return static_cast<todos::TaskDialog*>(d)->titleField()->text() == taskTitle; });
+    };
+    all.push_back({.name = "a task",
+                   .open = openTodos,
+                   .press = [addTask](T& t) { addTask(t, false); },
+                   .retry = [addTask](T& t) { addTask(t, true); },
+                   .write = "/todos/items",
+                   .reads = {"/todos/items"},
+                   .stored = [titled](T& t) { return t.count([&](Json& data) { return titled(data["todos"]["items"]); }); },
+                   .openerShows = [titled](T& t) { return titled(t.find<todos::TodosPage>()->tasks()) == 1; },
+                   .serviceShape = {{"/todos/items", todoItems}},
+                   .keepsTyped = [](T& t) { return t.typedKept; }});
+
+    const QString listName = QStringLiteral("لیست بی‌پاسخ");
+    const auto addList = [confirmDialog, named, listName](T& t, bool told) {
+        auto* page = t.find<todos::TodosPage>();
+        if (page->actions().isBusy() || (!told && named(page->lists(), listName) > 0))
+            return;
+        confirmDialog(
+            t, page->createList(), page, "todoListDialog",
+            [&](AppDialog* d) { static_cast<todos::TodoListDialog*>(d)->nameField()->setText(listName); },
+            [&](AppDialog* d) { return static_cast<todos::TodoListDialog*>(d)->nameField()->text() == listName; });
+    };
+    all.push_back({.name = "a to-do list",
+                   .open = openTodos,
+                   .press = [addList](T& t) { addList(t, false); },
+                   .retry = [addList](T& t) { addList(t, true); },
+                   .write = "/todos/lists",
+                   .reads = {"/todos/lists"},
+                   .stored = [named, listName](T& t) { return t.count([&](Json& data) { return named(data["todos"]["lists"], listName); }); },
+                   .openerShows = [named, listName](T& t) { return named(t.find<todos::TodosPage>()->lists(), listName) == 1; },
+                   .serviceShape = {{"/todos/lists", todoLists}},
+                   .keepsTyped = [](T& t) { return t.typedKept; }});
+
+    // An invitation: found, its link is shown (the user closes it).
+    const std::string invitePhone = "09127776655";
+    const auto invitedTo = [invitePhone](const Json& invitations) {
+        int copies = 0;
+        for (const Json& invitation : invitations)
+            copies += invitation.value("phone", Json()) == invitePhone;
+        return copies;
+    };
+    const auto closeShare = [](T& t) {
+        for (team::InviteShareDialog* share : t.root->findChildren<team::InviteShareDialog*>())
+            if (share->isVisible())
+                share->accept();
+    };
+    const auto invite = [confirmDialog, closeShare, invitePhone, invitedTo](T& t, bool told) {
+        auto* page = t.find<team::TeamPage>();
+        closeShare(t);
+        ASSERT_TRUE(t.waitForIdle());
+        if (page->actions().isBusy() || (!told && invitedTo(page->invitations()) > 0))
+            return;
+        confirmDialog(
+            t, page->invite(), page, "inviteDialog",
+            [&](AppDialog* d) { static_cast<team::InviteDialog*>(d)->phoneField()->setText(QString::fromStdString(invitePhone)); },
+            [&](AppDialog* d) { return static_cast<team::InviteDialog*>(d)->phoneField()->text() == QString::fromStdString(invitePhone); });
+    };
+    all.push_back({.name = "an invitation",
+                   .open =
+                       [](T& t) {
+                           t.signIn();
+                           auto* page = t.show(new team::TeamPage(*t.session));
+                           ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); }));
+                           ASSERT_TRUE(t.waitForIdle());
+                       },
+                   .press = [invite](T& t) { invite(t, false); },
+                   .retry = [invite](T& t) { invite(t, true); },
+                   .write = "/stores/current/invitations",
+                   .reads = {"/stores/current/invitations"},
+                   .stored = [invitedTo](T& t) { return t.count([&](Json& data) { return invitedTo(data["team"]["invitations"]); }); },
+                   .openerShows =
+                       [closeShare, invitedTo](T& t) {
+                           closeShare(t);
+                           return invitedTo(t.find<team::TeamPage>()->invitations()) == 1;
+                       },
+                   .serviceShape = {{"/stores/current/invitations", invitations}},
+                   .keepsTyped = [](T& t) { return t.typedKept; }});
     return all;
 }
 
@@ -1378,7 +1568,8 @@ TEST_P(LostAnswersTest, OneCopyWhateverIsPressedAgainAndTheOpenerShowsIt)
 const char* const flowNames[] = {"ManualOrder", "QuickSetupStore", "OperatorReply", "CustomerTicketReply", "ChatText",
                                  "ChatPicture", "CardPaymentRequest", "CommentReply", "DiscountCode", "SampleProducts",
                                  "TelegramBroadcast", "ChannelPost", "AudienceSmsCampaign", "FileSmsCampaign", "WordpressKey",
-                                 "WalletCredit", "StockEntry", "OrderMessage", "Warehouse", "Category", "TrackingNotice", "OrderSms"};
+                                 "WalletCredit", "StockEntry", "OrderMessage", "Warehouse", "Category", "TrackingNotice", "OrderSms",
+                                 "PublishNow", "StockTransfer", "Task", "TodoList", "Invitation"};
 
 std::string nameOf(const ::testing::TestParamInfo<std::tuple<size_t, bool, bool>>& info)
 {
@@ -1561,6 +1752,176 @@ TEST_F(LostAnswerCasesTest, AnOrderChangedAfterNotKnownStaysOpenWithTheChange)
               1)
         << "the address typed since is not in the order";
     EXPECT_EQ(form->popResult().typeId(), QMetaType::LongLong) << "leaving tells the list of the order";
+}
+
+// A create made in a dialog whose outcome is not known, then typed again
+// otherwise in a new dialog: the press finds the earlier one, says so and
+// leaves the dialog open with what was typed since (neither sent nor told as
+// sent); the next press sends it.
+TEST_F(LostAnswerCasesTest, ADialogCreateChangedAfterNotKnownIsKeptAndSentByTheNextPress)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<AppPage*()> open;
+        std::function<OwnedTask<>(AppPage*)> start;
+        const char* dialog;
+        const char* field;
+        QString first;
+        QString later;
+        std::string write;
+        std::string read;
+        // Copies on the server of what was typed.
+        std::function<int(const QString&)> stored;
+    };
+    const QString note = QStringLiteral("انتقال تغییرکرده");
+    const Case cases[] = {
+        {"a stock transfer, its quantity changed",
+         [&]() -> AppPage* {
+             auto* page = show(new inventory::StocksPage(*session));
+             EXPECT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->stocks().empty(); }));
+             return page;
+         },
+         [](AppPage* page) { return static_cast<inventory::StocksPage*>(page)->showTransferDialog(); }, "transferDialog",
+         "transferQuantity", QStringLiteral("2"), QStringLiteral("3"), "/stocks/transfer", "/stocks/movements",
+         [&](const QString& quantity) {
+             // A transfer is a movement out of one warehouse and one into the other.
+             return count([&](Json& data) {
+                        int rows = 0;
+                        for (const Json& movement : data["stock_movements"])
+                            rows += movement.value("note", Json()) == note.toStdString()
+                                    && std::abs(movement.value("quantity", 0)) == quantity.toInt();
+                        return rows;
+                    })
+                    / 2;
+         }},
+        {"a task, its title changed",
+         [&]() -> AppPage* {
+             auto* page = show(new todos::TodosPage(*session));
+             EXPECT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); }));
+             return page;
+         },
+         [](AppPage* page) { return static_cast<todos::TodosPage*>(page)->openTask(Json()); }, "taskDialog", "titleField",
+         QStringLiteral("کار نخست"), QStringLiteral("کار دگرگون"), "/todos/items", "/todos/items",
+         [&](const QString& title) {
+             return count([&](Json& data) {
+                 int copies = 0;
+                 for (const Json& task : data["todos"]["items"])
+                     copies += task.value("title", Json()) == title.toStdString();
+                 return copies;
+             });
+         }},
+    };
+    signIn();
+    reshapeEither("GET", "/stocks/movements", [](Json& answer) { test::keepOnly(answer, stockMovements); });
+    reshapeEither("GET", "/todos/items", [](Json& answer) { test::keepOnly(answer, todoItems); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppPage* page = c.open();
+        ASSERT_TRUE(waitForIdle());
+        const auto typeInto = [&](const QString& text) {
+            launch(page, c.start(page));
+            AppDialog* dialog = openDialog<AppDialog>(QString::fromLatin1(c.dialog));
+            EXPECT_NE(dialog, nullptr);
+            if (!dialog)
+                return dialog;
+            dialog->findChild<QLineEdit*>(QString::fromLatin1(c.field))->setText(text);
+            if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("transferNote")))
+                field->setText(note);
+            return dialog;
+        };
+        scriptEither("POST", c.write, Reply::answerLost(), 1);
+        scriptEither("GET", c.read, Reply::error(500, "خطای سرور (500)"), 1);
+        QPointer<AppDialog> dialog = typeInto(c.first);
+        ASSERT_TRUE(dialog);
+        clearSnacks();
+        press(dialog->confirmActions()->confirmButton());
+        EXPECT_EQ(snackBars->lastShown(), PageActions::unsettledText());
+        ASSERT_TRUE(dialog && dialog->isVisible());
+        // Closed, as a user does to type it anew.
+        dialog->reject();
+        ASSERT_TRUE(waitForIdle());
+
+        dialog = typeInto(c.later);
+        ASSERT_TRUE(dialog);
+        clearSnacks();
+        press(dialog->confirmActions()->confirmButton());
+        EXPECT_EQ(snackBars->lastShown(), PageActions::earlierArrivedText());
+        ASSERT_TRUE(dialog && dialog->isVisible()) << "what was typed since stays";
+        EXPECT_EQ(dialog->findChild<QLineEdit*>(QString::fromLatin1(c.field))->text(), c.later);
+        EXPECT_EQ(sentToEither("POST", c.write).size(), 1u) << "the change is not sent";
+        EXPECT_EQ(c.stored(c.first), 1);
+        EXPECT_EQ(c.stored(c.later), 0);
+
+        press(dialog->confirmActions()->confirmButton());
+        EXPECT_TRUE(test::waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+        EXPECT_EQ(sentToEither("POST", c.write).size(), 2u);
+        EXPECT_EQ(c.stored(c.first), 1);
+        EXPECT_EQ(c.stored(c.later), 1);
+        EXPECT_EQ(askedAgain, 0);
+    }
+}
+
+// A broadcast is never found after its answer was lost: a message sent
+// after it (changed meanwhile) asks first. Declined, nothing goes, the
+// composer keeps the new text and the card still tells of the first one;
+// confirmed, the new one goes once and the card follows it.
+TEST_F(LostAnswerCasesTest, ABroadcastAfterALostAnswerAsksAndKeepsWhatWasTyped)
+{
+    signIn();
+    auto* page = show(new bots::TelegramBroadcastPage(*session, false));
+    ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && page->total().value_or(0) > 0; }));
+    ASSERT_TRUE(waitForIdle());
+    const QString first = QStringLiteral("پیام گروهی نخست");
+    const QString later = QStringLiteral("پیام گروهی دگرگون");
+    const auto copies = [&](const QString& body) {
+        return count([&](Json& data) {
+            int n = 0;
+            for (const Json& broadcast : data["broadcasts"])
+                n += broadcast.value("body", Json()) == body.toStdString();
+            return n;
+        });
+    };
+    // Opens the composer (with what it kept), types the text and sends.
+    const auto compose = [&](const QString& text) {
+        page->sendButton()->click();
+        auto* composer = openDialog<CustomerMessageDialog>();
+        ASSERT_NE(composer, nullptr);
+        composer->field()->setPlainText(text);
+        composer->sendButton()->click();
+    };
+    scriptEither("POST", "/channels/telegram/broadcast", Reply::answerLost(), 1);
+    clearSnacks();
+    compose(first);
+    settle();
+    EXPECT_EQ(snackBars->lastShown(), PageActions::unsettledText());
+    EXPECT_TRUE(page->isOutcomeUnknown());
+    EXPECT_EQ(page->statusLine()->text(), bots::TelegramBroadcastPage::unknownStatusText());
+    EXPECT_EQ(page->progressLine()->text(), bots::TelegramBroadcastPage::unknownNoteText());
+    ASSERT_TRUE(page->unsent());
+    EXPECT_EQ(page->unsent()->body, first);
+    EXPECT_EQ(copies(first), 1);
+
+    compose(later);
+    settle();
+    EXPECT_EQ(askedAgain, 1) << "asked before it goes";
+    EXPECT_EQ(sentToEither("POST", "/channels/telegram/broadcast").size(), 1u);
+    EXPECT_EQ(copies(later), 0);
+    ASSERT_TRUE(page->unsent());
+    EXPECT_EQ(page->unsent()->body, later) << "what was typed stays";
+    EXPECT_TRUE(page->isOutcomeUnknown());
+    EXPECT_EQ(page->bodyView()->plainText(), first) << "the card tells of the message not known";
+
+    compose(later);
+    QDialog* asked = openDialog<QDialog>(QStringLiteral("sendAgainDialog"));
+    ASSERT_NE(asked, nullptr);
+    asked->accept();
+    ASSERT_TRUE(test::waitUntil([&] { return !anyBusy() && page->isPolling(); }));
+    EXPECT_EQ(sentToEither("POST", "/channels/telegram/broadcast").size(), 2u);
+    EXPECT_EQ(copies(first), 1);
+    EXPECT_EQ(copies(later), 1);
+    EXPECT_FALSE(page->isOutcomeUnknown());
+    EXPECT_FALSE(page->unsent());
 }
 
 // Another member's like order made meanwhile: a look-up that finds two like
