@@ -1909,8 +1909,12 @@ TEST_F(LostAnswerCasesTest, ABroadcastAfterALostAnswerAsksAndKeepsWhatWasTyped)
     EXPECT_EQ(copies(later), 0);
     ASSERT_TRUE(page->unsent());
     EXPECT_EQ(page->unsent()->body, later) << "what was typed stays";
+    // Read again, the card still tells of the message not known.
+    press(page->refreshButton());
+    ASSERT_TRUE(test::waitUntil([page] { return !page->audienceState().isFetching(); }));
     EXPECT_TRUE(page->isOutcomeUnknown());
-    EXPECT_EQ(page->bodyView()->plainText(), first) << "the card tells of the message not known";
+    EXPECT_EQ(page->statusLine()->text(), bots::TelegramBroadcastPage::unknownStatusText());
+    EXPECT_EQ(page->bodyView()->plainText(), first);
 
     compose(later);
     QDialog* asked = openDialog<QDialog>(QStringLiteral("sendAgainDialog"));
