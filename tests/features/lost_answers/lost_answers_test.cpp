@@ -371,6 +371,10 @@ const Json warehouses = Json::parse(R"({"*": null, "data": [{"id": null, "name":
 const Json categories = Json::parse(R"({"*": null, "data": [{"id": null, "name": null, "slug": null, "parent_id": null,
     "parent": {"name": null}, "products_count": null, "source": null, "is_active": null}]})");
 
+// The product list's reply: its items, its total and last page, nothing else.
+const Json productList = Json::parse(R"({"data": [{"id": null, "name": null, "type": null, "status": null, "images": null,
+    "min_price": null, "max_price": null, "in_stock": null, "variants_count": null, "variants": null, "source": null}],
+    "last_page": null, "total": null, "status_counts": null})");
 const Json todoItems = Json::parse(R"({"*": null, "data": [{"id": null, "title": null, "description": null, "priority": null,
     "status": null, "todo_list_id": null, "assignee_user_id": null, "assignee_name": null, "due_at": null, "is_overdue": null,
     "support_ticket_number": null}]})");
@@ -787,7 +791,8 @@ std::vector<Flow> LostAnswersTest::flows()
                    // The reload after the lost answer already shows them.
                    .openerShows = [](T& t) { return t.find<catalog::ProductsPage>()->body() == catalog::ProductsPage::Body::products; },
                    .told = QStringLiteral("۳ محصول نمونه با موفقیت ایجاد شدند."),
-                   .retryTells = false});
+                   .retryTells = false,
+                   .serviceShape = {{"/products", productList}}});
 
     // ---- Sends whose records do not name them, and creates of other pages.
 
