@@ -67,6 +67,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -183,6 +184,17 @@ public:
                 return true;
         }
         return false;
+    }
+
+    // Signs the owner in and shows the page, once it has loaded and is idle.
+    template<typename Page, typename... Args>
+    Page* openLoaded(Args&&... args)
+    {
+        signIn();
+        auto* page = show(new Page(*session, std::forward<Args>(args)...));
+        EXPECT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); }));
+        EXPECT_TRUE(waitForIdle());
+        return page;
     }
 
     void push(QWidget* page) { routes.push_back(pushed(page)); }
@@ -388,6 +400,15 @@ const QString reply = QStringLiteral("پاسخ بی‌جواب");
 const QString photoName = QStringLiteral("lost-answer.png");
 const std::string commentsOfFirst = "/channels/instagram/media/17900000000000001/comments";
 
+// How many records of a list carry that text under the key.
+int carrying(const Json& records, const char* key, const QString& text)
+{
+    int copies = 0;
+    for (const Json& record : records)
+        copies += record.value(key, Json()) == text.toStdString();
+    return copies;
+}
+
 bool isReply(const Json& message)
 {
     return message.value("body", Json()) == reply.toStdString();
@@ -536,10 +557,7 @@ std::vector<Flow> LostAnswersTest::flows()
     all.push_back({.name = "a reply to a customer's ticket",
                    .open =
                        [](T& t) {
-                           t.signIn();
-                           auto* page = t.show(new helpdesk::SupportTicketDetailPage(*t.session, 1));
-                           ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); }));
-                           ASSERT_TRUE(t.waitForIdle());
+                           auto* page = t.openLoaded<helpdesk::SupportTicketDetailPage>(1);
                            page->replyField()->setPlainText(reply);
                        },
                    .press = [](T& t) { t.click(t.find<helpdesk::SupportTicketDetailPage>()->sendButton()); },
@@ -1026,56 +1044,44 @@ std::vector<Flow> LostAnswersTest::flows()
                    .serviceShape = {{"/stores/current/api-keys", apiKeys}},
                    .keepsTyped = [keyName](T& t) { return t.find<channels::WordpressPluginTab>()->keyNameField()->text() == keyName; }});
 
-    // A dialog of the page that sends itself: filled and confirmed; once it
-    // ends, one left open (a failure, or "not known") is closed, as a user
-    // closes it to try again, after noting whether it still held what was
-    // typed (`typed`).
-    const auto confirmDialog = []<typename Task>(T& t, Task start, QWidget* page, const char* name,
-                                                 const std::function<void(AppDialog*)>& fill, const std::function<bool(AppDialog*)>& typed) {
+    // A dialog of the page that sends itself: its lines typed (after `prepare`)
+    // and confirmed; once it ends, one left open (a failure, or "not known")
+    // is closed, as a user closes it to try again, after noting whether it
+    // still held what was typed.
+    using Lines = std::vector<std::pair<const char*, QString>>;
+    const auto confirmDialog = []<typename Task>(T& t, Task start, QWidget* page, const char* name, const Lines& lines,
+                                                 const std::function<void(AppDialog*)>& prepare = {}) {
         launch(page, std::move(start));
         QPointer<AppDialog> dialog = T::openDialog<AppDialog>(QString::fromLatin1(name));
         ASSERT_TRUE(dialog);
-        fill(dialog);
+        if (prepare)
+            prepare(dialog);
+        const auto line = [&](const char* field) { return dialog->findChild<QLineEdit*>(QString::fromLatin1(field)); };
+        for (const auto& [field, text] : lines)
+            line(field)->setText(text);
         dialog->confirmActions()->confirmButton()->click();
         ASSERT_TRUE(test::waitUntil([&] { return !dialog || !dialog->isVisible() || !dialog->isSubmitting(); }));
         if (dialog && dialog->isVisible()) {
-            t.typedKept = typed(dialog);
+            t.typedKept = std::all_of(lines.begin(), lines.end(), [&](const auto& typed) { return line(typed.first)->text() == typed.second; });
             dialog->reject();
         }
     };
-    const auto lineText = [](AppDialog* d, const char* name) { return d->findChild<QLineEdit*>(QString::fromLatin1(name))->text(); };
 
     const QString walletNote = QStringLiteral("شارژ بی‌پاسخ");
-    const auto walletCopies = [walletNote](const Json& transactions) {
-        int copies = 0;
-        for (const Json& transaction : transactions)
-            copies += transaction.value("note", Json()) == walletNote.toStdString();
-        return copies;
-    };
+    const auto walletCopies = [walletNote](const Json& transactions) { return carrying(transactions, "note", walletNote); };
     const auto walletShown = [walletCopies](T& t) {
         const auto& customer = t.find<customers::CustomerDetailPage>()->customer();
         return customer ? walletCopies(customer->value("wallet_transactions", Json::array())) : 0;
     };
-    const auto creditWallet = [confirmDialog, lineText, walletNote, walletShown](T& t, bool told) {
+    const auto creditWallet = [confirmDialog, walletNote, walletShown](T& t, bool told) {
         auto* page = t.find<customers::CustomerDetailPage>();
         if (page->actions().isBusy() || (!told && walletShown(t) > 0))
             return;
-        confirmDialog(
-            t, page->adjustWallet(true), page, "walletDialog",
-            [&](AppDialog* d) {
-                d->findChild<QLineEdit*>(QStringLiteral("walletAmount"))->setText(QStringLiteral("7000"));
-                d->findChild<QLineEdit*>(QStringLiteral("walletNote"))->setText(walletNote);
-            },
-            [&](AppDialog* d) { return lineText(d, "walletAmount") == QStringLiteral("7000") && lineText(d, "walletNote") == walletNote; });
+        confirmDialog(t, page->adjustWallet(true), page, "walletDialog",
+                      {{"walletAmount", QStringLiteral("7000")}, {"walletNote", walletNote}});
     };
     all.push_back({.name = "a credit to a customer's wallet",
-                   .open =
-                       [](T& t) {
-                           t.signIn();
-                           auto* page = t.show(new customers::CustomerDetailPage(*t.session, 14));
-                           ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); }));
-                           ASSERT_TRUE(t.waitForIdle());
-                       },
+                   .open = [](T& t) { t.openLoaded<customers::CustomerDetailPage>(14); },
                    // A user presses again until the wallet shows it, or when told it is not known.
                    .press = [creditWallet](T& t) { creditWallet(t, false); },
                    .retry = [creditWallet](T& t) { creditWallet(t, true); },
@@ -1095,34 +1101,24 @@ std::vector<Flow> LostAnswersTest::flows()
                    .serviceShape = {{"/customers/14", customerWallet}},
                    .keepsTyped = [](T& t) { return t.typedKept; }});
 
-    const QString stockNote = QStringLiteral("ورود بی‌پاسخ");
-    const auto stockShown = [stockNote](T& t) {
-        int copies = 0;
-        for (const Json& movement : t.find<inventory::StocksPage>()->movements())
-            copies += movement.value("note", Json()) == stockNote.toStdString();
-        return copies;
+    const auto openStocks = [](T& t) {
+        t.signIn();
+        auto* page = t.show(new inventory::StocksPage(*t.session));
+        ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->stocks().empty(); }));
+        ASSERT_TRUE(t.waitForIdle());
     };
-    const auto addStock = [confirmDialog, lineText, stockNote, stockShown](T& t, bool told) {
+    const QString stockNote = QStringLiteral("ورود بی‌پاسخ");
+    const auto stockShown = [stockNote](T& t) { return carrying(t.find<inventory::StocksPage>()->movements(), "note", stockNote); };
+    const auto addStock = [confirmDialog, stockNote, stockShown](T& t, bool told) {
         auto* page = t.find<inventory::StocksPage>();
         if (page->actions().isBusy() || (!told && stockShown(t) > 0))
             return;
-        confirmDialog(
-            t, page->showAdjustDialog(inventory::adjustInputOfStock(page->stocks().front())), page, "adjustDialog",
-            [&](AppDialog* d) {
-                d->findChild<QPushButton*>(QStringLiteral("type_in"))->click();
-                d->findChild<QLineEdit*>(QStringLiteral("adjustQuantity"))->setText(QStringLiteral("4"));
-                d->findChild<QLineEdit*>(QStringLiteral("adjustNote"))->setText(stockNote);
-            },
-            [&](AppDialog* d) { return lineText(d, "adjustQuantity") == QStringLiteral("4") && lineText(d, "adjustNote") == stockNote; });
+        confirmDialog(t, page->showAdjustDialog(inventory::adjustInputOfStock(page->stocks().front())), page, "adjustDialog",
+                      {{"adjustQuantity", QStringLiteral("4")}, {"adjustNote", stockNote}},
+                      [](AppDialog* d) { d->findChild<QPushButton*>(QStringLiteral("type_in"))->click(); });
     };
     all.push_back({.name = "stock entered by hand",
-                   .open =
-                       [](T& t) {
-                           t.signIn();
-                           auto* page = t.show(new inventory::StocksPage(*t.session));
-                           ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->stocks().empty(); }));
-                           ASSERT_TRUE(t.waitForIdle());
-                       },
+                   .open = openStocks,
                    .press = [addStock](T& t) { addStock(t, false); },
                    .retry = [addStock](T& t) { addStock(t, true); },
                    .write = "/stocks/movements",
@@ -1143,10 +1139,7 @@ std::vector<Flow> LostAnswersTest::flows()
 
     const QString orderMessage = QStringLiteral("پیام سفارش بی‌پاسخ");
     const auto staffCopies = [orderMessage](const Json& order) {
-        int copies = 0;
-        for (const Json& message : order.value("staff_messages", Json::array()))
-            copies += message.value("body", Json()) == orderMessage.toStdString();
-        return copies;
+        return carrying(order.value("staff_messages", Json::array()), "body", orderMessage);
     };
     // A user presses again until the order shows the message, or when told it is not known.
     const auto messageCustomer = [orderMessage, staffCopies](T& t, bool told) {
@@ -1199,30 +1192,16 @@ std::vector<Flow> LostAnswersTest::flows()
                        }});
 
     // Records of other pages made in a dialog, found by their name.
-    const auto named = [](const Json& list, const QString& name) {
-        int copies = 0;
-        for (const Json& record : list)
-            copies += record.value("name", Json()) == name.toStdString();
-        return copies;
-    };
+    const auto named = [](const Json& list, const QString& name) { return carrying(list, "name", name); };
     const QString warehouseName = QStringLiteral("انبار بی‌پاسخ");
-    const auto addWarehouse = [confirmDialog, lineText, named, warehouseName](T& t, bool told) {
+    const auto addWarehouse = [confirmDialog, named, warehouseName](T& t, bool told) {
         auto* page = t.find<inventory::StocksPage>();
         if (page->actions().isBusy() || (!told && named(page->warehouses(), warehouseName) > 0))
             return;
-        confirmDialog(
-            t, page->showWarehouseDialog(), page, "warehouseDialog",
-            [&](AppDialog* d) { d->findChild<QLineEdit*>(QStringLiteral("warehouseName"))->setText(warehouseName); },
-            [&](AppDialog* d) { return lineText(d, "warehouseName") == warehouseName; });
+        confirmDialog(t, page->showWarehouseDialog(), page, "warehouseDialog", {{"warehouseName", warehouseName}});
     };
     all.push_back({.name = "a warehouse",
-                   .open =
-                       [](T& t) {
-                           t.signIn();
-                           auto* page = t.show(new inventory::StocksPage(*t.session));
-                           ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); }));
-                           ASSERT_TRUE(t.waitForIdle());
-                       },
+                   .open = [](T& t) { t.openLoaded<inventory::StocksPage>(); },
                    .press = [addWarehouse](T& t) { addWarehouse(t, false); },
                    .retry = [addWarehouse](T& t) { addWarehouse(t, true); },
                    .write = "/warehouses",
@@ -1234,23 +1213,14 @@ std::vector<Flow> LostAnswersTest::flows()
                    .keepsTyped = [](T& t) { return t.typedKept; }});
 
     const QString categoryName = QStringLiteral("دسته بی‌پاسخ");
-    const auto addCategory = [confirmDialog, lineText, named, categoryName](T& t, bool told) {
+    const auto addCategory = [confirmDialog, named, categoryName](T& t, bool told) {
         auto* page = t.find<catalog::CategoriesPage>();
         if (page->actions().isBusy() || (!told && named(page->categoryList(), categoryName) > 0))
             return;
-        confirmDialog(
-            t, page->showEditor(std::nullopt), page, "categoryEditor",
-            [&](AppDialog* d) { d->findChild<QLineEdit*>(QStringLiteral("categoryNameField"))->setText(categoryName); },
-            [&](AppDialog* d) { return lineText(d, "categoryNameField") == categoryName; });
+        confirmDialog(t, page->showEditor(std::nullopt), page, "categoryEditor", {{"categoryNameField", categoryName}});
     };
     all.push_back({.name = "a category",
-                   .open =
-                       [](T& t) {
-                           t.signIn();
-                           auto* page = t.show(new catalog::CategoriesPage(*t.session));
-                           ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); }));
-                           ASSERT_TRUE(t.waitForIdle());
-                       },
+                   .open = [](T& t) { t.openLoaded<catalog::CategoriesPage>(); },
                    .press = [addCategory](T& t) { addCategory(t, false); },
                    .retry = [addCategory](T& t) { addCategory(t, true); },
                    .write = "/categories",
@@ -1269,17 +1239,12 @@ std::vector<Flow> LostAnswersTest::flows()
                       && message.value("body", std::string()).find(trackingCode) != std::string::npos;
         return copies;
     };
-    const auto saveTracking = [confirmDialog, lineText, trackingCode, trackingNotices](T& t, bool told) {
+    const auto saveTracking = [confirmDialog, trackingCode, trackingNotices](T& t, bool told) {
         auto* page = t.find<orders::OrderDetailPage>();
         if (page->actions().isBusy() || (!told && trackingNotices(*page->order()) > 0))
             return;
-        confirmDialog(
-            t, page->editTracking(), page, "trackingDialog",
-            [&](AppDialog* d) {
-                d->findChild<QLineEdit*>(QStringLiteral("trackingField"))->setText(QString::fromStdString(trackingCode));
-                d->findChild<QCheckBox*>(QStringLiteral("notifySwitch"))->setChecked(true);
-            },
-            [&](AppDialog* d) { return lineText(d, "trackingField") == QString::fromStdString(trackingCode); });
+        confirmDialog(t, page->editTracking(), page, "trackingDialog", {{"trackingField", QString::fromStdString(trackingCode)}},
+                      [](AppDialog* d) { d->findChild<QCheckBox*>(QStringLiteral("notifySwitch"))->setChecked(true); });
     };
     all.push_back({.name = "a tracking code told to the customer",
                    .open =
@@ -1356,13 +1321,7 @@ std::vector<Flow> LostAnswersTest::flows()
         return std::string();
     };
     all.push_back({.name = "a post published at once",
-                   .open =
-                       [](T& t) {
-                           t.signIn();
-                           auto* page = t.show(new channels::ChannelPostsPage(*t.session, QStringLiteral("all")));
-                           ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); }));
-                           ASSERT_TRUE(t.waitForIdle());
-                       },
+                   .open = [](T& t) { t.openLoaded<channels::ChannelPostsPage>(QStringLiteral("all")); },
                    // Offered only while the post is not published.
                    .press =
                        [postStatus](T& t) {
@@ -1387,32 +1346,16 @@ std::vector<Flow> LostAnswersTest::flows()
 
     // A transfer leaves a movement in each of its warehouses.
     const QString transferNote = QStringLiteral("انتقال بی‌پاسخ");
-    const auto transferRows = [transferNote](const Json& movements) {
-        int rows = 0;
-        for (const Json& movement : movements)
-            rows += movement.value("note", Json()) == transferNote.toStdString();
-        return rows;
-    };
-    const auto transferStock = [confirmDialog, lineText, transferNote, transferRows](T& t, bool told) {
+    const auto transferRows = [transferNote](const Json& movements) { return carrying(movements, "note", transferNote); };
+    const auto transferStock = [confirmDialog, transferNote, transferRows](T& t, bool told) {
         auto* page = t.find<inventory::StocksPage>();
         if (page->actions().isBusy() || (!told && transferRows(page->movements()) > 0))
             return;
-        confirmDialog(
-            t, page->showTransferDialog(), page, "transferDialog",
-            [&](AppDialog* d) {
-                d->findChild<QLineEdit*>(QStringLiteral("transferQuantity"))->setText(QStringLiteral("2"));
-                d->findChild<QLineEdit*>(QStringLiteral("transferNote"))->setText(transferNote);
-            },
-            [&](AppDialog* d) { return lineText(d, "transferQuantity") == QStringLiteral("2") && lineText(d, "transferNote") == transferNote; });
+        confirmDialog(t, page->showTransferDialog(), page, "transferDialog",
+                      {{"transferQuantity", QStringLiteral("2")}, {"transferNote", transferNote}});
     };
     all.push_back({.name = "a stock transfer",
-                   .open =
-                       [](T& t) {
-                           t.signIn();
-                           auto* page = t.show(new inventory::StocksPage(*t.session));
-                           ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->stocks().empty(); }));
-                           ASSERT_TRUE(t.waitForIdle());
-                       },
+                   .open = openStocks,
                    .press = [transferStock](T& t) { transferStock(t, false); },
                    .retry = [transferStock](T& t) { transferStock(t, true); },
                    .write = "/stocks/transfer",
@@ -1425,27 +1368,14 @@ std::vector<Flow> LostAnswersTest::flows()
 
     // A task and a list of the to-do board, each made in a dialog that
     // writes through the page's actions.
-    const auto openTodos = [](T& t) {
-        t.signIn();
-        auto* page = t.show(new todos::TodosPage(*t.session));
-        ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); }));
-        ASSERT_TRUE(t.waitForIdle());
-    };
+    const auto openTodos = [](T& t) { t.openLoaded<todos::TodosPage>(); };
     const QString taskTitle = QStringLiteral("کار بی‌پاسخ");
-    const auto titled = [taskTitle](const Json& tasks) {
-        int copies = 0;
-        for (const Json& task : tasks)
-            copies += task.value("title", Json()) == taskTitle.toStdString();
-        return copies;
-    };
+    const auto titled = [taskTitle](const Json& tasks) { return carrying(tasks, "title", taskTitle); };
     const auto addTask = [confirmDialog, taskTitle, titled](T& t, bool told) {
         auto* page = t.find<todos::TodosPage>();
         if (page->actions().isBusy() || (!told && titled(page->tasks()) > 0))
             return;
-        confirmDialog(
-            t, page->openTask(Json()), page, "taskDialog",
-            [&](AppDialog* d) { static_cast<todos::TaskDialog*>(d)->titleField()->setText(taskTitle); },
-            [&](AppDialog* d) { return static_cast<todos::TaskDialog*>(d)->titleField()->text() == taskTitle; });
+        confirmDialog(t, page->openTask(Json()), page, "taskDialog", {{"titleField", taskTitle}});
     };
     all.push_back({.name = "a task",
                    .open = openTodos,
@@ -1463,10 +1393,7 @@ std::vector<Flow> LostAnswersTest::flows()
         auto* page = t.find<todos::TodosPage>();
         if (page->actions().isBusy() || (!told && named(page->lists(), listName) > 0))
             return;
-        confirmDialog(
-            t, page->createList(), page, "todoListDialog",
-            [&](AppDialog* d) { static_cast<todos::TodoListDialog*>(d)->nameField()->setText(listName); },
-            [&](AppDialog* d) { return static_cast<todos::TodoListDialog*>(d)->nameField()->text() == listName; });
+        confirmDialog(t, page->createList(), page, "todoListDialog", {{"nameField", listName}});
     };
     all.push_back({.name = "a to-do list",
                    .open = openTodos,
@@ -1480,13 +1407,8 @@ std::vector<Flow> LostAnswersTest::flows()
                    .keepsTyped = [](T& t) { return t.typedKept; }});
 
     // An invitation: found, its link is shown (the user closes it).
-    const std::string invitePhone = "09127776655";
-    const auto invitedTo = [invitePhone](const Json& invitations) {
-        int copies = 0;
-        for (const Json& invitation : invitations)
-            copies += invitation.value("phone", Json()) == invitePhone;
-        return copies;
-    };
+    const QString invitePhone = QStringLiteral("09127776655");
+    const auto invitedTo = [invitePhone](const Json& invitations) { return carrying(invitations, "phone", invitePhone); };
     const auto closeShare = [](T& t) {
         for (team::InviteShareDialog* share : t.root->findChildren<team::InviteShareDialog*>())
             if (share->isVisible())
@@ -1498,19 +1420,10 @@ std::vector<Flow> LostAnswersTest::flows()
         ASSERT_TRUE(t.waitForIdle());
         if (page->actions().isBusy() || (!told && invitedTo(page->invitations()) > 0))
             return;
-        confirmDialog(
-            t, page->invite(), page, "inviteDialog",
-            [&](AppDialog* d) { static_cast<team::InviteDialog*>(d)->phoneField()->setText(QString::fromStdString(invitePhone)); },
-            [&](AppDialog* d) { return static_cast<team::InviteDialog*>(d)->phoneField()->text() == QString::fromStdString(invitePhone); });
+        confirmDialog(t, page->invite(), page, "inviteDialog", {{"phoneField", invitePhone}});
     };
     all.push_back({.name = "an invitation",
-                   .open =
-                       [](T& t) {
-                           t.signIn();
-                           auto* page = t.show(new team::TeamPage(*t.session));
-                           ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); }));
-                           ASSERT_TRUE(t.waitForIdle());
-                       },
+                   .open = [](T& t) { t.openLoaded<team::TeamPage>(); },
                    .press = [invite](T& t) { invite(t, false); },
                    .retry = [invite](T& t) { invite(t, true); },
                    .write = "/stores/current/invitations",

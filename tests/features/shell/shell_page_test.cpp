@@ -134,6 +134,25 @@ protected:
 
     QWidget* top() const { return navigator->currentPage(); }
 
+    // The stores of that name the backend holds.
+    int storesOnServer(const QString& name)
+    {
+        std::lock_guard lock(primary->mutex());
+        int copies = 0;
+        for (const Json& store : primary->data()["stores"])
+            copies += store.value("name", Json()) == name.toStdString();
+        return copies;
+    }
+
+    // Types the name into the new-store form and presses create; waits until
+    // the form tells the outcome (or closed).
+    bool pressCreate(QPointer<CreateStoreForm> form, const QString& name)
+    {
+        form->nameField()->setText(name);
+        form->actions()->confirmButton()->click();
+        return test::waitUntil([&] { return !form || (form->errorLabel()->isVisible() && !form->isBusy()); }) && waitForIdle();
+    }
+
     // Waits for the quick-setup wizard that follows a new store and closes it.
     bool closeQuickSetupWizard()
     {
@@ -997,22 +1016,13 @@ TEST_F(ShellPageTest, AStoreWhoseAnswerAndTheReadAfterWereLostIsLookedForBeforeA
             copies += json::text(store, "name") == name;
         return copies;
     };
-    const auto onServer = [&] {
-        std::lock_guard lock(primary->mutex());
-        int copies = 0;
-        for (const Json& store : primary->data()["stores"])
-            copies += store.value("name", Json()) == name.toStdString();
-        return copies;
-    };
+    const auto onServer = [&] { return storesOnServer(name); };
     scriptEither("POST", "/stores", Reply::answerLost(), 1);
     scriptEither("GET", "/auth/me", Reply::error(500, "خطای سرور (500)"), 1);
     auto task = shell->createStore();
     auto* form = waitFor<CreateStoreForm>();
     ASSERT_NE(form, nullptr);
-    form->nameField()->setText(name);
-    form->actions()->confirmButton()->click();
-    ASSERT_TRUE(test::waitUntil([&] { return form->errorLabel()->isVisible() && !form->isBusy(); }));
-    ASSERT_TRUE(waitForIdle());
+    ASSERT_TRUE(pressCreate(form, name));
     EXPECT_EQ(form->errorLabel()->text(), PageActions::unsettledText());
     EXPECT_EQ(snackBars->lastShown(), PageActions::unsettledText());
     EXPECT_TRUE(form->outcomeUnknownLabel()->isVisible());
@@ -1073,35 +1083,22 @@ TEST_F(ShellPageTest, AStoreNamedAnewAfterNotKnownFindsTheEarlierOneAndKeepsTheN
     showShell();
     const QString first = QStringLiteral("گالری بی\u200cپاسخ");
     const QString later = QStringLiteral("گالری نام\u200cتازه");
-    const auto onServer = [&](const QString& name) {
-        std::lock_guard lock(primary->mutex());
-        int copies = 0;
-        for (const Json& store : primary->data()["stores"])
-            copies += store.value("name", Json()) == name.toStdString();
-        return copies;
-    };
+    const auto onServer = [&](const QString& name) { return storesOnServer(name); };
     scriptEither("POST", "/stores", Reply::answerLost(), 1);
     scriptEither("GET", "/auth/me", Reply::error(500, "خطای سرور (500)"), 1);
     auto task = shell->createStore();
-    auto* form = waitFor<CreateStoreForm>();
-    ASSERT_NE(form, nullptr);
-    form->nameField()->setText(first);
-    form->actions()->confirmButton()->click();
-    ASSERT_TRUE(test::waitUntil([&] { return form->errorLabel()->isVisible() && !form->isBusy(); }));
-    ASSERT_TRUE(waitForIdle());
+    QPointer<CreateStoreForm> form = waitFor<CreateStoreForm>();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(pressCreate(form, first));
     EXPECT_EQ(form->errorLabel()->text(), PageActions::unsettledText());
     form->actions()->cancelButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
 
     auto again = shell->createStore();
-    QPointer<CreateStoreForm> reopened = waitFor<CreateStoreForm>();
-    ASSERT_TRUE(reopened);
-    reopened->nameField()->setText(later);
-    reopened->actions()->confirmButton()->click();
-    ASSERT_TRUE(test::waitUntil([&] { return !reopened || (reopened->errorLabel()->isVisible() && !reopened->isBusy()); }));
-    ASSERT_TRUE(waitForIdle());
-    ASSERT_TRUE(reopened) << "the form stays with the new name";
-    form = reopened;
+    form = waitFor<CreateStoreForm>();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(pressCreate(form, later));
+    ASSERT_TRUE(form) << "the form stays with the new name";
     EXPECT_EQ(form->errorLabel()->text(), PageActions::earlierArrivedText());
     EXPECT_EQ(form->nameField()->text(), later);
     EXPECT_TRUE(form->actions()->confirmButton()->isEnabled());
