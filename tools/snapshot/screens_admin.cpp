@@ -79,7 +79,7 @@ ORVANTA_SNAPSHOT_SCREEN(task_dialog, "task_dialog", [](Environment& env) -> QWid
     env.signIn();
     auto* page = loaded(env, new TodosPage(env.session));
     if (!page->tasks().empty()) {
-        auto* dialog = new TaskDialog(page, env.session, page->tasks().front(), page->lists(), page->members(), std::nullopt);
+        auto* dialog = new TaskDialog(page, env.session, page->actions(), page->tasks().front(), page->lists(), page->members(), std::nullopt);
         dialog->open();
     }
     return nullptr;

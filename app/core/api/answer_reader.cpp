@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
+#include <string>
 
 namespace orvanta::answer {
 
@@ -141,36 +143,12 @@ FormRecord formRecord(const Json& answer, const RecordShape& shape)
     return {*level, level->empty()};
 }
 
-std::optional<qint64> lastId(const Json& records)
-{
-    std::optional<qint64> last;
-    if (!records.is_array())
-        return last;
-    for (const Json& record : records) {
-        if (const std::optional<qint64> id = json::readId(json::field(record, "id")); id && (!last || *id > *last))
-            last = id;
-    }
-    return last;
-}
-
-std::optional<Json> firstAfter(const Json& records, std::optional<qint64> after, const std::function<bool(const Json&)>& matches)
-{
-    if (!records.is_array())
-        return std::nullopt;
-    for (const Json& record : records) {
-        const std::optional<qint64> id = json::readId(json::field(record, "id"));
-        if (record.is_object() && id && (!after || *id > *after) && matches(record))
-            return record;
-    }
-    return std::nullopt;
-}
-
 QString unknownOutcomeText()
 {
     return AppLocalizations::current().isFa() ? unknownOutcomeFa() : unknownOutcomeEn();
 }
 
-void throwCannotTell()
+void cannotTell()
 {
     throw ApiException(unknownOutcomeText(), 0, true);
 }
@@ -182,17 +160,65 @@ bool isCannotTell(const ApiException& failure)
            && (failure.message() == unknownOutcomeFa() || failure.message() == unknownOutcomeEn());
 }
 
-std::optional<Json> Sighting::answer() const
+Json recordAnswer(const Json& record)
+{
+    return Json{{"data", record}};
+}
+
+std::vector<Json> matching(const Json& records, const Match& sent)
+{
+    if (!records.is_array())
+        throwUnreadable();
+    std::vector<Json> found;
+    for (const Json& record : records) {
+        if (record.is_object() && sent(record))
+            found.push_back(record);
+    }
+    return found;
+}
+
+std::vector<Json> newSince(const Json& before, const Json& after, const Match& sent, const Key& key)
+{
+    if (!before.is_array())
+        cannotTell();
+    // How many records of each key were there before: a key seen more often
+    // now is a record that came since.
+    std::map<std::string, int> there;
+    for (const Json& record : matching(before, sent))
+        ++there[key(record).dump()];
+    std::vector<Json> fresh;
+    for (Json& record : matching(after, sent)) {
+        int& left = there[key(record).dump()];
+        if (left > 0)
+            --left;
+        else
+            fresh.push_back(std::move(record));
+    }
+    return fresh;
+}
+
+bool sameText(const Json& stored, const QString& sent)
+{
+    return (stored.is_null() || stored.is_string()) && json::text(stored).trimmed() == sent.trimmed();
+}
+
+std::optional<Json> Sighting::found() const
 {
     switch (kind) {
     case Kind::found:
-        return Json{{"data", record}};
+        return record;
     case Kind::absent:
         return std::nullopt;
     case Kind::unclear:
         break;
     }
-    throwCannotTell();
+    cannotTell();
+}
+
+std::optional<Json> Sighting::answer() const
+{
+    const std::optional<Json> seen = found();
+    return seen ? std::optional<Json>(recordAnswer(*seen)) : std::nullopt;
 }
 
 Sighting sighting(const std::vector<Json>& candidates, const std::function<Author(const Json&)>& author)

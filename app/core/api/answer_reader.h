@@ -87,13 +87,9 @@ struct FormRecord
 // failure when the answer does not hold it.
 FormRecord formRecord(const Json& answer, const RecordShape& shape);
 
-// The largest "id" among a list's records; none for a list without one.
-std::optional<qint64> lastId(const Json& records);
-// The first record of a list whose "id" is above `after` (any, without one)
-// that `matches`: only for records that do carry an id.
-std::optional<Json> firstAfter(const Json& records, std::optional<qint64> after, const std::function<bool(const Json&)>& matches);
-
-// ---- Finding a write whose answer was lost, in records read again.
+// ---- Finding a write whose answer was lost, in records read again (a
+// PageActions::Lookup). A record is recognised only by keys the service's
+// records carry or by what the write itself sent.
 
 // "Not known whether it arrived" in the current language: what the user is
 // told while a write's outcome cannot be known.
@@ -101,10 +97,31 @@ QString unknownOutcomeText();
 // Throws the failure of a look-up whose records cannot tell whether the
 // write is there (no key tells it apart, or more than one record could be
 // it). It reads as a write whose outcome is not known.
-[[noreturn]] void throwCannotTell();
+[[noreturn]] void cannotTell();
 // Whether a look-up's failure says its records cannot tell (as against a
 // read that failed, which a later read may settle).
 bool isCannotTell(const ApiException& failure);
+
+// The answer a write would have given for the record it made: the record as "data".
+Json recordAnswer(const Json& record);
+
+// Whether a record is what the write sent.
+using Match = std::function<bool(const Json& record)>;
+// What tells one record of a list from another between two reads: its id
+// where the record has one, else the keys that never change once it is made.
+using Key = std::function<Json(const Json& record)>;
+
+// The objects of a list that are what was sent; throws the unreadable-answer
+// failure when `records` is no list.
+std::vector<Json> matching(const Json& records, const Match& sent);
+// Those of `after` that `before` (the same list as read before the send)
+// did not hold: a record of a key seen more often now is one that came
+// since. Throws cannotTell() when `before` is no list (it was never read),
+// the unreadable-answer failure when `after` is none.
+std::vector<Json> newSince(const Json& before, const Json& after, const Match& sent, const Key& key);
+
+// A record's text against what was typed: trimmed, a null as empty.
+bool sameText(const Json& stored, const QString& sent);
 
 // How a candidate names who made it: us, someone else, or no one.
 enum class Author { ours, other, unnamed };
@@ -117,8 +134,9 @@ struct Sighting
     Kind kind = Kind::unclear;
     Json record;
 
-    // The answer of a look-up: the record as "data" when found, nothing when
-    // absent; throws the cannot-tell failure when unclear.
+    // The record when found, nothing when absent; throws cannotTell() when unclear.
+    std::optional<Json> found() const;
+    // The same as a look-up's answer (recordAnswer of the record).
     std::optional<Json> answer() const;
 };
 

@@ -21,7 +21,7 @@ QCoro::Task<std::optional<Json>> findDemoProducts(ApiClient& api)
     if (count == 0)
         co_return std::nullopt;
     if (count < 3)
-        answer::throwCannotTell();
+        answer::cannotTell();
     co_return Json{{"data", page.items}};
 }
 

@@ -1,5 +1,6 @@
 #include "core/session/session_state.h"
 
+#include "core/api/answer_reader.h"
 #include "core/api/api_exception.h"
 
 #include <algorithm>
@@ -222,6 +223,32 @@ QCoro::Task<Json> SessionState::createStore(QString name, WorkspaceMode mode, st
     if (unselected)
         throw ApiException(unselected->message(), unselected->statusCode(), true);
     co_return answer;
+}
+
+QList<qint64> SessionState::storeIds() const
+{
+    QList<qint64> ids;
+    for (const Json& store : m_stores) {
+        if (const std::optional<qint64> id = readId(field(store, "id")))
+            ids.append(*id);
+    }
+    return ids;
+}
+
+QCoro::Task<std::optional<Json>> SessionState::findCreatedStore(QString name, WorkspaceMode mode, QList<qint64> known)
+{
+    co_await refreshStores();
+    const std::vector<Json> made = answer::matching(m_stores, [&](const Json& store) {
+        const std::optional<qint64> id = readId(field(store, "id"));
+        return id && !known.contains(*id) && answer::sameText(field(store, "name"), name)
+               && workspaceModeFromApi(field(store, "workspace_mode")) == mode;
+    });
+    const std::optional<Json> store = answer::sighting(made).found();
+    if (!store)
+        co_return std::nullopt;
+    // Selecting reads the user again, and with it the list the store came from.
+    co_await selectStore(*readId(field(*store, "id")));
+    co_return answer::recordAnswer(*store);
 }
 
 QCoro::Task<> SessionState::setWorkspaceMode(WorkspaceMode mode)

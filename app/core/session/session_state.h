@@ -5,6 +5,7 @@
 #include "core/session/workspace_mode.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -60,6 +61,14 @@ public:
     QCoro::Task<> refreshStores();
     // Returns the whole answer; the new store becomes the current one.
     QCoro::Task<Json> createStore(QString name, WorkspaceMode mode, std::optional<QString> referralCode = std::nullopt);
+    // The ids of the user's stores as last read: a store made since is told apart from them.
+    QList<qint64> storeIds() const;
+    // Reads the user's stores again for the store a createStore whose answer
+    // was lost made: the one of that name and mode that `known` did not hold.
+    // Found, it becomes the current store, as a create makes it, and comes
+    // back as "data"; none when there is none; answer::cannotTell() when
+    // two could be it (one made elsewhere meanwhile).
+    QCoro::Task<std::optional<Json>> findCreatedStore(QString name, WorkspaceMode mode, QList<qint64> known);
     QCoro::Task<> setWorkspaceMode(WorkspaceMode mode);
     QCoro::Task<> updateProfile(QString name);
     // Puts a fresh copy of the selected store in place (a page that loaded or

@@ -17,6 +17,7 @@
 #include "core/widgets/telegram_html.h"
 
 #include <QCoroSignal>
+#include <QCryptographicHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -316,6 +317,16 @@ void CustomerMessageDialog::setPhoto(std::optional<QByteArray> bytes)
     findChild<CoverImageView*>(QStringLiteral("attachedPhoto"))->setImage(image);
     findChild<CoverImageView*>(QStringLiteral("previewPhoto"))->setImage(image);
     refresh();
+}
+
+Json CustomerMessageDraft::sentValues() const
+{
+    Json values{{"body", body.toStdString()}};
+    if (photoBytes) {
+        values["photo"] = QCryptographicHash::hash(*photoBytes, QCryptographicHash::Sha1).toHex().toStdString();
+        values["photo_name"] = photoName.value_or(QString()).toStdString();
+    }
+    return values;
 }
 
 void CustomerMessageDialog::setDraft(const CustomerMessageDraft& draft)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/owned_task.h"
+#include "core/json.h"
 
 #include <QCoroTask>
 #include <QByteArray>
@@ -28,6 +29,9 @@ struct CustomerMessageDraft
     std::optional<QString> photoName;
 
     bool hasContent() const { return !body.trimmed().isEmpty() || photoBytes.has_value(); }
+    // What a send of it carries, to tell it from another draft: the text and
+    // the photo (by its name and content).
+    Json sentValues() const;
 };
 
 // The link dialog of the composer: link text and address; "درج" takes only

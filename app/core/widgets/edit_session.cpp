@@ -526,6 +526,23 @@ OwnedTask<bool> EditSession::save(Save saving)
     co_return saved;
 }
 
+namespace {
+
+// What a save's answer says the backend holds (Save::stored); it landed, so
+// an answer that cannot be read leaves what was sent.
+Json storedOf(const std::function<Json(const Json&)>& stored, const Json& answer)
+{
+    try {
+        if (stored)
+            return stored(answer);
+    } catch (const std::exception& e) {
+        qWarning() << "unreadable answer to a save:" << e.what();
+    }
+    return Json::object();
+}
+
+} // namespace
+
 OwnedTask<bool> EditSession::runSave(Save saving)
 {
     m_saving = true;
@@ -557,15 +574,7 @@ OwnedTask<bool> EditSession::runSave(Save saving)
     action.reload = reload;
     action.onSuccess = [this, sent, stored = saving.stored, dropStaleLoad](const Json& answer) {
         dropStaleLoad();
-        Json kept = Json::object();
-        try {
-            if (stored)
-                kept = stored(answer);
-        } catch (const std::exception& e) {
-            // It landed; an answer that cannot be read leaves what was sent.
-            qWarning() << "unreadable answer to a save:" << e.what();
-        }
-        accept(sent, kept);
+        accept(sent, storedOf(stored, answer));
         // Something is stored now: the form no longer starts from the defaults.
         noteLoaded(false);
         emit saved(answer);
@@ -574,15 +583,8 @@ OwnedTask<bool> EditSession::runSave(Save saving)
     action.writeKey = m_writeKey;
     action.sent = sent;
     action.onEarlier = [this, stored = saving.stored, onEarlier = saving.onEarlier](const Json& answer, const Json& earlier) {
-        Json kept = Json::object();
-        try {
-            if (stored)
-                kept = stored(answer);
-        } catch (const std::exception& e) {
-            qWarning() << "unreadable answer to an earlier save:" << e.what();
-        }
         // What arrived is saved; a field changed since stays unsaved.
-        accept(earlier, kept);
+        accept(earlier, storedOf(stored, answer));
         if (onEarlier)
             onEarlier(answer);
     };

@@ -225,11 +225,6 @@ QString PageActions::earlierArrivedText()
                                             QStringLiteral("The earlier send had arrived; what you changed after it has not been sent."));
 }
 
-void PageActions::cannotTell()
-{
-    answer::throwCannotTell();
-}
-
 QCoro::Task<PageActions::Looked> PageActions::lookUp(Lookup lookup)
 {
     try {

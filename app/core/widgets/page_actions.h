@@ -115,8 +115,8 @@ public:
     // to carry (an id only where they have one) or what the write itself
     // carried: the answer the write would have given (its record as "data")
     // when it is there; nothing only when the records could show it and do
-    // not; throws cannotTell() when they cannot tell, and an ApiException
-    // when it cannot read. It may run again later, so it keeps what it needs
+    // not; throws answer::cannotTell() when they cannot tell, and an
+    // ApiException when it cannot read. It may run again later, so it keeps what it needs
     // by value.
     using Lookup = std::function<QCoro::Task<std::optional<Json>>()>;
 
@@ -186,9 +186,6 @@ public:
     static QString unsettledText();
     // A press found the earlier write, which carried other values.
     static QString earlierArrivedText();
-    // What a look-up throws when the records it read cannot tell whether the
-    // write is there (answer::throwCannotTell()).
-    [[noreturn]] static void cannotTell();
 
 signals:
     void busyChanged(bool busy);

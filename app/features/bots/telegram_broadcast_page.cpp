@@ -22,7 +22,6 @@
 #include "core/widgets/telegram_html.h"
 #include "core/widgets/ui.h"
 #include "core/widgets/width_class_watcher.h"
-#include "core/widgets/write_lookup.h"
 #include "features/bots/audience_row_delegate.h"
 #include "features/bots/bot_page.h"
 
@@ -382,6 +381,11 @@ QString TelegramBroadcastPage::unknownStatusText()
     return QStringLiteral("معلوم نیست در صف ارسال قرار گرفت یا نه");
 }
 
+QString TelegramBroadcastPage::unknownNoteText()
+{
+    return QStringLiteral("اگر به سرور رسیده باشد، برای مشتریان فرستاده می\u200Cشود؛ پیش از آنکه دوباره بفرستید، از شما پرسیده می\u200Cشود.");
+}
+
 void TelegramBroadcastPage::refreshStatus()
 {
     m_statusCard->setVisible(m_broadcast.is_object() || m_outcomeUnknown);
@@ -389,11 +393,10 @@ void TelegramBroadcastPage::refreshStatus()
     if (m_outcomeUnknown) {
         // No figures: none are known of this message.
         m_statusLine->setText(unknownStatusText());
-        m_progressLine->setText(QStringLiteral("اگر به سرور رسیده باشد، برای مشتریان فرستاده می\u200Cشود؛ تا دو بار نرسد، از این صفحه دوباره فرستاده نمی\u200Cشود."));
-        const QString body = m_unsent ? m_unsent->body : QString();
-        m_bodyHeading->setVisible(!body.trimmed().isEmpty());
-        m_body->setVisible(!body.trimmed().isEmpty());
-        m_body->setHtml(body);
+        m_progressLine->setText(unknownNoteText());
+        m_bodyHeading->setVisible(!m_unknownBody.trimmed().isEmpty());
+        m_body->setVisible(!m_unknownBody.trimmed().isEmpty());
+        m_body->setHtml(m_unknownBody);
         return;
     }
     if (!m_broadcast.is_object())
@@ -476,17 +479,19 @@ OwnedTask<> TelegramBroadcastPage::send()
              },
          .reload = false,
          .onFailure =
-             [this](const ApiException& failure) {
+             [this, body = message.body](const ApiException& failure) {
                  if (failure.outcomeUnknown())
-                     sendOutcomeUnknown();
+                     sendOutcomeUnknown(body);
              },
          // A broadcast is read back only by the id its answer carries: once
-         // that answer is lost, nothing tells whether it was queued.
+         // that answer is lost, nothing tells whether it was queued, and a
+         // send after it asks first.
          .lookup = []() -> QCoro::Task<std::optional<Json>> {
-             write_lookup::cannotTell();
+             answer::cannotTell();
              co_return std::nullopt;
          },
-         .writeKey = QStringLiteral("broadcast")},
+         .writeKey = QStringLiteral("broadcast"),
+         .sent = Json{{"filters", filters.jsonForm({})}, {"message", message.sentValues()}}},
         busy);
     if (!answer) {
         // Brought into view again once the reload after it laid the page out.
@@ -502,10 +507,12 @@ OwnedTask<> TelegramBroadcastPage::send()
         startPolling(qint64(std::trunc(id.get<double>())));
 }
 
-void TelegramBroadcastPage::sendOutcomeUnknown()
+void TelegramBroadcastPage::sendOutcomeUnknown(const QString& body)
 {
-    // The card tells of this message, not of the broadcast before it.
+    // The card tells of this message, not of the broadcast before it (nor
+    // of one typed since).
     m_outcomeUnknown = true;
+    m_unknownBody = body;
     stopPolling();
     m_broadcast = Json();
     refreshStatus();

@@ -33,9 +33,9 @@ namespace orvanta::bots {
 // count and a paged preview of them, the composer shared with the order
 // pages, and the broadcast's progress until it is done or failed. A send
 // goes out once; only the answer for the filters on screen counts. No record
-// the page can read names a broadcast it sent without knowing its id: one
-// whose answer was lost is never sent again from here, and the composer
-// keeps its message.
+// the page can read names a broadcast it sent without knowing its id: after
+// one whose answer was lost, the composer keeps its message and a send asks
+// before it goes again.
 class TelegramBroadcastPage final : public AppPage
 {
     Q_OBJECT
@@ -90,8 +90,10 @@ public:
 
     // The status line and the bar's fill of a broadcast record.
     static QString statusText(const Json& record);
-    // The status line while the last send's outcome is not known.
+    // The status line while the last send's outcome is not known, and the
+    // note under it.
     static QString unknownStatusText();
+    static QString unknownNoteText();
     static double progressOf(const Json& record);
 
 protected:
@@ -115,7 +117,7 @@ private:
     OwnedTask<> poll();
     void startPolling(qint64 id);
     void stopPolling();
-    void sendOutcomeUnknown();
+    void sendOutcomeUnknown(const QString& body);
     QCoro::Task<Json> audiencePage(int page);
     void takeAudience(answer::ListPage&& page, bool first);
 
@@ -130,6 +132,8 @@ private:
     std::optional<qint64> m_pollId;
     std::optional<CustomerMessageDraft> m_unsent;
     bool m_outcomeUnknown = false;
+    // The message of the send whose outcome is not known.
+    QString m_unknownBody;
 
     PageState* m_options;
     PageState* m_audience;

@@ -17,7 +17,6 @@
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/text_direction.h"
 #include "core/widgets/ui.h"
-#include "core/widgets/write_lookup.h"
 #include "features/catalog/product_form_fields.h"
 
 #include <QBoxLayout>
@@ -40,13 +39,11 @@ QCoro::Task<std::optional<Json>> findCategory(ApiClient& api, Json before, Json 
 {
     const Json after = answer::dataList(co_await api.get(QStringLiteral("/categories")));
     const auto isSent = [&](const Json& category) {
-        return write_lookup::sameText(json::field(category, "name"), json::text(sent, "name"))
+        return answer::sameText(json::field(category, "name"), json::text(sent, "name"))
                && json::wholePart(json::field(category, "parent_id")) == json::wholePart(json::field(sent, "parent_id"));
     };
-    const std::optional<Json> found = write_lookup::newMatch(before, after, isSent, [](const Json& category) {
-        return Json(CategoriesPage::idOf(category).value_or(0));
-    });
-    co_return found ? std::optional<Json>(write_lookup::answerOf(*found)) : std::nullopt;
+    const auto key = [](const Json& category) { return Json(CategoriesPage::idOf(category).value_or(0)); };
+    co_return answer::sighting(answer::newSince(before, after, isSent, key)).answer();
 }
 
 } // namespace
@@ -314,7 +311,8 @@ OwnedTask<> CategoriesPage::showEditor(std::optional<Json> existing)
              },
              .onFailure = d->failureHandler(),
              .lookup = std::move(lookup),
-             .writeKey = QStringLiteral("category")});
+             .writeKey = QStringLiteral("category"),
+             .sent = body});
         co_return saved.has_value();
     });
     name->setFocus();

@@ -157,7 +157,8 @@ OwnedTask<> ProductsPage::seedDemoProducts()
         {.request = [api] { return api->post(demoProductsPath(), Json::object()); },
          .reload = false,
          .lookup = [api] { return findDemoProducts(*api); },
-         .writeKey = QStringLiteral("seed")},
+         .writeKey = QStringLiteral("seed"),
+         .sent = Json::object()},
         busy);
     if (!seeded)
         co_return;

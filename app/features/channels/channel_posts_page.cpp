@@ -18,7 +18,6 @@
 #include "core/widgets/record_list_model.h"
 #include "core/widgets/record_list_view.h"
 #include "core/widgets/ui.h"
-#include "core/widgets/write_lookup.h"
 #include "features/channels/channel_post_record.h"
 #include "features/channels/channel_post_row_delegate.h"
 #include "features/channels/compose_channel_post_page.h"
@@ -43,15 +42,17 @@ QCoro::Task<std::optional<Json>> findPublish(ApiClient& api, qint64 id, channel_
 {
     using Status = channel_post::Status;
     const Json posts = answer::dataList(co_await api.get(QStringLiteral("/channel-posts?page=1")));
-    const std::optional<Json> post = write_lookup::onlyMatch(posts, [&](const Json& p) { return json::readId(json::field(p, "id")) == id; });
+    const std::optional<Json> post =
+        answer::sighting(answer::matching(posts, [&](const Json& p) { return json::readId(json::field(p, "id")) == id; })).found();
+    // Off the first page, the list cannot show it.
     if (!post)
-        write_lookup::cannotTell();
+        answer::cannotTell();
     const Status now = channel_post::statusOf(*post);
     if (now == Status::published || (now == Status::failed && before != Status::failed))
-        co_return write_lookup::answerOf(*post);
+        co_return answer::recordAnswer(*post);
     if (now == before && now != Status::failed)
         co_return std::nullopt;
-    write_lookup::cannotTell();
+    answer::cannotTell();
 }
 
 constexpr int cardGap = 12;
@@ -242,7 +243,8 @@ OwnedTask<> ChannelPostsPage::publishNow(Json post)
                             .lookup = [api = &m_session.api(), id = id.value_or(0), before = channel_post::statusOf(post)] {
                                 return findPublish(*api, id, before);
                             },
-                            .writeKey = QStringLiteral("publish ") + QString::number(id.value_or(0))});
+                            .writeKey = QStringLiteral("publish ") + QString::number(id.value_or(0)),
+                            .sent = Json{{"publish", id.value_or(0)}}});
 }
 
 OwnedTask<> ChannelPostsPage::cancelSchedule(Json post)

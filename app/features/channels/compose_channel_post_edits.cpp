@@ -10,7 +10,6 @@
 #include "core/widgets/edit_session.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/page_actions.h"
-#include "core/widgets/write_lookup.h"
 #include "features/channels/channel_post_form.h"
 #include "features/channels/channel_post_record.h"
 
@@ -50,7 +49,7 @@ bool sameTime(const Json& stored, const Json& sent)
 // and their chats, button, product, schedule and whether it has a picture.
 bool isPostSent(const Json& post, const Json& body, bool withPicture)
 {
-    using write_lookup::sameText;
+    using answer::sameText;
     if (!sameText(json::field(post, "title"), json::text(body, "title")) || !sameText(json::field(post, "body"), json::text(body, "body")))
         return false;
     const QStringList targets = textsOf(json::field(body, "target_channels"));
@@ -88,8 +87,7 @@ bool isPostSent(const Json& post, const Json& body, bool withPicture)
 QCoro::Task<std::optional<Json>> findPost(ApiClient& api, Json body, bool withPicture)
 {
     const Json posts = answer::dataList(co_await api.get(QStringLiteral("/channel-posts?page=1")));
-    const std::optional<Json> found = write_lookup::onlyMatch(posts, [&](const Json& post) { return isPostSent(post, body, withPicture); });
-    co_return found ? std::optional<Json>(write_lookup::answerOf(*found)) : std::nullopt;
+    co_return answer::sighting(answer::matching(posts, [&](const Json& post) { return isPostSent(post, body, withPicture); })).answer();
 }
 
 } // namespace
@@ -140,7 +138,7 @@ void ComposeChannelPostPage::setChoices(const Json& value)
 
 QVariant ComposeChannelPostPage::popResult() const
 {
-    return m_edits->isUnsettled() ? QVariant(true) : QVariant();
+    return m_recorded || m_edits->isUnsettled() ? QVariant(true) : QVariant();
 }
 
 bool ComposeChannelPostPage::isSaving() const
@@ -196,7 +194,10 @@ OwnedTask<> ComposeChannelPostPage::save()
              return photo ? m_session.api().postMultipart(path, QStringLiteral("photo"), *photo) : m_session.api().post(path, body);
          },
          .successText = QStringLiteral("پست ذخیره شد."),
-         .lookup = std::move(lookup)});
+         .lookup = std::move(lookup),
+         // The post sent before the form changed is recorded: the list reads
+         // again when the page closes; the change stays on the form.
+         .onEarlier = [this](const Json&) { m_recorded = true; }});
     if (!saved)
         co_return;
     if (Navigator* navigator = Navigator::of(this))

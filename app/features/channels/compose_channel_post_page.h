@@ -64,7 +64,8 @@ public:
     const Json& suggestions(const QString& platform) const;
     const std::optional<PickedPhoto>& photo() const { return m_photo; }
 
-    // True when left while a new post's outcome is not known: the list reads again.
+    // True when left while a new post's outcome is not known, or after one
+    // was recorded while the page stayed open: the list reads again.
     QVariant popResult() const override;
 
     ChannelPostForm* form() const { return m_form; }
@@ -105,6 +106,8 @@ private:
     bool m_started = false;
     // What was typed and chosen against what the composer opened with.
     EditSession* m_edits = nullptr;
+    // A post sent before the user changed the form arrived.
+    bool m_recorded = false;
     // The product's text for a template: only the latest one asked for fills the fields.
     PageState* m_productDraft = nullptr;
     bool m_preview = false;

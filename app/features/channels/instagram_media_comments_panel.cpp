@@ -122,7 +122,7 @@ QCoro::Task<std::optional<Json>> findReply(ApiClient& api, QString mediaPath, QS
                                            QStringList known)
 {
     if (mode == QLatin1String("private"))
-        answer::throwCannotTell();
+        answer::cannotTell();
     QString after;
     // The comment is on one of the first pages, where the panel found it.
     for (int page = 0; page < 8; ++page) {
@@ -149,7 +149,7 @@ QCoro::Task<std::optional<Json>> findReply(ApiClient& api, QString mediaPath, QS
             break;
         after = comments.after;
     }
-    answer::throwCannotTell();
+    answer::cannotTell();
 }
 
 QCoro::Task<std::optional<QString>> draftFor(QPointer<InstagramMediaCommentsPanel> panel, QString text, QString mode)

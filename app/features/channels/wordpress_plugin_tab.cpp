@@ -19,7 +19,6 @@
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/toggle_switch.h"
 #include "core/widgets/ui.h"
-#include "core/widgets/write_lookup.h"
 #include "features/channels/api_key_row_delegate.h"
 #include "features/channels/sync_log_section.h"
 #include "features/channels/wordpress_plugin_guide.h"
@@ -54,14 +53,14 @@ constexpr const char* textLostKey = "key_text_lost";
 QCoro::Task<std::optional<Json>> findKey(ApiClient& api, Json before, QString name)
 {
     const Json after = answer::dataList(co_await api.get(QStringLiteral("/stores/current/api-keys")));
-    const std::optional<Json> found = write_lookup::newMatch(
-        before, after, [&](const Json& key) { return write_lookup::sameText(json::field(key, "name"), name); },
-        [](const Json& key) { return Json(json::readId(json::field(key, "id")).value_or(0)); });
+    const auto isSent = [&](const Json& key) { return answer::sameText(json::field(key, "name"), name); };
+    const auto id = [](const Json& key) { return Json(json::readId(json::field(key, "id")).value_or(0)); };
+    const std::optional<Json> found = answer::sighting(answer::newSince(before, after, isSent, id)).found();
     if (!found)
         co_return std::nullopt;
-    Json answer = write_lookup::answerOf(*found);
-    answer[textLostKey] = true;
-    co_return answer;
+    Json reply = answer::recordAnswer(*found);
+    reply[textLostKey] = true;
+    co_return reply;
 }
 
 const char* const pricesKey = "push_prices_to_wordpress";
@@ -296,7 +295,8 @@ OwnedTask<> WordpressPluginTab::createApiKey()
                                                        SnackTone::error);
                                 },
                             .lookup = [api = &m_session.api(), before = m_keys, name] { return findKey(*api, before, name); },
-                            .writeKey = QStringLiteral("apiKey")});
+                            .writeKey = QStringLiteral("apiKey"),
+                            .sent = body});
 }
 
 OwnedTask<> WordpressPluginTab::revokeKey(Json key)

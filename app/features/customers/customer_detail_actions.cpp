@@ -11,7 +11,6 @@
 #include "core/session/session_state.h"
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/page_actions.h"
-#include "core/widgets/write_lookup.h"
 #include "features/customers/customer_record.h"
 #include "features/customers/link_identity_sheet.h"
 
@@ -66,15 +65,13 @@ QCoro::Task<std::optional<Json>> findWalletChange(ApiClient& api, QString path, 
     const auto isSent = [&](const Json& transaction) {
         return json::text(transaction, "type") == json::text(sent, "type")
                && std::abs(customer_record::number(json::field(transaction, "amount"))) == customer_record::number(json::field(sent, "amount"))
-               && write_lookup::sameText(json::field(transaction, "note"), json::text(sent, "note"));
+               && answer::sameText(json::field(transaction, "note"), json::text(sent, "note"));
     };
     const auto key = [](const Json& transaction) {
         return Json::array({json::field(transaction, "type"), json::field(transaction, "amount"), json::field(transaction, "balance_after"),
                             json::field(transaction, "note")});
     };
-    const std::optional<Json> found =
-        write_lookup::newMatch(before.is_array() ? before : Json::array(), after.is_array() ? after : Json::array(), isSent, key);
-    co_return found ? std::optional<Json>(write_lookup::answerOf(*found)) : std::nullopt;
+    co_return answer::sighting(answer::newSince(before, after.is_array() ? after : Json::array(), isSent, key)).answer();
 }
 
 // A review whose answer was lost: the request's status says whether it landed.
@@ -82,15 +79,17 @@ QCoro::Task<std::optional<Json>> findReview(ApiClient& api, QString path, qint64
 {
     const Json customer = co_await readCustomer(api, path);
     const Json& topups = json::field(customer, "wallet_topups");
-    const std::optional<Json> topup = write_lookup::onlyMatch(
-        topups.is_array() ? topups : Json::array(), [&](const Json& t) { return json::readId(json::field(t, "id")) == topupId; });
+    const std::optional<Json> topup =
+        answer::sighting(answer::matching(topups.is_array() ? topups : Json::array(),
+                                          [&](const Json& t) { return json::readId(json::field(t, "id")) == topupId; }))
+            .found();
     const QString status = topup ? json::text(*topup, "status") : QString();
     if (status == (approve ? QLatin1String("approved") : QLatin1String("rejected")))
-        co_return write_lookup::answerOf(*topup);
+        co_return answer::recordAnswer(*topup);
     if (status == QLatin1String("pending"))
         co_return std::nullopt;
     // Gone, or settled the other way by someone else: not this review's to tell.
-    write_lookup::cannotTell();
+    answer::cannotTell();
 }
 
 } // namespace
@@ -201,15 +200,24 @@ OwnedTask<> CustomerDetailPage::adjustWallet(bool credit)
         const QString text = note->text().trimmed();
         if (!text.isEmpty())
             body["note"] = text.toStdString();
-        // A wallet change adds to the balance: it goes out once.
-        const Json before = m_customer ? json::field(*m_customer, "wallet_transactions") : Json();
+        // A wallet change adds to the balance: it goes out once. Without the
+        // customer read, what is new cannot be told.
+        Json before;
+        if (m_customer) {
+            before = json::field(*m_customer, "wallet_transactions");
+            if (!before.is_array())
+                before = Json::array();
+        }
         const std::optional<Json> answer = co_await actions().run(
             {.request = [this, body] { return m_session.api().post(path(QStringLiteral("/wallet")), body); },
              .reload = false,
              .onFailure = d->failureHandler(),
              .lookup = [api = &m_session.api(), customer = path(), before, body] { return findWalletChange(*api, customer, before, body); },
-             // Another amount or note is another change, not this one sent again.
-             .writeKey = QStringLiteral("wallet ") + QString::fromStdString(body.dump())},
+             // A credit or debit after one whose outcome is not known looks
+             // for that one first: another amount typed since is not sent
+             // while the earlier one may have landed.
+             .writeKey = QStringLiteral("wallet"),
+             .sent = body},
             busy);
         if (!answer)
             co_return false;
@@ -255,7 +263,8 @@ OwnedTask<> CustomerDetailPage::reviewTopup(Json topup, bool approve)
              .reload = false,
              .onFailure = d->failureHandler(),
              .lookup = [api = &m_session.api(), customer = path(), topupId, approve] { return findReview(*api, customer, topupId, approve); },
-             .writeKey = QStringLiteral("topup ") + QString::number(topupId)},
+             .writeKey = QStringLiteral("topup ") + QString::number(topupId),
+             .sent = Json{{"approve", approve}, {"body", body.value_or(Json())}}},
             busy);
         if (!answer)
             co_return false;

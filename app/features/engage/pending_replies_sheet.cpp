@@ -18,7 +18,6 @@
 #include "core/widgets/row_buttons.h"
 #include "core/widgets/text_direction.h"
 #include "core/widgets/ui.h"
-#include "core/widgets/write_lookup.h"
 #include "features/engage/pending_reply_delegate.h"
 
 #include <QPlainTextEdit>
@@ -149,7 +148,7 @@ OwnedTask<> PendingRepliesSheet::editDraft(qint64 id)
 namespace {
 
 // An approval whose answer was lost: still pending, it did not arrive; gone,
-// it went (or someone else settled it), and it is offered no more either way.
+// it went or someone else settled it, which the list cannot tell apart.
 QCoro::Task<std::optional<Json>> findApproval(ApiClient& api, qint64 id)
 {
     const Json pending = smart_assistant::pendingRepliesOf(co_await api.get(QStringLiteral("/channels/instagram/smart-assistant/pending-replies")));
@@ -157,7 +156,7 @@ QCoro::Task<std::optional<Json>> findApproval(ApiClient& api, qint64 id)
         if (json::readId(json::field(reply, "id")) == id)
             co_return std::nullopt;
     }
-    write_lookup::cannotTell();
+    answer::cannotTell();
 }
 
 } // namespace
@@ -175,7 +174,8 @@ OwnedTask<> PendingRepliesSheet::approve(qint64 id)
                              .reload = false,
                              // The reply goes to the customer: once.
                              .lookup = [api = &m_session.api(), id] { return findApproval(*api, id); },
-                             .writeKey = QStringLiteral("approve ") + QString::number(id)});
+                             .writeKey = QStringLiteral("approve ") + QString::number(id),
+                             .sent = Json{{"text", text.toStdString()}}});
 }
 
 OwnedTask<> PendingRepliesSheet::reject(qint64 id)

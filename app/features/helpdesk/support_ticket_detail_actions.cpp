@@ -40,7 +40,7 @@ QCoro::Task<std::optional<Json>> findReply(ApiClient& api, QString path, QString
     };
     const std::optional<std::vector<Json>> added = answer::appendedAfter(json::field(ticket, "messages"), known, same);
     if (!added)
-        answer::throwCannotTell();
+        answer::cannotTell();
     const helpdesk::MessageKind kind = internal ? helpdesk::MessageKind::note : helpdesk::MessageKind::staff;
     std::vector<Json> candidates;
     for (const Json& message : *added) {

@@ -130,7 +130,7 @@ QCoro::Task<std::optional<Json>> findSentMessage(ApiClient& api, QString path, s
             sure.push_back(message);
     }
     if (unsure)
-        answer::throwCannotTell();
+        answer::cannotTell();
     co_return answer::sighting(sure).answer();
 }
 

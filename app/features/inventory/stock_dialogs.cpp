@@ -17,7 +17,6 @@
 #include "core/widgets/record_list_view.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/ui.h"
-#include "core/widgets/write_lookup.h"
 
 #include <QButtonGroup>
 #include <QPointer>
@@ -61,7 +60,7 @@ bool isSentMovement(const Json& movement, const SentMovement& sent)
            && std::llround(std::abs(json::number(json::field(movement, "quantity")).value_or(0))) == sent.quantity
            && (sent.sku.isEmpty() || json::text(variant, "sku") == sent.sku)
            && (sent.warehouses.isEmpty() || sent.warehouses.contains(warehouse))
-           && write_lookup::sameText(json::field(movement, "note"), sent.note);
+           && answer::sameText(json::field(movement, "note"), sent.note);
 }
 
 // The movements the write left, set against the list as the page held it:
@@ -70,28 +69,28 @@ QCoro::Task<std::optional<Json>> findMovement(ApiClient& api, Json before, SentM
 {
     const Json after = answer::dataList(co_await api.get(QStringLiteral("/stocks/movements")));
     const auto key = [](const Json& movement) {
-        return Json::array({json::field(movement, "type"), json::field(movement, "quantity"), json::field(movement, "variant"),
-                            json::field(movement, "warehouse"), json::field(movement, "note"), json::field(movement, "created_at")});
+        return Json::array({json::field(movement, "type"), json::field(movement, "quantity"), json::text(json::field(movement, "variant"), "sku").toStdString(),
+                            json::text(json::field(movement, "warehouse"), "name").toStdString(), json::field(movement, "note"),
+                            json::field(movement, "created_at")});
     };
-    const Json fresh = write_lookup::newMatches(before, after, [&](const Json& m) { return isSentMovement(m, sent); }, key);
+    const std::vector<Json> fresh = answer::newSince(before, after, [&](const Json& m) { return isSentMovement(m, sent); }, key);
     QStringList touched;
     for (const Json& movement : fresh) {
         const QString warehouse = json::text(json::field(movement, "warehouse"), "name");
         if (touched.contains(warehouse) || touched.size() >= std::max<qsizetype>(1, sent.warehouses.size()))
-            write_lookup::cannotTell();
+            answer::cannotTell();
         touched << warehouse;
     }
-    co_return fresh.empty() ? std::nullopt : std::optional<Json>(write_lookup::answerOf(fresh.front()));
+    co_return fresh.empty() ? std::nullopt : std::optional<Json>(answer::recordAnswer(fresh.front()));
 }
 
 // A warehouse whose answer was lost: one of its name that was not there before.
 QCoro::Task<std::optional<Json>> findWarehouse(ApiClient& api, Json before, QString name)
 {
     const Json after = answer::dataList(co_await api.get(QStringLiteral("/warehouses")));
-    const std::optional<Json> found = write_lookup::newMatch(
-        before, after, [&](const Json& w) { return write_lookup::sameText(json::field(w, "name"), name); },
-        [](const Json& w) { return Json(json::readId(json::field(w, "id")).value_or(0)); });
-    co_return found ? std::optional<Json>(write_lookup::answerOf(*found)) : std::nullopt;
+    const auto isSent = [&](const Json& w) { return answer::sameText(json::field(w, "name"), name); };
+    const auto id = [](const Json& w) { return Json(json::readId(json::field(w, "id")).value_or(0)); };
+    co_return answer::sighting(answer::newSince(before, after, isSent, id)).answer();
 }
 
 // Stock and count inputs take the digits of the three scripts only.
@@ -244,14 +243,17 @@ OwnedTask<> StocksPage::showAdjustDialog(inventory::AdjustInput input)
                 warehouses << input.warehouseName;
             const SentMovement sent{type(), std::abs(*q), input.sku, warehouses, note->text().trimmed()};
             lookup = [api = &m_session.api(), before = m_movements, sent] { return findMovement(*api, before, sent); };
-            writeKey = QStringLiteral("movement ") + QString::fromStdString(body.dump());
+            // One per stock row: an entry or exit of the row after one whose
+            // outcome is not known looks for that one first.
+            writeKey = QStringLiteral("movement %1 %2").arg(input.variantId).arg(input.warehouseId);
         }
         const std::optional<Json> recorded =
             co_await this->actions().run({.request = [this, body] { return m_session.api().post(QStringLiteral("/stocks/movements"), body); },
                                     .reload = false,
                                     .onFailure = d->failureHandler(),
                                     .lookup = std::move(lookup),
-                                    .writeKey = writeKey});
+                                    .writeKey = writeKey,
+                                    .sent = body});
         co_return recorded.has_value();
     });
     if (co_await dialog.exec() != QDialog::Accepted)
@@ -368,6 +370,7 @@ OwnedTask<> StocksPage::showTransferDialog()
     body->addWidget(over);
     body->addWidget(ui::fieldLabel(QStringLiteral("شرح / یادداشت انتقال (اختیاری)"), dialog.get()));
     auto* note = new QLineEdit(dialog.get());
+    note->setObjectName(QStringLiteral("transferNote"));
     note->setPlaceholderText(QStringLiteral("مثال: انتقال به شعبه ۲"));
     body->addWidget(note);
     AppDialogActions* actions = dialog->addConfirmActions(QStringLiteral("ثبت انتقال"));
@@ -428,7 +431,9 @@ OwnedTask<> StocksPage::showTransferDialog()
                                     .reload = false,
                                     .onFailure = d->failureHandler(),
                                     .lookup = [api = &m_session.api(), before = m_movements, sent] { return findMovement(*api, before, sent); },
-                                    .writeKey = QStringLiteral("transfer ") + QString::fromStdString(body.dump())});
+                                    // A transfer after one whose outcome is not known looks for that one first.
+                                    .writeKey = QStringLiteral("transfer"),
+                                    .sent = body});
         co_return moved.has_value();
     });
     if (co_await dialog.exec() != QDialog::Accepted)
@@ -494,7 +499,8 @@ OwnedTask<> StocksPage::showWarehouseDialog(std::optional<Json> warehouse)
              .reload = false,
              .onFailure = d->failureHandler(),
              .lookup = std::move(lookup),
-             .writeKey = QStringLiteral("warehouse")});
+             .writeKey = QStringLiteral("warehouse"),
+             .sent = body});
         co_return saved.has_value();
     });
     if (co_await dialog.exec() != QDialog::Accepted)

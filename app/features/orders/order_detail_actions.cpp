@@ -11,7 +11,6 @@
 #include "core/widgets/customer_message_dialog.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/text_direction.h"
-#include "core/widgets/write_lookup.h"
 #include "features/orders/order_detail_sections.h"
 #include "features/orders/order_record.h"
 
@@ -96,16 +95,16 @@ QCoro::Task<std::optional<Json>> findMessage(ApiClient& api, QString path, Json 
     const Json order = answer::dataObject(co_await api.get(path));
     const auto isSent = [&](const Json& message) {
         const Json& hasPhoto = json::field(message, "has_photo");
-        return kindOf(message) == QLatin1String("custom") && write_lookup::sameText(json::field(message, "body"), body)
+        return kindOf(message) == QLatin1String("custom") && answer::sameText(json::field(message, "body"), body)
                && (!hasPhoto.is_boolean() || hasPhoto.get<bool>() == photo);
     };
-    const std::optional<Json> message = write_lookup::newMatch(before, staffMessages(order), isSent, messageKey);
+    const std::optional<Json> message = answer::sighting(answer::newSince(before, staffMessages(order), isSent, messageKey)).found();
     if (!message)
         co_return std::nullopt;
     // Whether it reached the customer, as the order tells it.
-    Json answer = write_lookup::answerOf(order);
-    answer["delivered"] = json::field(*message, "delivered");
-    co_return answer;
+    Json reply = answer::recordAnswer(order);
+    reply["delivered"] = json::field(*message, "delivered");
+    co_return reply;
 }
 
 // A tracking code whose answer was lost: the order holds it; told to the
@@ -118,9 +117,9 @@ QCoro::Task<std::optional<Json>> findTracking(ApiClient& api, QString path, Json
         co_return std::nullopt;
     const bool changed = json::text(before, "tracking_code").trimmed() != code;
     const auto isTracking = [](const Json& message) { return kindOf(message) == QLatin1String("tracking"); };
-    if (notify && !changed && !write_lookup::newMatch(staffMessages(before), staffMessages(order), isTracking, messageKey))
+    if (notify && !changed && !answer::sighting(answer::newSince(staffMessages(before), staffMessages(order), isTracking, messageKey)).found())
         co_return std::nullopt;
-    co_return write_lookup::answerOf(order);
+    co_return answer::recordAnswer(order);
 }
 
 } // namespace
@@ -321,7 +320,8 @@ OwnedTask<bool> OrderDetailPage::saveTracking(QString code, bool notify, AppDial
                         .lookup = [api = &m_session.api(), order = path(), before = m_order.value_or(Json::object()), code, notify] {
                             return findTracking(*api, order, before, code, notify);
                         },
-                        .writeKey = QStringLiteral("tracking")});
+                        .writeKey = QStringLiteral("tracking"),
+                        .sent = body});
     co_return reply.has_value();
 }
 
@@ -392,12 +392,13 @@ OwnedTask<> OrderDetailPage::sendOrderSms()
                     .successText = QStringLiteral("پیامک ارسال شد"),
                     .preferAnswerMessage = true,
                     // A paid SMS leaves nothing in the order to find it by:
-                    // once its answer is lost, it is not sent again from here.
+                    // once its answer is lost, a send after it asks first.
                     .lookup = []() -> QCoro::Task<std::optional<Json>> {
-                        write_lookup::cannotTell();
+                        answer::cannotTell();
                         co_return std::nullopt;
                     },
-                    .writeKey = QStringLiteral("sms")});
+                    .writeKey = QStringLiteral("sms"),
+                    .sent = Json::object()});
 }
 
 OwnedTask<> OrderDetailPage::sendCustomerMessage()
@@ -429,7 +430,8 @@ OwnedTask<> OrderDetailPage::sendCustomerMessage()
                                           body = draft->body, photo = draft->photoBytes.has_value()] {
                                    return findMessage(*api, order, before, body, photo);
                                },
-                               .writeKey = QStringLiteral("message")};
+                               .writeKey = QStringLiteral("message"),
+                               .sent = draft->sentValues()};
     if (draft->photoBytes) {
         MultipartOptions options;
         options.bytes = *draft->photoBytes;

@@ -71,6 +71,8 @@ public:
     // Why the order could not be shown, while the error view stands.
     std::optional<QString> error() const;
     const std::optional<Json>& order() const { return m_order; }
+    // A message to the customer not known to have gone: the composer opens with it.
+    const std::optional<CustomerMessageDraft>& unsentMessage() const { return m_unsentMessage; }
     // The workflow steps the order offers now.
     QList<OrderAction> workflow() const;
     // The workflow buttons on screen (bottom bar or side column).

@@ -3,17 +3,17 @@
 
 #include "features/shell/shell_page.h"
 
+#include "core/api/api_exception.h"
+#include "core/json.h"
 #include "core/widgets/app_context.h"
 #include "core/session/session_state.h"
+#include "core/session/workspace_mode.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/routes.h"
-#include "core/widgets/write_lookup.h"
 #include "features/shell/shell_destinations.h"
 #include "features/shell/shell_pages.h"
 #include "features/shell/shell_sheets.h"
-
-#include <QList>
 
 #include <optional>
 
@@ -35,22 +35,6 @@ std::optional<QString> messageOf(const std::optional<ApiException>& failure)
 
 // Names the store create among the shell's writes while it is unsettled.
 const QString newStoreKey = QStringLiteral("store");
-
-// The store a create whose answer was lost made, among the user's stores read
-// again: one of that name that was not there before. Found, it becomes the
-// current store, as a create does.
-QCoro::Task<std::optional<Json>> findMadeStore(SessionState& session, QString name, QList<qint64> known)
-{
-    co_await session.refreshStores();
-    const std::optional<Json> made = write_lookup::onlyMatch(session.stores(), [&](const Json& store) {
-        const std::optional<qint64> id = json::readId(json::field(store, "id"));
-        return id && !known.contains(*id) && write_lookup::sameText(json::field(store, "name"), name);
-    });
-    if (!made)
-        co_return std::nullopt;
-    co_await session.selectStore(*json::readId(json::field(*made, "id")));
-    co_return write_lookup::answerOf(*made);
-}
 
 } // namespace
 
@@ -171,24 +155,33 @@ OwnedTask<std::optional<ApiException>> ShellPage::submitNewStore(NewStoreRequest
     const BusyScope busy = m_sessionActions->hold();
     if (!busy)
         co_return ApiException(QStringLiteral("کار دیگری روی فروشگاه\u200Cها در جریان است؛ کمی بعد دوباره بزنید."), 0);
-    QList<qint64> known;
-    for (const Json& store : m_session.stores()) {
-        if (const std::optional<qint64> id = json::readId(json::field(store, "id")))
-            known.append(*id);
-    }
     std::optional<ApiException> failure;
+    bool earlier = false;
     const std::optional<Json> made = co_await m_sessionActions->run(
         {.request = [session = &m_session, request] { return session->createStore(request.name, request.mode); },
          .reload = false,
          .onFailure = [&failure](const ApiException& e) { failure = e; },
-         .lookup = [session = &m_session, name = request.name, known] { return findMadeStore(*session, name, known); },
-         .writeKey = newStoreKey},
+         .lookup = [session = &m_session, request, known = m_session.storeIds()] {
+             return session->findCreatedStore(request.name, request.mode, known);
+         },
+         .writeKey = newStoreKey,
+         .sent = Json{{"name", request.name.toStdString()}, {"workspace_mode", workspaceModeToApi(request.mode).toStdString()}},
+         .onEarlier = [&earlier](const Json&, const Json&) { earlier = true; }},
         busy);
     if (!made) {
         // The store exists on the server but could not be selected: sending
         // the form again would make a second one, so the form closes.
         if (failure && isCreatedWithoutId(*failure))
             co_return std::nullopt;
+        if (earlier) {
+            // The store sent before is the current one now; the form keeps
+            // what the user changed since, not sent.
+            if (isMounted()) {
+                m_tabIndex = 0;
+                rebuild();
+            }
+            co_return ApiException(PageActions::earlierArrivedText(), 0);
+        }
         co_return failure.value_or(ApiException(PageActions::unsettledText(), 0, true));
     }
     if (isMounted()) {

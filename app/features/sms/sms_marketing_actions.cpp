@@ -12,12 +12,12 @@
 #include "core/widgets/page_actions.h"
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/ui.h"
-#include "core/widgets/write_lookup.h"
 #include "features/sms/sms_labels.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QCryptographicHash>
 #include <QPushButton>
 #include <QSaveFile>
 
@@ -53,6 +53,9 @@ void writeFile(const QString& path, const QByteArray& bytes)
 }
 
 const QString campaignsPath = QStringLiteral("/sms-wallet/campaigns");
+// Either kind: a campaign after one whose outcome is not known looks for
+// that one first.
+const QString campaignKey = QStringLiteral("campaign");
 
 QCoro::Task<Json> readCampaigns(ApiClient& api)
 {
@@ -71,16 +74,16 @@ QCoro::Task<Json> sendCampaign(ApiClient& api, std::shared_ptr<Json> before, std
 // A campaign record carries no message and no audience, only its kind (and
 // an uploaded list's file name) and when it was made: the campaign of that
 // kind that the history did not hold before is the one sent.
-QCoro::Task<std::optional<Json>> findCampaign(ApiClient& api, std::shared_ptr<const Json> before, write_lookup::Match sent)
+QCoro::Task<std::optional<Json>> findCampaign(ApiClient& api, std::shared_ptr<const Json> before, answer::Match sent)
 {
+    // Unread before the send (it failed), the history cannot tell what is new.
     if (!before->is_array())
-        write_lookup::cannotTell();
+        answer::cannotTell();
     const Json after = co_await readCampaigns(api);
     const auto key = [](const Json& campaign) {
         return Json::array({json::field(campaign, "target_type"), json::field(campaign, "source_filename"), json::field(campaign, "created_at")});
     };
-    const std::optional<Json> found = write_lookup::newMatch(*before, after, sent, key);
-    co_return found ? std::optional<Json>(write_lookup::answerOf(*found)) : std::nullopt;
+    co_return answer::sighting(answer::newSince(*before, after, sent, key)).answer();
 }
 
 bool isAudienceCampaign(const Json& campaign)
@@ -167,7 +170,8 @@ OwnedTask<> SmsMarketingPage::createAudienceCampaign()
                             .successText = QStringLiteral("کمپین در صف ارسال قرار گرفت."),
                             .preferAnswerMessage = true,
                             .lookup = [api, before] { return findCampaign(*api, before, isAudienceCampaign); },
-                            .writeKey = QStringLiteral("campaign")});
+                            .writeKey = campaignKey,
+                            .sent = body});
 }
 
 OwnedTask<> SmsMarketingPage::uploadCampaign()
@@ -220,7 +224,7 @@ OwnedTask<> SmsMarketingPage::uploadCampaign()
         options.fields.append({QStringLiteral("message"), message});
     ApiClient* api = &m_session.api();
     const auto before = std::make_shared<Json>(campaignsBefore());
-    const write_lookup::Match fromThisFile = [name = options.filename](const Json& campaign) {
+    const answer::Match fromThisFile = [name = options.filename](const Json& campaign) {
         return !isAudienceCampaign(campaign) && json::text(campaign, "source_filename") == name;
     };
     co_await actions().run({.request = [api, before, options] {
@@ -229,7 +233,10 @@ OwnedTask<> SmsMarketingPage::uploadCampaign()
                             },
                             .successText = QStringLiteral("کمپین در صف ارسال قرار گرفت."),
                             .lookup = [api, before, fromThisFile] { return findCampaign(*api, before, fromThisFile); },
-                            .writeKey = QStringLiteral("campaign")},
+                            .writeKey = campaignKey,
+                            .sent = Json{{"file", options.filename.toStdString()},
+                                         {"content", QCryptographicHash::hash(options.bytes.value_or(QByteArray()), QCryptographicHash::Sha1).toHex().toStdString()},
+                                         {"message", message.toStdString()}}},
                            busy);
 }
 

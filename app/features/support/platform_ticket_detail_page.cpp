@@ -59,7 +59,7 @@ QCoro::Task<std::optional<Json>> findReply(ApiClient& api, QString path, QString
     };
     const std::optional<std::vector<Json>> added = answer::appendedAfter(json::field(ticket, "messages"), known, same);
     if (!added)
-        answer::throwCannotTell();
+        answer::cannotTell();
     std::vector<Json> candidates;
     for (const Json& message : *added) {
         if (json::text(message, "author_type") != QLatin1String("platform") && json::text(message, "body").trimmed() == text)

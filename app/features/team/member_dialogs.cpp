@@ -6,7 +6,6 @@
 #include "core/widgets/app_dialog_actions.h"
 #include "core/widgets/page_actions.h"
 #include "core/widgets/persian_labels.h"
-#include "core/widgets/write_lookup.h"
 #include "features/team/team_records.h"
 
 #include <QCheckBox>
@@ -212,11 +211,11 @@ OwnedTask<bool> MemberEditDialog::submit()
     co_return saved.has_value();
 }
 
-InviteDialog::InviteDialog(QWidget* parent, SessionState& session, const Json& meta, Json known)
+InviteDialog::InviteDialog(QWidget* parent, SessionState& session, PageActions& pageActions, const Json& meta, Json known)
     : AppDialog(parent, QStringLiteral("inviteDialog"), QStringLiteral("دعوت عضو جدید"))
     , m_session(session)
     , m_known(known.is_array() ? std::move(known) : Json::array())
-    , m_actions(new PageActions(this))
+    , m_actions(pageActions)
     , m_phone(new QLineEdit)
     , m_phoneError(ui::errorLabel())
 {
@@ -269,10 +268,8 @@ QCoro::Task<std::optional<Json>> findInvitation(ApiClient& api, Json before, Jso
         return AppFormatters::toEnDigits(json::text(invitation, "phone").trimmed()) == json::text(sent, "phone")
                && json::text(invitation, "role") == json::text(sent, "role");
     };
-    const std::optional<Json> found = write_lookup::newMatch(before, after, isSent, [](const Json& invitation) {
-        return Json(json::readId(json::field(invitation, "id")).value_or(0));
-    });
-    co_return found ? std::optional<Json>(write_lookup::answerOf(*found)) : std::nullopt;
+    const auto id = [](const Json& invitation) { return Json(json::readId(json::field(invitation, "id")).value_or(0)); };
+    co_return answer::sighting(answer::newSince(before, after, isSent, id)).answer();
 }
 
 } // namespace
@@ -286,12 +283,14 @@ OwnedTask<bool> InviteDialog::submit()
         m_phone->setFocus();
         co_return false;
     }
-    const std::optional<Json> reply = co_await m_actions->run(
-        {.request = [this, body = requestBody()] { return m_session.api().post(QStringLiteral("/stores/current/invitations"), body); },
+    const Json body = requestBody();
+    const std::optional<Json> reply = co_await m_actions.run(
+        {.request = [this, body] { return m_session.api().post(QStringLiteral("/stores/current/invitations"), body); },
          .reload = false,
          .onFailure = failureHandler(),
-         .lookup = [api = &m_session.api(), before = m_known, body = requestBody()] { return findInvitation(*api, before, body); },
-         .writeKey = QStringLiteral("invitation")});
+         .lookup = [api = &m_session.api(), before = m_known, body] { return findInvitation(*api, before, body); },
+         .writeKey = QStringLiteral("invitation"),
+         .sent = body});
     if (!reply)
         co_return false;
     const Json& data = json::field(*reply, "data");

@@ -95,8 +95,11 @@ class InviteDialog final : public AppDialog
     Q_DISABLE_COPY_MOVE(InviteDialog)
 
 public:
-    // known: the invitations as the page holds them, one made since is told apart from.
-    InviteDialog(QWidget* parent, SessionState& session, const Json& meta, Json known = Json::array());
+    // known: the invitations as the page holds them, one made since is told
+    // apart from. It writes through the page's actions, so an invitation
+    // whose outcome is not known is looked for before one goes from another
+    // dialog.
+    InviteDialog(QWidget* parent, SessionState& session, PageActions& actions, const Json& meta, Json known);
     ~InviteDialog() override;
 
     // The POST body: the trimmed phone with ASCII digits, the role, the ticks.
@@ -114,8 +117,8 @@ private:
 
     SessionState& m_session;
     Json m_known;
-    // The dialog's write.
-    PageActions* m_actions;
+    // The page's: the dialog's write runs there.
+    PageActions& m_actions;
     QLineEdit* m_phone;
     QLabel* m_phoneError;
     RoleAndResponsibilities* m_choices;

@@ -252,7 +252,7 @@ OwnedTask<> TeamPage::invite()
     if (!m_canManage || actions().isBusy())
         co_return;
     const Json meta{{"roles", m_roles}, {"responsibilities", m_responsibilities}};
-    ScopedDialog<InviteDialog> dialog(new InviteDialog(this, m_session, meta, m_invitations));
+    ScopedDialog<InviteDialog> dialog(new InviteDialog(this, m_session, actions(), meta, m_invitations));
     if (co_await dialog.exec() != QDialog::Accepted) {
         // The invitation may have gone out: the list shows whether.
         if (dialog->outcomeUnknown())

@@ -11,7 +11,6 @@
 #include "core/widgets/persian_labels.h"
 #include "core/widgets/shamsi_date_picker.h"
 #include "core/widgets/text_direction.h"
-#include "core/widgets/write_lookup.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -100,11 +99,11 @@ private:
 
 } // namespace
 
-TaskDialog::TaskDialog(QWidget* parent, SessionState& session, const Json& task, const Json& lists, const Json& members,
-                       std::optional<qint64> fallbackList)
+TaskDialog::TaskDialog(QWidget* parent, SessionState& session, PageActions& pageActions, const Json& task, const Json& lists,
+                       const Json& members, std::optional<qint64> fallbackList)
     : AppDialog(parent, QStringLiteral("taskDialog"), task.is_object() ? QStringLiteral("ویرایش کار") : QStringLiteral("کار جدید"))
     , m_session(session)
-    , m_actions(new PageActions(this))
+    , m_actions(pageActions)
     , m_id(task.is_object() ? json::readId(json::field(task, "id")) : std::nullopt)
     , m_title(new QLineEdit)
     , m_titleError(ui::errorLabel())
@@ -269,23 +268,22 @@ QCoro::Task<std::optional<Json>> findTask(ApiClient& api, Json sent)
     query.append({QStringLiteral("q"), json::text(sent, "title")});
     options.query = std::move(query);
     const Json tasks = answer::dataList(co_await api.get(QStringLiteral("/todos/items"), std::move(options)));
-    const std::optional<Json> found = write_lookup::onlyMatch(tasks, [&](const Json& task) {
-        const auto same = [&](const char* key) { return json::wholePart(json::field(task, key)) == json::wholePart(json::field(sent, key)); };
-        return write_lookup::sameText(json::field(task, "title"), json::text(sent, "title"))
-               && write_lookup::sameText(json::field(task, "description"), json::text(sent, "description"))
-               && json::text(task, "priority") == json::text(sent, "priority") && same("todo_list_id") && same("assignee_user_id");
-    });
-    co_return found ? std::optional<Json>(write_lookup::answerOf(*found)) : std::nullopt;
+    co_return answer::sighting(answer::matching(tasks, [&](const Json& task) {
+               const auto same = [&](const char* key) { return json::wholePart(json::field(task, key)) == json::wholePart(json::field(sent, key)); };
+               return answer::sameText(json::field(task, "title"), json::text(sent, "title"))
+                      && answer::sameText(json::field(task, "description"), json::text(sent, "description"))
+                      && json::text(task, "priority") == json::text(sent, "priority") && same("todo_list_id") && same("assignee_user_id");
+           }))
+        .answer();
 }
 
 // A list whose answer was lost: one of that name the lists did not hold before.
 QCoro::Task<std::optional<Json>> findList(ApiClient& api, Json before, QString name)
 {
     const Json after = answer::dataList(co_await api.get(QStringLiteral("/todos/lists")));
-    const std::optional<Json> found = write_lookup::newMatch(
-        before, after, [&](const Json& list) { return write_lookup::sameText(json::field(list, "name"), name); },
-        [](const Json& list) { return Json(json::readId(json::field(list, "id")).value_or(0)); });
-    co_return found ? std::optional<Json>(write_lookup::answerOf(*found)) : std::nullopt;
+    const auto isSent = [&](const Json& list) { return answer::sameText(json::field(list, "name"), name); };
+    const auto id = [](const Json& list) { return Json(json::readId(json::field(list, "id")).value_or(0)); };
+    co_return answer::sighting(answer::newSince(before, after, isSent, id)).answer();
 }
 
 } // namespace
@@ -306,14 +304,15 @@ OwnedTask<bool> TaskDialog::submit()
     PageActions::Lookup lookup;
     if (path.isEmpty())
         lookup = [api = &m_session.api(), body] { return findTask(*api, body); };
-    const std::optional<Json> saved = co_await m_actions->run(
+    const std::optional<Json> saved = co_await m_actions.run(
         {.request = [this, path, body] {
              return path.isEmpty() ? m_session.api().post(QStringLiteral("/todos/items"), body) : m_session.api().patch(path, body);
          },
          .reload = false,
          .onFailure = failureHandler(),
          .lookup = std::move(lookup),
-         .writeKey = QStringLiteral("task")});
+         .writeKey = QStringLiteral("task"),
+         .sent = body});
     co_return saved.has_value();
 }
 
@@ -325,11 +324,11 @@ OwnedTask<> TaskDialog::confirmDelete()
         done(deleteCode);
 }
 
-TodoListDialog::TodoListDialog(QWidget* parent, SessionState& session, Json known)
+TodoListDialog::TodoListDialog(QWidget* parent, SessionState& session, PageActions& pageActions, Json known)
     : AppDialog(parent, QStringLiteral("todoListDialog"), QStringLiteral("لیست جدید"))
     , m_session(session)
     , m_known(known.is_array() ? std::move(known) : Json::array())
-    , m_actions(new PageActions(this))
+    , m_actions(pageActions)
     , m_name(new QLineEdit)
     , m_nameError(ui::errorLabel())
 {
@@ -383,11 +382,12 @@ OwnedTask<bool> TodoListDialog::submit()
     }
     const Json body{{"name", json::toStd(name)}, {"color", json::toStd(m_colour)}};
     const std::optional<Json> reply =
-        co_await m_actions->run({.request = [this, body] { return m_session.api().post(QStringLiteral("/todos/lists"), body); },
+        co_await m_actions.run({.request = [this, body] { return m_session.api().post(QStringLiteral("/todos/lists"), body); },
                                  .reload = false,
                                  .onFailure = failureHandler(),
                                  .lookup = [api = &m_session.api(), before = m_known, name] { return findList(*api, before, name); },
-                                 .writeKey = QStringLiteral("list")});
+                                 .writeKey = QStringLiteral("list"),
+                                 .sent = body});
     if (!reply)
         co_return false;
     const Json& data = json::field(*reply, "data");

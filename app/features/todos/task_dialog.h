@@ -30,8 +30,10 @@ class TaskDialog final : public AppDialog
 public:
     static constexpr int deleteCode = 2;
 
-    // task: the task to edit, or null for a new one; lists and members as loaded.
-    TaskDialog(QWidget* parent, SessionState& session, const Json& task, const Json& lists, const Json& members,
+    // task: the task to edit, or null for a new one; lists and members as
+    // loaded. It writes through the page's actions, so a new task whose
+    // outcome is not known is looked for before one goes from another dialog.
+    TaskDialog(QWidget* parent, SessionState& session, PageActions& actions, const Json& task, const Json& lists, const Json& members,
                std::optional<qint64> fallbackList);
     ~TaskDialog() override;
 
@@ -61,8 +63,8 @@ private:
     void refreshDeadline();
 
     SessionState& m_session;
-    // The dialog's write.
-    PageActions* m_actions;
+    // The page's: the dialog's write runs there.
+    PageActions& m_actions;
     std::optional<qint64> m_id;
     std::optional<QDateTime> m_deadline;
     QLineEdit* m_title;
@@ -85,8 +87,9 @@ class TodoListDialog final : public AppDialog
     Q_DISABLE_COPY_MOVE(TodoListDialog)
 
 public:
-    // known: the lists as the page holds them, a list made since is told apart from.
-    TodoListDialog(QWidget* parent, SessionState& session, Json known = Json::array());
+    // known: the lists as the page holds them, a list made since is told
+    // apart from. It writes through the page's actions (see TaskDialog).
+    TodoListDialog(QWidget* parent, SessionState& session, PageActions& actions, Json known);
     ~TodoListDialog() override;
 
     QLineEdit* nameField() const { return m_name; }
@@ -101,8 +104,8 @@ private:
 
     SessionState& m_session;
     Json m_known;
-    // The dialog's write.
-    PageActions* m_actions;
+    // The page's: the dialog's write runs there.
+    PageActions& m_actions;
     QLineEdit* m_name;
     QLabel* m_nameError;
     QList<QAbstractButton*> m_colours;

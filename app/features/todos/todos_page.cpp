@@ -353,7 +353,7 @@ OwnedTask<> TodosPage::openTask(Json task)
 {
     if (actions().isBusy())
         co_return;
-    ScopedDialog<TaskDialog> dialog(new TaskDialog(this, m_session, task, m_lists, m_members, fallbackList()));
+    ScopedDialog<TaskDialog> dialog(new TaskDialog(this, m_session, actions(), task, m_lists, m_members, fallbackList()));
     const int result = co_await dialog.exec();
     // A save whose outcome is unknown may have happened: the list shows whether.
     if (result == QDialog::Accepted || dialog->outcomeUnknown()) {
@@ -365,7 +365,7 @@ OwnedTask<> TodosPage::openTask(Json task)
 
 OwnedTask<> TodosPage::createList()
 {
-    ScopedDialog<TodoListDialog> dialog(new TodoListDialog(this, m_session, m_lists));
+    ScopedDialog<TodoListDialog> dialog(new TodoListDialog(this, m_session, actions(), m_lists));
     if (co_await dialog.exec() != QDialog::Accepted) {
         if (dialog->outcomeUnknown())
             co_await actions().reload();

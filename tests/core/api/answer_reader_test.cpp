@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 using namespace orvanta;
 
@@ -138,3 +141,83 @@ TEST(AnswerReaderTest, AFormRecordIsThereWithItsSectionsOrTheAnswerIsUnreadable)
 }
 
 } // namespace
+
+namespace {
+
+// What a look-up makes of records read before and after a send: found,
+// absent, or cannot tell (a throw that reads as an unknown outcome).
+enum class Seen { found, absent, cannotTell, unreadable };
+
+Seen seenOf(const std::function<std::optional<Json>()>& look)
+{
+    try {
+        return look() ? Seen::found : Seen::absent;
+    } catch (const ApiException& e) {
+        return answer::isCannotTell(e) ? Seen::cannotTell : Seen::unreadable;
+    }
+}
+
+} // namespace
+
+// Records without ids are told apart by the keys that never change: a key
+// seen more often after the send than before is the write; one more of a
+// key already there counts too, two new like records cannot be told apart,
+// and a list never read before cannot show what is new.
+TEST(AnswerReaderTest, ANewRecordIsOneAKeySeenMoreOftenNowThanBefore)
+{
+    const auto credit = [](int amount, int after) { return Json{{"type", "credit"}, {"amount", amount}, {"balance_after", after}}; };
+    const answer::Match isCredit = [](const Json& t) { return t.value("type", "") == "credit" && t.value("amount", 0) == 500; };
+    const answer::Key key = [](const Json& t) { return Json::array({t["type"], t["amount"], t["balance_after"]}); };
+    struct Case
+    {
+        const char* name;
+        Json before;
+        Json after;
+        Seen seen;
+    };
+    const Case cases[] = {
+        {"nothing new", Json::array({credit(500, 500)}), Json::array({credit(500, 500)}), Seen::absent},
+        {"one new of another balance", Json::array({credit(500, 500)}), Json::array({credit(500, 1000), credit(500, 500)}), Seen::found},
+        {"one more of a key already there", Json::array({credit(500, 500)}), Json::array({credit(500, 500), credit(500, 500)}),
+         Seen::found},
+        {"something else new", Json::array({credit(500, 500)}), Json::array({credit(700, 1200), credit(500, 500)}), Seen::absent},
+        {"two new like it", Json::array(), Json::array({credit(500, 500), credit(500, 1000)}), Seen::cannotTell},
+        {"never read before", Json(), Json::array({credit(500, 500)}), Seen::cannotTell},
+        {"no list after", Json::array(), Json::object(), Seen::unreadable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(seenOf([&] { return answer::sighting(answer::newSince(c.before, c.after, isCredit, key)).answer(); }), c.seen);
+    }
+}
+
+// Of the records that match what was sent, the one named as ours is it
+// while no unnamed one could be; one named as someone else's is not ours,
+// and one alone without a name is.
+TEST(AnswerReaderTest, ASightingTakesOnlyARecordThatCanBeNoOneElses)
+{
+    using answer::Author;
+    const auto by = [](const char* who) { return Json{{"by", who}}; };
+    const auto author = [](const Json& record) {
+        const std::string who = record.value("by", "");
+        return who == "us" ? Author::ours : who == "them" ? Author::other : Author::unnamed;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Json> candidates;
+        Seen seen;
+    };
+    const std::vector<Case> cases = {
+        {"none", {}, Seen::absent},
+        {"ours beside theirs", {by("us"), by("them")}, Seen::found},
+        {"one without a name", {by("")}, Seen::found},
+        {"ours beside one without a name", {by("us"), by("")}, Seen::cannotTell},
+        {"two without a name", {by(""), by("")}, Seen::cannotTell},
+        {"only theirs", {by("them")}, Seen::cannotTell},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(seenOf([&] { return answer::sighting(c.candidates, author).answer(); }), c.seen);
+    }
+}

@@ -1,3 +1,4 @@
+#include "core/api/answer_reader.h"
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/async/launch.h"
@@ -519,7 +520,7 @@ TEST_F(PageToolkitTest, ACreateTheRecordsCannotTellAsksBeforeItGoesAgain)
         };
         // Two records of the same text: either may be it.
         action.lookup = []() -> QCoro::Task<std::optional<Json>> {
-            PageActions::cannotTell();
+            answer::cannotTell();
             co_return std::nullopt;
         };
         action.successText = done;

@@ -24,6 +24,7 @@
 #include "features/catalog/products_page.h"
 #include "features/customers/customer_detail_page.h"
 #include "features/channels/channel_post_form.h"
+#include "features/channels/channel_posts_page.h"
 #include "features/channels/channels_page.h"
 #include "features/channels/compose_channel_post_page.h"
 #include "features/channels/instagram_comment_composer.h"
@@ -43,6 +44,11 @@
 #include "features/orders/order_form_page.h"
 #include "features/sms/sms_marketing_page.h"
 #include "features/support/platform_ticket_detail_page.h"
+#include "features/team/link_dialogs.h"
+#include "features/team/member_dialogs.h"
+#include "features/team/team_page.h"
+#include "features/todos/task_dialog.h"
+#include "features/todos/todos_page.h"
 #include "support/images.h"
 #include "support/page_fixture.h"
 #include "support/record_shape.h"
@@ -61,6 +67,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -114,21 +121,12 @@ struct Flow
     std::function<bool(LostAnswersTest&)> keepsTyped = {};
 };
 
-class LostAnswersTest : public test::PageTest, public ::testing::WithParamInterface<std::tuple<size_t, bool, bool>>
+// What every lost-answer test does: presses and waits, declining (and
+// counting) a question whether to send again; finds the dialogs the app
+// opens; counts what the server holds.
+class LostAnswerFixture : public test::PageTest
 {
 public:
-    // Defined in the class's scope: the flows reach the fixture's members.
-    static std::vector<Flow> flows();
-
-    const Flow& flow() const
-    {
-        static const std::vector<Flow> all = flows();
-        return all.at(std::get<0>(GetParam()));
-    }
-    bool readFails() const { return std::get<1>(GetParam()); }
-    // The backend's records carry only what the service's carry.
-    bool serviceShaped() const { return std::get<2>(GetParam()); }
-
     void TearDown() override
     {
         root.reset();
@@ -142,16 +140,6 @@ public:
     {
         snackBars->clearQueue();
         snackBars->hideCurrent();
-    }
-
-    // Presses (or retries), then waits until what it started has ended.
-    void pressAndSettle(bool retry = false)
-    {
-        if (retry && flow().retry)
-            flow().retry(*this);
-        else
-            flow().press(*this);
-        settle();
     }
 
     // Waits until no action runs; a question whether to send again is
@@ -172,6 +160,14 @@ public:
         }
     }
 
+    // Clicks, then waits until what it started has ended.
+    void press(QAbstractButton* button)
+    {
+        ASSERT_TRUE(button && button->isEnabled());
+        button->click();
+        settle();
+    }
+
     QDialog* sendAgainQuestion() const
     {
         for (QDialog* dialog : root->findChildren<QDialog*>(QStringLiteral("sendAgainDialog"))) {
@@ -181,13 +177,6 @@ public:
         return nullptr;
     }
 
-    // Cuts what the flow's look-ups read to the keys the service's records carry.
-    void cutToServiceShape(const Flow& f)
-    {
-        for (const auto& [path, shape] : f.serviceShape)
-            reshapeEither("GET", path, [shape](Json& answer) { test::keepOnly(answer, shape); });
-    }
-
     bool anyBusy() const
     {
         for (PageActions* actions : root->findChildren<PageActions*>()) {
@@ -195,6 +184,82 @@ public:
                 return true;
         }
         return false;
+    }
+
+    // Signs the owner in and shows the page, once it has loaded and is idle.
+    template<typename Page, typename... Args>
+    Page* openLoaded(Args&&... args)
+    {
+        signIn();
+        auto* page = show(new Page(*session, std::forward<Args>(args)...));
+        EXPECT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); }));
+        EXPECT_TRUE(waitForIdle());
+        return page;
+    }
+
+    void push(QWidget* page) { routes.push_back(pushed(page)); }
+    QCoro::Task<> pushed(QWidget* page) { result = co_await navigator->push(page); }
+
+    template<typename Count>
+    int count(Count inData)
+    {
+        std::lock_guard lock(primary->mutex());
+        return inData(primary->data());
+    }
+
+    // A dialog of the app's own (not one of a page) that is on screen.
+    template<typename T>
+    static T* openDialog(const QString& name = {})
+    {
+        T* found = nullptr;
+        test::waitUntil([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<T*>(widget); dialog && dialog->isVisible() && (name.isEmpty() || dialog->objectName() == name))
+                    found = dialog;
+                for (T* child : widget->findChildren<T*>(name))
+                    if (child->isVisible())
+                        found = child;
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    std::vector<QCoro::Task<>> routes;
+    QVariant result;
+    int askedAgain = 0;
+};
+
+class LostAnswersTest : public LostAnswerFixture, public ::testing::WithParamInterface<std::tuple<size_t, bool, bool>>
+{
+public:
+    // Defined in the class's scope: the flows reach the fixture's members.
+    static std::vector<Flow> flows();
+
+    const Flow& flow() const
+    {
+        static const std::vector<Flow> all = flows();
+        return all.at(std::get<0>(GetParam()));
+    }
+    bool readFails() const { return std::get<1>(GetParam()); }
+    // The backend's records carry only what the service's carry.
+    bool serviceShaped() const { return std::get<2>(GetParam()); }
+
+    // Presses (or retries), then waits until what it started has ended.
+    void pressAndSettle(bool retry = false)
+    {
+        if (retry && flow().retry)
+            flow().retry(*this);
+        else
+            flow().press(*this);
+        settle();
+    }
+
+    // Cuts what the flow's look-ups read to the keys the service's records carry.
+    void cutToServiceShape(const Flow& f)
+    {
+        for (const auto& [path, shape] : f.serviceShape)
+            reshapeEither("GET", path, [shape](Json& answer) { test::keepOnly(answer, shape); });
     }
 
     template<typename T>
@@ -207,20 +272,10 @@ public:
         return nullptr;
     }
 
-    void push(QWidget* page) { routes.push_back(pushed(page)); }
-    QCoro::Task<> pushed(QWidget* page) { result = co_await navigator->push(page); }
-
     static void click(QAbstractButton* button)
     {
         if (button && button->isVisible() && button->isEnabled())
             button->click();
-    }
-
-    template<typename Count>
-    int count(Count inData)
-    {
-        std::lock_guard lock(primary->mutex());
-        return inData(primary->data());
     }
 
     // The messages of a store's chat that `match`.
@@ -260,35 +315,16 @@ public:
         return shown == 1;
     }
 
-    // A dialog of the app's own (not one of a page) that is on screen.
-    template<typename T>
-    static T* openDialog(const QString& name = {})
-    {
-        T* found = nullptr;
-        test::waitUntil([&] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                if (auto* dialog = qobject_cast<T*>(widget); dialog && dialog->isVisible() && (name.isEmpty() || dialog->objectName() == name))
-                    found = dialog;
-                for (T* child : widget->findChildren<T*>(name))
-                    if (child->isVisible())
-                        found = child;
-            }
-            return found != nullptr;
-        });
-        return found;
-    }
-
-    std::vector<QCoro::Task<>> routes;
-    QVariant result;
     bool requested = false;
     // A press found what was typed gone (and typed it again).
     bool dropped = false;
     // What the page listed before the flow's write.
     int listedBefore = 0;
+    // A dialog left open after its send still held what was typed.
+    bool typedKept = false;
     // Plugins a flow needs (a file picked), and its files.
     std::unique_ptr<engine::Engine> plugins;
     QTemporaryDir files;
-    int askedAgain = 0;
 };
 
 // What the reads of the look-ups carry from the hosted service ("*": the
@@ -320,11 +356,58 @@ const Json discountCodes = Json::parse(R"({"*": null, "data": [{"id": null, "cod
     "success_message": null, "conditions_hint": null, "internal_note": null, "product_ids": null, "category_ids": null,
     "customer_ids": null, "starts_at": null, "expires_at": null, "is_active": null}]})");
 
+// One order as GET "/orders/" and its id reads it, its messages cut to what
+// the service's carry.
+const Json orderDetail = [] {
+    Json record = orderList["data"][0];
+    record["staff_messages"] = Json::parse(R"([{"kind": null, "delivered": null, "delivery_error": null, "at": null,
+        "has_photo": null, "body": null}])");
+    return Json{{"*", nullptr}, {"data", record}};
+}();
+const Json channelPosts = Json::parse(R"({"*": null, "data": [{"id": null, "title": null, "body": null, "status": null,
+    "target_channels": null, "telegram_chat_id": null, "bale_chat_id": null, "cta_button_type": null,
+    "product": {"id": null, "name": null, "primary_image_url": null}, "product_id": null, "media_urls": null,
+    "custom_buttons": [{"text": null, "url": null}], "scheduled_at": null, "published_at": null, "error_message": null}]})");
+// A campaign names neither its message nor its audience.
+const Json smsCampaigns = Json::parse(R"({"*": null, "data": [{"target_type": null, "source_filename": null, "status": null,
+    "sent_count": null, "queued_count": null, "created_at": null}]})");
+const Json apiKeys = Json::parse(R"({"*": null, "data": [{"id": null, "name": null, "key_prefix": null, "last_used_at": null}]})");
+const Json customerWallet = Json::parse(R"({"*": null, "data": {"*": null,
+    "wallet_transactions": [{"type": null, "amount": null, "balance_after": null, "note": null}],
+    "wallet_topups": [{"id": null, "amount": null, "status": null, "receipt_image_url": null, "receipt_url": null, "note": null}]}})");
+const Json stockMovements = Json::parse(R"({"*": null, "data": [{"type": null, "quantity": null,
+    "variant": {"sku": null, "product": {"name": null}}, "warehouse": {"name": null}, "user": {"name": null}, "note": null,
+    "created_at": null}]})");
+const Json warehouses = Json::parse(R"({"*": null, "data": [{"id": null, "name": null, "code": null, "address": null,
+    "is_default": null, "is_active": null}]})");
+const Json categories = Json::parse(R"({"*": null, "data": [{"id": null, "name": null, "slug": null, "parent_id": null,
+    "parent": {"name": null}, "products_count": null, "source": null, "is_active": null}]})");
+
+// The product list's reply: its items, its total and last page, nothing else.
+const Json productList = Json::parse(R"({"data": [{"id": null, "name": null, "type": null, "status": null, "images": null,
+    "min_price": null, "max_price": null, "in_stock": null, "variants_count": null, "variants": null, "source": null}],
+    "last_page": null, "total": null, "status_counts": null})");
+const Json todoItems = Json::parse(R"({"*": null, "data": [{"id": null, "title": null, "description": null, "priority": null,
+    "status": null, "todo_list_id": null, "assignee_user_id": null, "assignee_name": null, "due_at": null, "is_overdue": null,
+    "support_ticket_number": null}]})");
+const Json todoLists = Json::parse(R"({"*": null, "data": [{"id": null, "name": null}]})");
+const Json invitations = Json::parse(R"({"*": null, "data": [{"id": null, "phone": null, "email": null, "role": null,
+    "role_label": null, "responsibilities": null, "token": null, "invite_url": null}]})");
+
 const QString orderCustomer = QStringLiteral("خریدار پاسخ گمشده");
 const QString storeName = QStringLiteral("فروشگاه پاسخ گمشده");
 const QString reply = QStringLiteral("پاسخ بی‌جواب");
 const QString photoName = QStringLiteral("lost-answer.png");
 const std::string commentsOfFirst = "/channels/instagram/media/17900000000000001/comments";
+
+// How many records of a list carry that text under the key.
+int carrying(const Json& records, const char* key, const QString& text)
+{
+    int copies = 0;
+    for (const Json& record : records)
+        copies += record.value(key, Json()) == text.toStdString();
+    return copies;
+}
 
 bool isReply(const Json& message)
 {
@@ -474,10 +557,7 @@ std::vector<Flow> LostAnswersTest::flows()
     all.push_back({.name = "a reply to a customer's ticket",
                    .open =
                        [](T& t) {
-                           t.signIn();
-                           auto* page = t.show(new helpdesk::SupportTicketDetailPage(*t.session, 1));
-                           ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); }));
-                           ASSERT_TRUE(t.waitForIdle());
+                           auto* page = t.openLoaded<helpdesk::SupportTicketDetailPage>(1);
                            page->replyField()->setPlainText(reply);
                        },
                    .press = [](T& t) { t.click(t.find<helpdesk::SupportTicketDetailPage>()->sendButton()); },
@@ -729,7 +809,8 @@ std::vector<Flow> LostAnswersTest::flows()
                    // The reload after the lost answer already shows them.
                    .openerShows = [](T& t) { return t.find<catalog::ProductsPage>()->body() == catalog::ProductsPage::Body::products; },
                    .told = QStringLiteral("۳ محصول نمونه با موفقیت ایجاد شدند."),
-                   .retryTells = false});
+                   .retryTells = false,
+                   .serviceShape = {{"/products", productList}}});
 
     // ---- Sends whose records do not name them, and creates of other pages.
 
@@ -778,6 +859,7 @@ std::vector<Flow> LostAnswersTest::flows()
                        },
                    .press = composeBroadcast,
                    .write = "/channels/telegram/broadcast",
+                   // Nothing is read: no record names a broadcast but by the id its answer carried.
                    .stored = [broadcasts, broadcastText](T& t) { return broadcasts(t, broadcastText); },
                    // The card tells of this message, with no figures of the one before.
                    .openerShows =
@@ -788,9 +870,14 @@ std::vector<Flow> LostAnswersTest::flows()
                                   && !page->progressBar()->isVisible() && page->bodyView()->plainText() == broadcastText
                                   && page->unsent() && page->unsent()->body == broadcastText;
                        },
-                   // Nothing the page can read names it: it stays unknown.
                    .told = PageActions::unsettledText(),
-                   .retryTells = false});
+                   .retryTells = false,
+                   .cannotTell = true,
+                   .keepsTyped =
+                       [broadcastText](T& t) {
+                           const auto& unsent = t.find<bots::TelegramBroadcastPage>()->unsent();
+                           return unsent && unsent->body == broadcastText;
+                       }});
 
     const QString postText = QStringLiteral("پست کانال بی‌پاسخ");
     all.push_back({.name = "a channel post",
@@ -825,7 +912,13 @@ std::vector<Flow> LostAnswersTest::flows()
                        },
                    // Closed with true: the list reads again.
                    .openerShows = [](T& t) { return t.result.typeId() == QMetaType::Bool && t.result.toBool(); },
-                   .told = QStringLiteral("پست ذخیره شد.")});
+                   .told = QStringLiteral("پست ذخیره شد."),
+                   .serviceShape = {{"/channel-posts", channelPosts}},
+                   .keepsTyped =
+                       [postText](T& t) {
+                           auto* page = t.find<channels::ComposeChannelPostPage>();
+                           return page && page->form()->body->toPlainText() == postText;
+                       }});
 
     const QString campaignText = QStringLiteral("کمپین پیامکی بی‌پاسخ");
     const auto shownOf = [](sms::SmsMarketingPage* page, const char* kind) {
@@ -854,10 +947,10 @@ std::vector<Flow> LostAnswersTest::flows()
             return copies;
         });
     };
+    const auto campaignTyped = [campaignText](T& t) { return t.find<sms::SmsMarketingPage>()->messageField()->toPlainText() == campaignText; };
     // The history shows what the server holds, and the message stays typed.
-    const auto campaignsShown = [campaignText, campaignsOf, shownOf](T& t, const char* kind) {
-        auto* page = t.find<sms::SmsMarketingPage>();
-        return shownOf(page, kind) == t.listedBefore + campaignsOf(t, kind) && page->messageField()->toPlainText() == campaignText;
+    const auto campaignsShown = [campaignsOf, shownOf, campaignTyped](T& t, const char* kind) {
+        return shownOf(t.find<sms::SmsMarketingPage>(), kind) == t.listedBefore + campaignsOf(t, kind) && campaignTyped(t);
     };
     // The text stays typed after a campaign: a user presses again until the
     // history shows theirs, or when told it is not known.
@@ -878,7 +971,9 @@ std::vector<Flow> LostAnswersTest::flows()
                    .reads = {"/sms-wallet/campaigns"},
                    .stored = [campaignsOf](T& t) { return campaignsOf(t, "audience"); },
                    .openerShows = [campaignsShown](T& t) { return campaignsShown(t, "audience"); },
-                   .told = QStringLiteral("کمپین در صف ارسال قرار گرفت.")});
+                   .told = QStringLiteral("کمپین در صف ارسال قرار گرفت."),
+                   .serviceShape = {{"/sms-wallet/campaigns", smsCampaigns}},
+                   .keepsTyped = [campaignTyped](T& t) { return campaignTyped(t); }});
 
     all.push_back({.name = "an SMS campaign to an uploaded list",
                    .open =
@@ -900,7 +995,9 @@ std::vector<Flow> LostAnswersTest::flows()
                    .reads = {"/sms-wallet/campaigns"},
                    .stored = [campaignsOf](T& t) { return campaignsOf(t, "file"); },
                    .openerShows = [campaignsShown](T& t) { return campaignsShown(t, "file"); },
-                   .told = QStringLiteral("کمپین در صف ارسال قرار گرفت.")});
+                   .told = QStringLiteral("کمپین در صف ارسال قرار گرفت."),
+                   .serviceShape = {{"/sms-wallet/campaigns", smsCampaigns}},
+                   .keepsTyped = [campaignTyped](T& t) { return campaignTyped(t); }});
 
     const QString keyName = QStringLiteral("کلید پاسخ گمشده");
     all.push_back({.name = "a WordPress plugin key",
@@ -943,29 +1040,35 @@ std::vector<Flow> LostAnswersTest::flows()
                            return listed == 1 && !tab->createdKey() && tab->keyNameField()->text() == keyName;
                        },
                    .told = QStringLiteral("کلید ساخته شد، اما متن کامل آن به برنامه نرسید و دیگر نمایش داده نمی‌شود؛ "
-                                          "آن را حذف کنید و کلید تازه‌ای بسازید.")});
+                                          "آن را حذف کنید و کلید تازه‌ای بسازید."),
+                   .serviceShape = {{"/stores/current/api-keys", apiKeys}},
+                   .keepsTyped = [keyName](T& t) { return t.find<channels::WordpressPluginTab>()->keyNameField()->text() == keyName; }});
 
-    // A dialog of the page that sends itself: filled and confirmed; once it
-    // ends, one left open (a failure, or "not known") is closed, as a user
-    // closes it to try again.
-    const auto confirmDialog = []<typename Task>(Task start, QWidget* page, const char* name, const std::function<void(AppDialog*)>& fill) {
+    // A dialog of the page that sends itself: its lines typed (after `prepare`)
+    // and confirmed; once it ends, one left open (a failure, or "not known")
+    // is closed, as a user closes it to try again, after noting whether it
+    // still held what was typed.
+    using Lines = std::vector<std::pair<const char*, QString>>;
+    const auto confirmDialog = []<typename Task>(T& t, Task start, QWidget* page, const char* name, const Lines& lines,
+                                                 const std::function<void(AppDialog*)>& prepare = {}) {
         launch(page, std::move(start));
         QPointer<AppDialog> dialog = T::openDialog<AppDialog>(QString::fromLatin1(name));
         ASSERT_TRUE(dialog);
-        fill(dialog);
+        if (prepare)
+            prepare(dialog);
+        const auto line = [&](const char* field) { return dialog->findChild<QLineEdit*>(QString::fromLatin1(field)); };
+        for (const auto& [field, text] : lines)
+            line(field)->setText(text);
         dialog->confirmActions()->confirmButton()->click();
         ASSERT_TRUE(test::waitUntil([&] { return !dialog || !dialog->isVisible() || !dialog->isSubmitting(); }));
-        if (dialog && dialog->isVisible())
+        if (dialog && dialog->isVisible()) {
+            t.typedKept = std::all_of(lines.begin(), lines.end(), [&](const auto& typed) { return line(typed.first)->text() == typed.second; });
             dialog->reject();
+        }
     };
 
     const QString walletNote = QStringLiteral("شارژ بی‌پاسخ");
-    const auto walletCopies = [walletNote](const Json& transactions) {
-        int copies = 0;
-        for (const Json& transaction : transactions)
-            copies += transaction.value("note", Json()) == walletNote.toStdString();
-        return copies;
-    };
+    const auto walletCopies = [walletNote](const Json& transactions) { return carrying(transactions, "note", walletNote); };
     const auto walletShown = [walletCopies](T& t) {
         const auto& customer = t.find<customers::CustomerDetailPage>()->customer();
         return customer ? walletCopies(customer->value("wallet_transactions", Json::array())) : 0;
@@ -974,19 +1077,11 @@ std::vector<Flow> LostAnswersTest::flows()
         auto* page = t.find<customers::CustomerDetailPage>();
         if (page->actions().isBusy() || (!told && walletShown(t) > 0))
             return;
-        confirmDialog(page->adjustWallet(true), page, "walletDialog", [&](AppDialog* d) {
-            d->findChild<QLineEdit*>(QStringLiteral("walletAmount"))->setText(QStringLiteral("7000"));
-            d->findChild<QLineEdit*>(QStringLiteral("walletNote"))->setText(walletNote);
-        });
+        confirmDialog(t, page->adjustWallet(true), page, "walletDialog",
+                      {{"walletAmount", QStringLiteral("7000")}, {"walletNote", walletNote}});
     };
     all.push_back({.name = "a credit to a customer's wallet",
-                   .open =
-                       [](T& t) {
-                           t.signIn();
-                           auto* page = t.show(new customers::CustomerDetailPage(*t.session, 14));
-                           ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); }));
-                           ASSERT_TRUE(t.waitForIdle());
-                       },
+                   .open = [](T& t) { t.openLoaded<customers::CustomerDetailPage>(14); },
                    // A user presses again until the wallet shows it, or when told it is not known.
                    .press = [creditWallet](T& t) { creditWallet(t, false); },
                    .retry = [creditWallet](T& t) { creditWallet(t, true); },
@@ -1002,33 +1097,28 @@ std::vector<Flow> LostAnswersTest::flows()
                            });
                        },
                    .openerShows = [walletShown](T& t) { return walletShown(t) == 1; },
-                   .told = QStringLiteral("ثبت شد")});
+                   .told = QStringLiteral("ثبت شد"),
+                   .serviceShape = {{"/customers/14", customerWallet}},
+                   .keepsTyped = [](T& t) { return t.typedKept; }});
 
-    const QString stockNote = QStringLiteral("ورود بی‌پاسخ");
-    const auto stockShown = [stockNote](T& t) {
-        int copies = 0;
-        for (const Json& movement : t.find<inventory::StocksPage>()->movements())
-            copies += movement.value("note", Json()) == stockNote.toStdString();
-        return copies;
+    const auto openStocks = [](T& t) {
+        t.signIn();
+        auto* page = t.show(new inventory::StocksPage(*t.session));
+        ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->stocks().empty(); }));
+        ASSERT_TRUE(t.waitForIdle());
     };
+    const QString stockNote = QStringLiteral("ورود بی‌پاسخ");
+    const auto stockShown = [stockNote](T& t) { return carrying(t.find<inventory::StocksPage>()->movements(), "note", stockNote); };
     const auto addStock = [confirmDialog, stockNote, stockShown](T& t, bool told) {
         auto* page = t.find<inventory::StocksPage>();
         if (page->actions().isBusy() || (!told && stockShown(t) > 0))
             return;
-        confirmDialog(page->showAdjustDialog(inventory::adjustInputOfStock(page->stocks().front())), page, "adjustDialog", [&](AppDialog* d) {
-            d->findChild<QPushButton*>(QStringLiteral("type_in"))->click();
-            d->findChild<QLineEdit*>(QStringLiteral("adjustQuantity"))->setText(QStringLiteral("4"));
-            d->findChild<QLineEdit*>(QStringLiteral("adjustNote"))->setText(stockNote);
-        });
+        confirmDialog(t, page->showAdjustDialog(inventory::adjustInputOfStock(page->stocks().front())), page, "adjustDialog",
+                      {{"adjustQuantity", QStringLiteral("4")}, {"adjustNote", stockNote}},
+                      [](AppDialog* d) { d->findChild<QPushButton*>(QStringLiteral("type_in"))->click(); });
     };
     all.push_back({.name = "stock entered by hand",
-                   .open =
-                       [](T& t) {
-                           t.signIn();
-                           auto* page = t.show(new inventory::StocksPage(*t.session));
-                           ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->stocks().empty(); }));
-                           ASSERT_TRUE(t.waitForIdle());
-                       },
+                   .open = openStocks,
                    .press = [addStock](T& t) { addStock(t, false); },
                    .retry = [addStock](T& t) { addStock(t, true); },
                    .write = "/stocks/movements",
@@ -1043,14 +1133,13 @@ std::vector<Flow> LostAnswersTest::flows()
                            });
                        },
                    .openerShows = [stockShown](T& t) { return stockShown(t) == 1; },
-                   .told = QStringLiteral("موجودی کالا با موفقیت بروز شد")});
+                   .told = QStringLiteral("موجودی کالا با موفقیت بروز شد"),
+                   .serviceShape = {{"/stocks/movements", stockMovements}},
+                   .keepsTyped = [](T& t) { return t.typedKept; }});
 
     const QString orderMessage = QStringLiteral("پیام سفارش بی‌پاسخ");
     const auto staffCopies = [orderMessage](const Json& order) {
-        int copies = 0;
-        for (const Json& message : order.value("staff_messages", Json::array()))
-            copies += message.value("body", Json()) == orderMessage.toStdString();
-        return copies;
+        return carrying(order.value("staff_messages", Json::array()), "body", orderMessage);
     };
     // A user presses again until the order shows the message, or when told it is not known.
     const auto messageCustomer = [orderMessage, staffCopies](T& t, bool told) {
@@ -1094,61 +1183,52 @@ std::vector<Flow> LostAnswersTest::flows()
                            auto* page = t.find<orders::OrderDetailPage>();
                            return !t.dropped && staffCopies(*page->order()) == 1;
                        },
-                   .told = QStringLiteral("ارسال شد")});
+                   .told = QStringLiteral("ارسال شد"),
+                   .serviceShape = {{"/orders/1004", orderDetail}},
+                   .keepsTyped =
+                       [orderMessage](T& t) {
+                           const auto& unsent = t.find<orders::OrderDetailPage>()->unsentMessage();
+                           return unsent && unsent->body == orderMessage;
+                       }});
 
     // Records of other pages made in a dialog, found by their name.
-    const auto named = [](const Json& list, const QString& name) {
-        int copies = 0;
-        for (const Json& record : list)
-            copies += record.value("name", Json()) == name.toStdString();
-        return copies;
-    };
+    const auto named = [](const Json& list, const QString& name) { return carrying(list, "name", name); };
     const QString warehouseName = QStringLiteral("انبار بی‌پاسخ");
     const auto addWarehouse = [confirmDialog, named, warehouseName](T& t, bool told) {
         auto* page = t.find<inventory::StocksPage>();
         if (page->actions().isBusy() || (!told && named(page->warehouses(), warehouseName) > 0))
             return;
-        confirmDialog(page->showWarehouseDialog(), page, "warehouseDialog",
-                      [&](AppDialog* d) { d->findChild<QLineEdit*>(QStringLiteral("warehouseName"))->setText(warehouseName); });
+        confirmDialog(t, page->showWarehouseDialog(), page, "warehouseDialog", {{"warehouseName", warehouseName}});
     };
     all.push_back({.name = "a warehouse",
-                   .open =
-                       [](T& t) {
-                           t.signIn();
-                           auto* page = t.show(new inventory::StocksPage(*t.session));
-                           ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); }));
-                           ASSERT_TRUE(t.waitForIdle());
-                       },
+                   .open = [](T& t) { t.openLoaded<inventory::StocksPage>(); },
                    .press = [addWarehouse](T& t) { addWarehouse(t, false); },
                    .retry = [addWarehouse](T& t) { addWarehouse(t, true); },
                    .write = "/warehouses",
                    .reads = {"/warehouses"},
                    .stored = [named, warehouseName](T& t) { return t.count([&](Json& data) { return named(data["warehouses"], warehouseName); }); },
                    .openerShows = [named, warehouseName](T& t) { return named(t.find<inventory::StocksPage>()->warehouses(), warehouseName) == 1; },
-                   .told = QStringLiteral("انبار جدید با موفقیت ایجاد شد")});
+                   .told = QStringLiteral("انبار جدید با موفقیت ایجاد شد"),
+                   .serviceShape = {{"/warehouses", warehouses}},
+                   .keepsTyped = [](T& t) { return t.typedKept; }});
 
     const QString categoryName = QStringLiteral("دسته بی‌پاسخ");
     const auto addCategory = [confirmDialog, named, categoryName](T& t, bool told) {
         auto* page = t.find<catalog::CategoriesPage>();
         if (page->actions().isBusy() || (!told && named(page->categoryList(), categoryName) > 0))
             return;
-        confirmDialog(page->showEditor(std::nullopt), page, "categoryEditor",
-                      [&](AppDialog* d) { d->findChild<QLineEdit*>(QStringLiteral("categoryNameField"))->setText(categoryName); });
+        confirmDialog(t, page->showEditor(std::nullopt), page, "categoryEditor", {{"categoryNameField", categoryName}});
     };
     all.push_back({.name = "a category",
-                   .open =
-                       [](T& t) {
-                           t.signIn();
-                           auto* page = t.show(new catalog::CategoriesPage(*t.session));
-                           ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); }));
-                           ASSERT_TRUE(t.waitForIdle());
-                       },
+                   .open = [](T& t) { t.openLoaded<catalog::CategoriesPage>(); },
                    .press = [addCategory](T& t) { addCategory(t, false); },
                    .retry = [addCategory](T& t) { addCategory(t, true); },
                    .write = "/categories",
                    .reads = {"/categories"},
                    .stored = [named, categoryName](T& t) { return t.count([&](Json& data) { return named(data["categories"], categoryName); }); },
-                   .openerShows = [named, categoryName](T& t) { return named(t.find<catalog::CategoriesPage>()->categoryList(), categoryName) == 1; }});
+                   .openerShows = [named, categoryName](T& t) { return named(t.find<catalog::CategoriesPage>()->categoryList(), categoryName) == 1; },
+                   .serviceShape = {{"/categories", categories}},
+                   .keepsTyped = [](T& t) { return t.typedKept; }});
 
     // A tracking code told to the customer: the notice is a message, once.
     const std::string trackingCode = "LOST123456";
@@ -1163,10 +1243,8 @@ std::vector<Flow> LostAnswersTest::flows()
         auto* page = t.find<orders::OrderDetailPage>();
         if (page->actions().isBusy() || (!told && trackingNotices(*page->order()) > 0))
             return;
-        confirmDialog(page->editTracking(), page, "trackingDialog", [&](AppDialog* d) {
-            d->findChild<QLineEdit*>(QStringLiteral("trackingField"))->setText(QString::fromStdString(trackingCode));
-            d->findChild<QCheckBox*>(QStringLiteral("notifySwitch"))->setChecked(true);
-        });
+        confirmDialog(t, page->editTracking(), page, "trackingDialog", {{"trackingField", QString::fromStdString(trackingCode)}},
+                      [](AppDialog* d) { d->findChild<QCheckBox*>(QStringLiteral("notifySwitch"))->setChecked(true); });
     };
     all.push_back({.name = "a tracking code told to the customer",
                    .open =
@@ -1194,7 +1272,170 @@ std::vector<Flow> LostAnswersTest::flows()
                            const Json& order = *t.find<orders::OrderDetailPage>()->order();
                            return trackingNotices(order) == 1 && order.value("tracking_code", std::string()) == trackingCode;
                        },
-                   .told = QStringLiteral("ذخیره شد")});
+                   .told = QStringLiteral("ذخیره شد"),
+                   .serviceShape = {{"/orders/1004", orderDetail}},
+                   .keepsTyped = [](T& t) { return t.typedKept; }});
+
+    // A paid SMS about the order leaves nothing the order shows: every look
+    // cannot tell, and a send after it asks first.
+    const auto smsSent = [](T& t) {
+        return t.count([](Json& data) {
+            int copies = 0;
+            for (const Json& sms : data.value("sms_log", Json::array()))
+                copies += sms.value("order_id", Json()) == 1004;
+            return copies;
+        });
+    };
+    all.push_back({.name = "an SMS about an order",
+                   .open =
+                       [](T& t) {
+                           t.signIn();
+                           auto* page = t.show(new orders::OrderDetailPage(*t.session, 1004));
+                           ASSERT_TRUE(test::waitUntil([page] { return page->order().has_value() && !page->state().isFetching(); }));
+                           ASSERT_TRUE(t.waitForIdle());
+                       },
+                   .press =
+                       [](T& t) {
+                           auto* page = t.find<orders::OrderDetailPage>();
+                           if (page->actions().isBusy())
+                               return;
+                           launch(page, page->sendOrderSms());
+                           auto* confirm = T::openDialog<AppDialog>(QStringLiteral("smsDialog"));
+                           ASSERT_NE(confirm, nullptr);
+                           confirm->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+                       },
+                   .write = "/orders/1004/sms",
+                   .stored = smsSent,
+                   // Left, the page says the outcome is not known.
+                   .openerShows = [](T& t) { return t.find<orders::OrderDetailPage>()->hasUnsettledWrite(); },
+                   .told = PageActions::unsettledText(),
+                   .retryTells = false,
+                   .cannotTell = true});
+
+    // Publishing a draft at once sends it to the channels: once. The list's
+    // record tells by its status whether it went.
+    const auto postStatus = [](const Json& posts, long long id) {
+        for (const Json& post : posts)
+            if (post.value("id", Json()) == id)
+                return post.value("status", std::string());
+        return std::string();
+    };
+    all.push_back({.name = "a post published at once",
+                   .open = [](T& t) { t.openLoaded<channels::ChannelPostsPage>(QStringLiteral("all")); },
+                   // Offered only while the post is not published.
+                   .press =
+                       [postStatus](T& t) {
+                           auto* page = t.find<channels::ChannelPostsPage>();
+                           if (page->actions().isBusy() || postStatus(page->posts(), 2) != "draft")
+                               return;
+                           for (const Json& post : page->posts())
+                               if (post.value("id", Json()) == 2)
+                                   launch(page, page->publishNow(post));
+                           auto* confirm = T::openDialog<AppDialog>(QStringLiteral("publishPostDialog"));
+                           ASSERT_NE(confirm, nullptr);
+                           confirm->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+                       },
+                   .write = "/channel-posts/2/publish",
+                   .reads = {"/channel-posts"},
+                   .stored = [postStatus](T& t) { return t.count([&](Json& data) { return int(postStatus(data["channel_posts"], 2) == "published"); }); },
+                   .openerShows = [postStatus](T& t) { return postStatus(t.find<channels::ChannelPostsPage>()->posts(), 2) == "published"; },
+                   .told = QStringLiteral("پست ارسال شد."),
+                   // The reload after "not known" shows it published: nothing is offered again.
+                   .retryTells = false,
+                   .serviceShape = {{"/channel-posts", channelPosts}}});
+
+    // A transfer leaves a movement in each of its warehouses.
+    const QString transferNote = QStringLiteral("انتقال بی‌پاسخ");
+    const auto transferRows = [transferNote](const Json& movements) { return carrying(movements, "note", transferNote); };
+    const auto transferStock = [confirmDialog, transferNote, transferRows](T& t, bool told) {
+        auto* page = t.find<inventory::StocksPage>();
+        if (page->actions().isBusy() || (!told && transferRows(page->movements()) > 0))
+            return;
+        confirmDialog(t, page->showTransferDialog(), page, "transferDialog",
+                      {{"transferQuantity", QStringLiteral("2")}, {"transferNote", transferNote}});
+    };
+    all.push_back({.name = "a stock transfer",
+                   .open = openStocks,
+                   .press = [transferStock](T& t) { transferStock(t, false); },
+                   .retry = [transferStock](T& t) { transferStock(t, true); },
+                   .write = "/stocks/transfer",
+                   .reads = {"/stocks/movements"},
+                   .stored = [transferRows](T& t) { return t.count([&](Json& data) { return transferRows(data["stock_movements"]) / 2; }); },
+                   .openerShows = [transferRows](T& t) { return transferRows(t.find<inventory::StocksPage>()->movements()) == 2; },
+                   .told = QStringLiteral("انتقال موجودی با موفقیت انجام شد"),
+                   .serviceShape = {{"/stocks/movements", stockMovements}},
+                   .keepsTyped = [](T& t) { return t.typedKept; }});
+
+    // A task and a list of the to-do board, each made in a dialog that
+    // writes through the page's actions.
+    const auto openTodos = [](T& t) { t.openLoaded<todos::TodosPage>(); };
+    const QString taskTitle = QStringLiteral("کار بی‌پاسخ");
+    const auto titled = [taskTitle](const Json& tasks) { return carrying(tasks, "title", taskTitle); };
+    const auto addTask = [confirmDialog, taskTitle, titled](T& t, bool told) {
+        auto* page = t.find<todos::TodosPage>();
+        if (page->actions().isBusy() || (!told && titled(page->tasks()) > 0))
+            return;
+        confirmDialog(t, page->openTask(Json()), page, "taskDialog", {{"titleField", taskTitle}});
+    };
+    all.push_back({.name = "a task",
+                   .open = openTodos,
+                   .press = [addTask](T& t) { addTask(t, false); },
+                   .retry = [addTask](T& t) { addTask(t, true); },
+                   .write = "/todos/items",
+                   .reads = {"/todos/items"},
+                   .stored = [titled](T& t) { return t.count([&](Json& data) { return titled(data["todos"]["items"]); }); },
+                   .openerShows = [titled](T& t) { return titled(t.find<todos::TodosPage>()->tasks()) == 1; },
+                   .serviceShape = {{"/todos/items", todoItems}},
+                   .keepsTyped = [](T& t) { return t.typedKept; }});
+
+    const QString listName = QStringLiteral("لیست بی‌پاسخ");
+    const auto addList = [confirmDialog, named, listName](T& t, bool told) {
+        auto* page = t.find<todos::TodosPage>();
+        if (page->actions().isBusy() || (!told && named(page->lists(), listName) > 0))
+            return;
+        confirmDialog(t, page->createList(), page, "todoListDialog", {{"nameField", listName}});
+    };
+    all.push_back({.name = "a to-do list",
+                   .open = openTodos,
+                   .press = [addList](T& t) { addList(t, false); },
+                   .retry = [addList](T& t) { addList(t, true); },
+                   .write = "/todos/lists",
+                   .reads = {"/todos/lists"},
+                   .stored = [named, listName](T& t) { return t.count([&](Json& data) { return named(data["todos"]["lists"], listName); }); },
+                   .openerShows = [named, listName](T& t) { return named(t.find<todos::TodosPage>()->lists(), listName) == 1; },
+                   .serviceShape = {{"/todos/lists", todoLists}},
+                   .keepsTyped = [](T& t) { return t.typedKept; }});
+
+    // An invitation: found, its link is shown (the user closes it).
+    const QString invitePhone = QStringLiteral("09127776655");
+    const auto invitedTo = [invitePhone](const Json& invitations) { return carrying(invitations, "phone", invitePhone); };
+    const auto closeShare = [](T& t) {
+        for (team::InviteShareDialog* share : t.root->findChildren<team::InviteShareDialog*>())
+            if (share->isVisible())
+                share->accept();
+    };
+    const auto invite = [confirmDialog, closeShare, invitePhone, invitedTo](T& t, bool told) {
+        auto* page = t.find<team::TeamPage>();
+        closeShare(t);
+        ASSERT_TRUE(t.waitForIdle());
+        if (page->actions().isBusy() || (!told && invitedTo(page->invitations()) > 0))
+            return;
+        confirmDialog(t, page->invite(), page, "inviteDialog", {{"phoneField", invitePhone}});
+    };
+    all.push_back({.name = "an invitation",
+                   .open = [](T& t) { t.openLoaded<team::TeamPage>(); },
+                   .press = [invite](T& t) { invite(t, false); },
+                   .retry = [invite](T& t) { invite(t, true); },
+                   .write = "/stores/current/invitations",
+                   .reads = {"/stores/current/invitations"},
+                   .stored = [invitedTo](T& t) { return t.count([&](Json& data) { return invitedTo(data["team"]["invitations"]); }); },
+                   .openerShows =
+                       [closeShare, invitedTo](T& t) {
+                           closeShare(t);
+                           return invitedTo(t.find<team::TeamPage>()->invitations()) == 1;
+                       },
+                   .serviceShape = {{"/stores/current/invitations", invitations}},
+                   .keepsTyped = [](T& t) { return t.typedKept; }});
     return all;
 }
 
@@ -1245,7 +1486,8 @@ TEST_P(LostAnswersTest, OneCopyWhateverIsPressedAgainAndTheOpenerShowsIt)
 const char* const flowNames[] = {"ManualOrder", "QuickSetupStore", "OperatorReply", "CustomerTicketReply", "ChatText",
                                  "ChatPicture", "CardPaymentRequest", "CommentReply", "DiscountCode", "SampleProducts",
                                  "TelegramBroadcast", "ChannelPost", "AudienceSmsCampaign", "FileSmsCampaign", "WordpressKey",
-                                 "WalletCredit", "StockEntry", "OrderMessage", "Warehouse", "Category", "TrackingNotice"};
+                                 "WalletCredit", "StockEntry", "OrderMessage", "Warehouse", "Category", "TrackingNotice", "OrderSms",
+                                 "PublishNow", "StockTransfer", "Task", "TodoList", "Invitation"};
 
 std::string nameOf(const ::testing::TestParamInfo<std::tuple<size_t, bool, bool>>& info)
 {
@@ -1262,58 +1504,9 @@ namespace {
 
 // A write whose answer was lost beside what else happened meanwhile: a
 // change typed after "not known", another member's like write.
-class LostAnswerCasesTest : public test::PageTest
+class LostAnswerCasesTest : public LostAnswerFixture
 {
 protected:
-    void TearDown() override
-    {
-        root.reset();
-        EXPECT_TRUE(waitForIdle());
-        for (auto& task : routes)
-            EXPECT_TRUE(test::waitUntil([&] { return task.isReady(); }));
-        test::PageTest::TearDown();
-    }
-
-    void clearSnacks()
-    {
-        snackBars->clearQueue();
-        snackBars->hideCurrent();
-    }
-
-    bool anyBusy() const
-    {
-        for (PageActions* actions : root->findChildren<PageActions*>()) {
-            if (actions->isBusy())
-                return true;
-        }
-        return false;
-    }
-
-    // Clicks, then waits until what it started has ended; a question whether
-    // to send again is counted and declined.
-    void press(QAbstractButton* button)
-    {
-        ASSERT_TRUE(button && button->isEnabled());
-        button->click();
-        for (int pass = 0; pass < 2; ++pass) {
-            QDialog* asked = nullptr;
-            while (true) {
-                ASSERT_TRUE(test::waitUntil([&] {
-                    asked = nullptr;
-                    for (QDialog* dialog : root->findChildren<QDialog*>(QStringLiteral("sendAgainDialog")))
-                        asked = dialog->isVisible() ? dialog : asked;
-                    return asked != nullptr || !anyBusy();
-                }));
-                if (!asked)
-                    break;
-                ++askedAgain;
-                asked->reject();
-            }
-            if (pass == 0)
-                ASSERT_TRUE(waitForIdle());
-        }
-    }
-
     template<typename Change>
     void change(Change inData)
     {
@@ -1371,7 +1564,6 @@ protected:
         form->findChild<QLineEdit*>(QStringLiteral("customerNameField"))->setText(customer);
         return form;
     }
-    QCoro::Task<> pushed(QWidget* page) { result = co_await navigator->push(page); }
 
     // An order another member made meanwhile, of the form's line.
     void addOrderBySomeoneElse(const QString& customer)
@@ -1404,10 +1596,6 @@ protected:
             return who.is_object() && who.value("name", Json()) == customer.toStdString();
         };
     }
-
-    std::vector<QCoro::Task<>> routes;
-    QVariant result;
-    int askedAgain = 0;
 };
 
 const QString laterText = QStringLiteral("متن تازه پس از پاسخ بی‌جواب");
@@ -1482,6 +1670,180 @@ TEST_F(LostAnswerCasesTest, AnOrderChangedAfterNotKnownStaysOpenWithTheChange)
               1)
         << "the address typed since is not in the order";
     EXPECT_EQ(form->popResult().typeId(), QMetaType::LongLong) << "leaving tells the list of the order";
+}
+
+// A create made in a dialog whose outcome is not known, then typed again
+// otherwise in a new dialog: the press finds the earlier one, says so and
+// leaves the dialog open with what was typed since (neither sent nor told as
+// sent); the next press sends it.
+TEST_F(LostAnswerCasesTest, ADialogCreateChangedAfterNotKnownIsKeptAndSentByTheNextPress)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<AppPage*()> open;
+        std::function<OwnedTask<>(AppPage*)> start;
+        const char* dialog;
+        const char* field;
+        QString first;
+        QString later;
+        std::string write;
+        std::string read;
+        // Copies on the server of what was typed.
+        std::function<int(const QString&)> stored;
+    };
+    const QString note = QStringLiteral("انتقال تغییرکرده");
+    const Case cases[] = {
+        {"a stock transfer, its quantity changed",
+         [&]() -> AppPage* {
+             auto* page = show(new inventory::StocksPage(*session));
+             EXPECT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->stocks().empty(); }));
+             return page;
+         },
+         [](AppPage* page) { return static_cast<inventory::StocksPage*>(page)->showTransferDialog(); }, "transferDialog",
+         "transferQuantity", QStringLiteral("2"), QStringLiteral("3"), "/stocks/transfer", "/stocks/movements",
+         [&](const QString& quantity) {
+             // A transfer is a movement out of one warehouse and one into the other.
+             return count([&](Json& data) {
+                        int rows = 0;
+                        for (const Json& movement : data["stock_movements"])
+                            rows += movement.value("note", Json()) == note.toStdString()
+                                    && std::abs(movement.value("quantity", 0)) == quantity.toInt();
+                        return rows;
+                    })
+                    / 2;
+         }},
+        {"a task, its title changed",
+         [&]() -> AppPage* {
+             auto* page = show(new todos::TodosPage(*session));
+             EXPECT_TRUE(test::waitUntil([page] { return page->state().hasContent() && !page->state().isFetching(); }));
+             return page;
+         },
+         [](AppPage* page) { return static_cast<todos::TodosPage*>(page)->openTask(Json()); }, "taskDialog", "titleField",
+         QStringLiteral("کار نخست"), QStringLiteral("کار دگرگون"), "/todos/items", "/todos/items",
+         [&](const QString& title) {
+             return count([&](Json& data) {
+                 int copies = 0;
+                 for (const Json& task : data["todos"]["items"])
+                     copies += task.value("title", Json()) == title.toStdString();
+                 return copies;
+             });
+         }},
+    };
+    signIn();
+    reshapeEither("GET", "/stocks/movements", [](Json& answer) { test::keepOnly(answer, stockMovements); });
+    reshapeEither("GET", "/todos/items", [](Json& answer) { test::keepOnly(answer, todoItems); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppPage* page = c.open();
+        ASSERT_TRUE(waitForIdle());
+        const auto typeInto = [&](const QString& text) {
+            launch(page, c.start(page));
+            AppDialog* dialog = openDialog<AppDialog>(QString::fromLatin1(c.dialog));
+            EXPECT_NE(dialog, nullptr);
+            if (!dialog)
+                return dialog;
+            dialog->findChild<QLineEdit*>(QString::fromLatin1(c.field))->setText(text);
+            if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("transferNote")))
+                field->setText(note);
+            return dialog;
+        };
+        scriptEither("POST", c.write, Reply::answerLost(), 1);
+        scriptEither("GET", c.read, Reply::error(500, "خطای سرور (500)"), 1);
+        QPointer<AppDialog> dialog = typeInto(c.first);
+        ASSERT_TRUE(dialog);
+        clearSnacks();
+        press(dialog->confirmActions()->confirmButton());
+        EXPECT_EQ(snackBars->lastShown(), PageActions::unsettledText());
+        ASSERT_TRUE(dialog && dialog->isVisible());
+        // Closed, as a user does to type it anew.
+        dialog->reject();
+        ASSERT_TRUE(waitForIdle());
+
+        dialog = typeInto(c.later);
+        ASSERT_TRUE(dialog);
+        clearSnacks();
+        press(dialog->confirmActions()->confirmButton());
+        EXPECT_EQ(snackBars->lastShown(), PageActions::earlierArrivedText());
+        ASSERT_TRUE(dialog && dialog->isVisible()) << "what was typed since stays";
+        EXPECT_EQ(dialog->findChild<QLineEdit*>(QString::fromLatin1(c.field))->text(), c.later);
+        EXPECT_EQ(sentToEither("POST", c.write).size(), 1u) << "the change is not sent";
+        EXPECT_EQ(c.stored(c.first), 1);
+        EXPECT_EQ(c.stored(c.later), 0);
+
+        press(dialog->confirmActions()->confirmButton());
+        EXPECT_TRUE(test::waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+        EXPECT_EQ(sentToEither("POST", c.write).size(), 2u);
+        EXPECT_EQ(c.stored(c.first), 1);
+        EXPECT_EQ(c.stored(c.later), 1);
+        EXPECT_EQ(askedAgain, 0);
+    }
+}
+
+// A broadcast is never found after its answer was lost: a message sent
+// after it (changed meanwhile) asks first. Declined, nothing goes, the
+// composer keeps the new text and the card still tells of the first one;
+// confirmed, the new one goes once and the card follows it.
+TEST_F(LostAnswerCasesTest, ABroadcastAfterALostAnswerAsksAndKeepsWhatWasTyped)
+{
+    signIn();
+    auto* page = show(new bots::TelegramBroadcastPage(*session, false));
+    ASSERT_TRUE(test::waitUntil([page] { return page->state().hasContent() && page->total().value_or(0) > 0; }));
+    ASSERT_TRUE(waitForIdle());
+    const QString first = QStringLiteral("پیام گروهی نخست");
+    const QString later = QStringLiteral("پیام گروهی دگرگون");
+    const auto copies = [&](const QString& body) {
+        return count([&](Json& data) {
+            int n = 0;
+            for (const Json& broadcast : data["broadcasts"])
+                n += broadcast.value("body", Json()) == body.toStdString();
+            return n;
+        });
+    };
+    // Opens the composer (with what it kept), types the text and sends.
+    const auto compose = [&](const QString& text) {
+        page->sendButton()->click();
+        auto* composer = openDialog<CustomerMessageDialog>();
+        ASSERT_NE(composer, nullptr);
+        composer->field()->setPlainText(text);
+        composer->sendButton()->click();
+    };
+    scriptEither("POST", "/channels/telegram/broadcast", Reply::answerLost(), 1);
+    clearSnacks();
+    compose(first);
+    settle();
+    EXPECT_EQ(snackBars->lastShown(), PageActions::unsettledText());
+    EXPECT_TRUE(page->isOutcomeUnknown());
+    EXPECT_EQ(page->statusLine()->text(), bots::TelegramBroadcastPage::unknownStatusText());
+    EXPECT_EQ(page->progressLine()->text(), bots::TelegramBroadcastPage::unknownNoteText());
+    ASSERT_TRUE(page->unsent());
+    EXPECT_EQ(page->unsent()->body, first);
+    EXPECT_EQ(copies(first), 1);
+
+    compose(later);
+    settle();
+    EXPECT_EQ(askedAgain, 1) << "asked before it goes";
+    EXPECT_EQ(sentToEither("POST", "/channels/telegram/broadcast").size(), 1u);
+    EXPECT_EQ(copies(later), 0);
+    ASSERT_TRUE(page->unsent());
+    EXPECT_EQ(page->unsent()->body, later) << "what was typed stays";
+    // Read again, the card still tells of the message not known.
+    press(page->refreshButton());
+    ASSERT_TRUE(test::waitUntil([page] { return !page->audienceState().isFetching(); }));
+    EXPECT_TRUE(page->isOutcomeUnknown());
+    EXPECT_EQ(page->statusLine()->text(), bots::TelegramBroadcastPage::unknownStatusText());
+    EXPECT_EQ(page->bodyView()->plainText(), first);
+
+    compose(later);
+    QDialog* asked = openDialog<QDialog>(QStringLiteral("sendAgainDialog"));
+    ASSERT_NE(asked, nullptr);
+    asked->accept();
+    ASSERT_TRUE(test::waitUntil([&] { return !anyBusy() && page->isPolling(); }));
+    EXPECT_EQ(sentToEither("POST", "/channels/telegram/broadcast").size(), 2u);
+    EXPECT_EQ(copies(first), 1);
+    EXPECT_EQ(copies(later), 1);
+    EXPECT_FALSE(page->isOutcomeUnknown());
+    EXPECT_FALSE(page->unsent());
 }
 
 // Another member's like order made meanwhile: a look-up that finds two like

@@ -26,6 +26,7 @@
 #include "core/widgets/workspace_mode_cards.h"
 #include "support/gate.h"
 #include "support/page_fixture.h"
+#include "support/record_shape.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <mutex>
 #include <utility>
 
 using namespace orvanta::dashboard;
@@ -131,6 +133,25 @@ protected:
     }
 
     QWidget* top() const { return navigator->currentPage(); }
+
+    // The stores of that name the backend holds.
+    int storesOnServer(const QString& name)
+    {
+        std::lock_guard lock(primary->mutex());
+        int copies = 0;
+        for (const Json& store : primary->data()["stores"])
+            copies += store.value("name", Json()) == name.toStdString();
+        return copies;
+    }
+
+    // Types the name into the new-store form and presses create; waits until
+    // the form tells the outcome (or closed).
+    bool pressCreate(QPointer<CreateStoreForm> form, const QString& name)
+    {
+        form->nameField()->setText(name);
+        form->actions()->confirmButton()->click();
+        return test::waitUntil([&] { return !form || (form->errorLabel()->isVisible() && !form->isBusy()); }) && waitForIdle();
+    }
 
     // Waits for the quick-setup wizard that follows a new store and closes it.
     bool closeQuickSetupWizard()
@@ -995,22 +1016,13 @@ TEST_F(ShellPageTest, AStoreWhoseAnswerAndTheReadAfterWereLostIsLookedForBeforeA
             copies += json::text(store, "name") == name;
         return copies;
     };
-    const auto onServer = [&] {
-        std::lock_guard lock(primary->mutex());
-        int copies = 0;
-        for (const Json& store : primary->data()["stores"])
-            copies += store.value("name", Json()) == name.toStdString();
-        return copies;
-    };
+    const auto onServer = [&] { return storesOnServer(name); };
     scriptEither("POST", "/stores", Reply::answerLost(), 1);
     scriptEither("GET", "/auth/me", Reply::error(500, "خطای سرور (500)"), 1);
     auto task = shell->createStore();
     auto* form = waitFor<CreateStoreForm>();
     ASSERT_NE(form, nullptr);
-    form->nameField()->setText(name);
-    form->actions()->confirmButton()->click();
-    ASSERT_TRUE(test::waitUntil([&] { return form->errorLabel()->isVisible() && !form->isBusy(); }));
-    ASSERT_TRUE(waitForIdle());
+    ASSERT_TRUE(pressCreate(form, name));
     EXPECT_EQ(form->errorLabel()->text(), PageActions::unsettledText());
     EXPECT_EQ(snackBars->lastShown(), PageActions::unsettledText());
     EXPECT_TRUE(form->outcomeUnknownLabel()->isVisible());
@@ -1055,6 +1067,53 @@ TEST_F(ShellPageTest, AStoreWhoseAnswerAndTheReadAfterWereLostIsLookedForBeforeA
     EXPECT_EQ(sentToEither("POST", "/stores").size(), 1u);
     EXPECT_EQ(onServer(), 1);
     EXPECT_EQ(json::text(session->currentStore(), "name"), name);
+}
+
+// The same after the form closed on "not known", with the user's stores cut
+// to the keys the service's carry: opened again with another name, its press
+// finds the store sent before, says so and keeps the new name unsent; the
+// next press makes the store of the new name.
+TEST_F(ShellPageTest, AStoreNamedAnewAfterNotKnownFindsTheEarlierOneAndKeepsTheNewName)
+{
+    signIn();
+    reshapeEither("GET", "/auth/me", [](Json& answer) {
+        test::keepOnly(answer, Json::parse(R"({"*": null, "user": {"*": null,
+            "stores": [{"id": null, "name": null, "role": null, "workspace_mode": null}]}})"));
+    });
+    showShell();
+    const QString first = QStringLiteral("گالری بی\u200cپاسخ");
+    const QString later = QStringLiteral("گالری نام\u200cتازه");
+    const auto onServer = [&](const QString& name) { return storesOnServer(name); };
+    scriptEither("POST", "/stores", Reply::answerLost(), 1);
+    scriptEither("GET", "/auth/me", Reply::error(500, "خطای سرور (500)"), 1);
+    auto task = shell->createStore();
+    QPointer<CreateStoreForm> form = waitFor<CreateStoreForm>();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(pressCreate(form, first));
+    EXPECT_EQ(form->errorLabel()->text(), PageActions::unsettledText());
+    form->actions()->cancelButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
+
+    auto again = shell->createStore();
+    form = waitFor<CreateStoreForm>();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(pressCreate(form, later));
+    ASSERT_TRUE(form) << "the form stays with the new name";
+    EXPECT_EQ(form->errorLabel()->text(), PageActions::earlierArrivedText());
+    EXPECT_EQ(form->nameField()->text(), later);
+    EXPECT_TRUE(form->actions()->confirmButton()->isEnabled());
+    EXPECT_EQ(sentToEither("POST", "/stores").size(), 1u);
+    EXPECT_EQ(onServer(first), 1);
+    EXPECT_EQ(onServer(later), 0);
+    EXPECT_EQ(json::text(session->currentStore(), "name"), first) << "the store that arrived is the current one";
+
+    form->actions()->confirmButton()->click();
+    ASSERT_TRUE(closeQuickSetupWizard());
+    ASSERT_TRUE(test::waitUntil([&] { return again.isReady(); }));
+    EXPECT_EQ(sentToEither("POST", "/stores").size(), 2u);
+    EXPECT_EQ(onServer(first), 1);
+    EXPECT_EQ(onServer(later), 1);
+    EXPECT_EQ(json::text(session->currentStore(), "name"), later);
 }
 
 TEST_F(ShellPageTest, AddFlowTellsThatProductsChangedOnlyAfterASave)

@@ -2,6 +2,7 @@
 
 #include "core/session/store_member.h"
 #include "core/utils/open_external_url.h"
+#include "core/widgets/page_actions.h"
 #include "core/widgets/snack_bar_host.h"
 #include "features/team/link_dialogs.h"
 #include "features/team/member_dialogs.h"
@@ -193,7 +194,8 @@ TEST_F(TeamDialogTest, DefaultResponsibilitiesInEditAndInvite)
     EXPECT_EQ(ticked(choices), QStringList{"orders"});
     EXPECT_EQ(edit.requestBody()["role"], "order_manager");
 
-    InviteDialog invite(root.get(), *session, roles);
+    PageActions pageActions(root.get());
+    InviteDialog invite(root.get(), *session, pageActions, roles, Json::array());
     auto* ic = invite.choices();
     EXPECT_EQ(ic->role(), QStringLiteral("admin")); // the first role, with its defaults
     EXPECT_EQ(ticked(ic).size(), 5);
@@ -203,7 +205,7 @@ TEST_F(TeamDialogTest, DefaultResponsibilitiesInEditAndInvite)
     EXPECT_TRUE(ticked(ic).isEmpty());
 
     // No roles from the server: "staff".
-    InviteDialog bare(root.get(), *session, Json{{"responsibilities", roles["responsibilities"]}});
+    InviteDialog bare(root.get(), *session, pageActions, Json{{"responsibilities", roles["responsibilities"]}}, Json::array());
     EXPECT_EQ(bare.choices()->role(), QStringLiteral("staff"));
     EXPECT_TRUE(ticked(bare.choices()).isEmpty());
 }
@@ -211,7 +213,8 @@ TEST_F(TeamDialogTest, DefaultResponsibilitiesInEditAndInvite)
 TEST_F(TeamDialogTest, InviteStaysOpenUntilTheServiceTookIt)
 {
     signIn();
-    InviteDialog dialog(root.get(), *session, meta());
+    PageActions pageActions(root.get());
+    InviteDialog dialog(root.get(), *session, pageActions, meta(), Json::array());
     dialog.show();
     auto* confirm = dialog.findChild<QPushButton*>(QStringLiteral("confirmButton"));
 

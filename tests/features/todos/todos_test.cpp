@@ -384,7 +384,7 @@ TEST_F(TodosPageTest, AStoreWithoutListsSendsNoListId)
     EXPECT_FALSE(page->filters().listId.has_value());
     EXPECT_TRUE(page->listChips().isEmpty());
     EXPECT_EQ(sent("GET", "/todos/items").back().query.count("list_id"), 0u);
-    TaskDialog d(page, *session, Json(), page->lists(), page->members(), std::nullopt);
+    TaskDialog d(page, *session, page->actions(), Json(), page->lists(), page->members(), std::nullopt);
     EXPECT_EQ(d.listChoice(), nullptr);
     d.titleField()->setText(QStringLiteral("x"));
     EXPECT_FALSE(taskBody(d.draft()).contains("todo_list_id"));

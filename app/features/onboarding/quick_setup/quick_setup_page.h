@@ -105,9 +105,10 @@ private:
     // A step's save through the page's actions: busy while it runs, a refusal
     // kept on the step; after a success onSuccess, the status again and the
     // success text. Completes with the answer when it went through. A save
-    // that creates has a lookup: it is never sent twice (PageActions).
+    // that creates gives its lookup, writeKey, sent and onEarlier in
+    // `creates`: it is never sent twice (PageActions).
     OwnedTask<std::optional<Json>> save(std::function<QCoro::Task<Json>()> request, std::function<void()> onSuccess = {},
-                                        QString successText = {}, PageActions::Lookup lookup = {}, QString writeKey = {});
+                                        QString successText = {}, PageActions::Action creates = {});
 
     // Product, channel, connect and finish.
     QuickSetupStep afterProduct() const;

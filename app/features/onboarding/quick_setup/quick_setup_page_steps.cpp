@@ -2,12 +2,12 @@
 
 #include "features/onboarding/quick_setup/quick_setup_page.h"
 
-#include "core/api/answer_reader.h"
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/catalog/demo_products.h"
 #include "core/l10n/app_formatters.h"
 #include "core/session/session_state.h"
+#include "core/session/workspace_mode.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/page_actions.h"
 #include "features/onboarding/quick_setup/quick_setup_links.h"
@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 
 #include <optional>
-#include <vector>
 
 namespace orvanta::onboarding {
 
@@ -51,28 +50,6 @@ QCoro::Task<Json> updateProfile(SessionState& session, QString name)
     co_return Json::object();
 }
 
-// The store the form made, among the user's stores: one of that name that
-// was not there before. Found, it becomes the current store, as a create does.
-QCoro::Task<std::optional<Json>> findNewStore(SessionState& session, QString name, QList<qint64> known)
-{
-    co_await session.refreshStores();
-    std::vector<Json> made;
-    for (const Json& store : session.stores()) {
-        const std::optional<qint64> id = json::readId(json::field(store, "id"));
-        if (id && !known.contains(*id) && json::text(store, "name").trimmed() == name)
-            made.push_back(store);
-    }
-    // Two new stores of that name (one made elsewhere meanwhile) cannot be told apart.
-    const std::optional<Json> found = answer::sighting(made).answer();
-    if (!found)
-        co_return std::nullopt;
-    const Json store = json::field(*found, "data");
-    // Selecting reads the user again, and with it the list the store came from.
-    co_await session.selectStore(*json::readId(json::field(store, "id")));
-    co_return Json{{"data", store}};
-}
-
-
 QString seededText()
 {
     return QStringLiteral("۳ محصول نمونه با موفقیت افزوده شدند.");
@@ -82,26 +59,24 @@ QString seededText()
 
 // ---- Saves -------------------------------------------------------------------
 
-OwnedTask<std::optional<Json>> QuickSetupPage::save(std::function<QCoro::Task<Json>()> request,
-                                                    std::function<void()> onSuccess, QString successText, PageActions::Lookup lookup,
-                                                    QString writeKey)
+OwnedTask<std::optional<Json>> QuickSetupPage::save(std::function<QCoro::Task<Json>()> request, std::function<void()> onSuccess,
+                                                    QString successText, PageActions::Action creates)
 {
     // The step stays with its input; a refusal shows under it and as a snack bar.
     m_stepError.clear();
     quick_setup::setStepError(m_stepView, m_stepError);
-    co_return co_await actions().run({.request = std::move(request),
-                                      .successText = std::move(successText),
-                                      .onSuccess = [onSuccess = std::move(onSuccess)](const Json&) {
-                                          if (onSuccess)
-                                              onSuccess();
-                                      },
-                                      .onFailure =
-                                          [this](const ApiException& failure) {
-                                              m_stepError = failure.message();
-                                              quick_setup::setStepError(m_stepView, m_stepError);
-                                          },
-                                      .lookup = std::move(lookup),
-                                      .writeKey = std::move(writeKey)});
+    PageActions::Action action = std::move(creates);
+    action.request = std::move(request);
+    action.successText = std::move(successText);
+    action.onSuccess = [onSuccess = std::move(onSuccess)](const Json&) {
+        if (onSuccess)
+            onSuccess();
+    };
+    action.onFailure = [this](const ApiException& failure) {
+        m_stepError = failure.message();
+        quick_setup::setStepError(m_stepView, m_stepError);
+    };
+    co_return co_await actions().run(std::move(action));
 }
 
 void QuickSetupPage::notifySessionChanged()
@@ -161,15 +136,15 @@ OwnedTask<> QuickSetupPage::createStore()
     const QString code = AppFormatters::toEnDigits(m_inviteCodeField->text().trimmed());
     const std::optional<QString> referralCode = code.isEmpty() ? std::nullopt : std::optional<QString>(code);
     SessionState& session = m_session;
-    QList<qint64> known;
-    for (const Json& store : session.stores()) {
-        if (const std::optional<qint64> id = json::readId(json::field(store, "id")))
-            known.append(*id);
-    }
     const std::optional<Json> answer = co_await save(
         [&session, name, mode, referralCode] { return session.createStore(name, mode, referralCode); },
         [this] { notifySessionChanged(); }, {},
-        [session = &session, name, known] { return findNewStore(*session, name, known); }, QStringLiteral("store"));
+        {.lookup = [session = &session, name, mode, known = session.storeIds()] { return session->findCreatedStore(name, mode, known); },
+         .writeKey = QStringLiteral("store"),
+         .sent = Json{{"name", name.toStdString()}, {"workspace_mode", workspaceModeToApi(mode).toStdString()},
+                      {"referral_code", referralCode.value_or(QString()).toStdString()}},
+         // The store sent before the name changed is the current one now.
+         .onEarlier = [this](const Json&, const Json&) { notifySessionChanged(); }});
     if (!answer)
         co_return;
     const QString warning = answer->is_object() ? json::text(*answer, "warning").trimmed() : QString();
@@ -221,8 +196,9 @@ OwnedTask<> QuickSetupPage::openProductPage(bool quickImport)
 OwnedTask<> QuickSetupPage::seedSampleProducts()
 {
     ApiClient& api = m_session.api();
-    const std::optional<Json> seeded = co_await save([&api] { return api.post(demoProductsPath(), Json::object()); }, {}, seededText(),
-                                                     [api = &api] { return findDemoProducts(*api); }, QStringLiteral("seed"));
+    const std::optional<Json> seeded =
+        co_await save([&api] { return api.post(demoProductsPath(), Json::object()); }, {}, seededText(),
+                      {.lookup = [api = &api] { return findDemoProducts(*api); }, .writeKey = QStringLiteral("seed"), .sent = Json::object()});
     if (seeded)
         go(afterProduct());
 }
