@@ -200,6 +200,9 @@ CustomerMessageDialog::CustomerMessageDialog(QWidget* parent)
     m_preview->setParent(previewBox);
     previewLayout->addWidget(m_preview);
     column->addWidget(previewBox);
+    // The dialog is sized to the window, taller than the form: the room left
+    // goes below the preview, not between a label and its field.
+    column->addStretch(1);
 
     auto* scroll = new PageScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);

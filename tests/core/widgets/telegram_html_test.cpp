@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextCursor>
 #include <QToolButton>
 
@@ -145,6 +146,30 @@ TEST_F(CustomerMessageDialogTest, WrapsTheSelectionOrTheEnd)
     dialog.italicButton()->click();
     EXPECT_EQ(dialog.field()->toPlainText(), QStringLiteral("<i>سلام</i> دنیا"));
     EXPECT_EQ(dialog.field()->textCursor().position(), 7);
+}
+
+// Sized to a tall window, the dialog is taller than its form: each label
+// stays next to what it names and the room left goes below the preview.
+TEST_F(CustomerMessageDialogTest, ATallDialogKeepsItsLabelsNextToTheirFields)
+{
+    dialog.resize(576, 820);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* preview = dialog.findChild<QWidget*>(QStringLiteral("telegramPreview"));
+    ASSERT_NE(preview, nullptr);
+    QWidget* content = preview->parentWidget();
+    ASSERT_GT(content->height(), content->sizeHint().height() + 100) << "room to spare";
+    const auto top = [&](const QWidget* w) { return w->mapTo(content, QPoint()).y(); };
+    const auto bottom = [&](const QWidget* w) { return top(w) + w->height(); };
+    // The label right above the preview, and the counter under the field.
+    const QWidget* label = nullptr;
+    for (QLabel* candidate : content->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (candidate->isVisible() && bottom(candidate) <= top(preview) && (!label || bottom(candidate) > bottom(label)))
+            label = candidate;
+    ASSERT_NE(label, nullptr);
+    EXPECT_LE(top(preview) - bottom(label), 16);
+    EXPECT_LE(top(dialog.field()) - bottom(dialog.boldButton()), 16);
+    EXPECT_GT(content->height() - bottom(preview), 100) << "the room is below the preview";
 }
 
 TEST_F(CustomerMessageDialogTest, SendNeedsTextOrPhotoAndTheFinalTextWithinTheLimit)
