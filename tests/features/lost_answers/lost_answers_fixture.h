@@ -245,6 +245,7 @@ public:
     using test::PageTest::fallback;
     using test::PageTest::root;
     using test::PageTest::selectStore;
+    using test::PageTest::sentToEither;
     using test::PageTest::session;
     using test::PageTest::show;
     using test::PageTest::signIn;
