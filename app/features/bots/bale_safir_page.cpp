@@ -2,6 +2,7 @@
 
 #include "config/app_config.h"
 #include "core/api/api_client.h"
+#include "core/api/answer_reader.h"
 #include "core/async/launch.h"
 #include "core/widgets/app_context.h"
 #include "core/l10n/app_formatters.h"
@@ -416,7 +417,15 @@ OwnedTask<> BaleSafirPage::test()
         {.request = [&api, phone] { return api.post(QStringLiteral("/channels/bale/safir/test"), Json{{"phone", phone.toStdString()}}); },
          .successText = QStringLiteral("پیام تست با موفقیت ارسال شد."),
          .preferAnswerMessage = true,
-         .reload = false});
+         .reload = false,
+         // A test message leaves no record that names it: when its answer
+         // is lost, nothing tells whether it went, and sending again asks.
+         .lookup = []() -> QCoro::Task<std::optional<Json>> {
+             answer::cannotTell();
+             co_return std::nullopt;
+         },
+         .writeKey = QStringLiteral("safirTest"),
+         .sent = Json{{"phone", phone.toStdString()}}});
     if (!sent)
         co_return;
     // Only the statistics change: unsaved edits and the typed number stay.

@@ -218,7 +218,10 @@ OwnedTask<> ChannelPostsPage::openComposer(std::optional<Json> post)
     Navigator* navigator = Navigator::of(this);
     if (!navigator)
         co_return;
-    const QVariant saved = co_await navigator->push(new ComposeChannelPostPage(m_session, std::move(post)));
+    auto* composer = new ComposeChannelPostPage(m_session, std::move(post));
+    if (currentTab() == QLatin1String("all") && state().hasContent())
+        composer->setKnownPosts(m_posts);
+    const QVariant saved = co_await navigator->push(composer);
     if (saved.toBool())
         co_await load(LoadMode::quiet);
 }

@@ -83,11 +83,15 @@ bool isPostSent(const Json& post, const Json& body, bool withPicture)
 }
 
 // A new post whose answer was lost, among the first page of the posts, where
-// the list shows a post just made.
-QCoro::Task<std::optional<Json>> findPost(ApiClient& api, Json body, bool withPicture)
+// the list shows a post just made: one that page did not hold before.
+QCoro::Task<std::optional<Json>> findPost(ApiClient& api, Json before, Json body, bool withPicture)
 {
+    if (!before.is_array())
+        answer::cannotTell();
     const Json posts = answer::dataList(co_await api.get(QStringLiteral("/channel-posts?page=1")));
-    co_return answer::sighting(answer::matching(posts, [&](const Json& post) { return isPostSent(post, body, withPicture); })).answer();
+    const auto isSent = [&](const Json& post) { return isPostSent(post, body, withPicture); };
+    const auto id = [](const Json& post) { return Json(json::readId(json::field(post, "id")).value_or(0)); };
+    co_return answer::sighting(answer::newSince(before, posts, isSent, id)).answer();
 }
 
 } // namespace
@@ -187,7 +191,7 @@ OwnedTask<> ComposeChannelPostPage::save()
     PageActions::Lookup lookup;
     if (!m_post) {
         const bool withPicture = photo.has_value() || !json::field(body, "media_urls").empty();
-        lookup = [api = &m_session.api(), body, withPicture] { return findPost(*api, body, withPicture); };
+        lookup = [api = &m_session.api(), before = m_knownPosts, body, withPicture] { return findPost(*api, before, body, withPicture); };
     }
     const bool saved = co_await m_edits->save(
         {.request = [this, path, body, photo](const Json&) {

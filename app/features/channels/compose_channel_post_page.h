@@ -5,6 +5,7 @@
 #include "features/channels/picked_photo.h"
 
 #include <optional>
+#include <utility>
 
 class QStackedWidget;
 class QToolButton;
@@ -39,6 +40,10 @@ public:
 
     // The form's values as the save would send them.
     ChannelPostDraft draft() const;
+    // The posts of the list's first page as its opener showed them, unfiltered:
+    // a new post whose answer was lost is one that page did not hold. Without
+    // them, an earlier like post cannot be told from it.
+    void setKnownPosts(Json posts) { m_knownPosts = std::move(posts); }
     OwnedTask<> save();
     OwnedTask<> chooseTemplate(QString value);
     OwnedTask<> pickPhoto();
@@ -108,6 +113,7 @@ private:
     EditSession* m_edits = nullptr;
     // A post sent before the user changed the form arrived.
     bool m_recorded = false;
+    Json m_knownPosts;
     // The product's text for a template: only the latest one asked for fills the fields.
     PageState* m_productDraft = nullptr;
     bool m_preview = false;

@@ -199,16 +199,22 @@ void FaqAdminPage::renderList()
     showIn(nullptr);
 }
 
+Json FaqAdminPage::knownCategories() const
+{
+    // A search lists only some: what is new cannot be told from it.
+    return m_query.trimmed().isEmpty() && m_listState->hasContent() ? m_categories : Json();
+}
+
 OwnedTask<> FaqAdminPage::addOrEditCategory(Json category)
 {
-    ScopedDialog<FaqCategoryDialog> dialog(new FaqCategoryDialog(this, m_session, category));
+    ScopedDialog<FaqCategoryDialog> dialog(new FaqCategoryDialog(this, m_session, category, actions(), knownCategories()));
     if (co_await dialog.exec() == QDialog::Accepted || dialog->outcomeUnknown())
         co_await load(LoadMode::quiet);
 }
 
 OwnedTask<> FaqAdminPage::addOrEditArticle(qint64 categoryId, Json article)
 {
-    ScopedDialog<FaqArticleDialog> dialog(new FaqArticleDialog(this, m_session, categoryId, article));
+    ScopedDialog<FaqArticleDialog> dialog(new FaqArticleDialog(this, m_session, categoryId, article, actions(), knownCategories()));
     if (co_await dialog.exec() == QDialog::Accepted || dialog->outcomeUnknown())
         co_await load(LoadMode::quiet);
 }

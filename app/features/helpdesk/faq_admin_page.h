@@ -54,6 +54,8 @@ protected:
 
 private:
     void renderList();
+    // The categories as listed, when the list shows them all; else null.
+    Json knownCategories() const;
     void showIn(QWidget* view);
     OwnedTask<bool> confirmDelete(const QString& title, const QString& text);
 

@@ -25,7 +25,10 @@ class FaqCategoryDialog final : public AppDialog
 
 public:
     // `category` null: a new one.
-    FaqCategoryDialog(QWidget* parent, SessionState& session, const Json& category);
+    // `actions`: the page's, which keep a create whose answer was lost
+    // unsettled after the dialog; `known`: the categories the page listed
+    // (null when it showed only some).
+    FaqCategoryDialog(QWidget* parent, SessionState& session, const Json& category, PageActions& actions, Json known);
     ~FaqCategoryDialog() override;
 
     QLineEdit* titleField() const { return m_title; }
@@ -36,8 +39,8 @@ private:
     OwnedTask<bool> submit();
 
     SessionState& m_session;
-    // The dialog's write.
-    PageActions* m_actions;
+    PageActions& m_actions;
+    Json m_known;
     std::optional<qint64> m_id;
     QLineEdit* m_title;
     QCheckBox* m_active = nullptr;
@@ -52,7 +55,7 @@ class FaqArticleDialog final : public AppDialog
 
 public:
     // `article` null: a new one in the category.
-    FaqArticleDialog(QWidget* parent, SessionState& session, qint64 categoryId, const Json& article);
+    FaqArticleDialog(QWidget* parent, SessionState& session, qint64 categoryId, const Json& article, PageActions& actions, Json known);
     ~FaqArticleDialog() override;
 
     QLineEdit* questionField() const { return m_question; }
@@ -64,8 +67,8 @@ private:
     OwnedTask<bool> submit();
 
     SessionState& m_session;
-    // The dialog's write.
-    PageActions* m_actions;
+    PageActions& m_actions;
+    Json m_known;
     qint64 m_categoryId;
     std::optional<qint64> m_id;
     QLineEdit* m_question;

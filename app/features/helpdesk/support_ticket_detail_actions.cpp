@@ -127,8 +127,8 @@ OwnedTask<> SupportTicketDetailPage::createTodo()
         const BusyScope busy = actions().hold();
         if (!busy)
             co_return;
-        ScopedDialog<TicketTaskDialog> dialog(new TicketTaskDialog(this, m_session, path(QStringLiteral("/todos")),
-                                                                   helpdesk::taskTitle(m_ticket, m_id), json::text(m_ticket, "subject")));
+        ScopedDialog<TicketTaskDialog> dialog(new TicketTaskDialog(this, m_session, path(QString()), m_ticket, helpdesk::taskTitle(m_ticket, m_id),
+                                                                   json::text(m_ticket, "subject"), actions(), busy));
         result = co_await dialog.exec();
         outcomeUnknown = dialog->outcomeUnknown();
     }

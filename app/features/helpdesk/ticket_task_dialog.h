@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/json.h"
 #include "core/widgets/app_dialog.h"
 
 class QLineEdit;
 class QPlainTextEdit;
 
 namespace orvanta {
+class BusyScope;
 class PageActions;
 class SessionState;
 } // namespace orvanta
@@ -20,7 +22,11 @@ class TicketTaskDialog final : public AppDialog
     Q_DISABLE_COPY_MOVE(TicketTaskDialog)
 
 public:
-    TicketTaskDialog(QWidget* parent, SessionState& session, QString path, const QString& title, const QString& description);
+    // `ticket`: the ticket as its page holds it (its path and the tasks it
+    // already has); the write runs on the page's `actions` under `held`, so
+    // that one whose answer was lost stays unsettled after the dialog.
+    TicketTaskDialog(QWidget* parent, SessionState& session, QString ticketPath, const Json& ticket, const QString& title,
+                     const QString& description, PageActions& actions, const BusyScope& held);
     ~TicketTaskDialog() override;
 
     QLineEdit* titleField() const { return m_title; }
@@ -31,9 +37,10 @@ private:
     OwnedTask<bool> submit();
 
     SessionState& m_session;
-    // The dialog's write.
-    PageActions* m_actions;
+    PageActions& m_actions;
+    const BusyScope& m_held;
     QString m_path;
+    Json m_known;
     QLineEdit* m_title;
     QPlainTextEdit* m_description;
     QLabel* m_titleError;

@@ -127,7 +127,15 @@ OwnedTask<> SmsMarketingPage::sendTest()
     co_await actions().run({.request = [this, body] { return m_session.api().post(QStringLiteral("/sms-wallet/campaigns/test"), body); },
                             .successText = QStringLiteral("پیامک تستی ارسال شد."),
                             .preferAnswerMessage = true,
-                            .reload = false});
+                            .reload = false,
+                            // A test message leaves no record that names it: when its answer
+                            // is lost, nothing tells whether it went, and sending again asks.
+                            .lookup = []() -> QCoro::Task<std::optional<Json>> {
+                                answer::cannotTell();
+                                co_return std::nullopt;
+                            },
+                            .writeKey = QStringLiteral("testSms"),
+                            .sent = body});
 }
 
 OwnedTask<> SmsMarketingPage::createAudienceCampaign()

@@ -2,6 +2,7 @@
 // store's own panel), Bale Safir's dispatch mode and the sending switches.
 #include "features/sms/store_sms_wallet_page.h"
 
+#include "core/api/answer_reader.h"
 #include "core/async/launch.h"
 #include "core/widgets/app_context.h"
 #include "core/session/session_state.h"
@@ -441,7 +442,15 @@ OwnedTask<> StoreSmsWalletPage::testGateway()
                             },
                             .successText = QStringLiteral("پیامک ارسال شد"),
                             .preferAnswerMessage = true,
-                            .reload = false});
+                            .reload = false,
+                            // A test message leaves no record that names it: when its answer
+                            // is lost, nothing tells whether it went, and sending again asks.
+                            .lookup = []() -> QCoro::Task<std::optional<Json>> {
+                                answer::cannotTell();
+                                co_return std::nullopt;
+                            },
+                            .writeKey = QStringLiteral("gatewayTest"),
+                            .sent = Json{{"phone", json::toStd(phone)}}});
 }
 
 } // namespace orvanta::sms

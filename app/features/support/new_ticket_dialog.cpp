@@ -1,5 +1,7 @@
 #include "features/support/new_ticket_dialog.h"
 
+#include "core/api/answer_reader.h"
+#include "core/api/api_client.h"
 #include "core/session/session_state.h"
 #include "core/widgets/app_dialog_actions.h"
 #include "core/widgets/page_actions.h"
@@ -13,18 +15,43 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <optional>
+#include <vector>
+
 namespace orvanta::support {
 
 namespace {
 
 const QString requiredText = QStringLiteral("موضوع و متن الزامی است");
 
+// A ticket whose answer was lost: one of the subject sent that the list did
+// not hold before, whose first message is the text sent (the list names no
+// message, so each such ticket is read).
+QCoro::Task<std::optional<Json>> findTicket(ApiClient& api, Json before, Json sent)
+{
+    const Json after = answer::dataList(co_await api.get(QStringLiteral("/platform/tickets")));
+    const auto isSent = [&](const Json& ticket) { return answer::sameText(json::field(ticket, "subject"), json::text(sent, "subject")); };
+    const auto id = [](const Json& ticket) { return Json(json::readId(json::field(ticket, "id")).value_or(0)); };
+    std::vector<Json> made;
+    for (const Json& ticket : answer::newSince(before, after, isSent, id)) {
+        const std::optional<qint64> ticketId = json::readId(json::field(ticket, "id"));
+        if (!ticketId)
+            answer::cannotTell();
+        const Json detail = answer::dataObject(co_await api.get(QStringLiteral("/platform/tickets/") + QString::number(*ticketId)));
+        const Json& messages = json::field(detail, "messages");
+        if (messages.is_array() && !messages.empty() && answer::sameText(json::field(messages.front(), "body"), json::text(sent, "body")))
+            made.push_back(ticket);
+    }
+    co_return answer::sighting(made).answer();
+}
+
 } // namespace
 
-NewTicketDialog::NewTicketDialog(QWidget* parent, SessionState& session)
+NewTicketDialog::NewTicketDialog(QWidget* parent, SessionState& session, PageActions* actions, Json known)
     : AppDialog(parent, QStringLiteral("newTicketDialog"), QStringLiteral("تیکت جدید"))
     , m_session(session)
-    , m_actions(new PageActions(this))
+    , m_actions(actions ? actions : new PageActions(this))
+    , m_known(std::move(known))
     , m_subject(new QLineEdit)
     , m_body(new QPlainTextEdit)
     , m_subjectError(ui::errorLabel())
@@ -85,7 +112,10 @@ OwnedTask<bool> NewTicketDialog::submit()
     const std::optional<Json> reply =
         co_await m_actions->run({.request = [this, body] { return m_session.api().post(QStringLiteral("/platform/tickets"), body); },
                                  .reload = false,
-                                 .onFailure = failureHandler()});
+                                 .onFailure = failureHandler(),
+                                 .lookup = [api = &m_session.api(), before = m_known, body] { return findTicket(*api, before, body); },
+                                 .writeKey = QStringLiteral("ticket"),
+                                 .sent = body});
     if (!reply)
         co_return false;
     m_created = json::readId(json::field(json::field(*reply, "data"), "id"));

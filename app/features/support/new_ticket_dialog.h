@@ -24,7 +24,10 @@ class NewTicketDialog final : public AppDialog
     Q_DISABLE_COPY_MOVE(NewTicketDialog)
 
 public:
-    NewTicketDialog(QWidget* parent, SessionState& session);
+    // `actions`: the opener's, which keep a ticket whose answer was lost
+    // unsettled after the dialog closes; `known`: the tickets it listed
+    // before (null when it showed only some of them).
+    NewTicketDialog(QWidget* parent, SessionState& session, PageActions* actions = nullptr, Json known = Json());
     ~NewTicketDialog() override;
 
     QLineEdit* subjectField() const { return m_subject; }
@@ -43,6 +46,7 @@ private:
     SessionState& m_session;
     // The dialog's one write.
     PageActions* m_actions;
+    Json m_known;
     QLineEdit* m_subject;
     QPlainTextEdit* m_body;
     QLabel* m_subjectError;

@@ -135,7 +135,9 @@ void PlatformTicketsPage::render()
 
 OwnedTask<> PlatformTicketsPage::createTicket()
 {
-    ScopedDialog<NewTicketDialog> dialog(new NewTicketDialog(this, m_session));
+    // Only the whole list tells which tickets are new.
+    const Json known = m_filter == QStringLiteral("all") && state().hasContent() ? m_list->records()->records() : Json();
+    ScopedDialog<NewTicketDialog> dialog(new NewTicketDialog(this, m_session, &actions(), known));
     if (co_await dialog.exec() != QDialog::Accepted) {
         // The ticket may have been made: the list shows whether.
         if (dialog->outcomeUnknown())

@@ -1,5 +1,7 @@
 #include "features/team/link_dialogs.h"
 
+#include "core/api/answer_reader.h"
+#include "core/api/api_client.h"
 #include "core/async/launch.h"
 #include "core/widgets/app_context.h"
 #include "core/session/session_state.h"
@@ -139,10 +141,10 @@ TelegramConnectDialog::TelegramConnectDialog(QWidget* parent, const QString& dee
     ui::rightToLeftDialog(this);
 }
 
-AcceptInvitationDialog::AcceptInvitationDialog(QWidget* parent, SessionState& session)
+AcceptInvitationDialog::AcceptInvitationDialog(QWidget* parent, SessionState& session, PageActions& pageActions)
     : AppDialog(parent, QStringLiteral("acceptInvitationDialog"), QStringLiteral("پذیرش دعوت\u200cنامه"))
     , m_session(session)
-    , m_actions(new PageActions(this))
+    , m_actions(pageActions)
     , m_field(new QLineEdit)
     , m_error(ui::errorLabel())
 {
@@ -162,6 +164,28 @@ AcceptInvitationDialog::AcceptInvitationDialog(QWidget* parent, SessionState& se
     m_field->setFocus();
 }
 
+namespace {
+
+// An acceptance whose answer was lost: a store among the user's that was not
+// there before is the one joined. The answer carries only a message.
+QCoro::Task<std::optional<Json>> findMembership(ApiClient& api, Json before)
+{
+    GetOptions options;
+    options.withStore = false;
+    const Json me = co_await api.get(QStringLiteral("/auth/me"), std::move(options));
+    const Json& stores = json::field(json::field(me, "user"), "stores");
+    if (!stores.is_array())
+        answer::throwUnreadable();
+    const auto any = [](const Json&) { return true; };
+    const auto id = [](const Json& store) { return Json(json::readId(json::field(store, "id")).value_or(0)); };
+    const std::vector<Json> joined = answer::newSince(before, stores, any, id);
+    if (joined.empty())
+        co_return std::nullopt;
+    co_return Json::object();
+}
+
+} // namespace
+
 OwnedTask<bool> AcceptInvitationDialog::submit()
 {
     // A pasted link gives its token; the token goes out as one path segment.
@@ -172,8 +196,13 @@ OwnedTask<bool> AcceptInvitationDialog::submit()
         m_field->setFocus();
         co_return false;
     }
-    const std::optional<Json> reply = co_await m_actions->run(
-        {.request = [this, target = *path] { return m_session.api().post(target, Json::object()); }, .reload = false, .onFailure = failureHandler()});
+    const std::optional<Json> reply = co_await m_actions.run(
+        {.request = [this, target = *path] { return m_session.api().post(target, Json::object()); },
+         .reload = false,
+         .onFailure = failureHandler(),
+         .lookup = [api = &m_session.api(), before = m_session.stores()] { return findMembership(*api, before); },
+         .writeKey = QStringLiteral("acceptInvitation"),
+         .sent = Json{{"path", json::toStd(*path)}}});
     if (!reply)
         co_return false;
     m_message = json::text(*reply, "message");

@@ -93,7 +93,9 @@ class AcceptInvitationDialog final : public AppDialog
     Q_DISABLE_COPY_MOVE(AcceptInvitationDialog)
 
 public:
-    AcceptInvitationDialog(QWidget* parent, SessionState& session);
+    // `actions`: the page's, which keep an acceptance whose answer was lost
+    // unsettled after the dialog.
+    AcceptInvitationDialog(QWidget* parent, SessionState& session, PageActions& actions);
 
     QLineEdit* tokenField() const { return m_field; }
     QLabel* tokenError() const { return m_error; }
@@ -104,8 +106,7 @@ private:
     OwnedTask<bool> submit();
 
     SessionState& m_session;
-    // The dialog's write.
-    PageActions* m_actions;
+    PageActions& m_actions;
     QLineEdit* m_field;
     QLabel* m_error;
     QString m_message;

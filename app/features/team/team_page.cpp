@@ -290,7 +290,7 @@ OwnedTask<> TeamPage::revokeInvite(Json invitation)
 
 OwnedTask<> TeamPage::acceptInvitation()
 {
-    ScopedDialog<AcceptInvitationDialog> dialog(new AcceptInvitationDialog(this, m_session));
+    ScopedDialog<AcceptInvitationDialog> dialog(new AcceptInvitationDialog(this, m_session, actions()));
     const bool accepted = co_await dialog.exec() == QDialog::Accepted;
     // Without an answer the membership may exist: the stores and the team are
     // read again, and nothing is said to have worked.

@@ -100,10 +100,11 @@ private:
 } // namespace
 
 TaskDialog::TaskDialog(QWidget* parent, SessionState& session, PageActions& pageActions, const Json& task, const Json& lists,
-                       const Json& members, std::optional<qint64> fallbackList)
+                       const Json& members, std::optional<qint64> fallbackList, Json known)
     : AppDialog(parent, QStringLiteral("taskDialog"), task.is_object() ? QStringLiteral("ویرایش کار") : QStringLiteral("کار جدید"))
     , m_session(session)
     , m_actions(pageActions)
+    , m_knownTasks(std::move(known))
     , m_id(task.is_object() ? json::readId(json::field(task, "id")) : std::nullopt)
     , m_title(new QLineEdit)
     , m_titleError(ui::errorLabel())
@@ -257,10 +258,16 @@ OwnedTask<> TaskDialog::pickDeadline()
 
 namespace {
 
-// A task whose answer was lost: its list's tasks of that title that hold
-// what was sent. A task alike in every field cannot be told from it.
-QCoro::Task<std::optional<Json>> findTask(ApiClient& api, Json sent)
+// A task whose answer was lost: one of its list's tasks of that title that
+// holds what was sent and that the page did not list before. Without the
+// list as it was (filtered, or another list), a like task made earlier
+// cannot be told from it.
+QCoro::Task<std::optional<Json>> findTask(ApiClient& api, Json known, Json sent)
 {
+    const Json& before = json::field(known, "tasks");
+    const std::optional<qint64> listed = json::readId(json::field(known, "list_id"));
+    if (!before.is_array() || (listed && listed != json::readId(json::field(sent, "todo_list_id"))))
+        answer::cannotTell();
     GetOptions options;
     Query query;
     if (const std::optional<qint64> list = json::readId(json::field(sent, "todo_list_id")))
@@ -268,13 +275,14 @@ QCoro::Task<std::optional<Json>> findTask(ApiClient& api, Json sent)
     query.append({QStringLiteral("q"), json::text(sent, "title")});
     options.query = std::move(query);
     const Json tasks = answer::dataList(co_await api.get(QStringLiteral("/todos/items"), std::move(options)));
-    co_return answer::sighting(answer::matching(tasks, [&](const Json& task) {
-               const auto same = [&](const char* key) { return json::wholePart(json::field(task, key)) == json::wholePart(json::field(sent, key)); };
-               return answer::sameText(json::field(task, "title"), json::text(sent, "title"))
-                      && answer::sameText(json::field(task, "description"), json::text(sent, "description"))
-                      && json::text(task, "priority") == json::text(sent, "priority") && same("todo_list_id") && same("assignee_user_id");
-           }))
-        .answer();
+    const auto isSent = [&](const Json& task) {
+        const auto same = [&](const char* key) { return json::wholePart(json::field(task, key)) == json::wholePart(json::field(sent, key)); };
+        return answer::sameText(json::field(task, "title"), json::text(sent, "title"))
+               && answer::sameText(json::field(task, "description"), json::text(sent, "description"))
+               && json::text(task, "priority") == json::text(sent, "priority") && same("todo_list_id") && same("assignee_user_id");
+    };
+    const auto id = [](const Json& task) { return Json(json::readId(json::field(task, "id")).value_or(0)); };
+    co_return answer::sighting(answer::newSince(before, tasks, isSent, id)).answer();
 }
 
 // A list whose answer was lost: one of that name the lists did not hold before.
@@ -303,7 +311,7 @@ OwnedTask<bool> TaskDialog::submit()
     // A new task goes out once; an edit is written whole again.
     PageActions::Lookup lookup;
     if (path.isEmpty())
-        lookup = [api = &m_session.api(), body] { return findTask(*api, body); };
+        lookup = [api = &m_session.api(), known = m_knownTasks, body] { return findTask(*api, known, body); };
     const std::optional<Json> saved = co_await m_actions.run(
         {.request = [this, path, body] {
              return path.isEmpty() ? m_session.api().post(QStringLiteral("/todos/items"), body) : m_session.api().patch(path, body);

@@ -33,8 +33,10 @@ public:
     // task: the task to edit, or null for a new one; lists and members as
     // loaded. It writes through the page's actions, so a new task whose
     // outcome is not known is looked for before one goes from another dialog.
+    // known: the tasks the page listed before ({"list_id", "tasks"}), null
+    // when its filters showed only some of a list's.
     TaskDialog(QWidget* parent, SessionState& session, PageActions& actions, const Json& task, const Json& lists, const Json& members,
-               std::optional<qint64> fallbackList);
+               std::optional<qint64> fallbackList, Json known = Json());
     ~TaskDialog() override;
 
     bool isNew() const { return !m_id; }
@@ -65,6 +67,7 @@ private:
     SessionState& m_session;
     // The page's: the dialog's write runs there.
     PageActions& m_actions;
+    Json m_knownTasks;
     std::optional<qint64> m_id;
     std::optional<QDateTime> m_deadline;
     QLineEdit* m_title;

@@ -353,7 +353,13 @@ OwnedTask<> TodosPage::openTask(Json task)
 {
     if (actions().isBusy())
         co_return;
-    ScopedDialog<TaskDialog> dialog(new TaskDialog(this, m_session, actions(), task, m_lists, m_members, fallbackList()));
+    // What the page lists tells a new task from an earlier like one only
+    // when no filter but the list hid any.
+    Json known;
+    if (state().hasContent() && m_filters.status == QLatin1String("all") && m_filters.scope == QLatin1String("all")
+        && m_filters.search.trimmed().isEmpty())
+        known = Json{{"list_id", m_filters.listId ? Json(*m_filters.listId) : Json()}, {"tasks", tasks()}};
+    ScopedDialog<TaskDialog> dialog(new TaskDialog(this, m_session, actions(), task, m_lists, m_members, fallbackList(), std::move(known)));
     const int result = co_await dialog.exec();
     // A save whose outcome is unknown may have happened: the list shows whether.
     if (result == QDialog::Accepted || dialog->outcomeUnknown()) {

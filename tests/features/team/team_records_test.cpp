@@ -251,7 +251,8 @@ TEST_F(TeamDialogTest, InviteStaysOpenUntilTheServiceTookIt)
 TEST_F(TeamDialogTest, AcceptRefusesABlankTokenAndKeepsTheError)
 {
     signIn();
-    AcceptInvitationDialog dialog(root.get(), *session);
+    PageActions actions(root.get());
+    AcceptInvitationDialog dialog(root.get(), *session, actions);
     dialog.show();
     auto* confirm = dialog.findChild<QPushButton*>(QStringLiteral("confirmButton"));
     dialog.tokenField()->setText(QStringLiteral("https://x/invite/?a=1"));
