@@ -72,6 +72,13 @@ QCoro::Task<std::optional<Json>> findPaymentRequest(ApiClient& api, QString path
     co_return co_await findSentMessage(api, std::move(path), lastKnown, [](const Json&) -> std::optional<bool> { return std::nullopt; });
 }
 
+// A product card or showcase the server put into the chat: the same as a
+// payment request, its message names neither.
+QCoro::Task<std::optional<Json>> findCard(ApiClient& api, QString path, std::optional<qint64> lastKnown)
+{
+    co_return co_await findPaymentRequest(api, std::move(path), lastKnown);
+}
+
 } // namespace
 
 QWidget* InboxChatPanel::buildQuickActions()
@@ -300,9 +307,15 @@ OwnedTask<> InboxChatPanel::handleCatalogPick()
 OwnedTask<> InboxChatPanel::sendProduct(qint64 productId)
 {
     ApiClient* api = &m_session.api();
+    const Json body{{"product_id", productId}};
     const std::optional<Json> answer = co_await m_actions->run(
-        {.request = [api, path = path(QStringLiteral("/products")), productId] { return api->post(path, Json{{"product_id", productId}}); },
-         .reload = false});
+        {.request = [api, path = path(QStringLiteral("/products")), body] { return api->post(path, body); },
+         .reload = false,
+         .lookup = [api, messagesPath = path(QStringLiteral("/messages")), lastKnown = pollCursor(messages())] {
+             return findCard(*api, messagesPath, lastKnown);
+         },
+         .writeKey = QStringLiteral("productCard"),
+         .sent = body});
     if (!answer)
         co_return;
     tell(QStringLiteral("کارت محصول ارسال شد"));
@@ -338,9 +351,15 @@ OwnedTask<> InboxChatPanel::sendVitrine(QList<qint64> productIds)
     for (const qint64 id : productIds)
         ids.push_back(id);
     ApiClient* api = &m_session.api();
+    const Json body{{"product_ids", ids}};
     const std::optional<Json> answer = co_await m_actions->run(
-        {.request = [api, path = path(QStringLiteral("/vitrine")), ids] { return api->post(path, Json{{"product_ids", ids}}); },
-         .reload = false});
+        {.request = [api, path = path(QStringLiteral("/vitrine")), body] { return api->post(path, body); },
+         .reload = false,
+         .lookup = [api, messagesPath = path(QStringLiteral("/messages")), lastKnown = pollCursor(messages())] {
+             return findCard(*api, messagesPath, lastKnown);
+         },
+         .writeKey = QStringLiteral("showcase"),
+         .sent = body});
     if (!answer)
         co_return;
     tell(QStringLiteral("ویترین ") + AppFormatters::integer(qint64(productIds.size())) + QStringLiteral(" محصول ارسال شد"));

@@ -230,11 +230,46 @@ std::vector<Flow> messagesFlows()
                    .openerShows = [](T& t) { return t.showsOnce(302, isPaymentRequest); },
                    .serviceShape = {{"/conversations/302/messages", chatMessages}},
                    .cannotTell = true});
+
+    // A product card and a showcase: their messages name neither, so the
+    // one the send put into the chat cannot be told from another member's.
+    const auto isCardOf = [](const char* kind) {
+        return [kind](const Json& message) {
+            const Json& meta = message.value("meta", Json());
+            return meta.is_object() && meta.value("kind", Json()) == kind;
+        };
+    };
+    all.push_back({.name = "a product card",
+                   .open = [openChat](T& t) { openChat(t, 302); },
+                   .press =
+                       [](T& t) {
+                           auto* panel = t.find<inbox::InboxChatPanel>();
+                           launch(panel, panel->sendProduct(401));
+                       },
+                   .write = "/conversations/302/products",
+                   .reads = {"/conversations/302/messages"},
+                   .stored = [isCardOf](T& t) { return t.chatCopies(302, isCardOf("product_card")); },
+                   .openerShows = [isCardOf](T& t) { return t.showsOnce(302, isCardOf("product_card")); },
+                   .serviceShape = {{"/conversations/302/messages", chatMessages}},
+                   .cannotTell = true});
+    all.push_back({.name = "a showcase",
+                   .open = [openChat](T& t) { openChat(t, 302); },
+                   .press =
+                       [](T& t) {
+                           auto* panel = t.find<inbox::InboxChatPanel>();
+                           launch(panel, panel->sendVitrine({401, 403}));
+                       },
+                   .write = "/conversations/302/vitrine",
+                   .reads = {"/conversations/302/messages"},
+                   .stored = [isCardOf](T& t) { return t.chatCopies(302, isCardOf("carousel")); },
+                   .openerShows = [isCardOf](T& t) { return t.showsOnce(302, isCardOf("carousel")); },
+                   .serviceShape = {{"/conversations/302/messages", chatMessages}},
+                   .cannotTell = true});
     return all;
 }
 
 // The flows' names, in the order messagesFlows() makes them.
-const char* const messagesFlowNames[] = {"ManualOrder", "QuickSetupStore", "OperatorReply", "CustomerTicketReply", "ChatText", "ChatPicture", "CardPaymentRequest"};
+const char* const messagesFlowNames[] = {"ManualOrder", "QuickSetupStore", "OperatorReply", "CustomerTicketReply", "ChatText", "ChatPicture", "CardPaymentRequest", "ProductCard", "Showcase"};
 
 class MessagesLostAnswersTest : public LostAnswersTest
 {
