@@ -504,7 +504,16 @@ OwnedTask<> InboxChatPanel::createSupportTicket()
                                          whole ? plainCount(*whole, AppContext::of(this).l10n()) : json::text(number);
                                      tell(QStringLiteral("تیکت #") + shown + QStringLiteral(" ساخته شد"));
                                  },
-                             .reload = false});
+                             .reload = false,
+                             // A ticket made from a chat names no chat the help desk's
+                             // records show: when its answer is lost, nothing tells
+                             // whether it was made, and making it again asks.
+                             .lookup = []() -> QCoro::Task<std::optional<Json>> {
+                                 answer::cannotTell();
+                                 co_return std::nullopt;
+                             },
+                             .writeKey = QStringLiteral("supportTicket"),
+                             .sent = Json::object()});
 }
 
 OwnedTask<> InboxChatPanel::createOrder()

@@ -265,11 +265,32 @@ std::vector<Flow> messagesFlows()
                    .openerShows = [isCardOf](T& t) { return t.showsOnce(302, isCardOf("carousel")); },
                    .serviceShape = {{"/conversations/302/messages", chatMessages}},
                    .cannotTell = true});
+    // A help-desk ticket made from a chat: no record read names the chat.
+    all.push_back({.name = "a support ticket from a chat",
+                   .open = [openChat](T& t) { openChat(t, 302); },
+                   .press =
+                       [](T& t) {
+                           auto* panel = t.find<inbox::InboxChatPanel>();
+                           launch(panel, panel->createSupportTicket());
+                       },
+                   .write = "/conversations/302/support-ticket",
+                   .stored =
+                       [](T& t) {
+                           return t.count([](Json& data) {
+                               int copies = 0;
+                               for (const Json& ticket : data["support_tickets"])
+                                   copies += ticket.value("conversation_id", Json()) == 302;
+                               return copies;
+                           });
+                       },
+                   // The chat shows nothing of the ticket it made.
+                   .openerShows = [](T&) { return true; },
+                   .cannotTell = true});
     return all;
 }
 
 // The flows' names, in the order messagesFlows() makes them.
-const char* const messagesFlowNames[] = {"ManualOrder", "QuickSetupStore", "OperatorReply", "CustomerTicketReply", "ChatText", "ChatPicture", "CardPaymentRequest", "ProductCard", "Showcase"};
+const char* const messagesFlowNames[] = {"ManualOrder", "QuickSetupStore", "OperatorReply", "CustomerTicketReply", "ChatText", "ChatPicture", "CardPaymentRequest", "ProductCard", "Showcase", "SupportTicket"};
 
 class MessagesLostAnswersTest : public LostAnswersTest
 {
