@@ -4,6 +4,25 @@ namespace orvanta {
 
 Q_LOGGING_CATEGORY(lcPageState, "orvanta.page")
 
+namespace {
+
+// One page of a list, or nothing with why in `failure`. Awaited at once:
+// `failure` outlives it.
+QCoro::Task<std::optional<answer::ListPage>> fetchPage(const PageState::PageRequest& request, int number, QString& failure)
+{
+    try {
+        co_return answer::listPage(co_await request(number));
+    } catch (const ApiException& e) {
+        failure = e.message();
+    } catch (const std::exception& e) {
+        qCWarning(lcPageState) << "unreadable answer:" << e.what();
+        failure = answer::unreadableMessage();
+    }
+    co_return std::nullopt;
+}
+
+} // namespace
+
 PageState::PageState(QObject* parent)
     : QObject(parent)
 {
@@ -120,18 +139,7 @@ OwnedTask<bool> PageState::reloadPages(LoadMode mode, int pages, PageRequest req
     int loaded = 0;
     QString failure;
     while (loaded < pages) {
-        std::optional<answer::ListPage> page;
-        try {
-            const Json reply = co_await request(loaded + 1);
-            if (!isCurrent(generation))
-                co_return false;
-            page = answer::listPage(reply);
-        } catch (const ApiException& e) {
-            failure = e.message();
-        } catch (const std::exception& e) {
-            qCWarning(lcPageState) << "unreadable answer:" << e.what();
-            failure = answer::unreadableMessage();
-        }
+        std::optional<answer::ListPage> page = co_await fetchPage(request, loaded + 1, failure);
         if (!isCurrent(generation))
             co_return false;
         if (!page)
@@ -172,19 +180,8 @@ OwnedTask<bool> PageState::loadMore(PageRequest request, std::function<void(answ
     const int next = m_page + 1;
     m_loadingMore = true;
     emit changed();
-    std::optional<answer::ListPage> page;
     QString failure;
-    try {
-        const Json reply = co_await request(next);
-        if (!isCurrent(generation))
-            co_return false;
-        page = answer::listPage(reply);
-    } catch (const ApiException& e) {
-        failure = e.message();
-    } catch (const std::exception& e) {
-        qCWarning(lcPageState) << "unreadable answer:" << e.what();
-        failure = answer::unreadableMessage();
-    }
+    std::optional<answer::ListPage> page = co_await fetchPage(request, next, failure);
     if (!isCurrent(generation))
         co_return false;
     m_loadingMore = false;

@@ -53,23 +53,6 @@ protected:
         });
     }
 
-    orders::OrderFormPage* openOrderForm(const QString& customer)
-    {
-        signIn();
-        show(new QWidget);
-        auto* form = new orders::OrderFormPage(*session);
-        routes.push_back(pushed(form));
-        EXPECT_TRUE(test::waitUntil([form] { return !form->isLoadingShipping() && !form->isLoadingWarehouses(); }));
-        orders::OrderLineDraft line;
-        line.variantId = 5001;
-        line.name = QStringLiteral("کالا");
-        line.unitPrice = 1000;
-        line.sku = QStringLiteral("MIN-ESF-01");
-        form->addLineDraft(line);
-        form->findChild<QLineEdit*>(QStringLiteral("customerNameField"))->setText(customer);
-        return form;
-    }
-
     // An order another member made meanwhile, of the form's line.
     void addOrderBySomeoneElse(const QString& customer)
     {

@@ -204,6 +204,25 @@ public:
     }
 
     void push(QWidget* page) { routes.push_back(pushed(page)); }
+
+    // A manual order form with one line and the customer's name typed.
+    orders::OrderFormPage* openOrderForm(const QString& customer)
+    {
+        signIn();
+        show(new QWidget);
+        auto* form = new orders::OrderFormPage(*session);
+        push(form);
+        EXPECT_TRUE(test::waitUntil([form] { return !form->isLoadingShipping() && !form->isLoadingWarehouses(); }));
+        orders::OrderLineDraft line;
+        line.variantId = 5001;
+        line.name = QStringLiteral("کالا");
+        line.unitPrice = 1000;
+        line.sku = QStringLiteral("MIN-ESF-01");
+        form->addLineDraft(line);
+        form->findChild<QLineEdit*>(QStringLiteral("customerNameField"))->setText(customer);
+        return form;
+    }
+
     QCoro::Task<> pushed(QWidget* page) { result = co_await navigator->push(page); }
 
     template<typename Count>

@@ -11,21 +11,7 @@ std::vector<Flow> messagesFlows()
     std::vector<Flow> all;
 
     all.push_back({.name = "a manual order",
-                   .open =
-                       [](T& t) {
-                           t.signIn();
-                           t.show(new QWidget);
-                           auto* form = new orders::OrderFormPage(*t.session);
-                           t.push(form);
-                           ASSERT_TRUE(test::waitUntil([form] { return !form->isLoadingShipping() && !form->isLoadingWarehouses(); }));
-                           orders::OrderLineDraft line;
-                           line.variantId = 5001;
-                           line.name = QStringLiteral("کالا");
-                           line.unitPrice = 1000;
-                           line.sku = QStringLiteral("MIN-ESF-01");
-                           form->addLineDraft(line);
-                           form->findChild<QLineEdit*>(QStringLiteral("customerNameField"))->setText(orderCustomer);
-                       },
+                   .open = [](T& t) { t.openOrderForm(orderCustomer); },
                    .press = [](T& t) { t.click(t.root->findChild<QPushButton*>(QStringLiteral("submitButton"))); },
                    .write = "/orders",
                    .reads = {"/orders"},

@@ -8,6 +8,13 @@ using T = LostAnswersTest;
 
 std::vector<Flow> ordersFlows()
 {
+    // Order 1004's page, loaded.
+    const auto openOrder = [](T& t) {
+        t.signIn();
+        auto* page = t.show(new orders::OrderDetailPage(*t.session, 1004));
+        ASSERT_TRUE(test::waitUntil([page] { return page->order().has_value() && !page->state().isFetching(); }));
+        ASSERT_TRUE(t.waitForIdle());
+    };
     std::vector<Flow> all;
 
     const QString walletNote = QStringLiteral("شارژ بی‌پاسخ");
@@ -94,13 +101,7 @@ std::vector<Flow> ordersFlows()
         composer->sendButton()->click();
     };
     all.push_back({.name = "a message to an order's customer",
-                   .open =
-                       [](T& t) {
-                           t.signIn();
-                           auto* page = t.show(new orders::OrderDetailPage(*t.session, 1004));
-                           ASSERT_TRUE(test::waitUntil([page] { return page->order().has_value() && !page->state().isFetching(); }));
-                           ASSERT_TRUE(t.waitForIdle());
-                       },
+                   .open = openOrder,
                    // The composer as it opens; typed once, and again only if it opens empty.
                    .press = [messageCustomer](T& t) { messageCustomer(t, false); },
                    .retry = [messageCustomer](T& t) { messageCustomer(t, true); },
@@ -182,13 +183,7 @@ std::vector<Flow> ordersFlows()
                       [](AppDialog* d) { d->findChild<QCheckBox*>(QStringLiteral("notifySwitch"))->setChecked(true); });
     };
     all.push_back({.name = "a tracking code told to the customer",
-                   .open =
-                       [](T& t) {
-                           t.signIn();
-                           auto* page = t.show(new orders::OrderDetailPage(*t.session, 1004));
-                           ASSERT_TRUE(test::waitUntil([page] { return page->order().has_value() && !page->state().isFetching(); }));
-                           ASSERT_TRUE(t.waitForIdle());
-                       },
+                   .open = openOrder,
                    .press = [saveTracking](T& t) { saveTracking(t, false); },
                    .retry = [saveTracking](T& t) { saveTracking(t, true); },
                    .write = "/orders/1004/tracking",
@@ -222,13 +217,7 @@ std::vector<Flow> ordersFlows()
         });
     };
     all.push_back({.name = "an SMS about an order",
-                   .open =
-                       [](T& t) {
-                           t.signIn();
-                           auto* page = t.show(new orders::OrderDetailPage(*t.session, 1004));
-                           ASSERT_TRUE(test::waitUntil([page] { return page->order().has_value() && !page->state().isFetching(); }));
-                           ASSERT_TRUE(t.waitForIdle());
-                       },
+                   .open = openOrder,
                    .press =
                        [](T& t) {
                            auto* page = t.find<orders::OrderDetailPage>();
